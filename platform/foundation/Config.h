@@ -1,0 +1,27 @@
+#pragma once
+// The application's configuration in one place. Defaults are compiled in; a JSON file named by
+// YV_CONFIG and environment variables YV_<KEY> (upper case) override them at start.
+#include <string>
+#include <vector>
+
+struct AppConfig {
+    std::string apiServer = "http://127.0.0.1:18080";   // scheme and host of the service's API server
+    std::string productionPath = "/front/";
+    std::string testPath = "/test/front/";
+    std::string cookieDomain = "127.0.0.1";
+    std::vector<std::string> pictureHosts = {"127.0.0.1"};
+    std::string reachabilityHost = "127.0.0.1";
+    std::string checksumSalt = "yovena";
+    std::string qqAppId = "100000001";
+    std::string wechatAppId = "wx0000000000000001";
+    std::string wechatAppSecret = "demo-wechat-secret";
+    std::string accountClientId = "yovena-iphone";
+    std::string debugAccessCode = "2016";
+
+    std::string productionBaseURL() const { return apiServer + productionPath; }
+    std::string testBaseURL() const { return apiServer + testPath; }
+
+    static AppConfig& shared();
+    // Loads the defaults, then the file and the environment.
+    static void reload();
+};

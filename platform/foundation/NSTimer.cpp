@@ -1,0 +1,73 @@
+#include "platform/foundation/NSTimer.h"
+
+#include <cmath>
+
+NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json userInfo)
+    : interval_(interval > 0.0001 ? interval : 0.0001), repeats_(repeats), block_(std::move(block)),
+      userInfo_(std::move(userInfo)) {}
+
+NSTimer::~NSTimer() = default;
+
+std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(double interval, bool repeats, Block block,
+                                                        nlohmann::json userInfo) {
+    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), std::move(userInfo)));
+}
+
+std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block,
+                                                                 nlohmann::json userInfo) {
+    auto t = timerWithTimeInterval(interval, repeats, std::move(block), std::move(userInfo));
+    t->addToRunLoop();
+    return t;
+}
+
+void NSTimer::addToRunLoop() {
+    if (!valid_ || scheduled_) return;
+    scheduled_ = true;
+    keepAlive_ = self<NSTimer>();
+    schedule(RunLoop::main().now() + interval_);
+}
+
+void NSTimer::schedule(double due) {
+    due_ = due;
+    std::weak_ptr<NSTimer> weak = self<NSTimer>();
+    pending_ = RunLoop::main().postAt(due, [weak] {
+        if (auto t = weak.lock()) t->tick();
+    });
+}
+
+void NSTimer::tick() {
+    pending_ = 0;
+    if (!valid_) return;
+    auto hold = self<NSTimer>();  // the block may drop the last outside reference
+    if (repeats_) {
+        // Next due time keeps the phase; ticks missed while the loop was busy are skipped.
+        const double now = RunLoop::main().now();
+        double next = due_ + interval_;
+        if (next <= now) next = due_ + interval_ * (std::floor((now - due_) / interval_) + 1);
+        schedule(next);
+    } else {
+        valid_ = false;
+        keepAlive_.reset();
+    }
+    if (block_) {
+        auto block = block_;  // invalidate() inside the block clears block_
+        block(*this);
+    }
+}
+
+void NSTimer::fire() {
+    if (!valid_) return;
+    auto hold = self<NSTimer>();
+    auto block = block_;
+    if (!repeats_) invalidate();
+    if (block) block(*this);
+}
+
+void NSTimer::invalidate() {
+    if (!valid_) return;
+    valid_ = false;
+    if (pending_) RunLoop::main().cancel(pending_);
+    pending_ = 0;
+    block_ = nullptr;
+    keepAlive_.reset();  // may destroy this timer once the caller lets go
+}

@@ -1,0 +1,209 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <csignal>
+#include <list>
+
+RunLoop& RunLoop::main() {
+    static RunLoop* loop = new RunLoop();  // lives for the whole process
+    return *loop;
+}
+
+RunLoop::RunLoop() : clock_(std::make_shared<WallClock>()), mainThread_(std::this_thread::get_id()) {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard lk(mu_);
+    clock_ = clock ? std::move(clock) : std::make_shared<WallClock>();
+}
+
+std::shared_ptr<Clock> RunLoop::clock() const {
+    std::lock_guard lk(mu_);
+    return clock_;
+}
+
+double RunLoop::now() const { return clock()->now(); }
+
+std::shared_ptr<ManualClock> RunLoop::manualClock() const { return std::dynamic_pointer_cast<ManualClock>(clock()); }
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lk(mu_);
+        queue_.push_back(std::move(task));
+    }
+    cv_.notify_all();
+}
+
+RunLoop::TaskId RunLoop::postDelayed(double delay, Task task) { return postAt(now() + (delay > 0 ? delay : 0), std::move(task)); }
+
+RunLoop::TaskId RunLoop::postAt(double when, Task task) {
+    TaskId id;
+    {
+        std::lock_guard lk(mu_);
+        id = nextId_++;
+        delayed_.emplace(std::make_pair(when, id), std::move(task));
+        dueById_[id] = when;
+    }
+    cv_.notify_all();
+    return id;
+}
+
+void RunLoop::cancel(TaskId id) {
+    std::lock_guard lk(mu_);
+    auto it = dueById_.find(id);
+    if (it == dueById_.end()) return;
+    delayed_.erase({it->second, id});
+    dueById_.erase(it);
+}
+
+bool RunLoop::popDue(double now, Task& out) {
+    if (delayed_.empty()) return false;
+    auto it = delayed_.begin();
+    if (it->first.first > now) return false;
+    out = std::move(it->second);
+    dueById_.erase(it->first.second);
+    delayed_.erase(it);
+    return true;
+}
+
+size_t RunLoop::pump() {
+    const double t = now();
+    size_t ran = 0;
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lk(mu_);
+            if (!queue_.empty()) {
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            } else if (!popDue(t, task)) {
+                break;
+            }
+        }
+        if (task) task();
+        ++ran;
+    }
+    return ran;
+}
+
+size_t RunLoop::runUntilIdle() {
+    size_t total = 0;
+    for (;;) {
+        size_t n = pump();
+        total += n;
+        if (n == 0) break;
+    }
+    return total;
+}
+
+void RunLoop::fastForwardBy(double seconds) {
+    auto manual = manualClock();
+    if (!manual) {
+        runFor(seconds);
+        return;
+    }
+    const double target = manual->now() + (seconds > 0 ? seconds : 0);
+    runUntilIdle();
+    for (;;) {
+        double due = nextDueTime();
+        if (due < 0 || due > target) break;
+        if (due > manual->now()) manual->set(due);
+        runUntilIdle();
+    }
+    manual->set(target);
+    runUntilIdle();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wallTimeout));
+    for (;;) {
+        runUntilIdle();
+        if (done()) return true;
+        std::unique_lock lk(mu_);
+        if (!queue_.empty()) continue;
+        bool wallTimers = !clock_->isManual() && !delayed_.empty();
+        auto wakeAt = deadline;
+        if (wallTimers) {
+            double wait = delayed_.begin()->first.first - clock_->now();
+            auto at = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
+            if (at < wakeAt) wakeAt = at;
+        }
+        if (steady_clock::now() >= deadline) {
+            lk.unlock();
+            runUntilIdle();
+            return done();
+        }
+        cv_.wait_until(lk, wakeAt, [&] { return !queue_.empty(); });
+    }
+}
+
+void RunLoop::runFor(double wallSeconds) {
+    bool never = false;
+    runUntil([&] { return never; }, wallSeconds);
+}
+
+double RunLoop::nextDueTime() const {
+    std::lock_guard lk(mu_);
+    return delayed_.empty() ? -1.0 : delayed_.begin()->first.first;
+}
+
+bool RunLoop::hasPendingWork() const {
+    std::lock_guard lk(mu_);
+    return !queue_.empty() || !delayed_.empty();
+}
+
+void RunLoop::reset() {
+    std::deque<Task> q;
+    std::map<std::pair<double, TaskId>, Task> d;
+    {
+        std::lock_guard lk(mu_);
+        q.swap(queue_);
+        d.swap(delayed_);
+        dueById_.clear();
+    }
+    // q and d are destroyed here, outside the lock: their captures may post or cancel.
+}
+
+bool RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+void RunLoop::adoptCurrentThreadAsMain() {
+    std::lock_guard lk(mu_);
+    mainThread_ = std::this_thread::get_id();
+}
+
+namespace {
+struct BackgroundThreads {
+    std::mutex mu;
+    std::condition_variable cv;
+    size_t running = 0;
+};
+BackgroundThreads& background() {
+    static BackgroundThreads* b = new BackgroundThreads();
+    return *b;
+}
+}  // namespace
+
+void runInBackground(std::function<void()> work) {
+    auto& b = background();
+    {
+        std::lock_guard lk(b.mu);
+        ++b.running;
+    }
+    std::thread([work = std::move(work)]() mutable {
+        work();
+        work = nullptr;
+        auto& b = background();
+        {
+            std::lock_guard lk(b.mu);
+            --b.running;
+        }
+        b.cv.notify_all();
+    }).detach();
+}
+
+void waitForBackgroundWork() {
+    auto& b = background();
+    std::unique_lock lk(b.mu);
+    b.cv.wait(lk, [&] { return b.running == 0; });
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The main run loop: main queue, delayed calls and timers, read from an injectable clock.
+//
+// Any thread may post(); everything posted runs on the thread that drives the loop (the main
+// thread). With a manual clock nothing becomes due until fastForwardBy() moves the clock.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <deque>
+#include <thread>
+
+#include "platform/foundation/Clock.h"
+
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    using TaskId = uint64_t;
+
+    static RunLoop& main();
+
+    // Clock. Setting a clock keeps the queued work; delayed calls stay at their due times.
+    void setClock(std::shared_ptr<Clock> clock);
+    std::shared_ptr<Clock> clock() const;
+    double now() const;
+    // The clock as a manual clock, or null when the loop runs on the wall clock.
+    std::shared_ptr<ManualClock> manualClock() const;
+
+    // Main queue: runs in posting order, thread-safe.
+    void post(Task task);
+    // Delayed call, due `delay` seconds from now; returns an id for cancel().
+    TaskId postDelayed(double delay, Task task);
+    TaskId postAt(double when, Task task);
+    void cancel(TaskId id);
+
+    // Runs the queued tasks and every delayed call that is due now (now read once).
+    // Tasks posted while pumping run in the same pass. Returns the number of tasks run.
+    size_t pump();
+    // Pumps until nothing is queued and nothing is due (time does not move).
+    size_t runUntilIdle();
+    // Moves a manual clock forward, running every delayed call and timer tick that falls due
+    // on the way, in time order, with the clock set to each one's due time.
+    void fastForwardBy(double seconds);
+    // Waits on the real wall (not the clock) until `done` holds or `wallTimeout` seconds pass,
+    // pumping whatever other threads post meanwhile. For results of background threads.
+    bool runUntil(const std::function<bool()>& done, double wallTimeout = 10.0);
+    // Runs the loop on the wall clock for the given wall seconds (window mode).
+    void runFor(double wallSeconds);
+
+    // Due time of the earliest delayed call, or a negative value when there is none.
+    double nextDueTime() const;
+    bool hasPendingWork() const;
+    // Drops everything queued and delayed (between tests).
+    void reset();
+
+    bool isMainThread() const;
+    void adoptCurrentThreadAsMain();
+
+private:
+    RunLoop();
+    struct Delayed {
+        double due;
+        TaskId id;
+        Task task;
+    };
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<Task> queue_;
+    std::map<std::pair<double, TaskId>, Task> delayed_;
+    std::map<TaskId, double> dueById_;
+    TaskId nextId_ = 1;
+    std::shared_ptr<Clock> clock_;
+    std::thread::id mainThread_;
+    bool popDue(double now, Task& out);
+};
+
+// Background work: runs `work` on a thread of its own. Results go back with RunLoop::main().post.
+void runInBackground(std::function<void()> work);
+// Waits for every background task started so far (tests, shutdown).
+void waitForBackgroundWork();

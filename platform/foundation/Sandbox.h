@@ -1,0 +1,18 @@
+#pragma once
+// The application's sandbox: one folder holding Documents/, Library/Caches/,
+// Library/Preferences/ and tmp/. Chosen by YV_HOME, else $XDG_DATA_HOME/yovena (or
+// ~/.local/share/yovena). Tests point it at a fresh temporary folder.
+#include <string>
+
+namespace Sandbox {
+const std::string& home();
+// Changes the home folder (creating the standard folders); the previous contents stay where they were.
+void setHome(const std::string& path);
+std::string documents();
+std::string library();
+std::string caches();
+std::string preferences();
+std::string tmp();
+// Makes a new empty folder under the system's temporary folder and returns its path.
+std::string makeTemporaryFolder(const std::string& prefix = "yv");
+}  // namespace Sandbox

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSTimer.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+RunLoop& loop() { return RunLoop::main(); }
+}
+
+TEST(RunLoop, MainQueueRunsInPostingOrderIncludingTasksPostedWhilePumping) {
+    std::vector<int> order;
+    loop().post([&] {
+        order.push_back(1);
+        loop().post([&] { order.push_back(3); });
+    });
+    loop().post([&] { order.push_back(2); });
+    EXPECT_EQ(loop().pump(), 3u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(RunLoop, DelayedCallsRunInTimeOrderOnlyWhenTheClockReachesThem) {
+    std::vector<std::string> order;
+    loop().postDelayed(2.0, [&] { order.push_back("b"); });
+    loop().postDelayed(1.0, [&] { order.push_back("a"); });
+    auto cancelled = loop().postDelayed(1.5, [&] { order.push_back("cancelled"); });
+    loop().cancel(cancelled);
+    loop().runUntilIdle();
+    EXPECT_TRUE(order.empty());
+    loop().fastForwardBy(1.0);
+    EXPECT_EQ(order.size(), 1u);
+    loop().fastForwardBy(5.0);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(RunLoop, FastForwardSetsTheClockToEachDueTime) {
+    const double start = loop().now();
+    std::vector<double> seen;
+    for (double d : {0.5, 3.0, 1.25}) loop().postDelayed(d, [&] { seen.push_back(loop().now() - start); });
+    loop().fastForwardBy(10);
+    EXPECT_EQ(seen, (std::vector<double>{0.5, 1.25, 3.0}));
+    EXPECT_DOUBLE_EQ(loop().now() - start, 10.0);
+}
+
+TEST(RunLoop, BackgroundWorkPostsItsResultToTheMainQueue) {
+    std::atomic<bool> onMain{false};
+    bool delivered = false;
+    runInBackground([&] {
+        RunLoop::main().post([&] {
+            onMain = RunLoop::main().isMainThread();
+            delivered = true;
+        });
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return delivered; }, 10));
+    EXPECT_TRUE(onMain);
+    waitForBackgroundWork();
+}
+
+struct TimerCase {
+    const char* name;
+    double interval;
+    bool repeats;
+    double advance;      // one fastForwardBy of this length
+    int expectedFires;
+};
+
+class TimerTable : public testing::TestWithParam<TimerCase> {};
+
+TEST_P(TimerTable, FiresAsOftenAsTheClockAllows) {
+    const auto& c = GetParam();
+    int fires = 0;
+    auto t = NSTimer::scheduledTimerWithTimeInterval(c.interval, c.repeats, [&](NSTimer&) { ++fires; });
+    loop().fastForwardBy(c.advance);
+    EXPECT_EQ(fires, c.expectedFires) << c.name;
+    EXPECT_EQ(t->isValid(), c.repeats || c.expectedFires == 0) << c.name;
+    t->invalidate();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimerTable,
+                         testing::Values(TimerCase{"one-shot before due", 1.0, false, 0.999, 0},
+                                         TimerCase{"one-shot exactly due", 1.0, false, 1.0, 1},
+                                         TimerCase{"one-shot long after", 1.0, false, 100, 1},
+                                         TimerCase{"repeating ticks each interval", 60, true, 180, 3},
+                                         TimerCase{"repeating just short", 60, true, 179.9, 2}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(NSTimer, RepeatingTimerSkipsMissedTicksAndKeepsItsPhase) {
+    auto clock = testenv::clock();
+    const double start = clock->now();
+    std::vector<double> at;
+    auto t = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer&) { at.push_back(clock->now() - start); });
+    // The loop was busy: the clock jumps 3.5 s with nothing run in between.
+    clock->advance(3.5);
+    loop().runUntilIdle();
+    ASSERT_EQ(at.size(), 1u);  // one tick, not a burst of three
+    EXPECT_DOUBLE_EQ(at[0], 3.5);
+    loop().fastForwardBy(0.5);  // next tick on the original phase: 4.0
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_DOUBLE_EQ(at[1], 4.0);
+    t->invalidate();
+}
+
+TEST(NSTimer, InvalidatingInsideItsOwnCallbackStopsItAndFreesIt) {
+    int fires = 0;
+    std::weak_ptr<NSTimer> weak;
+    {
+        auto t = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer& self) {
+            ++fires;
+            self.invalidate();
+        });
+        weak = t;
+    }
+    EXPECT_FALSE(weak.expired());  // the run loop keeps a scheduled timer
+    loop().fastForwardBy(5);
+    EXPECT_EQ(fires, 1);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(NSTimer, FireRunsAtOnceAndOnlyEndsOneShotTimers) {
+    int a = 0, b = 0;
+    auto once = NSTimer::scheduledTimerWithTimeInterval(10, false, [&](NSTimer&) { ++a; });
+    auto rep = NSTimer::scheduledTimerWithTimeInterval(10, true, [&](NSTimer&) { ++b; });
+    once->fire();
+    rep->fire();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(once->isValid());
+    EXPECT_TRUE(rep->isValid());
+    loop().fastForwardBy(10);
+    EXPECT_EQ(a, 1);  // no second run of the fired one-shot
+    EXPECT_EQ(b, 2);  // the repeating one keeps its schedule
+    rep->invalidate();
+}
+
+TEST(NSTimer, TimersAndDelayedCallsInterleaveByDueTime) {
+    std::vector<std::string> order;
+    auto t = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer&) { order.push_back("t"); });
+    loop().postDelayed(1.5, [&] { order.push_back("d"); });
+    loop().fastForwardBy(2.0);
+    EXPECT_EQ(order, (std::vector<std::string>{"t", "d", "t"}));
+    t->invalidate();
+}
+
+TEST(NSTimer, TargetActionKeepsTheTargetUntilInvalidated) {
+    struct Target : NSObject {
+        int ticks = 0;
+        void onTick(NSTimer&) { ++ticks; }
+    };
+    auto target = std::make_shared<Target>();
+    std::weak_ptr<Target> weak = target;
+    auto t = NSTimer::scheduledTimerWithTimeInterval(1.0, target, &Target::onTick, true);
+    target.reset();
+    loop().fastForwardBy(2);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(weak.lock()->ticks, 2);
+    t->invalidate();
+    t.reset();
+    EXPECT_TRUE(weak.expired());
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+std::vector<std::function<void()>>& resets() {
+    static std::vector<std::function<void()>> r;
+    return r;
+}
+std::shared_ptr<ManualClock>& currentClock() {
+    static std::shared_ptr<ManualClock> c;
+    return c;
+}
+std::string& currentSandbox() {
+    static std::string s;
+    return s;
+}
+
+class PerTestListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        RunLoop::main().adoptCurrentThreadAsMain();
+        RunLoop::main().reset();
+        currentClock() = std::make_shared<ManualClock>();
+        RunLoop::main().setClock(currentClock());
+        currentSandbox() = Sandbox::makeTemporaryFolder("yv-test");
+        Sandbox::setHome(currentSandbox());
+        NSUserDefaults::resetStandardUserDefaults();
+        NSNotificationCenter::defaultCenter().removeAllObservers();
+        DeviceProfile::resetToDefaults();
+        BundleInfo::resetToDefaults();
+        AppConfig::reload();
+        for (auto& r : resets()) r();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        RunLoop::main().reset();
+        NSNotificationCenter::defaultCenter().removeAllObservers();
+        std::error_code ec;
+        if (!currentSandbox().empty()) std::filesystem::remove_all(currentSandbox(), ec);
+    }
+};
+}  // namespace
+
+namespace testenv {
+void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+std::shared_ptr<ManualClock> clock() { return currentClock(); }
+const std::string& sandbox() { return currentSandbox(); }
+std::string sourcePath(const std::string& relative) { return std::string(YV_SOURCE_DIR) + "/" + relative; }
+}  // namespace testenv
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestListener);
+    return RUN_ALL_TESTS();
+}
