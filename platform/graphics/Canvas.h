@@ -1,0 +1,76 @@
+#pragma once
+// What views draw on. The null canvas (default) draws nothing; the Cairo canvas paints into a
+// pixel buffer at a scale (2 for the device's screen) and writes PNG files.
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void save() {}
+    virtual void restore() {}
+    virtual void translate(double dx, double dy) {}
+    virtual void concat(const CGAffineTransform& t) {}
+    virtual void clipToRect(const CGRect& r, double cornerRadius = 0) {}
+    // Everything drawn between beginGroup and endGroup is composited with the given opacity.
+    virtual void beginGroup() {}
+    virtual void endGroup(double alpha) {}
+    virtual void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) {}
+    virtual void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) {}
+    virtual void fillEllipse(const CGRect& r, const UIColor& c) {}
+    virtual void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {}
+    // Resizable images stretch their middle and keep their caps.
+    virtual void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) {}
+    virtual void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {}
+    // A blurred shadow of the given rectangle (layer shadows).
+    virtual void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {}
+};
+
+class NullCanvas : public Canvas {};
+
+// Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels.
+class CairoCanvas : public Canvas {
+public:
+    CairoCanvas(double widthPoints, double heightPoints, double scale = 2);
+    ~CairoCanvas() override;
+    void save() override;
+    void restore() override;
+    void translate(double dx, double dy) override;
+    void concat(const CGAffineTransform& t) override;
+    void clipToRect(const CGRect& r, double cornerRadius = 0) override;
+    void beginGroup() override;
+    void endGroup(double alpha) override;
+    void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) override;
+    void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) override;
+    void fillEllipse(const CGRect& r, const UIColor& c) override;
+    void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) override;
+    void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
+    void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
+    void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;
+
+    bool writePNG(const std::string& path) const;
+    std::shared_ptr<UIImage> snapshot() const;  // the pixels as an image at the canvas's scale
+    int pixelWidth() const;
+    int pixelHeight() const;
+    const uint32_t* pixelData() const;  // premultiplied ARGB32, rows of pixelWidth()
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Compares two images pixel by pixel. Passes when at most `maxBadFraction` of the pixels
+// differ by more than `channelTolerance` (0..255) in any channel. On failure writes
+// "<base>.actual.png" and "<base>.diff.png" beside `failureBase` when it is given.
+struct ImageComparison {
+    bool same = false;
+    double badFraction = 1;
+    std::string message;
+};
+ImageComparison compareImages(const UIImage& actual, const UIImage& expected, int channelTolerance = 8,
+                              double maxBadFraction = 0.002, const std::string& failureBase = {});
