@@ -8,10 +8,10 @@ struct AppConfig {
     std::string apiServer = "http://127.0.0.1:18080";   // scheme and host of the service's API server
     std::string productionPath = "/front/";
     std::string testPath = "/test/front/";
-    std::string cookieDomain = "127.0.0.1";
+    std::string cookieDomain = ".127.0.0.1";       // the session cookies' domain, leading dot
     std::vector<std::string> pictureHosts = {"127.0.0.1"};
     std::string reachabilityHost = "127.0.0.1";
-    std::string checksumSalt = "yovena";
+    std::string checksumSalt = "YovenaDemoChecksumSalt2026abcdef";  // 32 printable characters
     std::string qqAppId = "100000001";
     std::string wechatAppId = "wx0000000000000001";
     std::string wechatAppSecret = "demo-wechat-secret";

@@ -1,0 +1,28 @@
+#include "Yovenaiphone/login/YVLoginManager.h"
+
+std::shared_ptr<YVLoginManager> YVLoginManager::sharedLoginManager() {
+    static auto instance = std::make_shared<YVLoginManager>();  // thread-safe static initialisation
+    return instance;
+}
+
+std::optional<std::string> YVLoginManager::deviceToken() const {
+    std::lock_guard lk(mu_);
+    return deviceToken_;
+}
+
+void YVLoginManager::setDeviceToken(const std::optional<std::string>& token) {
+    std::lock_guard lk(mu_);
+    deviceToken_ = token;
+}
+
+void YVLoginManager::resetForTesting() {
+    std::lock_guard lk(mu_);
+    uin.reset();
+    ticket.reset();
+    userObject.reset();
+    loginType = kLoginTypeNone;
+    openID.reset();
+    msgCount.reset();
+    bOnPublicInfoPage = false;
+    deviceToken_.reset();
+}

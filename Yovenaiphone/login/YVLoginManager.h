@@ -1,0 +1,36 @@
+#pragma once
+// The process-wide sign-in state: who is signed in, how, and the session's ticket.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/NSObject.h"
+
+class YVUserObject;
+
+class YVLoginManager : public NSObject {
+public:
+    enum LoginType : int64_t { kLoginTypeWeChat = 1, kLoginTypeQQ = 2, kLoginTypeAccount = 3, kLoginTypeNone = 4 };
+
+    static std::shared_ptr<YVLoginManager> sharedLoginManager();
+
+    std::optional<std::string> uin;      // the signed-in user's id
+    std::optional<std::string> ticket;   // the service's login ticket
+    std::shared_ptr<YVUserObject> userObject;
+    int64_t loginType = kLoginTypeNone;
+    std::optional<std::string> openID;   // WeChat account id of a WeChat login
+    std::optional<std::string> msgCount;
+    bool bOnPublicInfoPage = false;
+
+    std::optional<std::string> deviceToken() const;
+    void setDeviceToken(const std::optional<std::string>& token);
+
+    // Forgets everything (tests).
+    void resetForTesting();
+
+private:
+    mutable std::recursive_mutex mu_;
+    std::optional<std::string> deviceToken_;
+};
