@@ -21,11 +21,16 @@ public:
     virtual void beginGroup() {}
     virtual void endGroup(double alpha) {}
     virtual void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) {}
+    // The line is centred on the rectangle's edge.
     virtual void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) {}
     virtual void fillEllipse(const CGRect& r, const UIColor& c) {}
     virtual void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {}
-    // Resizable images stretch their middle and keep their caps.
+    // The image as shown (orientation applied) scaled to dest. Resizable images keep their caps
+    // and stretch or tile their middle (caps shrink in proportion when dest is too small).
     virtual void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) {}
+    // Laid out exactly as TextLayout::measure(text, style, r.size) and drawn from the top-left
+    // corner of r (a label centres its text vertically itself); the clipping mode clips at the
+    // sides of r.
     virtual void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {}
     // A blurred shadow of the given rectangle (layer shadows).
     virtual void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {}
@@ -33,7 +38,9 @@ public:
 
 class NullCanvas : public Canvas {};
 
-// Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels.
+// Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels, starting
+// transparent. Unbalanced restore/endGroup calls are ignored; a degenerate transform hides what
+// is drawn until the state is restored.
 class CairoCanvas : public Canvas {
 public:
     CairoCanvas(double widthPoints, double heightPoints, double scale = 2);

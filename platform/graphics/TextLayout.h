@@ -38,12 +38,25 @@ struct TextStyle {
 
 namespace TextLayout {
 // Size of the text laid out within `constraint` (a zero or huge dimension = unlimited), with
-// the style's line breaking, truncation ("…") and line limit. Widths and heights are rounded
-// up to whole points, as the platform did for its measuring calls.
+// the style's line breaking, truncation ("…") and line limit. Lines wrap at the width in every
+// mode (by character for ByCharWrapping, by word otherwise, a word too long for a line breaking
+// between characters); the line limit is numberOfLines and the lines that fit the height (at
+// least one). When text is left over, the last line shown ends as the mode says: cut at the
+// wrap (word and character wrapping), the rest of its paragraph on one line cut at the width
+// (clipping), or the rest of the text shortened with "…" at its end, start or middle. An empty
+// text measures zero. Blanks at the end of a wrapped line do not count. Widths and heights
+// are rounded up to whole points, as the platform did for its measuring calls.
 CGSize measure(const std::string& text, const TextStyle& style, CGSize constraint);
 CGSize measure(const AttributedText& text, const TextStyle& style, CGSize constraint);
-// The lines as laid out (after truncation), for tests and dumps.
+// The same size without rounding (the bounding rectangle's fractional size).
+CGSize boundingSize(const std::string& text, const TextStyle& style, CGSize constraint);
+CGSize boundingSize(const AttributedText& text, const TextStyle& style, CGSize constraint);
+// The lines as laid out (after truncation, with the "…" that replaced text), for tests and
+// dumps. Line feeds that end lines are not part of them.
 std::vector<std::string> lines(const std::string& text, const TextStyle& style, double width);
-// The folder of the private fontconfig setup and the bundled font file in use.
+std::vector<std::string> lines(const AttributedText& text, const TextStyle& style, CGSize constraint);
+// The bundled font file in use, and the fonts.conf text of the private fontconfig (made at
+// start; it adds no folder, only that file).
 std::string fontFile();
+std::string fontConfiguration();
 }  // namespace TextLayout

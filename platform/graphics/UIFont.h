@@ -23,6 +23,11 @@ public:
     double ascender() const;
     double descender() const;  // negative
 
+    // What the private fontconfig resolves this font to (the face really used for measuring
+    // and drawing): its file and family name.
+    std::string resolvedFontFile() const;
+    std::string resolvedFamily() const;
+
     bool operator==(const UIFont& o) const { return name_ == o.name_ && size_ == o.size_ && bold_ == o.bold_; }
 
     UIFont(std::string name, std::string family, double size, bool bold)

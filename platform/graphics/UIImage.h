@@ -9,7 +9,14 @@
 
 #include "platform/graphics/Geometry.h"
 
+// As on the platform, the orientation says how the stored pixels relate to the picture as shown:
+// Left = the pixels are the picture turned 90° clockwise (shown turned back), Right = turned
+// 90° counter-clockwise; the mirrored ones are also flipped. JPEG EXIF orientations 1–8 map to
+// Up, UpMirrored, Down, DownMirrored, LeftMirrored, Right, RightMirrored, Left.
 enum class UIImageOrientation { Up = 0, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+// How the middle of a resizable image fills its room: tiled at the image's size (the default of
+// resizableImageWithCapInsets) or stretched (stretchable images).
+enum class UIImageResizingMode { Tile = 0, Stretch };
 
 class UIImage {
 public:
@@ -35,12 +42,22 @@ public:
 
     // Stretchable images: the caps keep their size, the middle stretches.
     std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const;
+    // stretchableImageWithLeftCapWidth(l, t): caps of l and t points on the left and top, the
+    // right and bottom caps are what is left after one middle point (no caps on a side whose
+    // cap is 0: the whole side stretches).
     std::shared_ptr<UIImage> resizableImageWithCapInsets(const UIEdgeInsets& insets) const;
+    std::shared_ptr<UIImage> resizableImageWithCapInsets(const UIEdgeInsets& insets, UIImageResizingMode mode) const;
     const UIEdgeInsets& capInsets() const { return capInsets_; }
     bool isResizable() const { return resizable_; }
+    UIImageResizingMode resizingMode() const { return resizingMode_; }
+    // The same pixels under another scale or orientation.
+    std::shared_ptr<UIImage> imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const;
+    // The pixels as shown (orientation applied), and their width and height in pixels.
+    std::vector<uint32_t> orientedPixels(int* width, int* height) const;
 
+    // Encoded as shown (orientation applied to the pixels); empty for an empty image.
     std::vector<uint8_t> pngData() const;
-    // quality 0..1
+    // quality 0..1. Transparent parts come out black.
     std::vector<uint8_t> jpegData(double quality) const;
 
     UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImageOrientation o, std::string name = {});
@@ -53,6 +70,7 @@ private:
     std::string name_;
     UIEdgeInsets capInsets_{};
     bool resizable_ = false;
+    UIImageResizingMode resizingMode_ = UIImageResizingMode::Tile;
 };
 
 using UIImageRef = std::shared_ptr<UIImage>;

@@ -1,0 +1,414 @@
+#include "platform/graphics/Canvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/graphics/TextDrawing.h"
+
+namespace {
+bool isFinite(double v) { return std::isfinite(v); }
+bool isFiniteRect(const CGRect& r) {
+    return isFinite(r.origin.x) && isFinite(r.origin.y) && isFinite(r.size.width) && isFinite(r.size.height);
+}
+
+void roundedRectPath(cairo_t* cr, const CGRect& r, double radius) {
+    double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    if (w < 0) x += w, w = -w;
+    if (h < 0) y += h, h = -h;
+    radius = std::min({std::max(0.0, radius), w / 2, h / 2});
+    if (radius <= 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void setColor(cairo_t* cr, const UIColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+
+// A surface of its own holding a part of a pixel array of `stride` pixels a row.
+cairo_surface_t* surfaceOf(const uint32_t* px, int stride, int x, int y, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int sstride = cairo_image_surface_get_stride(s);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(data + static_cast<size_t>(row) * sstride, &px[static_cast<size_t>(y + row) * stride + x], w * 4u);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled.
+void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
+                double pixelsPerPoint, double alpha) {
+    if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+    cairo_clip(cr);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
+    cairo_matrix_t m;
+    if (tile) {
+        cairo_matrix_init_scale(&m, pixelsPerPoint, pixelsPerPoint);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+    } else {
+        cairo_matrix_init_scale(&m, srcW / dest.size.width, srcH / dest.size.height);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    }
+    cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_set_source(cr, pat);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_pattern_destroy(pat);
+    cairo_restore(cr);
+}
+
+// Three box blurs of the alpha channel approximate a Gaussian of deviation `sigma` pixels.
+void blurA8(cairo_surface_t* s, double sigma) {
+    if (sigma < 0.5) return;
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    unsigned char* d = cairo_image_surface_get_data(s);
+    int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    std::vector<unsigned char> tmp(std::max(w, h));
+    auto pass = [&](unsigned char* base, int n, int step) {
+        int sum = 0, win = 2 * r + 1;
+        auto at = [&](int i) { return i < 0 || i >= n ? 0 : base[static_cast<size_t>(i) * step]; };
+        for (int i = -r; i <= r; ++i) sum += at(i);
+        for (int i = 0; i < n; ++i) {
+            tmp[i] = static_cast<unsigned char>(sum / win);
+            sum += at(i + r + 1) - at(i - r);
+        }
+        for (int i = 0; i < n; ++i) base[static_cast<size_t>(i) * step] = tmp[i];
+    };
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < h; ++y) pass(d + static_cast<size_t>(y) * stride, w, 1);
+        for (int x = 0; x < w; ++x) pass(d + x, h, stride);
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+struct CairoCanvas::Impl {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    double scale = 2;
+    int width = 0, height = 0;
+    // What each open save or group was, so unbalanced calls are ignored instead of breaking
+    // the Cairo context (its errors are permanent).
+    std::vector<char> stack;
+    // Depth at which a degenerate transform made everything invisible; -1 when none.
+    int hiddenFrom = -1;
+
+    bool drawing() const { return hiddenFrom < 0; }
+};
+
+CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
+    if (!(scale > 0) || !isFinite(scale)) scale = 1;
+    impl_->scale = scale;
+    impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
+    impl_->height = isFinite(heightPoints) ? std::max(0, static_cast<int>(std::ceil(heightPoints * scale - 1e-9))) : 0;
+    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
+    impl_->cr = cairo_create(impl_->surface);
+    cairo_scale(impl_->cr, scale, scale);
+}
+
+CairoCanvas::~CairoCanvas() {
+    cairo_destroy(impl_->cr);
+    cairo_surface_destroy(impl_->surface);
+}
+
+void CairoCanvas::save() {
+    cairo_save(impl_->cr);
+    impl_->stack.push_back('s');
+}
+
+void CairoCanvas::restore() {
+    if (impl_->stack.empty() || impl_->stack.back() != 's') return;
+    cairo_restore(impl_->cr);
+    impl_->stack.pop_back();
+    if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
+}
+
+void CairoCanvas::translate(double dx, double dy) {
+    if (!isFinite(dx) || !isFinite(dy)) return;
+    cairo_translate(impl_->cr, dx, dy);
+}
+
+void CairoCanvas::concat(const CGAffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    double det = t.a * t.d - t.b * t.c;
+    bool usable = isFinite(t.a) && isFinite(t.b) && isFinite(t.c) && isFinite(t.d) && isFinite(t.tx) &&
+                  isFinite(t.ty) && std::fabs(det) > 1e-12;
+    if (!usable) {
+        // A view scaled to nothing shows nothing until the state is restored.
+        if (impl_->hiddenFrom < 0) impl_->hiddenFrom = static_cast<int>(impl_->stack.size());
+        return;
+    }
+    cairo_transform(impl_->cr, &m);
+}
+
+void CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
+    if (!isFiniteRect(r)) return;
+    cairo_new_path(impl_->cr);
+    roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
+    cairo_clip(impl_->cr);
+}
+
+void CairoCanvas::beginGroup() {
+    cairo_push_group(impl_->cr);
+    impl_->stack.push_back('g');
+}
+
+void CairoCanvas::endGroup(double alpha) {
+    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
+    cairo_pop_group_to_source(impl_->cr);
+    impl_->stack.pop_back();
+    if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
+    if (impl_->drawing() && isFinite(alpha)) cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0));
+    cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+}
+
+void CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
+    if (!impl_->drawing() || !isFiniteRect(r)) return;
+    cairo_new_path(impl_->cr);
+    roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
+    setColor(impl_->cr, c);
+    cairo_fill(impl_->cr);
+}
+
+void CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {
+    if (!impl_->drawing() || !isFiniteRect(r) || !(lineWidth > 0) || !isFinite(lineWidth)) return;
+    cairo_new_path(impl_->cr);
+    roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
+    setColor(impl_->cr, c);
+    cairo_set_line_width(impl_->cr, lineWidth);
+    cairo_stroke(impl_->cr);
+}
+
+void CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
+    if (!impl_->drawing() || !isFiniteRect(r) || r.size.width == 0 || r.size.height == 0) return;
+    cairo_t* cr = impl_->cr;
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    cairo_scale(cr, std::fabs(r.size.width) / 2, std::fabs(r.size.height) / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    setColor(cr, c);
+    cairo_fill(cr);
+}
+
+void CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {
+    if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !isFinite(from.x) || !isFinite(from.y) ||
+        !isFinite(to.x) || !isFinite(to.y))
+        return;
+    cairo_new_path(impl_->cr);
+    cairo_move_to(impl_->cr, from.x, from.y);
+    cairo_line_to(impl_->cr, to.x, to.y);
+    setColor(impl_->cr, c);
+    cairo_set_line_width(impl_->cr, lineWidth);
+    cairo_stroke(impl_->cr);
+}
+
+void CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+    if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
+    CGRect dest = destIn;
+    if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
+    if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
+    if (dest.size.width <= 0 || dest.size.height <= 0) return;
+    alpha = std::min(alpha, 1.0);
+    // Pictures shown as stored are read in place; turned ones are turned first.
+    int W = image.pixelWidth(), H = image.pixelHeight();
+    std::vector<uint32_t> turned;
+    const uint32_t* px = image.pixels().data();
+    if (image.imageOrientation() != UIImageOrientation::Up) {
+        turned = image.orientedPixels(&W, &H);
+        px = turned.data();
+    }
+    if (W <= 0 || H <= 0 || !px) return;
+    cairo_t* cr = impl_->cr;
+    const double s = image.scale();
+
+    if (!image.isResizable()) {
+        // Cairo only reads from this surface.
+        cairo_surface_t* src = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)), CAIRO_FORMAT_ARGB32, W, H, W * 4);
+        paintPatch(cr, src, W, H, dest, false, s, alpha);
+        cairo_surface_destroy(src);
+        return;
+    }
+
+    // Nine parts: the corners keep their size, the edges stretch (or tile) along one side and
+    // the middle along both. Caps that do not fit the destination shrink in proportion.
+    const UIEdgeInsets in = image.capInsets();
+    auto split = [](double total, double lo, double hi, double pixels, double scale, double out[4], int src[4]) {
+        double loPx = std::clamp(std::round(lo * scale), 0.0, pixels),
+               hiPx = std::clamp(std::round(hi * scale), 0.0, pixels - loPx);
+        src[0] = 0;
+        src[1] = static_cast<int>(loPx);
+        src[2] = static_cast<int>(pixels - hiPx);
+        src[3] = static_cast<int>(pixels);
+        double loPt = loPx / scale, hiPt = hiPx / scale;
+        if (loPt + hiPt > total && loPt + hiPt > 0) {
+            double f = total / (loPt + hiPt);
+            loPt *= f;
+            hiPt *= f;
+        }
+        out[0] = 0;
+        out[1] = loPt;
+        out[2] = total - hiPt;
+        out[3] = total;
+    };
+    double dx[4], dy[4];
+    int sx[4], sy[4];
+    split(dest.size.width, in.left, in.right, W, s, dx, sx);
+    split(dest.size.height, in.top, in.bottom, H, s, dy, sy);
+    const bool tileMiddle = image.resizingMode() == UIImageResizingMode::Tile;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
+            CGRect d{{dest.origin.x + dx[i], dest.origin.y + dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
+            if (sw <= 0 || sh <= 0 || d.size.width <= 1e-9 || d.size.height <= 1e-9) continue;
+            cairo_surface_t* part = surfaceOf(px, W, sx[i], sy[j], sw, sh);
+            // As on the platform, a middle of one pixel stretches even in tile mode.
+            bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
+            paintPatch(cr, part, sw, sh, d, tile, s, alpha);
+            cairo_surface_destroy(part);
+        }
+    }
+}
+
+void CairoCanvas::drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {
+    if (!impl_->drawing() || !isFiniteRect(r)) return;
+    TextDrawing::draw(impl_->cr, text, r, style);
+}
+
+void CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
+    if (!impl_->drawing() || !isFiniteRect(r) || !isFinite(offset.width) || !isFinite(offset.height) || c.alpha <= 0)
+        return;
+    radius = isFinite(radius) ? std::max(0.0, radius) : 0;
+    CGRect at{{r.origin.x + offset.width, r.origin.y + offset.height}, r.size};
+    if (radius <= 0) {
+        fillRect(at, c, cornerRadius);
+        return;
+    }
+    const double s = impl_->scale;
+    const double pad = std::ceil(radius * 1.5);
+    CGRect box = CGRect{{at.origin.x - pad, at.origin.y - pad},
+                        {std::fabs(at.size.width) + 2 * pad, std::fabs(at.size.height) + 2 * pad}};
+    int w = static_cast<int>(std::ceil(box.size.width * s)), h = static_cast<int>(std::ceil(box.size.height * s));
+    if (w <= 0 || h <= 0 || double(w) * h > 64e6) return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* mcr = cairo_create(mask);
+    cairo_scale(mcr, s, s);
+    roundedRectPath(mcr, CGRect{{pad, pad}, {std::fabs(at.size.width), std::fabs(at.size.height)}},
+                    isFinite(cornerRadius) ? cornerRadius : 0);
+    cairo_set_source_rgba(mcr, 0, 0, 0, 1);
+    cairo_fill(mcr);
+    cairo_destroy(mcr);
+    // The layer's shadow radius is about two deviations of the blur.
+    blurA8(mask, radius / 2 * s);
+    cairo_surface_set_device_scale(mask, s, s);
+    setColor(impl_->cr, c);
+    cairo_mask_surface(impl_->cr, mask, std::min(at.origin.x, at.origin.x + at.size.width) - pad,
+                       std::min(at.origin.y, at.origin.y + at.size.height) - pad);
+    cairo_surface_destroy(mask);
+}
+
+bool CairoCanvas::writePNG(const std::string& path) const {
+    auto img = snapshot();
+    auto bytes = img ? img->pngData() : std::vector<uint8_t>{};
+    return !bytes.empty() && writeFile(path, bytes);
+}
+
+std::shared_ptr<UIImage> CairoCanvas::snapshot() const {
+    if (impl_->width <= 0 || impl_->height <= 0) return nullptr;
+    cairo_surface_flush(impl_->surface);
+    const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+    int stride = cairo_image_surface_get_stride(impl_->surface);
+    std::vector<uint32_t> px(static_cast<size_t>(impl_->width) * impl_->height);
+    for (int y = 0; y < impl_->height; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * impl_->width], data + static_cast<size_t>(y) * stride,
+                    impl_->width * 4u);
+    return UIImage::imageWithPixels(impl_->width, impl_->height, std::move(px), impl_->scale);
+}
+
+int CairoCanvas::pixelWidth() const { return impl_->width; }
+int CairoCanvas::pixelHeight() const { return impl_->height; }
+
+const uint32_t* CairoCanvas::pixelData() const {
+    cairo_surface_flush(impl_->surface);
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(impl_->surface));
+}
+
+ImageComparison compareImages(const UIImage& actual, const UIImage& expected, int channelTolerance,
+                              double maxBadFraction, const std::string& failureBase) {
+    ImageComparison result;
+    int aw = 0, ah = 0, ew = 0, eh = 0;
+    auto a = actual.orientedPixels(&aw, &ah);
+    auto e = expected.orientedPixels(&ew, &eh);
+    auto writeFailure = [&](const std::vector<uint8_t>& diff) {
+        if (failureBase.empty()) return;
+        writeFile(failureBase + ".actual.png", actual.pngData());
+        if (!diff.empty()) writeFile(failureBase + ".diff.png", diff);
+        result.message += "; wrote " + failureBase + ".actual.png" + (diff.empty() ? "" : " and .diff.png");
+    };
+    if (aw != ew || ah != eh) {
+        result.message = "size differs: " + std::to_string(aw) + "x" + std::to_string(ah) + " pixels, expected " +
+                         std::to_string(ew) + "x" + std::to_string(eh);
+        writeFailure({});
+        return result;
+    }
+    size_t total = a.size(), bad = 0;
+    int worst = 0;
+    std::vector<uint32_t> diff(total);
+    for (size_t i = 0; i < total; ++i) {
+        int d = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            d = std::max(d, std::abs(int((a[i] >> shift) & 0xFF) - int((e[i] >> shift) & 0xFF)));
+        worst = std::max(worst, d);
+        if (d > channelTolerance) {
+            ++bad;
+            diff[i] = 0xFFFF0000u;  // red
+        } else {
+            // The expected picture, faded, for orientation.
+            uint32_t p = e[i];
+            unsigned grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+            grey = 255 - (255 - grey) / 4;
+            diff[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        }
+    }
+    result.badFraction = total ? double(bad) / double(total) : 0;
+    result.same = result.badFraction <= maxBadFraction;
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%zu of %zu pixels (%.4f%%) differ by more than %d (largest difference %d)", bad,
+                  total, result.badFraction * 100, channelTolerance, worst);
+    result.message = buf;
+    if (!result.same) {
+        auto d = UIImage::imageWithPixels(aw, ah, std::move(diff));
+        writeFailure(d ? d->pngData() : std::vector<uint8_t>{});
+    }
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "platform/graphics/FontSystem.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/graphics/UIFont.h"
+
+namespace FontSystem {
+namespace {
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char* kFamily = "WenQuanYi Micro Hei";
+
+std::string makeConfigText() {
+    std::string family = kFamily;
+    // Only the bundled file is added (by the code below, not by a <dir>), every family asked
+    // for is replaced by the bundled one, and the rendering options are fixed so that glyph
+    // outlines and advances are the same on every machine.
+    return R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <edit name="family" mode="assign_replace" binding="strong"><string>)" +
+           family + R"(</string></edit>
+  </match>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>false</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintnone</const></edit>
+    <edit name="autohint" mode="assign"><bool>false</bool></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcdnone</const></edit>
+    <edit name="embeddedbitmap" mode="assign"><bool>false</bool></edit>
+  </match>
+  <match target="font">
+    <test name="weight" compare="less"><const>demibold</const></test>
+    <test target="pattern" name="weight" compare="more_eq"><const>bold</const></test>
+    <edit name="embolden" mode="assign"><bool>true</bool></edit>
+    <edit name="weight" mode="assign"><const>bold</const></edit>
+  </match>
+</fontconfig>
+)";
+}
+
+struct State {
+    std::string file = kFontFile;
+    std::string config = makeConfigText();
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+
+    State() {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            std::fprintf(stderr, "graphics: the bundled font %s is missing (install fonts-wqy-microhei)\n",
+                         file.c_str());
+        FcConfig* fc = FcConfigCreate();
+        if (!FcConfigParseAndLoadFromMemory(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue))
+            std::fprintf(stderr, "graphics: the private font configuration did not load\n");
+        FcConfigAppFontAddFile(fc, reinterpret_cast<const FcChar8*>(file.c_str()));
+        FcConfigSetRescanInterval(fc, 0);
+
+        fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), fc);
+        FcConfigDestroy(fc);  // the font map holds its own reference
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72);
+
+        context = pango_font_map_create_context(fontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(context, 72);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_context_set_language(context, pango_language_from_string("zh-cn"));
+        pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+    }
+};
+
+State& state() {
+    static State* s = new State;  // lives for the whole process (Pango keeps pointers into it)
+    return *s;
+}
+}  // namespace
+
+const std::string& fontFile() { return state().file; }
+const char* bundledFamily() { return kFamily; }
+const std::string& configText() { return state().config; }
+
+std::recursive_mutex& lock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+PangoContext* context() { return state().context; }
+
+PangoFontDescription* describe(const UIFont* font) {
+    PangoFontDescription* d = pango_font_description_new();
+    double size = font ? font->pointSize() : 17;
+    if (!(size > 0)) size = 0.001;  // a zero-size font takes no room
+    pango_font_description_set_family(d, font && !font->fontName().empty() ? font->fontName().c_str() : "System");
+    pango_font_description_set_weight(d, font && font->isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    return d;
+}
+}  // namespace FontSystem

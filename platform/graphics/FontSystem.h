@@ -1,0 +1,28 @@
+#pragma once
+// The private font setup shared by measuring and drawing (internal to platform/graphics).
+// One fontconfig configuration that knows only the bundled font file, one Pango font map over
+// it and one Pango context with the fixed rendering options. Pango objects are not
+// thread-safe, so every use holds FontSystem::lock().
+#include <pango/pangocairo.h>
+
+#include <mutex>
+#include <string>
+
+class UIFont;
+
+namespace FontSystem {
+// The bundled font file (WenQuanYi Micro Hei from Debian's fonts-wqy-microhei).
+const std::string& fontFile();
+// The family every font name maps to.
+const char* bundledFamily();
+// The fonts.conf text of the private configuration, as generated at start.
+const std::string& configText();
+
+std::recursive_mutex& lock();
+// The shared context (identity matrix, grey antialiasing, no hinting, unrounded positions,
+// language zh-cn). Call with lock() held.
+PangoContext* context();
+// A new description for the font (absolute size in pixels = points). Free with
+// pango_font_description_free. A null font gives the system font of 17.
+PangoFontDescription* describe(const UIFont* font);
+}  // namespace FontSystem

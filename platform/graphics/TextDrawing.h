@@ -1,0 +1,11 @@
+#pragma once
+// Drawing laid-out text with Cairo (internal to platform/graphics; the Cairo canvas uses it).
+#include <cairo.h>
+
+#include "platform/graphics/TextLayout.h"
+
+namespace TextDrawing {
+// Lays the text out exactly as TextLayout::measure does with r.size as the constraint and
+// draws it from the top-left corner of r.
+void draw(cairo_t* cr, const AttributedText& text, const CGRect& r, const TextStyle& style);
+}  // namespace TextDrawing
