@@ -9,6 +9,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -38,6 +39,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
         DeviceProfile::resetToDefaults();
         BundleInfo::resetToDefaults();
         AppConfig::reload();
+        HTTPClient::resetForTesting();
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {

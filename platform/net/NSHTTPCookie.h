@@ -1,0 +1,56 @@
+#pragma once
+// One HTTP cookie, the Set-Cookie parser and the matching rules of RFC 6265.
+//
+// The domain carries the cookie's reach: with a leading dot (".example.com") the cookie goes to
+// that host and every host under it; without one ("www.example.com") to that host only. A
+// Set-Cookie with a Domain attribute gives the dotted form, one without it the request's host.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/NSDate.h"
+#include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/URLComponents.h"
+
+struct NSHTTPCookie {
+    std::string name;
+    std::string value;
+    std::string domain;
+    std::string path = "/";
+    std::optional<NSDate> expiresDate;  // none: a session cookie, never written to disk
+    bool secure = false;                // sent over https only
+    bool HTTPOnly = false;
+
+    bool isSessionOnly() const { return !expiresDate.has_value(); }
+    bool isHostOnly() const { return domain.empty() || domain.front() != '.'; }
+    bool isExpiredAt(NSDate now) const { return expiresDate && *expiresDate <= now; }
+    // A name and value that can travel in a Cookie header, and a domain.
+    bool isValid() const;
+    // Same name, domain and path: storing one replaces the other.
+    bool hasSameIdentityAs(const NSHTTPCookie& other) const;
+
+    // Domain, path and secure rules for a request to `url` (expiry is the store's business).
+    bool matchesURL(const URLComponents& url) const;
+    bool matchesURL(const std::string& url) const;
+
+    // Parses one Set-Cookie value received from `url` at `now`. An expired cookie (Max-Age <= 0,
+    // an Expires in the past) comes back with its past date: storing it deletes the stored one.
+    // Empty for values the rules reject (no "=", empty name, a Domain the host is not under).
+    static std::optional<NSHTTPCookie> cookieWithSetCookieString(std::string_view setCookie, const URLComponents& url,
+                                                                  NSDate now);
+    // Every cookie of the answer's Set-Cookie fields, in order.
+    static std::vector<NSHTTPCookie> cookiesWithResponseHeaderFields(const HTTPHeaderFields& headers,
+                                                                     const std::string& url);
+    // "a=1; b=2"
+    static std::string requestHeaderValueWithCookies(const std::vector<NSHTTPCookie>& cookies);
+
+    // The cookie-date algorithm of RFC 6265 section 5.1.1 (all the usual HTTP date forms).
+    static std::optional<NSDate> parseCookieDate(std::string_view text);
+    // RFC 6265 domain-match of a host and a domain without its leading dot.
+    static bool domainMatches(const std::string& host, const std::string& domain);
+    // RFC 6265 path-match of a request path and a cookie path.
+    static bool pathMatches(const std::string& requestPath, const std::string& cookiePath);
+    // The directory of a request path, the default cookie path.
+    static std::string defaultPath(const std::string& requestPath);
+};

@@ -1,0 +1,175 @@
+#include "platform/net/OperationQueue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NSHTTPCookieStorage.h"
+#include "platform/net/NSURLCache.h"
+#include "platform/net/Reachability.h"
+
+namespace {
+// Every operation that sits in some queue or runs, for cancelling and waiting across queues.
+struct InFlight {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::map<const HTTPRequestOperation*, std::weak_ptr<HTTPRequestOperation>> operations;
+};
+InFlight& inFlight() {
+    static InFlight* f = new InFlight();  // outlives every worker thread
+    return *f;
+}
+void track(const std::shared_ptr<HTTPRequestOperation>& op) {
+    std::lock_guard lk(inFlight().mu);
+    inFlight().operations[op.get()] = op;
+}
+void untrack(const HTTPRequestOperation* op) {
+    {
+        std::lock_guard lk(inFlight().mu);
+        inFlight().operations.erase(op);
+    }
+    inFlight().cv.notify_all();
+}
+
+template <class Pred>
+bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, double wallTimeout, Pred pred) {
+    if (wallTimeout < 0) {
+        cv.wait(lk, pred);
+        return true;
+    }
+    return cv.wait_for(lk, std::chrono::duration<double>(wallTimeout), pred);
+}
+}  // namespace
+
+struct OperationQueue::State {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<HTTPRequestOperation>> pending;
+    std::vector<std::shared_ptr<HTTPRequestOperation>> running;
+    int maxConcurrent = 0;
+    int workers = 0;
+
+    bool holds(const HTTPRequestOperation* op) const {
+        return std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.get() == op; }) ||
+               std::any_of(running.begin(), running.end(), [&](const auto& p) { return p.get() == op; });
+    }
+    bool mayStartWorker() const { return maxConcurrent <= 0 || workers < maxConcurrent; }
+
+    static void work(std::shared_ptr<State> state) {
+        for (;;) {
+            std::shared_ptr<HTTPRequestOperation> op;
+            {
+                std::unique_lock lk(state->mu);
+                if (state->pending.empty() || (state->maxConcurrent > 0 && state->workers > state->maxConcurrent)) {
+                    --state->workers;
+                    state->cv.notify_all();
+                    return;
+                }
+                op = std::move(state->pending.front());
+                state->pending.pop_front();
+                state->running.push_back(op);
+            }
+            op->start();
+            {
+                std::lock_guard lk(state->mu);
+                state->running.erase(std::find(state->running.begin(), state->running.end(), op));
+            }
+            untrack(op.get());
+            state->cv.notify_all();
+        }
+    }
+};
+
+OperationQueue::OperationQueue() : state_(std::make_shared<State>()) {}
+OperationQueue::~OperationQueue() = default;
+
+bool OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& op) {
+    if (!op || op->isFinished() || op->isExecuting()) return false;
+    bool startWorker = false;
+    {
+        std::lock_guard lk(state_->mu);
+        if (state_->holds(op.get())) return false;
+        track(op);
+        state_->pending.push_back(op);
+        if (state_->mayStartWorker()) {
+            ++state_->workers;
+            startWorker = true;
+        }
+    }
+    if (startWorker) std::thread(&State::work, state_).detach();
+    return true;
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count) {
+    size_t extra = 0;
+    {
+        std::lock_guard lk(state_->mu);
+        state_->maxConcurrent = count;
+        while (state_->pending.size() > extra && state_->mayStartWorker()) {
+            ++state_->workers;
+            ++extra;
+        }
+    }
+    for (size_t i = 0; i < extra; ++i) std::thread(&State::work, state_).detach();
+}
+
+int OperationQueue::maxConcurrentOperationCount() const {
+    std::lock_guard lk(state_->mu);
+    return state_->maxConcurrent;
+}
+
+size_t OperationQueue::operationCount() const {
+    std::lock_guard lk(state_->mu);
+    return state_->pending.size() + state_->running.size();
+}
+
+std::vector<std::shared_ptr<HTTPRequestOperation>> OperationQueue::operations() const {
+    std::lock_guard lk(state_->mu);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> out(state_->running.begin(), state_->running.end());
+    out.insert(out.end(), state_->pending.begin(), state_->pending.end());
+    return out;
+}
+
+void OperationQueue::cancelAllOperations() {
+    for (const auto& op : operations()) op->cancel();
+}
+
+bool OperationQueue::waitUntilAllOperationsAreFinished(double wallTimeout) {
+    std::unique_lock lk(state_->mu);
+    return waitFor(state_->cv, lk, wallTimeout, [&] { return state_->pending.empty() && state_->running.empty(); });
+}
+
+namespace HTTPClient {
+void cancelAllOperations() {
+    std::vector<std::shared_ptr<HTTPRequestOperation>> ops;
+    {
+        std::lock_guard lk(inFlight().mu);
+        for (auto& [key, weak] : inFlight().operations)
+            if (auto op = weak.lock()) ops.push_back(op);
+    }
+    for (auto& op : ops) op->cancel();
+}
+
+bool waitUntilAllOperationsAreFinished(double wallTimeout) {
+    std::unique_lock lk(inFlight().mu);
+    return waitFor(inFlight().cv, lk, wallTimeout, [] { return inFlight().operations.empty(); });
+}
+
+size_t operationsInFlight() {
+    std::lock_guard lk(inFlight().mu);
+    return inFlight().operations.size();
+}
+
+void resetForTesting() {
+    cancelAllOperations();
+    waitUntilAllOperationsAreFinished(10);
+    NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+    NSURLCache::setSharedURLCache(nullptr);
+    Reachability::clearForcedStatus();
+}
+}  // namespace HTTPClient

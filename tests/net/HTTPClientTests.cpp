@@ -1,0 +1,636 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/NSHTTPCookieStorage.h"
+#include "platform/net/NSURLCache.h"
+#include "platform/net/NSURLError.h"
+#include "tests/net/NetTestSupport.h"
+
+using namespace nettest;
+
+namespace {
+const std::string kBinary("ok\0\r\n--\xff\xfe end", 14);
+
+double wallSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+}  // namespace
+
+class HTTPClient_ : public NetTest {};
+
+TEST_F(HTTPClient_, GETDeliversStatusHeadersAndRawBytesOnTheMainThread) {
+    server.on("/answer", TestServer::Reply::text(kBinary).header("Content-Type", "text/xml").header("X-Tag", "7"));
+    auto o = get(server.url("/answer"));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_TRUE(o->onMainThread);
+    EXPECT_EQ(o->calls, 1);
+    EXPECT_EQ(text(o->data), kBinary);
+    auto response = o->operation->response();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 200);
+    EXPECT_EQ(response->valueForHTTPHeaderField("x-tag"), "7");
+    EXPECT_EQ(response->URL, server.url("/answer"));
+    EXPECT_FALSE(o->operation->responseWasCached());
+    auto r = server.lastRequest();
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, "/answer");
+    EXPECT_FALSE(r.header("Cookie"));
+    EXPECT_FALSE(r.header("Expect"));
+}
+
+TEST_F(HTTPClient_, GETParametersAreEscapedAndKeepTheirOrder) {
+    server.on("/q", TestServer::Reply::text("x"));
+    auto o = get(server.url("/q?fixed=1"), 5, {{"b", "a b&c"}, {"a", "中"}});
+    ASSERT_TRUE(waitFor(o));
+    auto r = server.lastRequest();
+    EXPECT_EQ(r.rawQuery, "fixed=1&b=a%20b%26c&a=%E4%B8%AD");
+    EXPECT_EQ(r.query, (TestServer::Fields{{"fixed", "1"}, {"b", "a b&c"}, {"a", "中"}}));
+}
+
+TEST_F(HTTPClient_, FailuresReachTheFailureBlockWithTheirErrorCode) {
+    struct Case {
+        const char* name;
+        TestServer::Reply reply;
+        int64_t code;
+        int64_t status;  // 0: no answer at all
+        int curlCode = 0;  // the transport failure underneath
+    };
+    std::vector<Case> cases = {
+        {"server error", TestServer::Reply::text("<error/>", 500), NSURLErrorBadServerResponse, 500},
+        {"not found", TestServer::Reply::text("missing", 404), NSURLErrorBadServerResponse, 404},
+        {"redirect without location", TestServer::Reply::text("", 302), NSURLErrorBadServerResponse, 302},
+        {"closed without answer", TestServer::Reply::closing(), NSURLErrorNetworkConnectionLost, 0, 52},
+        {"closed after a wait", TestServer::Reply::closing(0.2), NSURLErrorNetworkConnectionLost, 0, 52},
+        {"connection reset", TestServer::Reply::resetting(0.1), NSURLErrorNetworkConnectionLost, 0, 56},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = "/" + std::to_string(&c - cases.data());
+        server.on(path, c.reply);
+        auto o = get(server.url(path));
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_EQ(o->calls, 1);
+        EXPECT_TRUE(o->onMainThread);
+        ASSERT_TRUE(o->error);
+        EXPECT_EQ(o->error->domain, NSURLErrorDomain);
+        EXPECT_EQ(o->error->code, c.code);
+        EXPECT_EQ(o->error->userInfo[NSURLErrorFailingURLStringErrorKey], server.url(path));
+        if (c.status) {
+            EXPECT_EQ(o->error->userInfo[NSURLErrorStatusCodeErrorKey], c.status);
+            ASSERT_TRUE(o->operation->response());
+            EXPECT_EQ(o->operation->response()->statusCode, c.status);
+            // The refused answer's body stays readable beside the error.
+            EXPECT_EQ(text(o->operation->responseData()), c.reply.body);
+        } else {
+            EXPECT_FALSE(o->operation->response());
+            EXPECT_EQ(o->error->userInfo["curlCode"], c.curlCode);
+        }
+    }
+    EXPECT_EQ(server.requestCount(), cases.size());
+}
+
+TEST_F(HTTPClient_, ServerErrorDescriptionNamesTheStatus) {
+    server.on("/e", TestServer::Reply::text("", 500));
+    auto o = get(server.url("/e"));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->localizedDescription, "Request failed: internal server error (500)");
+}
+
+TEST_F(HTTPClient_, RefusedConnectionAndBadURLsFail) {
+    int closedPort;
+    {
+        TestServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        std::string url;
+        int64_t code;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", NSURLErrorCannotConnectToHost},
+        {"not a url", NSURLErrorBadURL},
+        {"", NSURLErrorBadURL},
+        {"ftp://127.0.0.1/x", NSURLErrorUnsupportedURL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto o = get(c.url);
+        ASSERT_TRUE(waitFor(o));
+        ASSERT_TRUE(o->error);
+        EXPECT_EQ(o->error->code, c.code);
+        EXPECT_TRUE(o->onMainThread);
+    }
+}
+
+TEST_F(HTTPClient_, SlowAnswerTimesOutAfterTheIdleTimeOut) {
+    server.on("/slow", TestServer::Reply::text("late").after(30));
+    auto started = std::chrono::steady_clock::now();
+    auto o = get(server.url("/slow"), 0.3);
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->code, NSURLErrorTimedOut);
+    EXPECT_EQ(server.requestCount(), 1u);
+    double took = wallSince(started);
+    EXPECT_GE(took, 0.25);
+    EXPECT_LT(took, 5.0);
+}
+
+TEST_F(HTTPClient_, AnswerWithinTheTimeOutSucceeds) {
+    server.on("/slowish", TestServer::Reply::text("fine").after(0.2));
+    auto o = get(server.url("/slowish"), 3);
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(text(o->data), "fine");
+}
+
+TEST_F(HTTPClient_, CancelledRunningRequestStopsAtOnceAndCallsNothing) {
+    server.on("/hang", TestServer::Reply::text("never").after(60));
+    auto o = get(server.url("/hang"), 60);
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto started = std::chrono::steady_clock::now();
+    o->operation->cancel();
+    EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
+    EXPECT_LT(wallSince(started), 3.0);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(o->calls, 0);
+    EXPECT_TRUE(o->operation->isCancelled());
+    EXPECT_TRUE(o->operation->isFinished());
+}
+
+TEST_F(HTTPClient_, CancelAfterTheAnswerArrivedButBeforeDeliveryCallsNothing) {
+    server.on("/fast", TestServer::Reply::text("x"));
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    auto op = m->GET(server.url("/fast"), {}, successInto(o), failureInto(o));
+    // Blocks the main thread without pumping: the outcome is queued but not delivered.
+    ASSERT_TRUE(m->operationQueue()->waitUntilAllOperationsAreFinished(10));
+    EXPECT_TRUE(op->isFinished());
+    op->cancel();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(o->calls, 0);
+}
+
+TEST_F(HTTPClient_, DroppedManagerStillDeliversAndCancelledQueuedOperationNeverRuns) {
+    server.on("/a", TestServer::Reply::text("a"));
+    auto o = get(server.url("/a"));  // its manager is already gone
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+
+    auto queue = std::make_shared<OperationQueue>();
+    queue->setMaxConcurrentOperationCount(1);
+    server.on("/hold", TestServer::Reply::text("h").after(0.3));
+    auto first = std::make_shared<Outcome>(), second = std::make_shared<Outcome>();
+    auto op1 = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url("/hold")));
+    op1->setCompletionBlockWithSuccess(successInto(first), failureInto(first));
+    auto op2 = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url("/a")));
+    op2->setCompletionBlockWithSuccess(successInto(second), failureInto(second));
+    EXPECT_TRUE(queue->addOperation(op1));
+    EXPECT_TRUE(queue->addOperation(op2));
+    EXPECT_FALSE(queue->addOperation(op2));  // the same operation only once
+    op2->cancel();
+    ASSERT_TRUE(waitFor(first));
+    EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(10));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(second->calls, 0);
+    EXPECT_EQ(server.requestCountTo("/a"), 1u);  // only the first GET of /a
+}
+
+TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {
+    std::atomic<int> active{0}, peak{0};
+    server.on("/w", [&](const TestServer::Request&) {
+        int now = ++active;
+        for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // on the server's thread
+        --active;
+        return TestServer::Reply::text("w");
+    });
+    auto queue = std::make_shared<OperationQueue>();
+    queue->setMaxConcurrentOperationCount(2);
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 6; ++i) {
+        auto o = std::make_shared<Outcome>();
+        auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url("/w")));
+        op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
+        queue->addOperation(op);
+        outcomes.push_back(o);
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); }); }, 20));
+    for (const auto& o : outcomes) EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(peak.load(), 2);
+    EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(5));
+    EXPECT_EQ(queue->operationCount(), 0u);
+}
+
+TEST_F(HTTPClient_, ManyConcurrentRequestsAllArrive) {
+    server.on("/many", [](const TestServer::Request& r) { return TestServer::Reply::text("n=" + *r.queryValue("n")); });
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 40; ++i) outcomes.push_back(get(server.url("/many?n=" + std::to_string(i))));
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); }); }, 30));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(outcomes[i]->succeeded);
+        EXPECT_EQ(text(outcomes[i]->data), "n=" + std::to_string(i));
+        EXPECT_EQ(outcomes[i]->calls, 1);
+    }
+}
+
+TEST_F(HTTPClient_, CustomHeadersAreSentAndFieldsWithLineBreaksAreDropped) {
+    server.on("/h", TestServer::Reply::text("h"));
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->requestSerializer.setValueForHTTPHeaderField("YovenaApp/1.0 (iPhone)", "User-Agent");
+    m->requestSerializer.setValueForHTTPHeaderField("zh_CN", "Accept-Language");
+    m->requestSerializer.setValueForHTTPHeaderField("v\r\nX-Injected: 1", "X-Bad");
+    m->requestSerializer.setValueForHTTPHeaderField("\"abc\"", "If-None-Match");
+    m->GET(server.url("/h"), {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    auto r = server.lastRequest();
+    EXPECT_EQ(r.header("User-Agent"), "YovenaApp/1.0 (iPhone)");
+    EXPECT_EQ(r.header("Accept-Language"), "zh_CN");
+    EXPECT_EQ(r.header("If-None-Match"), "\"abc\"");
+    EXPECT_FALSE(r.header("X-Bad"));
+    EXPECT_FALSE(r.header("X-Injected"));
+    size_t agents = 0;
+    for (const auto& [k, v] : r.headers) agents += HTTPHeaderFields::namesEqual(k, "User-Agent");
+    EXPECT_EQ(agents, 1u);
+}
+
+TEST_F(HTTPClient_, DefaultUserAgentWhenNoneIsSet) {
+    server.on("/ua", TestServer::Reply::text("u"));
+    auto o = get(server.url("/ua"));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_EQ(server.lastRequest().header("User-Agent"), "Yovena/360");
+}
+
+TEST_F(HTTPClient_, AcceptableStatusCodesCanBeWidened) {
+    server.on("/nm", TestServer::Reply::text("", 304).header("ETag", "\"v1\""));
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->acceptableStatusCodes.insert(304);
+    m->GET(server.url("/nm"), {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(o->operation->response()->statusCode, 304);
+    EXPECT_EQ(o->operation->response()->valueForHTTPHeaderField("ETag"), "\"v1\"");
+}
+
+// --- multipart posts ---
+
+TEST_F(HTTPClient_, MultipartPartsArriveInTheGivenOrderWithTheirBytes) {
+    server.on("/post", TestServer::Reply::text("<ok/>"));
+    std::string photoPath = Sandbox::tmp() + "/photo.JPG";
+    std::string photoBytes("\xff\xd8\xff\xe0\r\n--boundary\0tail", 22);
+    ASSERT_TRUE(Files::writeAtomically(photoPath, photoBytes));
+    std::string binary("\0\x01\r\n\r\n--", 8);
+
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->POST(
+        server.url("/post"), {{"b", "2"}, {"a", "中文 & ="}},
+        [&](MultipartFormData& form) {
+            form.appendPartWithFileData(bytes(binary), "pic", "pic", "*/*");
+            form.appendPartWithFileData(bytes("second"), "pic", "pic", "*/*");
+            NSError err;
+            EXPECT_TRUE(form.appendPartWithFileURL(photoPath, "upload", &err));
+            form.appendPartWithFormData(bytes("12"), "id");
+            form.appendPartWithFormData(bytes(""), "id");
+        },
+        successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(text(o->data), "<ok/>");
+
+    auto r = server.lastRequest();
+    EXPECT_EQ(r.method, "POST");
+    ASSERT_TRUE(r.header("Content-Type"));
+    EXPECT_EQ(r.header("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+    struct Expected {
+        std::string name;
+        std::optional<std::string> fileName, contentType;
+        std::string data;
+    };
+    std::vector<Expected> expected = {
+        {"b", std::nullopt, std::nullopt, "2"},
+        {"a", std::nullopt, std::nullopt, "中文 & ="},
+        {"pic", "pic", "*/*", binary},
+        {"pic", "pic", "*/*", "second"},
+        {"upload", "photo.JPG", "image/jpeg", photoBytes},
+        {"id", std::nullopt, std::nullopt, "12"},
+        {"id", std::nullopt, std::nullopt, ""},
+    };
+    ASSERT_EQ(r.parts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.parts[i].name, expected[i].name);
+        EXPECT_EQ(r.parts[i].fileName, expected[i].fileName);
+        EXPECT_EQ(r.parts[i].contentType, expected[i].contentType);
+        EXPECT_EQ(r.parts[i].data, expected[i].data);
+    }
+}
+
+TEST_F(HTTPClient_, MissingFileIsRefusedWhenAppendedAndFailsWhenRemovedBeforeSending) {
+    MultipartFormData form;
+    NSError err;
+    EXPECT_FALSE(form.appendPartWithFileURL(Sandbox::tmp() + "/none.png", "f", &err));
+    EXPECT_EQ(err.code, NSURLErrorFileDoesNotExist);
+    EXPECT_TRUE(form.empty());
+
+    server.on("/up", TestServer::Reply::text("ok"));
+    std::string path = Sandbox::tmp() + "/gone.txt";
+    ASSERT_TRUE(Files::writeAtomically(path, "data"));
+    auto m = HTTPRequestOperationManager::manager();
+    NSURLRequest request = m->multipartFormRequestWithMethod("POST", server.url("/up"), {}, [&](MultipartFormData& f) {
+        EXPECT_TRUE(f.appendPartWithFileURL(path, "f"));
+    });
+    std::filesystem::remove(path);
+    auto o = std::make_shared<Outcome>();
+    m->enqueue(m->HTTPRequestOperationWithRequest(request, successInto(o), failureInto(o)));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->domain, NSURLErrorDomain);
+    EXPECT_EQ(o->error->code, NSURLErrorFileDoesNotExist);
+}
+
+TEST_F(HTTPClient_, PlainBodyIsSentAsGivenAlsoInChunks) {
+    server.on("/raw", TestServer::Reply::text("got"));
+    for (bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked);
+        NSURLRequest request(server.url("/raw"));
+        request.HTTPMethod = "POST";
+        request.HTTPBody = bytes(kBinary);
+        request.setValueForHTTPHeaderField("application/octet-stream", "Content-Type");
+        if (chunked) request.setValueForHTTPHeaderField("chunked", "Transfer-Encoding");
+        auto o = std::make_shared<Outcome>();
+        auto op = HTTPRequestOperation::operationWithRequest(request);
+        op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
+        OperationQueue queue;
+        queue.addOperation(op);
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_TRUE(o->succeeded);
+        auto r = server.lastRequest();
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.body, kBinary);
+        EXPECT_EQ(r.header("Content-Length").has_value(), !chunked);
+        EXPECT_EQ(r.header("Content-Type"), "application/octet-stream");
+    }
+}
+
+TEST_F(HTTPClient_, MIMETypesFollowTheExtension) {
+    EXPECT_EQ(MultipartFormData::MIMETypeForPath("/a/b.jpeg"), "image/jpeg");
+    EXPECT_EQ(MultipartFormData::MIMETypeForPath("x.PNG"), "image/png");
+    EXPECT_EQ(MultipartFormData::MIMETypeForPath("ios_statistics.log"), "text/plain");
+    EXPECT_EQ(MultipartFormData::MIMETypeForPath("noext"), "application/octet-stream");
+}
+
+// --- cookies on the wire ---
+
+TEST_F(HTTPClient_, CookieHeaderIsSentOnlyWhereStoredCookiesMatch) {
+    auto store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    auto cookie = [](std::string name, std::string domain, std::string path) {
+        NSHTTPCookie c;
+        c.name = name;
+        c.value = name + "v";
+        c.domain = domain;
+        c.path = path;
+        c.expiresDate = NSDateNow() + std::chrono::hours(1);
+        return c;
+    };
+    store->setCookie(cookie("root", ".127.0.0.1", "/"));
+    store->setCookie(cookie("api", "127.0.0.1", "/api"));
+    store->setCookie(cookie("elsewhere", ".example.com", "/"));
+    for (const char* p : {"/api/list", "/web", "/apix"}) server.on(p, TestServer::Reply::text("x"));
+
+    struct Case {
+        const char* path;
+        TestServer::Fields cookies;
+    } cases[] = {
+        {"/api/list", {{"api", "apiv"}, {"root", "rootv"}}},
+        {"/web", {{"root", "rootv"}}},
+        {"/apix", {{"root", "rootv"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto o = get(server.url(c.path));
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_EQ(server.lastRequest().cookies, c.cookies);
+    }
+    store->removeAllCookies();
+    auto o = get(server.url("/web"));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_FALSE(server.lastRequest().header("Cookie"));
+}
+
+TEST_F(HTTPClient_, SetCookieAnswersAreStoredAndSentBack) {
+    server.on("/login", TestServer::Reply::text("in")
+                            .header("Set-Cookie", "sid=abc; Path=/; Max-Age=3600")
+                            .header("Set-Cookie", "pref=1; Path=/settings"));
+    server.on("/settings/x", TestServer::Reply::text("s"));
+    auto o = get(server.url("/login"));
+    ASSERT_TRUE(waitFor(o));
+    auto stored = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "sid");
+    EXPECT_EQ(stored[0].domain, "127.0.0.1");
+    EXPECT_TRUE(stored[1].isSessionOnly());
+    auto o2 = get(server.url("/settings/x"));
+    ASSERT_TRUE(waitFor(o2));
+    EXPECT_EQ(server.lastRequest().cookies, (TestServer::Fields{{"pref", "1"}, {"sid", "abc"}}));
+}
+
+TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
+    NSHTTPCookie c;
+    c.name = "k";
+    c.value = "v";
+    c.domain = "127.0.0.1";
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(c);
+    server.on("/p", TestServer::Reply::text("p").header("Set-Cookie", "fresh=1"));
+
+    struct Case {
+        bool send, store;
+    } cases[] = {{false, true}, {true, false}, {false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.send) + std::to_string(k.store));
+        NSHTTPCookie fresh;
+        fresh.name = "fresh";
+        fresh.domain = "127.0.0.1";
+        NSHTTPCookieStorage::sharedHTTPCookieStorage()->deleteCookie(fresh);
+        NSURLRequest request(server.url("/p"));
+        request.HTTPShouldSendCookies = k.send;
+        request.HTTPShouldStoreCookies = k.store;
+        auto o = std::make_shared<Outcome>();
+        auto op = HTTPRequestOperation::operationWithRequest(request);
+        op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
+        OperationQueue queue;
+        queue.addOperation(op);
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_EQ(server.lastRequest().cookie("k").has_value(), k.send);
+        auto names = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies();
+        bool hasFresh = std::any_of(names.begin(), names.end(), [](const auto& x) { return x.name == "fresh"; });
+        EXPECT_EQ(hasFresh, k.store);
+    }
+}
+
+TEST_F(HTTPClient_, ExplicitCookieHeaderReplacesTheStoredCookies) {
+    NSHTTPCookie c;
+    c.name = "stored";
+    c.value = "1";
+    c.domain = "127.0.0.1";
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(c);
+    server.on("/c", TestServer::Reply::text("c"));
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->requestSerializer.setValueForHTTPHeaderField("own=2", "Cookie");
+    m->GET(server.url("/c"), {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_EQ(server.lastRequest().cookies, (TestServer::Fields{{"own", "2"}}));
+}
+
+TEST_F(HTTPClient_, RedirectsAreFollowedWithTheirCookies) {
+    server.on("/old", TestServer::Reply::text("", 302).header("Location", "/new?x=1").header("Set-Cookie", "hop=1; Path=/"));
+    server.on("/new", TestServer::Reply::text("arrived"));
+    server.on("/form", TestServer::Reply::text("", 303).header("Location", server.url("/new")));
+    auto o = get(server.url("/old"));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(text(o->data), "arrived");
+    EXPECT_EQ(o->operation->response()->URL, server.url("/new?x=1"));
+    EXPECT_EQ(server.lastRequest().cookie("hop"), "1");
+
+    auto p = std::make_shared<Outcome>();
+    HTTPRequestOperationManager::manager()->POST(
+        server.url("/form"), {{"a", "1"}}, nullptr, successInto(p), failureInto(p));
+    ASSERT_TRUE(waitFor(p));
+    EXPECT_TRUE(p->succeeded);
+    EXPECT_EQ(server.lastRequest().method, "GET");
+    EXPECT_EQ(server.lastRequest().path, "/new");
+}
+
+TEST_F(HTTPClient_, HandSetCredentialsDoNotFollowARedirectToAnotherServer) {
+    TestServer other;
+    other.on("/there", TestServer::Reply::text("there"));
+    server.on("/here", TestServer::Reply::text("", 302).header("Location", other.url("/there")));
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->requestSerializer.setValueForHTTPHeaderField("own=2", "Cookie");
+    m->requestSerializer.setValueForHTTPHeaderField("Basic eDp5", "Authorization");
+    m->requestSerializer.setValueForHTTPHeaderField("kept", "X-Other");
+    m->GET(server.url("/here"), {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Basic eDp5");
+    auto r = other.lastRequest();
+    EXPECT_EQ(r.path, "/there");
+    EXPECT_FALSE(r.header("Cookie"));
+    EXPECT_FALSE(r.header("Authorization"));
+    EXPECT_EQ(r.header("X-Other"), "kept");
+}
+
+TEST_F(HTTPClient_, EndlessRedirectsFail) {
+    server.on("/loop", TestServer::Reply::text("", 302).header("Location", "/loop"));
+    auto o = get(server.url("/loop"));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->code, NSURLErrorHTTPTooManyRedirects);
+    EXPECT_EQ(server.requestCount(), 11u);
+}
+
+// --- the URL cache on the wire ---
+
+TEST_F(HTTPClient_, SuccessfulGETAnswersWithABodyAreCachedUnlessForbidden) {
+    struct Case {
+        const char* path;
+        TestServer::Reply reply;
+        bool cached;
+    };
+    std::vector<Case> cases = {
+        {"/plain", TestServer::Reply::text("<a/>"), true},
+        {"/nostore", TestServer::Reply::text("<a/>").header("Cache-Control", "private, no-store"), false},
+        {"/nocache", TestServer::Reply::text("<a/>").header("Cache-Control", "no-cache"), true},
+        {"/empty", TestServer::Reply::text(""), false},
+        {"/error", TestServer::Reply::text("<e/>", 500), false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.on(c.path, c.reply);
+        auto o = get(server.url(c.path));
+        ASSERT_TRUE(waitFor(o));
+        auto hit = NSURLCache::sharedURLCache()->cachedResponseForURL(server.url(c.path));
+        EXPECT_EQ(hit.has_value(), c.cached);
+        if (hit) {
+            EXPECT_EQ(text(hit->data), c.reply.body);
+            EXPECT_EQ(hit->response.statusCode, 200);
+        }
+    }
+    // POST answers are never cached.
+    server.on("/posted", TestServer::Reply::text("<p/>"));
+    auto p = std::make_shared<Outcome>();
+    HTTPRequestOperationManager::manager()->POST(server.url("/posted"), {}, nullptr, successInto(p), failureInto(p));
+    ASSERT_TRUE(waitFor(p));
+    EXPECT_FALSE(NSURLCache::sharedURLCache()->cachedResponseForURL(server.url("/posted")));
+}
+
+TEST_F(HTTPClient_, CachedGETAnswersFromTheCacheWithoutTouchingTheNetwork) {
+    NSURLCache::setSharedURLCache(std::make_shared<NSURLCache>(1 << 20, 100 << 20, "YVCache"));
+    server.on("/list", TestServer::Reply::text("<fresh/>"));
+    std::string url = server.url("/list?offset=0");
+
+    NSCachedURLResponse stored;
+    stored.response.statusCode = 200;
+    stored.response.URL = url;
+    stored.data = bytes("<stored/>");
+    NSURLCache::sharedURLCache()->storeCachedResponse(stored, NSURLRequest(url));
+
+    auto o = std::make_shared<Outcome>();
+    auto m = HTTPRequestOperationManager::manager();
+    m->GETWithCache(url, {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_TRUE(o->succeeded);
+    EXPECT_EQ(text(o->data), "<stored/>");
+    EXPECT_TRUE(o->operation->responseWasCached());
+    EXPECT_EQ(o->operation->request().cachePolicy, NSURLRequestCachePolicy::ReturnCacheDataDontLoad);
+    EXPECT_EQ(server.connectionCount(), 0u);
+
+    // Another URL (other query) is not in the cache: the network answers and fills it.
+    auto o2 = std::make_shared<Outcome>();
+    m->GETWithCache(server.url("/list?offset=20"), {}, successInto(o2), failureInto(o2));
+    ASSERT_TRUE(waitFor(o2));
+    EXPECT_EQ(text(o2->data), "<fresh/>");
+    EXPECT_FALSE(o2->operation->responseWasCached());
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(NSURLCache::sharedURLCache()->cachedResponseForURL(server.url("/list?offset=20")));
+}
+
+TEST_F(HTTPClient_, CachedGETWithAnEmptyCachedAnswerGoesToTheNetwork) {
+    server.on("/e", TestServer::Reply::text("<net/>"));
+    NSCachedURLResponse empty;
+    empty.response.statusCode = 200;
+    NSURLCache::sharedURLCache()->storeCachedResponse(empty, NSURLRequest(server.url("/e")));
+    auto o = std::make_shared<Outcome>();
+    HTTPRequestOperationManager::manager()->GETWithCache(server.url("/e"), {}, successInto(o), failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    EXPECT_EQ(text(o->data), "<net/>");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(HTTPClient_, CacheOnlyRequestWithoutACachedAnswerFailsWithoutLoading) {
+    NSURLRequest request(server.url("/none"));
+    request.cachePolicy = NSURLRequestCachePolicy::ReturnCacheDataDontLoad;
+    auto o = std::make_shared<Outcome>();
+    auto op = HTTPRequestOperation::operationWithRequest(request);
+    op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
+    OperationQueue queue;
+    queue.addOperation(op);
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->code, NSURLErrorResourceUnavailable);
+    EXPECT_EQ(server.connectionCount(), 0u);
+}
