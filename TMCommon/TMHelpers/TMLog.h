@@ -1,0 +1,39 @@
+#pragma once
+// The one log function of the application and the macros that call it.
+//
+//   TMLogWarn("No setter found. %s", setter.c_str());
+//
+// The message is formatted by the caller (printf style) and handed to TMLogMessage with the
+// level, its colour escape, the calling file, function and line. The shipped configuration
+// writes nothing anywhere. A development build writes to standard error: set the environment
+// variable YV_DEBUG_LOG=1, or compile TMCommon with -DYV_DEBUG_LOG.
+#include <functional>
+#include <string>
+
+// Colour escapes: the escape character followed by the colour text.
+#define TM_LOG_COLOR_DEBUG "\x1b#00FF00"
+#define TM_LOG_COLOR_INFO "\x1b#00000m"
+#define TM_LOG_COLOR_WARN "\x1b#FFFF00"
+#define TM_LOG_COLOR_ERROR "\x1b#FF0000"
+
+void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function,
+                  int line, const std::string& message);
+
+// printf-style formatting of a log message.
+std::string TMLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define TMLogDebug(...) \
+    TMLogMessage("DEBUG", TM_LOG_COLOR_DEBUG, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
+#define TMLogInfo(...) TMLogMessage("INFO", TM_LOG_COLOR_INFO, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
+#define TMLogWarn(...) TMLogMessage("WARN", TM_LOG_COLOR_WARN, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
+#define TMLogError(...) \
+    TMLogMessage("ERROR", TM_LOG_COLOR_ERROR, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
+
+namespace TMLog {
+// Development aid: every message is also handed to this observer (tests check warnings with
+// it). Pass nullptr to remove it. Safe to call from any thread.
+using Observer = std::function<void(const std::string& level, const std::string& message)>;
+void setObserver(Observer observer);
+// True when messages go to standard error (development configuration).
+bool writesToStandardError();
+}  // namespace TMLog

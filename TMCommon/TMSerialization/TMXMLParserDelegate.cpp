@@ -1,0 +1,132 @@
+#include "TMCommon/TMSerialization/TMXMLParserDelegate.h"
+
+#include <cstring>
+
+#include "TMCommon/TMHelpers/TMLog.h"
+#include "TMCommon/TMSerialization/TMXMLSerializer.h"
+
+TMXMLParserDelegate::TMXMLParserDelegate(TMXMLSerializer* parser, TMSerializable* target)
+    : TMXMLParserDelegate(parser, target, parser ? parser->targetType().get() : nullptr) {}
+
+TMXMLParserDelegate::TMXMLParserDelegate(TMXMLSerializer* parser, TMSerializable* target,
+                                         const TMSerializableType* rootType)
+    : parser_(parser), target_(target), rootType_(rootType, false, false) {
+    objStack_.reserve(10);
+}
+
+TMParsingTarget* TMXMLParserDelegate::topTarget() { return objStack_.empty() ? nullptr : &objStack_.back(); }
+
+void TMXMLParserDelegate::popTarget() {
+    if (!objStack_.empty()) objStack_.pop_back();
+}
+
+void TMXMLParserDelegate::pushTarget(TMParsingTarget target) { objStack_.push_back(std::move(target)); }
+
+void TMXMLParserDelegate::pushTargetByObjectAndPropertyTypeAndElementName(TMSerializable* obj,
+                                                                          std::shared_ptr<TMSerializable> owned,
+                                                                          const TMPropertyType* type,
+                                                                          std::string_view elementName) {
+    TMParsingTarget& t = objStack_.emplace_back();
+    t.type = type;
+    t.obj = obj;
+    t.ownedObj = std::move(owned);
+    t.elementName.assign(elementName.data(), elementName.size());
+}
+
+namespace {
+const TMPropertyMap* propertyMapOf(const TMParsingTarget* t) {
+    if (!t || !t->type || !t->type->propertyType()) return nullptr;
+    return t->type->propertyType()->propertyTypes();
+}
+}  // namespace
+
+void TMXMLParserDelegate::parseAttributes(const char* const* attributes) {
+    if (!attributes) return;
+    TMParsingTarget* top = topTarget();
+    const TMPropertyMap* map = propertyMapOf(top);
+    for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) {
+        std::string_view name = attributes[i];
+        if (name == "id") name = "dataID";
+        else if (name == "new") name = "dataNew";
+        const TMPropertyType* prop = map ? map->find(name) : nullptr;
+        if (!prop) continue;
+        if (prop->propertyType() && prop->propertyType()->isPrimitiveType()) {
+            if (parser_)
+                parser_->assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
+                    attributes[i + 1], top->obj, top->type, *prop, name);
+        } else {
+            TMLogWarn("attribute name found with a non primitive property.");
+        }
+    }
+}
+
+void TMXMLParserDelegate::didStartElement(const char* elementName, const char* const* attributes) {
+    if (objStack_.empty()) {
+        // The root element, whatever its name, stands for the object passed in.
+        pushTargetByObjectAndPropertyTypeAndElementName(target_, nullptr, &rootType_, elementName);
+        parseAttributes(attributes);
+        return;
+    }
+    TMParsingTarget* top = topTarget();
+    const TMPropertyMap* map = propertyMapOf(top);
+    const TMPropertyType* prop = map ? map->find(elementName) : nullptr;
+    const TMSerializableType* type = prop ? prop->propertyType() : nullptr;
+    if (type && type->isSerializableType()) {
+        std::shared_ptr<TMSerializable> obj = type->typeClass()->create ? type->typeClass()->create() : nullptr;
+        TMSerializable* raw = obj.get();
+        pushTargetByObjectAndPropertyTypeAndElementName(raw, std::move(obj), prop, elementName);
+        parseAttributes(attributes);
+        currentString_.clear();
+    } else if (type) {
+        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, prop, elementName);
+        currentString_.clear();
+    } else {
+        // Unmapped, unsupported, or inside a primitive or skipped element: skipped with its
+        // content. Its text still counts toward an enclosing primitive element.
+        if (top->type) skipped_.emplace_back(elementName);
+        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, nullptr, elementName);
+    }
+}
+
+void TMXMLParserDelegate::foundCharacters(const char* text, size_t length) { currentString_.append(text, length); }
+
+void TMXMLParserDelegate::didEndElement(const char* elementName) {
+    TMParsingTarget* top = topTarget();
+    if (!top) {
+        TMLogWarn("characters without element found. %s", currentString_.c_str());
+        return;
+    }
+    if (top->ended)
+        TMLogWarn("Due characters in one element. %s -AND- %s", top->characters ? top->characters->c_str() : "",
+                  currentString_.c_str());
+    top->ended = true;
+    const bool primitive = top->type && top->type->propertyType() && top->type->propertyType()->isPrimitiveType();
+    if (primitive) top->characters = currentString_;
+    if (top->elementName != elementName) {
+        TMLogWarn("Coresponding start element not match. %s -AND- %s", top->elementName.c_str(), elementName);
+        return;
+    }
+    TMParsingTarget finished = std::move(*top);
+    popTarget();
+    if (objStack_.empty() || !finished.type || !parser_) return;
+    TMParsingTarget* parent = topTarget();
+    if (primitive) {
+        parser_->assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
+            *finished.characters, parent->obj, parent->type, *finished.type, finished.elementName);
+    } else if (finished.ownedObj) {
+        parser_->assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(
+            finished.ownedObj, parent->obj, parent->type, *finished.type, finished.elementName);
+    }
+}
+
+void TMXMLParserDelegate::parserDidEndDocument() {
+    if (!objStack_.empty()) TMLogWarn("element left in stack!.");
+}
+
+void TMXMLParserDelegate::foundAttributeDeclarationWithNameForElementTypeDefaultValue(const char* attributeName,
+                                                                                      const char* elementName,
+                                                                                      const char* type,
+                                                                                      const char* defaultValue) {
+    TMLogDebug("attribute declaration %s of %s: %s default %s", attributeName ? attributeName : "",
+               elementName ? elementName : "", type ? type : "", defaultValue ? defaultValue : "");
+}

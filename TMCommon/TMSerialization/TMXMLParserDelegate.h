@@ -1,0 +1,56 @@
+#pragma once
+// The per-parse handler of the XML reader: keeps the stack of open elements and hands values
+// to the serializer's assignments as elements end.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TMCommon/TMSerialization/TMParsingTarget.h"
+#include "TMCommon/TMSerialization/TMSerializableType.h"
+
+class TMXMLSerializer;
+
+class TMXMLParserDelegate {
+public:
+    TMXMLParserDelegate() : TMXMLParserDelegate(nullptr, nullptr) {}
+    // `parser` does the conversions; `target` is the root object to fill (owned by the caller).
+    TMXMLParserDelegate(TMXMLSerializer* parser, TMSerializable* target);
+    // The same with the root's type given explicitly (the serializer's target type otherwise).
+    TMXMLParserDelegate(TMXMLSerializer* parser, TMSerializable* target, const TMSerializableType* rootType);
+
+    TMXMLSerializer* parser() const { return parser_; }
+    TMSerializable* target() const { return target_; }
+    const std::vector<TMParsingTarget>& objStack() const { return objStack_; }
+    const std::string& currentString() const { return currentString_; }
+
+    // The innermost open element, or null.
+    TMParsingTarget* topTarget();
+    void popTarget();
+    void pushTarget(TMParsingTarget target);
+    void pushTargetByObjectAndPropertyTypeAndElementName(TMSerializable* obj, std::shared_ptr<TMSerializable> owned,
+                                                         const TMPropertyType* type, std::string_view elementName);
+    // Attributes as the parser gives them: name, value, name, value, ..., null.
+    void parseAttributes(const char* const* attributes);
+
+    // Parser events.
+    void didStartElement(const char* elementName, const char* const* attributes);
+    void foundCharacters(const char* text, size_t length);
+    void didEndElement(const char* elementName);
+    void parserDidEndDocument();
+    void foundAttributeDeclarationWithNameForElementTypeDefaultValue(const char* attributeName,
+                                                                     const char* elementName, const char* type,
+                                                                     const char* defaultValue);
+
+    // Names of the elements skipped because no mapped property takes them (the outermost
+    // element of each skipped subtree).
+    const std::vector<std::string>& skippedElements() const { return skipped_; }
+
+private:
+    TMXMLSerializer* parser_;
+    TMSerializable* target_;
+    TMPropertyType rootType_;
+    std::vector<TMParsingTarget> objStack_;
+    std::string currentString_;
+    std::vector<std::string> skipped_;
+};

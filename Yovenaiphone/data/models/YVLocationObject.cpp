@@ -1,0 +1,12 @@
+#include "Yovenaiphone/data/models/YVLocationObject.h"
+
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+
+TM_PROPERTIES(YVLocationObject,
+    TM_OF(latitude, "NSString*"),
+    TM_OF(longitude, "NSString*"),
+    TM_OF(name, "NSString*"))
+
+TM_PROPERTIES(YVLocationContainerObject,
+    TM_OF(result, "YVStatusObject*"),
+    TM_OF(location, "YVLocationObject*"))

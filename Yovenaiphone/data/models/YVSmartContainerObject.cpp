@@ -1,0 +1,7 @@
+#include "Yovenaiphone/data/models/YVSmartContainerObject.h"
+
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+
+TM_PROPERTIES(YVSmartContainerObject,
+    TM_OF(result, "YVStatusObject*"),
+    TM_LIST_OF(suggestion, "NSString*"))

@@ -1,0 +1,10 @@
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+
+TM_PROPERTIES(YVStatusObject,
+    TM_OF(status, "NSInteger"),
+    TM_OF(message, "NSString*"),
+    TM_OF(millis, "NSInteger"),
+    TM_OF(debug, "NSString*"))
+
+TM_PROPERTIES(YVStatusContainerObject,
+    TM_OF(result, "YVStatusObject*"))
