@@ -59,12 +59,15 @@ std::string describeSizes() {
 }
 }  // namespace
 
-// Run by the test below in a second process; does nothing when run on its own.
-TEST(TextMeasuringChild, WritesSizesWhenAsked) {
+// The second process of the test below: when started with YV_MEASURE_OUT it writes its sizes
+// there and exits before any test runs.
+namespace {
+const bool kMeasuringChild = [] {
     const char* out = std::getenv("YV_MEASURE_OUT");
-    if (!out) GTEST_SKIP() << "only runs as the child of TextLayout.SameSizesInAnotherProcess";
-    ASSERT_TRUE(Files::writeAtomically(out, describeSizes()));
-}
+    if (!out) return false;
+    std::_Exit(Files::writeAtomically(out, describeSizes()) ? 0 : 1);
+}();
+}  // namespace
 
 // A real second process, with another locale and a system font configuration without fonts,
 // measures the same texts to the same bits.
@@ -89,8 +92,7 @@ TEST(TextLayout, SameSizesInAnotherProcess) {
     ASSERT_TRUE(Files::writeAtomically(emptyConf, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n"));
     env.push_back("FONTCONFIG_FILE=" + emptyConf);
     std::string exe = "/proc/self/exe";
-    std::string filter = "--gtest_filter=TextMeasuringChild.WritesSizesWhenAsked";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
+    char* argv[] = {exe.data(), nullptr};
 
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
