@@ -1,0 +1,235 @@
+#include "platform/uikit/UIApplication.h"
+
+#include <algorithm>
+
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIKitInternal.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
+    static auto* app = new std::shared_ptr<UIApplication>(std::make_shared<UIApplication>());
+    return *app;
+}
+
+void UIApplication::resetForTesting() {
+    auto app = sharedApplication();
+    app->delegate_.reset();
+    app->windows_.clear();
+    app->keyWindow_ = nullptr;
+    app->state_ = UIApplicationState::Active;
+    app->badge_ = 0;
+    app->idleTimerDisabled_ = false;
+    app->openedURLs_.clear();
+    app->urlHandler_ = nullptr;
+    app->registeredForRemote_ = false;
+    app->remoteTypes_ = UIRemoteNotificationTypeNone;
+    app->userSettings_ = {};
+    app->remoteRequests_ = 0;
+    app->statusBarHidden_ = false;
+    app->statusBarStyle_ = UIStatusBarStyle::Default;
+    app->networkActivity_ = false;
+    app->ignoringInteraction_ = 0;
+    if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();
+    uikit_internal::resetAppearance();
+    uikit_internal::resetTouchState();
+    uikit_internal::resetAnimationState();
+}
+
+// ---- windows ----
+
+std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
+    return keyWindow_ ? keyWindow_->self<UIWindow>() : nullptr;
+}
+
+std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
+    std::vector<UIWindow*> sorted = windows_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    std::vector<std::shared_ptr<UIWindow>> out;
+    for (auto* w : sorted)
+        if (auto s = w->self<UIWindow>()) out.push_back(s);
+    return out;
+}
+
+void UIApplication::windowBecameVisible(UIWindow* window) {
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
+}
+
+void UIApplication::windowHidden(UIWindow* window) { std::erase(windows_, window); }
+
+void UIApplication::windowGone(UIWindow* window) {
+    std::erase(windows_, window);
+    if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void UIApplication::windowBecameKey(UIWindow* window) {
+    if (keyWindow_ == window) return;
+    UIWindow* old = keyWindow_;
+    keyWindow_ = window;
+    if (old) {
+        old->resignKeyWindow();
+        NSNotificationCenter::defaultCenter().postNotificationName(UIWindowDidResignKeyNotification, old->self<UIWindow>());
+    }
+    if (window) {
+        window->becomeKeyWindow();
+        NSNotificationCenter::defaultCenter().postNotificationName(UIWindowDidBecomeKeyNotification,
+                                                                   window->self<UIWindow>());
+    }
+}
+
+CGRect UIApplication::statusBarFrame() const {
+    if (statusBarHidden_) return CGRectZero;
+    return CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, 20);
+}
+
+// ---- URLs ----
+
+bool UIApplication::canOpenURL(const std::string& url) const {
+    if (urlHandler_) return urlHandler_(url);
+    auto colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
+    static const char* known[] = {"http", "https", "tel", "telprompt", "sms", "mailto", "itms-apps", "itms-services"};
+    for (auto* k : known)
+        if (scheme == k) return true;
+    return false;
+}
+
+bool UIApplication::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    return canOpenURL(url);
+}
+
+// ---- remote notifications ----
+
+void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType types) {
+    remoteTypes_ = types;
+    registeredForRemote_ = true;
+    ++remoteRequests_;
+}
+
+void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings) {
+    userSettings_ = settings;
+    std::weak_ptr<UIApplication> w = self<UIApplication>();
+    RunLoop::main().post([w, settings] {
+        auto app = w.lock();
+        if (!app) return;
+        if (auto d = app->delegate_) d->applicationDidRegisterUserNotificationSettings(app.get(), settings);
+    });
+}
+
+void UIApplication::registerForRemoteNotifications() {
+    registeredForRemote_ = true;
+    remoteTypes_ = userSettings_.types;
+    ++remoteRequests_;
+}
+
+void UIApplication::deliverDeviceToken(const std::vector<uint8_t>& token) {
+    auto keep = self<UIApplication>();
+    if (auto d = delegate_) d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(this, token);
+}
+
+void UIApplication::failRemoteRegistration(const NSError& error) {
+    auto keep = self<UIApplication>();
+    if (auto d = delegate_) d->applicationDidFailToRegisterForRemoteNotificationsWithError(this, error);
+}
+
+// ---- events ----
+
+void UIApplication::sendEvent(UIEvent* event) {
+    if (!event || isIgnoringInteractionEvents()) return;
+    auto keep = self<UIApplication>();
+    std::vector<std::shared_ptr<UIWindow>> targets;
+    for (auto& t : event->allTouches())
+        if (t->window_ && std::find(targets.begin(), targets.end(), t->window_) == targets.end())
+            targets.push_back(t->window_);
+    for (auto& w : targets) w->sendEvent(event);
+}
+
+// ---- life cycle ----
+
+namespace {
+void post(const std::string& name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
+}  // namespace
+
+bool UIApplication::simulateLaunch(const nlohmann::json& options) {
+    auto keep = self<UIApplication>();
+    state_ = UIApplicationState::Inactive;
+    bool ok = true;
+    if (auto d = delegate_) ok = d->applicationDidFinishLaunchingWithOptions(this, options);
+    post(UIApplicationDidFinishLaunchingNotification);
+    simulateBecomeActive();
+    return ok;
+}
+
+void UIApplication::simulateResignActive() {
+    if (state_ != UIApplicationState::Active) return;
+    auto keep = self<UIApplication>();
+    state_ = UIApplicationState::Inactive;
+    if (auto d = delegate_) d->applicationWillResignActive(this);
+    post(UIApplicationWillResignActiveNotification);
+}
+
+void UIApplication::simulateEnterBackground() {
+    if (state_ == UIApplicationState::Background) return;
+    auto keep = self<UIApplication>();
+    simulateResignActive();
+    state_ = UIApplicationState::Background;
+    if (auto d = delegate_) d->applicationDidEnterBackground(this);
+    post(UIApplicationDidEnterBackgroundNotification);
+}
+
+void UIApplication::simulateEnterForeground() {
+    auto keep = self<UIApplication>();
+    if (state_ == UIApplicationState::Background) {
+        if (auto d = delegate_) d->applicationWillEnterForeground(this);
+        post(UIApplicationWillEnterForegroundNotification);
+        state_ = UIApplicationState::Inactive;
+    }
+    simulateBecomeActive();
+}
+
+void UIApplication::simulateBecomeActive() {
+    if (state_ == UIApplicationState::Active) return;
+    auto keep = self<UIApplication>();
+    state_ = UIApplicationState::Active;
+    if (auto d = delegate_) d->applicationDidBecomeActive(this);
+    post(UIApplicationDidBecomeActiveNotification);
+}
+
+void UIApplication::simulateTerminate() {
+    auto keep = self<UIApplication>();
+    if (auto d = delegate_) d->applicationWillTerminate(this);
+    post(UIApplicationWillTerminateNotification);
+}
+
+void UIApplication::simulateMemoryWarning() {
+    auto keep = self<UIApplication>();
+    if (auto d = delegate_) d->applicationDidReceiveMemoryWarning(this);
+    post(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void UIApplication::simulateRemoteNotification(const nlohmann::json& userInfo, bool openedFromBackground) {
+    auto keep = self<UIApplication>();
+    if (openedFromBackground && state_ == UIApplicationState::Background) {
+        if (auto d = delegate_) d->applicationWillEnterForeground(this);
+        post(UIApplicationWillEnterForegroundNotification);
+        state_ = UIApplicationState::Inactive;
+        if (auto d = delegate_) d->applicationDidReceiveRemoteNotification(this, userInfo);
+        simulateBecomeActive();
+        return;
+    }
+    if (auto d = delegate_) d->applicationDidReceiveRemoteNotification(this, userInfo);
+}
+
+bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication,
+                                    const nlohmann::json& annotation) {
+    auto keep = self<UIApplication>();
+    auto d = delegate_;
+    if (!d) return false;
+    return d->applicationOpenURLSourceApplicationAnnotation(this, url, sourceApplication, annotation);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The application object: the delegate, the windows and the key window, the application state
+// and its transitions, the icon badge, opened URLs, remote-notification registration, the
+// status bar flags and event delivery.
+//
+// Stand-ins for the system: URLs opened are recorded and answered by a handler (default: web,
+// phone, mail and message addresses open, other schemes have no application); remote
+// registration is recorded and answered when a test or the demo run calls
+// deliverDeviceToken / failRemoteRegistration; state changes and notifications arriving are
+// driven by the simulate... operations, which call the delegate and post the platform's
+// notifications in the platform's order.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSError.h"
+#include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UIResponder.h"
+
+class UIWindow;
+class UIEvent;
+class UIApplication;
+
+enum class UIApplicationState { Active = 0, Inactive, Background };
+enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
+enum class UIStatusBarAnimation { None = 0, Fade, Slide };
+
+using UIRemoteNotificationType = uint32_t;
+inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeNone = 0;
+inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeBadge = 1 << 0;
+inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeSound = 1 << 1;
+inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeAlert = 1 << 2;
+using UIUserNotificationType = uint32_t;
+inline constexpr UIUserNotificationType UIUserNotificationTypeNone = 0;
+inline constexpr UIUserNotificationType UIUserNotificationTypeBadge = 1 << 0;
+inline constexpr UIUserNotificationType UIUserNotificationTypeSound = 1 << 1;
+inline constexpr UIUserNotificationType UIUserNotificationTypeAlert = 1 << 2;
+
+struct UIUserNotificationSettings {
+    UIUserNotificationType types = UIUserNotificationTypeNone;
+    std::vector<std::string> categories;
+    static UIUserNotificationSettings settingsForTypes(UIUserNotificationType types,
+                                                      std::vector<std::string> categories = {}) {
+        return {types, std::move(categories)};
+    }
+};
+
+inline const std::string UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline const std::string UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline const std::string UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline const std::string UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline const std::string UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline const std::string UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline const std::string UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+
+// The application delegate; every operation is optional.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(UIApplication* application, const nlohmann::json& options) {
+        return true;
+    }
+    virtual void applicationWillResignActive(UIApplication* application) {}
+    virtual void applicationDidEnterBackground(UIApplication* application) {}
+    virtual void applicationWillEnterForeground(UIApplication* application) {}
+    virtual void applicationDidBecomeActive(UIApplication* application) {}
+    virtual void applicationWillTerminate(UIApplication* application) {}
+    virtual void applicationDidReceiveMemoryWarning(UIApplication* application) {}
+    virtual void applicationDidRegisterUserNotificationSettings(UIApplication* application,
+                                                                const UIUserNotificationSettings& settings) {}
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication* application,
+                                                                             const std::vector<uint8_t>& deviceToken) {}
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication* application,
+                                                                             const NSError& error) {}
+    virtual void applicationDidReceiveRemoteNotification(UIApplication* application, const nlohmann::json& userInfo) {}
+    virtual bool applicationOpenURLSourceApplicationAnnotation(UIApplication* application, const std::string& url,
+                                                               const std::string& sourceApplication,
+                                                               const nlohmann::json& annotation) {
+        return false;
+    }
+    virtual bool applicationHandleOpenURL(UIApplication* application, const std::string& url) { return false; }
+};
+
+class UIApplication : public UIResponder {
+public:
+    static std::shared_ptr<UIApplication> sharedApplication();
+
+    // The delegate is kept for the life of the process, as the platform's entry kept it.
+    std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::shared_ptr<UIApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    std::shared_ptr<UIWindow> keyWindow() const;
+    // Visible windows, lowest level first.
+    std::vector<std::shared_ptr<UIWindow>> windows() const;
+    UIApplicationState applicationState() const { return state_; }
+
+    int64_t applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int64_t n) { badge_ = n; }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
+
+    // URLs.
+    bool canOpenURL(const std::string& url) const;
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // Answers canOpenURL and openURL; null restores the default.
+    void setURLHandler(std::function<bool(const std::string& url)> handler) { urlHandler_ = std::move(handler); }
+
+    // Remote notifications.
+    void registerForRemoteNotificationTypes(UIRemoteNotificationType types);
+    void registerUserNotificationSettings(const UIUserNotificationSettings& settings);
+    void registerForRemoteNotifications();
+    bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
+    UIRemoteNotificationType enabledRemoteNotificationTypes() const { return remoteTypes_; }
+    UIUserNotificationSettings currentUserNotificationSettings() const { return userSettings_; }
+    // How many times registration was asked for (tests).
+    int remoteRegistrationRequests() const { return remoteRequests_; }
+    // The system's answers: the token (or an error) reaches the delegate.
+    void deliverDeviceToken(const std::vector<uint8_t>& token);
+    void failRemoteRegistration(const NSError& error);
+
+    // Status bar.
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimation::None) {
+        statusBarHidden_ = hidden;
+    }
+    UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(UIStatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+    void setNetworkActivityIndicatorVisible(bool v) { networkActivity_ = v; }
+    UIInterfaceOrientation statusBarOrientation() const { return UIInterfaceOrientation::Portrait; }
+    CGRect statusBarFrame() const;
+
+    // Events: delivers each touch to its window.
+    virtual void sendEvent(UIEvent* event);
+    // Runs the action of a control or bar item (the platform's sendAction:to:from:forEvent:).
+    void beginIgnoringInteractionEvents() { ++ignoringInteraction_; }
+    void endIgnoringInteractionEvents() {
+        if (ignoringInteraction_ > 0) --ignoringInteraction_;
+    }
+    bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
+
+    // Life cycle, as the system drives it.
+    bool simulateLaunch(const nlohmann::json& options = nullptr);  // didFinishLaunching, then becomes active
+    void simulateResignActive();
+    void simulateEnterBackground();       // resign active (when active), then enter background
+    void simulateEnterForeground();       // will enter foreground, then become active
+    void simulateBecomeActive();
+    void simulateTerminate();
+    void simulateMemoryWarning();
+    // A remote notification: while active it arrives as is; from the background (the user
+    // opened it) the application first enters the foreground, receives it while inactive and
+    // then becomes active.
+    void simulateRemoteNotification(const nlohmann::json& userInfo, bool openedFromBackground = false);
+    // Another application opens a URL of ours.
+    bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
+                         const nlohmann::json& annotation = nullptr);
+
+    // Internal: windows register when they become visible.
+    void windowBecameVisible(UIWindow* window);
+    void windowHidden(UIWindow* window);
+    void windowBecameKey(UIWindow* window);
+    void windowGone(UIWindow* window);
+    UIWindow* keyWindowPointer() const { return keyWindow_; }
+
+    // Back to a fresh application (tests): no delegate, no windows, active, no badge, no URLs,
+    // no registration, status bar shown; also clears appearance proxies and touch state.
+    static void resetForTesting();
+
+private:
+    std::shared_ptr<UIApplicationDelegate> delegate_;
+    std::vector<UIWindow*> windows_;
+    UIWindow* keyWindow_ = nullptr;
+    UIApplicationState state_ = UIApplicationState::Active;
+    int64_t badge_ = 0;
+    bool idleTimerDisabled_ = false;
+    std::vector<std::string> openedURLs_;
+    std::function<bool(const std::string&)> urlHandler_;
+    bool registeredForRemote_ = false;
+    UIRemoteNotificationType remoteTypes_ = UIRemoteNotificationTypeNone;
+    UIUserNotificationSettings userSettings_;
+    int remoteRequests_ = 0;
+    bool statusBarHidden_ = false;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
+    bool networkActivity_ = false;
+    int ignoringInteraction_ = 0;
+};
+
+// The process entry: makes the delegate the application's, launches it and runs the main run
+// loop, in the SDL window when `window` is true (see UISDLWindow.h), otherwise until the run
+// loop has nothing left to do. Returns the exit code.
+int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window = false);

@@ -1,0 +1,198 @@
+#include "platform/uikit/UIGraphics.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIKitInternal.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+std::vector<Canvas*>& contextStack() {
+    static auto* s = new std::vector<Canvas*>();
+    return *s;
+}
+std::vector<std::shared_ptr<CairoCanvas>>& imageContexts() {
+    static auto* s = new std::vector<std::shared_ptr<CairoCanvas>>();
+    return *s;
+}
+double effectiveScale(double scale) { return scale > 0 ? scale : UIScreen::mainScreen()->scale(); }
+}  // namespace
+
+Canvas* UIGraphicsGetCurrentContext() { return contextStack().empty() ? nullptr : contextStack().back(); }
+void UIGraphicsPushContext(Canvas* context) { contextStack().push_back(context); }
+void UIGraphicsPopContext() {
+    if (!contextStack().empty()) contextStack().pop_back();
+}
+
+void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
+
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool, double scale) {
+    auto canvas = std::make_shared<CairoCanvas>(std::max(size.width, 1.0), std::max(size.height, 1.0),
+                                                effectiveScale(scale));
+    imageContexts().push_back(canvas);
+    UIGraphicsPushContext(canvas.get());
+}
+
+std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
+    if (imageContexts().empty()) return nullptr;
+    return imageContexts().back()->snapshot();
+}
+
+void UIGraphicsEndImageContext() {
+    if (imageContexts().empty()) return;
+    Canvas* c = imageContexts().back().get();
+    auto& stack = contextStack();
+    for (size_t i = stack.size(); i-- > 0;)
+        if (stack[i] == c) {
+            stack.erase(stack.begin() + static_cast<long>(i));
+            break;
+        }
+    imageContexts().pop_back();
+}
+
+void UIImageDrawInRect(const UIImage& image, const CGRect& rect, double alpha) {
+    if (Canvas* c = UIGraphicsGetCurrentContext()) c->drawImage(image, rect, alpha);
+}
+
+// ---- drawing of trees ----
+
+namespace uikit_internal {
+namespace {
+CGRect gravityRect(const std::string& gravity, const CGRect& b, CGSize content) {
+    if (gravity == kCAGravityResize || content.width <= 0 || content.height <= 0) return b;
+    if (gravity == kCAGravityCenter)
+        return {{b.origin.x + (b.size.width - content.width) / 2, b.origin.y + (b.size.height - content.height) / 2},
+                content};
+    double sx = b.size.width / content.width, sy = b.size.height / content.height;
+    double s = gravity == kCAGravityResizeAspectFill ? std::max(sx, sy) : std::min(sx, sy);
+    CGSize sz{content.width * s, content.height * s};
+    return {{b.origin.x + (b.size.width - sz.width) / 2, b.origin.y + (b.size.height - sz.height) / 2}, sz};
+}
+
+// The layer's look inside its bounds; `inner` draws what lies between background and border.
+void paintLayer(CALayer& layer, const CALayerPresentation& p, Canvas& c, const std::function<void()>& inner) {
+    bool group = p.opacity < 1;
+    if (group) c.beginGroup();
+    CGRect b = p.bounds;
+    if (!layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0) {
+        UIColor sc = *layer.shadowColor();
+        sc.alpha *= p.shadowOpacity;
+        c.drawShadow(b, sc, p.shadowOffset, p.shadowRadius, p.cornerRadius);
+    }
+    if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+    c.save();
+    if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
+    if (auto img = layer.contents()) c.drawImage(*img, gravityRect(layer.contentsGravity, b, img->size()));
+    inner();
+    c.restore();
+    if (p.borderWidth > 0) {
+        UIColor bc = p.borderColor ? *p.borderColor : UIColor(0, 0, 0, 1);
+        double w = p.borderWidth;
+        c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
+    }
+    if (group) c.endGroup(p.opacity);
+}
+
+void place(Canvas& c, const CALayerPresentation& p) {
+    c.translate(p.position.x, p.position.y);
+    if (!CGAffineTransformIsIdentity(p.transform)) c.concat(p.transform);
+    c.translate(-(p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width),
+                -(p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height));
+}
+
+void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, Canvas& c, double now) {
+    paintLayer(layer, p, c, [&] {
+        UIGraphicsPushContext(&c);
+        view.drawRect(p.bounds);
+        UIGraphicsPopContext();
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, now);
+        auto subviews = view.subviews();
+        for (auto& s : subviews) renderViewTree(*s, c, now);
+    });
+}
+}  // namespace
+
+void renderViewTree(UIView& view, Canvas& canvas, double now) {
+    auto layer = view.layer();
+    if (layer->isHidden()) return;
+    CALayerPresentation p = layer->presentation(now);
+    if (p.opacity <= 0) return;
+    canvas.save();
+    place(canvas, p);
+    paintViewInside(view, *layer, p, canvas, now);
+    canvas.restore();
+}
+
+void renderViewContents(UIView& view, Canvas& canvas, double now) {
+    auto layer = view.layer();
+    CALayerPresentation p = layer->presentation(now);
+    canvas.save();
+    canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
+    p.opacity = 1;
+    paintViewInside(view, *layer, p, canvas, now);
+    canvas.restore();
+}
+
+void renderLayerTree(CALayer& layer, Canvas& canvas, double now) {
+    if (layer.isHidden()) return;
+    CALayerPresentation p = layer.presentation(now);
+    if (p.opacity <= 0) return;
+    canvas.save();
+    place(canvas, p);
+    paintLayer(layer, p, canvas, [&] {
+        layer.drawInContext(canvas);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
+    });
+    canvas.restore();
+}
+
+void renderLayerContents(CALayer& layer, Canvas& canvas, double now) {
+    CALayerPresentation p = layer.presentation(now);
+    canvas.save();
+    canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
+    p.opacity = 1;
+    paintLayer(layer, p, canvas, [&] {
+        layer.drawInContext(canvas);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
+    });
+    canvas.restore();
+}
+}  // namespace uikit_internal
+
+namespace UIRender {
+
+std::shared_ptr<CairoCanvas> renderScreen(double scale) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    auto canvas = std::make_shared<CairoCanvas>(screen.size.width, screen.size.height, effectiveScale(scale));
+    double now = RunLoop::main().now();
+    for (auto& w : UIApplication::sharedApplication()->windows()) {
+        w->layoutIfNeeded();
+        uikit_internal::renderViewTree(*w, *canvas, now);
+    }
+    return canvas;
+}
+
+bool writeScreenPNG(const std::string& path, double scale) { return renderScreen(scale)->writePNG(path); }
+
+std::shared_ptr<CairoCanvas> renderView(UIView& view, double scale) {
+    view.layoutIfNeeded();
+    CGRect b = view.bounds();
+    auto canvas = std::make_shared<CairoCanvas>(std::max(b.size.width, 1.0), std::max(b.size.height, 1.0),
+                                                effectiveScale(scale));
+    uikit_internal::renderViewContents(view, *canvas, RunLoop::main().now());
+    return canvas;
+}
+
+std::shared_ptr<UIImage> snapshotView(UIView& view, double scale) { return renderView(view, scale)->snapshot(); }
+
+void drawViewTree(UIView& view, Canvas& canvas) {
+    view.layoutIfNeeded();
+    uikit_internal::renderViewTree(view, canvas, RunLoop::main().now());
+}
+}  // namespace UIRender

@@ -1,0 +1,108 @@
+#include "platform/uikit/UIImageView.h"
+
+#include <cmath>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UILabel.h"
+
+CGRect UIViewContentModeRect(UIViewContentMode mode, const CGRect& b, CGSize c) {
+    if (c.width <= 0 || c.height <= 0) return b;
+    double x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
+    switch (mode) {
+    case UIViewContentMode::ScaleToFill:
+    case UIViewContentMode::Redraw:
+        return b;
+    case UIViewContentMode::ScaleAspectFit:
+    case UIViewContentMode::ScaleAspectFill: {
+        double sx = w / c.width, sy = h / c.height;
+        double s = mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        CGSize sz{c.width * s, c.height * s};
+        return {{x + (w - sz.width) / 2, y + (h - sz.height) / 2}, sz};
+    }
+    case UIViewContentMode::Center:
+        return {{x + (w - c.width) / 2, y + (h - c.height) / 2}, c};
+    case UIViewContentMode::Top:
+        return {{x + (w - c.width) / 2, y}, c};
+    case UIViewContentMode::Bottom:
+        return {{x + (w - c.width) / 2, y + h - c.height}, c};
+    case UIViewContentMode::Left:
+        return {{x, y + (h - c.height) / 2}, c};
+    case UIViewContentMode::Right:
+        return {{x + w - c.width, y + (h - c.height) / 2}, c};
+    case UIViewContentMode::TopLeft:
+        return {{x, y}, c};
+    case UIViewContentMode::TopRight:
+        return {{x + w - c.width, y}, c};
+    case UIViewContentMode::BottomLeft:
+        return {{x, y + h - c.height}, c};
+    case UIViewContentMode::BottomRight:
+        return {{x + w - c.width, y + h - c.height}, c};
+    }
+    return b;
+}
+
+UIImageView::UIImageView() : UIImageView(CGRectZero) {}
+
+UIImageView::UIImageView(const CGRect& frame) : UIView(frame) { setUserInteractionEnabled(false); }
+
+UIImageView::UIImageView(std::shared_ptr<UIImage> image, std::shared_ptr<UIImage> highlightedImage)
+    : UIView(CGRect{{0, 0}, image ? image->size() : CGSizeZero}),
+      image_(std::move(image)),
+      highlightedImage_(std::move(highlightedImage)) {
+    setUserInteractionEnabled(false);
+}
+
+void UIImageView::startAnimating() {
+    if (animationImages_.empty()) return;
+    animating_ = true;
+    animationStart_ = RunLoop::main().now();
+}
+
+void UIImageView::stopAnimating() { animating_ = false; }
+
+bool UIImageView::isAnimating() const {
+    if (!animating_ || animationImages_.empty()) return false;
+    if (animationRepeatCount_ <= 0) return true;
+    double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
+    return RunLoop::main().now() - animationStart_ < d * static_cast<double>(animationRepeatCount_);
+}
+
+std::shared_ptr<UIImage> UIImageView::displayedImage() const {
+    if (isAnimating()) {
+        double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
+        double t = std::fmod(RunLoop::main().now() - animationStart_, d);
+        size_t i = static_cast<size_t>(t / d * static_cast<double>(animationImages_.size()));
+        return animationImages_[std::min(i, animationImages_.size() - 1)];
+    }
+    if (highlighted_ && highlightedImage_) return highlightedImage_;
+    return image_;
+}
+
+CGSize UIImageView::sizeThatFits(CGSize size) {
+    auto img = displayedImage();
+    return img ? img->size() : bounds().size;
+}
+
+CGSize UIImageView::intrinsicContentSize() {
+    auto img = displayedImage();
+    return img ? img->size() : CGSize{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+}
+
+void UIImageView::drawRect(const CGRect&) {
+    auto img = displayedImage();
+    Canvas* ctx = UIGraphicsGetCurrentContext();
+    if (!img || !ctx) return;
+    CGRect b = bounds();
+    ctx->drawImage(*img, UIViewContentModeRect(contentMode(), b, img->size()));
+}
+
+void UIImageView::appendDumpAttributes(std::string& line) const {
+    auto img = displayedImage();
+    if (!img) return;
+    if (!img->name().empty())
+        line += " image=" + UIDumpQuote(img->name());
+    else
+        line += " image=" + NSStringFromCGSize(img->size());
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Hooks between the parts of the view layer; not for application code.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/uikit/CAAnimation.h"
+
+class CALayer;
+class Canvas;
+class UIView;
+class UIWindow;
+class UIGestureRecognizer;
+class UIEvent;
+class UIViewController;
+
+// The completion bookkeeping of one UIView animation block.
+struct CAViewAnimationTransaction {
+    std::function<void(bool)> completion;
+    int created = 0;
+    int outstanding = 0;
+    bool allFinished = true;
+    bool sealed = false;
+    bool done = false;
+    uint64_t timerTask = 0;
+    void animationStopped(bool finished, bool async);
+    void finish(bool finished, bool async);
+};
+
+namespace uikit_internal {
+// The appearance callbacks of a container's switch from one child to another: begin sends the
+// will-callbacks (old first), end the did-callbacks; while it runs the controllers' views may
+// move in and out of windows without sending callbacks of their own.
+struct AppearanceTransition {
+    std::shared_ptr<UIViewController> from, to;
+    bool visible = false;
+    bool animated = false;
+    void begin();
+    void end();
+};
+
+// View animations: whether a block is recording, and recording one property change.
+bool viewAnimationRecording();
+void recordViewAnimation(CALayer& layer, const std::string& keyPath, const CAValue& from, const CAValue& to);
+
+// Affine decomposition shared by the animation code.
+struct AffineParts {
+    double tx, ty, sx, sy, rotation, shear;
+};
+AffineParts decomposeAffine(const CGAffineTransform& t);
+CGAffineTransform recomposeAffine(const AffineParts& p);
+
+// A layout pass of every visible window on the next run loop pass.
+void scheduleLayoutPass();
+void layoutAllWindows();
+
+// Drawing of view trees and standalone layers (in the canvas's current coordinates, as the
+// superview / superlayer would place them).
+void renderViewTree(UIView& view, Canvas& canvas, double now);
+void renderLayerTree(CALayer& layer, Canvas& canvas, double now);
+// The view's own content and subtree in its bounds coordinates (snapshots, renderInContext).
+void renderViewContents(UIView& view, Canvas& canvas, double now);
+void renderLayerContents(CALayer& layer, Canvas& canvas, double now);
+
+// Touch delivery (gesture recognisers first, then views).
+void deliverTouches(UIWindow& window, UIEvent& event);
+// A recogniser changed state outside of touch delivery (timers) or needs resolution.
+void recognizerStateChanged(UIGestureRecognizer& recognizer);
+void resetTouchState();
+
+// Resets of the layer's singletons between tests (UIApplication::resetForTesting).
+void resetAppearance();
+void resetAnimationState();
+}  // namespace uikit_internal

@@ -1,0 +1,109 @@
+#include "platform/uikit/UILabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/uikit/UIGraphics.h"
+
+UILabel::UILabel() : UILabel(CGRectZero) {}
+
+UILabel::UILabel(const CGRect& frame) : UIView(frame) {
+    font_ = UIFont::systemFontOfSize(17);
+    textColor_ = UIColor::blackColor();
+    setUserInteractionEnabled(false);
+}
+
+void UILabel::setText(const std::string& text) {
+    text_ = text;
+    attributed_.clear();
+    setNeedsDisplay();
+}
+
+void UILabel::setAttributedText(const AttributedText& text) {
+    attributed_ = text;
+    text_.clear();
+    for (auto& r : attributed_) text_ += r.text;
+}
+
+void UILabel::setFont(UIFontRef font) { font_ = font ? std::move(font) : UIFont::systemFontOfSize(17); }
+void UILabel::setTextColor(UIColorRef color) { textColor_ = color ? std::move(color) : UIColor::blackColor(); }
+
+TextStyle UILabel::textStyle() const {
+    TextStyle s;
+    s.font = font_;
+    s.color = (highlighted_ && highlightedTextColor_) ? highlightedTextColor_ : textColor_;
+    s.alignment = alignment_;
+    s.lineBreakMode = lineBreakMode_;
+    s.numberOfLines = static_cast<int>(numberOfLines_);
+    return s;
+}
+
+AttributedText UILabel::runs() const {
+    if (!attributed_.empty()) return attributed_;
+    if (text_.empty()) return {};
+    return AttributedText{TextRun{text_, nullptr, nullptr}};
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) {
+    if (text_.empty()) return CGSizeZero;
+    TextStyle style = textStyle();
+    double width = numberOfLines_ == 1 ? 0 : std::max(0.0, size.width);
+    return TextLayout::measure(runs(), style, CGSize{width, 0});
+}
+
+CGSize UILabel::intrinsicContentSize() {
+    return sizeThatFits(CGSize{preferredMaxLayoutWidth_ > 0 ? preferredMaxLayoutWidth_ : 0, 0});
+}
+
+CGRect UILabel::textRectForBounds(const CGRect& bounds, int64_t numberOfLines) {
+    if (text_.empty()) return {bounds.origin, {0, 0}};
+    TextStyle style = textStyle();
+    style.numberOfLines = static_cast<int>(numberOfLines);
+    CGSize s = TextLayout::measure(runs(), style, bounds.size);
+    return {bounds.origin, {std::min(s.width, bounds.size.width), s.height}};
+}
+
+void UILabel::drawTextInRect(const CGRect& rect) {
+    Canvas* ctx = UIGraphicsGetCurrentContext();
+    if (!ctx || text_.empty()) return;
+    TextStyle style = textStyle();
+    AttributedText text = runs();
+    if (adjustsFontSize_ && numberOfLines_ == 1 && style.font) {
+        CGSize natural = TextLayout::measure(text, style, CGSize{0, 0});
+        if (natural.width > rect.size.width && natural.width > 0) {
+            double minSize = minimumScaleFactor_ > 0 ? style.font->pointSize() * minimumScaleFactor_ : minimumFontSize_;
+            double size = std::max(minSize, style.font->pointSize() * rect.size.width / natural.width);
+            style.font = style.font->fontWithSize(std::floor(size * 2) / 2);
+        }
+    }
+    // The lines that fit the rectangle, centred vertically as the platform's label does.
+    CGSize s = TextLayout::measure(text, style, rect.size);
+    CGRect r{{rect.origin.x, rect.origin.y + (rect.size.height - s.height) / 2}, {rect.size.width, s.height}};
+    if (shadowColor_) {
+        TextStyle shadow = style;
+        shadow.color = shadowColor_;
+        AttributedText plain = text;
+        for (auto& run : plain) run.color = nullptr;
+        ctx->drawText(plain, CGRectOffset(r, shadowOffset_.width, shadowOffset_.height), shadow);
+    }
+    ctx->drawText(text, r, style);
+}
+
+void UILabel::drawRect(const CGRect& rect) { drawTextInRect(bounds()); }
+
+std::string UIDumpQuote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+void UILabel::appendDumpAttributes(std::string& line) const {
+    if (!text_.empty()) line += " text=" + UIDumpQuote(text_);
+}
