@@ -22,6 +22,7 @@ void apply(AppConfig& c, const std::string& key, const nlohmann::json& v) {
     else if (key == "wechatAppSecret") text(c.wechatAppSecret);
     else if (key == "accountClientId") text(c.accountClientId);
     else if (key == "debugAccessCode") text(c.debugAccessCode);
+    else if (key == "riddleScoreKey") text(c.riddleScoreKey);
     else if (key == "pictureHosts") {
         if (v.is_array()) {
             c.pictureHosts.clear();
@@ -61,7 +62,7 @@ void loadInto(AppConfig& target) {
     }
     for (const char* key : {"apiServer", "productionPath", "testPath", "cookieDomain", "reachabilityHost", "checksumSalt",
                             "qqAppId", "wechatAppId", "wechatAppSecret", "accountClientId", "debugAccessCode",
-                            "pictureHosts"}) {
+                            "riddleScoreKey", "pictureHosts"}) {
         if (const char* v = std::getenv(envName(key).c_str()); v && *v) apply(target, key, std::string(v));
     }
 }

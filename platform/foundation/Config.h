@@ -17,6 +17,8 @@ struct AppConfig {
     std::string wechatAppSecret = "demo-wechat-secret";
     std::string accountClientId = "yovena-iphone";
     std::string debugAccessCode = "2016";
+    // Check constant of the riddle-score link, shared with the service's score page.
+    std::string riddleScoreKey = "YvRiddleScore016";
 
     std::string productionBaseURL() const { return apiServer + productionPath; }
     std::string testBaseURL() const { return apiServer + testPath; }

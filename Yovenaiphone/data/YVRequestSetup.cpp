@@ -1,0 +1,11 @@
+#include "Yovenaiphone/data/YVRequestSetup.h"
+
+#include "TMCommon/TMModel/TMFormDataSubmiter.h"
+#include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
+#include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVUserAgentManager.h"
+
+void YVSetupRequestLayer() {
+    TMHTTPRequestOperationManager::setUserAgentSource([] { return YVUserAgentManager::customUserAgentString(); });
+    TMFormDataSubmiter::setServerBaseURLSource([] { return YVServerURL::serverBaseURL(); });
+}

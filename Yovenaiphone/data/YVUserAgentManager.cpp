@@ -1,0 +1,38 @@
+#include "Yovenaiphone/data/YVUserAgentManager.h"
+
+#include <mutex>
+
+#include "TMCommon/TMUtility/NSStringMD5Addition.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Text.h"
+
+namespace {
+std::mutex gBuildMutex;
+
+// "%@" of an identifier that may be missing, as the format writes a missing object.
+std::string deviceIdentifierText() {
+    auto id = YVStatisticsManager::defaultManager()->getUUIDfromKeyChain();
+    return id ? *id : "(null)";
+}
+
+// CFBundleShortVersionString, or CFBundleVersion when there is no short version.
+std::string versionString() {
+    const auto& bundle = BundleInfo::main();
+    return bundle.shortVersion.empty() ? bundle.buildVersion : bundle.shortVersion;
+}
+}  // namespace
+
+std::optional<std::string> YVUserAgentManager::customUserAgentString() {
+    std::lock_guard lk(gBuildMutex);
+    const std::string name = kApplicationName;
+    if (!Text::canBeConvertedToASCIILossless(name)) return std::nullopt;
+    const auto& device = DeviceProfile::current();
+    const std::string version = versionString();
+    const std::string identifier = deviceIdentifierText();
+    const std::string check = version + " " + device.model + " " + device.systemName + " " + device.systemVersion +
+                              " " + device.locale + " " + identifier + " " + AppConfig::shared().checksumSalt;
+    return name + "/" + version + " (" + device.model + "; " + device.systemName + " " + device.systemVersion + "; " +
+           device.locale + "; " + identifier + "; cs:" + FNVhashHEX(check) + ")";
+}

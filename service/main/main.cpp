@@ -1,0 +1,71 @@
+// yv-demo-service --port N --data DIR [--resources DIR]
+// Runs the demo service on 127.0.0.1 until interrupted, logging one line per request.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "service/src/DemoService.h"
+
+namespace {
+std::mutex mu;
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) { stopRequested = 1; }
+
+int usage() {
+    std::fprintf(stderr, "usage: yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    DemoServiceOptions options;
+    int port = 18080;
+    std::string host = "127.0.0.1";
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--port" && (v = next())) {
+            char* end = nullptr;
+            long p = std::strtol(v, &end, 10);
+            if (*end || p < 0 || p > 65535) return usage();
+            port = static_cast<int>(p);
+        } else if (arg == "--data" && (v = next())) {
+            options.dataDir = v;
+        } else if (arg == "--resources" && (v = next())) {
+            options.resourcesDir = v;
+        } else if (arg == "--host" && (v = next())) {
+            host = v;
+        } else {
+            return usage();
+        }
+    }
+    if (options.dataDir.empty()) return usage();
+    options.log = [](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mu);
+        std::cout << line << std::endl;
+    };
+    DemoService service(options);
+    int bound = service.start(port, host);
+    if (bound < 0) {
+        std::fprintf(stderr, "yv-demo-service: cannot listen on %s:%d (only loopback addresses are allowed)\n", host.c_str(), port);
+        return 1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        std::cout << "yv-demo-service listening on http://" << host << ":" << bound << "/front/ (data " << options.dataDir
+                  << ")" << std::endl;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    // Sleep until SIGINT or SIGTERM.
+    while (!stopRequested) pause();
+    service.stop();
+    return 0;
+}

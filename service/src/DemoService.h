@@ -1,0 +1,52 @@
+#pragma once
+// The demo service: a local HTTP server that answers every request of the application the way
+// the service's API server does (XML answers under "/front/" and "/test/front/"), serves the
+// pictures and web pages the application opens, and keeps what the application posts in a
+// data folder. It listens on loopback only.
+//
+//   DemoService svc(dataDir);
+//   int port = svc.start();          // 0 picks a free port; -1 when it could not listen
+//   ... requests to svc.baseURL() ...
+//   svc.stop();
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct DemoServiceOptions {
+    std::string dataDir;
+    // Pictures shipped with the service; empty means resources/demo of the bundled resources.
+    std::string resourcesDir;
+    // The service's present; the system clock unless a test fixes it.
+    std::function<std::chrono::system_clock::time_point()> clock;
+    // Receives one line per request (method, path, status, bytes, milliseconds).
+    std::function<void(const std::string&)> log;
+    // The constant the riddle score links are checked with (shared with the application).
+    std::string riddleScoreKey;
+};
+
+class DemoService {
+public:
+    explicit DemoService(std::string dataDir);
+    explicit DemoService(DemoServiceOptions options);
+    ~DemoService();
+    DemoService(const DemoService&) = delete;
+    DemoService& operator=(const DemoService&) = delete;
+
+    // Starts listening on 127.0.0.1 (or the given loopback address) and returns the port, or -1.
+    // Requests are accepted as soon as it returns.
+    int start(int port = 0, const std::string& host = "127.0.0.1");
+    // Stops listening and waits for the server thread; safe to call twice.
+    void stop();
+
+    int port() const;
+    // "http://127.0.0.1:<port>"
+    std::string serverURL() const;
+    // The API base, "http://127.0.0.1:<port>/front/".
+    std::string baseURL() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

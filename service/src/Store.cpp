@@ -1,0 +1,112 @@
+#include "service/src/Store.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/foundation/Files.h"
+
+namespace demo {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Place, name, latitude, longitude, hide)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(User, id, nickname, name, gender, location, introduction, photo, score,
+                                                experience, keywords, qqremind, pseudo, system, banned, encodedUid,
+                                                qqUin, qqSkey, weixinRefreshToken, weixinUnionId, kazelId, weixinBound)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FollowUp, id, uid, content, ask, anonymous, time, place, images)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Comment, id, uid, content, time, thread, anonymous)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Answer, id, qid, uid, content, auditId, teamId, anonymous, selected,
+                                                elite, auditFailed, time, hid, place, images, agreed, disagreed,
+                                                followUps, comments)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Supplement, id, content, time, images)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Question, id, auditId, uid, title, content, categoryId, anonymous,
+                                                solved, urgent, auditFailed, score, time, hid, pv, place, images,
+                                                answers, supplements)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Message, id, uid, type, agreeUid, read, time, agreeTime, qids, aids)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Favorite, id, uid, type, qid, url, tags, articleId, time, lines)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Opener, uid, qb, time)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Envelope, lmid, owner, qb, inviters, time, shared, openers)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Session, uid, time)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Device, uid, registered, bound)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Feedback, uid, content, time)
+
+void to_json(nlohmann::json& j, const State& s) {
+    j = nlohmann::json{{"version", 1},
+                       {"nextId", s.nextId},
+                       {"nextHid", s.nextHid},
+                       {"reports", s.reports},
+                       {"users", s.users},
+                       {"questions", s.questions},
+                       {"answers", s.answers},
+                       {"messages", s.messages},
+                       {"favorites", s.favorites},
+                       {"envelopes", s.envelopes},
+                       {"sessions", s.sessions},
+                       {"devices", s.devices},
+                       {"feedback", s.feedback}};
+}
+
+void from_json(const nlohmann::json& j, State& s) {
+    State d;
+    s.nextId = j.value("nextId", d.nextId);
+    s.nextHid = j.value("nextHid", d.nextHid);
+    s.reports = j.value("reports", d.reports);
+    s.users = j.value("users", d.users);
+    s.questions = j.value("questions", d.questions);
+    s.answers = j.value("answers", d.answers);
+    s.messages = j.value("messages", d.messages);
+    s.favorites = j.value("favorites", d.favorites);
+    s.envelopes = j.value("envelopes", d.envelopes);
+    s.sessions = j.value("sessions", d.sessions);
+    s.devices = j.value("devices", d.devices);
+    s.feedback = j.value("feedback", d.feedback);
+}
+
+Store::Store(std::string dir, int64_t now) : dir_(std::move(dir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    std::filesystem::create_directories(dir_ + "/pictures", ec);
+    bool loaded = false;
+    const std::string path = dir_ + "/state.json";
+    if (auto text = Files::read(path)) {
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object()) {
+            try {
+                state_ = j.get<State>();
+                loaded = !state_.users.empty();
+            } catch (const std::exception&) {
+                loaded = false;
+            }
+        }
+        // An unreadable state is kept aside rather than overwritten by the fresh one.
+        if (!loaded) std::filesystem::rename(path, path + ".unreadable-" + std::to_string(now), ec);
+    }
+    if (!loaded) {
+        state_ = seedState(now);
+        save();
+    }
+}
+
+bool Store::save() {
+    nlohmann::json j = state_;
+    // Inputs are checked before they are kept; should malformed text slip through all the same,
+    // it is written replaced rather than failing every later save.
+    return Files::writeAtomically(dir_ + "/state.json", j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
+}
+
+std::string secretDigest(const std::string& secret) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(secret.data(), secret.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
+    std::string out;
+    char buf[3];
+    for (unsigned int i = 0; i < size; ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+        out += buf;
+    }
+    return out;
+}
+
+std::string Store::newId(const std::string& prefix) { return prefix + std::to_string(++state_.nextId); }
+
+}  // namespace demo

@@ -1,0 +1,87 @@
+// Every answer of the demo service read into its answer class by the application's own XML
+// reader: no element is skipped as unmapped, and the result record says success.
+#include <gtest/gtest.h>
+
+#include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "platform/foundation/DateFormatter.h"
+#include "service/src/DemoService.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+// The result record of an answer object, through its declared "result" property.
+std::shared_ptr<YVStatusObject> resultOf(const TMSerializable& answer) {
+    for (auto& d : answer.tmClassInfo().declarations()) {
+        if (d.propertyName != "result" || !d.accessor.get) continue;
+        TMValue v = d.accessor.get(answer);
+        if (auto p = std::get_if<std::shared_ptr<TMSerializable>>(&v)) return std::dynamic_pointer_cast<YVStatusObject>(*p);
+    }
+    return nullptr;
+}
+
+struct Read {
+    std::optional<NSError> error;
+    std::vector<std::string> skipped;
+    std::shared_ptr<YVStatusObject> result;
+};
+
+// Reads like a GET provider (dates "yyyy-MM-dd HH:mm:ss") or, with `formPost`, like the form
+// submitter (the reader's default date format).
+Read readAs(const std::string& body, const std::string& cls, bool formPost = false) {
+    Read r;
+    const TMClassInfo* info = TMClassRegistry::classNamed(cls);
+    if (!info) {
+        r.skipped.push_back("no class " + cls);
+        return r;
+    }
+    auto serializer = TMXMLSerializer::createWithRootObjectClass(*info);
+    if (!serializer) {
+        r.skipped.push_back("no serializer for " + cls);
+        return r;
+    }
+    if (!formPost) serializer->setTmDateFormatter(std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss"));
+    auto object = info->create();
+    r.error = serializer->deserializeIntoObject(body, *object);
+    r.skipped = serializer->skippedElements();
+    r.result = resultOf(*object);
+    return r;
+}
+
+TEST(ServiceAnswersInModels, EveryAnswerReadsIntoItsAnswerClassWithoutSkippedElements) {
+    YVRegisterAllModels();
+    // The check itself notices an element that names no property.
+    EXPECT_EQ(readAs("<r><result><status>0</status></result><bogus>1</bogus></r>", "YVStatusContainerObject").skipped,
+              std::vector<std::string>{"bogus"});
+    DemoService service(testenv::sandbox() + "/demo");
+    int port = service.start();
+    ASSERT_GT(port, 0);
+    svctest::Client me(port), guest(port);
+    svctest::Answer login = me.signIn({{"type", "kazel"}, {"kzid", "kz_demo_10001"}});
+    Read ticket = readAs(login.body, "YVExchangeTicketContainerObject", true);
+    EXPECT_FALSE(ticket.error);
+    EXPECT_TRUE(ticket.skipped.empty());
+    ASSERT_TRUE(ticket.result);
+    EXPECT_EQ(ticket.result->status, 0);
+
+    const auto ids = svctest::discoverIds(me, guest);
+    ASSERT_TRUE(ids.complete());
+    for (auto& c : svctest::catalogueReads(ids)) {
+        svctest::Answer a = (c.signedIn ? me : guest).get(c.uri, c.params);
+        const std::string what = c.uri + (c.params.empty() ? "" : " " + c.params.front().second);
+        Read r = readAs(a.body, c.cls);
+        EXPECT_FALSE(r.error) << what << ": " << (r.error ? r.error->localizedDescription : "");
+        for (auto& s : r.skipped) ADD_FAILURE() << what << ": skipped element " << s;
+        ASSERT_TRUE(r.result) << what;
+        EXPECT_EQ(r.result->status, 0) << what << " " << r.result->message.value_or("");
+    }
+    // Form posts answer the status record alone.
+    Read posted = readAs(me.post("setuser", {{"gender", "female"}}).body, "YVStatusContainerObject", true);
+    EXPECT_TRUE(posted.skipped.empty());
+    ASSERT_TRUE(posted.result);
+    EXPECT_EQ(posted.result->status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// Helpers of the demo service tests: an XML tree read with expat, the declared shape of every
+// answer class (element names are property names, lists repeat without wrapper, "id" fills
+// dataID) with a checker, and a small loopback HTTP client that keeps the session cookies.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace svctest {
+
+struct Node {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text;
+    std::vector<std::unique_ptr<Node>> children;
+
+    const Node* child(const std::string& n) const;
+    std::vector<const Node*> all(const std::string& n) const;
+    // Text of a child element ("" when absent); "a/b/c" walks down first children.
+    std::string at(const std::string& path) const;
+    std::string id() const;
+};
+
+// Parses a document; nothing when it is not well-formed.
+std::unique_ptr<Node> parseXML(const std::string& bytes);
+
+// Problems of an answer against the declared shape of its class, e.g.
+// "YVQuestionDetail.foo: no such property". Empty when the answer reads cleanly.
+std::vector<std::string> shapeProblems(const Node& root, const std::string& answerClass);
+bool knownClass(const std::string& answerClass);
+
+struct Answer {
+    int http = 0;
+    std::string body;
+    std::unique_ptr<Node> root;
+    int status() const;  // the result record's status; -1 without one
+    std::string message() const;
+};
+
+struct Part {
+    Part(std::string n, std::string c, std::string f = "", std::string t = "")
+        : name(std::move(n)), content(std::move(c)), filename(std::move(f)), contentType(std::move(t)) {}
+    std::string name, content, filename, contentType;
+};
+
+class Client {
+public:
+    explicit Client(int port);
+    // GET base + uri with the parameters (escaped like the application does).
+    Answer get(const std::string& uri, const std::vector<std::pair<std::string, std::string>>& params = {},
+               const std::string& prefix = "/front/");
+    // A multipart form POST; `query` is appended to the address as it stands.
+    Answer post(const std::string& uri, const std::vector<Part>& parts, const std::string& query = "");
+    // Any request with a ready body and content type.
+    Answer raw(const std::string& method, const std::string& path, const std::string& body,
+               const std::string& contentType);
+    // Signs in through the "login" exchange with the fields given; keeps the session cookies.
+    Answer signIn(const std::vector<Part>& fields);
+    void setCookies(const std::string& uid, const std::string& key);
+    void signOut() { cookie_.clear(); }
+    const std::string& uid() const { return uid_; }
+    const std::string& key() const { return key_; }
+    int port() const { return port_; }
+    // Raw GET of any path (pictures, pages).
+    std::pair<int, std::string> fetch(const std::string& path, std::string* contentType = nullptr);
+
+private:
+    int port_;
+    std::string cookie_, uid_, key_;
+};
+
+// One read request of the request catalogue and the class its answer is read into.
+struct RequestCase {
+    std::string uri;
+    std::vector<std::pair<std::string, std::string>> params;
+    std::string cls;
+    bool signedIn = false;
+};
+
+// Ids of the demo content that the requests use, as earlier answers give them.
+struct CatalogueIds {
+    std::string westLake, westAnswer, westAnswer2;  // the demo user's solved question with answers
+    std::string moonQuestion, moonAnswer, moonAnswer2;  // the demo user's open question with answers
+    std::string auditId;                              // the demo user's question held back by the audit
+    std::string messageId;                            // the demo user's newest message
+    bool complete() const;
+};
+// `me` is signed in as the demo user 10001.
+CatalogueIds discoverIds(Client& me, Client& guest);
+// Every read request of the catalogue (several variants of some), valid for the demo data.
+// The requests that change something (votes, adoption, favourites, device) are among them.
+std::vector<RequestCase> catalogueReads(const CatalogueIds& ids);
+
+std::string escapeValue(const std::string& value);
+// A small JPEG-looking picture for uploads.
+std::string jpegBytes();
+
+}  // namespace svctest
