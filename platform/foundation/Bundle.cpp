@@ -16,6 +16,7 @@ nlohmann::json BundleInfo::infoDictionary() const {
             {"CFBundleVersion", buildVersion},
             {"CFBundleDisplayName", displayName},
             {"CFBundleIdentifier", bundleIdentifier},
+            {"CFBundleName", bundleName},
             {"CFBundleExecutable", executableName}};
 }
 

@@ -9,6 +9,7 @@ struct BundleInfo {
     std::string displayName = "悠维";     // CFBundleDisplayName
     std::string bundleIdentifier = "com.yovena.iphone";
     std::string executableName = "Yovena";
+    std::string bundleName = "Yovena";     // CFBundleName
 
     static BundleInfo& main();     // settable by tests
     static void resetToDefaults();

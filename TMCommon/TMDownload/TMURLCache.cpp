@@ -1,0 +1,183 @@
+#include "TMCommon/TMDownload/TMURLCache.h"
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "TMCommon/TMUtility/NSStringMD5Addition.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kPermanentStore = "PermanentStore";
+constexpr const char* kSessionStore = "SessionStore";
+
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<TMURLCache>& generalSlot() {
+    static auto* s = new std::shared_ptr<TMURLCache>();  // outlives worker threads at exit
+    return *s;
+}
+std::shared_ptr<TMURLCache>& imageSlot() {
+    static auto* s = new std::shared_ptr<TMURLCache>();
+    return *s;
+}
+
+std::shared_ptr<TMURLCache> sharedIn(std::shared_ptr<TMURLCache>& slot, const char* folderName) {
+    std::lock_guard lk(sharedMutex());
+    if (!slot) slot = std::make_shared<TMURLCache>(Sandbox::caches() + "/" + folderName);
+    return slot;
+}
+
+std::string keyFor(const std::string& URL) { return stringFromMD5(URL).value_or("empty"); }
+
+NSDate after(NSDate from, double seconds) {
+    return from + std::chrono::duration_cast<NSDate::duration>(std::chrono::duration<double>(seconds));
+}
+
+bool containsNoCache(const std::optional<std::string>& field) {
+    if (!field) return false;
+    std::string v = Text::toLower(*field);
+    return v.find("no-cache") != std::string::npos || v.find("no-store") != std::string::npos;
+}
+}  // namespace
+
+std::shared_ptr<TMURLCache> TMURLCache::sharedCache() { return sharedIn(generalSlot(), kGeneralFolderName); }
+std::shared_ptr<TMURLCache> TMURLCache::sharedImageCache() { return sharedIn(imageSlot(), kImageFolderName); }
+
+void TMURLCache::resetSharedCachesForTesting() {
+    std::lock_guard lk(sharedMutex());
+    generalSlot().reset();
+    imageSlot().reset();
+}
+
+TMURLCache::TMURLCache(std::string storagePath) : path_(std::move(storagePath)) {
+    std::error_code ec;
+    fs::remove_all(storeFolder(TMCacheStoragePolicy::SessionDuration), ec);
+    fs::create_directories(storeFolder(TMCacheStoragePolicy::Permanent), ec);
+    fs::create_directories(storeFolder(TMCacheStoragePolicy::SessionDuration), ec);
+}
+
+std::string TMURLCache::storeFolder(TMCacheStoragePolicy storage) const {
+    return path_ + "/" + (storage == TMCacheStoragePolicy::Permanent ? kPermanentStore : kSessionStore);
+}
+
+bool TMURLCache::serverAllowsResponseCaching(const HTTPHeaderFields& headers) {
+    for (const auto& v : headers.values("Cache-Control"))
+        if (containsNoCache(v)) return false;
+    for (const auto& v : headers.values("Pragma"))
+        if (containsNoCache(v)) return false;
+    return true;
+}
+
+HTTPHeaderFields TMURLCache::conditionalRequestHeaders(const TMCachedResponse& cached) {
+    HTTPHeaderFields fields;
+    if (auto etag = cached.headers.value("ETag"); etag && !etag->empty()) fields.set("If-None-Match", *etag);
+    if (auto modified = cached.headers.value("Last-Modified"); modified && !modified->empty())
+        fields.set("If-Modified-Since", *modified);
+    return fields;
+}
+
+std::optional<TMCachedResponse> TMURLCache::readLocked(const std::string& URL, std::string* folderOut) const {
+    const std::string key = keyFor(URL);
+    for (auto storage : {TMCacheStoragePolicy::Permanent, TMCacheStoragePolicy::SessionDuration}) {
+        const std::string folder = storeFolder(storage);
+        auto meta = Files::read(folder + "/" + key + ".json");
+        if (!meta) continue;
+        auto json = nlohmann::json::parse(*meta, nullptr, false);
+        if (!json.is_object() || json.value("url", std::string()) != URL) continue;
+        auto body = Files::read(folder + "/" + key + ".body");
+        if (!body) continue;
+        TMCachedResponse cached;
+        cached.URL = URL;
+        cached.statusCode = json.value("status", int64_t(200));
+        if (auto it = json.find("headers"); it != json.end() && it->is_array())
+            for (const auto& field : *it)
+                if (field.is_array() && field.size() == 2 && field[0].is_string() && field[1].is_string())
+                    cached.headers.add(field[0].get<std::string>(), field[1].get<std::string>());
+        cached.data.assign(body->begin(), body->end());
+        cached.downloadDate = NSDateFromSeconds(json.value("downloaded", 0.0));
+        cached.expiryDate = NSDateFromSeconds(json.value("expires", 0.0));
+        if (folderOut) *folderOut = folder;
+        return cached;
+    }
+    return std::nullopt;
+}
+
+bool TMURLCache::writeLocked(const std::string& folder, const TMCachedResponse& cached) const {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string key = keyFor(cached.URL);
+    nlohmann::json headers = nlohmann::json::array();
+    for (const auto& [name, value] : cached.headers.fields()) headers.push_back({name, value});
+    nlohmann::json meta = {{"url", cached.URL},
+                           {"status", cached.statusCode},
+                           {"headers", headers},
+                           {"downloaded", NSDateSeconds(cached.downloadDate)},
+                           {"expires", NSDateSeconds(cached.expiryDate)}};
+    // The body first: an entry exists once its description is written.
+    std::string_view body(reinterpret_cast<const char*>(cached.data.data()), cached.data.size());
+    return Files::writeAtomically(folder + "/" + key + ".body", body, 0600) &&
+           Files::writeAtomically(folder + "/" + key + ".json", meta.dump(), 0600);
+}
+
+void TMURLCache::removeLocked(const std::string& URL) const {
+    const std::string key = keyFor(URL);
+    std::error_code ec;
+    for (auto storage : {TMCacheStoragePolicy::Permanent, TMCacheStoragePolicy::SessionDuration}) {
+        fs::remove(storeFolder(storage) + "/" + key + ".json", ec);
+        fs::remove(storeFolder(storage) + "/" + key + ".body", ec);
+    }
+}
+
+std::optional<TMCachedResponse> TMURLCache::cachedResponseForURL(const std::string& URL) const {
+    std::lock_guard lk(mu_);
+    return readLocked(URL, nullptr);
+}
+
+bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const HTTPHeaderFields& headers,
+                               const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage) {
+    if (URL.empty() || statusCode != 200 || !serverAllowsResponseCaching(headers)) return false;
+    TMCachedResponse cached;
+    cached.URL = URL;
+    cached.statusCode = statusCode;
+    cached.headers = headers;
+    cached.data = data;
+    cached.downloadDate = NSDateNow();
+    cached.expiryDate = after(cached.downloadDate, secondsToCache);
+    std::lock_guard lk(mu_);
+    removeLocked(URL);
+    return writeLocked(storeFolder(storage), cached);
+}
+
+std::optional<TMCachedResponse> TMURLCache::updateAfterNotModified(const std::string& URL,
+                                                                   const HTTPHeaderFields& headers,
+                                                                   double secondsToCache) {
+    std::lock_guard lk(mu_);
+    std::string folder;
+    auto cached = readLocked(URL, &folder);
+    if (!cached) return std::nullopt;
+    for (const char* validator : {"ETag", "Last-Modified"})
+        if (auto v = headers.value(validator); v && !v->empty()) cached->headers.set(validator, *v);
+    cached->downloadDate = NSDateNow();
+    cached->expiryDate = after(cached->downloadDate, secondsToCache);
+    writeLocked(folder, *cached);
+    return cached;
+}
+
+void TMURLCache::removeCachedDataForURL(const std::string& URL) {
+    std::lock_guard lk(mu_);
+    removeLocked(URL);
+}
+
+void TMURLCache::clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy storage) {
+    std::lock_guard lk(mu_);
+    std::error_code ec;
+    fs::remove_all(storeFolder(storage), ec);
+    fs::create_directories(storeFolder(storage), ec);
+}

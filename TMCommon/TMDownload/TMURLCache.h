@@ -1,0 +1,94 @@
+#pragma once
+// The download caches of the picture layer: answers kept on disk by their URL, each with the
+// time it was downloaded and an expiry (download time + the request's seconds to cache).
+//
+// Two caches live for the whole process, side by side in the sandbox's Caches folder:
+// sharedCache ("yvCache", the default of every TMURLRequest) and sharedImageCache ("image",
+// every picture load). Inside a cache folder, "PermanentStore" keeps answers across launches and
+// "SessionStore" only until the cache is made again (the next launch).
+//
+// The cache's default rule: a fresh answer is used without asking the server; a stale one is
+// revalidated (If-None-Match with its ETag, If-Modified-Since with its Last-Modified) and reused
+// when the server answers 304. Only 200 answers whose Cache-Control and Pragma fields allow it
+// (neither "no-store" nor "no-cache") are stored. Expiry is judged on the run loop's clock.
+//
+// Safe on any thread: each cache guards its files with a lock of its own.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSDate.h"
+#include "platform/net/HTTPHeaderFields.h"
+
+// How a request uses its download cache. The caches' default is the only rule the
+// application uses.
+enum class TMCachePolicy {
+    AskServerIfModifiedWhenStale,  // fresh: from the cache; stale: revalidated with the server
+};
+
+// How long a stored answer is kept.
+enum class TMCacheStoragePolicy {
+    SessionDuration,  // until the cache is made again (the next launch)
+    Permanent,        // across launches, until it expires or the Caches folder is cleared
+};
+
+struct TMCachedResponse {
+    std::string URL;
+    int64_t statusCode = 200;
+    HTTPHeaderFields headers;
+    std::vector<uint8_t> data;
+    NSDate downloadDate{};
+    NSDate expiryDate{};
+
+    bool isFreshAt(NSDate now) const { return now < expiryDate; }
+};
+
+class TMURLCache {
+public:
+    static constexpr const char* kGeneralFolderName = "yvCache";
+    static constexpr const char* kImageFolderName = "image";
+
+    // Made on first use (under a lock) in the current sandbox's Caches folder.
+    static std::shared_ptr<TMURLCache> sharedCache();
+    static std::shared_ptr<TMURLCache> sharedImageCache();
+    // Forgets both, so that the next use makes them in the sandbox of the moment (tests).
+    static void resetSharedCachesForTesting();
+
+    // A cache in `storagePath` (absolute). Answers of an earlier session store are dropped.
+    explicit TMURLCache(std::string storagePath);
+    TMURLCache(const TMURLCache&) = delete;
+    TMURLCache& operator=(const TMURLCache&) = delete;
+
+    const std::string& storagePath() const { return path_; }
+    TMCachePolicy defaultCachePolicy() const { return TMCachePolicy::AskServerIfModifiedWhenStale; }
+
+    // The stored answer for the URL, fresh or stale; nothing when none is kept.
+    std::optional<TMCachedResponse> cachedResponseForURL(const std::string& URL) const;
+    // Keeps the answer when its status is 200 and its fields allow it; the expiry is now +
+    // `secondsToCache`. Returns whether it was kept.
+    bool storeResponse(const std::string& URL, int64_t statusCode, const HTTPHeaderFields& headers,
+                       const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage);
+    // After a 304: the stored answer is fresh again for `secondsToCache` from now; validators
+    // the 304 carries replace the stored ones. Returns the updated answer.
+    std::optional<TMCachedResponse> updateAfterNotModified(const std::string& URL, const HTTPHeaderFields& headers,
+                                                           double secondsToCache);
+    void removeCachedDataForURL(const std::string& URL);
+    void clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy storage);
+
+    // Neither Cache-Control nor Pragma says "no-store" or "no-cache".
+    static bool serverAllowsResponseCaching(const HTTPHeaderFields& headers);
+    // If-None-Match and If-Modified-Since for revalidating a stored answer (empty without validators).
+    static HTTPHeaderFields conditionalRequestHeaders(const TMCachedResponse& cached);
+
+private:
+    std::string storeFolder(TMCacheStoragePolicy storage) const;
+    std::optional<TMCachedResponse> readLocked(const std::string& URL, std::string* folder) const;
+    bool writeLocked(const std::string& folder, const TMCachedResponse& cached) const;
+    void removeLocked(const std::string& URL) const;
+
+    std::string path_;
+    mutable std::mutex mu_;
+};

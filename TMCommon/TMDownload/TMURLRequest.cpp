@@ -1,0 +1,278 @@
+#include "TMCommon/TMDownload/TMURLRequest.h"
+
+#include <set>
+
+#include "TMCommon/TMDownload/TMNetworkQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NSURLError.h"
+#include "platform/net/OperationQueue.h"
+
+namespace {
+constexpr double kLibraryTimeOutSeconds = 30;
+
+struct Defaults {
+    std::mutex mu;
+    TMURLRequest::DeviceIdentifierSource deviceIdentifier;
+    double timeOut = kLibraryTimeOutSeconds;
+};
+Defaults& defaults() {
+    static auto* d = new Defaults();
+    return *d;
+}
+
+// Every HTTP status finishes a request; only transport errors fail it.
+const std::set<int64_t>& everyStatus() {
+    static const std::set<int64_t> all = [] {
+        std::set<int64_t> s;
+        for (int64_t c = 100; c < 600; ++c) s.insert(c);
+        return s;
+    }();
+    return all;
+}
+
+std::string orNull(const std::optional<std::string>& text) { return text ? *text : "(null)"; }
+
+std::optional<std::string> nonEmpty(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// The charset a Content-Type field names, in lower case; empty when it names none.
+std::string charsetOf(const std::optional<std::string>& contentType) {
+    if (!contentType) return {};
+    std::string v = Text::toLower(*contentType);
+    size_t at = v.find("charset=");
+    if (at == std::string::npos) return {};
+    std::string cs = v.substr(at + 8);
+    if (size_t end = cs.find(';'); end != std::string::npos) cs.erase(end);
+    cs = Text::trim(cs);
+    if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
+    return cs;
+}
+}  // namespace
+
+void TMURLRequest::setDeviceIdentifierSource(DeviceIdentifierSource source) {
+    std::lock_guard lk(defaults().mu);
+    defaults().deviceIdentifier = std::move(source);
+}
+
+void TMURLRequest::setDefaultTimeOutSeconds(double seconds) {
+    std::lock_guard lk(defaults().mu);
+    defaults().timeOut = seconds > 0 ? seconds : kLibraryTimeOutSeconds;
+}
+
+double TMURLRequest::defaultTimeOutSeconds() {
+    std::lock_guard lk(defaults().mu);
+    return defaults().timeOut;
+}
+
+std::shared_ptr<TMURLRequest> TMURLRequest::requestWithURL(const std::string& URL) {
+    if (URL.empty()) return nullptr;
+    auto request = std::make_shared<TMURLRequest>(URL);
+    request->setRequestAgent();
+    request->buildRequestHeaders();
+    return request;
+}
+
+TMURLRequest::TMURLRequest(std::string URL)
+    : timeOutSeconds(defaultTimeOutSeconds()), downloadCache(TMURLCache::sharedCache()), URL_(std::move(URL)) {
+    cachePolicy = downloadCache->defaultCachePolicy();
+}
+
+TMURLRequest::~TMURLRequest() {
+    if (operation_) operation_->cancel();
+}
+
+std::optional<std::string> TMURLRequest::setRequestAgent() {
+    std::lock_guard lk(agentMutex_);
+    // The name is ASCII, so its Latin-1 form is the same text.
+    const std::string name = kApplicationName;
+    if (name.empty() || !Text::canBeConvertedToASCIILossless(name)) {
+        userAgent.reset();
+        return std::nullopt;
+    }
+    const auto& bundle = BundleInfo::main();
+    const auto shortVersion = nonEmpty(bundle.shortVersion);
+    const auto buildVersion = nonEmpty(bundle.buildVersion);
+    std::optional<std::string> version;
+    if (shortVersion && buildVersion)
+        version = *shortVersion == *buildVersion ? *shortVersion : *shortVersion + " rv:" + *buildVersion;
+    else
+        version = shortVersion ? shortVersion : buildVersion;
+    DeviceIdentifierSource source;
+    {
+        std::lock_guard dlk(defaults().mu);
+        source = defaults().deviceIdentifier;
+    }
+    const std::optional<std::string> identifier = source ? source() : std::nullopt;
+    const auto& device = DeviceProfile::current();
+    userAgent = name + "/" + orNull(version) + " (" + device.model + "; " + device.systemName + " " +
+                device.systemVersion + "; " + device.locale + "; " + orNull(identifier) + ")";
+    return userAgent;
+}
+
+void TMURLRequest::buildRequestHeaders() {
+    if (userAgent) requestHeaders_.set("User-Agent", *userAgent);
+}
+
+void TMURLRequest::addRequestHeader(const std::string& name, const std::string& value) {
+    requestHeaders_.set(name, value);
+}
+
+void TMURLRequest::startAsynchronous() { TMNetworkQueue::addReuqestToGlobalQueue(self<TMURLRequest>()); }
+
+void TMURLRequest::runInQueue(const std::shared_ptr<TMNetworkQueue>& queue) {
+    if (started_ || cancelled_ || finished_) return;
+    started_ = true;
+    executing_ = true;
+    queue_ = queue;
+    if (downloadCache) {
+        auto cached = downloadCache->cachedResponseForURL(URL_);
+        if (cached && cached->isFreshAt(NSDateNow())) {
+            // Answered from the disk, but still after this call, as a transfer would be.
+            std::weak_ptr<TMURLRequest> weak = self<TMURLRequest>();
+            RunLoop::main().post([weak, copy = std::move(*cached)] {
+                if (auto self = weak.lock(); self && !self->cancelled_ && !self->finished_)
+                    self->finishWithCachedResponse(copy);
+            });
+            return;
+        }
+        staleCopy_ = std::move(cached);
+    }
+    sendAttempt();
+}
+
+void TMURLRequest::sendAttempt() {
+    auto queue = queue_.lock();
+    if (!queue) {
+        failWithError(NSURLErrorMake(NSURLErrorCancelled, URL_));
+        return;
+    }
+    NSURLRequest request(URL_, timeOutSeconds);
+    request.allHTTPHeaderFields = requestHeaders_;
+    if (staleCopy_) {
+        const HTTPHeaderFields conditional = TMURLCache::conditionalRequestHeaders(*staleCopy_);
+        for (const auto& [name, value] : conditional.fields()) request.setValueForHTTPHeaderField(value, name);
+    }
+    request.setHTTPShouldHandleCookies(useCookiePersistence);
+    // The download cache keeps these answers; the answers' URL cache stays out of it.
+    request.cachePolicy = NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData;
+    request.allowsURLCacheStorage = false;
+
+    auto operation = HTTPRequestOperation::operationWithRequest(std::move(request));
+    operation->setAcceptableStatusCodes(everyStatus());
+    std::weak_ptr<TMURLRequest> weak = self<TMURLRequest>();
+    operation->setCompletionBlockWithSuccess(
+        [weak](const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& data) {
+            if (auto self = weak.lock()) self->attemptSucceeded(op, data);
+        },
+        [weak](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
+            if (auto self = weak.lock()) self->attemptFailed(error);
+        });
+    operation_ = operation;
+    ++attempts_;
+    queue->transferQueue()->addOperation(operation);
+}
+
+void TMURLRequest::attemptSucceeded(const std::shared_ptr<HTTPRequestOperation>& operation,
+                                    const std::vector<uint8_t>& data) {
+    if (cancelled_ || finished_ || operation != operation_) return;
+    auto response = operation->response();
+    const int64_t status = response ? response->statusCode : 0;
+    HTTPHeaderFields headers = response ? response->allHeaderFields : HTTPHeaderFields{};
+    if (status == 304 && staleCopy_) {
+        std::optional<TMCachedResponse> renewed;
+        if (downloadCache) renewed = downloadCache->updateAfterNotModified(URL_, headers, secondsToCache);
+        const TMCachedResponse& copy = renewed ? *renewed : *staleCopy_;
+        statusCode_ = copy.statusCode;
+        responseHeaders_ = copy.headers;
+        responseData_ = copy.data;
+        didUseCachedResponse_ = true;
+    } else {
+        statusCode_ = status;
+        responseHeaders_ = std::move(headers);
+        responseData_ = data;
+        if (downloadCache)
+            downloadCache->storeResponse(URL_, statusCode_, responseHeaders_, responseData_, secondsToCache,
+                                         cacheStoragePolicy);
+    }
+    finish();
+}
+
+void TMURLRequest::attemptFailed(const NSError& error) {
+    if (cancelled_ || finished_) return;
+    if (error.domain == NSURLErrorDomain && error.code == NSURLErrorTimedOut &&
+        retries_ < numberOfTimesToRetryOnTimeout) {
+        ++retries_;
+        sendAttempt();
+        return;
+    }
+    failWithError(error);
+}
+
+void TMURLRequest::finishWithCachedResponse(const TMCachedResponse& cached) {
+    statusCode_ = cached.statusCode;
+    responseHeaders_ = cached.headers;
+    responseData_ = cached.data;
+    didUseCachedResponse_ = true;
+    finish();
+}
+
+void TMURLRequest::leaveQueue() {
+    operation_.reset();
+    if (auto queue = queue_.lock()) queue->requestDidEnd(this);
+}
+
+void TMURLRequest::finish() {
+    auto self = this->self<TMURLRequest>();  // the delegate may drop its last reference
+    executing_ = false;
+    finished_ = true;
+    leaveQueue();
+    if (auto d = delegate_.lock()) d->requestFinished(self);
+}
+
+void TMURLRequest::failWithError(const NSError& error) {
+    auto self = this->self<TMURLRequest>();
+    error_ = error;
+    executing_ = false;
+    finished_ = true;
+    auto queue = queue_.lock();
+    leaveQueue();
+    if (queue) queue->requestDidFail(this);
+    if (auto d = delegate_.lock()) d->requestFailed(self);
+}
+
+void TMURLRequest::cancel() {
+    if (cancelled_ || finished_) return;
+    auto self = this->self<TMURLRequest>();
+    cancelled_ = true;
+    executing_ = false;
+    if (operation_) operation_->cancel();
+    error_ = NSURLErrorMake(NSURLErrorCancelled, URL_);
+    leaveQueue();
+    if (auto d = delegate_.lock()) d->requestFailed(self);
+}
+
+void TMURLRequest::clearDelegatesAndCancel() {
+    delegate_.reset();
+    cancel();
+}
+
+std::optional<std::string> TMURLRequest::responseString() const {
+    std::string charset = charsetOf(responseHeaders_.value("Content-Type"));
+    if (charset.empty()) charset = Text::toLower(defaultResponseEncoding);
+    std::string bytes(responseData_.begin(), responseData_.end());
+    if (charset == "utf-8" || charset == "utf8") {
+        if (!Text::isValidUTF8(bytes)) return std::nullopt;
+        return bytes;
+    }
+    if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1") {
+        std::u16string units(bytes.begin(), bytes.end());
+        for (size_t i = 0; i < bytes.size(); ++i) units[i] = static_cast<unsigned char>(bytes[i]);
+        return Text::fromUTF16(units);
+    }
+    return std::nullopt;
+}
