@@ -36,6 +36,7 @@ void UIApplication::resetForTesting() {
     uikit_internal::resetAppearance();
     uikit_internal::resetTouchState();
     uikit_internal::resetAnimationState();
+    uikit_internal::resetInputAndAlertState();
 }
 
 // ---- windows ----

@@ -114,6 +114,9 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, now);
         auto subviews = view.subviews();
         for (auto& s : subviews) renderViewTree(*s, c, now);
+        UIGraphicsPushContext(&c);
+        view.drawAboveSubviews(p.bounds);
+        UIGraphicsPopContext();
     });
 }
 }  // namespace

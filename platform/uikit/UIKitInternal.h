@@ -71,4 +71,6 @@ void resetTouchState();
 // Resets of the layer's singletons between tests (UIApplication::resetForTesting).
 void resetAppearance();
 void resetAnimationState();
+// The keyboard, alerts and action sheets, and the toolbars' drawing hook (UIKitResets.cpp).
+void resetInputAndAlertState();
 }  // namespace uikit_internal

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 
 namespace {
@@ -57,8 +58,14 @@ int runSDLWindow(const UISDLWindowOptions& options) {
                 running = false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && touch == 0)
-                    touch = UITouchSimulation::touchDown(toPoint(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT && touch == 0) {
+                    CGPoint p = toPoint(e.button.x, e.button.y);
+                    // The status bar takes its own taps: they scroll the scroll view to its top.
+                    if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
+                        UIScrollView::simulateStatusBarTap();
+                    else
+                        touch = UITouchSimulation::touchDown(p);
+                }
                 break;
             case SDL_MOUSEMOTION:
                 if (touch != 0) UITouchSimulation::touchMove(touch, toPoint(e.motion.x, e.motion.y));

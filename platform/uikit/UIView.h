@@ -188,6 +188,9 @@ public:
 
     // Drawing. drawRect draws the view's own content with UIGraphicsGetCurrentContext().
     virtual void drawRect(const CGRect& rect) {}
+    // Drawing over the subviews, in the same coordinates and clip as drawRect (scroll
+    // indicators, cell separators).
+    virtual void drawAboveSubviews(const CGRect& rect) {}
     void setNeedsDisplay() {}
     void setNeedsDisplayInRect(const CGRect&) {}
     // Ends editing of a first responder in this subtree.

@@ -372,9 +372,10 @@ TEST_F(CatalogueAgainstService, EveryFormPostReadsCleanlyIntoItsAnswerClass) {
                  {{"offset", "0"}}, &YVMyCollectDataObject::classInfo()));
              auto left = std::dynamic_pointer_cast<YVMyCollectDataObject>(after.answer);
              EXPECT_TRUE(left) << after.describe();
-             if (left)
+             if (left) {
                  for (auto& f : left->fitem)
                      EXPECT_EQ(std::count(fav.begin(), fav.end(), f->dataID.value_or("")), 0) << "still listed";
+             }
              return removed;
          }},
         {"deletemsg",

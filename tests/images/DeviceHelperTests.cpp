@@ -73,7 +73,6 @@ TEST(TMUtilityHelper, ReachabilityKinds) {
 }
 
 TEST(YVIPTool, TheLastIPv4AddressOfTheWiFiInterfaceWins) {
-    using I = YVIPTool::InterfaceAddress;
     EXPECT_EQ(YVIPTool::addressFromInterfaces({}), "error");
     EXPECT_EQ(YVIPTool::addressFromInterfaces({{"lo", AF_INET, "127.0.0.1"}, {"en0", AF_INET6, "fe80::1"}}), "error");
     EXPECT_EQ(YVIPTool::addressFromInterfaces({{"en0", AF_INET, "192.168.1.4"},

@@ -229,5 +229,7 @@ TEST(ToolbarBackground, RepeatsThePictureFromTheTopLeftOverTheFrameSize) {
     CairoCanvas empty(4, 4, 1);
     drawToolbarBackgroundPattern(empty, {4, 4}, nullptr);
     UIToolbarCustomBackgroundDrawRect(empty, CGRectMake(0, 0, 4, 4));
-    if (!UIImage::imageNamed(kToolbarBackgroundImageName)) EXPECT_EQ(opaqueBox(*empty.snapshot()), CGRectZero);
+    if (!UIImage::imageNamed(kToolbarBackgroundImageName)) {
+        EXPECT_EQ(opaqueBox(*empty.snapshot()), CGRectZero);
+    }
 }

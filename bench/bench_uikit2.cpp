@@ -1,0 +1,100 @@
+// Cost of scrolling a 10,000-row table by one screen height per frame, with cell reuse: the
+// layout alone (rows leaving go to the reuse pool, the data source dequeues and fills the rows
+// coming in) and the layout followed by rendering the 640 × 1136 screen, as a frame of the
+// window mode does. Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_uikit2. A frame
+// has 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+std::shared_ptr<UIImage> avatar() {
+    std::vector<uint32_t> px(80 * 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) px[y * 80 + x] = 0xFF000000 | ((x * 3) << 16) | ((y * 3) << 8) | 0x80;
+    return UIImage::imageWithPixels(80, 80, px, 2);
+}
+
+// 10,000 rows of a picture, a title and a subtitle, 60 points high, reused by identifier.
+class FeedSource : public NSObject, public UITableViewDataSource, public UITableViewDelegate {
+public:
+    int created = 0;
+    std::shared_ptr<UIImage> picture = avatar();
+    int64_t tableViewNumberOfRowsInSection(UITableView*, int64_t) override { return 10000; }
+    double tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath&) override { return 60; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tv, const NSIndexPath& p) override {
+        auto cell = tv->dequeueReusableCellWithIdentifier("feed");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "feed");
+            cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(15));
+            cell->detailTextLabel()->setTextColor(UIColor::colorWithWhite(0.4));
+            cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+            ++created;
+        }
+        cell->imageView()->setImage(picture);
+        cell->textLabel()->setText("悠维用户" + std::to_string(p.row) + " 回答了你的问题");
+        cell->detailTextLabel()->setText("大家在这里提问、回答，分享知识与经验。");
+        return cell;
+    }
+};
+
+struct Scene {
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UITableView> table;
+    std::shared_ptr<FeedSource> source;
+};
+
+Scene scene() {
+    Scene s;
+    s.window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
+    s.window->makeKeyAndVisible();
+    s.table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 568), UITableViewStyle::Plain);
+    s.source = std::make_shared<FeedSource>();
+    s.table->setDataSource(s.source);
+    s.table->setDelegate(s.source);
+    s.window->addSubview(s.table);
+    s.window->layoutIfNeeded();
+    return s;
+}
+
+// One frame: the offset moves on by a screen (back to the top after the end) and the table
+// lays out.
+void nextScreen(Scene& s) {
+    double y = s.table->contentOffset().y + 568;
+    if (y > s.table->maximumContentOffset().y) y = 0;
+    s.table->setContentOffset({0, y});
+    s.window->layoutIfNeeded();
+}
+}  // namespace
+
+static void BM_ScrollTableOneScreenPerFrame(benchmark::State& state) {
+    Scene s = scene();
+    for (auto _ : state) {
+        nextScreen(s);
+        benchmark::DoNotOptimize(s.table->subviews().size());
+    }
+    state.counters["cells_made"] = s.source->created;
+    state.counters["budget_ms"] = 16.7;
+}
+BENCHMARK(BM_ScrollTableOneScreenPerFrame)->Unit(benchmark::kMillisecond);
+
+static void BM_ScrollAndRenderTableOneScreenPerFrame(benchmark::State& state) {
+    Scene s = scene();
+    for (auto _ : state) {
+        nextScreen(s);
+        auto canvas = UIRender::renderScreen(2);
+        benchmark::DoNotOptimize(canvas->pixelData());
+    }
+    state.counters["cells_made"] = s.source->created;
+    state.counters["budget_ms"] = 16.7;
+}
+BENCHMARK(BM_ScrollAndRenderTableOneScreenPerFrame)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,13 @@
+// Resets of the singletons of the scroll, table, text and alert views between tests.
+#include "platform/uikit/UIAlertPresenter.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIKitInternal.h"
+#include "platform/uikit/UIToolbar.h"
+
+namespace uikit_internal {
+void resetInputAndAlertState() {
+    UIKeyboard::resetForTesting();
+    resetOverlays();
+    UIToolbar::resetForTesting();
+}
+}  // namespace uikit_internal

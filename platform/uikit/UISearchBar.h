@@ -1,0 +1,95 @@
+#pragma once
+// Search bars: a rounded search field with a magnifying glass on a grey bar, and a "取消"
+// button at the right while showsCancelButton is set. The bar speaks for its field: it becomes
+// and resigns the first responder through it, and turns the field's events into the search bar
+// delegate's calls — begin and end editing (each may be refused), every change of the text
+// (typed, cleared, or set by code) as searchBarTextDidChange, a typed change first through
+// searchBarShouldChangeTextInRangeReplacementText, the keyboard's search key as
+// searchBarSearchButtonClicked (the keyboard stays up) and the cancel button as
+// searchBarCancelButtonClicked.
+#include <memory>
+#include <string>
+
+#include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UITextInputTraits.h"
+#include "platform/uikit/UIView.h"
+
+class UISearchBar;
+class UITextField;
+class UIButton;
+class UIImage;
+class UISearchBarFieldAdapter;
+
+enum class UISearchBarStyle { Default = 0, Prominent, Minimal };
+
+// Every operation is optional.
+class UISearchBarDelegate {
+public:
+    virtual ~UISearchBarDelegate() = default;
+    virtual bool searchBarShouldBeginEditing(UISearchBar* searchBar) { return true; }
+    virtual void searchBarTextDidBeginEditing(UISearchBar* searchBar) {}
+    virtual bool searchBarShouldEndEditing(UISearchBar* searchBar) { return true; }
+    virtual void searchBarTextDidEndEditing(UISearchBar* searchBar) {}
+    virtual void searchBarTextDidChange(UISearchBar* searchBar, const std::string& searchText) {}
+    virtual bool searchBarShouldChangeTextInRangeReplacementText(UISearchBar* searchBar, NSRange range,
+                                                                 const std::string& text) {
+        return true;
+    }
+    virtual void searchBarSearchButtonClicked(UISearchBar* searchBar) {}
+    virtual void searchBarCancelButtonClicked(UISearchBar* searchBar) {}
+};
+
+class UISearchBar : public UIView {
+public:
+    static constexpr double kHeight = 44;
+
+    UISearchBar();
+    explicit UISearchBar(const CGRect& frame);
+    ~UISearchBar() override;
+
+    std::string text() const;
+    void setText(const std::string& text);
+    std::string placeholder() const;
+    void setPlaceholder(const std::string& placeholder);
+    std::shared_ptr<UISearchBarDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<UISearchBarDelegate>& d) { delegate_ = d; }
+    bool showsCancelButton() const { return showsCancelButton_; }
+    void setShowsCancelButton(bool shows, bool animated = false);
+    UIBarStyle barStyle = UIBarStyle::Default;
+    UISearchBarStyle searchBarStyle = UISearchBarStyle::Default;
+    UIColorRef barTintColor;
+    bool translucent = true;
+    std::shared_ptr<UIImage> backgroundImage() const { return backgroundImage_; }
+    void setBackgroundImage(std::shared_ptr<UIImage> image) { backgroundImage_ = std::move(image); }
+
+    void setKeyboardType(UIKeyboardType type);
+    void setReturnKeyType(UIReturnKeyType type);
+    void setAutocapitalizationType(UITextAutocapitalizationType type);
+    void setAutocorrectionType(UITextAutocorrectionType type);
+
+    // The field inside the bar.
+    std::shared_ptr<UITextField> searchField() const { return field_; }
+    std::shared_ptr<UIButton> cancelButton() const { return cancelButton_; }
+
+    bool canBecomeFirstResponder() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    // Whether the bar's field is the first responder.
+    bool isFirstResponder() const;
+
+    // Internal: the cancel button's action.
+    void cancelTapped(UIButton* sender);
+
+    CGSize sizeThatFits(CGSize size) override;
+    void layoutSubviews() override;
+    void drawRect(const CGRect& rect) override;
+
+private:
+    friend class UISearchBarFieldAdapter;
+    std::shared_ptr<UITextField> field_;
+    std::shared_ptr<UIButton> cancelButton_;
+    std::shared_ptr<UISearchBarFieldAdapter> adapter_;
+    std::weak_ptr<UISearchBarDelegate> delegate_;
+    std::shared_ptr<UIImage> backgroundImage_;
+    bool showsCancelButton_ = false;
+};

@@ -1,0 +1,139 @@
+#pragma once
+// Single-line text fields. A tap makes the field the first responder (when its delegate lets
+// it begin) and brings up the keyboard; typed text goes through
+// textFieldShouldChangeCharactersInRangeReplacementString (which can refuse it), then changes
+// the text, sends UIControlEventEditingChanged and posts UITextFieldTextDidChangeNotification.
+// Text set by code does neither. Return asks textFieldShouldReturn; when it agrees the field
+// sends UIControlEventEditingDidEndOnExit and, if something listens to that event, gives up
+// the keyboard. The clear button (clearButtonMode) empties the field when
+// textFieldShouldClear agrees.
+//
+// Beginning: textFieldShouldBeginEditing, then textFieldDidBeginEditing,
+// UIControlEventEditingDidBegin, UITextFieldTextDidBeginEditingNotification and the keyboard's
+// notifications. Ending: textFieldShouldEndEditing (it can keep the keyboard, except when the
+// field has left its window), then
+// textFieldDidEndEditing, UIControlEventEditingDidEnd, UITextFieldTextDidEndEditingNotification.
+//
+// The field draws its border style, its text (bullets for secure entry; while editing the end
+// of a long text stays in view, otherwise the tail is cut with "…") or its placeholder in light
+// grey when the text is empty, a caret while editing, the clear button, and its left and right
+// views.
+#include <memory>
+#include <string>
+
+#include "platform/graphics/TextLayout.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UITextInputTraits.h"
+
+class UITextField;
+
+enum class UITextBorderStyle { None = 0, Line, Bezel, RoundedRect };
+enum class UITextFieldViewMode { Never = 0, WhileEditing, UnlessEditing, Always };
+
+inline const std::string UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
+inline const std::string UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+inline const std::string UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
+
+// Every operation is optional.
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField* textField) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField* textField) {}
+    virtual bool textFieldShouldEndEditing(UITextField* textField) { return true; }
+    virtual void textFieldDidEndEditing(UITextField* textField) {}
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField, NSRange range,
+                                                                         const std::string& string) {
+        return true;
+    }
+    virtual bool textFieldShouldClear(UITextField* textField) { return true; }
+    virtual bool textFieldShouldReturn(UITextField* textField) { return true; }
+};
+
+class UITextField : public UIControl, public UIKeyInput {
+public:
+    UITextField();
+    explicit UITextField(const CGRect& frame);
+
+    const std::string& text() const { return text_; }
+    // Moves the caret to the end; tells nobody.
+    virtual void setText(const std::string& text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
+    UIFontRef font() const { return font_; }
+    void setFont(UIFontRef font);  // null: the system font of 17
+    UIColorRef textColor() const { return textColor_; }
+    void setTextColor(UIColorRef color);  // null: black
+    NSTextAlignment textAlignment = NSTextAlignment::Left;
+    UITextBorderStyle borderStyle = UITextBorderStyle::None;
+    UITextFieldViewMode clearButtonMode = UITextFieldViewMode::Never;
+    UITextFieldViewMode leftViewMode = UITextFieldViewMode::Never;
+    UITextFieldViewMode rightViewMode = UITextFieldViewMode::Never;
+    std::shared_ptr<UIView> leftView() const { return leftView_; }
+    void setLeftView(std::shared_ptr<UIView> view);
+    std::shared_ptr<UIView> rightView() const { return rightView_; }
+    void setRightView(std::shared_ptr<UIView> view);
+    bool clearsOnBeginEditing = false;
+    bool adjustsFontSizeToFitWidth = false;
+    double minimumFontSize = 0;
+
+    UIKeyboardType keyboardType = UIKeyboardType::Default;
+    UIReturnKeyType returnKeyType = UIReturnKeyType::Default;
+    UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationType::Sentences;
+    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionType::Default;
+    UITextSpellCheckingType spellCheckingType = UITextSpellCheckingType::Default;
+    UIKeyboardAppearance keyboardAppearance = UIKeyboardAppearance::Default;
+    bool enablesReturnKeyAutomatically = false;
+    bool secureTextEntry = false;
+
+    std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<UITextFieldDelegate>& d) { delegate_ = d; }
+
+    bool isEditing() const { return editing_; }
+    // The caret (length 0) or the selected text, in UTF-16 units.
+    NSRange selectedRange() const { return selection_; }
+    void setSelectedRange(NSRange range);
+    bool clearButtonShown() const;
+
+    // Typing (UIKeyInput; "\n" is the return key).
+    bool hasText() override { return !text_.empty(); }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+
+    // In a window only.
+    bool canBecomeFirstResponder() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    virtual CGRect borderRectForBounds(const CGRect& bounds);
+    virtual CGRect textRectForBounds(const CGRect& bounds);
+    virtual CGRect placeholderRectForBounds(const CGRect& bounds);
+    virtual CGRect editingRectForBounds(const CGRect& bounds);
+    virtual CGRect clearButtonRectForBounds(const CGRect& bounds);
+    virtual CGRect leftViewRectForBounds(const CGRect& bounds);
+    virtual CGRect rightViewRectForBounds(const CGRect& bounds);
+    virtual void drawTextInRect(const CGRect& rect);
+    virtual void drawPlaceholderInRect(const CGRect& rect);
+
+    CGSize sizeThatFits(CGSize size) override;
+    void layoutSubviews() override;
+    void drawRect(const CGRect& rect) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void appendDumpAttributes(std::string& line) const override;
+    bool preventsParentSingleTapRecognizers() const override { return true; }
+
+private:
+    bool shows(UITextFieldViewMode mode) const;
+    void clearTapped();
+    void replace(NSRange range, const std::string& replacement);
+    std::string displayedText() const;
+    TextStyle style() const;
+
+    std::string text_, placeholder_;
+    UIFontRef font_;
+    UIColorRef textColor_;
+    std::shared_ptr<UIView> leftView_, rightView_;
+    std::weak_ptr<UITextFieldDelegate> delegate_;
+    NSRange selection_{};
+    bool editing_ = false;
+};

@@ -1,0 +1,117 @@
+#pragma once
+// Multi-line text views: a scroll view whose content is its wrapped text (inside the text
+// container inset and five points of padding at each side). An editable text view becomes the
+// first responder on a tap (textViewShouldBeginEditing can refuse) and brings up the keyboard;
+// every typed change, the return key's line feed included, goes through
+// textViewShouldChangeTextInRangeReplacementText (which can refuse it), then changes the text,
+// tells textViewDidChange and posts UITextViewTextDidChangeNotification, and scrolls the
+// caret into view. Text set by code tells only the text observers (the stand-in for observing
+// the "text" key). Ending: textViewShouldEndEditing (which cannot keep a text view that left its
+// window), textViewDidEndEditing,
+// UITextViewTextDidEndEditingNotification.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/TextLayout.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextInputTraits.h"
+
+class UITextView;
+
+inline const std::string UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline const std::string UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+inline const std::string UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+
+// Every operation is optional.
+class UITextViewDelegate : public virtual UIScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(UITextView* textView) { return true; }
+    virtual bool textViewShouldEndEditing(UITextView* textView) { return true; }
+    virtual void textViewDidBeginEditing(UITextView* textView) {}
+    virtual void textViewDidEndEditing(UITextView* textView) {}
+    virtual bool textViewShouldChangeTextInRangeReplacementText(UITextView* textView, NSRange range,
+                                                                const std::string& text) {
+        return true;
+    }
+    virtual void textViewDidChange(UITextView* textView) {}
+    virtual void textViewDidChangeSelection(UITextView* textView) {}
+};
+
+class UITextView : public UIScrollView, public UIKeyInput {
+public:
+    static constexpr double kLinePadding = 5;
+
+    UITextView();
+    explicit UITextView(const CGRect& frame);
+
+    const std::string& text() const { return text_; }
+    // Moves the caret to the end; tells the text observers only.
+    virtual void setText(const std::string& text);
+    UIFontRef font() const { return font_; }
+    void setFont(UIFontRef font);  // null: the system font of 12
+    UIColorRef textColor() const { return textColor_; }
+    void setTextColor(UIColorRef color);  // null: black
+    NSTextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(NSTextAlignment a);
+    UIEdgeInsets textContainerInset() const { return containerInset_; }
+    void setTextContainerInset(const UIEdgeInsets& inset);
+    bool editable = true;
+    bool selectable = true;
+    UIKeyboardType keyboardType = UIKeyboardType::Default;
+    UIReturnKeyType returnKeyType = UIReturnKeyType::Default;
+    UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationType::Sentences;
+    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionType::Default;
+    UIKeyboardAppearance keyboardAppearance = UIKeyboardAppearance::Default;
+    bool enablesReturnKeyAutomatically = false;
+
+    std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
+    void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
+
+    NSRange selectedRange() const { return selection_; }
+    void setSelectedRange(NSRange range);
+    void scrollRangeToVisible(NSRange range);
+
+    // Called with the new text whenever code sets it (held weakly by the observer).
+    void addTextObserver(const std::shared_ptr<NSObject>& observer, std::function<void(const std::string&)> handler);
+    void removeTextObserver(const NSObject* observer);
+
+    bool hasText() override { return !text_.empty(); }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    bool canBecomeFirstResponder() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    CGSize sizeThatFits(CGSize size) override;
+    void drawRect(const CGRect& rect) override;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void appendDumpAttributes(std::string& line) const override;
+
+protected:
+    void boundsSizeDidChange(CGSize oldSize) override;
+
+private:
+    TextStyle style() const;
+    double textWidth(double width) const;
+    void updateContentSize();
+    void replace(NSRange range, const std::string& replacement);
+    CGRect caretRect();
+
+    std::string text_;
+    UIFontRef font_;
+    UIColorRef textColor_;
+    NSTextAlignment alignment_ = NSTextAlignment::Left;
+    UIEdgeInsets containerInset_{8, 0, 8, 0};
+    std::weak_ptr<UITextViewDelegate> textDelegate_;
+    NSRange selection_{};
+    bool tapStarted_ = false;
+    struct Observer {
+        std::weak_ptr<NSObject> observer;
+        const NSObject* key;
+        std::function<void(const std::string&)> handler;
+    };
+    std::vector<Observer> observers_;
+};
