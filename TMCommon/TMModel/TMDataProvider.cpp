@@ -15,10 +15,23 @@ namespace {
 // or "-_.~".
 constexpr std::string_view kValueCharactersToEscape = "!*'();:@&=+$,/?%#[]";
 
-std::string_view asText(const std::vector<uint8_t>& bytes) {
+}  // namespace
+
+std::string_view TMBytesAsText(const std::vector<uint8_t>& bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
-}  // namespace
+
+std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string_view xml,
+                                             std::shared_ptr<DateFormatter> dateFormatter,
+                                             std::optional<NSError>& error) {
+    std::shared_ptr<TMSerializable> object = (cls && cls->create) ? cls->create() : nullptr;
+    if (!cls || !object) return object;
+    if (auto serializer = TMXMLSerializer::createWithRootObjectClass(*cls)) {
+        if (dateFormatter) serializer->setTmDateFormatter(std::move(dateFormatter));
+        error = serializer->deserializeIntoObject(xml, *object);
+    }
+    return object;
+}
 
 NSError TMZeroByteResourceError(const std::string& url) {
     return NSURLErrorMake(kTMURLErrorZeroByteResource, url, "The server returned an empty answer.");
@@ -103,20 +116,14 @@ void TMDataProvider::startRetrieve(bool useCache) {
 }
 
 void TMDataProvider::parseXML(const std::vector<uint8_t>& bytes) {
-    const std::string_view text = asText(bytes);
+    const std::string_view text = TMBytesAsText(bytes);
     TMLogDebug("XML data to parse:%s", std::string(text).c_str());
     setData(bytes);
-
-    const TMClassInfo* cls = dataObjectClass();
-    std::shared_ptr<TMSerializable> object = (cls && cls->create) ? cls->create() : nullptr;
-    if (cls && object) {
-        if (auto serializer = TMXMLSerializer::createWithRootObjectClass(*cls)) {
-            if (auto formatter = dateFormatter()) serializer->setTmDateFormatter(std::move(formatter));
-            if (auto error = serializer->deserializeIntoObject(text, *object)) {
-                callDelegateFinishLoadWithError(*error);
-                return;
-            }
-        }
+    std::optional<NSError> error;
+    auto object = TMReadAnswer(dataObjectClass(), text, dateFormatter(), error);
+    if (error) {
+        callDelegateFinishLoadWithError(*error);
+        return;
     }
     callDelegateFinishLoadWithData(std::move(object));
 }

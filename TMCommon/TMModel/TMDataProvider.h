@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
@@ -35,6 +36,15 @@ class TMSerializable;
 // A successful answer that has no bytes at all (the URL loading's "zero byte resource").
 inline constexpr int64_t kTMURLErrorZeroByteResource = -1014;
 NSError TMZeroByteResourceError(const std::string& url);
+
+// The answer bytes as text (no copy).
+std::string_view TMBytesAsText(const std::vector<uint8_t>& bytes);
+// Reads an XML answer into a new object of `cls` with the given date format (the reader's
+// default when null). Sets `error` when the document cannot be read; a class that cannot be
+// mapped gives its empty object. Shared by the GET providers and the form submitters.
+std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string_view xml,
+                                             std::shared_ptr<DateFormatter> dateFormatter,
+                                             std::optional<NSError>& error);
 
 class TMDataProvider : public NSObject {
 public:

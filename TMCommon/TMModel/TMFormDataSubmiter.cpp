@@ -23,9 +23,6 @@ constexpr const char* kStatusContainerClassName = "YVStatusContainerObject";
 // The list-of-pairs form escapes like a parameter value but keeps "&" and "=".
 constexpr std::string_view kPairsCharactersToEscape = "!*'();:@+$,/?%#[]";
 
-std::string_view asText(const std::vector<uint8_t>& bytes) {
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 }  // namespace
 
 void TMFormDataSubmiter::setServerBaseURLSource(ServerBaseURLSource source) {
@@ -126,7 +123,7 @@ void TMFormDataSubmiter::startRefresh() {
     request()->POST(
         url, params(), body,
         [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
-            TMLogDebug("XML data to parse:%s", std::string(asText(bytes)).c_str());
+            TMLogDebug("XML data to parse:%s", std::string(TMBytesAsText(bytes)).c_str());
             if (bytes.empty()) {
                 self->callDelegateFinishLoadWithError(TMZeroByteResourceError(url));
                 return;
@@ -139,18 +136,13 @@ void TMFormDataSubmiter::startRefresh() {
 }
 
 void TMFormDataSubmiter::parseXML(const std::vector<uint8_t>& bytes) {
-    const std::string_view text = asText(bytes);
+    const std::string_view text = TMBytesAsText(bytes);
     TMLogDebug("XML data to parse:%s", std::string(text).c_str());
-    const TMClassInfo* cls = dataObjectClass();
-    std::shared_ptr<TMSerializable> object = (cls && cls->create) ? cls->create() : nullptr;
-    if (cls && object) {
-        if (auto serializer = TMXMLSerializer::createWithRootObjectClass(*cls)) {
-            if (auto formatter = dateFormatter()) serializer->setTmDateFormatter(std::move(formatter));
-            if (auto error = serializer->deserializeIntoObject(text, *object)) {
-                callDelegateFinishLoadWithError(*error);
-                return;
-            }
-        }
+    std::optional<NSError> error;
+    auto object = TMReadAnswer(dataObjectClass(), text, dateFormatter(), error);
+    if (error) {
+        callDelegateFinishLoadWithError(*error);
+        return;
     }
     callDelegateFinishLoadWithData(std::move(object));
 }
