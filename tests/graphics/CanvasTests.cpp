@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/graphics/Canvas.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -248,16 +249,5 @@ TEST(CairoCanvas, SceneMatchesGolden) {
     EXPECT_EQ(actual->pixelWidth(), 320);
     EXPECT_EQ(actual->pixelHeight(), 240);
 
-    std::string golden = testenv::sourcePath("tests/graphics/goldens/canvas_scene.png");
-    const char* update = std::getenv("YV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        ASSERT_TRUE(canvas->writePNG(golden));
-        GTEST_SKIP() << "golden written to " << golden;
-    }
-    auto expected = UIImage::imageWithContentsOfFile(golden);
-    ASSERT_TRUE(expected) << "missing golden " << golden << " (run with YV_UPDATE_GOLDENS=1 to create it)";
-    std::string failureBase = (std::filesystem::current_path() / "graphics-failures" / "canvas_scene").string();
-    auto result = compareImages(*actual, *expected, 8, 0.002, failureBase);
-    EXPECT_TRUE(result.same) << result.message;
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "graphics", "canvas_scene"), "");
 }

@@ -12,6 +12,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -44,18 +45,6 @@ void advance(double seconds) {
 std::string compareScreenWithGolden(const std::string& name) {
     auto canvas = UIRender::renderScreen(2);
     if (!canvas) return "nothing rendered";
-    std::string golden = testenv::sourcePath("tests/shellui/goldens/" + name + ".png");
-    const char* update = std::getenv("YV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        if (!canvas->writePNG(golden)) return "could not write " + golden;
-        return {};
-    }
-    auto expected = UIImage::imageWithContentsOfFile(golden);
-    if (!expected) return "missing golden " + golden + " (run with YV_UPDATE_GOLDENS=1 to create it)";
-    std::string failureBase = (std::filesystem::current_path() / "shellui-failures" / name).string();
-    std::filesystem::create_directories(std::filesystem::path(failureBase).parent_path());
-    auto result = compareImages(*canvas->snapshot(), *expected, 12, 0.004, failureBase);
-    return result.same ? std::string() : result.message;
+    return testenv::compareWithGolden(*canvas, "shellui", name, 12, 0.004);
 }
 }  // namespace shellui

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/uikit/UIKitTestSupport.h"
 
@@ -74,19 +75,7 @@ TEST(Rendering, SmallTreeMatchesTheGolden) {
     auto canvas = UIRender::renderView(*card, 2);
     ASSERT_EQ(canvas->pixelWidth(), 400);
     ASSERT_EQ(canvas->pixelHeight(), 240);
-    auto actual = canvas->snapshot();
-    std::string golden = testenv::sourcePath("tests/uikit/goldens/small_tree.png");
-    const char* update = std::getenv("YV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        ASSERT_TRUE(canvas->writePNG(golden));
-        GTEST_SKIP() << "golden written to " << golden;
-    }
-    auto expected = UIImage::imageWithContentsOfFile(golden);
-    ASSERT_TRUE(expected) << "missing golden " << golden << " (run with YV_UPDATE_GOLDENS=1 to create it)";
-    std::string failureBase = (std::filesystem::current_path() / "uikit-failures" / "small_tree").string();
-    auto result = compareImages(*actual, *expected, 8, 0.002, failureBase);
-    EXPECT_TRUE(result.same) << result.message;
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit", "small_tree"), "");
 }
 
 TEST(Rendering, ProbesOfTheScreen) {

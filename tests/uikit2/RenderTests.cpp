@@ -10,6 +10,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextField.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/uikit2/UIKit2TestSupport.h"
 
@@ -65,19 +66,7 @@ TEST(Rendering2, SmallTableWithATextFieldMatchesTheGolden) {
     auto canvas = UIRender::renderView(*table, 2);
     ASSERT_EQ(canvas->pixelWidth(), 640);
     ASSERT_EQ(canvas->pixelHeight(), 520);
-    auto actual = canvas->snapshot();
-    std::string golden = testenv::sourcePath("tests/uikit2/goldens/small_table.png");
-    const char* update = std::getenv("YV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        ASSERT_TRUE(canvas->writePNG(golden));
-        GTEST_SKIP() << "golden written to " << golden;
-    }
-    auto expected = UIImage::imageWithContentsOfFile(golden);
-    ASSERT_TRUE(expected) << "missing golden " << golden << " (run with YV_UPDATE_GOLDENS=1 to create it)";
-    std::string failureBase = (std::filesystem::current_path() / "uikit2-failures" / "small_table").string();
-    auto result = compareImages(*actual, *expected, 8, 0.002, failureBase);
-    EXPECT_TRUE(result.same) << result.message;
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit2", "small_table"), "");
 }
 
 TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
