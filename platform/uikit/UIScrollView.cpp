@@ -176,10 +176,15 @@ void UIScrollView::startScrollAnimation(CGPoint target) {
     animationTo_ = target;
     animationStart_ = RunLoop::main().now();
     animating_ = true;
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
+    scheduleStep(&UIScrollView::scrollAnimationStep);
+}
+
+// Runs `step` one frame from now, replacing any step still pending.
+void UIScrollView::scheduleStep(void (UIScrollView::*step)()) {
     RunLoop::main().cancel(stepTask_);
-    stepTask_ = RunLoop::main().postDelayed(kFrame, [w] {
-        if (auto sv = w.lock()) sv->scrollAnimationStep();
+    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
+    stepTask_ = RunLoop::main().postDelayed(kFrame, [w, step] {
+        if (auto sv = w.lock()) (sv.get()->*step)();
     });
 }
 
@@ -207,10 +212,7 @@ void UIScrollView::scrollAnimationStep() {
     applyOffset({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
                  animationFrom_.y + (animationTo_.y - animationFrom_.y) * e});
     if (!animating_ || stepTask_) return;  // the delegate took over
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    stepTask_ = RunLoop::main().postDelayed(kFrame, [w] {
-        if (auto sv = w.lock()) sv->scrollAnimationStep();
-    });
+    scheduleStep(&UIScrollView::scrollAnimationStep);
 }
 
 void UIScrollView::stopScrollAnimation() {
@@ -310,11 +312,7 @@ void UIScrollView::startDeceleration(CGPoint target, bool tellDelegate) {
     if (tellDelegate)
         if (auto d = delegate()) d->scrollViewWillBeginDecelerating(this);
     if (!decelerating_) return;
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    RunLoop::main().cancel(stepTask_);
-    stepTask_ = RunLoop::main().postDelayed(kFrame, [w] {
-        if (auto sv = w.lock()) sv->decelerationStep();
-    });
+    scheduleStep(&UIScrollView::decelerationStep);
 }
 
 void UIScrollView::decelerationStep() {
@@ -345,10 +343,7 @@ void UIScrollView::decelerationStep() {
         scrollingDidStop();
         return;
     }
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    stepTask_ = RunLoop::main().postDelayed(kFrame, [w] {
-        if (auto sv = w.lock()) sv->decelerationStep();
-    });
+    scheduleStep(&UIScrollView::decelerationStep);
 }
 
 void UIScrollView::stopDeceleration() {

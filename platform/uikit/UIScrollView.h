@@ -188,6 +188,7 @@ private:
     void stopDeceleration();
     void startScrollAnimation(CGPoint target);
     void scrollAnimationStep();
+    void scheduleStep(void (UIScrollView::*step)());
     void stopScrollAnimation();
     void applyZoom(double scale, CGPoint anchorInZoomView, CGPoint anchorInBounds);
     bool indicatorsVisible() const;
