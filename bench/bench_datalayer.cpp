@@ -54,17 +54,17 @@ public:
 };
 
 struct Environment {
-    TestServer server;
+    testenv::TestServer server;
     std::string answer = commentAnswer();
 
     Environment() {
-        RunLoop::main().adoptCurrentThreadAsMain();
-        Sandbox::setHome(Sandbox::makeTemporaryFolder("yv-bench"));
+        yv::RunLoop::main().adoptCurrentThreadAsMain();
+        yv::Sandbox::setHome(yv::Sandbox::makeTemporaryFolder("yv-bench"));
         YVRegisterAllModels();
-        AppConfig::shared().apiServer = server.baseURL();
+        yv::AppConfig::shared().apiServer = server.baseURL();
         YVSetupRequestLayer();
         YVStatisticsManager::defaultManager()->ensureDeviceIdentifier();
-        server.on("/front/comments", TestServer::Reply::text(answer).header("Content-Type", "text/xml"));
+        server.on("/front/comments", testenv::TestServer::Reply::text(answer).header("Content-Type", "text/xml"));
     }
 };
 
@@ -93,7 +93,8 @@ void BM_ConcurrentProviderGETs(benchmark::State& state) {
             providers.back()->setDelegate(delegate);
             providers.back()->startRefresh();
         }
-        const bool done = RunLoop::main().runUntil([&] { return delegate->results + delegate->errors == count; }, 120);
+        const bool done =
+            yv::RunLoop::main().runUntil([&] { return delegate->results + delegate->errors == count; }, 120);
         if (!done) {
             state.SkipWithError("answers did not arrive within 120 seconds");
             break;
@@ -102,7 +103,7 @@ void BM_ConcurrentProviderGETs(benchmark::State& state) {
         failed += delegate->errors;
         benchmark::DoNotOptimize(delegate->comments);
     }
-    waitForBackgroundWork();
+    yv::waitForBackgroundWork();
     state.counters["requests_per_second"] =
         benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
     state.counters["failed"] = static_cast<double>(failed);
@@ -112,4 +113,3 @@ void BM_ConcurrentProviderGETs(benchmark::State& state) {
 BENCHMARK(BM_ConcurrentProviderGETs)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-

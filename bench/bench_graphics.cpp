@@ -28,11 +28,11 @@ std::shared_ptr<UIImage> solid(int w, int h, uint32_t argb, double scale) {
 
 static void BM_MeasureCJK100(benchmark::State& state) {
     const std::string text = cjk100();
-    TextStyle style;
+    yv::TextStyle style;
     style.font = UIFont::systemFontOfSize(15);
     CGSize size{};
     for (auto _ : state) {
-        size = TextLayout::measure(text, style, {300, 0});
+        size = yv::TextLayout::measure(text, style, {300, 0});
         benchmark::DoNotOptimize(size);
     }
     state.counters["height"] = size.height;
@@ -46,7 +46,7 @@ static void BM_RenderFullScreen(benchmark::State& state) {
     auto avatar = solid(120, 120, 0xFFB0C4DE, 2);
     auto badge = solid(16, 16, 0xFFFF9F00, 2)->stretchableImageWithLeftCapWidth(4, 4);
     const std::string body = cjk100();
-    TextStyle title, bodyStyle, navTitle;
+    yv::TextStyle title, bodyStyle, navTitle;
     title.font = UIFont::boldSystemFontOfSize(16);
     title.color = UIColor::colorWithRed(0.2, 0.2, 0.2);
     title.numberOfLines = 1;
@@ -60,7 +60,7 @@ static void BM_RenderFullScreen(benchmark::State& state) {
     navTitle.alignment = NSTextAlignment::Center;
 
     for (auto _ : state) {
-        CairoCanvas canvas(320, 568, 2);
+        yv::CairoCanvas canvas(320, 568, 2);
         canvas.fillRect({{0, 0}, {320, 568}}, UIColor(0.92, 0.92, 0.92));
         canvas.drawImage(*navBar, {{0, 0}, {320, 64}});
         canvas.drawText({{"问答", nullptr, nullptr}}, {{0, 30}, {320, 24}}, navTitle);

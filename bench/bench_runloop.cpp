@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 
 static void BM_PostAndRunMainQueueTasks(benchmark::State& state) {
-    auto& loop = RunLoop::main();
+    auto& loop = yv::RunLoop::main();
     const int64_t n = state.range(0);
     int64_t counter = 0;
     for (auto _ : state) {
@@ -22,8 +22,8 @@ static void BM_PostAndRunMainQueueTasks(benchmark::State& state) {
 BENCHMARK(BM_PostAndRunMainQueueTasks)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 static void BM_ScheduleAndFireTimers(benchmark::State& state) {
-    auto& loop = RunLoop::main();
-    auto clock = std::make_shared<ManualClock>();
+    auto& loop = yv::RunLoop::main();
+    auto clock = std::make_shared<yv::ManualClock>();
     loop.setClock(clock);
     const int64_t n = state.range(0);
     int64_t fired = 0;
@@ -32,7 +32,7 @@ static void BM_ScheduleAndFireTimers(benchmark::State& state) {
         timers.reserve(n);
         for (int64_t i = 0; i < n; ++i)
             timers.push_back(NSTimer::scheduledTimerWithTimeInterval(0.001 * double(i % 1000 + 1), false,
-                                                                      [&fired](NSTimer&) { ++fired; }));
+                                                                     [&fired](NSTimer&) { ++fired; }));
         loop.fastForwardBy(2.0);
     }
     benchmark::DoNotOptimize(fired);

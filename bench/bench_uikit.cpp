@@ -85,7 +85,7 @@ BENCHMARK(BM_HitTest1000Views)->Unit(benchmark::kMicrosecond);
 static void BM_RenderFeedScreen640x1136(benchmark::State& state) {
     auto window = feedWindow();
     for (auto _ : state) {
-        auto canvas = UIRender::renderScreen(2);
+        auto canvas = yv::UIRender::renderScreen(2);
         benchmark::DoNotOptimize(canvas->pixelData());
     }
     state.counters["budget_ms"] = 16.7;

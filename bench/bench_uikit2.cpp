@@ -91,7 +91,7 @@ static void BM_ScrollAndRenderTableOneScreenPerFrame(benchmark::State& state) {
     Scene s = scene();
     for (auto _ : state) {
         nextScreen(s);
-        auto canvas = UIRender::renderScreen(2);
+        auto canvas = yv::UIRender::renderScreen(2);
         benchmark::DoNotOptimize(canvas->pixelData());
     }
     state.counters["cells_made"] = s.source->created;

@@ -18,8 +18,10 @@ public:
     bool vip = false;
     TM_SERIALIZABLE(BUser)
 };
+// clang-format off
 TM_PROPERTIES(BUser, TM_OF(dataID, "NSString*"), TM_OF(nick, "NSString*"), TM_OF(level, "NSInteger"),
               TM_OF(vip, "BOOL"))
+// clang-format on
 
 class BReply : public TMSerializable {
 public:
@@ -30,8 +32,10 @@ public:
     std::vector<std::string> pic;
     TM_SERIALIZABLE(BReply)
 };
+// clang-format off
 TM_PROPERTIES(BReply, TM_OF(dataID, "NSString*"), TM_OF(content, "NSString*"), TM_OF(agree, "NSInteger"),
               TM_OF(user, "BUser*"), TM_LIST_OF(pic, "NSString"))
+// clang-format on
 
 class BQuestion : public TMSerializable {
 public:
@@ -46,9 +50,11 @@ public:
     std::vector<std::shared_ptr<BReply>> answer;
     TM_SERIALIZABLE(BQuestion)
 };
+// clang-format off
 TM_PROPERTIES(BQuestion, TM_OF(dataID, "NSString*"), TM_OF(title, "NSString*"), TM_OF(content, "NSString*"),
               TM_OF(score, "CGFloat"), TM_OF(answercount, "NSInteger"), TM_OF(solved, "BOOL"),
               TM_OF(time, "NSDate*"), TM_OF(user, "BUser*"), TM_LIST_OF(answer, "BReply*"))
+// clang-format on
 
 class BResult : public TMSerializable {
 public:
@@ -56,7 +62,9 @@ public:
     std::optional<std::string> message;
     TM_SERIALIZABLE(BResult)
 };
+// clang-format off
 TM_PROPERTIES(BResult, TM_OF(status, "NSInteger"), TM_OF(message, "NSString*"))
+// clang-format on
 
 class BAnswer : public TMSerializable {
 public:
@@ -65,7 +73,9 @@ public:
     std::vector<std::shared_ptr<BQuestion>> question;
     TM_SERIALIZABLE(BAnswer)
 };
+// clang-format off
 TM_PROPERTIES(BAnswer, TM_OF(result, "BResult*"), TM_OF(total, "NSInteger"), TM_LIST_OF(question, "BQuestion*"))
+// clang-format on
 
 void registerModels() {
     static bool done = [] {
@@ -87,15 +97,16 @@ const std::string& answerBytes(bool withDates) {
     while (out.size() < 1024 * 1024) {
         out += "\n<question id=\"" + std::to_string(100000 + q) + "\"><title>怎样才能学好数学？第" + std::to_string(q) +
                "题</title><content>想知道有什么好的方法 &amp; 经验，谢谢大家 &lt;急&gt;</content><score>" +
-               std::to_string(q % 50) + ".5</score><answercount>3</answercount><solved>" +
-               (q % 2 ? "true" : "false") + "</solved>";
+               std::to_string(q % 50) + ".5</score><answercount>3</answercount><solved>" + (q % 2 ? "true" : "false") +
+               "</solved>";
         if (withDates) out += "<time>2014-03-05 12:" + std::to_string(10 + q % 50) + ":00</time>";
         out += "<user id=\"u" + std::to_string(q) + "\"><nick>用户" + std::to_string(q) +
                "</nick><level>7</level><vip>true</vip></user>";
         for (int a = 0; a < 3; ++a) {
-            out += "<answer id=\"a" + std::to_string(a) + "\"><content>多做练习，认真听讲，总结错题。</content><agree>" +
-                   std::to_string(a * 3) + "</agree><user id=\"v" + std::to_string(a) + "\"><nick>答主" +
-                   std::to_string(a) + "</nick><level>3</level></user><pic>abcdefg1234" + std::to_string(a) +
+            out += "<answer id=\"a" + std::to_string(a) +
+                   "\"><content>多做练习，认真听讲，总结错题。</content><agree>" + std::to_string(a * 3) +
+                   "</agree><user id=\"v" + std::to_string(a) + "\"><nick>答主" + std::to_string(a) +
+                   "</nick><level>3</level></user><pic>abcdefg1234" + std::to_string(a) +
                    "</pic><pic>hijklmn5678</pic><unknown><x>skip</x></unknown></answer>";
         }
         out += "</question>";
@@ -127,7 +138,7 @@ void intoModels(benchmark::State& state, bool withDates) {
     registerModels();
     const std::string& xml = answerBytes(withDates);
     auto serializer = TMXMLSerializer::createWithRootObjectClass(BAnswer::classInfo());
-    serializer->setTmDateFormatter(std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
+    serializer->setTmDateFormatter(std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
     size_t questions = 0;
     for (auto _ : state) {
         auto answer = std::make_shared<BAnswer>();

@@ -3,8 +3,8 @@
 // report", every input that reads into something must survive the writer: the written
 // document reads back without error and writes again to the same bytes.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,11 +22,13 @@ public:
     std::vector<std::shared_ptr<FItem>> sub;
     TM_SERIALIZABLE(FItem)
 };
+// clang-format off
 TM_PROPERTIES(FItem,
     TM_OF(dataID, "NSString*"),
     TM_OF(name, "NSString *"),
     TM_OF(value, "NSInteger"),
     TM_LIST_OF(sub, "FItem*"))
+// clang-format on
 
 class FRoot : public TMSerializable {
 public:
@@ -46,6 +48,7 @@ public:
     std::optional<std::string> data;
     TM_SERIALIZABLE(FRoot)
 };
+// clang-format off
 TM_PROPERTIES(FRoot,
     TM_OF(dataID, "NSString*"),
     TM_OF(text, "NSString*"),
@@ -61,6 +64,7 @@ TM_PROPERTIES(FRoot,
     TM_LIST_OF(fs, "float"),
     TM_LIST_OF(bs, "BOOL"),
     TM_OF(data, "NSData*"))
+// clang-format on
 
 std::shared_ptr<TMXMLSerializer> serializer;
 
@@ -68,7 +72,7 @@ std::shared_ptr<TMXMLSerializer> serializer;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A fixed present, so that unparsable dates read the same on every run.
-    RunLoop::main().setClock(std::make_shared<ManualClock>());
+    yv::RunLoop::main().setClock(std::make_shared<yv::ManualClock>());
     TMClassRegistry::registerClass(FItem::classInfo());
     TMClassRegistry::registerClass(FRoot::classInfo());
     serializer = TMXMLSerializer::createWithRootObjectClass(FRoot::classInfo());

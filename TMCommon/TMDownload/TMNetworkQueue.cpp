@@ -44,7 +44,7 @@ void TMNetworkQueue::resetGlobalQueueForTesting() {
     queue->transfers_->cancelAllOperations();
 }
 
-TMNetworkQueue::TMNetworkQueue() : transfers_(std::make_shared<OperationQueue>()) {}
+TMNetworkQueue::TMNetworkQueue() : transfers_(std::make_shared<yv::OperationQueue>()) {}
 
 int TMNetworkQueue::maxConcurrentOperationCount() const { return transfers_->maxConcurrentOperationCount(); }
 void TMNetworkQueue::setMaxConcurrentOperationCount(int count) { transfers_->setMaxConcurrentOperationCount(count); }

@@ -8,7 +8,9 @@
 
 #include "platform/foundation/NSObject.h"
 
+namespace yv {
 class OperationQueue;
+}
 class TMURLRequest;
 
 class TMNetworkQueue : public NSObject {
@@ -44,14 +46,14 @@ public:
     void reset();
 
     // The transfers' own queue (at most maxConcurrentOperationCount at once).
-    const std::shared_ptr<OperationQueue>& transferQueue() const { return transfers_; }
+    const std::shared_ptr<yv::OperationQueue>& transferQueue() const { return transfers_; }
     // A request tells the queue that it has ended (finished, failed or cancelled).
     void requestDidEnd(const TMURLRequest* request);
     // A request failed; with shouldCancelAllRequestsOnFailure the others are cancelled.
     void requestDidFail(const TMURLRequest* request);
 
 private:
-    std::shared_ptr<OperationQueue> transfers_;
+    std::shared_ptr<yv::OperationQueue> transfers_;
     std::vector<std::shared_ptr<TMURLRequest>> requests_;
     bool suspended_ = true;
 };

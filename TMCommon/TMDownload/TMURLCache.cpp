@@ -30,7 +30,7 @@ std::shared_ptr<TMURLCache>& imageSlot() {
 
 std::shared_ptr<TMURLCache> sharedIn(std::shared_ptr<TMURLCache>& slot, const char* folderName) {
     std::lock_guard lk(sharedMutex());
-    if (!slot) slot = std::make_shared<TMURLCache>(Sandbox::caches() + "/" + folderName);
+    if (!slot) slot = std::make_shared<TMURLCache>(yv::Sandbox::caches() + "/" + folderName);
     return slot;
 }
 
@@ -42,7 +42,7 @@ NSDate after(NSDate from, double seconds) {
 
 bool containsNoCache(const std::optional<std::string>& field) {
     if (!field) return false;
-    std::string v = Text::toLower(*field);
+    std::string v = yv::Text::toLower(*field);
     return v.find("no-cache") != std::string::npos || v.find("no-store") != std::string::npos;
 }
 }  // namespace
@@ -67,7 +67,7 @@ std::string TMURLCache::storeFolder(TMCacheStoragePolicy storage) const {
     return path_ + "/" + (storage == TMCacheStoragePolicy::Permanent ? kPermanentStore : kSessionStore);
 }
 
-bool TMURLCache::serverAllowsResponseCaching(const HTTPHeaderFields& headers) {
+bool TMURLCache::serverAllowsResponseCaching(const yv::HTTPHeaderFields& headers) {
     for (const auto& v : headers.values("Cache-Control"))
         if (containsNoCache(v)) return false;
     for (const auto& v : headers.values("Pragma"))
@@ -75,8 +75,8 @@ bool TMURLCache::serverAllowsResponseCaching(const HTTPHeaderFields& headers) {
     return true;
 }
 
-HTTPHeaderFields TMURLCache::conditionalRequestHeaders(const TMCachedResponse& cached) {
-    HTTPHeaderFields fields;
+yv::HTTPHeaderFields TMURLCache::conditionalRequestHeaders(const TMCachedResponse& cached) {
+    yv::HTTPHeaderFields fields;
     if (auto etag = cached.headers.value("ETag"); etag && !etag->empty()) fields.set("If-None-Match", *etag);
     if (auto modified = cached.headers.value("Last-Modified"); modified && !modified->empty())
         fields.set("If-Modified-Since", *modified);
@@ -87,11 +87,11 @@ std::optional<TMCachedResponse> TMURLCache::readLocked(const std::string& URL, s
     const std::string key = keyFor(URL);
     for (auto storage : {TMCacheStoragePolicy::Permanent, TMCacheStoragePolicy::SessionDuration}) {
         const std::string folder = storeFolder(storage);
-        auto meta = Files::read(folder + "/" + key + ".json");
+        auto meta = yv::Files::read(folder + "/" + key + ".json");
         if (!meta) continue;
         auto json = nlohmann::json::parse(*meta, nullptr, false);
         if (!json.is_object() || json.value("url", std::string()) != URL) continue;
-        auto body = Files::read(folder + "/" + key + ".body");
+        auto body = yv::Files::read(folder + "/" + key + ".body");
         if (!body) continue;
         TMCachedResponse cached;
         cached.URL = URL;
@@ -122,8 +122,8 @@ bool TMURLCache::writeLocked(const std::string& folder, const TMCachedResponse& 
                            {"expires", NSDateSeconds(cached.expiryDate)}};
     // The body first: an entry exists once its description is written.
     std::string_view body(reinterpret_cast<const char*>(cached.data.data()), cached.data.size());
-    return Files::writeAtomically(folder + "/" + key + ".body", body, 0600) &&
-           Files::writeAtomically(folder + "/" + key + ".json", meta.dump(), 0600);
+    return yv::Files::writeAtomically(folder + "/" + key + ".body", body, 0600) &&
+           yv::Files::writeAtomically(folder + "/" + key + ".json", meta.dump(), 0600);
 }
 
 void TMURLCache::removeLocked(const std::string& URL) const {
@@ -140,7 +140,7 @@ std::optional<TMCachedResponse> TMURLCache::cachedResponseForURL(const std::stri
     return readLocked(URL, nullptr);
 }
 
-bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const HTTPHeaderFields& headers,
+bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
                                const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage) {
     if (URL.empty() || statusCode != 200 || !serverAllowsResponseCaching(headers)) return false;
     TMCachedResponse cached;
@@ -156,7 +156,7 @@ bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const
 }
 
 std::optional<TMCachedResponse> TMURLCache::updateAfterNotModified(const std::string& URL,
-                                                                   const HTTPHeaderFields& headers,
+                                                                   const yv::HTTPHeaderFields& headers,
                                                                    double secondsToCache) {
     std::lock_guard lk(mu_);
     std::string folder;

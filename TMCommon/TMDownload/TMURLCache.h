@@ -38,7 +38,7 @@ enum class TMCacheStoragePolicy {
 struct TMCachedResponse {
     std::string URL;
     int64_t statusCode = 200;
-    HTTPHeaderFields headers;
+    yv::HTTPHeaderFields headers;
     std::vector<uint8_t> data;
     NSDate downloadDate{};
     NSDate expiryDate{};
@@ -69,19 +69,19 @@ public:
     std::optional<TMCachedResponse> cachedResponseForURL(const std::string& URL) const;
     // Keeps the answer when its status is 200 and its fields allow it; the expiry is now +
     // `secondsToCache`. Returns whether it was kept.
-    bool storeResponse(const std::string& URL, int64_t statusCode, const HTTPHeaderFields& headers,
+    bool storeResponse(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
                        const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage);
     // After a 304: the stored answer is fresh again for `secondsToCache` from now; validators
     // the 304 carries replace the stored ones. Returns the updated answer.
-    std::optional<TMCachedResponse> updateAfterNotModified(const std::string& URL, const HTTPHeaderFields& headers,
+    std::optional<TMCachedResponse> updateAfterNotModified(const std::string& URL, const yv::HTTPHeaderFields& headers,
                                                            double secondsToCache);
     void removeCachedDataForURL(const std::string& URL);
     void clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy storage);
 
     // Neither Cache-Control nor Pragma says "no-store" or "no-cache".
-    static bool serverAllowsResponseCaching(const HTTPHeaderFields& headers);
+    static bool serverAllowsResponseCaching(const yv::HTTPHeaderFields& headers);
     // If-None-Match and If-Modified-Since for revalidating a stored answer (empty without validators).
-    static HTTPHeaderFields conditionalRequestHeaders(const TMCachedResponse& cached);
+    static yv::HTTPHeaderFields conditionalRequestHeaders(const TMCachedResponse& cached);
 
 private:
     std::string storeFolder(TMCacheStoragePolicy storage) const;

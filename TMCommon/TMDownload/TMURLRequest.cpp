@@ -43,12 +43,12 @@ std::optional<std::string> nonEmpty(const std::string& text) {
 // The charset a Content-Type field names, in lower case; empty when it names none.
 std::string charsetOf(const std::optional<std::string>& contentType) {
     if (!contentType) return {};
-    std::string v = Text::toLower(*contentType);
+    std::string v = yv::Text::toLower(*contentType);
     size_t at = v.find("charset=");
     if (at == std::string::npos) return {};
     std::string cs = v.substr(at + 8);
     if (size_t end = cs.find(';'); end != std::string::npos) cs.erase(end);
-    cs = Text::trim(cs);
+    cs = yv::Text::trim(cs);
     if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
     return cs;
 }
@@ -90,11 +90,11 @@ std::optional<std::string> TMURLRequest::setRequestAgent() {
     std::lock_guard lk(agentMutex_);
     // The name is ASCII, so its Latin-1 form is the same text.
     const std::string name = kApplicationName;
-    if (name.empty() || !Text::canBeConvertedToASCIILossless(name)) {
+    if (name.empty() || !yv::Text::canBeConvertedToASCIILossless(name)) {
         userAgent.reset();
         return std::nullopt;
     }
-    const auto& bundle = BundleInfo::main();
+    const auto& bundle = yv::BundleInfo::main();
     const auto shortVersion = nonEmpty(bundle.shortVersion);
     const auto buildVersion = nonEmpty(bundle.buildVersion);
     std::optional<std::string> version;
@@ -108,7 +108,7 @@ std::optional<std::string> TMURLRequest::setRequestAgent() {
         source = defaults().deviceIdentifier;
     }
     const std::optional<std::string> identifier = source ? source() : std::nullopt;
-    const auto& device = DeviceProfile::current();
+    const auto& device = yv::DeviceProfile::current();
     userAgent = name + "/" + orNull(version) + " (" + device.model + "; " + device.systemName + " " +
                 device.systemVersion + "; " + device.locale + "; " + orNull(identifier) + ")";
     return userAgent;
@@ -134,7 +134,7 @@ void TMURLRequest::runInQueue(const std::shared_ptr<TMNetworkQueue>& queue) {
         if (cached && cached->isFreshAt(NSDateNow())) {
             // Answered from the disk, but still after this call, as a transfer would be.
             std::weak_ptr<TMURLRequest> weak = self<TMURLRequest>();
-            RunLoop::main().post([weak, copy = std::move(*cached)] {
+            yv::RunLoop::main().post([weak, copy = std::move(*cached)] {
                 if (auto self = weak.lock(); self && !self->cancelled_ && !self->finished_)
                     self->finishWithCachedResponse(copy);
             });
@@ -154,7 +154,7 @@ void TMURLRequest::sendAttempt() {
     NSURLRequest request(URL_, timeOutSeconds);
     request.allHTTPHeaderFields = requestHeaders_;
     if (staleCopy_) {
-        const HTTPHeaderFields conditional = TMURLCache::conditionalRequestHeaders(*staleCopy_);
+        const yv::HTTPHeaderFields conditional = TMURLCache::conditionalRequestHeaders(*staleCopy_);
         for (const auto& [name, value] : conditional.fields()) request.setValueForHTTPHeaderField(value, name);
     }
     request.setHTTPShouldHandleCookies(useCookiePersistence);
@@ -182,7 +182,7 @@ void TMURLRequest::attemptSucceeded(const std::shared_ptr<HTTPRequestOperation>&
     if (cancelled_ || finished_ || operation != operation_) return;
     auto response = operation->response();
     const int64_t status = response ? response->statusCode : 0;
-    HTTPHeaderFields headers = response ? response->allHeaderFields : HTTPHeaderFields{};
+    yv::HTTPHeaderFields headers = response ? response->allHeaderFields : yv::HTTPHeaderFields{};
     if (status == 304 && staleCopy_) {
         std::optional<TMCachedResponse> renewed;
         if (downloadCache) renewed = downloadCache->updateAfterNotModified(URL_, headers, secondsToCache);
@@ -263,16 +263,16 @@ void TMURLRequest::clearDelegatesAndCancel() {
 
 std::optional<std::string> TMURLRequest::responseString() const {
     std::string charset = charsetOf(responseHeaders_.value("Content-Type"));
-    if (charset.empty()) charset = Text::toLower(defaultResponseEncoding);
+    if (charset.empty()) charset = yv::Text::toLower(defaultResponseEncoding);
     std::string bytes(responseData_.begin(), responseData_.end());
     if (charset == "utf-8" || charset == "utf8") {
-        if (!Text::isValidUTF8(bytes)) return std::nullopt;
+        if (!yv::Text::isValidUTF8(bytes)) return std::nullopt;
         return bytes;
     }
     if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1") {
         std::u16string units(bytes.begin(), bytes.end());
         for (size_t i = 0; i < bytes.size(); ++i) units[i] = static_cast<unsigned char>(bytes[i]);
-        return Text::fromUTF16(units);
+        return yv::Text::fromUTF16(units);
     }
     return std::nullopt;
 }

@@ -82,7 +82,7 @@ public:
     // The fields every attempt sends: the agent and the ones added.
     void buildRequestHeaders();
     void addRequestHeader(const std::string& name, const std::string& value);
-    const HTTPHeaderFields& requestHeaders() const { return requestHeaders_; }
+    const yv::HTTPHeaderFields& requestHeaders() const { return requestHeaders_; }
 
     // Hands the request to TMNetworkQueue addReuqestToGlobalQueue.
     void startAsynchronous();
@@ -96,7 +96,7 @@ public:
     bool isFinished() const { return finished_; }
     bool isCancelled() const { return cancelled_; }
     int64_t responseStatusCode() const { return statusCode_; }
-    const HTTPHeaderFields& responseHeaders() const { return responseHeaders_; }
+    const yv::HTTPHeaderFields& responseHeaders() const { return responseHeaders_; }
     const std::vector<uint8_t>& responseData() const { return responseData_; }
     // The body as text: the charset the answer names, else defaultResponseEncoding (UTF-8 and
     // ISO-8859-1 are read); nothing for bytes that are not text in it.
@@ -123,7 +123,7 @@ private:
 
     const std::string URL_;
     std::weak_ptr<TMURLRequestDelegate> delegate_;
-    HTTPHeaderFields requestHeaders_;
+    yv::HTTPHeaderFields requestHeaders_;
     std::mutex agentMutex_;
 
     std::weak_ptr<TMNetworkQueue> queue_;
@@ -137,7 +137,7 @@ private:
     bool cancelled_ = false;
 
     int64_t statusCode_ = 0;
-    HTTPHeaderFields responseHeaders_;
+    yv::HTTPHeaderFields responseHeaders_;
     std::vector<uint8_t> responseData_;
     std::optional<NSError> error_;
     bool didUseCachedResponse_ = false;

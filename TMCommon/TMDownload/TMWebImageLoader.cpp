@@ -20,7 +20,7 @@ void TMWebImageLoader::reset() {
 
 void TMWebImageLoader::startLoad() {
     reset();
-    if (!URI_ || !URLComponents::parse(*URI_)) return;
+    if (!URI_ || !yv::URLComponents::parse(*URI_)) return;
     auto request = TMURLRequest::requestWithURL(*URI_);
     if (!request) return;
     request_ = request;

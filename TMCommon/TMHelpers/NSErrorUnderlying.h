@@ -1,10 +1,9 @@
 #pragma once
 // Error chaining: errors of the in-house library that carry an underlying error, and texts that
 // describe a whole chain, outermost first ("A :B :C").
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSError.h"
 

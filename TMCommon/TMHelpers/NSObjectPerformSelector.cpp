@@ -2,9 +2,12 @@
 
 std::string declarationSelectorName(const TMDeclaration& declaration) {
     switch (declaration.kind) {
-        case TMDeclarationKind::Single: return "tm_class_name_of_" + declaration.propertyName;
-        case TMDeclarationKind::List: return "tm_class_name_for_list_of_" + declaration.propertyName;
-        case TMDeclarationKind::Enumeration: return "tm_class_name_for_enum_" + declaration.propertyName;
+        case TMDeclarationKind::Single:
+            return "tm_class_name_of_" + declaration.propertyName;
+        case TMDeclarationKind::List:
+            return "tm_class_name_for_list_of_" + declaration.propertyName;
+        case TMDeclarationKind::Enumeration:
+            return "tm_class_name_for_enum_" + declaration.propertyName;
     }
     return {};
 }

@@ -60,8 +60,8 @@ std::string TMLogFormat(const char* format, ...) {
     return out;
 }
 
-void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function,
-                  int line, const std::string& message) {
+void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function, int line,
+                  const std::string& message) {
     std::shared_ptr<TMLog::Observer> observer;
     {
         std::lock_guard lk(observerMutex());

@@ -16,8 +16,8 @@
 #define TM_LOG_COLOR_WARN "\x1b#FFFF00"
 #define TM_LOG_COLOR_ERROR "\x1b#FF0000"
 
-void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function,
-                  int line, const std::string& message);
+void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function, int line,
+                  const std::string& message);
 
 // printf-style formatting of a log message.
 std::string TMLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

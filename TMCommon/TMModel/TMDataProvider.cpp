@@ -22,7 +22,7 @@ std::string_view TMBytesAsText(const std::vector<uint8_t>& bytes) {
 }
 
 std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string_view xml,
-                                             std::shared_ptr<DateFormatter> dateFormatter,
+                                             std::shared_ptr<yv::DateFormatter> dateFormatter,
                                              std::optional<NSError>& error) {
     std::shared_ptr<TMSerializable> object = (cls && cls->create) ? cls->create() : nullptr;
     if (!cls || !object) return object;
@@ -47,7 +47,7 @@ std::string TMDataProvider::URLEncodedURLByURIAndParams(const std::string& URI, 
     std::string query;
     for (const auto& [key, value] : params) {
         if (!query.empty()) query += "&";
-        query += key + "=" + Text::percentEscape(value, "", kValueCharactersToEscape);
+        query += key + "=" + yv::Text::percentEscape(value, "", kValueCharactersToEscape);
     }
     return URI + "?" + query;
 }
@@ -71,7 +71,7 @@ void TMDataProvider::handleAnswer(const std::vector<uint8_t>& bytes, const std::
 void TMDataProvider::parseInBackground(std::vector<uint8_t> bytes) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
+    yv::runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
 }
 
 void TMDataProvider::startRefresh() {
@@ -131,7 +131,7 @@ void TMDataProvider::parseXML(const std::vector<uint8_t>& bytes) {
 void TMDataProvider::callDelegateFinishLoadWithError(const NSError& error) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    RunLoop::main().post([self, error] {
+    yv::RunLoop::main().post([self, error] {
         self->setIsLoading(false);
         if (auto delegate = self->delegate()) delegate->modelDidFinishLoadWithError(self.get(), error);
     });
@@ -140,7 +140,7 @@ void TMDataProvider::callDelegateFinishLoadWithError(const NSError& error) {
 void TMDataProvider::callDelegateFinishLoadWithData(std::shared_ptr<TMSerializable> object) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    RunLoop::main().post([self, object = std::move(object)] {
+    yv::RunLoop::main().post([self, object = std::move(object)] {
         self->setIsLoading(false);
         if (auto delegate = self->delegate()) delegate->modelDidFinishLoadWithResult(self.get(), object);
     });
@@ -188,11 +188,11 @@ void TMDataProvider::setData(std::vector<uint8_t> data) {
     std::lock_guard lk(mu_);
     data_ = std::move(data);
 }
-std::shared_ptr<DateFormatter> TMDataProvider::dateFormatter() const {
+std::shared_ptr<yv::DateFormatter> TMDataProvider::dateFormatter() const {
     std::lock_guard lk(mu_);
     return dateFormatter_;
 }
-void TMDataProvider::setDateFormatter(std::shared_ptr<DateFormatter> formatter) {
+void TMDataProvider::setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) {
     std::lock_guard lk(mu_);
     dateFormatter_ = std::move(formatter);
 }

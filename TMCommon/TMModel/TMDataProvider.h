@@ -43,7 +43,7 @@ std::string_view TMBytesAsText(const std::vector<uint8_t>& bytes);
 // default when null). Sets `error` when the document cannot be read; a class that cannot be
 // mapped gives its empty object. Shared by the GET providers and the form submitters.
 std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string_view xml,
-                                             std::shared_ptr<DateFormatter> dateFormatter,
+                                             std::shared_ptr<yv::DateFormatter> dateFormatter,
                                              std::optional<NSError>& error);
 
 class TMDataProvider : public NSObject {
@@ -91,8 +91,8 @@ public:
     std::vector<uint8_t> data() const;
     void setData(std::vector<uint8_t> data);
     // The date format handed to the reader; none on the base class (the reader's default).
-    std::shared_ptr<DateFormatter> dateFormatter() const;
-    void setDateFormatter(std::shared_ptr<DateFormatter> formatter);
+    std::shared_ptr<yv::DateFormatter> dateFormatter() const;
+    void setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter);
     // The manager of the current request: a new one for each start.
     std::shared_ptr<TMHTTPRequestOperationManager> request() const;
     void setRequest(std::shared_ptr<TMHTTPRequestOperationManager> request);
@@ -115,7 +115,7 @@ private:
     std::weak_ptr<TMDataProviderDelegate> delegate_;
     std::atomic<bool> isLoading_{false};
     std::vector<uint8_t> data_;
-    std::shared_ptr<DateFormatter> dateFormatter_;
+    std::shared_ptr<yv::DateFormatter> dateFormatter_;
     std::shared_ptr<TMHTTPRequestOperationManager> request_;
     std::string fullURL_;
 };

@@ -58,7 +58,7 @@ std::string TMFormDataSubmiter::URIWithMutipleParams(const std::string& URI, con
         if (i) joined += "&";
         joined += pairs[i];
     }
-    return URI + "?" + Text::percentEscape(joined, "&=", kPairsCharactersToEscape);
+    return URI + "?" + yv::Text::percentEscape(joined, "&=", kPairsCharactersToEscape);
 }
 
 std::shared_ptr<TMFormDataSubmiter> TMFormDataSubmiter::createWithURIAndMutipleParams(
@@ -128,7 +128,7 @@ void TMFormDataSubmiter::startRefresh() {
                 self->callDelegateFinishLoadWithError(TMZeroByteResourceError(url));
                 return;
             }
-            runInBackground([self, bytes] { self->parseXML(bytes); });
+            yv::runInBackground([self, bytes] { self->parseXML(bytes); });
         },
         [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
             self->callDelegateFinishLoadWithError(error);
@@ -150,7 +150,7 @@ void TMFormDataSubmiter::parseXML(const std::vector<uint8_t>& bytes) {
 void TMFormDataSubmiter::callDelegateFinishLoadWithError(const NSError& error) {
     auto self = this->self<TMFormDataSubmiter>();
     if (!self) return;
-    RunLoop::main().post([self, error] {
+    yv::RunLoop::main().post([self, error] {
         self->setIsLoading(false);
         if (auto delegate = self->delegate())
             delegate->submitterDidFinishLoadWithError(self.get(), error);
@@ -162,7 +162,7 @@ void TMFormDataSubmiter::callDelegateFinishLoadWithError(const NSError& error) {
 void TMFormDataSubmiter::callDelegateFinishLoadWithData(std::shared_ptr<TMSerializable> object) {
     auto self = this->self<TMFormDataSubmiter>();
     if (!self) return;
-    RunLoop::main().post([self, object = std::move(object)] {
+    yv::RunLoop::main().post([self, object = std::move(object)] {
         self->setIsLoading(false);
         if (auto delegate = self->delegate())
             delegate->submitterDidFinishLoadWithResult(self.get(), object);
@@ -237,11 +237,11 @@ void TMFormDataSubmiter::setMsgDataParams(std::vector<std::vector<uint8_t>> part
     std::lock_guard lk(mu_);
     msgDataParams_ = std::move(parts);
 }
-std::shared_ptr<DateFormatter> TMFormDataSubmiter::dateFormatter() const {
+std::shared_ptr<yv::DateFormatter> TMFormDataSubmiter::dateFormatter() const {
     std::lock_guard lk(mu_);
     return dateFormatter_;
 }
-void TMFormDataSubmiter::setDateFormatter(std::shared_ptr<DateFormatter> formatter) {
+void TMFormDataSubmiter::setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) {
     std::lock_guard lk(mu_);
     dateFormatter_ = std::move(formatter);
 }

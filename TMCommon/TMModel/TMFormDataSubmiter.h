@@ -108,8 +108,8 @@ public:
     bool isLoading() const { return isLoading_.load(); }
     void setIsLoading(bool loading) { isLoading_.store(loading); }
     // Nothing in the application sets it: answers are read with the reader's default format.
-    std::shared_ptr<DateFormatter> dateFormatter() const;
-    void setDateFormatter(std::shared_ptr<DateFormatter> formatter);
+    std::shared_ptr<yv::DateFormatter> dateFormatter() const;
+    void setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter);
     std::shared_ptr<TMFormDataSubmiterDelegate> delegate() const;
     void setDelegate(const std::shared_ptr<TMFormDataSubmiterDelegate>& delegate);
     std::shared_ptr<TMHTTPRequestOperationManager> request() const;
@@ -131,7 +131,7 @@ private:
     std::vector<std::string> msgParams_;
     std::vector<std::vector<uint8_t>> msgDataParams_;
     std::atomic<bool> isLoading_{false};
-    std::shared_ptr<DateFormatter> dateFormatter_;
+    std::shared_ptr<yv::DateFormatter> dateFormatter_;
     std::weak_ptr<TMFormDataSubmiterDelegate> delegate_;
     std::shared_ptr<TMHTTPRequestOperationManager> request_;
     std::string fullURL_;

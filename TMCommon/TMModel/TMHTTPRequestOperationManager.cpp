@@ -22,7 +22,7 @@ TMHTTPRequestOperationManager::UserAgentSource& sourceSlot() {
 std::atomic<double> gGETTimeout{TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval};
 
 void setAcceptLanguage(NSURLRequest& r) {
-    r.setValueForHTTPHeaderField(DeviceProfile::current().locale, "Accept-Language");
+    r.setValueForHTTPHeaderField(yv::DeviceProfile::current().locale, "Accept-Language");
 }
 }  // namespace
 
@@ -101,7 +101,7 @@ double TMHTTPRequestOperationManager::currentOffLineSize() {
     namespace fs = std::filesystem;
     uint64_t kilobytes = 0;
     std::error_code ec;
-    for (fs::directory_iterator it(Sandbox::caches(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(yv::Sandbox::caches(), ec), end; !ec && it != end; it.increment(ec)) {
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0) continue;
         kilobytes += static_cast<uint64_t>(st.st_size) / 1000;

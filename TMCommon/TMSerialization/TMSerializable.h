@@ -40,8 +40,8 @@ class TMSerializable;
 struct TMClassInfo;
 
 // One value as the reader produces it and the writer consumes it.
-using TMValue = std::variant<std::monostate, std::string, int64_t, uint64_t, double, bool, NSDate,
-                             std::shared_ptr<TMSerializable>>;
+using TMValue =
+    std::variant<std::monostate, std::string, int64_t, uint64_t, double, bool, NSDate, std::shared_ptr<TMSerializable>>;
 
 class TMSerializable : public NSObject {
 public:
@@ -106,18 +106,18 @@ const TMClassInfo* classNamed(const std::string& name);
 std::vector<const TMClassInfo*> allClasses();
 }  // namespace TMClassRegistry
 
-#define TM_SERIALIZABLE(C)                                                   \
-public:                                                                      \
-    static const TMClassInfo& classInfo();                                   \
+#define TM_SERIALIZABLE(C)                 \
+public:                                    \
+    static const TMClassInfo& classInfo(); \
     const TMClassInfo& tmClassInfo() const override { return C::classInfo(); }
 
-#define TM_PROPERTIES(C, ...)                                                                      \
-    const TMClassInfo& C::classInfo() {                                                            \
-        using Self = C;                                                                            \
-        static const TMClassInfo info(                                                             \
-            #C, []() -> std::shared_ptr<TMSerializable> { return std::make_shared<Self>(); },      \
-            []() { return std::vector<TMDeclaration>{__VA_ARGS__}; });                              \
-        return info;                                                                               \
+#define TM_PROPERTIES(C, ...)                                                                 \
+    const TMClassInfo& C::classInfo() {                                                       \
+        using Self = C;                                                                       \
+        static const TMClassInfo info(                                                        \
+            #C, []() -> std::shared_ptr<TMSerializable> { return std::make_shared<Self>(); }, \
+            []() { return std::vector<TMDeclaration>{__VA_ARGS__}; });                        \
+        return info;                                                                          \
     }
 
 #define TM_OF(prop, typeText) TMDeclaration::single(#prop, typeText, &Self::prop)
@@ -127,12 +127,24 @@ public:                                                                      \
 // ---- conversions between members and TMValue -------------------------------------------------
 
 namespace tmdetail {
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type { using type = T; };
-template <class T> struct is_shared : std::false_type {};
-template <class T> struct is_shared<std::shared_ptr<T>> : std::true_type { using type = T; };
-template <class T> struct is_vector : std::false_type {};
-template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type { using type = T; };
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {
+    using type = T;
+};
+template <class T>
+struct is_shared : std::false_type {};
+template <class T>
+struct is_shared<std::shared_ptr<T>> : std::true_type {
+    using type = T;
+};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {
+    using type = T;
+};
 
 // Assigns a value to a member of type M; values of a kind M cannot hold are ignored.
 template <class M>
@@ -150,15 +162,23 @@ void assign(M& member, const TMValue& v) {
     } else if constexpr (std::is_same_v<M, NSDate>) {
         if (auto d = std::get_if<NSDate>(&v)) member = *d;
     } else if constexpr (std::is_same_v<M, bool>) {
-        if (auto b = std::get_if<bool>(&v)) member = *b;
-        else if (auto i = std::get_if<int64_t>(&v)) member = *i != 0;
-        else if (auto u = std::get_if<uint64_t>(&v)) member = *u != 0;
-        else if (auto d = std::get_if<double>(&v)) member = *d != 0;
+        if (auto b = std::get_if<bool>(&v))
+            member = *b;
+        else if (auto i = std::get_if<int64_t>(&v))
+            member = *i != 0;
+        else if (auto u = std::get_if<uint64_t>(&v))
+            member = *u != 0;
+        else if (auto d = std::get_if<double>(&v))
+            member = *d != 0;
     } else if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M>) {
-        if (auto i = std::get_if<int64_t>(&v)) member = static_cast<M>(*i);
-        else if (auto u = std::get_if<uint64_t>(&v)) member = static_cast<M>(*u);
-        else if (auto d = std::get_if<double>(&v)) member = static_cast<M>(*d);
-        else if (auto b = std::get_if<bool>(&v)) member = static_cast<M>(*b ? 1 : 0);
+        if (auto i = std::get_if<int64_t>(&v))
+            member = static_cast<M>(*i);
+        else if (auto u = std::get_if<uint64_t>(&v))
+            member = static_cast<M>(*u);
+        else if (auto d = std::get_if<double>(&v))
+            member = static_cast<M>(*d);
+        else if (auto b = std::get_if<bool>(&v))
+            member = static_cast<M>(*b ? 1 : 0);
     } else if constexpr (is_shared<M>::value) {
         if (auto o = std::get_if<std::shared_ptr<TMSerializable>>(&v))
             member = std::dynamic_pointer_cast<typename is_shared<M>::type>(*o);

@@ -55,7 +55,7 @@ void TMPropertyMap::set(const std::string& name, TMPropertyType type) {
 
 const std::map<std::string, std::string>& TMSerializableType::primitiveTypeNormalization() {
     static const std::map<std::string, std::string> table = {
-        {"NSInteger", "int"},  {"int", "int"},         {"CGFloat", "float"}, {"float", "float"},
+        {"NSInteger", "int"},     {"int", "int"},       {"CGFloat", "float"}, {"float", "float"},
         {"NSString", "NSString"}, {"NSDate", "NSDate"}, {"BOOL", "boolean"},  {"NSUInteger", "unsigned long"},
     };
     return table;
@@ -175,8 +175,8 @@ std::string TMSerializableType::description() const {
 }
 
 std::string TMSerializableType::describe(std::vector<const TMSerializableType*>& path) const {
-    std::string out = "\ntypeStr:" + typeStr_ + ", typeClass:" + (typeClass_ ? typeClass_->name : "(null)") +
-                      ", propertyTypes:";
+    std::string out =
+        "\ntypeStr:" + typeStr_ + ", typeClass:" + (typeClass_ ? typeClass_->name : "(null)") + ", propertyTypes:";
     if (!propertyTypes_) return out + "(null)";
     if (std::find(path.begin(), path.end(), this) != path.end()) return out + "{...}";
     path.push_back(this);

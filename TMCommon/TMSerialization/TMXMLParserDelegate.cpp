@@ -46,8 +46,10 @@ void TMXMLParserDelegate::parseAttributes(const char* const* attributes) {
     const TMPropertyMap* map = propertyMapOf(top);
     for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) {
         std::string_view name = attributes[i];
-        if (name == "id") name = "dataID";
-        else if (name == "new") name = "dataNew";
+        if (name == "id")
+            name = "dataID";
+        else if (name == "new")
+            name = "dataNew";
         const TMPropertyType* prop = map ? map->find(name) : nullptr;
         if (!prop) continue;
         if (prop->propertyType() && prop->propertyType()->isPrimitiveType()) {

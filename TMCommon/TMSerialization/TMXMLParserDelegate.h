@@ -38,9 +38,8 @@ public:
     void foundCharacters(const char* text, size_t length);
     void didEndElement(const char* elementName);
     void parserDidEndDocument();
-    void foundAttributeDeclarationWithNameForElementTypeDefaultValue(const char* attributeName,
-                                                                     const char* elementName, const char* type,
-                                                                     const char* defaultValue);
+    void foundAttributeDeclarationWithNameForElementTypeDefaultValue(const char* attributeName, const char* elementName,
+                                                                     const char* type, const char* defaultValue);
 
     // Names of the elements skipped because no mapped property takes them (the outermost
     // element of each skipped subtree).

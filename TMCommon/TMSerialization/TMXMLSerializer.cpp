@@ -25,20 +25,20 @@ std::shared_ptr<TMXMLSerializer> TMXMLSerializer::createWithRootObjectClass(cons
 TMXMLSerializer::TMXMLSerializer(std::shared_ptr<const TMSerializableType> targetType)
     : targetType_(std::move(targetType)) {}
 
-void TMXMLSerializer::setTmDateFormatter(std::shared_ptr<DateFormatter> formatter) {
+void TMXMLSerializer::setTmDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) {
     std::lock_guard lk(formatterMutex_);
     tmDateFormatter_ = std::move(formatter);
 }
 
-std::shared_ptr<DateFormatter> TMXMLSerializer::tmDateFormatter() const {
+std::shared_ptr<yv::DateFormatter> TMXMLSerializer::tmDateFormatter() const {
     std::lock_guard lk(formatterMutex_);
     return tmDateFormatter_;
 }
 
-std::shared_ptr<DateFormatter> TMXMLSerializer::getTMDateFormatter() {
+std::shared_ptr<yv::DateFormatter> TMXMLSerializer::getTMDateFormatter() {
     std::lock_guard lk(formatterMutex_);
     if (!tmDateFormatter_)
-        tmDateFormatter_ = std::make_shared<DateFormatter>("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
+        tmDateFormatter_ = std::make_shared<yv::DateFormatter>("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
     return tmDateFormatter_;
 }
 
@@ -146,8 +146,10 @@ double TMXMLSerializer::deserializeFloat(std::string_view s) {
         d = 0;
     }
     float f;
-    if (d > FLT_MAX) f = FLT_MAX;
-    else f = static_cast<float>(d);
+    if (d > FLT_MAX)
+        f = FLT_MAX;
+    else
+        f = static_cast<float>(d);
     if (std::isinf(f)) f = FLT_MAX;
     return negative ? -static_cast<double>(f) : static_cast<double>(f);
 }
@@ -193,19 +195,33 @@ void TMXMLSerializer::assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAnd
     auto noSetter = [&] { TMLogWarn("No setter found. %s", setterName(propertyName).c_str()); };
     if (valueType.isEnumProperty()) {
         TMValue v = deserializeInteger(text);
-        if (a && a->set) a->set(*target, v);
-        else noSetter();
+        if (a && a->set)
+            a->set(*target, v);
+        else
+            noSetter();
         return;
     }
     const TMSerializableType* type = valueType.propertyType();
     TMValue value;
     switch (type ? type->primitiveKind() : TMPrimitiveKind::None) {
-        case TMPrimitiveKind::String: value = std::string(text); break;
-        case TMPrimitiveKind::Date: value = deserializeDate(text); break;
-        case TMPrimitiveKind::Int: value = deserializeInteger(text); break;
-        case TMPrimitiveKind::UnsignedLong: value = deserializeUnsignedInteger(text); break;
-        case TMPrimitiveKind::Float: value = deserializeFloat(text); break;
-        case TMPrimitiveKind::Boolean: value = deserializeBOOL(text); break;
+        case TMPrimitiveKind::String:
+            value = std::string(text);
+            break;
+        case TMPrimitiveKind::Date:
+            value = deserializeDate(text);
+            break;
+        case TMPrimitiveKind::Int:
+            value = deserializeInteger(text);
+            break;
+        case TMPrimitiveKind::UnsignedLong:
+            value = deserializeUnsignedInteger(text);
+            break;
+        case TMPrimitiveKind::Float:
+            value = deserializeFloat(text);
+            break;
+        case TMPrimitiveKind::Boolean:
+            value = deserializeBOOL(text);
+            break;
         case TMPrimitiveKind::None:
             TMLogWarn("Unknown primitive type. %s", type ? type->typeStr().c_str() : "(null)");
             return;
@@ -230,8 +246,10 @@ void TMXMLSerializer::assignSubObjectForTargetWithTargetTypeAndValueTypeAndPrope
         return;
     }
     const TMPropertyAccessor* a = valueType.accessor();
-    if (a && a->set) a->set(*target, TMValue(value));
-    else TMLogWarn("No setter found. %s", setterName(propertyName).c_str());
+    if (a && a->set)
+        a->set(*target, TMValue(value));
+    else
+        TMLogWarn("No setter found. %s", setterName(propertyName).c_str());
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -406,14 +424,23 @@ void appendEscaped(std::string& out, std::string_view s) {
         uint8_t b = p[i];
         if (b >= 0x20 && b < 0x80) {
             switch (b) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"':
-                    if (Attribute) out += "&quot;";
-                    else out.push_back('"');
+                case '&':
+                    out += "&amp;";
                     break;
-                default: out.push_back(static_cast<char>(b));
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    if (Attribute)
+                        out += "&quot;";
+                    else
+                        out.push_back('"');
+                    break;
+                default:
+                    out.push_back(static_cast<char>(b));
             }
             ++i;
             continue;
@@ -422,9 +449,12 @@ void appendEscaped(std::string& out, std::string_view s) {
             // The reader turns a literal CR into a line feed, and attribute values fold tabs
             // and line feeds into spaces: character references keep them as they are. Other
             // control characters cannot appear in an XML 1.0 document and are dropped.
-            if (b == '\r') out += "&#13;";
-            else if (b == '\t') out += Attribute ? "&#9;" : "\t";
-            else if (b == '\n') out += Attribute ? "&#10;" : "\n";
+            if (b == '\r')
+                out += "&#13;";
+            else if (b == '\t')
+                out += Attribute ? "&#9;" : "\t";
+            else if (b == '\n')
+                out += Attribute ? "&#10;" : "\n";
             ++i;
             continue;
         }
@@ -457,7 +487,7 @@ void TMXMLSerializer::appendEscapedAttribute(std::string& out, std::string_view 
 }
 
 std::optional<std::string> TMXMLSerializer::serializePrimitiveValueWithType(const TMValue& value,
-                                                                             std::string_view type) {
+                                                                            std::string_view type) {
     if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
     switch (TMPrimitiveKindOf(type)) {
         case TMPrimitiveKind::Int:
@@ -479,7 +509,8 @@ std::optional<std::string> TMXMLSerializer::serializePrimitiveValueWithType(cons
             if (auto d = std::get_if<NSDate>(&value)) return serializeDate(*d);
             return std::nullopt;
         case TMPrimitiveKind::String:
-        case TMPrimitiveKind::None: break;
+        case TMPrimitiveKind::None:
+            break;
     }
     // Text, and the text of any other value.
     if (auto s = std::get_if<std::string>(&value)) return *s;
@@ -582,4 +613,6 @@ std::string TMXMLSerializer::serializeWithRootName(const TMSerializable* object,
     return out;
 }
 
-std::string TMXMLSerializer::serialize(const TMSerializable* object) { return serializeWithRootName(object, std::nullopt); }
+std::string TMXMLSerializer::serialize(const TMSerializable* object) {
+    return serializeWithRootName(object, std::nullopt);
+}

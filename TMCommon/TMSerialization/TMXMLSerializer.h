@@ -43,9 +43,9 @@ public:
 
     // The date format of dates read and written. The default ("EEE MMM dd  HH:mm:ss Z yyyy",
     // GMT+8, en_US) is made on first use and kept.
-    void setTmDateFormatter(std::shared_ptr<DateFormatter> formatter);
-    std::shared_ptr<DateFormatter> tmDateFormatter() const;
-    std::shared_ptr<DateFormatter> getTMDateFormatter();
+    void setTmDateFormatter(std::shared_ptr<yv::DateFormatter> formatter);
+    std::shared_ptr<yv::DateFormatter> tmDateFormatter() const;
+    std::shared_ptr<yv::DateFormatter> getTMDateFormatter();
 
     // ---- reading ----
     std::optional<NSError> deserializeIntoObject(std::string_view bytes, TMSerializable& into) override;
@@ -56,12 +56,16 @@ public:
     static std::string setterName(std::string_view propertyName);
 
     // Assignments of the handler. `targetType` (the enclosing element's property) is not used.
-    void assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
-        std::string_view value, TMSerializable* target, const TMPropertyType* targetType,
-        const TMPropertyType& valueType, std::string_view propertyName);
-    void assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(
-        const std::shared_ptr<TMSerializable>& value, TMSerializable* target, const TMPropertyType* targetType,
-        const TMPropertyType& valueType, std::string_view propertyName);
+    void assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(std::string_view value,
+                                                                                TMSerializable* target,
+                                                                                const TMPropertyType* targetType,
+                                                                                const TMPropertyType& valueType,
+                                                                                std::string_view propertyName);
+    void assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(const std::shared_ptr<TMSerializable>& value,
+                                                                           TMSerializable* target,
+                                                                           const TMPropertyType* targetType,
+                                                                           const TMPropertyType& valueType,
+                                                                           std::string_view propertyName);
     // The list of a list property, ready for appending; null (with a warning) when the object
     // has no list of that name.
     const TMPropertyAccessor* findAndInitListByPropertyNameForTarget(std::string_view propertyName,
@@ -108,6 +112,6 @@ public:
 private:
     std::shared_ptr<const TMSerializableType> targetType_;
     mutable std::mutex formatterMutex_;
-    std::shared_ptr<DateFormatter> tmDateFormatter_;
+    std::shared_ptr<yv::DateFormatter> tmDateFormatter_;
     std::vector<std::string> skipped_;
 };

@@ -174,8 +174,9 @@ void TMMessageCenter::showLoading() {
         blockedWindow_ = window;
     }
     auto view = msgView_;
-    UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionCurveLinear | UIViewAnimationOptionAllowUserInteraction,
-                                [view] { view->setAlpha(1); }, nullptr);
+    UIView::animateWithDuration(
+        0.5, 0, UIViewAnimationOptionCurveLinear | UIViewAnimationOptionAllowUserInteraction,
+        [view] { view->setAlpha(1); }, nullptr);
 }
 
 void TMMessageCenter::dissmissLoading() { dissmissLoadingWithMessage("", nullptr); }
@@ -214,7 +215,7 @@ void TMMessageCenter::dissmissLoadingWithMessage(const std::string& message, std
         [weak, generation](bool) {
             auto c = weak.lock();
             if (!c || c->generation_ != generation) return;
-            RunLoop::main().postDelayed(1.0, [weak, generation] {
+            yv::RunLoop::main().postDelayed(1.0, [weak, generation] {
                 auto c = weak.lock();
                 if (!c || c->generation_ != generation) return;
                 c->fadeAnimation();
@@ -232,7 +233,7 @@ void TMMessageCenter::moveToY(double y) {
 }
 
 void TMMessageCenter::keyboardWillAppear(const NSNotification& note) {
-    CGRect end = UIKeyboard::frameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
+    CGRect end = yv::UIKeyboard::frameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
     moveToY((end.origin.y + 20 + 44 - msgView_->frame().size.height) / 2);
 }
 

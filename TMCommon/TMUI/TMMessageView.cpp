@@ -10,8 +10,8 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-TextStyle messageStyle(const UIFontRef& font) {
-    TextStyle style;
+yv::TextStyle messageStyle(const UIFontRef& font) {
+    yv::TextStyle style;
     style.font = font;
     style.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     style.alignment = NSTextAlignment::Center;
@@ -63,7 +63,7 @@ void TMMessageView::stopLoading() {
 void TMMessageView::layoutViews() {
     CGRect screen = UIScreen::mainScreen()->bounds();
     CGSize limit = CGSizeMake(screen.size.width / 2, screen.size.height / 3);
-    CGSize textSize = TextLayout::measure(msgText_, messageStyle(msgFont_), limit);
+    CGSize textSize = yv::TextLayout::measure(msgText_, messageStyle(msgFont_), limit);
 
     double top = 10;
     if (isShowLoading_) {
@@ -85,13 +85,13 @@ void TMMessageView::layoutViews() {
 }
 
 void TMMessageView::drawRoundRectangleInRect(const CGRect& rect, double radius) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     ctx->fillRect(rect, UIColor(0, 0, 0, 0.8), radius);
 }
 
 void TMMessageView::drawRect(const CGRect& rect) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     drawRoundRectangleInRect(bounds(), 10);
     if (!isShowLoading_ && msgImage_) {
@@ -99,7 +99,7 @@ void TMMessageView::drawRect(const CGRect& rect) {
         double x = std::floor((bounds().size.width - s.width) / 2);
         ctx->drawImage(*msgImage_, CGRectMake(x, 10, s.width, s.height));
     }
-    TextStyle style = messageStyle(msgFont_);
+    yv::TextStyle style = messageStyle(msgFont_);
     style.color = UIColor::whiteColor();
     ctx->drawText({{msgText_, nullptr, nullptr}}, textRect_, style);
 }

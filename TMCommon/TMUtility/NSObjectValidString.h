@@ -1,11 +1,10 @@
 #pragma once
 // True only for a text of at least one character; false for anything else (numbers, objects,
 // absent values).
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 inline bool isValidString(const std::string& text) { return !text.empty(); }
 inline bool isValidString(std::string_view text) { return !text.empty(); }

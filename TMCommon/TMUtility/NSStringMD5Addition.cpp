@@ -24,7 +24,7 @@ std::optional<std::string> stringFromMD5(std::string_view text) {
 
 uint32_t FNVhashValue(std::string_view text) {
     uint32_t hash = 2166136261u;
-    const size_t rounds = Text::utf16Length(text);
+    const size_t rounds = yv::Text::utf16Length(text);
     for (size_t i = 0; i < rounds && i < text.size(); ++i) {
         auto byte = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[i])));
         hash = (hash ^ byte) * 16777619u;

@@ -4,7 +4,8 @@
 
 int32_t intValueOfText(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
         ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -23,7 +24,8 @@ std::vector<int32_t> parts(std::string_view s) {
     size_t start = 0;
     while (true) {
         size_t dot = s.find('.', start);
-        out.push_back(intValueOfText(s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
+        out.push_back(
+            intValueOfText(s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }

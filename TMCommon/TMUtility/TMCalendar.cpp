@@ -9,7 +9,7 @@
 
 namespace {
 std::unique_ptr<icu::GregorianCalendar> calendarAt(NSDate date, const std::string& zone) {
-    const std::string& name = zone.empty() ? DeviceProfile::current().timeZone : zone;
+    const std::string& name = zone.empty() ? yv::DeviceProfile::current().timeZone : zone;
     UErrorCode status = U_ZERO_ERROR;
     auto cal = std::make_unique<icu::GregorianCalendar>(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)), status);

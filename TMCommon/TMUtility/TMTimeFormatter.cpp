@@ -22,13 +22,16 @@ std::string TMTimeFormatter::getTimeStringAtCurrent(NSDate date, const std::opti
         return std::to_string(s / 60 + 1) + "分钟前";
     }
     const char* pattern;
-    if (date > TMCalendar::startOfDay(c)) pattern = "今天 HH:mm";
-    else if (date > TMCalendar::startOfYear(c)) pattern = "MM-dd HH:mm";
-    else pattern = "yyyy-MM-dd HH:mm";
-    return DateFormatter(pattern).format(date);
+    if (date > TMCalendar::startOfDay(c))
+        pattern = "今天 HH:mm";
+    else if (date > TMCalendar::startOfYear(c))
+        pattern = "MM-dd HH:mm";
+    else
+        pattern = "yyyy-MM-dd HH:mm";
+    return yv::DateFormatter(pattern).format(date);
 }
 
 std::optional<NSDate> TMTimeFormatter::parseTimeStringFormateString(const std::string& text,
                                                                     const std::string& pattern) {
-    return DateFormatter(pattern, "GMT+8", "en_US").parse(text);
+    return yv::DateFormatter(pattern, "GMT+8", "en_US").parse(text);
 }

@@ -25,12 +25,12 @@ size_t utf8CharLength(unsigned char lead) {
 std::string upperCharAt(std::string_view text, size_t at, size_t* length) {
     size_t n = std::min(utf8CharLength(static_cast<unsigned char>(text[at])), text.size() - at);
     *length = n;
-    return Text::toUpper(text.substr(at, n));
+    return yv::Text::toUpper(text.substr(at, n));
 }
 }  // namespace
 
 nlohmann::json TMUtilityHelper::getStringFromInfoPlist(const std::string& key) {
-    auto info = BundleInfo::main().infoDictionary();
+    auto info = yv::BundleInfo::main().infoDictionary();
     auto it = info.find(key);
     return it == info.end() ? nlohmann::json() : *it;
 }
@@ -62,8 +62,8 @@ bool TMUtilityHelper::isNetworkReachableViaWIFI() {
            NetworkStatus::ReachableViaWiFi;
 }
 
-std::string TMUtilityHelper::getAppDocumentPath() { return Sandbox::documents(); }
-std::string TMUtilityHelper::getAppCachePath() { return Sandbox::caches(); }
+std::string TMUtilityHelper::getAppDocumentPath() { return yv::Sandbox::documents(); }
+std::string TMUtilityHelper::getAppCachePath() { return yv::Sandbox::caches(); }
 
 std::optional<std::string> TMUtilityHelper::getSetterForProperty(std::string_view name) {
     if (name.empty()) return std::nullopt;
@@ -85,18 +85,18 @@ std::optional<std::string> TMUtilityHelper::getSetterForProperty(std::string_vie
 }
 
 CGSize TMUtilityHelper::getScreenSize() {
-    const auto& device = DeviceProfile::current();
+    const auto& device = yv::DeviceProfile::current();
     return CGSizeMake(device.screenWidth * device.screenScale, device.screenHeight * device.screenScale);
 }
 
 std::optional<std::string> TMUtilityHelper::utf8StrFromData(const std::vector<uint8_t>& data) {
     std::string text(data.begin(), data.end());
-    if (!Text::isValidUTF8(text)) return std::nullopt;
+    if (!yv::Text::isValidUTF8(text)) return std::nullopt;
     return text;
 }
 
 uint64_t TMUtilityHelper::asciiLengthOfString(std::string_view text) {
     uint64_t length = 0;
-    for (char16_t unit : Text::toUTF16(text)) length += unit < 128 ? 1 : 2;
+    for (char16_t unit : yv::Text::toUTF16(text)) length += unit < 128 ? 1 : 2;
     return length;
 }

@@ -24,7 +24,8 @@ uint32_t component(double c) {
 
 uint32_t scanHexInt(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
         ++i;
     if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
         hexDigit(s[i + 2]) >= 0)
@@ -58,12 +59,12 @@ UIColorRef colorFromHexString(std::string_view text) {
     std::string s;
     for (char c : text)
         if (c != '#') s.push_back(c);
-    if (Text::utf16Length(s) == 3) {
-        std::u16string u = Text::toUTF16(s), doubled;
+    if (yv::Text::utf16Length(s) == 3) {
+        std::u16string u = yv::Text::toUTF16(s), doubled;
         for (char16_t c : u) doubled += {c, c};
-        s = Text::fromUTF16(doubled);
+        s = yv::Text::fromUTF16(doubled);
     }
-    if (Text::utf16Length(s) == 6) s += "ff";
+    if (yv::Text::utf16Length(s) == 6) s += "ff";
     uint32_t v = scanHexInt(s);
     auto part = [](uint32_t byte) { return static_cast<double>(static_cast<float>(byte) / 255.0f); };
     return makeColor(part((v >> 24) & 0xFF), part((v >> 16) & 0xFF), part((v >> 8) & 0xFF), part(v & 0xFF));

@@ -47,7 +47,7 @@ std::shared_ptr<UIImage> resizedImageInterpolationQuality(const std::shared_ptr<
         }
         return UIImage::imageWithPixels(w, h, std::move(out), 1);
     }
-    CairoCanvas canvas(w, h, 1);
+    yv::CairoCanvas canvas(w, h, 1);
     canvas.drawImage(*image, CGRectMake(0, 0, w, h));
     return canvas.snapshot();
 }
@@ -56,7 +56,7 @@ std::shared_ptr<UIImage> stretchableImageTopcapLeftcapBottomcapRightcap(const st
                                                                         double top, double left, double bottom,
                                                                         double right) {
     if (!image) return nullptr;
-    if (DeviceProfile::current().systemVersionNumber() >= kCapInsetsSystemVersion)
+    if (yv::DeviceProfile::current().systemVersionNumber() >= kCapInsetsSystemVersion)
         return image->resizableImageWithCapInsets(UIEdgeInsetsMake(top, left, bottom, right));
     return image->stretchableImageWithLeftCapWidth(static_cast<int>(std::max(left, right)),
                                                    static_cast<int>(std::max(top, bottom)));
@@ -77,7 +77,7 @@ CGRect proportionalScalingRect(CGSize size, CGSize target) {
 
 std::shared_ptr<UIImage> imageByScalingProportionallyToSize(const std::shared_ptr<UIImage>& image, CGSize target) {
     if (!image) return nullptr;
-    CairoCanvas canvas(target.width, target.height, 1);
+    yv::CairoCanvas canvas(target.width, target.height, 1);
     CGSize size = image->size();
     if (size.width > 0 && size.height > 0) canvas.drawImage(*image, proportionalScalingRect(size, target));
     return canvas.snapshot();

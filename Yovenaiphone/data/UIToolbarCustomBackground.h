@@ -12,6 +12,6 @@ inline constexpr const char* kToolbarBackgroundImageName = "crop_toolbar_bg.png"
 
 // drawRect: of the toolbar category: draws the pattern over (0, 0, frame width, frame height).
 // A missing picture draws nothing.
-void UIToolbarCustomBackgroundDrawRect(Canvas& canvas, const CGRect& frame);
+void UIToolbarCustomBackgroundDrawRect(yv::Canvas& canvas, const CGRect& frame);
 // The same with a given picture.
-void drawToolbarBackgroundPattern(Canvas& canvas, CGSize size, const std::shared_ptr<UIImage>& pattern);
+void drawToolbarBackgroundPattern(yv::Canvas& canvas, CGSize size, const std::shared_ptr<UIImage>& pattern);

@@ -12,7 +12,7 @@ NSHTTPCookie makeCookie(const char* name, const std::string& value, NSDate expir
     NSHTTPCookie c;
     c.name = name;
     c.value = value;
-    c.domain = AppConfig::shared().cookieDomain;
+    c.domain = yv::AppConfig::shared().cookieDomain;
     c.path = "/";
     c.expiresDate = expires;
     return c;

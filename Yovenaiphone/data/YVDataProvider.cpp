@@ -9,7 +9,7 @@ constexpr double kTestDataDelay = 2.0;
 
 YVDataProvider::YVDataProvider(const std::string& URI, const TMParams& params, const TMClassInfo* dataObjectClass)
     : TMDataProvider(YVServerURL::serverBaseURL() + URI, params, dataObjectClass) {
-    setDateFormatter(std::make_shared<DateFormatter>(kAnswerDateFormat));
+    setDateFormatter(std::make_shared<yv::DateFormatter>(kAnswerDateFormat));
 }
 
 std::optional<std::string> YVDataProvider::testData() { return std::nullopt; }
@@ -20,8 +20,8 @@ bool YVDataProvider::tryTestData() {
     auto self = this->self<YVDataProvider>();
     if (!self) return true;
     std::vector<uint8_t> bytes(text->begin(), text->end());
-    RunLoop::main().postDelayed(kTestDataDelay, [self, bytes = std::move(bytes)]() mutable {
-        runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
+    yv::RunLoop::main().postDelayed(kTestDataDelay, [self, bytes = std::move(bytes)]() mutable {
+        yv::runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
     });
     return true;
 }

@@ -6,18 +6,18 @@
 namespace {
 std::string address(const std::string& host, std::string_view id, std::string_view variant) {
     if (id.find('/') != std::string_view::npos) return std::string(id);
-    if (Text::utf16Length(id) < 7) return {};
-    return "http://" + host + "/p/" + Text::utf16Prefix(id, 7) + "/" + std::string(variant) + std::string(id);
+    if (yv::Text::utf16Length(id) < 7) return {};
+    return "http://" + host + "/p/" + yv::Text::utf16Prefix(id, 7) + "/" + std::string(variant) + std::string(id);
 }
 }  // namespace
 
 std::string YVDataUtility::pictureHost() {
-    const auto& hosts = AppConfig::shared().pictureHosts;
+    const auto& hosts = yv::AppConfig::shared().pictureHosts;
     return hosts.empty() ? std::string() : hosts[0];
 }
 
 std::string YVDataUtility::baikePictureHost() {
-    const auto& hosts = AppConfig::shared().pictureHosts;
+    const auto& hosts = yv::AppConfig::shared().pictureHosts;
     return hosts.size() > 1 ? hosts[1] : pictureHost();
 }
 

@@ -26,8 +26,10 @@ std::string YVDateFormatter::getTimeString(const std::optional<NSDate>& date) {
     }
     TMCalendar::Components then = TMCalendar::componentsOf(*date);
     TMCalendar::Components current = TMCalendar::componentsOf(now);
-    if (then.year == current.year) std::snprintf(buf, sizeof buf, "%2d月%2d日", then.month, then.day);
-    else std::snprintf(buf, sizeof buf, "%d年%2d月", then.year, then.month);
+    if (then.year == current.year)
+        std::snprintf(buf, sizeof buf, "%2d月%2d日", then.month, then.day);
+    else
+        std::snprintf(buf, sizeof buf, "%d年%2d月", then.year, then.month);
     return buf;
 }
 
@@ -39,17 +41,19 @@ std::string YVDateFormatter::getWeekString(const std::optional<NSDate>& date) {
 }
 
 std::optional<NSDate> YVDateFormatter::dateFromStr(const std::string& text) {
-    return DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text);
+    return yv::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text);
 }
 
-std::string YVDateFormatter::stringFromDate(NSDate date) { return DateFormatter("yyyy-MM-dd HH:mm:ss").format(date); }
+std::string YVDateFormatter::stringFromDate(NSDate date) {
+    return yv::DateFormatter("yyyy-MM-dd HH:mm:ss").format(date);
+}
 
-std::string YVDateFormatter::stringFromDateFormatter(NSDate date, const std::shared_ptr<DateFormatter>& formatter) {
+std::string YVDateFormatter::stringFromDateFormatter(NSDate date, const std::shared_ptr<yv::DateFormatter>& formatter) {
     return formatter ? formatter->format(date) : std::string();
 }
 
-std::string YVDateFormatter::dailyStringFromDate(NSDate date) { return DateFormatter("MM.dd").format(date); }
+std::string YVDateFormatter::dailyStringFromDate(NSDate date) { return yv::DateFormatter("MM.dd").format(date); }
 
 std::optional<NSDate> YVDateFormatter::convertDateFromString(const std::string& text) {
-    return DateFormatter("yyyy年MM月dd日").parse(text);
+    return yv::DateFormatter("yyyy年MM月dd日").parse(text);
 }

@@ -18,7 +18,7 @@ public:
     // "yyyy-MM-dd HH:mm:ss".
     static std::optional<NSDate> dateFromStr(const std::string& text);
     static std::string stringFromDate(NSDate date);
-    static std::string stringFromDateFormatter(NSDate date, const std::shared_ptr<DateFormatter>& formatter);
+    static std::string stringFromDateFormatter(NSDate date, const std::shared_ptr<yv::DateFormatter>& formatter);
     // "MM.dd".
     static std::string dailyStringFromDate(NSDate date);
     // "yyyy年MM月dd日".

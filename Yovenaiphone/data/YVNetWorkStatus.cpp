@@ -5,7 +5,7 @@
 
 namespace {
 std::shared_ptr<Reachability> probe() {
-    return Reachability::reachabilityWithHostName(AppConfig::shared().reachabilityHost);
+    return Reachability::reachabilityWithHostName(yv::AppConfig::shared().reachabilityHost);
 }
 }  // namespace
 

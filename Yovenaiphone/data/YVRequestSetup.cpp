@@ -1,14 +1,15 @@
 #include "Yovenaiphone/data/YVRequestSetup.h"
 
+#include "TMCommon/TMDownload/TMURLRequest.h"
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
-#include "TMCommon/TMDownload/TMURLRequest.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 
 void YVSetupRequestLayer() {
     TMHTTPRequestOperationManager::setUserAgentSource([] { return YVUserAgentManager::customUserAgentString(); });
     TMFormDataSubmiter::setServerBaseURLSource([] { return YVServerURL::serverBaseURL(); });
-    TMURLRequest::setDeviceIdentifierSource([] { return YVStatisticsManager::defaultManager()->getUUIDfromKeyChain(); });
+    TMURLRequest::setDeviceIdentifierSource(
+        [] { return YVStatisticsManager::defaultManager()->getUUIDfromKeyChain(); });
 }

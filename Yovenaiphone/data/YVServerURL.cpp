@@ -11,9 +11,9 @@ std::mutex gMutex;
 std::optional<std::string> gChosen;
 }  // namespace
 
-std::string YVServerURL::productionBaseURL() { return AppConfig::shared().productionBaseURL(); }
+std::string YVServerURL::productionBaseURL() { return yv::AppConfig::shared().productionBaseURL(); }
 
-std::string YVServerURL::testBaseURL() { return AppConfig::shared().testBaseURL(); }
+std::string YVServerURL::testBaseURL() { return yv::AppConfig::shared().testBaseURL(); }
 
 std::string YVServerURL::serverBaseURL() {
     {

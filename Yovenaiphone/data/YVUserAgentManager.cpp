@@ -19,7 +19,7 @@ std::string deviceIdentifierText() {
 
 // CFBundleShortVersionString, or CFBundleVersion when there is no short version.
 std::string versionString() {
-    const auto& bundle = BundleInfo::main();
+    const auto& bundle = yv::BundleInfo::main();
     return bundle.shortVersion.empty() ? bundle.buildVersion : bundle.shortVersion;
 }
 }  // namespace
@@ -27,12 +27,12 @@ std::string versionString() {
 std::optional<std::string> YVUserAgentManager::customUserAgentString() {
     std::lock_guard lk(gBuildMutex);
     const std::string name = kApplicationName;
-    if (!Text::canBeConvertedToASCIILossless(name)) return std::nullopt;
-    const auto& device = DeviceProfile::current();
+    if (!yv::Text::canBeConvertedToASCIILossless(name)) return std::nullopt;
+    const auto& device = yv::DeviceProfile::current();
     const std::string version = versionString();
     const std::string identifier = deviceIdentifierText();
     const std::string check = version + " " + device.model + " " + device.systemName + " " + device.systemVersion +
-                              " " + device.locale + " " + identifier + " " + AppConfig::shared().checksumSalt;
+                              " " + device.locale + " " + identifier + " " + yv::AppConfig::shared().checksumSalt;
     return name + "/" + version + " (" + device.model + "; " + device.systemName + " " + device.systemVersion + "; " +
            device.locale + "; " + identifier + "; cs:" + FNVhashHEX(check) + ")";
 }

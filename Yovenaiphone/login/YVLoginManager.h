@@ -16,11 +16,11 @@ public:
 
     static std::shared_ptr<YVLoginManager> sharedLoginManager();
 
-    std::optional<std::string> uin;      // the signed-in user's id
-    std::optional<std::string> ticket;   // the service's login ticket
+    std::optional<std::string> uin;     // the signed-in user's id
+    std::optional<std::string> ticket;  // the service's login ticket
     std::shared_ptr<YVUserObject> userObject;
     int64_t loginType = kLoginTypeNone;
-    std::optional<std::string> openID;   // WeChat account id of a WeChat login
+    std::optional<std::string> openID;  // WeChat account id of a WeChat login
     std::optional<std::string> msgCount;
     bool bOnPublicInfoPage = false;
 

@@ -6,7 +6,7 @@
 
 bool Contans::isSystemVersionAbove(float version) const {
     // strtof takes the leading number and stops at the first character that cannot continue it.
-    float current = std::strtof(DeviceProfile::current().systemVersion.c_str(), nullptr);
+    float current = std::strtof(yv::DeviceProfile::current().systemVersion.c_str(), nullptr);
     return current > version;
 }
 

@@ -6,10 +6,14 @@
 
 PTRRefreshTableFooterView::Look PTRRefreshTableFooterView::lookForStyle(int64_t style) {
     switch (style) {
-        case 0: return {UIColor::blackColor(), 2};
-        case 1: return {UIColor::blueColor(), 2};
-        case 2: return {UIColor::grayColor(), 2};
-        default: return {UIColor::whiteColor(), 1};
+        case 0:
+            return {UIColor::blackColor(), 2};
+        case 1:
+            return {UIColor::blueColor(), 2};
+        case 2:
+            return {UIColor::grayColor(), 2};
+        default:
+            return {UIColor::whiteColor(), 1};
     }
 }
 
@@ -85,7 +89,8 @@ void PTRRefreshTableFooterView::setState(PTRRefreshState state) {
             statusLabel_->setText("加载中...");
             if (activityView_) activityView_->startAnimating();
             break;
-        default: break;
+        default:
+            break;
     }
     state_ = state;
 }

@@ -16,12 +16,17 @@ UIColorRef rgb(double r, double g, double b) { return UIColor::colorWithRed(r / 
 
 PTRRefreshTableHeaderView::Look PTRRefreshTableHeaderView::lookForStyle(int64_t style) {
     switch (style) {
-        case 0: return {"blackArrow.png", UIColor::blackColor(), 2};
-        case 1: return {"blueArrow.png", rgb(118, 141, 176), 2};
+        case 0:
+            return {"blackArrow.png", UIColor::blackColor(), 2};
+        case 1:
+            return {"blueArrow.png", rgb(118, 141, 176), 2};
         case 2:
-        case 4: return {"smallArrowGray.png", UIColor::grayColor(), 2};
-        case 5: return {"smallArrowWhite.png", UIColor::whiteColor(), 1};
-        default: return {"whiteArrow.png", UIColor::whiteColor(), 1};
+        case 4:
+            return {"smallArrowGray.png", UIColor::grayColor(), 2};
+        case 5:
+            return {"smallArrowWhite.png", UIColor::whiteColor(), 1};
+        default:
+            return {"whiteArrow.png", UIColor::whiteColor(), 1};
     }
 }
 
@@ -86,7 +91,7 @@ void PTRRefreshTableHeaderView::refreshLastUpdatedDate() {
     std::optional<NSDate> date = source->ptrRefreshTableDataSourceLastUpdated(this);
     std::string when = "从未";
     if (date) {
-        DateFormatter formatter("MM-dd HH:mm");
+        yv::DateFormatter formatter("MM-dd HH:mm");
         when = formatter.format(*date);
     }
     lastUpdatedLabel_->setText("上次更新: " + when);
@@ -140,7 +145,8 @@ void PTRRefreshTableHeaderView::setState(PTRRefreshState state) {
             arrowImage_->setHidden(true);
             lastUpdatedLabel_->setHidden(false);
             break;
-        default: break;
+        default:
+            break;
     }
     state_ = state;
 }
@@ -187,7 +193,8 @@ void PTRRefreshTableHeaderView::ptrRefreshScrollViewDidEndDragging(UIScrollView*
     if (y <= -kPullThreshold - u && !delegateIsLoading()) {
         if (auto d = delegate()) d->ptrRefreshTableDidTriggerRefresh(PTRRefreshHeader);
         setState(PTRRefreshLoading);
-        UIView::animateWithDuration(0.2, [&] { applyInset(scrollView, UIEdgeInsetsMake(u + kPullThreshold, 0, 40, 0)); });
+        UIView::animateWithDuration(0.2,
+                                    [&] { applyInset(scrollView, UIEdgeInsetsMake(u + kPullThreshold, 0, 40, 0)); });
     }
 }
 

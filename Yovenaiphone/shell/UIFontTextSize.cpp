@@ -10,12 +10,12 @@ CGSize widthOnly(double width) { return CGSizeMake(width, std::numeric_limits<do
 
 CGSize sizeOfString(const UIFont& font, const std::string& text, double width) {
     // One attribute: the font. Wrapped by word at the width, no line limit, no truncation.
-    TextStyle style;
+    yv::TextStyle style;
     style.font = std::make_shared<UIFont>(font);
-    return TextLayout::boundingSize(text, style, widthOnly(width));
+    return yv::TextLayout::boundingSize(text, style, widthOnly(width));
 }
 
 CGSize sizeOfStringwithAttribute(const UIFont& /*font*/, const std::string& text, double width,
-                                 const TextStyle& attributes) {
-    return TextLayout::boundingSize(text, attributes, widthOnly(width));
+                                 const yv::TextStyle& attributes) {
+    return yv::TextLayout::boundingSize(text, attributes, widthOnly(width));
 }

@@ -14,4 +14,4 @@ CGSize sizeOfString(const UIFont& font, const std::string& text, double width);
 // caller's attributes (font, colour, paragraph settings such as line spacing), passed through
 // unchanged; the receiving font plays no part.
 CGSize sizeOfStringwithAttribute(const UIFont& font, const std::string& text, double width,
-                                 const TextStyle& attributes);
+                                 const yv::TextStyle& attributes);

@@ -33,8 +33,8 @@ void YVLoadingCoverManager::resetForTesting() { sharedSlot().reset(); }
 std::shared_ptr<UIView> YVLoadingCoverManager::makeCoverView() {
     const double top = YVTopBarHeight();
     auto screen = UIScreen::mainScreen();
-    const double screenHeight = YVSystemVersionAtLeast7() ? screen->bounds().size.height
-                                                          : screen->applicationFrame().size.height;
+    const double screenHeight =
+        YVSystemVersionAtLeast7() ? screen->bounds().size.height : screen->applicationFrame().size.height;
     auto cover = std::make_shared<UIView>(CGRectMake(0, top, 320, screenHeight - top));
     cover->setBackgroundColor(UIColor::clearColor());
     if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(cover);
@@ -70,10 +70,10 @@ void YVLoadingCoverManager::showLoadingWithContent(const std::optional<std::stri
 
     textLabel = nullptr;
     if (text) {
-        TextStyle style;
+        yv::TextStyle style;
         style.font = UIFont::systemFontOfSize(14);
         style.numberOfLines = 1;
-        CGSize textSize = TextLayout::measure(*text, style, CGSizeZero);
+        CGSize textSize = yv::TextLayout::measure(*text, style, CGSizeZero);
         textLabel = std::make_shared<UILabel>(CGRectMake(0, 0, textSize.width, textSize.height));
         textLabel->setText(*text);
         textLabel->setFont(style.font);

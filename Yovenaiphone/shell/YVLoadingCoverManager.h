@@ -25,9 +25,9 @@ public:
 
     // The cover on the key window, or null. A screen may move it.
     std::shared_ptr<UIView> loadingView;
-    std::shared_ptr<UILabel> textLabel;                // the plain cover's text
-    std::shared_ptr<UIImageView> indicatorBG;          // the plain cover's still logo
-    std::shared_ptr<UIImageView> indicatorCircle;      // the plain cover's spinning ring
+    std::shared_ptr<UILabel> textLabel;                  // the plain cover's text
+    std::shared_ptr<UIImageView> indicatorBG;            // the plain cover's still logo
+    std::shared_ptr<UIImageView> indicatorCircle;        // the plain cover's spinning ring
     std::shared_ptr<UIImageView> idiomIndicatorCircle;   // the idiom cover's spinner
     std::shared_ptr<UIImageView> riddleIndicatorCircle;  // the riddle cover's spinner
 

@@ -13,7 +13,7 @@
 
 namespace {
 // The system version as the platform's floatValue reads it.
-float systemVersionFloat() { return static_cast<float>(DeviceProfile::current().systemVersionNumber()); }
+float systemVersionFloat() { return static_cast<float>(yv::DeviceProfile::current().systemVersionNumber()); }
 }  // namespace
 
 bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }

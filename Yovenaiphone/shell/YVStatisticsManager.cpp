@@ -10,14 +10,14 @@ std::shared_ptr<YVStatisticsManager> YVStatisticsManager::defaultManager() {
 std::string YVStatisticsManager::generateUUID() const { return identifierForVendor(); }
 
 void YVStatisticsManager::saveUUIDtoKeyChain(const std::string& uuid) const {
-    Keychain::setPassword(kKeychainService, kKeychainAccount, uuid);
+    yv::Keychain::setPassword(kKeychainService, kKeychainAccount, uuid);
 }
 
 std::optional<std::string> YVStatisticsManager::getUUIDfromKeyChain() const {
-    return Keychain::password(kKeychainService, kKeychainAccount);
+    return yv::Keychain::password(kKeychainService, kKeychainAccount);
 }
 
-void YVStatisticsManager::deleteUUID() const { Keychain::remove(kKeychainService, kKeychainAccount); }
+void YVStatisticsManager::deleteUUID() const { yv::Keychain::remove(kKeychainService, kKeychainAccount); }
 
 std::optional<std::string> YVStatisticsManager::ensureDeviceIdentifier() const {
     if (auto id = getUUIDfromKeyChain(); id && !id->empty()) return id;

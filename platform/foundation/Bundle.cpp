@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <mutex>
 
-BundleInfo& BundleInfo::main() {
-    static BundleInfo info;
+yv::BundleInfo& yv::BundleInfo::main() {
+    static yv::BundleInfo info;
     return info;
 }
 
-void BundleInfo::resetToDefaults() { main() = BundleInfo{}; }
+void yv::BundleInfo::resetToDefaults() { main() = yv::BundleInfo{}; }
 
-nlohmann::json BundleInfo::infoDictionary() const {
+nlohmann::json yv::BundleInfo::infoDictionary() const {
     return {{"CFBundleShortVersionString", shortVersion},
             {"CFBundleVersion", buildVersion},
             {"CFBundleDisplayName", displayName},
@@ -20,19 +20,19 @@ nlohmann::json BundleInfo::infoDictionary() const {
             {"CFBundleExecutable", executableName}};
 }
 
-DeviceProfile& DeviceProfile::current() {
-    static DeviceProfile profile;
+yv::DeviceProfile& yv::DeviceProfile::current() {
+    static yv::DeviceProfile profile;
     return profile;
 }
 
-void DeviceProfile::resetToDefaults() { current() = DeviceProfile{}; }
+void yv::DeviceProfile::resetToDefaults() { current() = yv::DeviceProfile{}; }
 
-double DeviceProfile::systemVersionNumber() const {
+double yv::DeviceProfile::systemVersionNumber() const {
     // The platform's floatValue of "7.0.4" reads up to the second dot.
     return std::strtod(systemVersion.c_str(), nullptr);
 }
 
-namespace Resources {
+namespace yv::Resources {
 namespace {
 std::mutex& mu() {
     static std::mutex m;
@@ -50,9 +50,11 @@ const std::string& folder() {
     if (f.empty()) {
         if (const char* r = std::getenv("YV_RESOURCES"); r && *r) f = r;
 #ifdef YV_RESOURCES_DIR
-        else f = YV_RESOURCES_DIR;
+        else
+            f = YV_RESOURCES_DIR;
 #else
-        else f = "resources";
+        else
+            f = "resources";
 #endif
     }
     return f;
@@ -69,4 +71,4 @@ std::string pathFor(const std::string& name) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string{};
 }
-}  // namespace Resources
+}  // namespace yv::Resources

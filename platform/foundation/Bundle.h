@@ -1,17 +1,19 @@
 #pragma once
 // Bundle information and resources, and the device profile the screens read.
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
+
+namespace yv {
 
 struct BundleInfo {
-    std::string shortVersion = "3.6.0";   // CFBundleShortVersionString
-    std::string buildVersion = "360";     // CFBundleVersion
-    std::string displayName = "悠维";     // CFBundleDisplayName
+    std::string shortVersion = "3.6.0";  // CFBundleShortVersionString
+    std::string buildVersion = "360";    // CFBundleVersion
+    std::string displayName = "悠维";    // CFBundleDisplayName
     std::string bundleIdentifier = "com.yovena.iphone";
     std::string executableName = "Yovena";
-    std::string bundleName = "Yovena";     // CFBundleName
+    std::string bundleName = "Yovena";  // CFBundleName
 
-    static BundleInfo& main();     // settable by tests
+    static BundleInfo& main();  // settable by tests
     static void resetToDefaults();
     // The info dictionary under the platform's key names.
     nlohmann::json infoDictionary() const;
@@ -43,3 +45,5 @@ void setFolder(const std::string& path);
 // Path of a bundled file, or empty when there is none.
 std::string pathFor(const std::string& name);
 }  // namespace Resources
+
+}  // namespace yv

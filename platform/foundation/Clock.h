@@ -4,6 +4,8 @@
 #include <memory>
 
 // Source of "now" for the run loop: seconds since 1970-01-01 UTC as a double.
+namespace yv {
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -33,3 +35,5 @@ public:
 private:
     std::atomic<double> t_;
 };
+
+}  // namespace yv

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+namespace yv {
+
 struct AppConfig {
-    std::string apiServer = "http://127.0.0.1:18080";   // scheme and host of the service's API server
+    std::string apiServer = "http://127.0.0.1:18080";  // scheme and host of the service's API server
     std::string productionPath = "/front/";
     std::string testPath = "/test/front/";
-    std::string cookieDomain = ".127.0.0.1";       // the session cookies' domain, leading dot
+    std::string cookieDomain = ".127.0.0.1";  // the session cookies' domain, leading dot
     std::vector<std::string> pictureHosts = {"127.0.0.1"};
     std::string reachabilityHost = "127.0.0.1";
     std::string checksumSalt = "YovenaDemoChecksumSalt2026abcdef";  // 32 printable characters
@@ -27,3 +29,5 @@ struct AppConfig {
     // Loads the defaults, then the file and the environment.
     static void reload();
 };
+
+}  // namespace yv

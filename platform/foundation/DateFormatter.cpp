@@ -6,14 +6,17 @@
 
 #include "platform/foundation/Bundle.h"
 
-struct DateFormatter::Impl {
+struct yv::DateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> fmt;
 };
 
-DateFormatter::DateFormatter(std::string pattern, std::string timeZone, std::string locale)
-    : pattern_(std::move(pattern)), zone_(std::move(timeZone)), locale_(std::move(locale)), impl_(std::make_unique<Impl>()) {
-    if (zone_.empty()) zone_ = DeviceProfile::current().timeZone;
-    if (locale_.empty()) locale_ = DeviceProfile::current().locale;
+yv::DateFormatter::DateFormatter(std::string pattern, std::string timeZone, std::string locale)
+    : pattern_(std::move(pattern)),
+      zone_(std::move(timeZone)),
+      locale_(std::move(locale)),
+      impl_(std::make_unique<Impl>()) {
+    if (zone_.empty()) zone_ = yv::DeviceProfile::current().timeZone;
+    if (locale_.empty()) locale_ = yv::DeviceProfile::current().locale;
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale loc(locale_.c_str());
     auto fmt = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern_), loc, status);
@@ -23,9 +26,9 @@ DateFormatter::DateFormatter(std::string pattern, std::string timeZone, std::str
     impl_->fmt = std::move(fmt);
 }
 
-DateFormatter::~DateFormatter() = default;
+yv::DateFormatter::~DateFormatter() = default;
 
-std::string DateFormatter::format(NSDate date) const {
+std::string yv::DateFormatter::format(NSDate date) const {
     std::lock_guard lk(mu_);
     if (!impl_->fmt) return {};
     icu::UnicodeString out;
@@ -35,7 +38,7 @@ std::string DateFormatter::format(NSDate date) const {
     return s;
 }
 
-std::optional<NSDate> DateFormatter::parse(const std::string& text) const {
+std::optional<NSDate> yv::DateFormatter::parse(const std::string& text) const {
     std::lock_guard lk(mu_);
     if (!impl_->fmt) return std::nullopt;
     icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);

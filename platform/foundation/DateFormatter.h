@@ -8,6 +8,8 @@
 
 #include "platform/foundation/NSDate.h"
 
+namespace yv {
+
 class DateFormatter {
 public:
     // Empty zone or locale: the device profile's current one.
@@ -29,3 +31,5 @@ private:
     mutable std::mutex mu_;
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace yv

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Files {
+namespace yv::Files {
 std::optional<std::string> read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -43,4 +43,4 @@ bool writeAtomically(const std::string& path, std::string_view contents, unsigne
     }
     return true;
 }
-}  // namespace Files
+}  // namespace yv::Files

@@ -5,7 +5,7 @@
 
 // Reads and writes whole files. writeFileAtomically writes a temporary file beside the target
 // and renames it over, so readers see the old or the new contents, never a mix.
-namespace Files {
+namespace yv::Files {
 std::optional<std::string> read(const std::string& path);
 bool writeAtomically(const std::string& path, std::string_view contents, unsigned mode = 0644);
-}  // namespace Files
+}  // namespace yv::Files

@@ -17,7 +17,7 @@ std::mutex& mu() {
     return m;
 }
 json load() {
-    auto text = Files::read(Keychain::filePath());
+    auto text = yv::Files::read(yv::Keychain::filePath());
     if (!text) return json::object();
     json j = json::parse(*text, nullptr, false);
     return (j.is_discarded() || !j.is_object()) ? json::object() : j;
@@ -27,14 +27,14 @@ std::string itemKey(const std::string& service, const std::string& account) {
 }
 }  // namespace
 
-namespace Keychain {
-std::string filePath() { return Sandbox::library() + "/keychain.json"; }
+namespace yv::Keychain {
+std::string filePath() { return yv::Sandbox::library() + "/keychain.json"; }
 
 bool setPassword(const std::string& service, const std::string& account, const std::string& password) {
     std::lock_guard lk(mu());
     json items = load();
     items[itemKey(service, account)] = password;
-    return Files::writeAtomically(filePath(), items.dump(), 0600);
+    return yv::Files::writeAtomically(filePath(), items.dump(), 0600);
 }
 
 std::optional<std::string> password(const std::string& service, const std::string& account) {
@@ -49,9 +49,9 @@ bool remove(const std::string& service, const std::string& account) {
     std::lock_guard lk(mu());
     json items = load();
     if (!items.erase(itemKey(service, account))) return false;
-    return Files::writeAtomically(filePath(), items.dump(), 0600);
+    return yv::Files::writeAtomically(filePath(), items.dump(), 0600);
 }
-}  // namespace Keychain
+}  // namespace yv::Keychain
 
 std::string makeUUIDString() {
     unsigned char b[16];
@@ -67,9 +67,9 @@ std::string makeUUIDString() {
 std::string identifierForVendor() {
     static std::mutex m;
     std::lock_guard lk(m);
-    std::string path = Sandbox::library() + "/vendor-identifier";
-    if (auto id = Files::read(path); id && id->size() == 36) return *id;
+    std::string path = yv::Sandbox::library() + "/vendor-identifier";
+    if (auto id = yv::Files::read(path); id && id->size() == 36) return *id;
     std::string id = makeUUIDString();
-    Files::writeAtomically(path, id, 0600);
+    yv::Files::writeAtomically(path, id, 0600);
     return id;
 }

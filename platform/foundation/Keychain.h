@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-namespace Keychain {
+namespace yv::Keychain {
 bool setPassword(const std::string& service, const std::string& account, const std::string& password);
 std::optional<std::string> password(const std::string& service, const std::string& account);
 bool remove(const std::string& service, const std::string& account);
 std::string filePath();
-}  // namespace Keychain
+}  // namespace yv::Keychain
 
 // The vendor identifier: a UUID made once per installation (sandbox) and kept.
 std::string identifierForVendor();

@@ -12,4 +12,4 @@ double NSDateSeconds(NSDate d) {
     return duration<double>(d.time_since_epoch()).count();
 }
 
-NSDate NSDateNow() { return NSDateFromSeconds(RunLoop::main().now()); }
+NSDate NSDateNow() { return NSDateFromSeconds(yv::RunLoop::main().now()); }

@@ -25,4 +25,6 @@ public:
 
 // Locks a weak reference: the usual "lock, test, call" in one step.
 template <class T>
-inline std::shared_ptr<T> lockWeak(const std::weak_ptr<T>& w) { return w.lock(); }
+inline std::shared_ptr<T> lockWeak(const std::weak_ptr<T>& w) {
+    return w.lock();
+}

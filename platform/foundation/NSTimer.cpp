@@ -3,7 +3,9 @@
 #include <cmath>
 
 NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json userInfo)
-    : interval_(interval > 0.0001 ? interval : 0.0001), repeats_(repeats), block_(std::move(block)),
+    : interval_(interval > 0.0001 ? interval : 0.0001),
+      repeats_(repeats),
+      block_(std::move(block)),
       userInfo_(std::move(userInfo)) {}
 
 NSTimer::~NSTimer() = default;
@@ -24,13 +26,13 @@ void NSTimer::addToRunLoop() {
     if (!valid_ || scheduled_) return;
     scheduled_ = true;
     keepAlive_ = self<NSTimer>();
-    schedule(RunLoop::main().now() + interval_);
+    schedule(yv::RunLoop::main().now() + interval_);
 }
 
 void NSTimer::schedule(double due) {
     due_ = due;
     std::weak_ptr<NSTimer> weak = self<NSTimer>();
-    pending_ = RunLoop::main().postAt(due, [weak] {
+    pending_ = yv::RunLoop::main().postAt(due, [weak] {
         if (auto t = weak.lock()) t->tick();
     });
 }
@@ -41,7 +43,7 @@ void NSTimer::tick() {
     auto hold = self<NSTimer>();  // the block may drop the last outside reference
     if (repeats_) {
         // Next due time keeps the phase; ticks missed while the loop was busy are skipped.
-        const double now = RunLoop::main().now();
+        const double now = yv::RunLoop::main().now();
         double next = due_ + interval_;
         if (next <= now) next = due_ + interval_ * (std::floor((now - due_) / interval_) + 1);
         schedule(next);
@@ -66,7 +68,7 @@ void NSTimer::fire() {
 void NSTimer::invalidate() {
     if (!valid_) return;
     valid_ = false;
-    if (pending_) RunLoop::main().cancel(pending_);
+    if (pending_) yv::RunLoop::main().cancel(pending_);
     pending_ = 0;
     block_ = nullptr;
     keepAlive_.reset();  // may destroy this timer once the caller lets go

@@ -52,6 +52,6 @@ private:
     bool valid_ = true;
     bool scheduled_ = false;
     double due_ = 0;
-    RunLoop::TaskId pending_ = 0;
+    yv::RunLoop::TaskId pending_ = 0;
     std::shared_ptr<NSTimer> keepAlive_;  // the run loop's reference while scheduled
 };

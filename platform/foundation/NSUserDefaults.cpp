@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "platform/foundation/Base64.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 
 using nlohmann::json;
@@ -41,7 +41,9 @@ std::optional<double> numberFromText(const std::string& s) {
 NSUserDefaults& NSUserDefaults::standardUserDefaults() {
     std::lock_guard lk(standardMu());
     auto& p = standardPtr();
-    if (!p) p = std::make_unique<NSUserDefaults>(Sandbox::preferences() + "/" + BundleInfo::main().bundleIdentifier + ".json");
+    if (!p)
+        p = std::make_unique<NSUserDefaults>(yv::Sandbox::preferences() + "/" +
+                                             yv::BundleInfo::main().bundleIdentifier + ".json");
     return *p;
 }
 
@@ -56,7 +58,7 @@ void NSUserDefaults::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
     values_ = json::object();
-    auto text = Files::read(path_);
+    auto text = yv::Files::read(path_);
     if (!text) return;
     json parsed = json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
@@ -133,7 +135,7 @@ std::optional<NSDate> NSUserDefaults::dateForKey(const std::string& key) const {
 std::optional<std::vector<uint8_t>> NSUserDefaults::dataForKey(const std::string& key) const {
     auto v = objectForKey(key);
     if (!v || !v->is_object() || !v->contains("$data") || !(*v)["$data"].is_string()) return std::nullopt;
-    return Base64::decode((*v)["$data"].get<std::string>());
+    return yv::Base64::decode((*v)["$data"].get<std::string>());
 }
 
 std::optional<json> NSUserDefaults::dictionaryForKey(const std::string& key) const {
@@ -151,8 +153,10 @@ std::optional<json> NSUserDefaults::arrayForKey(const std::string& key) const {
 void NSUserDefaults::setObject(const json& value, const std::string& key) {
     std::lock_guard lk(mu_);
     loadLocked();
-    if (value.is_null()) values_.erase(key);
-    else values_[key] = value;
+    if (value.is_null())
+        values_.erase(key);
+    else
+        values_[key] = value;
     dirty_ = true;
 }
 
@@ -161,7 +165,9 @@ void NSUserDefaults::setInteger(int64_t value, const std::string& key) { setObje
 void NSUserDefaults::setDouble(double value, const std::string& key) { setObject(value, key); }
 void NSUserDefaults::setString(const std::string& value, const std::string& key) { setObject(value, key); }
 void NSUserDefaults::setDate(NSDate value, const std::string& key) { setObject(encodeDate(value), key); }
-void NSUserDefaults::setData(const std::vector<uint8_t>& value, const std::string& key) { setObject(encodeData(value), key); }
+void NSUserDefaults::setData(const std::vector<uint8_t>& value, const std::string& key) {
+    setObject(encodeData(value), key);
+}
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) { setObject(nullptr, key); }
 
@@ -180,8 +186,8 @@ bool NSUserDefaults::synchronize() {
         text = values_.dump(1);
         dirty_ = false;
     }
-    return Files::writeAtomically(path_, text, 0600);
+    return yv::Files::writeAtomically(path_, text, 0600);
 }
 
 json NSUserDefaults::encodeDate(NSDate d) { return json{{"$date", NSDateSeconds(d)}}; }
-json NSUserDefaults::encodeData(const std::vector<uint8_t>& d) { return json{{"$data", Base64::encode(d)}}; }
+json NSUserDefaults::encodeData(const std::vector<uint8_t>& d) { return json{{"$data", yv::Base64::encode(d)}}; }

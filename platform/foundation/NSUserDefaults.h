@@ -7,10 +7,10 @@
 // once on standard error and read as empty.
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSDate.h"
 

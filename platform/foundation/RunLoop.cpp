@@ -3,30 +3,32 @@
 #include <csignal>
 #include <list>
 
-RunLoop& RunLoop::main() {
-    static RunLoop* loop = new RunLoop();  // lives for the whole process
+yv::RunLoop& yv::RunLoop::main() {
+    static yv::RunLoop* loop = new yv::RunLoop();  // lives for the whole process
     return *loop;
 }
 
-RunLoop::RunLoop() : clock_(std::make_shared<WallClock>()), mainThread_(std::this_thread::get_id()) {
+yv::RunLoop::RunLoop() : clock_(std::make_shared<yv::WallClock>()), mainThread_(std::this_thread::get_id()) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+void yv::RunLoop::setClock(std::shared_ptr<yv::Clock> clock) {
     std::lock_guard lk(mu_);
-    clock_ = clock ? std::move(clock) : std::make_shared<WallClock>();
+    clock_ = clock ? std::move(clock) : std::make_shared<yv::WallClock>();
 }
 
-std::shared_ptr<Clock> RunLoop::clock() const {
+std::shared_ptr<yv::Clock> yv::RunLoop::clock() const {
     std::lock_guard lk(mu_);
     return clock_;
 }
 
-double RunLoop::now() const { return clock()->now(); }
+double yv::RunLoop::now() const { return clock()->now(); }
 
-std::shared_ptr<ManualClock> RunLoop::manualClock() const { return std::dynamic_pointer_cast<ManualClock>(clock()); }
+std::shared_ptr<yv::ManualClock> yv::RunLoop::manualClock() const {
+    return std::dynamic_pointer_cast<yv::ManualClock>(clock());
+}
 
-void RunLoop::post(Task task) {
+void yv::RunLoop::post(Task task) {
     {
         std::lock_guard lk(mu_);
         queue_.push_back(std::move(task));
@@ -34,9 +36,11 @@ void RunLoop::post(Task task) {
     cv_.notify_all();
 }
 
-RunLoop::TaskId RunLoop::postDelayed(double delay, Task task) { return postAt(now() + (delay > 0 ? delay : 0), std::move(task)); }
+yv::RunLoop::TaskId yv::RunLoop::postDelayed(double delay, Task task) {
+    return postAt(now() + (delay > 0 ? delay : 0), std::move(task));
+}
 
-RunLoop::TaskId RunLoop::postAt(double when, Task task) {
+yv::RunLoop::TaskId yv::RunLoop::postAt(double when, Task task) {
     TaskId id;
     {
         std::lock_guard lk(mu_);
@@ -48,7 +52,7 @@ RunLoop::TaskId RunLoop::postAt(double when, Task task) {
     return id;
 }
 
-void RunLoop::cancel(TaskId id) {
+void yv::RunLoop::cancel(TaskId id) {
     std::lock_guard lk(mu_);
     auto it = dueById_.find(id);
     if (it == dueById_.end()) return;
@@ -56,7 +60,7 @@ void RunLoop::cancel(TaskId id) {
     dueById_.erase(it);
 }
 
-bool RunLoop::popDue(double now, Task& out) {
+bool yv::RunLoop::popDue(double now, Task& out) {
     if (delayed_.empty()) return false;
     auto it = delayed_.begin();
     if (it->first.first > now) return false;
@@ -66,7 +70,7 @@ bool RunLoop::popDue(double now, Task& out) {
     return true;
 }
 
-size_t RunLoop::pump() {
+size_t yv::RunLoop::pump() {
     const double t = now();
     size_t ran = 0;
     for (;;) {
@@ -86,7 +90,7 @@ size_t RunLoop::pump() {
     return ran;
 }
 
-size_t RunLoop::runUntilIdle() {
+size_t yv::RunLoop::runUntilIdle() {
     size_t total = 0;
     for (;;) {
         size_t n = pump();
@@ -96,7 +100,7 @@ size_t RunLoop::runUntilIdle() {
     return total;
 }
 
-void RunLoop::fastForwardBy(double seconds) {
+void yv::RunLoop::fastForwardBy(double seconds) {
     auto manual = manualClock();
     if (!manual) {
         runFor(seconds);
@@ -114,7 +118,7 @@ void RunLoop::fastForwardBy(double seconds) {
     runUntilIdle();
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout) {
+bool yv::RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wallTimeout));
     for (;;) {
@@ -126,7 +130,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout) {
         auto wakeAt = deadline;
         if (wallTimers) {
             double wait = delayed_.begin()->first.first - clock_->now();
-            auto at = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
+            auto at =
+                steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
             if (at < wakeAt) wakeAt = at;
         }
         if (steady_clock::now() >= deadline) {
@@ -138,22 +143,22 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout) {
     }
 }
 
-void RunLoop::runFor(double wallSeconds) {
+void yv::RunLoop::runFor(double wallSeconds) {
     bool never = false;
     runUntil([&] { return never; }, wallSeconds);
 }
 
-double RunLoop::nextDueTime() const {
+double yv::RunLoop::nextDueTime() const {
     std::lock_guard lk(mu_);
     return delayed_.empty() ? -1.0 : delayed_.begin()->first.first;
 }
 
-bool RunLoop::hasPendingWork() const {
+bool yv::RunLoop::hasPendingWork() const {
     std::lock_guard lk(mu_);
     return !queue_.empty() || !delayed_.empty();
 }
 
-void RunLoop::reset() {
+void yv::RunLoop::reset() {
     std::deque<Task> q;
     std::map<std::pair<double, TaskId>, Task> d;
     {
@@ -165,9 +170,9 @@ void RunLoop::reset() {
     // q and d are destroyed here, outside the lock: their captures may post or cancel.
 }
 
-bool RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool yv::RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
-void RunLoop::adoptCurrentThreadAsMain() {
+void yv::RunLoop::adoptCurrentThreadAsMain() {
     std::lock_guard lk(mu_);
     mainThread_ = std::this_thread::get_id();
 }
@@ -184,7 +189,7 @@ BackgroundThreads& background() {
 }
 }  // namespace
 
-void runInBackground(std::function<void()> work) {
+void yv::runInBackground(std::function<void()> work) {
     auto& b = background();
     {
         std::lock_guard lk(b.mu);
@@ -202,7 +207,7 @@ void runInBackground(std::function<void()> work) {
     }).detach();
 }
 
-void waitForBackgroundWork() {
+void yv::waitForBackgroundWork() {
     auto& b = background();
     std::unique_lock lk(b.mu);
     b.cv.wait(lk, [&] { return b.running == 0; });

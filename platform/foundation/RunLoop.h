@@ -5,14 +5,16 @@
 // thread). With a manual clock nothing becomes due until fastForwardBy() moves the clock.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <deque>
 #include <thread>
 
 #include "platform/foundation/Clock.h"
+
+namespace yv {
 
 class RunLoop {
 public:
@@ -80,3 +82,5 @@ private:
 void runInBackground(std::function<void()> work);
 // Waits for every background task started so far (tests, shutdown).
 void waitForBackgroundWork();
+
+}  // namespace yv

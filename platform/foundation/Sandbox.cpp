@@ -29,7 +29,7 @@ std::string defaultHome() {
 }
 }  // namespace
 
-namespace Sandbox {
+namespace yv::Sandbox {
 const std::string& home() {
     std::lock_guard lk(mu());
     auto& h = homeStorage();
@@ -62,4 +62,4 @@ std::string makeTemporaryFolder(const std::string& prefix) {
         if (fs::create_directory(p, ec)) return p.string();
     }
 }
-}  // namespace Sandbox
+}  // namespace yv::Sandbox

@@ -4,7 +4,7 @@
 // ~/.local/share/yovena). Tests point it at a fresh temporary folder.
 #include <string>
 
-namespace Sandbox {
+namespace yv::Sandbox {
 const std::string& home();
 // Changes the home folder (creating the standard folders); the previous contents stay where they were.
 void setHome(const std::string& path);
@@ -15,4 +15,4 @@ std::string preferences();
 std::string tmp();
 // Makes a new empty folder under the system's temporary folder and returns its path.
 std::string makeTemporaryFolder(const std::string& prefix = "yv");
-}  // namespace Sandbox
+}  // namespace yv::Sandbox

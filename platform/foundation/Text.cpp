@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace Text {
+namespace yv::Text {
 namespace {
 // Decodes one code point at `i` (advancing it); malformed bytes count as U+FFFD.
 UChar32 next(std::string_view s, size_t& i) {
@@ -146,4 +146,4 @@ std::string toUpper(std::string_view t) {
     for (auto& c : o) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return o;
 }
-}  // namespace Text
+}  // namespace yv::Text

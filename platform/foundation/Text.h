@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Text {
+namespace yv::Text {
 std::u16string toUTF16(std::string_view utf8);
 std::string fromUTF16(std::u16string_view utf16);
 
@@ -36,4 +36,4 @@ bool isValidUTF8(std::string_view text);
 std::string trim(std::string_view text);
 std::string toLower(std::string_view text);
 std::string toUpper(std::string_view text);
-}  // namespace Text
+}  // namespace yv::Text

@@ -109,7 +109,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-struct CairoCanvas::Impl {
+struct yv::CairoCanvas::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     double scale = 2;
@@ -123,7 +123,7 @@ struct CairoCanvas::Impl {
     bool drawing() const { return hiddenFrom < 0; }
 };
 
-CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
+yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
     if (!(scale > 0) || !isFinite(scale)) scale = 1;
     impl_->scale = scale;
     impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
@@ -133,29 +133,29 @@ CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) 
     cairo_scale(impl_->cr, scale, scale);
 }
 
-CairoCanvas::~CairoCanvas() {
+yv::CairoCanvas::~CairoCanvas() {
     cairo_destroy(impl_->cr);
     cairo_surface_destroy(impl_->surface);
 }
 
-void CairoCanvas::save() {
+void yv::CairoCanvas::save() {
     cairo_save(impl_->cr);
     impl_->stack.push_back('s');
 }
 
-void CairoCanvas::restore() {
+void yv::CairoCanvas::restore() {
     if (impl_->stack.empty() || impl_->stack.back() != 's') return;
     cairo_restore(impl_->cr);
     impl_->stack.pop_back();
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
 }
 
-void CairoCanvas::translate(double dx, double dy) {
+void yv::CairoCanvas::translate(double dx, double dy) {
     if (!isFinite(dx) || !isFinite(dy)) return;
     cairo_translate(impl_->cr, dx, dy);
 }
 
-void CairoCanvas::concat(const CGAffineTransform& t) {
+void yv::CairoCanvas::concat(const CGAffineTransform& t) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     double det = t.a * t.d - t.b * t.c;
@@ -169,19 +169,19 @@ void CairoCanvas::concat(const CGAffineTransform& t) {
     cairo_transform(impl_->cr, &m);
 }
 
-void CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
+void yv::CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
     if (!isFiniteRect(r)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
     cairo_clip(impl_->cr);
 }
 
-void CairoCanvas::beginGroup() {
+void yv::CairoCanvas::beginGroup() {
     cairo_push_group(impl_->cr);
     impl_->stack.push_back('g');
 }
 
-void CairoCanvas::endGroup(double alpha) {
+void yv::CairoCanvas::endGroup(double alpha) {
     if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
     cairo_pop_group_to_source(impl_->cr);
     impl_->stack.pop_back();
@@ -190,7 +190,7 @@ void CairoCanvas::endGroup(double alpha) {
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
 }
 
-void CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
+void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
     if (!impl_->drawing() || !isFiniteRect(r)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
@@ -198,7 +198,7 @@ void CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadiu
     cairo_fill(impl_->cr);
 }
 
-void CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {
+void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {
     if (!impl_->drawing() || !isFiniteRect(r) || !(lineWidth > 0) || !isFinite(lineWidth)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
@@ -207,7 +207,7 @@ void CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth
     cairo_stroke(impl_->cr);
 }
 
-void CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
+void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
     if (!impl_->drawing() || !isFiniteRect(r) || r.size.width == 0 || r.size.height == 0) return;
     cairo_t* cr = impl_->cr;
     cairo_new_path(cr);
@@ -220,7 +220,7 @@ void CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
     cairo_fill(cr);
 }
 
-void CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {
+void yv::CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !isFinite(from.x) || !isFinite(from.y) ||
         !isFinite(to.x) || !isFinite(to.y))
         return;
@@ -232,7 +232,7 @@ void CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double li
     cairo_stroke(impl_->cr);
 }
 
-void CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;
     if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
@@ -300,12 +300,12 @@ void CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double a
     }
 }
 
-void CairoCanvas::drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {
+void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
     if (!impl_->drawing() || !isFiniteRect(r)) return;
-    TextDrawing::draw(impl_->cr, text, r, style);
+    yv::TextDrawing::draw(impl_->cr, text, r, style);
 }
 
-void CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
+void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
     if (!impl_->drawing() || !isFiniteRect(r) || !isFinite(offset.width) || !isFinite(offset.height) || c.alpha <= 0)
         return;
     radius = isFinite(radius) ? std::max(0.0, radius) : 0;
@@ -337,13 +337,13 @@ void CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, d
     cairo_surface_destroy(mask);
 }
 
-bool CairoCanvas::writePNG(const std::string& path) const {
+bool yv::CairoCanvas::writePNG(const std::string& path) const {
     auto img = snapshot();
     auto bytes = img ? img->pngData() : std::vector<uint8_t>{};
     return !bytes.empty() && writeFile(path, bytes);
 }
 
-std::shared_ptr<UIImage> CairoCanvas::snapshot() const {
+std::shared_ptr<UIImage> yv::CairoCanvas::snapshot() const {
     if (impl_->width <= 0 || impl_->height <= 0) return nullptr;
     cairo_surface_flush(impl_->surface);
     const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
@@ -355,17 +355,17 @@ std::shared_ptr<UIImage> CairoCanvas::snapshot() const {
     return UIImage::imageWithPixels(impl_->width, impl_->height, std::move(px), impl_->scale);
 }
 
-int CairoCanvas::pixelWidth() const { return impl_->width; }
-int CairoCanvas::pixelHeight() const { return impl_->height; }
+int yv::CairoCanvas::pixelWidth() const { return impl_->width; }
+int yv::CairoCanvas::pixelHeight() const { return impl_->height; }
 
-const uint32_t* CairoCanvas::pixelData() const {
+const uint32_t* yv::CairoCanvas::pixelData() const {
     cairo_surface_flush(impl_->surface);
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(impl_->surface));
 }
 
-ImageComparison compareImages(const UIImage& actual, const UIImage& expected, int channelTolerance,
-                              double maxBadFraction, const std::string& failureBase) {
-    ImageComparison result;
+yv::ImageComparison yv::compareImages(const UIImage& actual, const UIImage& expected, int channelTolerance,
+                                      double maxBadFraction, const std::string& failureBase) {
+    yv::ImageComparison result;
     int aw = 0, ah = 0, ew = 0, eh = 0;
     auto a = actual.orientedPixels(&aw, &ah);
     auto e = expected.orientedPixels(&ew, &eh);

@@ -9,6 +9,8 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 
+namespace yv {
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -81,3 +83,5 @@ struct ImageComparison {
 };
 ImageComparison compareImages(const UIImage& actual, const UIImage& expected, int channelTolerance = 8,
                               double maxBadFraction = 0.002, const std::string& failureBase = {});
+
+}  // namespace yv

@@ -8,7 +8,7 @@
 
 #include "platform/graphics/UIFont.h"
 
-namespace FontSystem {
+namespace yv::FontSystem {
 namespace {
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr const char* kFamily = "WenQuanYi Micro Hei";
@@ -108,4 +108,4 @@ PangoFontDescription* describe(const UIFont* font) {
     pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
     return d;
 }
-}  // namespace FontSystem
+}  // namespace yv::FontSystem

@@ -10,7 +10,7 @@
 
 class UIFont;
 
-namespace FontSystem {
+namespace yv::FontSystem {
 // The bundled font file (WenQuanYi Micro Hei from Debian's fonts-wqy-microhei).
 const std::string& fontFile();
 // The family every font name maps to.
@@ -25,4 +25,4 @@ PangoContext* context();
 // A new description for the font (absolute size in pixels = points). Free with
 // pango_font_description_free. A null font gives the system font of 17.
 PangoFontDescription* describe(const UIFont* font);
-}  // namespace FontSystem
+}  // namespace yv::FontSystem

@@ -4,8 +4,8 @@
 
 #include "platform/graphics/TextLayout.h"
 
-namespace TextDrawing {
+namespace yv::TextDrawing {
 // Lays the text out exactly as TextLayout::measure does with r.size as the constraint and
 // draws it from the top-left corner of r.
-void draw(cairo_t* cr, const AttributedText& text, const CGRect& r, const TextStyle& style);
+void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style);
 }  // namespace TextDrawing

@@ -31,7 +31,7 @@ std::string validUTF8(const std::string& s) {
     return out;
 }
 
-std::vector<Span> resolve(const AttributedText& runs, const TextStyle& style) {
+std::vector<Span> resolve(const yv::AttributedText& runs, const yv::TextStyle& style) {
     UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
     UIColor baseColor = style.color ? *style.color : UIColor(0, 0, 0, 1);
     std::vector<Span> spans;
@@ -73,10 +73,10 @@ guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v
 
 // Call with FontSystem::lock() held. The caller owns the result.
 PangoLayout* makeLayout(const std::vector<Span>& spans, const UIFontRef& baseFont, const Params& p) {
-    PangoLayout* layout = pango_layout_new(FontSystem::context());
+    PangoLayout* layout = pango_layout_new(yv::FontSystem::context());
     std::string text = joined(spans);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    PangoFontDescription* base = FontSystem::describe(baseFont.get());
+    PangoFontDescription* base = yv::FontSystem::describe(baseFont.get());
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
 
@@ -84,7 +84,7 @@ PangoLayout* makeLayout(const std::vector<Span>& spans, const UIFontRef& baseFon
     guint pos = 0;
     for (const auto& sp : spans) {
         guint end = pos + static_cast<guint>(sp.text.size());
-        PangoFontDescription* d = FontSystem::describe(sp.font.get());
+        PangoFontDescription* d = yv::FontSystem::describe(sp.font.get());
         PangoAttribute* a = pango_attr_font_desc_new(d);
         pango_font_description_free(d);
         a->start_index = pos;
@@ -243,7 +243,7 @@ Line lastLine(Laid& laid, const std::vector<Span>& spans, const UIFontRef& baseF
 }
 
 // Call with FontSystem::lock() held.
-void layOut(Laid& laid, const AttributedText& runs, const TextStyle& style, CGSize constraint) {
+void layOut(Laid& laid, const yv::AttributedText& runs, const yv::TextStyle& style, CGSize constraint) {
     auto spans = resolve(runs, style);
     if (spans.empty()) return;
     UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
@@ -297,33 +297,33 @@ void layOut(Laid& laid, const AttributedText& runs, const TextStyle& style, CGSi
     laid.lines = std::move(all);
 }
 
-AttributedText plain(const std::string& text) { return {TextRun{text, nullptr, nullptr}}; }
+yv::AttributedText plain(const std::string& text) { return {yv::TextRun{text, nullptr, nullptr}}; }
 
 CGSize roundedUp(CGSize s) { return {std::ceil(s.width - 1e-6), std::ceil(s.height - 1e-6)}; }
 }  // namespace
 
-namespace TextLayout {
-CGSize boundingSize(const AttributedText& text, const TextStyle& style, CGSize constraint) {
-    std::lock_guard lk(FontSystem::lock());
+namespace yv::TextLayout {
+CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
+    std::lock_guard lk(yv::FontSystem::lock());
     Laid laid;
     layOut(laid, text, style, constraint);
     return {laid.width, laid.height};
 }
 
-CGSize boundingSize(const std::string& text, const TextStyle& style, CGSize constraint) {
+CGSize boundingSize(const std::string& text, const yv::TextStyle& style, CGSize constraint) {
     return boundingSize(plain(text), style, constraint);
 }
 
-CGSize measure(const AttributedText& text, const TextStyle& style, CGSize constraint) {
+CGSize measure(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
     return roundedUp(boundingSize(text, style, constraint));
 }
 
-CGSize measure(const std::string& text, const TextStyle& style, CGSize constraint) {
+CGSize measure(const std::string& text, const yv::TextStyle& style, CGSize constraint) {
     return roundedUp(boundingSize(plain(text), style, constraint));
 }
 
-std::vector<std::string> lines(const AttributedText& text, const TextStyle& style, CGSize constraint) {
-    std::lock_guard lk(FontSystem::lock());
+std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
+    std::lock_guard lk(yv::FontSystem::lock());
     Laid laid;
     layOut(laid, text, style, constraint);
     std::vector<std::string> out;
@@ -331,18 +331,18 @@ std::vector<std::string> lines(const AttributedText& text, const TextStyle& styl
     return out;
 }
 
-std::vector<std::string> lines(const std::string& text, const TextStyle& style, double width) {
+std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width) {
     return lines(plain(text), style, CGSize{width, 0});
 }
 
-std::string fontFile() { return FontSystem::fontFile(); }
-std::string fontConfiguration() { return FontSystem::configText(); }
-}  // namespace TextLayout
+std::string fontFile() { return yv::FontSystem::fontFile(); }
+std::string fontConfiguration() { return yv::FontSystem::configText(); }
+}  // namespace yv::TextLayout
 
-namespace TextDrawing {
-void draw(cairo_t* cr, const AttributedText& text, const CGRect& r, const TextStyle& style) {
+namespace yv::TextDrawing {
+void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
     if (!cr) return;
-    std::lock_guard lk(FontSystem::lock());
+    std::lock_guard lk(yv::FontSystem::lock());
     Laid laid;
     layOut(laid, text, style, r.size);
     if (laid.lines.empty()) return;
@@ -357,4 +357,4 @@ void draw(cairo_t* cr, const AttributedText& text, const CGRect& r, const TextSt
     }
     cairo_restore(cr);
 }
-}  // namespace TextDrawing
+}  // namespace yv::TextDrawing

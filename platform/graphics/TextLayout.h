@@ -20,6 +20,8 @@ enum class NSLineBreakMode {
 enum class NSTextAlignment { Left = 0, Center, Right, Justified, Natural };
 
 // A run of attributed text: its characters, font and colour (null = the default of the view).
+namespace yv {
+
 struct TextRun {
     std::string text;
     UIFontRef font;
@@ -28,15 +30,17 @@ struct TextRun {
 using AttributedText = std::vector<TextRun>;
 
 struct TextStyle {
-    UIFontRef font;              // null: system font of 17
-    UIColorRef color;            // null: black
+    UIFontRef font;    // null: system font of 17
+    UIColorRef color;  // null: black
     NSTextAlignment alignment = NSTextAlignment::Left;
     NSLineBreakMode lineBreakMode = NSLineBreakMode::ByWordWrapping;
-    int numberOfLines = 0;       // 0: no limit
-    double lineSpacing = 0;      // extra space between lines, in points
+    int numberOfLines = 0;   // 0: no limit
+    double lineSpacing = 0;  // extra space between lines, in points
 };
 
-namespace TextLayout {
+}  // namespace yv
+
+namespace yv::TextLayout {
 // Size of the text laid out within `constraint` (a zero or huge dimension = unlimited), with
 // the style's line breaking, truncation ("…") and line limit. Lines wrap at the width in every
 // mode (by character for ByCharWrapping, by word otherwise, a word too long for a line breaking
@@ -46,15 +50,15 @@ namespace TextLayout {
 // (clipping), or the rest of the text shortened with "…" at its end, start or middle. An empty
 // text measures zero. Blanks at the end of a wrapped line do not count. Widths and heights
 // are rounded up to whole points, as the platform did for its measuring calls.
-CGSize measure(const std::string& text, const TextStyle& style, CGSize constraint);
-CGSize measure(const AttributedText& text, const TextStyle& style, CGSize constraint);
+CGSize measure(const std::string& text, const yv::TextStyle& style, CGSize constraint);
+CGSize measure(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint);
 // The same size without rounding (the bounding rectangle's fractional size).
-CGSize boundingSize(const std::string& text, const TextStyle& style, CGSize constraint);
-CGSize boundingSize(const AttributedText& text, const TextStyle& style, CGSize constraint);
+CGSize boundingSize(const std::string& text, const yv::TextStyle& style, CGSize constraint);
+CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint);
 // The lines as laid out (after truncation, with the "…" that replaced text), for tests and
 // dumps. Line feeds that end lines are not part of them.
-std::vector<std::string> lines(const std::string& text, const TextStyle& style, double width);
-std::vector<std::string> lines(const AttributedText& text, const TextStyle& style, CGSize constraint);
+std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width);
+std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint);
 // The bundled font file in use, and the fonts.conf text of the private fontconfig (made at
 // start; it adds no folder, only that file).
 std::string fontFile();

@@ -24,12 +24,12 @@ Metrics metricsAt(bool bold, double size) {
     auto it = perPixel.find(bold);
     if (it == perPixel.end()) {
         constexpr double ref = 1000;
-        UIFont f(bold ? "System-Bold" : "System", FontSystem::bundledFamily(), ref, bold);
+        UIFont f(bold ? "System-Bold" : "System", yv::FontSystem::bundledFamily(), ref, bold);
         Metrics m;
         {
-            std::lock_guard pl(FontSystem::lock());
-            PangoFontDescription* d = FontSystem::describe(&f);
-            PangoFontMetrics* pm = pango_context_get_metrics(FontSystem::context(), d, nullptr);
+            std::lock_guard pl(yv::FontSystem::lock());
+            PangoFontDescription* d = yv::FontSystem::describe(&f);
+            PangoFontMetrics* pm = pango_context_get_metrics(yv::FontSystem::context(), d, nullptr);
             m.ascent = pango_font_metrics_get_ascent(pm) / double(PANGO_SCALE) / ref;
             m.descent = pango_font_metrics_get_descent(pm) / double(PANGO_SCALE) / ref;
             m.height = pango_font_metrics_get_height(pm) / double(PANGO_SCALE) / ref;
@@ -55,9 +55,9 @@ bool nameMeansBold(const std::string& name) {
 }
 
 std::string patternString(const UIFont& font, const char* object) {
-    std::lock_guard pl(FontSystem::lock());
-    PangoFontDescription* d = FontSystem::describe(&font);
-    PangoFont* pf = pango_context_load_font(FontSystem::context(), d);
+    std::lock_guard pl(yv::FontSystem::lock());
+    PangoFontDescription* d = yv::FontSystem::describe(&font);
+    PangoFont* pf = pango_context_load_font(yv::FontSystem::context(), d);
     pango_font_description_free(d);
     std::string out;
     if (pf && PANGO_IS_FC_FONT(pf)) {
@@ -72,16 +72,16 @@ std::string patternString(const UIFont& font, const char* object) {
 }  // namespace
 
 std::shared_ptr<UIFont> UIFont::systemFontOfSize(double size) {
-    return std::make_shared<UIFont>("System", FontSystem::bundledFamily(), size, false);
+    return std::make_shared<UIFont>("System", yv::FontSystem::bundledFamily(), size, false);
 }
 
 std::shared_ptr<UIFont> UIFont::boldSystemFontOfSize(double size) {
-    return std::make_shared<UIFont>("System-Bold", FontSystem::bundledFamily(), size, true);
+    return std::make_shared<UIFont>("System-Bold", yv::FontSystem::bundledFamily(), size, true);
 }
 
 std::shared_ptr<UIFont> UIFont::fontWithName(const std::string& name, double size) {
     if (name.empty()) return nullptr;
-    return std::make_shared<UIFont>(name, FontSystem::bundledFamily(), size, nameMeansBold(name));
+    return std::make_shared<UIFont>(name, yv::FontSystem::bundledFamily(), size, nameMeansBold(name));
 }
 
 std::shared_ptr<UIFont> UIFont::fontWithSize(double size) const {

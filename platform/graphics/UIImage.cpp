@@ -267,7 +267,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     }
     std::vector<std::string> candidates = {stem + "@2x" + ext, stem + ext, name};
     for (const auto& c : candidates) {
-        std::string path = Resources::pathFor(c);
+        std::string path = yv::Resources::pathFor(c);
         if (path.empty()) continue;
         auto img = imageWithContentsOfFile(path);
         if (!img) continue;
@@ -279,7 +279,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    auto bytes = Files::read(path);
+    auto bytes = yv::Files::read(path);
     if (!bytes) return nullptr;
     return imageWithData(*bytes, scaleOfFileName(path));
 }

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
-HTTPHeaderFields::HTTPHeaderFields(std::initializer_list<Field> fields) : fields_(fields) {}
+yv::HTTPHeaderFields::HTTPHeaderFields(std::initializer_list<Field> fields) : fields_(fields) {}
 
-bool HTTPHeaderFields::namesEqual(std::string_view a, std::string_view b) {
+bool yv::HTTPHeaderFields::namesEqual(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-void HTTPHeaderFields::set(const std::string& name, std::optional<std::string> value) {
+void yv::HTTPHeaderFields::set(const std::string& name, std::optional<std::string> value) {
     auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); });
     if (!value) {
         remove(name);
@@ -28,20 +28,21 @@ void HTTPHeaderFields::set(const std::string& name, std::optional<std::string> v
                   fields_.end());
 }
 
-void HTTPHeaderFields::add(const std::string& name, const std::string& value) { fields_.emplace_back(name, value); }
+void yv::HTTPHeaderFields::add(const std::string& name, const std::string& value) { fields_.emplace_back(name, value); }
 
-void HTTPHeaderFields::remove(const std::string& name) {
-    fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); }),
-                  fields_.end());
+void yv::HTTPHeaderFields::remove(const std::string& name) {
+    fields_.erase(
+        std::remove_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); }),
+        fields_.end());
 }
 
-std::optional<std::string> HTTPHeaderFields::value(std::string_view name) const {
+std::optional<std::string> yv::HTTPHeaderFields::value(std::string_view name) const {
     for (const auto& f : fields_)
         if (namesEqual(f.first, name)) return f.second;
     return std::nullopt;
 }
 
-std::vector<std::string> HTTPHeaderFields::values(std::string_view name) const {
+std::vector<std::string> yv::HTTPHeaderFields::values(std::string_view name) const {
     std::vector<std::string> out;
     for (const auto& f : fields_)
         if (namesEqual(f.first, name)) out.push_back(f.second);

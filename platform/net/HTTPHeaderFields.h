@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace yv {
+
 class HTTPHeaderFields {
 public:
     using Field = std::pair<std::string, std::string>;
@@ -36,3 +38,5 @@ public:
 private:
     std::vector<Field> fields_;
 };
+
+}  // namespace yv

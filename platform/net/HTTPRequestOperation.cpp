@@ -37,26 +37,50 @@ std::string noProxyList() {
 NSError errorForCurlCode(CURLcode code, const std::string& url) {
     int64_t urlCode;
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: urlCode = NSURLErrorTimedOut; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            urlCode = NSURLErrorTimedOut;
+            break;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: urlCode = NSURLErrorCannotFindHost; break;
-        case CURLE_COULDNT_CONNECT: urlCode = NSURLErrorCannotConnectToHost; break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            urlCode = NSURLErrorCannotFindHost;
+            break;
+        case CURLE_COULDNT_CONNECT:
+            urlCode = NSURLErrorCannotConnectToHost;
+            break;
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-        case CURLE_PARTIAL_FILE: urlCode = NSURLErrorNetworkConnectionLost; break;
-        case CURLE_URL_MALFORMAT: urlCode = NSURLErrorBadURL; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: urlCode = NSURLErrorUnsupportedURL; break;
-        case CURLE_TOO_MANY_REDIRECTS: urlCode = NSURLErrorHTTPTooManyRedirects; break;
-        case CURLE_READ_ERROR: urlCode = NSURLErrorFileDoesNotExist; break;
+        case CURLE_PARTIAL_FILE:
+            urlCode = NSURLErrorNetworkConnectionLost;
+            break;
+        case CURLE_URL_MALFORMAT:
+            urlCode = NSURLErrorBadURL;
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            urlCode = NSURLErrorUnsupportedURL;
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            urlCode = NSURLErrorHTTPTooManyRedirects;
+            break;
+        case CURLE_READ_ERROR:
+            urlCode = NSURLErrorFileDoesNotExist;
+            break;
         case CURLE_WEIRD_SERVER_REPLY:
-        case CURLE_BAD_CONTENT_ENCODING: urlCode = NSURLErrorCannotParseResponse; break;
-        case CURLE_PEER_FAILED_VERIFICATION: urlCode = NSURLErrorServerCertificateUntrusted; break;
+        case CURLE_BAD_CONTENT_ENCODING:
+            urlCode = NSURLErrorCannotParseResponse;
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            urlCode = NSURLErrorServerCertificateUntrusted;
+            break;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE: urlCode = NSURLErrorSecureConnectionFailed; break;
-        default: urlCode = NSURLErrorUnknown; break;
+        case CURLE_SSL_CACERT_BADFILE:
+            urlCode = NSURLErrorSecureConnectionFailed;
+            break;
+        default:
+            urlCode = NSURLErrorUnknown;
+            break;
     }
     NSError e = NSURLErrorMake(urlCode, url);
     e.userInfo["curlCode"] = static_cast<int>(code);
@@ -76,7 +100,7 @@ std::string_view trimmed(std::string_view s) {
 struct HTTPRequestOperation::Transfer {
     const std::atomic<bool>* cancelled = nullptr;
     std::vector<uint8_t> body;
-    HTTPHeaderFields headers;
+    yv::HTTPHeaderFields headers;
     int64_t status = 0;
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t lastDown = 0, lastUp = 0;
@@ -95,7 +119,7 @@ struct HTTPRequestOperation::Transfer {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         if (line.starts_with("HTTP/")) {
             // A new answer (after "100 Continue"): its own status and headers.
-            t->headers = HTTPHeaderFields();
+            t->headers = yv::HTTPHeaderFields();
             auto sp = line.find(' ');
             t->status = sp == std::string_view::npos ? 0 : std::atoll(std::string(line.substr(sp + 1, 3)).c_str());
         } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
@@ -104,7 +128,7 @@ struct HTTPRequestOperation::Transfer {
                 std::string name = fields.back().first;
                 std::string value = fields.back().second + " " + std::string(trimmed(line));
                 // Folded continuation of the last field.
-                HTTPHeaderFields rebuilt;
+                yv::HTTPHeaderFields rebuilt;
                 for (size_t i = 0; i + 1 < fields.size(); ++i) rebuilt.add(fields[i].first, fields[i].second);
                 rebuilt.add(name, value);
                 t->headers = std::move(rebuilt);
@@ -131,7 +155,7 @@ std::shared_ptr<HTTPRequestOperation> HTTPRequestOperation::operationWithRequest
 
 HTTPRequestOperation::HTTPRequestOperation(NSURLRequest request)
     : request_(std::move(request)), acceptable_(defaultAcceptableStatusCodes()) {
-    const auto& bundle = BundleInfo::main();
+    const auto& bundle = yv::BundleInfo::main();
     defaultUserAgent_ = bundle.executableName + "/" + bundle.buildVersion;
 }
 
@@ -215,7 +239,7 @@ void HTTPRequestOperation::start() {
     }
     if (cancelled) return;
     auto self = std::dynamic_pointer_cast<HTTPRequestOperation>(weak_from_this().lock());
-    if (self) RunLoop::main().post([self] { self->deliver(); });
+    if (self) yv::RunLoop::main().post([self] { self->deliver(); });
 }
 
 void HTTPRequestOperation::deliver() {
@@ -239,7 +263,7 @@ void HTTPRequestOperation::deliver() {
     }
 }
 
-void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t status, HTTPHeaderFields headers,
+void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t status, yv::HTTPHeaderFields headers,
                                             std::vector<uint8_t> body, bool fromCache) {
     NSHTTPURLResponse r;
     r.URL = url;
@@ -294,7 +318,7 @@ void HTTPRequestOperation::performNetwork() {
         std::lock_guard lk(mu_);
         error_ = std::move(e);
     };
-    auto comps = URLComponents::parse(request_.URL);
+    auto comps = yv::URLComponents::parse(request_.URL);
     if (!comps) return fail(NSURLErrorMake(NSURLErrorBadURL, request_.URL));
     if (comps->scheme != "http" && comps->scheme != "https")
         return fail(NSURLErrorMake(NSURLErrorUnsupportedURL, request_.URL));
@@ -304,14 +328,15 @@ void HTTPRequestOperation::performNetwork() {
     curl_mime* mime = nullptr;
     curl_slist* headerList = nullptr;
     const double timeout = request_.timeoutInterval > 0 ? request_.timeoutInterval : 60.0;
-    const auto timeoutDuration = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeout));
+    const auto timeoutDuration =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeout));
     const std::string noProxy = noProxyList();
 
     std::string url = request_.URL;
     const std::string originalHost = comps->host;
     const int originalPort = comps->port;
     bool sameOrigin = true;
-    std::string method = request_.HTTPMethod.empty() ? "GET" : Text::toUpper(request_.HTTPMethod);
+    std::string method = request_.HTTPMethod.empty() ? "GET" : yv::Text::toUpper(request_.HTTPMethod);
     bool sendBody = true;
     int redirects = 0;
 
@@ -344,11 +369,11 @@ void HTTPRequestOperation::performNetwork() {
             if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
                 continue;
             // Credentials the caller set by hand never follow a redirect to another server.
-            if (!sameOrigin && (HTTPHeaderFields::namesEqual(name, "Cookie") ||
-                                HTTPHeaderFields::namesEqual(name, "Authorization")))
+            if (!sameOrigin && (yv::HTTPHeaderFields::namesEqual(name, "Cookie") ||
+                                yv::HTTPHeaderFields::namesEqual(name, "Authorization")))
                 continue;
-            if (HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
-            if (HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
+            if (yv::HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
+            if (yv::HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             headerList = curl_slist_append(headerList, line.c_str());
         }
@@ -386,8 +411,9 @@ void HTTPRequestOperation::performNetwork() {
             } else if (sendBody && request_.HTTPBody) {
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.HTTPBody->size()));
-                curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
-                                 request_.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request_.HTTPBody->data()));
+                curl_easy_setopt(
+                    easy, CURLOPT_COPYPOSTFIELDS,
+                    request_.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request_.HTTPBody->data()));
             } else {
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
@@ -455,8 +481,8 @@ void HTTPRequestOperation::performNetwork() {
         auto location = t.headers.value("Location");
         if (isRedirect && location && !location->empty()) {
             bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
-            auto next = follow ? URLComponents::resolve(url, *location) : std::nullopt;
-            auto nextParts = next ? URLComponents::parse(*next) : std::nullopt;
+            auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
+            auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;
             if (nextParts && (nextParts->scheme == "http" || nextParts->scheme == "https")) {
                 if (++redirects > 10) {
                     fail(NSURLErrorMake(NSURLErrorHTTPTooManyRedirects, url));

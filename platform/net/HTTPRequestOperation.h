@@ -67,8 +67,8 @@ private:
     struct Transfer;
     void perform();
     void performNetwork();
-    void finishWithStatus(const std::string& url, int64_t status, HTTPHeaderFields headers, std::vector<uint8_t> body,
-                          bool fromCache);
+    void finishWithStatus(const std::string& url, int64_t status, yv::HTTPHeaderFields headers,
+                          std::vector<uint8_t> body, bool fromCache);
     void deliver();
 
     const NSURLRequest request_;
@@ -90,7 +90,7 @@ private:
 };
 
 // Every operation of every queue.
-namespace HTTPClient {
+namespace yv::HTTPClient {
 // Cancels every operation that is queued or running.
 void cancelAllOperations();
 // Waits (wall time) until no operation is queued or running; false on time-out.

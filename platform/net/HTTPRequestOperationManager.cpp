@@ -7,12 +7,12 @@ std::shared_ptr<HTTPRequestOperationManager> HTTPRequestOperationManager::manage
     return std::make_shared<HTTPRequestOperationManager>();
 }
 
-HTTPRequestOperationManager::HTTPRequestOperationManager() : queue_(std::make_shared<OperationQueue>()) {}
+HTTPRequestOperationManager::HTTPRequestOperationManager() : queue_(std::make_shared<yv::OperationQueue>()) {}
 
 NSURLRequest HTTPRequestOperationManager::requestWithMethod(const std::string& method, const std::string& URLString,
                                                             const Parameters& parameters) const {
     NSURLRequest r(URLString, requestSerializer.timeoutInterval);
-    r.HTTPMethod = Text::toUpper(method);
+    r.HTTPMethod = yv::Text::toUpper(method);
     r.allHTTPHeaderFields = requestSerializer.HTTPRequestHeaders;
     r.cachePolicy = requestSerializer.cachePolicy;
     r.setHTTPShouldHandleCookies(requestSerializer.HTTPShouldHandleCookies);
@@ -20,7 +20,7 @@ NSURLRequest HTTPRequestOperationManager::requestWithMethod(const std::string& m
         std::string query;
         for (const auto& [k, v] : parameters) {
             if (!query.empty()) query += "&";
-            query += Text::percentEscape(k) + "=" + Text::percentEscape(v);
+            query += yv::Text::percentEscape(k) + "=" + yv::Text::percentEscape(v);
         }
         r.URL += (r.URL.find('?') == std::string::npos ? "?" : "&") + query;
     }

@@ -19,7 +19,7 @@
 
 // What every request made by a manager starts with.
 struct HTTPRequestSerializer {
-    HTTPHeaderFields HTTPRequestHeaders;
+    yv::HTTPHeaderFields HTTPRequestHeaders;
     double timeoutInterval = 60;
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
     bool HTTPShouldHandleCookies = true;
@@ -48,7 +48,7 @@ public:
     // Statuses that succeed, for the operations made from now on.
     std::set<int64_t> acceptableStatusCodes = HTTPRequestOperation::defaultAcceptableStatusCodes();
 
-    const std::shared_ptr<OperationQueue>& operationQueue() const { return queue_; }
+    const std::shared_ptr<yv::OperationQueue>& operationQueue() const { return queue_; }
 
     // A request for an absolute URL. GET and HEAD carry the parameters in the query
     // (key=value, both percent-escaped, joined with "&"); other methods ignore them here.
@@ -76,5 +76,5 @@ public:
     void enqueue(const std::shared_ptr<HTTPRequestOperation>& operation);
 
 private:
-    std::shared_ptr<OperationQueue> queue_;
+    std::shared_ptr<yv::OperationQueue> queue_;
 };

@@ -54,14 +54,16 @@ bool MultipartFormData::appendPartWithFileURL(const std::string& path, const std
 
 std::string MultipartFormData::MIMETypeForPath(const std::string& path) {
     static const std::map<std::string, std::string> types = {
-        {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"}, {"png", "image/png"},         {"gif", "image/gif"},
-        {"bmp", "image/bmp"},   {"webp", "image/webp"}, {"txt", "text/plain"},        {"log", "text/plain"},
-        {"xml", "text/xml"},    {"html", "text/html"},  {"htm", "text/html"},         {"json", "application/json"},
-        {"pdf", "application/pdf"}, {"zip", "application/zip"}, {"wav", "audio/wav"}, {"spx", "audio/ogg"},
-        {"mp3", "audio/mpeg"},  {"mp4", "video/mp4"},   {"plist", "application/xml"},
+        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},     {"png", "image/png"},
+        {"gif", "image/gif"},         {"bmp", "image/bmp"},       {"webp", "image/webp"},
+        {"txt", "text/plain"},        {"log", "text/plain"},      {"xml", "text/xml"},
+        {"html", "text/html"},        {"htm", "text/html"},       {"json", "application/json"},
+        {"pdf", "application/pdf"},   {"zip", "application/zip"}, {"wav", "audio/wav"},
+        {"spx", "audio/ogg"},         {"mp3", "audio/mpeg"},      {"mp4", "video/mp4"},
+        {"plist", "application/xml"},
     };
     std::string ext = std::filesystem::path(path).extension().string();
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    auto it = types.find(Text::toLower(ext));
+    auto it = types.find(yv::Text::toLower(ext));
     return it == types.end() ? "application/octet-stream" : it->second;
 }

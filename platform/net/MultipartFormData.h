@@ -16,10 +16,10 @@ public:
         enum class Kind { Data, File };
         Kind kind = Kind::Data;
         std::string name;
-        std::optional<std::string> fileName;   // none for plain form fields
-        std::optional<std::string> mimeType;   // none for plain form fields
-        std::vector<uint8_t> data;             // Kind::Data
-        std::string filePath;                  // Kind::File
+        std::optional<std::string> fileName;  // none for plain form fields
+        std::optional<std::string> mimeType;  // none for plain form fields
+        std::vector<uint8_t> data;            // Kind::Data
+        std::string filePath;                 // Kind::File
     };
 
     // A form field: Content-Disposition with the name only.

@@ -45,7 +45,7 @@ bool NSHTTPCookie::isValid() const {
 }
 
 bool NSHTTPCookie::hasSameIdentityAs(const NSHTTPCookie& o) const {
-    return name == o.name && path == o.path && Text::toLower(domain) == Text::toLower(o.domain);
+    return name == o.name && path == o.path && yv::Text::toLower(domain) == yv::Text::toLower(o.domain);
 }
 
 bool NSHTTPCookie::domainMatches(const std::string& host, const std::string& domain) {
@@ -54,7 +54,7 @@ bool NSHTTPCookie::domainMatches(const std::string& host, const std::string& dom
     if (host.size() <= domain.size()) return false;
     if (host.compare(host.size() - domain.size(), domain.size(), domain) != 0) return false;
     if (host[host.size() - domain.size() - 1] != '.') return false;
-    return !URLComponents::isIPAddress(host);
+    return !yv::URLComponents::isIPAddress(host);
 }
 
 bool NSHTTPCookie::pathMatches(const std::string& requestPath, const std::string& cookiePath) {
@@ -70,8 +70,8 @@ std::string NSHTTPCookie::defaultPath(const std::string& requestPath) {
     return requestPath.substr(0, slash);
 }
 
-bool NSHTTPCookie::matchesURL(const URLComponents& url) const {
-    std::string d = Text::toLower(domain);
+bool NSHTTPCookie::matchesURL(const yv::URLComponents& url) const {
+    std::string d = yv::Text::toLower(domain);
     if (isHostOnly()) {
         if (url.host != d) return false;
     } else if (!domainMatches(url.host, d.substr(1))) {
@@ -83,7 +83,7 @@ bool NSHTTPCookie::matchesURL(const URLComponents& url) const {
 }
 
 bool NSHTTPCookie::matchesURL(const std::string& url) const {
-    auto u = URLComponents::parse(url);
+    auto u = yv::URLComponents::parse(url);
     return u && matchesURL(*u);
 }
 
@@ -105,8 +105,8 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
             int h, m, s;
             size_t u1, u2, u3;
             if (leadingDigits(tok, 1, 2, h, u1) && u1 < tok.size() && tok[u1] == ':' &&
-                leadingDigits(tok.substr(u1 + 1), 1, 2, m, u2) && u1 + 1 + u2 < tok.size() &&
-                tok[u1 + 1 + u2] == ':' && leadingDigits(tok.substr(u1 + 2 + u2), 1, 2, s, u3)) {
+                leadingDigits(tok.substr(u1 + 1), 1, 2, m, u2) && u1 + 1 + u2 < tok.size() && tok[u1 + 1 + u2] == ':' &&
+                leadingDigits(tok.substr(u1 + 2 + u2), 1, 2, s, u3)) {
                 foundTime = true;
                 hour = h;
                 minute = m;
@@ -120,7 +120,7 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
             continue;
         }
         if (!foundMonth && tok.size() >= 3) {
-            std::string three = Text::toLower(tok.substr(0, 3));
+            std::string three = yv::Text::toLower(tok.substr(0, 3));
             bool hit = false;
             for (int k = 0; k < 12; ++k)
                 if (three == months[k]) {
@@ -149,7 +149,7 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
     return time_point_cast<system_clock::duration>(t);
 }
 
-std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_view line, const URLComponents& url,
+std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_view line, const yv::URLComponents& url,
                                                                     NSDate now) {
     auto semi = line.find(';');
     std::string_view pair = line.substr(0, semi);
@@ -168,7 +168,7 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
         std::string_view av = rest.substr(0, next);
         rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
         auto aeq = av.find('=');
-        std::string key = Text::toLower(trimView(av.substr(0, aeq)));
+        std::string key = yv::Text::toLower(trimView(av.substr(0, aeq)));
         std::string_view val = aeq == std::string_view::npos ? std::string_view{} : trimView(av.substr(aeq + 1));
         if (key == "expires") {
             if (auto d = parseCookieDate(val)) expires = d;
@@ -186,12 +186,14 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
             else
                 maxAgeExpiry = now + std::chrono::duration_cast<NSDate::duration>(std::chrono::seconds(secs));
         } else if (key == "domain") {
-            std::string d = Text::toLower(val);
+            std::string d = yv::Text::toLower(val);
             if (!d.empty() && d.front() == '.') d.erase(0, 1);
             if (!d.empty()) domainAttr = d;
         } else if (key == "path") {
-            if (!val.empty() && val.front() == '/') pathAttr = std::string(val);
-            else pathAttr.reset();
+            if (!val.empty() && val.front() == '/')
+                pathAttr = std::string(val);
+            else
+                pathAttr.reset();
         } else if (key == "secure") {
             c.secure = true;
         } else if (key == "httponly") {
@@ -210,10 +212,10 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
     return c;
 }
 
-std::vector<NSHTTPCookie> NSHTTPCookie::cookiesWithResponseHeaderFields(const HTTPHeaderFields& headers,
+std::vector<NSHTTPCookie> NSHTTPCookie::cookiesWithResponseHeaderFields(const yv::HTTPHeaderFields& headers,
                                                                         const std::string& url) {
     std::vector<NSHTTPCookie> out;
-    auto u = URLComponents::parse(url);
+    auto u = yv::URLComponents::parse(url);
     if (!u) return out;
     NSDate now = NSDateNow();
     for (const auto& line : headers.values("Set-Cookie"))

@@ -31,16 +31,16 @@ struct NSHTTPCookie {
     bool hasSameIdentityAs(const NSHTTPCookie& other) const;
 
     // Domain, path and secure rules for a request to `url` (expiry is the store's business).
-    bool matchesURL(const URLComponents& url) const;
+    bool matchesURL(const yv::URLComponents& url) const;
     bool matchesURL(const std::string& url) const;
 
     // Parses one Set-Cookie value received from `url` at `now`. An expired cookie (Max-Age <= 0,
     // an Expires in the past) comes back with its past date: storing it deletes the stored one.
     // Empty for values the rules reject (no "=", empty name, a Domain the host is not under).
-    static std::optional<NSHTTPCookie> cookieWithSetCookieString(std::string_view setCookie, const URLComponents& url,
-                                                                  NSDate now);
+    static std::optional<NSHTTPCookie> cookieWithSetCookieString(std::string_view setCookie,
+                                                                 const yv::URLComponents& url, NSDate now);
     // Every cookie of the answer's Set-Cookie fields, in order.
-    static std::vector<NSHTTPCookie> cookiesWithResponseHeaderFields(const HTTPHeaderFields& headers,
+    static std::vector<NSHTTPCookie> cookiesWithResponseHeaderFields(const yv::HTTPHeaderFields& headers,
                                                                      const std::string& url);
     // "a=1; b=2"
     static std::string requestHeaderValueWithCookies(const std::vector<NSHTTPCookie>& cookies);

@@ -32,13 +32,13 @@ void NSHTTPCookieStorage::resetSharedHTTPCookieStorage() {
     old.swap(sharedSlot());
 }
 
-std::string NSHTTPCookieStorage::defaultFilePath() { return Sandbox::library() + "/Cookies/Cookies.json"; }
+std::string NSHTTPCookieStorage::defaultFilePath() { return yv::Sandbox::library() + "/Cookies/Cookies.json"; }
 
 NSHTTPCookieStorage::NSHTTPCookieStorage(std::string filePath) : path_(std::move(filePath)) { load(); }
 
 void NSHTTPCookieStorage::load() {
     if (path_.empty()) return;
-    auto text = Files::read(path_);
+    auto text = yv::Files::read(path_);
     if (!text) return;
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_array()) {
@@ -71,9 +71,9 @@ void NSHTTPCookieStorage::load() {
 
 void NSHTTPCookieStorage::dropExpiredLocked() const {
     NSDate now = NSDateNow();
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.cookie.isExpiredAt(now); }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.cookie.isExpiredAt(now); }),
+        entries_.end());
 }
 
 void NSHTTPCookieStorage::saveLocked() const {
@@ -91,7 +91,7 @@ void NSHTTPCookieStorage::saveLocked() const {
                        {"order", e.order}});
     }
     // Cookies carry sign-in tickets: readable by the user only.
-    if (!Files::writeAtomically(path_, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600))
+    if (!yv::Files::writeAtomically(path_, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600))
         std::fprintf(stderr, "cookies: cannot write %s\n", path_.c_str());
 }
 
@@ -104,7 +104,7 @@ std::vector<NSHTTPCookie> NSHTTPCookieStorage::cookies() const {
 }
 
 std::vector<NSHTTPCookie> NSHTTPCookieStorage::cookiesForURL(const std::string& url) const {
-    auto u = URLComponents::parse(url);
+    auto u = yv::URLComponents::parse(url);
     if (!u) return {};
     std::vector<const Entry*> hits;
     std::lock_guard lk(mu_);
@@ -129,8 +129,9 @@ std::optional<std::string> NSHTTPCookieStorage::cookieHeaderForURL(const std::st
 void NSHTTPCookieStorage::setCookieLocked(const NSHTTPCookie& cookie, bool& changed) {
     if (!cookie.isValid()) return;
     NSHTTPCookie c = cookie;
-    c.domain = Text::toLower(c.domain);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.cookie.hasSameIdentityAs(c); });
+    c.domain = yv::Text::toLower(c.domain);
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.cookie.hasSameIdentityAs(c); });
     if (c.isExpiredAt(NSDateNow())) {
         if (it != entries_.end()) {
             entries_.erase(it);
@@ -155,7 +156,8 @@ void NSHTTPCookieStorage::setCookies(const std::vector<NSHTTPCookie>& cookies) {
     if (changed) saveLocked();
 }
 
-void NSHTTPCookieStorage::setCookiesFromResponseHeaderFields(const HTTPHeaderFields& headers, const std::string& url) {
+void NSHTTPCookieStorage::setCookiesFromResponseHeaderFields(const yv::HTTPHeaderFields& headers,
+                                                             const std::string& url) {
     auto list = NSHTTPCookie::cookiesWithResponseHeaderFields(headers, url);
     if (!list.empty()) setCookies(list);
 }

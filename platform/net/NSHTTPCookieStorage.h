@@ -37,7 +37,7 @@ public:
     void setCookie(const NSHTTPCookie& cookie);
     void setCookies(const std::vector<NSHTTPCookie>& cookies);
     // Takes the Set-Cookie fields of an answer from `url`.
-    void setCookiesFromResponseHeaderFields(const HTTPHeaderFields& headers, const std::string& url);
+    void setCookiesFromResponseHeaderFields(const yv::HTTPHeaderFields& headers, const std::string& url);
     void deleteCookie(const NSHTTPCookie& cookie);
     void removeAllCookies();
 

@@ -49,7 +49,8 @@ public:
     double real(int c) { return sqlite3_column_double(st_, c); }
     std::string text(int c) {
         auto p = sqlite3_column_text(st_, c);
-        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st_, c))) : "";
+        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st_, c)))
+                 : "";
     }
 
 private:
@@ -88,7 +89,7 @@ void NSURLCache::setSharedURLCache(std::shared_ptr<NSURLCache> cache) {
 
 bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
     for (const auto& v : response.allHeaderFields.values("Cache-Control")) {
-        std::string lower = Text::toLower(v);
+        std::string lower = yv::Text::toLower(v);
         size_t pos = 0;
         while ((pos = lower.find("no-store", pos)) != std::string::npos) {
             bool startOk = pos == 0 || lower[pos - 1] == ',' || lower[pos - 1] == ' ' || lower[pos - 1] == '\t';
@@ -104,7 +105,7 @@ bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
 
 NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath)
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
-    if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : Sandbox::caches() + "/" + diskPath;
+    if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : yv::Sandbox::caches() + "/" + diskPath;
     std::lock_guard lk(mu_);
     if (folder_.empty()) return;
     if (!openIndexLocked()) {
@@ -256,7 +257,7 @@ std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string&
     auto headers = nlohmann::json::parse(st.text(3), nullptr, false);
     uint64_t size = static_cast<uint64_t>(st.integer(4));
     c.storedDate = NSDateFromSeconds(st.real(5));
-    auto body = Files::read(folder_ + "/" + bodyFileName(seq));
+    auto body = yv::Files::read(folder_ + "/" + bodyFileName(seq));
     if (!body || body->size() != size || !headers.is_array()) {
         removeDiskEntryLocked(url);
         return std::nullopt;

@@ -12,16 +12,16 @@
 class MultipartFormData;
 
 enum class NSURLRequestCachePolicy {
-    UseProtocolCachePolicy,         // load from the network (answers are stored in the URL cache)
-    ReloadIgnoringLocalCacheData,   // the same here: loads always go to the network
-    ReturnCacheDataElseLoad,        // a cached answer whatever its age, else the network
-    ReturnCacheDataDontLoad,        // a cached answer whatever its age, else fail without loading
+    UseProtocolCachePolicy,        // load from the network (answers are stored in the URL cache)
+    ReloadIgnoringLocalCacheData,  // the same here: loads always go to the network
+    ReturnCacheDataElseLoad,       // a cached answer whatever its age, else the network
+    ReturnCacheDataDontLoad,       // a cached answer whatever its age, else fail without loading
 };
 
 struct NSURLRequest {
     std::string URL;
     std::string HTTPMethod = "GET";
-    HTTPHeaderFields allHTTPHeaderFields;
+    yv::HTTPHeaderFields allHTTPHeaderFields;
     // Seconds without any traffic after which the load fails with NSURLErrorTimedOut.
     double timeoutInterval = 60;
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
@@ -50,7 +50,7 @@ struct NSURLRequest {
 struct NSHTTPURLResponse {
     std::string URL;  // the address that answered (after redirects)
     int64_t statusCode = 0;
-    HTTPHeaderFields allHeaderFields;
+    yv::HTTPHeaderFields allHeaderFields;
 
     std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const {
         return allHeaderFields.value(field);

@@ -46,7 +46,7 @@ bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, doub
 }
 }  // namespace
 
-struct OperationQueue::State {
+struct yv::OperationQueue::State {
     std::mutex mu;
     std::condition_variable cv;
     std::deque<std::shared_ptr<HTTPRequestOperation>> pending;
@@ -85,10 +85,10 @@ struct OperationQueue::State {
     }
 };
 
-OperationQueue::OperationQueue() : state_(std::make_shared<State>()) {}
-OperationQueue::~OperationQueue() = default;
+yv::OperationQueue::OperationQueue() : state_(std::make_shared<State>()) {}
+yv::OperationQueue::~OperationQueue() = default;
 
-bool OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& op) {
+bool yv::OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& op) {
     if (!op || op->isFinished() || op->isExecuting()) return false;
     bool startWorker = false;
     {
@@ -105,7 +105,7 @@ bool OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& o
     return true;
 }
 
-void OperationQueue::setMaxConcurrentOperationCount(int count) {
+void yv::OperationQueue::setMaxConcurrentOperationCount(int count) {
     size_t extra = 0;
     {
         std::lock_guard lk(state_->mu);
@@ -118,33 +118,33 @@ void OperationQueue::setMaxConcurrentOperationCount(int count) {
     for (size_t i = 0; i < extra; ++i) std::thread(&State::work, state_).detach();
 }
 
-int OperationQueue::maxConcurrentOperationCount() const {
+int yv::OperationQueue::maxConcurrentOperationCount() const {
     std::lock_guard lk(state_->mu);
     return state_->maxConcurrent;
 }
 
-size_t OperationQueue::operationCount() const {
+size_t yv::OperationQueue::operationCount() const {
     std::lock_guard lk(state_->mu);
     return state_->pending.size() + state_->running.size();
 }
 
-std::vector<std::shared_ptr<HTTPRequestOperation>> OperationQueue::operations() const {
+std::vector<std::shared_ptr<HTTPRequestOperation>> yv::OperationQueue::operations() const {
     std::lock_guard lk(state_->mu);
     std::vector<std::shared_ptr<HTTPRequestOperation>> out(state_->running.begin(), state_->running.end());
     out.insert(out.end(), state_->pending.begin(), state_->pending.end());
     return out;
 }
 
-void OperationQueue::cancelAllOperations() {
+void yv::OperationQueue::cancelAllOperations() {
     for (const auto& op : operations()) op->cancel();
 }
 
-bool OperationQueue::waitUntilAllOperationsAreFinished(double wallTimeout) {
+bool yv::OperationQueue::waitUntilAllOperationsAreFinished(double wallTimeout) {
     std::unique_lock lk(state_->mu);
     return waitFor(state_->cv, lk, wallTimeout, [&] { return state_->pending.empty() && state_->running.empty(); });
 }
 
-namespace HTTPClient {
+namespace yv::HTTPClient {
 void cancelAllOperations() {
     std::vector<std::shared_ptr<HTTPRequestOperation>> ops;
     {
@@ -172,4 +172,4 @@ void resetForTesting() {
     NSURLCache::setSharedURLCache(nullptr);
     Reachability::clearForcedStatus();
 }
-}  // namespace HTTPClient
+}  // namespace yv::HTTPClient

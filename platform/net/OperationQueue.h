@@ -9,6 +9,8 @@
 
 class HTTPRequestOperation;
 
+namespace yv {
+
 class OperationQueue {
 public:
     OperationQueue();
@@ -33,3 +35,5 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+}  // namespace yv

@@ -21,17 +21,18 @@ struct URLHandle {
 };
 }  // namespace
 
-std::optional<URLComponents> URLComponents::parse(const std::string& url) {
+std::optional<yv::URLComponents> yv::URLComponents::parse(const std::string& url) {
     URLHandle u;
     if (!u.h || url.empty()) return std::nullopt;
     if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
-    URLComponents c;
+    yv::URLComponents c;
     auto scheme = u.get(CURLUPART_SCHEME);
     auto host = u.get(CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
-    c.scheme = Text::toLower(*scheme);
-    c.host = Text::toLower(*host);
-    if (c.host.size() > 2 && c.host.front() == '[' && c.host.back() == ']') c.host = c.host.substr(1, c.host.size() - 2);
+    c.scheme = yv::Text::toLower(*scheme);
+    c.host = yv::Text::toLower(*host);
+    if (c.host.size() > 2 && c.host.front() == '[' && c.host.back() == ']')
+        c.host = c.host.substr(1, c.host.size() - 2);
     if (auto port = u.get(CURLUPART_PORT, CURLU_DEFAULT_PORT)) c.port = std::atoi(port->c_str());
     auto path = u.get(CURLUPART_PATH);
     c.path = path && !path->empty() ? std::move(*path) : std::string(1, '/');
@@ -39,7 +40,7 @@ std::optional<URLComponents> URLComponents::parse(const std::string& url) {
     return c;
 }
 
-std::optional<std::string> URLComponents::resolve(const std::string& base, const std::string& reference) {
+std::optional<std::string> yv::URLComponents::resolve(const std::string& base, const std::string& reference) {
     URLHandle u;
     if (!u.h) return std::nullopt;
     if (curl_url_set(u.h, CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
@@ -47,7 +48,7 @@ std::optional<std::string> URLComponents::resolve(const std::string& base, const
     return u.get(CURLUPART_URL);
 }
 
-bool URLComponents::isIPAddress(const std::string& host) {
+bool yv::URLComponents::isIPAddress(const std::string& host) {
     unsigned char buf[sizeof(struct in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace yv {
+
 struct URLComponents {
     std::string scheme;  // lower case ("http")
     std::string host;    // lower case, IPv6 addresses without brackets
@@ -17,3 +19,5 @@ struct URLComponents {
     // True for dotted IPv4 text and IPv6 addresses.
     static bool isIPAddress(const std::string& host);
 };
+
+}  // namespace yv

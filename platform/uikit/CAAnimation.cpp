@@ -6,12 +6,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIKitInternal.h"
 
-double CACurrentMediaTime() { return RunLoop::main().now(); }
+double CACurrentMediaTime() { return yv::RunLoop::main().now(); }
 
 // ---- timing functions ----
 
 std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::functionWithControlPoints(double x1, double y1, double x2,
-                                                                                      double y2) {
+                                                                                        double y2) {
     auto f = std::make_shared<CAMediaTimingFunction>();
     f->x1 = x1;
     f->y1 = y1;
@@ -28,7 +28,8 @@ std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(c
     return functionWithControlPoints(0, 0, 1, 1);
 }
 
-std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::springFunction(double dampingRatio, double initialVelocity) {
+std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::springFunction(double dampingRatio,
+                                                                             double initialVelocity) {
     auto f = std::make_shared<CAMediaTimingFunction>();
     f->spring = true;
     f->damping = std::clamp(dampingRatio, 0.01, 10.0);
@@ -119,8 +120,12 @@ CAValue CAValueInterpolate(const CAValue& from, const CAValue& to, double t) {
         double dr = y.rotation - x.rotation;
         if (dr > M_PI) y.rotation -= 2 * M_PI;
         if (dr < -M_PI) y.rotation += 2 * M_PI;
-        Decomposed r{lerp(x.tx, y.tx, t),         lerp(x.ty, y.ty, t),         lerp(x.sx, y.sx, t),
-                     lerp(x.sy, y.sy, t),         lerp(x.rotation, y.rotation, t), lerp(x.shear, y.shear, t)};
+        Decomposed r{lerp(x.tx, y.tx, t),
+                     lerp(x.ty, y.ty, t),
+                     lerp(x.sx, y.sx, t),
+                     lerp(x.sy, y.sy, t),
+                     lerp(x.rotation, y.rotation, t),
+                     lerp(x.shear, y.shear, t)};
         return recompose(r);
     }
     if (auto a = std::get_if<UIColorRef>(&from)) {

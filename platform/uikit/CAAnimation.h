@@ -70,11 +70,11 @@ class CAAnimation : public NSObject {
 public:
     static std::shared_ptr<CAAnimation> animation();
 
-    double duration = 0;         // 0: the platform's default of 0.25 seconds
-    double beginTime = 0;        // 0: when added; otherwise a CACurrentMediaTime() value
+    double duration = 0;   // 0: the platform's default of 0.25 seconds
+    double beginTime = 0;  // 0: when added; otherwise a CACurrentMediaTime() value
     double timeOffset = 0;
     double speed = 1;
-    float repeatCount = 0;       // HUGE_VALF: for ever
+    float repeatCount = 0;  // HUGE_VALF: for ever
     double repeatDuration = 0;
     bool autoreverses = false;
     bool removedOnCompletion = true;

@@ -20,7 +20,9 @@ CATransform3D CATransform3DMakeAffineTransform(const CGAffineTransform& t) {
     r.m42 = t.ty;
     return r;
 }
-CGAffineTransform CATransform3DGetAffineTransform(const CATransform3D& t) { return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42}; }
+CGAffineTransform CATransform3DGetAffineTransform(const CATransform3D& t) {
+    return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42};
+}
 bool CATransform3DIsIdentity(const CATransform3D& t) { return t == CATransform3DIdentity; }
 CATransform3D CATransform3DMakeTranslation(double tx, double ty, double tz) {
     CATransform3D r;
@@ -56,10 +58,14 @@ CATransform3D CATransform3DMakeRotation(double angle, double x, double y, double
     return r;
 }
 CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransform3D& b) {
-    const double A[4][4] = {{a.m11, a.m12, a.m13, a.m14}, {a.m21, a.m22, a.m23, a.m24},
-                            {a.m31, a.m32, a.m33, a.m34}, {a.m41, a.m42, a.m43, a.m44}};
-    const double B[4][4] = {{b.m11, b.m12, b.m13, b.m14}, {b.m21, b.m22, b.m23, b.m24},
-                            {b.m31, b.m32, b.m33, b.m34}, {b.m41, b.m42, b.m43, b.m44}};
+    const double A[4][4] = {{a.m11, a.m12, a.m13, a.m14},
+                            {a.m21, a.m22, a.m23, a.m24},
+                            {a.m31, a.m32, a.m33, a.m34},
+                            {a.m41, a.m42, a.m43, a.m44}};
+    const double B[4][4] = {{b.m11, b.m12, b.m13, b.m14},
+                            {b.m21, b.m22, b.m23, b.m24},
+                            {b.m31, b.m32, b.m33, b.m34},
+                            {b.m41, b.m42, b.m43, b.m44}};
     double R[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -74,13 +80,16 @@ CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransform3D& b
 
 std::shared_ptr<CALayer> CALayer::layer() { return std::make_shared<CALayer>(); }
 
-CALayer::CALayer() { borderColor_ = UIColor::blackColor(); shadowColor_ = UIColor::blackColor(); }
+CALayer::CALayer() {
+    borderColor_ = UIColor::blackColor();
+    shadowColor_ = UIColor::blackColor();
+}
 
 CALayer::~CALayer() {
     for (auto& s : sublayers_) s->superlayer_ = nullptr;
     for (auto& e : animations_) {
-        RunLoop::main().cancel(e.startTask);
-        RunLoop::main().cancel(e.endTask);
+        yv::RunLoop::main().cancel(e.startTask);
+        yv::RunLoop::main().cancel(e.endTask);
         if (!e.finished && e.anim->transaction) e.anim->transaction->animationStopped(false, true);
     }
 }
@@ -94,7 +103,7 @@ void CALayer::setBounds(const CGRect& b) {
     if (b == bounds_) return;
     CGRect old = bounds_;
     if (view_ && uikit_internal::viewAnimationRecording())
-        recordChange("bounds", valueForKeyPath(presentation(RunLoop::main().now()), "bounds"), b);
+        recordChange("bounds", valueForKeyPath(presentation(yv::RunLoop::main().now()), "bounds"), b);
     bounds_ = b;
     if (view_) view_->layerBoundsChanged(old);
 }
@@ -102,7 +111,7 @@ void CALayer::setBounds(const CGRect& b) {
 void CALayer::setPosition(CGPoint p) {
     if (p == position_) return;
     if (view_ && uikit_internal::viewAnimationRecording())
-        recordChange("position", valueForKeyPath(presentation(RunLoop::main().now()), "position"), p);
+        recordChange("position", valueForKeyPath(presentation(yv::RunLoop::main().now()), "position"), p);
     position_ = p;
 }
 
@@ -129,14 +138,14 @@ void CALayer::setFrame(const CGRect& f) {
 void CALayer::setAffineTransform(const CGAffineTransform& t) {
     if (t == transform_) return;
     if (view_ && uikit_internal::viewAnimationRecording())
-        recordChange("transform", valueForKeyPath(presentation(RunLoop::main().now()), "transform"), t);
+        recordChange("transform", valueForKeyPath(presentation(yv::RunLoop::main().now()), "transform"), t);
     transform_ = t;
 }
 
 void CALayer::setOpacity(double o) {
     if (o == opacity_) return;
     if (view_ && uikit_internal::viewAnimationRecording())
-        recordChange("opacity", valueForKeyPath(presentation(RunLoop::main().now()), "opacity"), o);
+        recordChange("opacity", valueForKeyPath(presentation(yv::RunLoop::main().now()), "opacity"), o);
     opacity_ = o;
 }
 
@@ -146,7 +155,7 @@ void CALayer::setBackgroundColor(UIColorRef c) {
         return;
     }
     if (view_ && uikit_internal::viewAnimationRecording())
-        recordChange("backgroundColor", valueForKeyPath(presentation(RunLoop::main().now()), "backgroundColor"), c);
+        recordChange("backgroundColor", valueForKeyPath(presentation(yv::RunLoop::main().now()), "backgroundColor"), c);
     backgroundColor_ = std::move(c);
 }
 
@@ -181,7 +190,7 @@ void CALayer::removeFromSuperlayer() {
 void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::string& key) {
     if (!anim) return;
     auto copy = anim->copy();
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     copy->startTime = copy->beginTime > 0 ? copy->beginTime : now;
     std::string k = key.empty() ? "animation-" + std::to_string(nextKey_++) : key;
     for (size_t i = 0; i < animations_.size(); ++i) {
@@ -196,17 +205,17 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::
     e.key = k;
     e.anim = copy;
     std::weak_ptr<CALayer> w = self<CALayer>();
-    e.startTask = RunLoop::main().postDelayed(std::max(0.0, copy->startTime - now), [w, copy] {
+    e.startTask = yv::RunLoop::main().postDelayed(std::max(0.0, copy->startTime - now), [w, copy] {
         auto l = w.lock();
         if (!l) return;
-        bool present = std::any_of(l->animations_.begin(), l->animations_.end(),
-                                   [&](const Entry& x) { return x.anim == copy; });
+        bool present =
+            std::any_of(l->animations_.begin(), l->animations_.end(), [&](const Entry& x) { return x.anim == copy; });
         if (!present) return;
         if (auto d = copy->delegate.lock()) d->animationDidStart(copy.get());
     });
     double end = copy->startTime + copy->activeDuration();
     if (std::isfinite(end)) {
-        e.endTask = RunLoop::main().postAt(end, [w, copy] {
+        e.endTask = yv::RunLoop::main().postAt(end, [w, copy] {
             if (auto l = w.lock()) l->animationReachedEnd(copy);
         });
     }
@@ -227,14 +236,14 @@ void CALayer::animationReachedEnd(const std::shared_ptr<CAAnimation>& anim) {
 }
 
 void CALayer::stopEntry(Entry& e, bool finished, bool async) {
-    RunLoop::main().cancel(e.startTask);
-    RunLoop::main().cancel(e.endTask);
+    yv::RunLoop::main().cancel(e.startTask);
+    yv::RunLoop::main().cancel(e.endTask);
     if (e.finished) return;
     e.finished = true;
     auto anim = e.anim;
     auto delegate = anim->delegate;
     if (!delegate.expired()) {
-        RunLoop::main().post([anim, delegate, finished] {
+        yv::RunLoop::main().post([anim, delegate, finished] {
             if (auto d = delegate.lock()) d->animationDidStopFinished(anim.get(), finished);
         });
     }
@@ -315,7 +324,7 @@ CALayerPresentation CALayer::presentation(double now) const {
 }
 
 std::shared_ptr<CALayer> CALayer::presentationLayer() const {
-    auto p = presentation(RunLoop::main().now());
+    auto p = presentation(yv::RunLoop::main().now());
     auto l = std::make_shared<CALayer>();
     l->bounds_ = p.bounds;
     l->position_ = p.position;
@@ -375,42 +384,68 @@ void CALayer::setValueForKeyPath(CALayerPresentation& p, const std::string& path
     auto num = std::get_if<double>(&v);
     auto pt = std::get_if<CGPoint>(&v);
     auto sz = std::get_if<CGSize>(&v);
-    if (path == "opacity" && num) p.opacity = *num;
-    else if (path == "position" && pt) p.position = *pt;
-    else if (path == "position.x" && num) p.position.x = *num;
-    else if (path == "position.y" && num) p.position.y = *num;
-    else if (path == "anchorPoint" && pt) p.anchorPoint = *pt;
-    else if (path == "bounds" && std::holds_alternative<CGRect>(v)) p.bounds = std::get<CGRect>(v);
-    else if (path == "bounds.size" && sz) p.bounds.size = *sz;
-    else if (path == "bounds.origin" && pt) p.bounds.origin = *pt;
-    else if (path == "bounds.size.width" && num) p.bounds.size.width = *num;
-    else if (path == "bounds.size.height" && num) p.bounds.size.height = *num;
-    else if (path == "transform" && std::holds_alternative<CGAffineTransform>(v)) p.transform = std::get<CGAffineTransform>(v);
+    if (path == "opacity" && num)
+        p.opacity = *num;
+    else if (path == "position" && pt)
+        p.position = *pt;
+    else if (path == "position.x" && num)
+        p.position.x = *num;
+    else if (path == "position.y" && num)
+        p.position.y = *num;
+    else if (path == "anchorPoint" && pt)
+        p.anchorPoint = *pt;
+    else if (path == "bounds" && std::holds_alternative<CGRect>(v))
+        p.bounds = std::get<CGRect>(v);
+    else if (path == "bounds.size" && sz)
+        p.bounds.size = *sz;
+    else if (path == "bounds.origin" && pt)
+        p.bounds.origin = *pt;
+    else if (path == "bounds.size.width" && num)
+        p.bounds.size.width = *num;
+    else if (path == "bounds.size.height" && num)
+        p.bounds.size.height = *num;
+    else if (path == "transform" && std::holds_alternative<CGAffineTransform>(v))
+        p.transform = std::get<CGAffineTransform>(v);
     else if (path.rfind("transform.", 0) == 0) {
         auto d = uikit_internal::decomposeAffine(p.transform);
         std::string sub = path.substr(10);
-        if ((sub == "rotation" || sub == "rotation.z") && num) d.rotation = *num;
-        else if (sub == "scale" && num) d.sx = d.sy = *num;
-        else if (sub == "scale.x" && num) d.sx = *num;
-        else if (sub == "scale.y" && num) d.sy = *num;
-        else if (sub == "translation" && sz) { d.tx = sz->width; d.ty = sz->height; }
-        else if (sub == "translation.x" && num) d.tx = *num;
-        else if (sub == "translation.y" && num) d.ty = *num;
-        else return;
+        if ((sub == "rotation" || sub == "rotation.z") && num)
+            d.rotation = *num;
+        else if (sub == "scale" && num)
+            d.sx = d.sy = *num;
+        else if (sub == "scale.x" && num)
+            d.sx = *num;
+        else if (sub == "scale.y" && num)
+            d.sy = *num;
+        else if (sub == "translation" && sz) {
+            d.tx = sz->width;
+            d.ty = sz->height;
+        } else if (sub == "translation.x" && num)
+            d.tx = *num;
+        else if (sub == "translation.y" && num)
+            d.ty = *num;
+        else
+            return;
         p.transform = uikit_internal::recomposeAffine(d);
-    }
-    else if (path == "backgroundColor" && std::holds_alternative<UIColorRef>(v)) p.backgroundColor = std::get<UIColorRef>(v);
-    else if (path == "borderColor" && std::holds_alternative<UIColorRef>(v)) p.borderColor = std::get<UIColorRef>(v);
-    else if (path == "cornerRadius" && num) p.cornerRadius = *num;
-    else if (path == "borderWidth" && num) p.borderWidth = *num;
-    else if (path == "shadowOpacity" && num) p.shadowOpacity = *num;
-    else if (path == "shadowRadius" && num) p.shadowRadius = *num;
-    else if (path == "shadowOffset" && sz) p.shadowOffset = *sz;
+    } else if (path == "backgroundColor" && std::holds_alternative<UIColorRef>(v))
+        p.backgroundColor = std::get<UIColorRef>(v);
+    else if (path == "borderColor" && std::holds_alternative<UIColorRef>(v))
+        p.borderColor = std::get<UIColorRef>(v);
+    else if (path == "cornerRadius" && num)
+        p.cornerRadius = *num;
+    else if (path == "borderWidth" && num)
+        p.borderWidth = *num;
+    else if (path == "shadowOpacity" && num)
+        p.shadowOpacity = *num;
+    else if (path == "shadowRadius" && num)
+        p.shadowRadius = *num;
+    else if (path == "shadowOffset" && sz)
+        p.shadowOffset = *sz;
 }
 
-void CALayer::renderInContext(Canvas* ctx) {
+void CALayer::renderInContext(yv::Canvas* ctx) {
     if (!ctx) return;
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     if (view_)
         uikit_internal::renderViewContents(*view_, *ctx, now);
     else

@@ -15,7 +15,9 @@
 
 class UIView;
 class UIImage;
+namespace yv {
 class Canvas;
+}
 
 // 4 × 4 transforms as the platform writes them; layers keep only the affine part.
 struct CATransform3D {
@@ -131,9 +133,9 @@ public:
     void setNeedsDisplay() {}
     void setNeedsLayout();
     // Custom drawing of standalone layers (in the layer's bounds coordinates).
-    virtual void drawInContext(Canvas& ctx) {}
+    virtual void drawInContext(yv::Canvas& ctx) {}
     // Draws the layer (and the view tree it backs) into the canvas, in this layer's coordinates.
-    void renderInContext(Canvas* ctx);
+    void renderInContext(yv::Canvas* ctx);
 
     // The view this layer backs, or null.
     UIView* delegateView() const { return view_; }

@@ -159,8 +159,9 @@ void UIActionSheet::dismissWithClickedButtonIndex(int64_t buttonIndex, bool anim
     if (!animated) return finish();
     CGRect end = frame();
     end.origin.y = UIScreen::mainScreen()->bounds().size.height;
-    UIView::animateWithDuration(kAnimationDuration, 0, UIViewAnimationOptionCurveEaseIn,
-                                [keep, end] { keep->setFrame(end); }, [finish](bool) { finish(); });
+    UIView::animateWithDuration(
+        kAnimationDuration, 0, UIViewAnimationOptionCurveEaseIn, [keep, end] { keep->setFrame(end); },
+        [finish](bool) { finish(); });
 }
 
 void UIActionSheet::buttonTapped(UIButton* sender) {
@@ -194,7 +195,7 @@ std::shared_ptr<UIButton> UIActionSheet::buttonAtIndex(int64_t index) const {
 bool UIActionSheet::tapButtonAtIndex(int64_t index) {
     auto b = buttonAtIndex(index);
     if (!visible_ || !b || isHidden()) return false;
-    return UITouchSimulation::tapView(*b);
+    return yv::UITouchSimulation::tapView(*b);
 }
 
 void UIActionSheet::appendDumpAttributes(std::string& line) const {

@@ -13,7 +13,8 @@ UIActivityIndicatorView::UIActivityIndicatorView(const CGRect& frame) : UIView(f
     setHidden(true);
 }
 
-UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : UIActivityIndicatorView(CGRectZero) {
+UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style)
+    : UIActivityIndicatorView(CGRectZero) {
     style_ = style;
     setFrame({{0, 0}, sizeThatFits(CGSizeZero)});
 }
@@ -36,7 +37,7 @@ void UIActivityIndicatorView::setHidesWhenStopped(bool hides) {
 }
 
 void UIActivityIndicatorView::startAnimating() {
-    if (!animating_) start_ = RunLoop::main().now();
+    if (!animating_) start_ = yv::RunLoop::main().now();
     animating_ = true;
     setHidden(false);
 }
@@ -52,12 +53,12 @@ CGSize UIActivityIndicatorView::sizeThatFits(CGSize) {
 }
 
 void UIActivityIndicatorView::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     double r = std::min(b.size.width, b.size.height) / 2;
     double cx = CGRectGetMidX(b), cy = CGRectGetMidY(b);
-    int lead = animating_ ? static_cast<int>(std::floor((RunLoop::main().now() - start_) * 12)) % 12 : 0;
+    int lead = animating_ ? static_cast<int>(std::floor((yv::RunLoop::main().now() - start_) * 12)) % 12 : 0;
     UIColor c = *color();
     double width = style_ == UIActivityIndicatorViewStyle::WhiteLarge ? 3.5 : 2;
     for (int i = 0; i < 12; ++i) {

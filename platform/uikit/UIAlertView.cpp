@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/graphics/UIFont.h"
-#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertPresenter.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
@@ -226,7 +226,8 @@ void UIAlertView::dismissWithClickedButtonIndex(int64_t buttonIndex, bool animat
         if (auto d = keep->delegate()) d->alertViewDidDismissWithButtonIndex(keep.get(), buttonIndex);
     };
     if (!animated) return finish();
-    UIView::animateWithDuration(kAnimationDuration, 0, 0, [keep] { keep->setAlpha(0); }, [finish](bool) { finish(); });
+    UIView::animateWithDuration(
+        kAnimationDuration, 0, 0, [keep] { keep->setAlpha(0); }, [finish](bool) { finish(); });
 }
 
 void UIAlertView::buttonTapped(UIButton* sender) {
@@ -253,11 +254,11 @@ std::shared_ptr<UIButton> UIAlertView::buttonAtIndex(int64_t index) const {
 bool UIAlertView::tapButtonAtIndex(int64_t index) {
     auto b = buttonAtIndex(index);
     if (!visible_ || !b || isHidden()) return false;
-    return UITouchSimulation::tapView(*b);
+    return yv::UITouchSimulation::tapView(*b);
 }
 
 void UIAlertView::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || buttons_.empty()) return;
     CGRect b = bounds();
     UIColor line(0.8, 0.8, 0.8, 1);
@@ -266,9 +267,9 @@ void UIAlertView::drawRect(const CGRect&) {
         ctx->fillRect({{b.origin.x + kWidth / 2 - 0.25, b.origin.y + textHeight_}, {0.5, kButtonHeight}}, line);
     } else {
         for (size_t i = 1; i < buttons_.size(); ++i)
-            ctx->fillRect({{b.origin.x, b.origin.y + textHeight_ + kButtonHeight * static_cast<double>(i)},
-                           {b.size.width, 0.5}},
-                          line);
+            ctx->fillRect(
+                {{b.origin.x, b.origin.y + textHeight_ + kButtonHeight * static_cast<double>(i)}, {b.size.width, 0.5}},
+                line);
     }
 }
 

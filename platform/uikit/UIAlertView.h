@@ -39,8 +39,9 @@ public:
     explicit UIAlertView(const CGRect& frame);
     // initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles: (an empty cancel
     // title: no cancel button).
-    UIAlertView(const std::string& title, const std::string& message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
-                const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles = {});
+    UIAlertView(const std::string& title, const std::string& message,
+                const std::shared_ptr<UIAlertViewDelegate>& delegate, const std::string& cancelButtonTitle,
+                const std::vector<std::string>& otherButtonTitles = {});
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }

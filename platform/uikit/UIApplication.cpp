@@ -72,7 +72,8 @@ void UIApplication::windowBecameKey(UIWindow* window) {
     keyWindow_ = window;
     if (old) {
         old->resignKeyWindow();
-        NSNotificationCenter::defaultCenter().postNotificationName(UIWindowDidResignKeyNotification, old->self<UIWindow>());
+        NSNotificationCenter::defaultCenter().postNotificationName(UIWindowDidResignKeyNotification,
+                                                                   old->self<UIWindow>());
     }
     if (window) {
         window->becomeKeyWindow();
@@ -116,7 +117,7 @@ void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType 
 void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings) {
     userSettings_ = settings;
     std::weak_ptr<UIApplication> w = self<UIApplication>();
-    RunLoop::main().post([w, settings] {
+    yv::RunLoop::main().post([w, settings] {
         auto app = w.lock();
         if (!app) return;
         if (auto d = app->delegate_) d->applicationDidRegisterUserNotificationSettings(app.get(), settings);

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAppearanceTypes.h"
@@ -25,7 +25,13 @@ class UIEvent;
 class UIApplication;
 
 enum class UIApplicationState { Active = 0, Inactive, Background };
-enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
+enum class UIInterfaceOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 4,
+    LandscapeRight = 3
+};
 enum class UIStatusBarAnimation { None = 0, Fade, Slide };
 
 using UIRemoteNotificationType = uint32_t;
@@ -43,7 +49,7 @@ struct UIUserNotificationSettings {
     UIUserNotificationType types = UIUserNotificationTypeNone;
     std::vector<std::string> categories;
     static UIUserNotificationSettings settingsForTypes(UIUserNotificationType types,
-                                                      std::vector<std::string> categories = {}) {
+                                                       std::vector<std::string> categories = {}) {
         return {types, std::move(categories)};
     }
 };
@@ -147,8 +153,8 @@ public:
     // Life cycle, as the system drives it.
     bool simulateLaunch(const nlohmann::json& options = nullptr);  // didFinishLaunching, then becomes active
     void simulateResignActive();
-    void simulateEnterBackground();       // resign active (when active), then enter background
-    void simulateEnterForeground();       // will enter foreground, then become active
+    void simulateEnterBackground();  // resign active (when active), then enter background
+    void simulateEnterForeground();  // will enter foreground, then become active
     void simulateBecomeActive();
     void simulateTerminate();
     void simulateMemoryWarning();

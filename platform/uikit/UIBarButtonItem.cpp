@@ -99,16 +99,25 @@ void UIBarButtonItem::takeAppearance() {
 
 std::string UIBarButtonItem::systemItemTitle(UIBarButtonSystemItem item) {
     switch (item) {
-    case UIBarButtonSystemItem::Done: return "完成";
-    case UIBarButtonSystemItem::Cancel: return "取消";
-    case UIBarButtonSystemItem::Edit: return "编辑";
-    case UIBarButtonSystemItem::Save: return "存储";
-    case UIBarButtonSystemItem::Add: return "+";
-    case UIBarButtonSystemItem::Undo: return "撤销";
-    case UIBarButtonSystemItem::Redo: return "重做";
-    case UIBarButtonSystemItem::FlexibleSpace:
-    case UIBarButtonSystemItem::FixedSpace: return "";
-    default: return "";
+        case UIBarButtonSystemItem::Done:
+            return "完成";
+        case UIBarButtonSystemItem::Cancel:
+            return "取消";
+        case UIBarButtonSystemItem::Edit:
+            return "编辑";
+        case UIBarButtonSystemItem::Save:
+            return "存储";
+        case UIBarButtonSystemItem::Add:
+            return "+";
+        case UIBarButtonSystemItem::Undo:
+            return "撤销";
+        case UIBarButtonSystemItem::Redo:
+            return "重做";
+        case UIBarButtonSystemItem::FlexibleSpace:
+        case UIBarButtonSystemItem::FixedSpace:
+            return "";
+        default:
+            return "";
     }
 }
 
@@ -149,7 +158,7 @@ void UIBarButtonItem::setBackButtonBackgroundImage(std::shared_ptr<UIImage> imag
     changed();
 }
 std::shared_ptr<UIImage> UIBarButtonItem::backButtonBackgroundImageForState(UIControlState state,
-                                                                           UIBarMetrics metrics) const {
+                                                                            UIBarMetrics metrics) const {
     return look_.backButtonBackgroundImageForState(state, metrics);
 }
 void UIBarButtonItem::setBackButtonTitlePositionAdjustment(UIOffset offset, UIBarMetrics metrics) {

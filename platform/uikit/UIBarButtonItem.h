@@ -58,8 +58,30 @@ private:
 
 enum class UIBarButtonItemStyle { Plain = 0, Bordered, Done };
 enum class UIBarButtonSystemItem {
-    Done = 0, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply, Action, Organize,
-    Bookmarks, Search, Refresh, Stop, Camera, Trash, Play, Pause, Rewind, FastForward, Undo, Redo, PageCurl
+    Done = 0,
+    Cancel,
+    Edit,
+    Save,
+    Add,
+    FlexibleSpace,
+    FixedSpace,
+    Compose,
+    Reply,
+    Action,
+    Organize,
+    Bookmarks,
+    Search,
+    Refresh,
+    Stop,
+    Camera,
+    Trash,
+    Play,
+    Pause,
+    Rewind,
+    FastForward,
+    Undo,
+    Redo,
+    PageCurl
 };
 
 class UIBarButtonItem : public UIBarItem {
@@ -83,7 +105,9 @@ public:
         void setBackButtonTitlePositionAdjustment(UIOffset offset, UIBarMetrics metrics) {
             backButtonTitlePositionAdjustments[metrics] = offset;
         }
-        void setTitlePositionAdjustment(UIOffset offset, UIBarMetrics metrics) { titlePositionAdjustments[metrics] = offset; }
+        void setTitlePositionAdjustment(UIOffset offset, UIBarMetrics metrics) {
+            titlePositionAdjustments[metrics] = offset;
+        }
         void setTintColor(UIColorRef c) { tintColor = std::move(c); }
         std::shared_ptr<UIImage> backgroundImageForState(UIControlState state, UIBarMetrics metrics) const;
         std::shared_ptr<UIImage> backButtonBackgroundImageForState(UIControlState state, UIBarMetrics metrics) const;
@@ -104,7 +128,8 @@ public:
         setTarget(target, action);
     }
     template <class T, class A>
-    UIBarButtonItem(std::shared_ptr<UIImage> image, UIBarButtonItemStyle style, const std::shared_ptr<T>& target, A action)
+    UIBarButtonItem(std::shared_ptr<UIImage> image, UIBarButtonItemStyle style, const std::shared_ptr<T>& target,
+                    A action)
         : UIBarButtonItem(std::move(image), style) {
         setTarget(target, action);
     }

@@ -34,11 +34,13 @@ std::string UIButton::titleForState(UIControlState state) const {
     }
     return lookup(titles_, state);
 }
-void UIButton::setAttributedTitle(const AttributedText& title, UIControlState state) {
+void UIButton::setAttributedTitle(const yv::AttributedText& title, UIControlState state) {
     attributedTitles_[state] = title;
     updateContent();
 }
-AttributedText UIButton::attributedTitleForState(UIControlState state) const { return lookup(attributedTitles_, state); }
+yv::AttributedText UIButton::attributedTitleForState(UIControlState state) const {
+    return lookup(attributedTitles_, state);
+}
 
 void UIButton::setTitleColor(UIColorRef color, UIControlState state) {
     titleColors_[state] = std::move(color);
@@ -47,7 +49,8 @@ void UIButton::setTitleColor(UIColorRef color, UIControlState state) {
 UIColorRef UIButton::titleColorForState(UIControlState state) const {
     auto exact = titleColors_.find(state);
     if (exact != titleColors_.end() && exact->second) return exact->second;
-    if (type_ != UIButtonType::Custom && (state & UIControlStateDisabled)) return UIColor::colorWithRed(0.56, 0.56, 0.58);
+    if (type_ != UIButtonType::Custom && (state & UIControlStateDisabled))
+        return UIColor::colorWithRed(0.56, 0.56, 0.58);
     UIColorRef base = lookup(titleColors_, state);
     if (!base) base = type_ == UIButtonType::Custom ? UIColor::whiteColor() : tintColor();
     if (type_ != UIButtonType::Custom && (state & UIControlStateHighlighted)) return base->colorWithAlphaComponent(0.2);
@@ -156,29 +159,29 @@ void UIButton::placeContent(const CGRect& content, CGRect& imageRect, CGRect& ti
     int h = 0;
     double x0;
     switch (contentHorizontalAlignment()) {
-    case UIControlContentHorizontalAlignment::Left:
-        x0 = content.origin.x;
-        h = 1;
-        break;
-    case UIControlContentHorizontalAlignment::Right:
-        x0 = content.origin.x + content.size.width - total;
-        h = 2;
-        break;
-    default:
-        x0 = content.origin.x + (content.size.width - total) / 2;
-        break;
+        case UIControlContentHorizontalAlignment::Left:
+            x0 = content.origin.x;
+            h = 1;
+            break;
+        case UIControlContentHorizontalAlignment::Right:
+            x0 = content.origin.x + content.size.width - total;
+            h = 2;
+            break;
+        default:
+            x0 = content.origin.x + (content.size.width - total) / 2;
+            break;
     }
     int v = 0;
     auto yFor = [&](double height) {
         switch (contentVerticalAlignment()) {
-        case UIControlContentVerticalAlignment::Top:
-            v = 1;
-            return content.origin.y;
-        case UIControlContentVerticalAlignment::Bottom:
-            v = 2;
-            return content.origin.y + content.size.height - height;
-        default:
-            return content.origin.y + (content.size.height - height) / 2;
+            case UIControlContentVerticalAlignment::Top:
+                v = 1;
+                return content.origin.y;
+            case UIControlContentVerticalAlignment::Bottom:
+                v = 2;
+                return content.origin.y + content.size.height - height;
+            default:
+                return content.origin.y + (content.size.height - height) / 2;
         }
     };
     imageRect = {{x0, yFor(is.height)}, is};
@@ -225,7 +228,7 @@ CGSize UIButton::sizeThatFits(CGSize) {
 CGSize UIButton::intrinsicContentSize() { return sizeThatFits(CGSizeZero); }
 
 void UIButton::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     if (auto bg = currentBackgroundImage()) ctx->drawImage(*bg, backgroundRectForBounds(b));

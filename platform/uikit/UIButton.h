@@ -25,8 +25,8 @@ public:
 
     void setTitle(const std::string& title, UIControlState state);
     std::string titleForState(UIControlState state) const;
-    void setAttributedTitle(const AttributedText& title, UIControlState state);
-    AttributedText attributedTitleForState(UIControlState state) const;
+    void setAttributedTitle(const yv::AttributedText& title, UIControlState state);
+    yv::AttributedText attributedTitleForState(UIControlState state) const;
     void setTitleColor(UIColorRef color, UIControlState state);
     UIColorRef titleColorForState(UIControlState state) const;
     void setTitleShadowColor(UIColorRef color, UIControlState state);
@@ -97,7 +97,7 @@ private:
 
     UIButtonType type_ = UIButtonType::Custom;
     std::map<UIControlState, std::string> titles_;
-    std::map<UIControlState, AttributedText> attributedTitles_;
+    std::map<UIControlState, yv::AttributedText> attributedTitles_;
     std::map<UIControlState, UIColorRef> titleColors_, shadowColors_;
     std::map<UIControlState, std::shared_ptr<UIImage>> images_, backgrounds_;
     std::shared_ptr<UILabel> titleLabel_;

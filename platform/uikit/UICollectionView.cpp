@@ -72,14 +72,13 @@ UICollectionViewFlowLayout* flow(UICollectionViewLayout* l) { return dynamic_cas
 }  // namespace
 
 CGSize UICollectionViewDelegateFlowLayout::collectionViewLayoutSizeForItemAtIndexPath(UICollectionView*,
-                                                                                    UICollectionViewLayout* layout,
-                                                                                    const NSIndexPath&) {
+                                                                                      UICollectionViewLayout* layout,
+                                                                                      const NSIndexPath&) {
     auto* f = flow(layout);
     return f ? f->itemSize : CGSizeZero;
 }
-UIEdgeInsets UICollectionViewDelegateFlowLayout::collectionViewLayoutInsetForSectionAtIndex(UICollectionView*,
-                                                                                          UICollectionViewLayout* layout,
-                                                                                          int64_t) {
+UIEdgeInsets UICollectionViewDelegateFlowLayout::collectionViewLayoutInsetForSectionAtIndex(
+    UICollectionView*, UICollectionViewLayout* layout, int64_t) {
     auto* f = flow(layout);
     return f ? f->sectionInset : UIEdgeInsetsZero;
 }
@@ -117,9 +116,10 @@ void UICollectionViewFlowLayout::prepareLayout() {
         Section sec;
         sec.top = y;
         UIEdgeInsets inset = d ? d->collectionViewLayoutInsetForSectionAtIndex(cv, this, s) : sectionInset;
-        double lineSpacing = d ? d->collectionViewLayoutMinimumLineSpacingForSectionAtIndex(cv, this, s) : minimumLineSpacing;
-        double gapMin = d ? d->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(cv, this, s)
-                          : minimumInteritemSpacing;
+        double lineSpacing =
+            d ? d->collectionViewLayoutMinimumLineSpacingForSectionAtIndex(cv, this, s) : minimumLineSpacing;
+        double gapMin =
+            d ? d->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(cv, this, s) : minimumInteritemSpacing;
         CGSize header = d ? d->collectionViewLayoutReferenceSizeForHeaderInSection(cv, this, s) : headerReferenceSize;
         CGSize footer = d ? d->collectionViewLayoutReferenceSizeForFooterInSection(cv, this, s) : footerReferenceSize;
         if (header.height > 0) {
@@ -130,7 +130,8 @@ void UICollectionViewFlowLayout::prepareLayout() {
         int64_t count = cv->numberOfItemsInSection(s);
         std::vector<CGSize> sizes(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i)
-            sizes[static_cast<size_t>(i)] = d ? d->collectionViewLayoutSizeForItemAtIndexPath(cv, this, {s, i}) : itemSize;
+            sizes[static_cast<size_t>(i)] =
+                d ? d->collectionViewLayoutSizeForItemAtIndexPath(cv, this, {s, i}) : itemSize;
         sec.items.resize(sizes.size());
         double available = std::max(0.0, width - inset.left - inset.right);
         double lastGap = gapMin;
@@ -184,7 +185,8 @@ std::vector<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layout
         if (sec.header.size.height > 0 && CGRectIntersectsRect(sec.header, rect))
             out.push_back({{si, 0}, sec.header, UICollectionElementKindSectionHeader});
         for (size_t i = 0; i < sec.items.size(); ++i)
-            if (CGRectIntersectsRect(sec.items[i], rect)) out.push_back({{si, static_cast<int64_t>(i)}, sec.items[i], {}});
+            if (CGRectIntersectsRect(sec.items[i], rect))
+                out.push_back({{si, static_cast<int64_t>(i)}, sec.items[i], {}});
         if (sec.footer.size.height > 0 && CGRectIntersectsRect(sec.footer, rect))
             out.push_back({{si, 0}, sec.footer, UICollectionElementKindSectionFooter});
     }
@@ -199,8 +201,9 @@ std::optional<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layo
     return UICollectionViewLayoutAttributes{p, sec.items[static_cast<size_t>(p.row)], {}};
 }
 
-std::optional<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layoutAttributesForSupplementaryViewOfKindAtIndexPath(
-    const std::string& kind, const NSIndexPath& p) {
+std::optional<UICollectionViewLayoutAttributes>
+UICollectionViewFlowLayout::layoutAttributesForSupplementaryViewOfKindAtIndexPath(const std::string& kind,
+                                                                                  const NSIndexPath& p) {
     if (p.section < 0 || p.section >= static_cast<int64_t>(sections_.size())) return std::nullopt;
     const Section& sec = sections_[static_cast<size_t>(p.section)];
     const CGRect& r = kind == UICollectionElementKindSectionHeader ? sec.header : sec.footer;
@@ -309,7 +312,8 @@ int64_t UICollectionView::numberOfItemsInSection(int64_t section) {
     return counts_[static_cast<size_t>(section)];
 }
 
-std::optional<UICollectionViewLayoutAttributes> UICollectionView::layoutAttributesForItemAtIndexPath(const NSIndexPath& p) {
+std::optional<UICollectionViewLayoutAttributes> UICollectionView::layoutAttributesForItemAtIndexPath(
+    const NSIndexPath& p) {
     ensureLoaded();
     return layout_->layoutAttributesForItemAtIndexPath(p);
 }
@@ -403,7 +407,7 @@ void UICollectionView::updateVisible() {
                 continue;
             }
             auto v = ds->collectionViewViewForSupplementaryElementOfKindAtIndexPath(this, a.representedElementKind,
-                                                                                   a.indexPath);
+                                                                                    a.indexPath);
             if (!v || needsReload_) continue;
             v->setFrame(a.frame);
             insertSubviewAtIndex(v, static_cast<int64_t>(base + visible_.size()));
@@ -506,7 +510,8 @@ void UICollectionView::setItemSelected(const NSIndexPath& p, bool selected) {
 
 std::vector<NSIndexPath> UICollectionView::indexPathsForSelectedItems() { return selected_; }
 
-void UICollectionView::selectItemAtIndexPath(const NSIndexPath& p, bool animated, UICollectionViewScrollPosition position) {
+void UICollectionView::selectItemAtIndexPath(const NSIndexPath& p, bool animated,
+                                             UICollectionViewScrollPosition position) {
     ensureLoaded();
     if (!isValid(p)) return;
     if (!allowsMultipleSelection) {

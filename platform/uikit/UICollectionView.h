@@ -81,8 +81,8 @@ class UICollectionViewDataSource {
 public:
     virtual ~UICollectionViewDataSource() = default;
     virtual int64_t collectionViewNumberOfItemsInSection(UICollectionView* collectionView, int64_t section) = 0;
-    virtual std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView* collectionView,
-                                                                                      const NSIndexPath& indexPath) = 0;
+    virtual std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(
+        UICollectionView* collectionView, const NSIndexPath& indexPath) = 0;
     virtual int64_t numberOfSectionsInCollectionView(UICollectionView* collectionView) { return 1; }
     virtual std::shared_ptr<UICollectionReusableView> collectionViewViewForSupplementaryElementOfKindAtIndexPath(
         UICollectionView* collectionView, const std::string& kind, const NSIndexPath& indexPath) {
@@ -93,9 +93,13 @@ public:
 // Every operation is optional.
 class UICollectionViewDelegate : public virtual UIScrollViewDelegate {
 public:
-    virtual bool collectionViewShouldHighlightItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) { return true; }
+    virtual bool collectionViewShouldHighlightItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) {
+        return true;
+    }
     virtual bool collectionViewShouldSelectItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) { return true; }
-    virtual bool collectionViewShouldDeselectItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) { return true; }
+    virtual bool collectionViewShouldDeselectItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) {
+        return true;
+    }
     virtual void collectionViewDidSelectItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) {}
     virtual void collectionViewDidDeselectItemAtIndexPath(UICollectionView* cv, const NSIndexPath& p) {}
     virtual void collectionViewWillDisplayCellForItemAtIndexPath(UICollectionView* cv, UICollectionViewCell* cell,
@@ -157,10 +161,11 @@ class UICollectionViewDelegateFlowLayout : public UICollectionViewDelegate {
 public:
     virtual CGSize collectionViewLayoutSizeForItemAtIndexPath(UICollectionView* cv, UICollectionViewLayout* layout,
                                                               const NSIndexPath& p);
-    virtual UIEdgeInsets collectionViewLayoutInsetForSectionAtIndex(UICollectionView* cv, UICollectionViewLayout* layout,
-                                                                    int64_t section);
+    virtual UIEdgeInsets collectionViewLayoutInsetForSectionAtIndex(UICollectionView* cv,
+                                                                    UICollectionViewLayout* layout, int64_t section);
     virtual double collectionViewLayoutMinimumLineSpacingForSectionAtIndex(UICollectionView* cv,
-                                                                           UICollectionViewLayout* layout, int64_t section);
+                                                                           UICollectionViewLayout* layout,
+                                                                           int64_t section);
     virtual double collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(UICollectionView* cv,
                                                                                 UICollectionViewLayout* layout,
                                                                                 int64_t section);
@@ -212,7 +217,7 @@ public:
     }
     template <class View>
     void registerClassForSupplementaryViewOfKindWithReuseIdentifier(const std::string& kind,
-                                                                     const std::string& identifier) {
+                                                                    const std::string& identifier) {
         viewFactories_[kind + "\n" + identifier] = [] { return std::make_shared<View>(CGRectZero); };
     }
     // A cell from the pool, else a new one of the registered class (null without one).

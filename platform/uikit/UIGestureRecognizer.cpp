@@ -148,53 +148,53 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState s) {
     auto keep = self<UIGestureRecognizer>();
     using S = UIGestureRecognizerState;
     switch (s) {
-    case S::Began:
-    case S::Ended:
-        if (state_ == S::Possible) {
-            if (pending_ != S::Possible) return;  // already waiting
-            if (!shouldBegin() || blockedByOthers() || requirementRecognized()) {
+        case S::Began:
+        case S::Ended:
+            if (state_ == S::Possible) {
+                if (pending_ != S::Possible) return;  // already waiting
+                if (!shouldBegin() || blockedByOthers() || requirementRecognized()) {
+                    state_ = S::Failed;
+                    didFail();
+                    return;
+                }
+                if (requirementsPending()) {
+                    pending_ = s;
+                    lastLocation_ = centroid();
+                    return;
+                }
+                commit(s);
+            } else if (s == S::Ended && active(state_)) {
+                state_ = S::Ended;
+                sendActions();
+            }
+            break;
+        case S::Changed:
+            if (active(state_)) {
+                state_ = S::Changed;
+                sendActions();
+            }
+            break;
+        case S::Cancelled:
+            if (active(state_)) {
+                state_ = S::Cancelled;
+                sendActions();
+            } else if (state_ == S::Possible) {
+                pending_ = S::Possible;
                 state_ = S::Failed;
                 didFail();
-                return;
             }
-            if (requirementsPending()) {
-                pending_ = s;
-                lastLocation_ = centroid();
-                return;
+            break;
+        case S::Failed:
+            if (state_ == S::Possible) {
+                pending_ = S::Possible;
+                state_ = S::Failed;
+                didFail();
             }
-            commit(s);
-        } else if (s == S::Ended && active(state_)) {
-            state_ = S::Ended;
-            sendActions();
-        }
-        break;
-    case S::Changed:
-        if (active(state_)) {
-            state_ = S::Changed;
-            sendActions();
-        }
-        break;
-    case S::Cancelled:
-        if (active(state_)) {
-            state_ = S::Cancelled;
-            sendActions();
-        } else if (state_ == S::Possible) {
+            break;
+        case S::Possible:
+            state_ = S::Possible;
             pending_ = S::Possible;
-            state_ = S::Failed;
-            didFail();
-        }
-        break;
-    case S::Failed:
-        if (state_ == S::Possible) {
-            pending_ = S::Possible;
-            state_ = S::Failed;
-            didFail();
-        }
-        break;
-    case S::Possible:
-        state_ = S::Possible;
-        pending_ = S::Possible;
-        break;
+            break;
     }
 }
 
@@ -235,7 +235,8 @@ void UIGestureRecognizer::failOthers() {
 void UIGestureRecognizer::didFail() {
     auto snapshot = involved();
     for (auto& w : snapshot)
-        if (auto g = w.lock(); g && g.get() != this && g->hasPendingState() && g->requiresFailureOf(this)) g->resolvePending();
+        if (auto g = w.lock(); g && g.get() != this && g->hasPendingState() && g->requiresFailureOf(this))
+            g->resolvePending();
 }
 
 void UIGestureRecognizer::cancelViewTouches() {
@@ -273,11 +274,11 @@ void UIGestureRecognizer::detachedFromView() {
 
 // ---- tap ----
 
-UITapGestureRecognizer::~UITapGestureRecognizer() { RunLoop::main().cancel(timer_); }
+UITapGestureRecognizer::~UITapGestureRecognizer() { yv::RunLoop::main().cancel(timer_); }
 
 void UITapGestureRecognizer::touchesBegan(const UITouchSet& touches, UIEvent*) {
     if (state() != UIGestureRecognizerState::Possible || hasPendingState()) return;
-    RunLoop::main().cancel(timer_);
+    yv::RunLoop::main().cancel(timer_);
     timer_ = 0;
     CGPoint c = centroid();
     if (taps_ > 0 && dist(c, firstTapStart_) > 45) {
@@ -309,7 +310,7 @@ void UITapGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
         return;
     }
     std::weak_ptr<UITapGestureRecognizer> w = self<UITapGestureRecognizer>();
-    timer_ = RunLoop::main().postDelayed(kTapInterval, [w] {
+    timer_ = yv::RunLoop::main().postDelayed(kTapInterval, [w] {
         auto g = w.lock();
         if (!g) return;
         g->timer_ = 0;
@@ -321,7 +322,7 @@ void UITapGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
 }
 
 void UITapGestureRecognizer::reset() {
-    RunLoop::main().cancel(timer_);
+    yv::RunLoop::main().cancel(timer_);
     timer_ = 0;
     taps_ = 0;
     maxTouches_ = 0;
@@ -329,20 +330,20 @@ void UITapGestureRecognizer::reset() {
 
 // ---- long press ----
 
-UILongPressGestureRecognizer::~UILongPressGestureRecognizer() { RunLoop::main().cancel(timer_); }
+UILongPressGestureRecognizer::~UILongPressGestureRecognizer() { yv::RunLoop::main().cancel(timer_); }
 
 void UILongPressGestureRecognizer::touchesBegan(const UITouchSet&, UIEvent*) {
     if (state() != UIGestureRecognizerState::Possible) return;
     if (static_cast<int>(touches_.size()) > numberOfTouchesRequired) {
-        RunLoop::main().cancel(timer_);
+        yv::RunLoop::main().cancel(timer_);
         setState(UIGestureRecognizerState::Failed);
         return;
     }
     if (static_cast<int>(touches_.size()) != numberOfTouchesRequired) return;
     start_ = centroid();
     std::weak_ptr<UILongPressGestureRecognizer> w = self<UILongPressGestureRecognizer>();
-    RunLoop::main().cancel(timer_);
-    timer_ = RunLoop::main().postDelayed(minimumPressDuration, [w] {
+    yv::RunLoop::main().cancel(timer_);
+    timer_ = yv::RunLoop::main().postDelayed(minimumPressDuration, [w] {
         auto g = w.lock();
         if (!g) return;
         g->timer_ = 0;
@@ -356,7 +357,7 @@ void UILongPressGestureRecognizer::touchesBegan(const UITouchSet&, UIEvent*) {
 void UILongPressGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
     if (state() == UIGestureRecognizerState::Possible) {
         if (dist(centroid(), start_) > allowableMovement) {
-            RunLoop::main().cancel(timer_);
+            yv::RunLoop::main().cancel(timer_);
             setState(UIGestureRecognizerState::Failed);
         }
     } else if (active(state())) {
@@ -365,7 +366,7 @@ void UILongPressGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
 }
 
 void UILongPressGestureRecognizer::touchesEnded(const UITouchSet&, UIEvent*) {
-    RunLoop::main().cancel(timer_);
+    yv::RunLoop::main().cancel(timer_);
     timer_ = 0;
     if (active(state()))
         setState(UIGestureRecognizerState::Ended);
@@ -374,7 +375,7 @@ void UILongPressGestureRecognizer::touchesEnded(const UITouchSet&, UIEvent*) {
 }
 
 void UILongPressGestureRecognizer::reset() {
-    RunLoop::main().cancel(timer_);
+    yv::RunLoop::main().cancel(timer_);
     timer_ = 0;
 }
 
@@ -406,7 +407,7 @@ void UIPanGestureRecognizer::touchesBegan(const UITouchSet& touches, UIEvent*) {
         base_ = current_ = lastSample_ = centroid();
         offset_ = CGPointZero;
         velocity_ = CGPointZero;
-        lastTime_ = RunLoop::main().now();
+        lastTime_ = yv::RunLoop::main().now();
     } else {
         // Another finger: the centroid jumps; keep the translation continuous.
         CGPoint c = centroid();
@@ -419,7 +420,7 @@ void UIPanGestureRecognizer::touchesBegan(const UITouchSet& touches, UIEvent*) {
 
 void UIPanGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
     CGPoint c = centroid();
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     double dt = now - lastTime_;
     if (dt > 0) {
         velocity_ = {(c.x - lastSample_.x) / dt, (c.y - lastSample_.y) / dt};
@@ -502,7 +503,7 @@ void UIPinchGestureRecognizer::touchesBegan(const UITouchSet&, UIEvent*) {
     if (touches_.size() == 2 && state() == UIGestureRecognizerState::Possible) {
         initial_ = distance();
         scale_ = 1;
-        lastTime_ = RunLoop::main().now();
+        lastTime_ = yv::RunLoop::main().now();
     }
 }
 
@@ -510,7 +511,7 @@ void UIPinchGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
     if (touches_.size() < 2 || initial_ <= 0) return;
     double d = distance();
     double s = d / initial_;
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     if (now > lastTime_) velocity_ = (s - scale_) / (now - lastTime_);
     lastTime_ = now;
     if (state() == UIGestureRecognizerState::Possible) {
@@ -560,24 +561,24 @@ void deliverTouches(UIWindow& window, UIEvent& event) {
         for (auto& t : mine) {
             if (std::find(t->recognizers_.begin(), t->recognizers_.end(), g) == t->recognizers_.end()) continue;
             switch (t->phase_) {
-            case UITouchPhase::Began:
-                if (auto d = g->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(g.get(), t.get())) {
-                    std::erase(t->recognizers_, g);
-                    continue;
-                }
-                began.push_back(t);
-                break;
-            case UITouchPhase::Moved:
-                moved.push_back(t);
-                break;
-            case UITouchPhase::Ended:
-                ended.push_back(t);
-                break;
-            case UITouchPhase::Cancelled:
-                cancelled.push_back(t);
-                break;
-            case UITouchPhase::Stationary:
-                break;
+                case UITouchPhase::Began:
+                    if (auto d = g->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(g.get(), t.get())) {
+                        std::erase(t->recognizers_, g);
+                        continue;
+                    }
+                    began.push_back(t);
+                    break;
+                case UITouchPhase::Moved:
+                    moved.push_back(t);
+                    break;
+                case UITouchPhase::Ended:
+                    ended.push_back(t);
+                    break;
+                case UITouchPhase::Cancelled:
+                    cancelled.push_back(t);
+                    break;
+                case UITouchPhase::Stationary:
+                    break;
             }
         }
         for (auto& t : began) g->touches_.push_back(t);
@@ -598,7 +599,8 @@ void deliverTouches(UIWindow& window, UIEvent& event) {
     }
 
     // Then the views, grouped by view in touch order.
-    for (UITouchPhase phase : {UITouchPhase::Began, UITouchPhase::Moved, UITouchPhase::Ended, UITouchPhase::Cancelled}) {
+    for (UITouchPhase phase :
+         {UITouchPhase::Began, UITouchPhase::Moved, UITouchPhase::Ended, UITouchPhase::Cancelled}) {
         std::vector<std::pair<std::shared_ptr<UIView>, UITouchSet>> groups;
         for (auto& t : mine) {
             if (t->phase_ != phase || !t->view_ || t->cancelledForView_) continue;
@@ -611,19 +613,19 @@ void deliverTouches(UIWindow& window, UIEvent& event) {
         }
         for (auto& [view, touches] : groups) {
             switch (phase) {
-            case UITouchPhase::Began:
-                for (auto& t : touches) t->viewGotBegan_ = true;
-                view->touchesBegan(touches, &event);
-                break;
-            case UITouchPhase::Moved:
-                view->touchesMoved(touches, &event);
-                break;
-            case UITouchPhase::Ended:
-                view->touchesEnded(touches, &event);
-                break;
-            default:
-                view->touchesCancelled(touches, &event);
-                break;
+                case UITouchPhase::Began:
+                    for (auto& t : touches) t->viewGotBegan_ = true;
+                    view->touchesBegan(touches, &event);
+                    break;
+                case UITouchPhase::Moved:
+                    view->touchesMoved(touches, &event);
+                    break;
+                case UITouchPhase::Ended:
+                    view->touchesEnded(touches, &event);
+                    break;
+                default:
+                    view->touchesCancelled(touches, &event);
+                    break;
             }
         }
     }
@@ -635,7 +637,7 @@ void recognizerStateChanged(UIGestureRecognizer&) { cleanupInvolved(); }
 
 void resetTouchState() {
     involved().clear();
-    UITouchSimulation::reset();
+    yv::UITouchSimulation::reset();
     g_currentEvent = nullptr;
 }
 

@@ -13,19 +13,19 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-std::vector<Canvas*>& contextStack() {
-    static auto* s = new std::vector<Canvas*>();
+std::vector<yv::Canvas*>& contextStack() {
+    static auto* s = new std::vector<yv::Canvas*>();
     return *s;
 }
-std::vector<std::shared_ptr<CairoCanvas>>& imageContexts() {
-    static auto* s = new std::vector<std::shared_ptr<CairoCanvas>>();
+std::vector<std::shared_ptr<yv::CairoCanvas>>& imageContexts() {
+    static auto* s = new std::vector<std::shared_ptr<yv::CairoCanvas>>();
     return *s;
 }
 double effectiveScale(double scale) { return scale > 0 ? scale : UIScreen::mainScreen()->scale(); }
 }  // namespace
 
-Canvas* UIGraphicsGetCurrentContext() { return contextStack().empty() ? nullptr : contextStack().back(); }
-void UIGraphicsPushContext(Canvas* context) { contextStack().push_back(context); }
+yv::Canvas* UIGraphicsGetCurrentContext() { return contextStack().empty() ? nullptr : contextStack().back(); }
+void UIGraphicsPushContext(yv::Canvas* context) { contextStack().push_back(context); }
 void UIGraphicsPopContext() {
     if (!contextStack().empty()) contextStack().pop_back();
 }
@@ -33,8 +33,8 @@ void UIGraphicsPopContext() {
 void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool, double scale) {
-    auto canvas = std::make_shared<CairoCanvas>(std::max(size.width, 1.0), std::max(size.height, 1.0),
-                                                effectiveScale(scale));
+    auto canvas =
+        std::make_shared<yv::CairoCanvas>(std::max(size.width, 1.0), std::max(size.height, 1.0), effectiveScale(scale));
     imageContexts().push_back(canvas);
     UIGraphicsPushContext(canvas.get());
 }
@@ -46,7 +46,7 @@ std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
 
 void UIGraphicsEndImageContext() {
     if (imageContexts().empty()) return;
-    Canvas* c = imageContexts().back().get();
+    yv::Canvas* c = imageContexts().back().get();
     auto& stack = contextStack();
     for (size_t i = stack.size(); i-- > 0;)
         if (stack[i] == c) {
@@ -57,7 +57,7 @@ void UIGraphicsEndImageContext() {
 }
 
 void UIImageDrawInRect(const UIImage& image, const CGRect& rect, double alpha) {
-    if (Canvas* c = UIGraphicsGetCurrentContext()) c->drawImage(image, rect, alpha);
+    if (yv::Canvas* c = UIGraphicsGetCurrentContext()) c->drawImage(image, rect, alpha);
 }
 
 // ---- drawing of trees ----
@@ -76,7 +76,7 @@ CGRect gravityRect(const std::string& gravity, const CGRect& b, CGSize content) 
 }
 
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
-void paintLayer(CALayer& layer, const CALayerPresentation& p, Canvas& c, const std::function<void()>& inner) {
+void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, const std::function<void()>& inner) {
     bool group = p.opacity < 1;
     if (group) c.beginGroup();
     CGRect b = p.bounds;
@@ -99,14 +99,14 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, Canvas& c, const s
     if (group) c.endGroup(p.opacity);
 }
 
-void place(Canvas& c, const CALayerPresentation& p) {
+void place(yv::Canvas& c, const CALayerPresentation& p) {
     c.translate(p.position.x, p.position.y);
     if (!CGAffineTransformIsIdentity(p.transform)) c.concat(p.transform);
     c.translate(-(p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width),
                 -(p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height));
 }
 
-void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, Canvas& c, double now) {
+void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, double now) {
     paintLayer(layer, p, c, [&] {
         UIGraphicsPushContext(&c);
         view.drawRect(p.bounds);
@@ -121,7 +121,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
 }
 }  // namespace
 
-void renderViewTree(UIView& view, Canvas& canvas, double now) {
+void renderViewTree(UIView& view, yv::Canvas& canvas, double now) {
     auto layer = view.layer();
     if (layer->isHidden()) return;
     CALayerPresentation p = layer->presentation(now);
@@ -132,7 +132,7 @@ void renderViewTree(UIView& view, Canvas& canvas, double now) {
     canvas.restore();
 }
 
-void renderViewContents(UIView& view, Canvas& canvas, double now) {
+void renderViewContents(UIView& view, yv::Canvas& canvas, double now) {
     auto layer = view.layer();
     CALayerPresentation p = layer->presentation(now);
     canvas.save();
@@ -142,7 +142,7 @@ void renderViewContents(UIView& view, Canvas& canvas, double now) {
     canvas.restore();
 }
 
-void renderLayerTree(CALayer& layer, Canvas& canvas, double now) {
+void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now) {
     if (layer.isHidden()) return;
     CALayerPresentation p = layer.presentation(now);
     if (p.opacity <= 0) return;
@@ -155,7 +155,7 @@ void renderLayerTree(CALayer& layer, Canvas& canvas, double now) {
     canvas.restore();
 }
 
-void renderLayerContents(CALayer& layer, Canvas& canvas, double now) {
+void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
     CALayerPresentation p = layer.presentation(now);
     canvas.save();
     canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
@@ -168,12 +168,12 @@ void renderLayerContents(CALayer& layer, Canvas& canvas, double now) {
 }
 }  // namespace uikit_internal
 
-namespace UIRender {
+namespace yv::UIRender {
 
-std::shared_ptr<CairoCanvas> renderScreen(double scale) {
+std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    auto canvas = std::make_shared<CairoCanvas>(screen.size.width, screen.size.height, effectiveScale(scale));
-    double now = RunLoop::main().now();
+    auto canvas = std::make_shared<yv::CairoCanvas>(screen.size.width, screen.size.height, effectiveScale(scale));
+    double now = yv::RunLoop::main().now();
     for (auto& w : UIApplication::sharedApplication()->windows()) {
         w->layoutIfNeeded();
         uikit_internal::renderViewTree(*w, *canvas, now);
@@ -183,19 +183,19 @@ std::shared_ptr<CairoCanvas> renderScreen(double scale) {
 
 bool writeScreenPNG(const std::string& path, double scale) { return renderScreen(scale)->writePNG(path); }
 
-std::shared_ptr<CairoCanvas> renderView(UIView& view, double scale) {
+std::shared_ptr<yv::CairoCanvas> renderView(UIView& view, double scale) {
     view.layoutIfNeeded();
     CGRect b = view.bounds();
-    auto canvas = std::make_shared<CairoCanvas>(std::max(b.size.width, 1.0), std::max(b.size.height, 1.0),
-                                                effectiveScale(scale));
-    uikit_internal::renderViewContents(view, *canvas, RunLoop::main().now());
+    auto canvas = std::make_shared<yv::CairoCanvas>(std::max(b.size.width, 1.0), std::max(b.size.height, 1.0),
+                                                    effectiveScale(scale));
+    uikit_internal::renderViewContents(view, *canvas, yv::RunLoop::main().now());
     return canvas;
 }
 
 std::shared_ptr<UIImage> snapshotView(UIView& view, double scale) { return renderView(view, scale)->snapshot(); }
 
-void drawViewTree(UIView& view, Canvas& canvas) {
+void drawViewTree(UIView& view, yv::Canvas& canvas) {
     view.layoutIfNeeded();
-    uikit_internal::renderViewTree(view, canvas, RunLoop::main().now());
+    uikit_internal::renderViewTree(view, canvas, yv::RunLoop::main().now());
 }
-}  // namespace UIRender
+}  // namespace yv::UIRender

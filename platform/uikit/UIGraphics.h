@@ -12,8 +12,8 @@ class UIView;
 class UIImage;
 
 // The canvas being drawn on (inside drawRect and image contexts), or null.
-Canvas* UIGraphicsGetCurrentContext();
-void UIGraphicsPushContext(Canvas* context);
+yv::Canvas* UIGraphicsGetCurrentContext();
+void UIGraphicsPushContext(yv::Canvas* context);
 void UIGraphicsPopContext();
 
 // Image contexts: a Cairo canvas of the size (points) at the scale (0 = the screen's).
@@ -25,14 +25,14 @@ void UIGraphicsEndImageContext();
 // Draws an image into the current context (the platform's -[UIImage drawInRect:]).
 void UIImageDrawInRect(const UIImage& image, const CGRect& rect, double alpha = 1);
 
-namespace UIRender {
+namespace yv::UIRender {
 // The whole screen: visible windows, lowest level first, at `scale` (default: the device's).
 // Layout runs first; animations show their state at the run loop's current time.
-std::shared_ptr<CairoCanvas> renderScreen(double scale = 0);
+std::shared_ptr<yv::CairoCanvas> renderScreen(double scale = 0);
 bool writeScreenPNG(const std::string& path, double scale = 0);
 // One view and its subtree in its own bounds (the view's origin at the top left).
-std::shared_ptr<CairoCanvas> renderView(UIView& view, double scale = 0);
+std::shared_ptr<yv::CairoCanvas> renderView(UIView& view, double scale = 0);
 std::shared_ptr<UIImage> snapshotView(UIView& view, double scale = 0);
 // Draws a view and its subtree into any canvas, placed as its superview would place it.
-void drawViewTree(UIView& view, Canvas& canvas);
+void drawViewTree(UIView& view, yv::Canvas& canvas);
 }  // namespace UIRender

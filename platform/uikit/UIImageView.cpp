@@ -11,34 +11,34 @@ CGRect UIViewContentModeRect(UIViewContentMode mode, const CGRect& b, CGSize c) 
     if (c.width <= 0 || c.height <= 0) return b;
     double x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
     switch (mode) {
-    case UIViewContentMode::ScaleToFill:
-    case UIViewContentMode::Redraw:
-        return b;
-    case UIViewContentMode::ScaleAspectFit:
-    case UIViewContentMode::ScaleAspectFill: {
-        double sx = w / c.width, sy = h / c.height;
-        double s = mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-        CGSize sz{c.width * s, c.height * s};
-        return {{x + (w - sz.width) / 2, y + (h - sz.height) / 2}, sz};
-    }
-    case UIViewContentMode::Center:
-        return {{x + (w - c.width) / 2, y + (h - c.height) / 2}, c};
-    case UIViewContentMode::Top:
-        return {{x + (w - c.width) / 2, y}, c};
-    case UIViewContentMode::Bottom:
-        return {{x + (w - c.width) / 2, y + h - c.height}, c};
-    case UIViewContentMode::Left:
-        return {{x, y + (h - c.height) / 2}, c};
-    case UIViewContentMode::Right:
-        return {{x + w - c.width, y + (h - c.height) / 2}, c};
-    case UIViewContentMode::TopLeft:
-        return {{x, y}, c};
-    case UIViewContentMode::TopRight:
-        return {{x + w - c.width, y}, c};
-    case UIViewContentMode::BottomLeft:
-        return {{x, y + h - c.height}, c};
-    case UIViewContentMode::BottomRight:
-        return {{x + w - c.width, y + h - c.height}, c};
+        case UIViewContentMode::ScaleToFill:
+        case UIViewContentMode::Redraw:
+            return b;
+        case UIViewContentMode::ScaleAspectFit:
+        case UIViewContentMode::ScaleAspectFill: {
+            double sx = w / c.width, sy = h / c.height;
+            double s = mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            CGSize sz{c.width * s, c.height * s};
+            return {{x + (w - sz.width) / 2, y + (h - sz.height) / 2}, sz};
+        }
+        case UIViewContentMode::Center:
+            return {{x + (w - c.width) / 2, y + (h - c.height) / 2}, c};
+        case UIViewContentMode::Top:
+            return {{x + (w - c.width) / 2, y}, c};
+        case UIViewContentMode::Bottom:
+            return {{x + (w - c.width) / 2, y + h - c.height}, c};
+        case UIViewContentMode::Left:
+            return {{x, y + (h - c.height) / 2}, c};
+        case UIViewContentMode::Right:
+            return {{x + w - c.width, y + (h - c.height) / 2}, c};
+        case UIViewContentMode::TopLeft:
+            return {{x, y}, c};
+        case UIViewContentMode::TopRight:
+            return {{x + w - c.width, y}, c};
+        case UIViewContentMode::BottomLeft:
+            return {{x, y + h - c.height}, c};
+        case UIViewContentMode::BottomRight:
+            return {{x + w - c.width, y + h - c.height}, c};
     }
     return b;
 }
@@ -57,7 +57,7 @@ UIImageView::UIImageView(std::shared_ptr<UIImage> image, std::shared_ptr<UIImage
 void UIImageView::startAnimating() {
     if (animationImages_.empty()) return;
     animating_ = true;
-    animationStart_ = RunLoop::main().now();
+    animationStart_ = yv::RunLoop::main().now();
 }
 
 void UIImageView::stopAnimating() { animating_ = false; }
@@ -66,13 +66,13 @@ bool UIImageView::isAnimating() const {
     if (!animating_ || animationImages_.empty()) return false;
     if (animationRepeatCount_ <= 0) return true;
     double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
-    return RunLoop::main().now() - animationStart_ < d * static_cast<double>(animationRepeatCount_);
+    return yv::RunLoop::main().now() - animationStart_ < d * static_cast<double>(animationRepeatCount_);
 }
 
 std::shared_ptr<UIImage> UIImageView::displayedImage() const {
     if (isAnimating()) {
         double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
-        double t = std::fmod(RunLoop::main().now() - animationStart_, d);
+        double t = std::fmod(yv::RunLoop::main().now() - animationStart_, d);
         size_t i = static_cast<size_t>(t / d * static_cast<double>(animationImages_.size()));
         return animationImages_[std::min(i, animationImages_.size() - 1)];
     }
@@ -92,7 +92,7 @@ CGSize UIImageView::intrinsicContentSize() {
 
 void UIImageView::drawRect(const CGRect&) {
     auto img = displayedImage();
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!img || !ctx) return;
     CGRect b = bounds();
     ctx->drawImage(*img, UIViewContentModeRect(contentMode(), b, img->size()));

@@ -22,12 +22,12 @@ public:
     std::string returnTitle = "换行";
 
     void drawRect(const CGRect&) override {
-        Canvas* ctx = UIGraphicsGetCurrentContext();
+        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx) return;
         CGRect b = bounds();
         const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
         double keyW = (b.size.width - 6) / 10, keyH = 42;
-        TextStyle style;
+        yv::TextStyle style;
         style.font = UIFont::systemFontOfSize(18);
         style.color = UIColor::blackColor();
         style.alignment = NSTextAlignment::Center;
@@ -35,19 +35,19 @@ public:
         UIColor key(1, 1, 1, 1), dark(0.68, 0.7, 0.74, 1);
         auto drawKey = [&](CGRect r, const std::string& label, const UIColor& fill, double size) {
             ctx->fillRect(CGRectInset(r, 3, 0), fill, 5);
-            TextStyle s = style;
+            yv::TextStyle s = style;
             s.font = UIFont::systemFontOfSize(size);
-            CGSize ts = TextLayout::measure(label, s, {r.size.width, 0});
-            ctx->drawText({TextRun{label, nullptr, nullptr}}, {{r.origin.x, r.origin.y + (r.size.height - ts.height) / 2},
-                                                              {r.size.width, ts.height}}, s);
+            CGSize ts = yv::TextLayout::measure(label, s, {r.size.width, 0});
+            ctx->drawText({yv::TextRun{label, nullptr, nullptr}},
+                          {{r.origin.x, r.origin.y + (r.size.height - ts.height) / 2}, {r.size.width, ts.height}}, s);
         };
         for (int row = 0; row < 3; ++row) {
-            std::u16string letters = Text::toUTF16(rows[row]);
+            std::u16string letters = yv::Text::toUTF16(rows[row]);
             double width = keyW * static_cast<double>(letters.size());
             double x = b.origin.x + 3 + (b.size.width - 6 - width) / 2;
             double y = b.origin.y + 8 + row * (keyH + 12);
             for (char16_t c : letters) {
-                drawKey({{x, y}, {keyW, keyH}}, Text::fromUTF16(std::u16string(1, c)), key, 18);
+                drawKey({{x, y}, {keyW, keyH}}, yv::Text::fromUTF16(std::u16string(1, c)), key, 18);
                 x += keyW;
             }
         }
@@ -63,7 +63,7 @@ struct State {
     bool visible = false;
     int switching = 0;
     std::shared_ptr<UIKeyboardWindow> window;
-    RunLoop::TaskId didTask = 0;
+    yv::RunLoop::TaskId didTask = 0;
 };
 State& state() {
     static auto* s = new State();
@@ -72,25 +72,25 @@ State& state() {
 
 CGRect shownFrame() {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    return {{0, screen.size.height - UIKeyboard::kHeight}, {screen.size.width, UIKeyboard::kHeight}};
+    return {{0, screen.size.height - yv::UIKeyboard::kHeight}, {screen.size.width, yv::UIKeyboard::kHeight}};
 }
 CGRect hiddenFrame() {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    return {{0, screen.size.height}, {screen.size.width, UIKeyboard::kHeight}};
+    return {{0, screen.size.height}, {screen.size.width, yv::UIKeyboard::kHeight}};
 }
 
 void post(const std::string& name, const CGRect& begin, const CGRect& end) {
     nlohmann::json info = {{UIKeyboardFrameBeginUserInfoKey, NSStringFromCGRect(begin)},
                            {UIKeyboardFrameEndUserInfoKey, NSStringFromCGRect(end)},
-                           {UIKeyboardAnimationDurationUserInfoKey, UIKeyboard::kAnimationDuration},
-                           {UIKeyboardAnimationCurveUserInfoKey, UIKeyboard::kAnimationCurve},
+                           {UIKeyboardAnimationDurationUserInfoKey, yv::UIKeyboard::kAnimationDuration},
+                           {UIKeyboardAnimationCurveUserInfoKey, yv::UIKeyboard::kAnimationCurve},
                            {UIKeyboardIsLocalUserInfoKey, true}};
     NSNotificationCenter::defaultCenter().postNotificationName(name, nullptr, info);
 }
 
 void move(bool show, const CGRect& begin, const CGRect& end) {
     auto& st = state();
-    RunLoop::main().cancel(st.didTask);
+    yv::RunLoop::main().cancel(st.didTask);
     st.didTask = 0;
     post(UIKeyboardWillChangeFrameNotification, begin, end);
     post(show ? UIKeyboardWillShowNotification : UIKeyboardWillHideNotification, begin, end);
@@ -100,10 +100,11 @@ void move(bool show, const CGRect& begin, const CGRect& end) {
         w->setFrame(begin);
         w->setHidden(false);
     }
-    UIView::animateWithDuration(UIKeyboard::kAnimationDuration, 0,
-                                UIViewAnimationOptionCurveEaseOut | UIViewAnimationOptionAllowUserInteraction,
-                                [w, end] { w->setFrame(end); }, nullptr);
-    st.didTask = RunLoop::main().postDelayed(UIKeyboard::kAnimationDuration, [show, begin, end] {
+    UIView::animateWithDuration(
+        yv::UIKeyboard::kAnimationDuration, 0,
+        UIViewAnimationOptionCurveEaseOut | UIViewAnimationOptionAllowUserInteraction, [w, end] { w->setFrame(end); },
+        nullptr);
+    st.didTask = yv::RunLoop::main().postDelayed(yv::UIKeyboard::kAnimationDuration, [show, begin, end] {
         auto& s = state();
         s.didTask = 0;
         if (!show && s.window && !s.visible) s.window->setHidden(true);
@@ -118,7 +119,7 @@ UIKeyInput* keyInput() {
 }
 }  // namespace
 
-namespace UIKeyboard {
+namespace yv::UIKeyboard {
 
 bool isVisible() { return state().visible; }
 CGRect frame() { return state().visible ? shownFrame() : hiddenFrame(); }
@@ -147,10 +148,10 @@ void endSwitch() {
 
 bool typeText(const std::string& text) {
     if (!keyInput()) return false;
-    std::u16string u = Text::toUTF16(text);
+    std::u16string u = yv::Text::toUTF16(text);
     for (size_t i = 0; i < u.size(); ++i) {
         size_t n = (u[i] >= 0xD800 && u[i] <= 0xDBFF && i + 1 < u.size()) ? 2 : 1;
-        std::string ch = Text::fromUTF16(u.substr(i, n));
+        std::string ch = yv::Text::fromUTF16(u.substr(i, n));
         i += n - 1;
         auto* k = keyInput();  // the responder may change while typing
         if (!k) return false;
@@ -182,8 +183,8 @@ CGRect frameFromUserInfo(const nlohmann::json& userInfo, const std::string& key)
 
 void resetForTesting() {
     auto& st = state();
-    RunLoop::main().cancel(st.didTask);
+    yv::RunLoop::main().cancel(st.didTask);
     if (st.window) st.window->setHidden(true);
     st = State();
 }
-}  // namespace UIKeyboard
+}  // namespace yv::UIKeyboard

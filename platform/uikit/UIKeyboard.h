@@ -16,8 +16,8 @@
 // Typing (tests, and the window mode's keys) goes to the first responder through UIKeyInput,
 // so it takes the same path through the inputs' delegates as a user's keys.
 #include <memory>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/uikit/UITextInputTraits.h"
@@ -37,7 +37,7 @@ inline const std::string UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAni
 inline const std::string UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
 inline const std::string UIKeyboardIsLocalUserInfoKey = "UIKeyboardIsLocalUserInfoKey";
 
-namespace UIKeyboard {
+namespace yv::UIKeyboard {
 inline constexpr double kHeight = 216;
 inline constexpr double kAnimationDuration = 0.25;
 inline constexpr int kAnimationCurve = 7;

@@ -7,7 +7,9 @@
 #include "platform/uikit/CAAnimation.h"
 
 class CALayer;
+namespace yv {
 class Canvas;
+}
 class UIView;
 class UIWindow;
 class UIGestureRecognizer;
@@ -56,11 +58,11 @@ void layoutAllWindows();
 
 // Drawing of view trees and standalone layers (in the canvas's current coordinates, as the
 // superview / superlayer would place them).
-void renderViewTree(UIView& view, Canvas& canvas, double now);
-void renderLayerTree(CALayer& layer, Canvas& canvas, double now);
+void renderViewTree(UIView& view, yv::Canvas& canvas, double now);
+void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now);
 // The view's own content and subtree in its bounds coordinates (snapshots, renderInContext).
-void renderViewContents(UIView& view, Canvas& canvas, double now);
-void renderLayerContents(CALayer& layer, Canvas& canvas, double now);
+void renderViewContents(UIView& view, yv::Canvas& canvas, double now);
+void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now);
 
 // Touch delivery (gesture recognisers first, then views).
 void deliverTouches(UIWindow& window, UIEvent& event);

@@ -6,7 +6,7 @@
 
 namespace uikit_internal {
 void resetInputAndAlertState() {
-    UIKeyboard::resetForTesting();
+    yv::UIKeyboard::resetForTesting();
     resetOverlays();
     UIToolbar::resetForTesting();
 }

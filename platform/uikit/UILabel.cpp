@@ -19,7 +19,7 @@ void UILabel::setText(const std::string& text) {
     setNeedsDisplay();
 }
 
-void UILabel::setAttributedText(const AttributedText& text) {
+void UILabel::setAttributedText(const yv::AttributedText& text) {
     attributed_ = text;
     text_.clear();
     for (auto& r : attributed_) text_ += r.text;
@@ -28,8 +28,8 @@ void UILabel::setAttributedText(const AttributedText& text) {
 void UILabel::setFont(UIFontRef font) { font_ = font ? std::move(font) : UIFont::systemFontOfSize(17); }
 void UILabel::setTextColor(UIColorRef color) { textColor_ = color ? std::move(color) : UIColor::blackColor(); }
 
-TextStyle UILabel::textStyle() const {
-    TextStyle s;
+yv::TextStyle UILabel::textStyle() const {
+    yv::TextStyle s;
     s.font = font_;
     s.color = (highlighted_ && highlightedTextColor_) ? highlightedTextColor_ : textColor_;
     s.alignment = alignment_;
@@ -38,17 +38,17 @@ TextStyle UILabel::textStyle() const {
     return s;
 }
 
-AttributedText UILabel::runs() const {
+yv::AttributedText UILabel::runs() const {
     if (!attributed_.empty()) return attributed_;
     if (text_.empty()) return {};
-    return AttributedText{TextRun{text_, nullptr, nullptr}};
+    return yv::AttributedText{yv::TextRun{text_, nullptr, nullptr}};
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) {
     if (text_.empty()) return CGSizeZero;
-    TextStyle style = textStyle();
+    yv::TextStyle style = textStyle();
     double width = numberOfLines_ == 1 ? 0 : std::max(0.0, size.width);
-    return TextLayout::measure(runs(), style, CGSize{width, 0});
+    return yv::TextLayout::measure(runs(), style, CGSize{width, 0});
 }
 
 CGSize UILabel::intrinsicContentSize() {
@@ -57,19 +57,19 @@ CGSize UILabel::intrinsicContentSize() {
 
 CGRect UILabel::textRectForBounds(const CGRect& bounds, int64_t numberOfLines) {
     if (text_.empty()) return {bounds.origin, {0, 0}};
-    TextStyle style = textStyle();
+    yv::TextStyle style = textStyle();
     style.numberOfLines = static_cast<int>(numberOfLines);
-    CGSize s = TextLayout::measure(runs(), style, bounds.size);
+    CGSize s = yv::TextLayout::measure(runs(), style, bounds.size);
     return {bounds.origin, {std::min(s.width, bounds.size.width), s.height}};
 }
 
 void UILabel::drawTextInRect(const CGRect& rect) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || text_.empty()) return;
-    TextStyle style = textStyle();
-    AttributedText text = runs();
+    yv::TextStyle style = textStyle();
+    yv::AttributedText text = runs();
     if (adjustsFontSize_ && numberOfLines_ == 1 && style.font) {
-        CGSize natural = TextLayout::measure(text, style, CGSize{0, 0});
+        CGSize natural = yv::TextLayout::measure(text, style, CGSize{0, 0});
         if (natural.width > rect.size.width && natural.width > 0) {
             double minSize = minimumScaleFactor_ > 0 ? style.font->pointSize() * minimumScaleFactor_ : minimumFontSize_;
             double size = std::max(minSize, style.font->pointSize() * rect.size.width / natural.width);
@@ -77,12 +77,12 @@ void UILabel::drawTextInRect(const CGRect& rect) {
         }
     }
     // The lines that fit the rectangle, centred vertically as the platform's label does.
-    CGSize s = TextLayout::measure(text, style, rect.size);
+    CGSize s = yv::TextLayout::measure(text, style, rect.size);
     CGRect r{{rect.origin.x, rect.origin.y + (rect.size.height - s.height) / 2}, {rect.size.width, s.height}};
     if (shadowColor_) {
-        TextStyle shadow = style;
+        yv::TextStyle shadow = style;
         shadow.color = shadowColor_;
-        AttributedText plain = text;
+        yv::AttributedText plain = text;
         for (auto& run : plain) run.color = nullptr;
         ctx->drawText(plain, CGRectOffset(r, shadowOffset_.width, shadowOffset_.height), shadow);
     }

@@ -17,8 +17,8 @@ public:
     const std::string& text() const { return text_; }
     virtual void setText(const std::string& text);
     // Runs with a null font or colour use the label's.
-    const AttributedText& attributedText() const { return attributed_; }
-    virtual void setAttributedText(const AttributedText& text);
+    const yv::AttributedText& attributedText() const { return attributed_; }
+    virtual void setAttributedText(const yv::AttributedText& text);
     UIFontRef font() const { return font_; }
     void setFont(UIFontRef font);  // null: the system font of 17
     UIColorRef textColor() const { return textColor_; }
@@ -57,13 +57,13 @@ public:
     void appendDumpAttributes(std::string& line) const override;
 
     // The measuring style of this label (font, colour, alignment, breaking, line limit).
-    TextStyle textStyle() const;
+    yv::TextStyle textStyle() const;
     // The text as runs (plain text is one run).
-    AttributedText runs() const;
+    yv::AttributedText runs() const;
 
 private:
     std::string text_;
-    AttributedText attributed_;
+    yv::AttributedText attributed_;
     UIFontRef font_;
     UIColorRef textColor_;
     NSTextAlignment alignment_ = NSTextAlignment::Left;

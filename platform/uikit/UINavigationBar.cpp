@@ -15,7 +15,7 @@ public:
     bool drawsChevron = true;
     void drawRect(const CGRect& rect) override {
         UIButton::drawRect(rect);
-        Canvas* ctx = UIGraphicsGetCurrentContext();
+        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx || !drawsChevron) return;
         CGRect b = bounds();
         double midY = b.origin.y + b.size.height / 2;
@@ -40,7 +40,9 @@ void UINavigationItem::setTitleView(std::shared_ptr<UIView> view) {
     titleView_ = std::move(view);
     changed();
 }
-std::shared_ptr<UIBarButtonItem> UINavigationItem::leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
+std::shared_ptr<UIBarButtonItem> UINavigationItem::leftBarButtonItem() const {
+    return left_.empty() ? nullptr : left_.front();
+}
 void UINavigationItem::setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> item, bool) {
     left_.clear();
     if (item) left_.push_back(std::move(item));
@@ -244,17 +246,20 @@ void UINavigationBar::rebuild() {
     if (back && !top->hidesBackButton() && (!hasLeft || top->leftItemsSupplementBackButton())) {
         auto backBarItem = back->backBarButtonItem();
         std::string title = backBarItem && !backBarItem->title().empty() ? backBarItem->title()
-                            : !back->title().empty()                      ? back->title()
-                                                                          : "返回";
+                            : !back->title().empty()                     ? back->title()
+                                                                         : "返回";
         auto button = std::make_shared<UINavigationBackButton>();
         const auto& look = UIBarButtonItem::appearance();
-        auto bgNormal = backBarItem ? backBarItem->backButtonBackgroundImageForState(UIControlStateNormal, UIBarMetrics::Default)
-                                    : look.backButtonBackgroundImageForState(UIControlStateNormal, UIBarMetrics::Default);
+        auto bgNormal =
+            backBarItem ? backBarItem->backButtonBackgroundImageForState(UIControlStateNormal, UIBarMetrics::Default)
+                        : look.backButtonBackgroundImageForState(UIControlStateNormal, UIBarMetrics::Default);
         auto bgHighlighted =
-            backBarItem ? backBarItem->backButtonBackgroundImageForState(UIControlStateHighlighted, UIBarMetrics::Default)
-                        : look.backButtonBackgroundImageForState(UIControlStateHighlighted, UIBarMetrics::Default);
-        UIOffset adjust = backBarItem ? backBarItem->backButtonTitlePositionAdjustmentForBarMetrics(UIBarMetrics::Default)
-                                      : look.backButtonTitlePositionAdjustmentForBarMetrics(UIBarMetrics::Default);
+            backBarItem
+                ? backBarItem->backButtonBackgroundImageForState(UIControlStateHighlighted, UIBarMetrics::Default)
+                : look.backButtonBackgroundImageForState(UIControlStateHighlighted, UIBarMetrics::Default);
+        UIOffset adjust = backBarItem
+                              ? backBarItem->backButtonTitlePositionAdjustmentForBarMetrics(UIBarMetrics::Default)
+                              : look.backButtonTitlePositionAdjustmentForBarMetrics(UIBarMetrics::Default);
         auto it = look.titleTextAttributes.find(UIControlStateNormal);
         UITextAttributes attrs = it != look.titleTextAttributes.end() ? it->second : UITextAttributes{};
         button->titleLabel()->setFont(attrs.font ? attrs.font : UIFont::systemFontOfSize(17));
@@ -322,9 +327,9 @@ void UINavigationBar::rebuild() {
         auto label = std::make_shared<UILabel>();
         const auto& a = look_.titleTextAttributes;
         label->setFont(a.font ? a.font : UIFont::boldSystemFontOfSize(17));
-        label->setTextColor(a.textColor ? a.textColor
-                                        : (look_.barStyle == UIBarStyle::Default ? UIColor::blackColor()
-                                                                                 : UIColor::whiteColor()));
+        label->setTextColor(
+            a.textColor ? a.textColor
+                        : (look_.barStyle == UIBarStyle::Default ? UIColor::blackColor() : UIColor::whiteColor()));
         if (a.textShadowColor) label->setShadowColor(a.textShadowColor);
         if (a.textShadowOffset) label->setShadowOffset(*a.textShadowOffset);
         label->setTextAlignment(NSTextAlignment::Center);
@@ -343,15 +348,15 @@ void UINavigationBar::layoutSubviews() {
 }
 
 void UINavigationBar::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     if (auto bg = look_.backgroundImageForBarMetrics(UIBarMetrics::Default)) {
         ctx->drawImage(*bg, b);
     } else {
-        UIColor fill = look_.barTintColor ? *look_.barTintColor
+        UIColor fill = look_.barTintColor                      ? *look_.barTintColor
                        : look_.barStyle == UIBarStyle::Default ? UIColor(0.97, 0.97, 0.97, 1)
-                                                                : UIColor(0.1, 0.1, 0.1, 1);
+                                                               : UIColor(0.1, 0.1, 0.1, 1);
         ctx->fillRect(b, fill);
     }
     if (look_.shadowImage)

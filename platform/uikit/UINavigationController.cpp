@@ -60,8 +60,9 @@ void UINavigationController::loadView() {
 void UINavigationController::layoutContent() {
     if (!isViewLoaded() || !container_) return;
     CGRect b = view()->bounds();
-    bool modern = DeviceProfile::current().systemVersionNumber() >= 7;
-    bool statusBar = modern && !UIApplication::sharedApplication()->isStatusBarHidden() && view()->frame().origin.y < 20;
+    bool modern = yv::DeviceProfile::current().systemVersionNumber() >= 7;
+    bool statusBar =
+        modern && !UIApplication::sharedApplication()->isStatusBarHidden() && view()->frame().origin.y < 20;
     double barY = statusBar ? 20 : 0;
     bar_->setFrame({{0, barY}, {b.size.width, UINavigationBar::kContentHeight}});
     bar_->setHidden(barHidden_);
@@ -128,7 +129,8 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         if (after) after();
         auto nav = weakNav.lock();
         if (!nav) return;
-        if (auto d = nav->delegate()) d->navigationControllerDidShowViewControllerAnimated(nav.get(), to.get(), animated);
+        if (auto d = nav->delegate())
+            d->navigationControllerDidShowViewControllerAnimated(nav.get(), to.get(), animated);
         if (auto tbc = nav->tabBarController()) tbc->updateTabBarVisibility();
     };
     if (!(animated && visible && toView)) {

@@ -39,8 +39,8 @@ public:
     virtual void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
     virtual std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     virtual std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
-    virtual std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller,
-                                                                               bool animated);
+    virtual std::vector<std::shared_ptr<UIViewController>> popToViewController(
+        const std::shared_ptr<UIViewController>& controller, bool animated);
     bool isTransitioning() const { return static_cast<bool>(pending_); }
 
     std::shared_ptr<UINavigationBar> navigationBar() const { return bar_; }

@@ -46,7 +46,7 @@ void UIPageControl::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
 }
 
 void UIPageControl::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || numberOfPages_ <= 0 || (hidesForSinglePage && numberOfPages_ == 1)) return;
     CGRect b = bounds();
     CGSize s = sizeForNumberOfPages(numberOfPages_);
@@ -54,7 +54,8 @@ void UIPageControl::drawRect(const CGRect&) {
     UIColor other = pageIndicatorTintColor ? *pageIndicatorTintColor : UIColor(1, 1, 1, 0.2);
     UIColor current = currentPageIndicatorTintColor ? *currentPageIndicatorTintColor : UIColor(1, 1, 1, 1);
     for (int64_t i = 0; i < numberOfPages_; ++i)
-        ctx->fillEllipse({{x + kPitch * static_cast<double>(i), y}, {kDot, kDot}}, i == displayedPage_ ? current : other);
+        ctx->fillEllipse({{x + kPitch * static_cast<double>(i), y}, {kDot, kDot}},
+                         i == displayedPage_ ? current : other);
 }
 
 void UIPageControl::appendDumpAttributes(std::string& line) const {

@@ -24,7 +24,7 @@ CGSize UIProgressView::sizeThatFits(CGSize size) {
 }
 
 void UIProgressView::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     CGRect fill{b.origin, {b.size.width * progress_, b.size.height}};

@@ -29,12 +29,13 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     double scale = UIScreen::mainScreen()->scale();
     double zoom = options.zoom > 0 ? options.zoom : 1;
     int winW = static_cast<int>(screen.size.width * zoom), winH = static_cast<int>(screen.size.height * zoom);
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
-                                          winH, 0);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     int texW = static_cast<int>(screen.size.width * scale), texH = static_cast<int>(screen.size.height * scale);
     SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW, texH) : nullptr;
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW, texH)
+                 : nullptr;
     if (!texture) {
         std::fprintf(stderr, "SDL window failed: %s\n", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -54,45 +55,45 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT:
-                running = false;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && touch == 0) {
-                    CGPoint p = toPoint(e.button.x, e.button.y);
-                    // The status bar takes its own taps: they scroll the scroll view to its top.
-                    if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
-                        UIScrollView::simulateStatusBarTap();
-                    else
-                        touch = UITouchSimulation::touchDown(p);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (touch != 0) UITouchSimulation::touchMove(touch, toPoint(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && touch != 0) {
-                    UITouchSimulation::touchMove(touch, toPoint(e.button.x, e.button.y));
-                    UITouchSimulation::touchUp(touch);
-                    touch = 0;
-                }
-                break;
-            case SDL_TEXTINPUT:
-                if (auto k = keyInputResponder()) k->insertText(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (auto k = keyInputResponder()) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) k->deleteBackward();
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) k->insertText("\n");
-                }
-                break;
-            default:
-                break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && touch == 0) {
+                        CGPoint p = toPoint(e.button.x, e.button.y);
+                        // The status bar takes its own taps: they scroll the scroll view to its top.
+                        if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
+                            UIScrollView::simulateStatusBarTap();
+                        else
+                            touch = yv::UITouchSimulation::touchDown(p);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (touch != 0) yv::UITouchSimulation::touchMove(touch, toPoint(e.motion.x, e.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && touch != 0) {
+                        yv::UITouchSimulation::touchMove(touch, toPoint(e.button.x, e.button.y));
+                        yv::UITouchSimulation::touchUp(touch);
+                        touch = 0;
+                    }
+                    break;
+                case SDL_TEXTINPUT:
+                    if (auto k = keyInputResponder()) k->insertText(e.text.text);
+                    break;
+                case SDL_KEYDOWN:
+                    if (auto k = keyInputResponder()) {
+                        if (e.key.keysym.sym == SDLK_BACKSPACE) k->deleteBackward();
+                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) k->insertText("\n");
+                    }
+                    break;
+                default:
+                    break;
             }
         }
-        RunLoop::main().pump();
+        yv::RunLoop::main().pump();
         if (options.onFrame) options.onFrame();
-        auto canvas = UIRender::renderScreen(scale);
+        auto canvas = yv::UIRender::renderScreen(scale);
         SDL_UpdateTexture(texture, nullptr, canvas->pixelData(), canvas->pixelWidth() * 4);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -102,7 +103,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (options.maxSeconds > 0 && elapsed >= options.maxSeconds) running = false;
         double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
-        if (frame < 1.0 / 60) RunLoop::main().runFor(1.0 / 60 - frame);
+        if (frame < 1.0 / 60) yv::RunLoop::main().runFor(1.0 / 60 - frame);
     }
     SDL_StopTextInput();
     SDL_DestroyTexture(texture);
@@ -117,6 +118,6 @@ int UIApplicationMain(int, char**, std::shared_ptr<UIApplicationDelegate> delega
     app->setDelegate(std::move(delegate));
     app->simulateLaunch();
     if (window) return runSDLWindow();
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     return 0;
 }

@@ -10,11 +10,11 @@ std::shared_ptr<UIScreen> UIScreen::mainScreen() {
 }
 
 CGRect UIScreen::bounds() const {
-    const auto& p = DeviceProfile::current();
+    const auto& p = yv::DeviceProfile::current();
     return CGRectMake(0, 0, p.screenWidth, p.screenHeight);
 }
 
-double UIScreen::scale() const { return DeviceProfile::current().screenScale; }
+double UIScreen::scale() const { return yv::DeviceProfile::current().screenScale; }
 
 CGRect UIScreen::applicationFrame() const {
     CGRect b = bounds();
@@ -23,7 +23,7 @@ CGRect UIScreen::applicationFrame() const {
 }
 
 UIScreenMode UIScreen::currentMode() const {
-    const auto& p = DeviceProfile::current();
+    const auto& p = yv::DeviceProfile::current();
     return UIScreenMode{{p.screenWidth * p.screenScale, p.screenHeight * p.screenScale}, 1};
 }
 
@@ -32,9 +32,9 @@ std::shared_ptr<UIDevice> UIDevice::currentDevice() {
     return *device;
 }
 
-std::string UIDevice::model() const { return DeviceProfile::current().model; }
-std::string UIDevice::localizedModel() const { return DeviceProfile::current().model; }
-std::string UIDevice::name() const { return DeviceProfile::current().deviceName; }
-std::string UIDevice::systemName() const { return DeviceProfile::current().systemName; }
-std::string UIDevice::systemVersion() const { return DeviceProfile::current().systemVersion; }
+std::string UIDevice::model() const { return yv::DeviceProfile::current().model; }
+std::string UIDevice::localizedModel() const { return yv::DeviceProfile::current().model; }
+std::string UIDevice::name() const { return yv::DeviceProfile::current().deviceName; }
+std::string UIDevice::systemName() const { return yv::DeviceProfile::current().systemName; }
+std::string UIDevice::systemVersion() const { return yv::DeviceProfile::current().systemVersion; }
 std::string UIDevice::identifierForVendor() const { return ::identifierForVendor(); }

@@ -23,7 +23,15 @@ public:
     double brightness = 0.5;
 };
 
-enum class UIDeviceOrientation { Unknown = 0, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+enum class UIDeviceOrientation {
+    Unknown = 0,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    FaceUp,
+    FaceDown
+};
 enum class UIUserInterfaceIdiom { Phone = 0, Pad = 1 };
 
 class UIDevice : public NSObject {

@@ -52,8 +52,10 @@ public:
                                                                              UIGestureRecognizer* b) override {
         return a->viewPointer() && a->viewPointer() == b->viewPointer() &&
                dynamic_cast<UIScrollView*>(a->viewPointer()) &&
-               (dynamic_cast<UIScrollViewPanGestureRecognizer*>(a) || dynamic_cast<UIScrollViewPinchGestureRecognizer*>(a)) &&
-               (dynamic_cast<UIScrollViewPanGestureRecognizer*>(b) || dynamic_cast<UIScrollViewPinchGestureRecognizer*>(b));
+               (dynamic_cast<UIScrollViewPanGestureRecognizer*>(a) ||
+                dynamic_cast<UIScrollViewPinchGestureRecognizer*>(a)) &&
+               (dynamic_cast<UIScrollViewPanGestureRecognizer*>(b) ||
+                dynamic_cast<UIScrollViewPinchGestureRecognizer*>(b));
     }
 };
 
@@ -68,7 +70,7 @@ UIScrollView::UIScrollView() : UIScrollView(CGRectZero) {}
 
 UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame) { setClipsToBounds(true); }
 
-UIScrollView::~UIScrollView() { RunLoop::main().cancel(stepTask_); }
+UIScrollView::~UIScrollView() { yv::RunLoop::main().cancel(stepTask_); }
 
 // ---- geometry ----
 
@@ -97,12 +99,14 @@ CGPoint UIScrollView::maximumContentOffset() const {
 
 bool UIScrollView::canScrollVertically() const {
     if (!scrollEnabled) return false;
-    return alwaysBounceVertical || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
+    return alwaysBounceVertical ||
+           contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
 }
 
 bool UIScrollView::canScrollHorizontally() const {
     if (!scrollEnabled) return false;
-    return alwaysBounceHorizontal || contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
+    return alwaysBounceHorizontal ||
+           contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
 }
 
 CGPoint UIScrollView::clampOffset(CGPoint p) const {
@@ -174,16 +178,16 @@ void UIScrollView::scrollRectToVisible(const CGRect& rect, bool animated) {
 void UIScrollView::startScrollAnimation(CGPoint target) {
     animationFrom_ = contentOffset();
     animationTo_ = target;
-    animationStart_ = RunLoop::main().now();
+    animationStart_ = yv::RunLoop::main().now();
     animating_ = true;
     scheduleStep(&UIScrollView::scrollAnimationStep);
 }
 
 // Runs `step` one frame from now, replacing any step still pending.
 void UIScrollView::scheduleStep(void (UIScrollView::*step)()) {
-    RunLoop::main().cancel(stepTask_);
+    yv::RunLoop::main().cancel(stepTask_);
     std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    stepTask_ = RunLoop::main().postDelayed(kFrame, [w, step] {
+    stepTask_ = yv::RunLoop::main().postDelayed(kFrame, [w, step] {
         if (auto sv = w.lock()) (sv.get()->*step)();
     });
 }
@@ -192,11 +196,11 @@ void UIScrollView::scrollAnimationStep() {
     stepTask_ = 0;
     if (!animating_) return;
     auto keep = self<UIScrollView>();
-    double t = (RunLoop::main().now() - animationStart_) / kScrollAnimationDuration;
+    double t = (yv::RunLoop::main().now() - animationStart_) / kScrollAnimationDuration;
     if (t >= 1) {
         animating_ = false;
         applyOffset(animationTo_);
-        indicatorsUntil_ = RunLoop::main().now() + kIndicatorLinger;
+        indicatorsUntil_ = yv::RunLoop::main().now() + kIndicatorLinger;
         bool toTop = scrollingToTop_;
         scrollingToTop_ = false;
         if (auto d = delegate()) {
@@ -219,7 +223,7 @@ void UIScrollView::stopScrollAnimation() {
     if (!animating_) return;
     animating_ = false;
     scrollingToTop_ = false;
-    RunLoop::main().cancel(stepTask_);
+    yv::RunLoop::main().cancel(stepTask_);
     stepTask_ = 0;
 }
 
@@ -267,8 +271,9 @@ void UIScrollView::endDragging(CGPoint velocity) {
         auto page = [](double pos, double v, double size) {
             if (size <= 0) return pos;
             double idx = pos / size;
-            double k = v > kPagingFlickVelocity ? std::floor(idx) + 1 : v < -kPagingFlickVelocity ? std::ceil(idx) - 1
-                                                                                                 : std::round(idx);
+            double k = v > kPagingFlickVelocity    ? std::floor(idx) + 1
+                       : v < -kPagingFlickVelocity ? std::ceil(idx) - 1
+                                                   : std::round(idx);
             return k * size;
         };
         natural = {page(p.x, velocity.x, bounds().size.width), page(p.y, velocity.y, bounds().size.height)};
@@ -282,7 +287,7 @@ void UIScrollView::endDragging(CGPoint velocity) {
     releasing_ = true;
     if (auto d = delegate())
         d->scrollViewWillEndDraggingWithVelocityTargetContentOffset(this, {velocity.x / 1000, velocity.y / 1000},
-                                                                   &reported);
+                                                                    &reported);
     if (reported != target) natural = reported;  // the delegate chose where to stop
     CGPoint resting = clampOffset(natural);
     bool decelerate = !near(resting.x, p.x) || !near(resting.y, p.y);
@@ -300,7 +305,7 @@ void UIScrollView::endDragging(CGPoint velocity) {
         startDeceleration(c, true);
         return;
     }
-    indicatorsUntil_ = RunLoop::main().now() + kIndicatorLinger;
+    indicatorsUntil_ = yv::RunLoop::main().now() + kIndicatorLinger;
     scrollingDidStop();
 }
 
@@ -308,7 +313,7 @@ void UIScrollView::startDeceleration(CGPoint target, bool tellDelegate) {
     auto keep = self<UIScrollView>();
     decelerationTarget_ = target;
     decelerating_ = true;
-    lastStepTime_ = RunLoop::main().now();
+    lastStepTime_ = yv::RunLoop::main().now();
     if (tellDelegate)
         if (auto d = delegate()) d->scrollViewWillBeginDecelerating(this);
     if (!decelerating_) return;
@@ -319,7 +324,7 @@ void UIScrollView::decelerationStep() {
     stepTask_ = 0;
     if (!decelerating_) return;
     auto keep = self<UIScrollView>();
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     double dtMs = std::max(0.0, now - lastStepTime_) * 1000;
     lastStepTime_ = now;
     CGPoint p = contentOffset();
@@ -349,7 +354,7 @@ void UIScrollView::decelerationStep() {
 void UIScrollView::stopDeceleration() {
     if (!decelerating_) return;
     decelerating_ = false;
-    RunLoop::main().cancel(stepTask_);
+    yv::RunLoop::main().cancel(stepTask_);
     stepTask_ = 0;
 }
 
@@ -375,27 +380,27 @@ void UIScrollView::handlePan(UIPanGestureRecognizer* pan) {
     if (!pan) return;
     auto keep = self<UIScrollView>();
     switch (pan->state()) {
-    case UIGestureRecognizerState::Began:
-        lastPanTranslation_ = pan->translationInView(nullptr);
-        beginDragging();
-        break;
-    case UIGestureRecognizerState::Changed: {
-        CGPoint t = pan->translationInView(nullptr);
-        CGPoint delta{t.x - lastPanTranslation_.x, t.y - lastPanTranslation_.y};
-        lastPanTranslation_ = t;
-        dragBy(delta);
-        break;
-    }
-    case UIGestureRecognizerState::Ended: {
-        CGPoint v = pan->velocityInView(nullptr);
-        endDragging({-v.x, -v.y});
-        break;
-    }
-    case UIGestureRecognizerState::Cancelled:
-        endDragging({0, 0});
-        break;
-    default:
-        break;
+        case UIGestureRecognizerState::Began:
+            lastPanTranslation_ = pan->translationInView(nullptr);
+            beginDragging();
+            break;
+        case UIGestureRecognizerState::Changed: {
+            CGPoint t = pan->translationInView(nullptr);
+            CGPoint delta{t.x - lastPanTranslation_.x, t.y - lastPanTranslation_.y};
+            lastPanTranslation_ = t;
+            dragBy(delta);
+            break;
+        }
+        case UIGestureRecognizerState::Ended: {
+            CGPoint v = pan->velocityInView(nullptr);
+            endDragging({-v.x, -v.y});
+            break;
+        }
+        case UIGestureRecognizerState::Cancelled:
+            endDragging({0, 0});
+            break;
+        default:
+            break;
     }
 }
 
@@ -496,40 +501,40 @@ void UIScrollView::handlePinch(UIPinchGestureRecognizer* pinch) {
     if (!pinch) return;
     auto keep = self<UIScrollView>();
     switch (pinch->state()) {
-    case UIGestureRecognizerState::Began: {
-        auto d = delegate();
-        auto v = d ? d->viewForZoomingInScrollView(this) : nullptr;
-        if (!v || maximumZoomScale <= minimumZoomScale) return;
-        stopDeceleration();
-        stopScrollAnimation();
-        zooming_ = true;
-        zoomingView_ = v;
-        pinchStartScale_ = zoomScale_;
-        CGPoint loc = pinch->locationInView(this);
-        double s = zoomScale_ > 0 ? zoomScale_ : 1;
-        pinchAnchorInView_ = {loc.x / s, loc.y / s};
-        d->scrollViewWillBeginZoomingWithView(this, v.get());
-        break;
-    }
-    case UIGestureRecognizerState::Changed: {
-        if (!zooming_) return;
-        double s = std::clamp(pinchStartScale_ * pinch->scale(), minimumZoomScale, maximumZoomScale);
-        CGPoint loc = pinch->locationInView(this);
-        CGPoint p = contentOffset();
-        applyZoom(s, pinchAnchorInView_, {loc.x - p.x, loc.y - p.y});
-        break;
-    }
-    case UIGestureRecognizerState::Ended:
-    case UIGestureRecognizerState::Cancelled: {
-        if (!zooming_) return;
-        zooming_ = false;
-        auto v = zoomingView_.lock();
-        if (auto d = delegate()) d->scrollViewDidEndZoomingWithViewAtScale(this, v.get(), zoomScale_);
-        adjustContentOffsetIfNecessary();
-        break;
-    }
-    default:
-        break;
+        case UIGestureRecognizerState::Began: {
+            auto d = delegate();
+            auto v = d ? d->viewForZoomingInScrollView(this) : nullptr;
+            if (!v || maximumZoomScale <= minimumZoomScale) return;
+            stopDeceleration();
+            stopScrollAnimation();
+            zooming_ = true;
+            zoomingView_ = v;
+            pinchStartScale_ = zoomScale_;
+            CGPoint loc = pinch->locationInView(this);
+            double s = zoomScale_ > 0 ? zoomScale_ : 1;
+            pinchAnchorInView_ = {loc.x / s, loc.y / s};
+            d->scrollViewWillBeginZoomingWithView(this, v.get());
+            break;
+        }
+        case UIGestureRecognizerState::Changed: {
+            if (!zooming_) return;
+            double s = std::clamp(pinchStartScale_ * pinch->scale(), minimumZoomScale, maximumZoomScale);
+            CGPoint loc = pinch->locationInView(this);
+            CGPoint p = contentOffset();
+            applyZoom(s, pinchAnchorInView_, {loc.x - p.x, loc.y - p.y});
+            break;
+        }
+        case UIGestureRecognizerState::Ended:
+        case UIGestureRecognizerState::Cancelled: {
+            if (!zooming_) return;
+            zooming_ = false;
+            auto v = zoomingView_.lock();
+            if (auto d = delegate()) d->scrollViewDidEndZoomingWithViewAtScale(this, v.get(), zoomScale_);
+            adjustContentOffsetIfNecessary();
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -566,15 +571,15 @@ bool UIScrollView::simulateStatusBarTap() {
 
 // ---- drawing and dumps ----
 
-void UIScrollView::flashScrollIndicators() { indicatorsUntil_ = RunLoop::main().now() + kIndicatorLinger; }
+void UIScrollView::flashScrollIndicators() { indicatorsUntil_ = yv::RunLoop::main().now() + kIndicatorLinger; }
 
 bool UIScrollView::indicatorsVisible() const {
-    return dragging_ || decelerating_ || animating_ || zooming_ || RunLoop::main().now() < indicatorsUntil_;
+    return dragging_ || decelerating_ || animating_ || zooming_ || yv::RunLoop::main().now() < indicatorsUntil_;
 }
 
 void UIScrollView::drawAboveSubviews(const CGRect&) {
     if (!indicatorsVisible()) return;
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     UIColor c = indicatorStyle == UIScrollViewIndicatorStyle::White ? UIColor(1, 1, 1, 0.5) : UIColor(0, 0, 0, 0.35);

@@ -55,7 +55,7 @@ public:
     // `velocity` in points per millisecond of the content offset (positive: the offset grows);
     // the target is where the view will come to rest and may be changed.
     virtual void scrollViewWillEndDraggingWithVelocityTargetContentOffset(UIScrollView* scrollView, CGPoint velocity,
-                                                                           CGPoint* targetContentOffset) {}
+                                                                          CGPoint* targetContentOffset) {}
     virtual void scrollViewDidEndDraggingWillDecelerate(UIScrollView* scrollView, bool decelerate) {}
     virtual void scrollViewWillBeginDecelerating(UIScrollView* scrollView) {}
     virtual void scrollViewDidEndDecelerating(UIScrollView* scrollView) {}

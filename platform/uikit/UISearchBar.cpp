@@ -16,7 +16,7 @@ public:
         setUserInteractionEnabled(false);
     }
     void drawRect(const CGRect&) override {
-        Canvas* ctx = UIGraphicsGetCurrentContext();
+        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx) return;
         UIColor grey(0.56, 0.56, 0.58, 1);
         ctx->fillEllipse({{8, 1}, {10, 10}}, grey);
@@ -112,7 +112,9 @@ void UISearchBar::setShowsCancelButton(bool shows, bool) {
 
 void UISearchBar::setKeyboardType(UIKeyboardType type) { field_->keyboardType = type; }
 void UISearchBar::setReturnKeyType(UIReturnKeyType type) { field_->returnKeyType = type; }
-void UISearchBar::setAutocapitalizationType(UITextAutocapitalizationType type) { field_->autocapitalizationType = type; }
+void UISearchBar::setAutocapitalizationType(UITextAutocapitalizationType type) {
+    field_->autocapitalizationType = type;
+}
 void UISearchBar::setAutocorrectionType(UITextAutocorrectionType type) { field_->autocorrectionType = type; }
 
 bool UISearchBar::canBecomeFirstResponder() { return field_->canBecomeFirstResponder(); }
@@ -143,7 +145,7 @@ void UISearchBar::layoutSubviews() {
 }
 
 void UISearchBar::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     if (backgroundImage_) {

@@ -126,12 +126,12 @@ int64_t UISegmentedControl::segmentAtPoint(CGPoint point) {
 }
 
 CGSize UISegmentedControl::sizeThatFits(CGSize) {
-    TextStyle style;
+    yv::TextStyle style;
     style.font = titleTextAttributesForState(UIControlStateNormal).font;
     if (!style.font) style.font = defaultFont();
     double widest = 0;
     for (auto& s : segments_) {
-        double w = s.image ? s.image->size().width : TextLayout::measure(s.title, style, {0, 0}).width;
+        double w = s.image ? s.image->size().width : yv::TextLayout::measure(s.title, style, {0, 0}).width;
         widest = std::max(widest, s.width > 0 ? s.width : w + 24);
     }
     return {std::ceil(widest * static_cast<double>(segments_.size())), kHeight};
@@ -156,7 +156,7 @@ void UISegmentedControl::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
 }
 
 void UISegmentedControl::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     UIColor tint = *tintColor();
@@ -170,11 +170,12 @@ void UISegmentedControl::drawRect(const CGRect&) {
         UITextAttributes a = titleTextAttributesForState(sel ? UIControlStateSelected : UIControlStateNormal);
         if (s.image) {
             CGSize is = s.image->size();
-            ctx->drawImage(*s.image, {{CGRectGetMidX(rects[i]) - is.width / 2, CGRectGetMidY(rects[i]) - is.height / 2}, is},
+            ctx->drawImage(*s.image,
+                           {{CGRectGetMidX(rects[i]) - is.width / 2, CGRectGetMidY(rects[i]) - is.height / 2}, is},
                            s.enabled ? 1 : 0.4);
             continue;
         }
-        TextStyle style;
+        yv::TextStyle style;
         style.font = a.font ? a.font : defaultFont();
         UIColor textColour = a.textColor ? *a.textColor : sel ? UIColor(1, 1, 1, 1) : tint;
         if (!s.enabled) textColour.alpha *= 0.4;
@@ -182,10 +183,11 @@ void UISegmentedControl::drawRect(const CGRect&) {
         style.alignment = NSTextAlignment::Center;
         style.numberOfLines = 1;
         style.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
-        CGSize ts = TextLayout::measure(s.title, style, {rects[i].size.width - 8, 0});
-        ctx->drawText({TextRun{s.title, nullptr, nullptr}},
-                      {{rects[i].origin.x + 4, CGRectGetMidY(rects[i]) - ts.height / 2}, {rects[i].size.width - 8, ts.height}},
-                      style);
+        CGSize ts = yv::TextLayout::measure(s.title, style, {rects[i].size.width - 8, 0});
+        ctx->drawText(
+            {yv::TextRun{s.title, nullptr, nullptr}},
+            {{rects[i].origin.x + 4, CGRectGetMidY(rects[i]) - ts.height / 2}, {rects[i].size.width - 8, ts.height}},
+            style);
     }
     ctx->strokeRect(CGRectInset(b, 0.5, 0.5), tint, 1, 4);
 }

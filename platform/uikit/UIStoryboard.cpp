@@ -16,11 +16,13 @@ std::shared_ptr<UIStoryboard> UIStoryboard::storyboardWithName(const std::string
     return std::make_shared<UIStoryboard>(name);
 }
 
-void UIStoryboard::registerViewController(const std::string& storyboard, const std::string& identifier, Factory factory) {
+void UIStoryboard::registerViewController(const std::string& storyboard, const std::string& identifier,
+                                          Factory factory) {
     registry()[storyboard][identifier] = std::move(factory);
 }
 
-std::shared_ptr<UIViewController> UIStoryboard::instantiateViewControllerWithIdentifier(const std::string& identifier) const {
+std::shared_ptr<UIViewController> UIStoryboard::instantiateViewControllerWithIdentifier(
+    const std::string& identifier) const {
     auto s = registry().find(name_);
     if (s == registry().end()) return nullptr;
     auto f = s->second.find(identifier);

@@ -22,7 +22,7 @@ void UISwitch::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
 }
 
 void UISwitch::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     CGRect track{b.origin, {kWidth, kHeight}};

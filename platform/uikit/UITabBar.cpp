@@ -58,7 +58,7 @@ UITabBarButton::UITabBarButton(UITabBar* bar, std::shared_ptr<UITabBarItem> item
     : UIControl(CGRectZero), bar_(bar), item_(std::move(item)) {}
 
 void UITabBarButton::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || !item_) return;
     CGRect b = bounds();
     bool sel = isSelected();
@@ -67,11 +67,12 @@ void UITabBarButton::drawRect(const CGRect&) {
         CGSize s = img->size();
         double y = hasTitle ? b.origin.y + 4 : b.origin.y + (b.size.height - s.height) / 2;
         UIEdgeInsets in = item_->imageInsets();
-        ctx->drawImage(*img, {{b.origin.x + (b.size.width - s.width) / 2 + in.left - in.right, y + in.top - in.bottom}, s});
+        ctx->drawImage(*img,
+                       {{b.origin.x + (b.size.width - s.width) / 2 + in.left - in.right, y + in.top - in.bottom}, s});
     }
     if (hasTitle) {
         UITextAttributes a = item_->titleTextAttributesForState(sel ? UIControlStateSelected : UIControlStateNormal);
-        TextStyle style;
+        yv::TextStyle style;
         style.font = a.font ? a.font : UIFont::systemFontOfSize(10);
         UIColorRef tint = bar_ && bar_->selectedImageTintColor() ? bar_->selectedImageTintColor() : tintColor();
         style.color = a.textColor ? a.textColor : (sel ? tint : UIColor::colorWithWhite(0.57));
@@ -79,21 +80,22 @@ void UITabBarButton::drawRect(const CGRect&) {
         style.numberOfLines = 1;
         style.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
         UIOffset adj = item_->titlePositionAdjustment();
-        ctx->drawText({TextRun{item_->title(), nullptr, nullptr}},
-                      {{b.origin.x + adj.horizontal, b.origin.y + b.size.height - 15 + adj.vertical}, {b.size.width, 14}},
-                      style);
+        ctx->drawText(
+            {yv::TextRun{item_->title(), nullptr, nullptr}},
+            {{b.origin.x + adj.horizontal, b.origin.y + b.size.height - 15 + adj.vertical}, {b.size.width, 14}}, style);
     }
     if (item_->badgeValue()) {
         const std::string& text = *item_->badgeValue();
-        TextStyle style;
+        yv::TextStyle style;
         style.font = UIFont::systemFontOfSize(13);
         style.color = UIColor::whiteColor();
         style.alignment = NSTextAlignment::Center;
-        CGSize ts = text.empty() ? CGSizeZero : TextLayout::measure(text, style, CGSizeZero);
+        CGSize ts = text.empty() ? CGSizeZero : yv::TextLayout::measure(text, style, CGSizeZero);
         double w = std::max(18.0, ts.width + 10);
         CGRect r{{b.origin.x + b.size.width / 2 + 6, b.origin.y + 2}, {w, 18}};
         ctx->fillRect(r, UIColor(1, 0.23, 0.19, 1), 9);
-        if (!text.empty()) ctx->drawText({TextRun{text, nullptr, nullptr}}, CGRectInset(r, 0, (18 - ts.height) / 2), style);
+        if (!text.empty())
+            ctx->drawText({yv::TextRun{text, nullptr, nullptr}}, CGRectInset(r, 0, (18 - ts.height) / 2), style);
     }
 }
 
@@ -186,7 +188,7 @@ void UITabBar::layoutSubviews() {
 CGSize UITabBar::sizeThatFits(CGSize size) { return {size.width > 0 ? size.width : bounds().size.width, kHeight}; }
 
 void UITabBar::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     if (!look_.backgroundImage)

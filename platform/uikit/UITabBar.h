@@ -98,7 +98,9 @@ public:
     std::shared_ptr<UIImage> backgroundImage() const { return look_.backgroundImage; }
     void setBackgroundImage(std::shared_ptr<UIImage> image);
     std::shared_ptr<UIImage> selectionIndicatorImage() const { return look_.selectionIndicatorImage; }
-    void setSelectionIndicatorImage(std::shared_ptr<UIImage> image) { look_.selectionIndicatorImage = std::move(image); }
+    void setSelectionIndicatorImage(std::shared_ptr<UIImage> image) {
+        look_.selectionIndicatorImage = std::move(image);
+    }
     std::shared_ptr<UIImage> shadowImage() const { return look_.shadowImage; }
     void setShadowImage(std::shared_ptr<UIImage> image) { look_.shadowImage = std::move(image); }
     bool isTranslucent() const { return translucent_; }

@@ -120,7 +120,8 @@ void UITabBarController::userSelectedIndex(int64_t index) {
     auto d = delegate();
     if (d && !d->tabBarControllerShouldSelectViewController(this, vc.get())) return;
     if (index == selectedIndex_) {
-        if (auto nav = std::dynamic_pointer_cast<UINavigationController>(vc)) nav->popToRootViewControllerAnimated(true);
+        if (auto nav = std::dynamic_pointer_cast<UINavigationController>(vc))
+            nav->popToRootViewControllerAnimated(true);
     } else {
         show(index);
     }
@@ -149,7 +150,7 @@ void UITabBarController::layoutContent() {
     CGRect b = view()->bounds();
     tabBar_->setFrame({{0, b.size.height - UITabBar::kHeight}, {b.size.width, UITabBar::kHeight}});
     tabBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-    bool modern = DeviceProfile::current().systemVersionNumber() >= 7;
+    bool modern = yv::DeviceProfile::current().systemVersionNumber() >= 7;
     if (!modern) container_->setFrame({{0, 0}, {b.size.width, b.size.height - UITabBar::kHeight}});
 }
 

@@ -225,8 +225,8 @@ std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(const CGRect& rect
     CGRect r = CGRectStandardize(rect);
     double lo = r.origin.y, hi = r.origin.y + r.size.height;
     if (hi <= lo) return out;
-    auto it = std::upper_bound(sections_.begin(), sections_.end(), lo,
-                               [](double y, const Section& s) { return y < s.top; });
+    auto it =
+        std::upper_bound(sections_.begin(), sections_.end(), lo, [](double y, const Section& s) { return y < s.top; });
     if (it != sections_.begin()) --it;
     for (; it != sections_.end() && it->top < hi; ++it) {
         const Section& sec = *it;
@@ -295,7 +295,9 @@ void UITableView::recycleHeaders() {
 std::shared_ptr<UIView> UITableView::makeHeaderFooter(int64_t section, bool header) {
     auto d = delegate();
     std::shared_ptr<UIView> v;
-    if (d) v = header ? d->tableViewViewForHeaderInSection(this, section) : d->tableViewViewForFooterInSection(this, section);
+    if (d)
+        v = header ? d->tableViewViewForHeaderInSection(this, section)
+                   : d->tableViewViewForFooterInSection(this, section);
     if (v) return v;
     const Section& sec = sections_[static_cast<size_t>(section)];
     const std::string& title = header ? sec.headerTitle : sec.footerTitle;
@@ -482,7 +484,8 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& p, UITableViewScroll
     CGRect r = rectForRowAtIndexPath(p);
     if (position == UITableViewScrollPosition::None) {
         // The least scrolling that shows the row (under a floating header of a plain table).
-        double floating = style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0;
+        double floating =
+            style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0;
         scrollRectToVisible({{r.origin.x, r.origin.y - floating}, {r.size.width, r.size.height + floating}}, animated);
         return;
     }
@@ -490,15 +493,18 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& p, UITableViewScroll
     UIEdgeInsets in = contentInset();
     double y = b.origin.y;
     switch (position) {
-    case UITableViewScrollPosition::Top:
-        y = r.origin.y - in.top -
-            (style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0);
-        break;
-    case UITableViewScrollPosition::Middle:
-        y = CGRectGetMidY(r) - (b.size.height - in.top - in.bottom) / 2 - in.top;
-        break;
-    case UITableViewScrollPosition::Bottom: y = CGRectGetMaxY(r) - b.size.height + in.bottom; break;
-    default: break;
+        case UITableViewScrollPosition::Top:
+            y = r.origin.y - in.top -
+                (style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0);
+            break;
+        case UITableViewScrollPosition::Middle:
+            y = CGRectGetMidY(r) - (b.size.height - in.top - in.bottom) / 2 - in.top;
+            break;
+        case UITableViewScrollPosition::Bottom:
+            y = CGRectGetMaxY(r) - b.size.height + in.bottom;
+            break;
+        default:
+            break;
     }
     CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();
     setContentOffset({b.origin.x, std::clamp(y, lo.y, hi.y)}, animated);
@@ -715,8 +721,8 @@ void UITableView::showDeleteConfirmation(const NSIndexPath& p, bool fromEditingC
     confirmFromEditing_ = fromEditingControl;
     if (auto c = cellForRowAtIndexPath(p)) {
         auto dd = delegate();
-        c->setShowingDeleteConfirmation(true,
-                                        dd ? dd->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
+        c->setShowingDeleteConfirmation(
+            true, dd ? dd->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
     }
 }
 
@@ -955,7 +961,7 @@ void UITableView::applyUpdates(const Updates& u) {
 void UITableView::drawRect(const CGRect&) {
     if (style_ != UITableViewStyle::Plain || separatorStyle == UITableViewCellSeparatorStyle::None || tableFooterView_)
         return;
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || rowHeight < 1) return;
     CGRect b = bounds();
     double sep = 1 / std::max(1.0, UIScreen::mainScreen()->scale());

@@ -219,7 +219,8 @@ public:
             return std::make_shared<Cell>(UITableViewCellStyle::Default, id);
         };
     }
-    std::shared_ptr<UITableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier);
+    std::shared_ptr<UITableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
+        const std::string& identifier);
     template <class View>
     void registerClassForHeaderFooterViewReuseIdentifier(const std::string& identifier) {
         headerFactories_[identifier] = [](const std::string& id) { return std::make_shared<View>(id); };

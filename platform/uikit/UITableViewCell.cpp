@@ -26,7 +26,7 @@ public:
     bool checked = false;
 
     void drawRect(const CGRect&) override {
-        Canvas* ctx = UIGraphicsGetCurrentContext();
+        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx) return;
         CGRect b = bounds();
         double d = 22;
@@ -62,16 +62,21 @@ public:
 
     static CGSize sizeFor(UITableViewCellAccessoryType t) {
         switch (t) {
-        case UITableViewCellAccessoryType::DisclosureIndicator: return {8, 13};
-        case UITableViewCellAccessoryType::Checkmark: return {14, 11};
-        case UITableViewCellAccessoryType::DetailButton: return {22, 22};
-        case UITableViewCellAccessoryType::DetailDisclosureButton: return {37, 22};
-        default: return {0, 0};
+            case UITableViewCellAccessoryType::DisclosureIndicator:
+                return {8, 13};
+            case UITableViewCellAccessoryType::Checkmark:
+                return {14, 11};
+            case UITableViewCellAccessoryType::DetailButton:
+                return {22, 22};
+            case UITableViewCellAccessoryType::DetailDisclosureButton:
+                return {37, 22};
+            default:
+                return {0, 0};
         }
     }
 
     void drawRect(const CGRect&) override {
-        Canvas* ctx = UIGraphicsGetCurrentContext();
+        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx) return;
         CGRect b = bounds();
         UIColor tint = *tintColor();
@@ -89,17 +94,22 @@ public:
         };
         double cy = CGRectGetMidY(b);
         switch (type) {
-        case UITableViewCellAccessoryType::DisclosureIndicator: drawChevron(b.origin.x + 1, cy); break;
-        case UITableViewCellAccessoryType::Checkmark:
-            ctx->drawLine({b.origin.x + 1, cy}, {b.origin.x + 5, cy + 4.5}, tint, 2);
-            ctx->drawLine({b.origin.x + 5, cy + 4.5}, {b.origin.x + 13, cy - 5}, tint, 2);
-            break;
-        case UITableViewCellAccessoryType::DetailButton: drawInfo({{b.origin.x, cy - 11}, {22, 22}}); break;
-        case UITableViewCellAccessoryType::DetailDisclosureButton:
-            drawInfo({{b.origin.x, cy - 11}, {22, 22}});
-            drawChevron(b.origin.x + 30, cy);
-            break;
-        default: break;
+            case UITableViewCellAccessoryType::DisclosureIndicator:
+                drawChevron(b.origin.x + 1, cy);
+                break;
+            case UITableViewCellAccessoryType::Checkmark:
+                ctx->drawLine({b.origin.x + 1, cy}, {b.origin.x + 5, cy + 4.5}, tint, 2);
+                ctx->drawLine({b.origin.x + 5, cy + 4.5}, {b.origin.x + 13, cy - 5}, tint, 2);
+                break;
+            case UITableViewCellAccessoryType::DetailButton:
+                drawInfo({{b.origin.x, cy - 11}, {22, 22}});
+                break;
+            case UITableViewCellAccessoryType::DetailDisclosureButton:
+                drawInfo({{b.origin.x, cy - 11}, {22, 22}});
+                drawChevron(b.origin.x + 30, cy);
+                break;
+            default:
+                break;
         }
     }
 };
@@ -147,13 +157,17 @@ std::shared_ptr<UILabel> UITableViewCell::detailTextLabel() {
         detailTextLabel_ = std::make_shared<UILabel>();
         detailTextLabel_->setBackgroundColor(UIColor::clearColor());
         switch (style_) {
-        case UITableViewCellStyle::Value1:
-            detailTextLabel_->setFont(UIFont::systemFontOfSize(17));
-            detailTextLabel_->setTextColor(UIColor::colorWithRed(0.557, 0.557, 0.576));
-            detailTextLabel_->setTextAlignment(NSTextAlignment::Right);
-            break;
-        case UITableViewCellStyle::Value2: detailTextLabel_->setFont(UIFont::systemFontOfSize(15)); break;
-        default: detailTextLabel_->setFont(UIFont::systemFontOfSize(12)); break;
+            case UITableViewCellStyle::Value1:
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(17));
+                detailTextLabel_->setTextColor(UIColor::colorWithRed(0.557, 0.557, 0.576));
+                detailTextLabel_->setTextAlignment(NSTextAlignment::Right);
+                break;
+            case UITableViewCellStyle::Value2:
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(15));
+                break;
+            default:
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(12));
+                break;
         }
         contentView_->addSubview(detailTextLabel_);
         setNeedsLayout();
@@ -255,7 +269,7 @@ std::shared_ptr<UIButton> UITableViewCell::deleteConfirmationButton() const {
 
 std::shared_ptr<UIControl> UITableViewCell::editingControl() const {
     return editControl_ && editControl_->superviewPointer() == this && !editControl_->isHidden() ? editControl_
-                                                                                                  : nullptr;
+                                                                                                 : nullptr;
 }
 
 void UITableViewCell::setShowingDeleteConfirmation(bool showing, const std::string& title) {
@@ -363,7 +377,8 @@ void UITableViewCell::layoutSubviews() {
         accessory = drawn;
     }
     for (auto& candidate : {accessoryView_, drawnAccessory_})
-        if (candidate && candidate != accessory && candidate->superviewPointer() == this) candidate->removeFromSuperview();
+        if (candidate && candidate != accessory && candidate->superviewPointer() == this)
+            candidate->removeFromSuperview();
     double accessoryRegion = 0;
     if (accessory) {
         CGSize s = accessory->frame().size;
@@ -405,38 +420,38 @@ void UITableViewCell::layoutSubviews() {
         return l && !l->text().empty() ? l->sizeThatFits(CGSizeZero) : CGSizeZero;
     };
     switch (style_) {
-    case UITableViewCellStyle::Default:
-        if (textLabel_) textLabel_->setFrame({{x, 0}, {avail, ch}});
-        break;
-    case UITableViewCellStyle::Subtitle: {
-        CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
-        double top = std::floor((ch - ts.height - ds.height) / 2);
-        if (textLabel_) textLabel_->setFrame({{x, top}, {avail, ts.height}});
-        if (detailTextLabel_) detailTextLabel_->setFrame({{x, top + ts.height}, {avail, ds.height}});
-        break;
-    }
-    case UITableViewCellStyle::Value1: {
-        CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
-        double tw = std::min(ts.width, avail);
-        double dw = std::min(ds.width, std::max(0.0, avail - tw - 10));
-        if (textLabel_) textLabel_->setFrame({{x, (ch - ts.height) / 2}, {tw, ts.height}});
-        if (detailTextLabel_) detailTextLabel_->setFrame({{right - dw, (ch - ds.height) / 2}, {dw, ds.height}});
-        break;
-    }
-    case UITableViewCellStyle::Value2: {
-        CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
-        if (textLabel_) textLabel_->setFrame({{15, (ch - ts.height) / 2}, {67, ts.height}});
-        if (detailTextLabel_)
-            detailTextLabel_->setFrame({{88, (ch - ds.height) / 2}, {std::max(0.0, right - 88), ds.height}});
-        break;
-    }
+        case UITableViewCellStyle::Default:
+            if (textLabel_) textLabel_->setFrame({{x, 0}, {avail, ch}});
+            break;
+        case UITableViewCellStyle::Subtitle: {
+            CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
+            double top = std::floor((ch - ts.height - ds.height) / 2);
+            if (textLabel_) textLabel_->setFrame({{x, top}, {avail, ts.height}});
+            if (detailTextLabel_) detailTextLabel_->setFrame({{x, top + ts.height}, {avail, ds.height}});
+            break;
+        }
+        case UITableViewCellStyle::Value1: {
+            CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
+            double tw = std::min(ts.width, avail);
+            double dw = std::min(ds.width, std::max(0.0, avail - tw - 10));
+            if (textLabel_) textLabel_->setFrame({{x, (ch - ts.height) / 2}, {tw, ts.height}});
+            if (detailTextLabel_) detailTextLabel_->setFrame({{right - dw, (ch - ds.height) / 2}, {dw, ds.height}});
+            break;
+        }
+        case UITableViewCellStyle::Value2: {
+            CGSize ts = fit(textLabel_), ds = fit(detailTextLabel_);
+            if (textLabel_) textLabel_->setFrame({{15, (ch - ts.height) / 2}, {67, ts.height}});
+            if (detailTextLabel_)
+                detailTextLabel_->setFrame({{88, (ch - ds.height) / 2}, {std::max(0.0, right - 88), ds.height}});
+            break;
+        }
     }
 }
 
 void UITableViewCell::drawAboveSubviews(const CGRect&) {
     auto* t = tableView();
     if (!t || t->separatorStyle == UITableViewCellSeparatorStyle::None) return;
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     double sep = separatorHeight();

@@ -28,7 +28,13 @@ class UITableViewCellEditControl;
 
 enum class UITableViewCellStyle { Default = 0, Value1, Value2, Subtitle };
 enum class UITableViewCellSelectionStyle { None = 0, Blue, Gray, Default };
-enum class UITableViewCellAccessoryType { None = 0, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
+enum class UITableViewCellAccessoryType {
+    None = 0,
+    DisclosureIndicator,
+    DetailDisclosureButton,
+    Checkmark,
+    DetailButton
+};
 enum class UITableViewCellEditingStyle { None = 0, Delete, Insert };
 enum class UITableViewCellSeparatorStyle { None = 0, SingleLine, SingleLineEtched };
 
@@ -94,8 +100,8 @@ public:
     struct TableState {
         UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyle::Delete;
         bool multipleSelectionEditing = false;
-        bool separatorTop = false;            // a full-width line along the top (first grouped row)
-        bool separatorFullWidth = false;      // the bottom line without inset (last grouped row)
+        bool separatorTop = false;        // a full-width line along the top (first grouped row)
+        bool separatorFullWidth = false;  // the bottom line without inset (last grouped row)
     };
     void applyTableState(const TableState& state);
     void setShowingDeleteConfirmation(bool showing, const std::string& title);

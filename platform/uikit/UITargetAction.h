@@ -26,7 +26,9 @@ struct UITargetAction {
     std::function<bool(NSObject* sender, UIEvent* event)> invoke;
     uint64_t events = 0;  // control events (controls only)
 
-    bool sameAction(const void* key, const std::string& action) const { return targetKey == key && actionKey == action; }
+    bool sameAction(const void* key, const std::string& action) const {
+        return targetKey == key && actionKey == action;
+    }
 };
 
 namespace uikit_detail {

@@ -17,7 +17,7 @@ UIColor placeholderGrey() { return UIColor(0.7, 0.7, 0.7, 1); }
 
 std::string bullets(const std::string& text) {
     std::string out;
-    size_t n = Text::utf16Length(text);
+    size_t n = yv::Text::utf16Length(text);
     for (size_t i = 0; i < n; ++i) out += "•";
     return out;
 }
@@ -32,7 +32,7 @@ UITextField::UITextField(const CGRect& frame) : UIControl(frame) {
 
 void UITextField::setText(const std::string& text) {
     text_ = text;
-    selection_ = {Text::utf16Length(text_), 0};
+    selection_ = {yv::Text::utf16Length(text_), 0};
     setNeedsLayout();
 }
 
@@ -52,7 +52,7 @@ void UITextField::setRightView(std::shared_ptr<UIView> view) {
 }
 
 void UITextField::setSelectedRange(NSRange range) {
-    uint64_t n = Text::utf16Length(text_);
+    uint64_t n = yv::Text::utf16Length(text_);
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
     selection_ = range;
@@ -60,17 +60,21 @@ void UITextField::setSelectedRange(NSRange range) {
 
 bool UITextField::shows(UITextFieldViewMode mode) const {
     switch (mode) {
-    case UITextFieldViewMode::Always: return true;
-    case UITextFieldViewMode::WhileEditing: return editing_;
-    case UITextFieldViewMode::UnlessEditing: return !editing_;
-    default: return false;
+        case UITextFieldViewMode::Always:
+            return true;
+        case UITextFieldViewMode::WhileEditing:
+            return editing_;
+        case UITextFieldViewMode::UnlessEditing:
+            return !editing_;
+        default:
+            return false;
     }
 }
 
 bool UITextField::clearButtonShown() const { return !text_.empty() && shows(clearButtonMode); }
 
-TextStyle UITextField::style() const {
-    TextStyle s;
+yv::TextStyle UITextField::style() const {
+    yv::TextStyle s;
     s.font = font_;
     s.color = textColor_;
     s.alignment = textAlignment;
@@ -90,17 +94,17 @@ bool UITextField::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     auto keep = self<UITextField>();
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
-    UIKeyboard::beginSwitch();
+    yv::UIKeyboard::beginSwitch();
     bool ok = UIResponder::becomeFirstResponder();
-    UIKeyboard::endSwitch();
+    yv::UIKeyboard::endSwitch();
     if (!ok) return false;
     editing_ = true;
     if (clearsOnBeginEditing) text_.clear();
-    selection_ = {Text::utf16Length(text_), 0};
+    selection_ = {yv::Text::utf16Length(text_), 0};
     if (auto d = delegate()) d->textFieldDidBeginEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) UIKeyboard::inputDidBeginEditing(this, returnKeyType);
+    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this, returnKeyType);
     setNeedsLayout();
     return true;
 }
@@ -116,7 +120,7 @@ bool UITextField::resignFirstResponder() {
     if (auto d = delegate()) d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidEndEditingNotification, keep);
-    UIKeyboard::inputDidEndEditing(this);
+    yv::UIKeyboard::inputDidEndEditing(this);
     setNeedsLayout();
     return true;
 }
@@ -124,8 +128,9 @@ bool UITextField::resignFirstResponder() {
 void UITextField::replace(NSRange range, const std::string& replacement) {
     auto keep = self<UITextField>();
     text_ = uikit_text::replaceRange(text_, range, replacement);
-    selection_ = {std::min<uint64_t>(range.location, Text::utf16Length(text_)) + Text::utf16Length(replacement), 0};
-    selection_.location = std::min<uint64_t>(selection_.location, Text::utf16Length(text_));
+    selection_ = {std::min<uint64_t>(range.location, yv::Text::utf16Length(text_)) + yv::Text::utf16Length(replacement),
+                  0};
+    selection_.location = std::min<uint64_t>(selection_.location, yv::Text::utf16Length(text_));
     sendActionsForControlEvents(UIControlEventEditingChanged);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidChangeNotification, keep);
     setNeedsLayout();
@@ -160,7 +165,7 @@ void UITextField::clearTapped() {
     if (!isFirstResponder() && !becomeFirstResponder()) return;
     if (auto d = delegate(); d && !d->textFieldShouldClear(this)) return;
     if (text_.empty()) return;
-    replace({0, Text::utf16Length(text_)}, "");
+    replace({0, yv::Text::utf16Length(text_)}, "");
 }
 
 void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
@@ -181,9 +186,7 @@ void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
 CGRect UITextField::borderRectForBounds(const CGRect& bounds) { return bounds; }
 
 CGRect UITextField::textRectForBounds(const CGRect& bounds) {
-    double inset = borderStyle == UITextBorderStyle::RoundedRect ? 7
-                   : borderStyle == UITextBorderStyle::None      ? 0
-                                                                 : 2;
+    double inset = borderStyle == UITextBorderStyle::RoundedRect ? 7 : borderStyle == UITextBorderStyle::None ? 0 : 2;
     CGRect r = CGRectInset(bounds, inset, 0);
     if (leftView_ && shows(leftViewMode)) {
         CGRect lv = leftViewRectForBounds(bounds);
@@ -206,7 +209,8 @@ CGRect UITextField::editingRectForBounds(const CGRect& bounds) { return textRect
 CGRect UITextField::clearButtonRectForBounds(const CGRect& bounds) {
     double right = CGRectGetMaxX(bounds) - 5;
     if (rightView_ && shows(rightViewMode)) right = CGRectGetMinX(rightViewRectForBounds(bounds));
-    return {{right - kClearButtonSize, CGRectGetMidY(bounds) - kClearButtonSize / 2}, {kClearButtonSize, kClearButtonSize}};
+    return {{right - kClearButtonSize, CGRectGetMidY(bounds) - kClearButtonSize / 2},
+            {kClearButtonSize, kClearButtonSize}};
 }
 
 CGRect UITextField::leftViewRectForBounds(const CGRect& bounds) {
@@ -245,24 +249,25 @@ void UITextField::layoutSubviews() {
 // ---- drawing ----
 
 void UITextField::drawTextInRect(const CGRect& rect) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     std::string shown = displayedText();
-    TextStyle s = style();
+    yv::TextStyle s = style();
     if (adjustsFontSizeToFitWidth && !editing_ && s.font && !shown.empty()) {
-        double w = TextLayout::measure(shown, s, {0, 0}).width;
+        double w = yv::TextLayout::measure(shown, s, {0, 0}).width;
         if (w > rect.size.width && w > 0)
             s.font = s.font->fontWithSize(std::max(minimumFontSize, s.font->pointSize() * rect.size.width / w));
     }
     double lineH = std::ceil(s.font->lineHeight());
-    if (editing_ && TextLayout::measure(shown, s, {0, 0}).width > rect.size.width)
+    if (editing_ && yv::TextLayout::measure(shown, s, {0, 0}).width > rect.size.width)
         s.alignment = NSTextAlignment::Right;  // the end of a long text stays in view while typing
     double y = rect.origin.y + (rect.size.height - lineH) / 2;
     if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) y = rect.origin.y;
     if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) y = CGRectGetMaxY(rect) - lineH;
-    if (!shown.empty()) ctx->drawText({TextRun{shown, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
+    if (!shown.empty())
+        ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
     if (editing_) {
-        double w = shown.empty() ? 0 : std::min(TextLayout::measure(shown, s, {0, 0}).width, rect.size.width);
+        double w = shown.empty() ? 0 : std::min(yv::TextLayout::measure(shown, s, {0, 0}).width, rect.size.width);
         double x = rect.origin.x + w;
         if (s.alignment == NSTextAlignment::Center) x = rect.origin.x + (rect.size.width + w) / 2;
         if (s.alignment == NSTextAlignment::Right) x = CGRectGetMaxX(rect);
@@ -271,31 +276,35 @@ void UITextField::drawTextInRect(const CGRect& rect) {
 }
 
 void UITextField::drawPlaceholderInRect(const CGRect& rect) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || placeholder_.empty()) return;
-    TextStyle s = style();
+    yv::TextStyle s = style();
     s.color = std::make_shared<UIColor>(placeholderGrey());
     s.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     double lineH = std::ceil(s.font->lineHeight());
     double y = rect.origin.y + (rect.size.height - lineH) / 2;
-    ctx->drawText({TextRun{placeholder_, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
+    ctx->drawText({yv::TextRun{placeholder_, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
 }
 
 void UITextField::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = borderRectForBounds(bounds());
     switch (borderStyle) {
-    case UITextBorderStyle::RoundedRect:
-        ctx->fillRect(b, UIColor(1, 1, 1, 1), 5);
-        ctx->strokeRect(CGRectInset(b, 0.25, 0.25), UIColor(0.8, 0.8, 0.8, 1), 0.5, 5);
-        break;
-    case UITextBorderStyle::Line: ctx->strokeRect(CGRectInset(b, 0.5, 0.5), UIColor(0, 0, 0, 1), 1); break;
-    case UITextBorderStyle::Bezel:
-        ctx->strokeRect(CGRectInset(b, 0.5, 0.5), UIColor(0.6, 0.6, 0.6, 1), 1);
-        ctx->drawLine({b.origin.x, b.origin.y + 1.5}, {CGRectGetMaxX(b), b.origin.y + 1.5}, UIColor(0.8, 0.8, 0.8, 1), 1);
-        break;
-    default: break;
+        case UITextBorderStyle::RoundedRect:
+            ctx->fillRect(b, UIColor(1, 1, 1, 1), 5);
+            ctx->strokeRect(CGRectInset(b, 0.25, 0.25), UIColor(0.8, 0.8, 0.8, 1), 0.5, 5);
+            break;
+        case UITextBorderStyle::Line:
+            ctx->strokeRect(CGRectInset(b, 0.5, 0.5), UIColor(0, 0, 0, 1), 1);
+            break;
+        case UITextBorderStyle::Bezel:
+            ctx->strokeRect(CGRectInset(b, 0.5, 0.5), UIColor(0.6, 0.6, 0.6, 1), 1);
+            ctx->drawLine({b.origin.x, b.origin.y + 1.5}, {CGRectGetMaxX(b), b.origin.y + 1.5},
+                          UIColor(0.8, 0.8, 0.8, 1), 1);
+            break;
+        default:
+            break;
     }
     if (text_.empty() && !placeholder_.empty()) {
         drawPlaceholderInRect(placeholderRectForBounds(bounds()));

@@ -127,7 +127,7 @@ private:
     void clearTapped();
     void replace(NSRange range, const std::string& replacement);
     std::string displayedText() const;
-    TextStyle style() const;
+    yv::TextStyle style() const;
 
     std::string text_, placeholder_;
     UIFontRef font_;

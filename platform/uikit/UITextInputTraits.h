@@ -13,8 +13,17 @@ inline NSRange NSMakeRange(uint64_t location, uint64_t length) { return {locatio
 inline constexpr uint64_t NSNotFound = INT64_MAX;
 
 enum class UIKeyboardType {
-    Default = 0, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress,
-    DecimalPad, Twitter, WebSearch
+    Default = 0,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress,
+    DecimalPad,
+    Twitter,
+    WebSearch
 };
 enum class UIReturnKeyType { Default = 0, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 enum class UITextAutocapitalizationType { None = 0, Words, Sentences, AllCharacters };

@@ -25,8 +25,8 @@ void UITextView::setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate
     UIScrollView::setDelegate(delegate);
 }
 
-TextStyle UITextView::style() const {
-    TextStyle s;
+yv::TextStyle UITextView::style() const {
+    yv::TextStyle s;
     s.font = font_;
     s.color = textColor_;
     s.alignment = alignment_;
@@ -42,7 +42,7 @@ double UITextView::textWidth(double width) const {
 void UITextView::updateContentSize() {
     CGSize b = bounds().size;
     double line = std::ceil(font_->lineHeight());
-    double h = text_.empty() ? line : TextLayout::measure(text_, style(), {textWidth(b.width), 0}).height;
+    double h = text_.empty() ? line : yv::TextLayout::measure(text_, style(), {textWidth(b.width), 0}).height;
     if (!text_.empty() && text_.back() == '\n') h += line;  // the empty line after a final line feed
     setContentSize({b.width, containerInset_.top + h + containerInset_.bottom});
 }
@@ -55,7 +55,7 @@ void UITextView::boundsSizeDidChange(CGSize oldSize) {
 void UITextView::setText(const std::string& text) {
     auto keep = self<UITextView>();
     text_ = text;
-    selection_ = {Text::utf16Length(text_), 0};
+    selection_ = {yv::Text::utf16Length(text_), 0};
     updateContentSize();
     auto snapshot = observers_;
     for (auto& o : snapshot)
@@ -75,7 +75,7 @@ void UITextView::setTextContainerInset(const UIEdgeInsets& inset) {
 }
 
 void UITextView::setSelectedRange(NSRange range) {
-    uint64_t n = Text::utf16Length(text_);
+    uint64_t n = yv::Text::utf16Length(text_);
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
     selection_ = range;
@@ -94,18 +94,18 @@ void UITextView::removeTextObserver(const NSObject* observer) {
 
 CGRect UITextView::caretRect() {
     double line = std::ceil(font_->lineHeight());
-    std::string before = Text::utf16Substring(text_, 0, selection_.location);
+    std::string before = yv::Text::utf16Substring(text_, 0, selection_.location);
     double width = textWidth(bounds().size.width);
     double x = containerInset_.left + kLinePadding, y = containerInset_.top;
     if (!before.empty()) {
-        auto lines = TextLayout::lines(before, style(), width);
+        auto lines = yv::TextLayout::lines(before, style(), width);
         if (before.back() == '\n') {
             y += static_cast<double>(lines.size()) * line;
         } else if (!lines.empty()) {
             y += static_cast<double>(lines.size() - 1) * line;
-            TextStyle one = style();
+            yv::TextStyle one = style();
             one.numberOfLines = 1;
-            x += std::min(width, TextLayout::measure(lines.back(), one, {0, 0}).width);
+            x += std::min(width, yv::TextLayout::measure(lines.back(), one, {0, 0}).width);
         }
     }
     return {{x, y}, {2, line}};
@@ -113,7 +113,7 @@ CGRect UITextView::caretRect() {
 
 void UITextView::scrollRangeToVisible(NSRange range) {
     NSRange keepSel = selection_;
-    selection_ = {std::min<uint64_t>(range.location + range.length, Text::utf16Length(text_)), 0};
+    selection_ = {std::min<uint64_t>(range.location + range.length, yv::Text::utf16Length(text_)), 0};
     CGRect r = caretRect();
     selection_ = keepSel;
     r.size.height += containerInset_.bottom;
@@ -129,13 +129,13 @@ bool UITextView::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     auto keep = self<UITextView>();
     if (auto d = delegate(); d && !d->textViewShouldBeginEditing(this)) return false;
-    UIKeyboard::beginSwitch();
+    yv::UIKeyboard::beginSwitch();
     bool ok = UIResponder::becomeFirstResponder();
-    UIKeyboard::endSwitch();
+    yv::UIKeyboard::endSwitch();
     if (!ok) return false;
     if (auto d = delegate()) d->textViewDidBeginEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) UIKeyboard::inputDidBeginEditing(this, returnKeyType);
+    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this, returnKeyType);
     return true;
 }
 
@@ -148,15 +148,15 @@ bool UITextView::resignFirstResponder() {
     if (!UIResponder::resignFirstResponder()) return false;
     if (auto d = delegate()) d->textViewDidEndEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, keep);
-    UIKeyboard::inputDidEndEditing(this);
+    yv::UIKeyboard::inputDidEndEditing(this);
     return true;
 }
 
 void UITextView::replace(NSRange range, const std::string& replacement) {
     auto keep = self<UITextView>();
     text_ = uikit_text::replaceRange(text_, range, replacement);
-    uint64_t n = Text::utf16Length(text_);
-    selection_ = {std::min<uint64_t>(std::min<uint64_t>(range.location, n) + Text::utf16Length(replacement), n), 0};
+    uint64_t n = yv::Text::utf16Length(text_);
+    selection_ = {std::min<uint64_t>(std::min<uint64_t>(range.location, n) + yv::Text::utf16Length(replacement), n), 0};
     updateContentSize();
     if (auto d = delegate()) d->textViewDidChange(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidChangeNotification, keep);
@@ -192,16 +192,16 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
 CGSize UITextView::sizeThatFits(CGSize size) {
     double w = size.width > 0 ? size.width : bounds().size.width;
     double line = std::ceil(font_->lineHeight());
-    double h = text_.empty() ? line : TextLayout::measure(text_, style(), {textWidth(w), 0}).height;
+    double h = text_.empty() ? line : yv::TextLayout::measure(text_, style(), {textWidth(w), 0}).height;
     return {w, containerInset_.top + h + containerInset_.bottom};
 }
 
 void UITextView::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     double width = textWidth(bounds().size.width);
     CGRect r{{containerInset_.left + kLinePadding, containerInset_.top}, {width, contentSize().height}};
-    if (!text_.empty()) ctx->drawText({TextRun{text_, nullptr, nullptr}}, r, style());
+    if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
     if (isFirstResponder()) {
         CGRect c = caretRect();
         ctx->fillRect(c, *tintColor());

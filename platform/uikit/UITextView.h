@@ -94,7 +94,7 @@ protected:
     void boundsSizeDidChange(CGSize oldSize) override;
 
 private:
-    TextStyle style() const;
+    yv::TextStyle style() const;
     double textWidth(double width) const;
     void updateContentSize();
     void replace(NSRange range, const std::string& replacement);

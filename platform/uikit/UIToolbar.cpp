@@ -44,7 +44,8 @@ void UIToolbar::setBackgroundImage(std::shared_ptr<UIImage> image, UIBarPosition
     backgrounds_[{position, metrics}] = std::move(image);
 }
 
-std::shared_ptr<UIImage> UIToolbar::backgroundImageForToolbarPosition(UIBarPosition position, UIBarMetrics metrics) const {
+std::shared_ptr<UIImage> UIToolbar::backgroundImageForToolbarPosition(UIBarPosition position,
+                                                                      UIBarMetrics metrics) const {
     auto it = backgrounds_.find({position, metrics});
     if (it == backgrounds_.end()) it = backgrounds_.find({UIBarPosition::Any, metrics});
     return it != backgrounds_.end() ? it->second : nullptr;
@@ -78,7 +79,7 @@ std::shared_ptr<UIView> UIToolbar::makeView(const std::shared_ptr<UIBarButtonIte
     UITextAttributes normal = item->titleTextAttributesForState(UIControlStateNormal);
     UIColorRef tint = item->tintColor() ? item->tintColor() : tintColor();
     button->setTintColor(tint);
-    button->titleLabel()->setFont(normal.font ? normal.font
+    button->titleLabel()->setFont(normal.font                                   ? normal.font
                                   : item->style() == UIBarButtonItemStyle::Done ? UIFont::boldSystemFontOfSize(17)
                                                                                 : UIFont::systemFontOfSize(17));
     button->setTitleColor(normal.textColor ? normal.textColor : tint, UIControlStateNormal);
@@ -147,7 +148,7 @@ void UIToolbar::layoutSubviews() {
 CGSize UIToolbar::sizeThatFits(CGSize size) { return {size.width > 0 ? size.width : bounds().size.width, kHeight}; }
 
 void UIToolbar::drawRect(const CGRect&) {
-    Canvas* ctx = UIGraphicsGetCurrentContext();
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
     if (auto& custom = drawOverride()) {
@@ -157,7 +158,7 @@ void UIToolbar::drawRect(const CGRect&) {
     if (auto bg = backgroundImageForToolbarPosition(UIBarPosition::Any, UIBarMetrics::Default)) {
         ctx->drawImage(*bg, b);
     } else {
-        UIColor fill = barTintColor ? *barTintColor
+        UIColor fill = barTintColor                      ? *barTintColor
                        : barStyle == UIBarStyle::Default ? UIColor(0.97, 0.97, 0.97, 1)
                                                          : UIColor(0.1, 0.1, 0.1, 1);
         ctx->fillRect(b, fill);

@@ -14,7 +14,9 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIView.h"
 
+namespace yv {
 class Canvas;
+}
 class UIImage;
 
 enum class UIBarPosition { Any = 0, Bottom = 1, Top = 2, TopAttached = 3 };
@@ -25,7 +27,7 @@ public:
     static constexpr double kMargin = 12;
     static constexpr double kSpacing = 10;
     // Draws a toolbar in place of its own drawing (the bar, the canvas, the bar's bounds).
-    using DrawRectOverride = std::function<void(UIToolbar& toolbar, Canvas& canvas, const CGRect& rect)>;
+    using DrawRectOverride = std::function<void(UIToolbar& toolbar, yv::Canvas& canvas, const CGRect& rect)>;
     static void setDrawRectOverride(DrawRectOverride drawer);
 
     UIToolbar();

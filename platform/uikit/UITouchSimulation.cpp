@@ -51,7 +51,7 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> recognizersFor(const std::shar
 void send(const std::shared_ptr<UITouch>& changed) {
     auto& st = state();
     auto event = std::make_shared<UIEvent>();
-    event->timestamp_ = RunLoop::main().now();
+    event->timestamp_ = yv::RunLoop::main().now();
     for (auto& [id, t] : st.active) {
         if (t != changed && t->phase_ != UITouchPhase::Ended && t->phase_ != UITouchPhase::Cancelled)
             t->phase_ = UITouchPhase::Stationary;
@@ -66,7 +66,7 @@ CGPoint toWindow(const std::shared_ptr<UIWindow>& w, CGPoint screen) {
 }
 }  // namespace
 
-namespace UITouchSimulation {
+namespace yv::UITouchSimulation {
 
 int touchDown(CGPoint screenPoint) {
     auto app = UIApplication::sharedApplication();
@@ -74,9 +74,10 @@ int touchDown(CGPoint screenPoint) {
     auto& st = state();
     auto touch = std::make_shared<UITouch>();
     touch->identifier = st.nextId++;
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     touch->timestamp_ = now;
-    if (now - st.lastTapTime <= 0.35 && std::hypot(screenPoint.x - st.lastTapPoint.x, screenPoint.y - st.lastTapPoint.y) <= 20)
+    if (now - st.lastTapTime <= 0.35 &&
+        std::hypot(screenPoint.x - st.lastTapPoint.x, screenPoint.y - st.lastTapPoint.y) <= 20)
         touch->tapCount_ = st.lastTapCount + 1;
     else
         touch->tapCount_ = 1;
@@ -106,7 +107,7 @@ void touchMove(int touchId, CGPoint screenPoint) {
     if (p == touch->location_) return;
     touch->previousLocation_ = touch->location_;
     touch->location_ = p;
-    touch->timestamp_ = RunLoop::main().now();
+    touch->timestamp_ = yv::RunLoop::main().now();
     touch->phase_ = UITouchPhase::Moved;
     send(touch);
 }
@@ -117,7 +118,7 @@ static void finish(int touchId, UITouchPhase phase) {
     if (it == st.active.end()) return;
     auto touch = it->second;
     touch->previousLocation_ = touch->location_;
-    touch->timestamp_ = RunLoop::main().now();
+    touch->timestamp_ = yv::RunLoop::main().now();
     touch->phase_ = phase;
     send(touch);
     st.active.erase(touchId);
@@ -161,7 +162,7 @@ void drag(CGPoint from, CGPoint to, int steps, double seconds) {
     steps = std::max(steps, 1);
     int id = touchDown(from);
     for (int i = 1; i <= steps; ++i) {
-        if (seconds > 0 && RunLoop::main().manualClock()) RunLoop::main().fastForwardBy(seconds / steps);
+        if (seconds > 0 && yv::RunLoop::main().manualClock()) yv::RunLoop::main().fastForwardBy(seconds / steps);
         double t = double(i) / steps;
         touchMove(id, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
@@ -185,4 +186,4 @@ int activeTouchCount() { return static_cast<int>(state().active.size()); }
 
 void reset() { state() = State(); }
 
-}  // namespace UITouchSimulation
+}  // namespace yv::UITouchSimulation

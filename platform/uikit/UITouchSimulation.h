@@ -6,7 +6,7 @@
 
 class UIView;
 
-namespace UITouchSimulation {
+namespace yv::UITouchSimulation {
 // Starts a touch; returns its id (0 when the application ignores interaction).
 int touchDown(CGPoint screenPoint);
 void touchMove(int touchId, CGPoint screenPoint);

@@ -208,7 +208,8 @@ void UIView::moveToSuperview(UIView* newSuper, int64_t index) {
 
     if (oldSuper) {
         size_t i = oldSuper->indexOfSubview(this);
-        if (i < oldSuper->subviews_.size()) oldSuper->subviews_.erase(oldSuper->subviews_.begin() + static_cast<long>(i));
+        if (i < oldSuper->subviews_.size())
+            oldSuper->subviews_.erase(oldSuper->subviews_.begin() + static_cast<long>(i));
         oldSuper->setNeedsLayout();
     }
     superview_ = newSuper;
@@ -276,7 +277,7 @@ bool UIView::pointInside(CGPoint point, UIEvent*) { return CGRectContainsPoint(b
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, UIEvent* event) {
     if (!userInteractionEnabled_ || isHidden() || alpha() <= 0.01) return nullptr;
-    if (layer_->hasAnimations() && layer_->blocksInteraction(RunLoop::main().now())) return nullptr;
+    if (layer_->hasAnimations() && layer_->blocksInteraction(yv::RunLoop::main().now())) return nullptr;
     if (!pointInside(point, event)) return nullptr;
     for (size_t i = subviews_.size(); i-- > 0;) {
         auto child = subviews_[i];
@@ -383,8 +384,8 @@ void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& re
 }
 
 void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
-    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
-                           [&](const auto& r) { return r.get() == recognizer; });
+    auto it =
+        std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
     if (it == recognizers_.end()) return;
     auto keep = *it;
     recognizers_.erase(it);

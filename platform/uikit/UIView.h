@@ -23,7 +23,9 @@ class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
 class UIEvent;
+namespace yv {
 class Canvas;
+}
 
 using UIViewAutoresizing = uint32_t;
 inline constexpr UIViewAutoresizing UIViewAutoresizingNone = 0;
@@ -218,8 +220,8 @@ public:
     // The spring form.
     static void animateWithDuration(double duration, double delay, double dampingRatio, double velocity,
                                     UIViewAnimationOptions options, Animations animations, Completion completion);
-    static void transitionWithView(const std::shared_ptr<UIView>& view, double duration,
-                                   UIViewAnimationOptions options, Animations animations, Completion completion);
+    static void transitionWithView(const std::shared_ptr<UIView>& view, double duration, UIViewAnimationOptions options,
+                                   Animations animations, Completion completion);
     static void performWithoutAnimation(const Animations& actions);
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();

@@ -40,24 +40,29 @@ std::vector<std::weak_ptr<CAViewAnimationTransaction>>& liveTransactions() {
 }
 void track(const std::shared_ptr<CAViewAnimationTransaction>& t) {
     auto& v = liveTransactions();
-    if (v.size() > 64) std::erase_if(v, [](const auto& w) {
-        auto p = w.lock();
-        return !p || p->done;
-    });
+    if (v.size() > 64)
+        std::erase_if(v, [](const auto& w) {
+            auto p = w.lock();
+            return !p || p->done;
+        });
     v.push_back(t);
 }
-RunLoop::TaskId& layoutTask() {
-    static RunLoop::TaskId id = 0;
+yv::RunLoop::TaskId& layoutTask() {
+    static yv::RunLoop::TaskId id = 0;
     return id;
 }
 
 std::shared_ptr<CAMediaTimingFunction> curveFor(const AnimationContext& c) {
     if (c.spring) return CAMediaTimingFunction::springFunction(c.damping, c.velocity);
     switch ((c.options >> 16) & 3) {
-    case 1: return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseIn);
-    case 2: return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseOut);
-    case 3: return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear);
-    default: return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut);
+        case 1:
+            return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseIn);
+        case 2:
+            return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseOut);
+        case 3:
+            return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear);
+        default:
+            return CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut);
     }
 }
 
@@ -74,7 +79,7 @@ void runBlock(const AnimationContext& ctx, const UIView::Animations& animations,
         if (animations) animations();
         contexts().pop_back();
         txn->sealed = true;
-        txn->timerTask = RunLoop::main().postDelayed(std::max(0.0, ctx.delay), [txn] { txn->finish(true, false); });
+        txn->timerTask = yv::RunLoop::main().postDelayed(std::max(0.0, ctx.delay), [txn] { txn->finish(true, false); });
         return;
     }
     AnimationContext c = ctx;
@@ -86,7 +91,7 @@ void runBlock(const AnimationContext& ctx, const UIView::Animations& animations,
     if (txn->created == 0) {
         // Nothing animatable changed: the completion still comes when the animation is due.
         if (!(ctx.options & UIViewAnimationOptionRepeat))
-            txn->timerTask = RunLoop::main().postDelayed(total, [txn] { txn->finish(true, false); });
+            txn->timerTask = yv::RunLoop::main().postDelayed(total, [txn] { txn->finish(true, false); });
     } else if (txn->outstanding == 0) {
         txn->finish(txn->allFinished, true);
     }
@@ -104,12 +109,12 @@ void CAViewAnimationTransaction::animationStopped(bool finished, bool async) {
 void CAViewAnimationTransaction::finish(bool finished, bool async) {
     if (done) return;
     done = true;
-    RunLoop::main().cancel(timerTask);
+    yv::RunLoop::main().cancel(timerTask);
     auto c = std::move(completion);
     completion = nullptr;
     if (!c) return;
     if (async)
-        RunLoop::main().post([c, finished] { c(finished); });
+        yv::RunLoop::main().post([c, finished] { c(finished); });
     else
         c(finished);
 }
@@ -156,8 +161,8 @@ void UIView::transitionWithView(const std::shared_ptr<UIView>&, double duration,
     auto txn = std::make_shared<CAViewAnimationTransaction>();
     txn->completion = std::move(completion);
     txn->sealed = true;
-    txn->timerTask = RunLoop::main().postDelayed(animationsEnabled() ? std::max(0.0, duration) : 0,
-                                                 [txn] { txn->finish(true, false); });
+    txn->timerTask = yv::RunLoop::main().postDelayed(animationsEnabled() ? std::max(0.0, duration) : 0,
+                                                     [txn] { txn->finish(true, false); });
 }
 
 void UIView::performWithoutAnimation(const Animations& actions) {
@@ -187,7 +192,7 @@ void recordViewAnimation(CALayer& layer, const std::string& keyPath, const CAVal
     anim->fromValue = from;
     anim->toValue = to;
     anim->duration = c.duration;
-    double now = RunLoop::main().now();
+    double now = yv::RunLoop::main().now();
     if (c.delay > 0) {
         anim->beginTime = now + c.delay;
         anim->fillMode = kCAFillModeBackwards;
@@ -209,8 +214,8 @@ void recordViewAnimation(CALayer& layer, const std::string& keyPath, const CAVal
 
 void scheduleLayoutPass() {
     auto& id = layoutTask();
-    if (id) RunLoop::main().cancel(id);
-    id = RunLoop::main().postDelayed(0, [] {
+    if (id) yv::RunLoop::main().cancel(id);
+    id = yv::RunLoop::main().postDelayed(0, [] {
         layoutTask() = 0;
         layoutAllWindows();
     });

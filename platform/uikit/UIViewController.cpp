@@ -61,7 +61,8 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
 
 void UIViewController::loadView() {
     auto screen = UIScreen::mainScreen();
-    CGRect frame = DeviceProfile::current().systemVersionNumber() >= 7 ? screen->bounds() : screen->applicationFrame();
+    CGRect frame =
+        yv::DeviceProfile::current().systemVersionNumber() >= 7 ? screen->bounds() : screen->applicationFrame();
     auto v = std::make_shared<UIView>(frame);
     v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(v);
@@ -260,8 +261,9 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
         CGRect start = target;
         start.origin.y += target.size.height;
         v->setFrame(start);
-        UIView::animateWithDuration(kModalTransitionDuration, 0, UIViewAnimationOptionCurveEaseOut,
-                                    [v, target] { v->setFrame(target); }, [finish](bool) { finish(); });
+        UIView::animateWithDuration(
+            kModalTransitionDuration, 0, UIViewAnimationOptionCurveEaseOut, [v, target] { v->setFrame(target); },
+            [finish](bool) { finish(); });
     } else {
         v->setFrame(target);
         finish();
@@ -333,8 +335,9 @@ void UIViewController::dismissPresented(bool animated, std::function<void()> com
     if (animated && presentedView) {
         CGRect end = presentedView->frame();
         end.origin.y += winKeep->bounds().size.height;
-        UIView::animateWithDuration(kModalTransitionDuration, 0, UIViewAnimationOptionCurveEaseIn,
-                                    [presentedView, end] { presentedView->setFrame(end); }, [finish](bool) { finish(); });
+        UIView::animateWithDuration(
+            kModalTransitionDuration, 0, UIViewAnimationOptionCurveEaseIn,
+            [presentedView, end] { presentedView->setFrame(end); }, [finish](bool) { finish(); });
     } else {
         finish();
     }

@@ -54,13 +54,14 @@ int main(int argc, char** argv) {
     DemoService service(options);
     int bound = service.start(port, host);
     if (bound < 0) {
-        std::fprintf(stderr, "yv-demo-service: cannot listen on %s:%d (only loopback addresses are allowed)\n", host.c_str(), port);
+        std::fprintf(stderr, "yv-demo-service: cannot listen on %s:%d (only loopback addresses are allowed)\n",
+                     host.c_str(), port);
         return 1;
     }
     {
         std::lock_guard<std::mutex> lock(mu);
-        std::cout << "yv-demo-service listening on http://" << host << ":" << bound << "/front/ (data " << options.dataDir
-                  << ")" << std::endl;
+        std::cout << "yv-demo-service listening on http://" << host << ":" << bound << "/front/ (data "
+                  << options.dataDir << ")" << std::endl;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

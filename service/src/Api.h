@@ -39,16 +39,16 @@ struct Ctx {
     std::string server;     // "http://host:port", for absolute addresses in answers
     std::string frontBase;  // server + "/front/" (web pages always use the production path)
     int64_t now = 0;
-    User* me = nullptr;     // the signed-in user, from the session cookies
+    User* me = nullptr;  // the signed-in user, from the session cookies
     bool sessionInvalid = false;
     std::string riddleScoreKey;
 
-    Xml body{true};         // the answer's elements after the result record
+    Xml body{true};  // the answer's elements after the result record
     int status = kOK;
     std::string message;
-    std::string debug;      // "debug" text of the result record (the robot's request id)
-    int64_t millis = -1;    // processing time for the result record; measured by the server when -1
-    bool changed = false;   // the state must be saved
+    std::string debug;     // "debug" text of the result record (the robot's request id)
+    int64_t millis = -1;   // processing time for the result record; measured by the server when -1
+    bool changed = false;  // the state must be saved
 
     // Sets a failure; the handler returns right after.
     void fail(int code, std::string text) {
@@ -81,8 +81,8 @@ void registerGameRoutes(Routes& r);
 
 // ---- shared helpers ------------------------------------------------------------------------
 
-std::string formatTime(int64_t seconds);          // "yyyy-MM-dd HH:mm:ss", service time (GMT+8)
-std::string formatDay(int64_t seconds);           // "yyyy-MM-dd"
+std::string formatTime(int64_t seconds);  // "yyyy-MM-dd HH:mm:ss", service time (GMT+8)
+std::string formatDay(int64_t seconds);   // "yyyy-MM-dd"
 std::string pictureURL(const Ctx& c, const std::string& pictureId);
 std::string photoURL(const Ctx& c, const User* u);
 int64_t levelOf(int64_t experience);

@@ -68,7 +68,8 @@ void topWorld(Ctx& c) {
         for (auto& t : content::topWorld()) {
             bool match = t.title.find(*query) != std::string::npos || t.content.find(*query) != std::string::npos;
             for (size_t i = 0; !match && i + 1 < chars.size(); ++i)
-                match = isHanzi(chars[i]) && isHanzi(chars[i + 1]) && t.title.find(chars[i] + chars[i + 1]) != std::string::npos;
+                match = isHanzi(chars[i]) && isHanzi(chars[i + 1]) &&
+                        t.title.find(chars[i] + chars[i + 1]) != std::string::npos;
             if (match) list.push_back(&t);
         }
         for (auto* t : page(list, *offset, *limit)) writeTopWorld(c, *t);
@@ -120,7 +121,8 @@ void riddle(Ctx& c) {
         auto limit = c.integer("limit", 10, 1, 50);
         if (!limit) return;
         for (auto& r : content::riddles())
-            if (r.answer.find(*query) != std::string::npos || r.face.find(*query) != std::string::npos) list.push_back(&r);
+            if (r.answer.find(*query) != std::string::npos || r.face.find(*query) != std::string::npos)
+                list.push_back(&r);
         for (auto* r : page(list, *offset, *limit)) writeRiddle(c, *r);
     } else if (*action == "category") {
         std::string cat = c.value("query");
@@ -317,13 +319,25 @@ void frontCover(Ctx& c) {
         .leaf("img", pictureURL(c, "yvcover_topic.png"))
         .leaf("url", c.frontBase + "view/topic")
         .close();
-    x.open("background").leaf("width", "640").leaf("height", "1136").leaf("url", pictureURL(c, "yvcover_bg2.png")).close();
+    x.open("background")
+        .leaf("width", "640")
+        .leaf("height", "1136")
+        .leaf("url", pictureURL(c, "yvcover_bg2.png"))
+        .close();
     x.close();
     x.open("prompt");
     for (auto& line : content::coverPrompts()) x.leaf("line", line);
     x.close();
-    x.open("background").leaf("width", "640").leaf("height", "1136").leaf("url", pictureURL(c, "yvcover_bg1.png")).close();
-    x.open("background").leaf("width", "640").leaf("height", "1136").leaf("url", pictureURL(c, "yvcover_bg2.png")).close();
+    x.open("background")
+        .leaf("width", "640")
+        .leaf("height", "1136")
+        .leaf("url", pictureURL(c, "yvcover_bg1.png"))
+        .close();
+    x.open("background")
+        .leaf("width", "640")
+        .leaf("height", "1136")
+        .leaf("url", pictureURL(c, "yvcover_bg2.png"))
+        .close();
     for (auto& s : {"床前明月光的下一句", "世界上最高的山", "附近的美食", "猜个谜语"}) x.leaf("hightlight", s);
 }
 
@@ -352,7 +366,8 @@ void luckyUser(Ctx& c) {
     std::vector<const Envelope*> rows;
     for (auto& e : c.st.envelopes) {
         bool mine = e.owner == c.me->id;
-        bool opened = std::any_of(e.openers.begin(), e.openers.end(), [&](const Opener& o) { return o.uid == c.me->id; });
+        bool opened =
+            std::any_of(e.openers.begin(), e.openers.end(), [&](const Opener& o) { return o.uid == c.me->id; });
         if (!mine && !opened) continue;
         rows.push_back(&e);
         if (mine) {
@@ -393,7 +408,9 @@ void luckyMoney(Ctx& c) {
     auto& x = c.body;
     x.leaf("lmid", e->lmid).leaf("qb", e->qb).leaf("used", std::to_string(used));
     x.leaf("inviters", e->inviters).leaf("users", static_cast<int64_t>(e->openers.size()));
-    x.leaf("ownerid", e->owner).leaf("ownername", owner ? owner->nickname : std::string()).leaf("ownerpic", photoURL(c, owner));
+    x.leaf("ownerid", e->owner)
+        .leaf("ownername", owner ? owner->nickname : std::string())
+        .leaf("ownerpic", photoURL(c, owner));
     x.leaf("flag", static_cast<int64_t>(e->shared)).leaf("ctime", formatTime(e->time));
     x.leaf("wxurl", c.server + "/anniv7/lm.jsp?from=wx&lmid=" + e->lmid);
     x.leaf("qqurl", c.server + "/anniv7/lm.jsp?from=qq&lmid=" + e->lmid);

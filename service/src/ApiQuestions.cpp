@@ -25,13 +25,15 @@ bool checkText(Ctx& c, const std::string& name, const std::string& text, size_t 
 // The category a new question falls in, guessed from its words.
 std::string guessCategory(const std::string& text) {
     static const std::pair<const char*, const char*> rules[] = {
-        {"诗", "10501"}, {"词", "10501"}, {"历史", "10502"}, {"皇帝", "10502"}, {"书法", "10503"}, {"练字", "10503"},
-        {"手机", "10301"}, {"电脑", "10302"}, {"软件", "10303"}, {"旅游", "10401"}, {"景点", "10401"}, {"玩", "10401"},
-        {"高铁", "10403"}, {"飞机", "10403"}, {"火车", "10403"}, {"出国", "10402"}, {"吃", "10101"}, {"做法", "10101"},
-        {"菜", "10101"}, {"猫", "10104"}, {"狗", "10104"}, {"减肥", "1010302"}, {"健康", "10103"}, {"英语", "1020201"},
-        {"考试", "10203"}, {"学习", "10201"}, {"足球", "10601"}, {"篮球", "10602"}, {"跑步", "10603"}, {"健身", "10603"},
-        {"恋爱", "10701"}, {"父母", "10702"}, {"理财", "10801"}, {"基金", "10801"}, {"工作", "10802"}, {"面试", "10802"},
-        {"星", "10901"}, {"月亮", "10901"}, {"电影", "11001"}, {"歌", "11002"}, {"游戏", "11003"},
+        {"诗", "10501"},   {"词", "10501"},     {"历史", "10502"}, {"皇帝", "10502"},   {"书法", "10503"},
+        {"练字", "10503"}, {"手机", "10301"},   {"电脑", "10302"}, {"软件", "10303"},   {"旅游", "10401"},
+        {"景点", "10401"}, {"玩", "10401"},     {"高铁", "10403"}, {"飞机", "10403"},   {"火车", "10403"},
+        {"出国", "10402"}, {"吃", "10101"},     {"做法", "10101"}, {"菜", "10101"},     {"猫", "10104"},
+        {"狗", "10104"},   {"减肥", "1010302"}, {"健康", "10103"}, {"英语", "1020201"}, {"考试", "10203"},
+        {"学习", "10201"}, {"足球", "10601"},   {"篮球", "10602"}, {"跑步", "10603"},   {"健身", "10603"},
+        {"恋爱", "10701"}, {"父母", "10702"},   {"理财", "10801"}, {"基金", "10801"},   {"工作", "10802"},
+        {"面试", "10802"}, {"星", "10901"},     {"月亮", "10901"}, {"电影", "11001"},   {"歌", "11002"},
+        {"游戏", "11003"},
     };
     for (auto& [word, id] : rules)
         if (text.find(word) != std::string::npos) return id;
@@ -142,7 +144,11 @@ void comments(Ctx& c) {
         const User* u = findUser(c.st, uid);
         if (!u) return;
         if (anonymous && !(c.me && c.me->id == u->id)) {
-            x.open("user").leaf("photo", photoURL(c, nullptr)).leaf("nickname", "匿名用户").leaf("myself", false).close();
+            x.open("user")
+                .leaf("photo", photoURL(c, nullptr))
+                .leaf("nickname", "匿名用户")
+                .leaf("myself", false)
+                .close();
             return;
         }
         x.open("user", {{"id", u->id}})
@@ -177,8 +183,7 @@ void categoryTree(Ctx& c) {
             if (second.parent != top.id) continue;
             x.open("category2", {{"id", second.id}}).leaf("name", second.name).leaf("realName", second.realName);
             for (auto& third : content::categories())
-                if (third.parent == second.id)
-                    x.open("category3", {{"id", third.id}}).leaf("name", third.name).close();
+                if (third.parent == second.id) x.open("category3", {{"id", third.id}}).leaf("name", third.name).close();
             x.close();
         }
         x.close();
@@ -246,7 +251,8 @@ void nearbyQuestions(Ctx& c) {
     std::vector<std::pair<double, const Question*>> ranked;
     for (auto* q : newestFirst(c.st)) {
         if (q->place.empty() || q->place.hide) continue;
-        ranked.push_back({distanceKm(lat, lon, std::atof(q->place.latitude.c_str()), std::atof(q->place.longitude.c_str())), q});
+        ranked.push_back(
+            {distanceKm(lat, lon, std::atof(q->place.latitude.c_str()), std::atof(q->place.longitude.c_str())), q});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<const Question*> list;
@@ -264,7 +270,8 @@ void rewardQuestions(Ctx& c) {
     std::vector<const Question*> list;
     for (auto* q : newestFirst(c.st))
         if (q->score > 0 && !q->solved) list.push_back(q);
-    std::stable_sort(list.begin(), list.end(), [](const Question* a, const Question* b) { return a->score > b->score; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Question* a, const Question* b) { return a->score > b->score; });
     writeQuestionList(c, page(list, 0, 20));
 }
 
@@ -345,7 +352,11 @@ void location(Ctx& c) {
     double lat = 0, lon = 0;
     if (!coordinates(c, lat, lon)) return;
     const PlaceDef& p = nearestPlace(lat, lon);
-    c.body.open("location").leaf("latitude", c.value("latitude")).leaf("longitude", c.value("longitude")).leaf("name", p.name).close();
+    c.body.open("location")
+        .leaf("latitude", c.value("latitude"))
+        .leaf("longitude", c.value("longitude"))
+        .leaf("name", p.name)
+        .close();
 }
 
 // ---- votes and adoption --------------------------------------------------------------------

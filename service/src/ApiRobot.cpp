@@ -30,8 +30,8 @@ std::vector<std::string> hanzi(const std::string& text) {
 std::string core(const std::string& query) {
     std::string s;
     for (auto& ch : hanzi(query)) s += ch;
-    for (const char* w : {"的下一句", "下一句", "上一句", "是什么意思", "什么意思", "是什么", "是谁写的", "谁写的", "出自哪里",
-                          "的意思", "吗", "呢", "啊"}) {
+    for (const char* w : {"的下一句", "下一句", "上一句", "是什么意思", "什么意思", "是什么", "是谁写的", "谁写的",
+                          "出自哪里", "的意思", "吗", "呢", "啊"}) {
         auto p = s.find(w);
         if (p != std::string::npos) s.erase(p, std::string(w).size());
     }
@@ -62,7 +62,8 @@ void riddleSection(Ctx& c, const std::string& q) {
     // The riddle's own words find it; a part of them only when the question is about riddles.
     const bool aboutRiddles = has(q, "谜");
     for (auto& r : content::riddles())
-        if (!k.empty() && (core(r.face) == k || (aboutRiddles && k.size() >= 6 && core(r.face).find(k) != std::string::npos)))
+        if (!k.empty() &&
+            (core(r.face) == k || (aboutRiddles && k.size() >= 6 && core(r.face).find(k) != std::string::npos)))
             found.push_back(&r);
     if (!found.empty()) hit = "by_face";
     if (found.empty() && (has(q, "谜底") || has(q, "答案是"))) {
@@ -133,7 +134,8 @@ bool idiomSection(Ctx& c, const std::string& q) {
             if (match && found.size() < 6) found.push_back(&i);
         }
         if (found.empty())
-            for (size_t k = 0; k < 3; ++k) found.push_back(&content::idioms()[(c.now / 86400 + k * 11) % content::idioms().size()]);
+            for (size_t k = 0; k < 3; ++k)
+                found.push_back(&content::idioms()[(c.now / 86400 + k * 11) % content::idioms().size()]);
     }
     if (found.empty()) return false;
     auto& x = c.body;
@@ -186,12 +188,15 @@ bool verseSection(Ctx& c, const std::string& q) {
         for (auto& v : content::verses())
             if (has(q, v.author.c_str()) && (has(q, "诗") || has(q, "词"))) found.push_back(&v);
     if (found.empty() && (has(q, "古诗") || has(q, "诗句") || has(q, "唐诗")))
-        for (size_t i = 0; i < 3; ++i) found.push_back(&content::verses()[(c.now / 86400 + i * 5) % content::verses().size()]);
+        for (size_t i = 0; i < 3; ++i)
+            found.push_back(&content::verses()[(c.now / 86400 + i * 5) % content::verses().size()]);
     if (found.empty()) return false;
     auto& x = c.body;
     x.open("verses");
-    if (has(q, "谁写") || has(q, "作者")) x.leaf("tag", "author");
-    else if (has(q, "朝代")) x.leaf("tag", "dynasty");
+    if (has(q, "谁写") || has(q, "作者"))
+        x.leaf("tag", "author");
+    else if (has(q, "朝代"))
+        x.leaf("tag", "dynasty");
     for (auto* v : found)
         x.open("verse")
             .leaf("title", v->title)
@@ -218,7 +223,8 @@ bool baikeSection(Ctx& c, const std::string& q) {
         std::vector<const BaikeDef*> longest;
         for (auto* b : found) {
             bool inside = false;
-            for (auto* o : found) inside = inside || (o != b && has(o->title, b->title.c_str()) && has(q, o->title.c_str()));
+            for (auto* o : found)
+                inside = inside || (o != b && has(o->title, b->title.c_str()) && has(q, o->title.c_str()));
             if (!inside) longest.push_back(b);
         }
         found = longest;
@@ -240,7 +246,8 @@ bool baikeSection(Ctx& c, const std::string& q) {
 bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
     auto& x = c.body;
     const bool located = c.param("latitude") && c.param("longitude");
-    if (has(q, "附近") && (has(q, "吃") || has(q, "美食") || has(q, "餐") || has(q, "饭") || has(q, "面") || has(q, "咖啡"))) {
+    if (has(q, "附近") &&
+        (has(q, "吃") || has(q, "美食") || has(q, "餐") || has(q, "饭") || has(q, "面") || has(q, "咖啡"))) {
         x.open("vr").leaf("vrsubtype", "搜索商户").leaf("vrtype", "shop").leaf("vrid", "shop").leaf("type", "vr");
         x.leaf("title", "附近美食").leaf("yovena", true);
         x.open("results").leaf("retState", 0).leaf("sourceType", 10001).leaf("rankType", 1).leaf("OpenByApp", 0);
@@ -316,7 +323,8 @@ void say(Ctx& c) {
     if (!query) return;
     if (utf16Length(*query) > 200) return c.fail(kTooLarge, "问题太长了");
     char rid[32];
-    std::snprintf(rid, sizeof rid, "rid%lld-%lld", static_cast<long long>(c.now), static_cast<long long>(++requestCounter));
+    std::snprintf(rid, sizeof rid, "rid%lld-%lld", static_cast<long long>(c.now),
+                  static_cast<long long>(++requestCounter));
     c.debug = rid;
     const std::string& q = *query;
     auto similar = searchQuestions(c.st, q);
@@ -332,7 +340,8 @@ void say(Ctx& c) {
         if (!similar.empty()) x.leaf("qid", similar.front()->id);
         x.leaf("type", entry ? "baike" : "question");
         x.leaf("title", entry ? entry->title : q);
-        x.leaf("content", entry ? entry->content : (similar.empty() ? "还没有人问过这个问题，去问问大家吧。" : similar.front()->title));
+        x.leaf("content", entry ? entry->content
+                                : (similar.empty() ? "还没有人问过这个问题，去问问大家吧。" : similar.front()->title));
         if (entry) x.leaf("image", pictureURL(c, entry->image));
         for (size_t i = 0; i < similar.size() && i < 3; ++i) writeQANewQuestion(c, "question", *similar[i], 1, true);
         x.close();
@@ -365,7 +374,8 @@ void say(Ctx& c) {
     any |= worldSection(c, q);
     any |= vrSection(c, q, !any && similar.empty());
     for (size_t i = 0; i < similar.size() && i < 5; ++i) writeQANewQuestion(c, "question", *similar[i], 2);
-    c.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    c.millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 }
 
 }  // namespace

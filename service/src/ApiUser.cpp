@@ -101,7 +101,8 @@ void userRecord(Ctx& c) {
                                     : c.fail(kNotSignedIn, "您还没有登录哦！");
         who = c.me;
     }
-    if (auto token = c.param("appledev"); token && !token->empty() && token->size() <= 200 && validUTF8(*token) && c.me && who == c.me) {
+    if (auto token = c.param("appledev");
+        token && !token->empty() && token->size() <= 200 && validUTF8(*token) && c.me && who == c.me) {
         auto& d = c.st.devices[*token];
         if (d.uid != c.me->id) {
             d.uid = c.me->id;
@@ -115,9 +116,12 @@ void setUser(Ctx& c) {
     User& u = *c.me;
     bool any = false;
     if (auto g = c.param("gender")) {
-        if (*g == "male") u.gender = "男";
-        else if (*g == "female") u.gender = "女";
-        else return c.fail(kBadValue, "性别只能是 male 或 female");
+        if (*g == "male")
+            u.gender = "男";
+        else if (*g == "female")
+            u.gender = "女";
+        else
+            return c.fail(kBadValue, "性别只能是 male 或 female");
         any = true;
     }
     if (auto loc = c.param("location")) {
@@ -168,7 +172,10 @@ void writeMessageQuestion(Ctx& c, const std::string& id) {
         // A follow-up question stands as a question record of the question it belongs to.
         x.open("question", {{"id", holder->qid}});
         writeCenterUser(c, "user", findUser(c.st, f->uid), f->anonymous);
-        x.leaf("toid", f->id).leaf("content", f->content).leaf("time", formatTime(f->time)).leaf("anonymous", f->anonymous);
+        x.leaf("toid", f->id)
+            .leaf("content", f->content)
+            .leaf("time", formatTime(f->time))
+            .leaf("anonymous", f->anonymous);
         for (auto& img : f->images) x.leaf("image", pictureURL(c, img));
         return void(x.close());
     }
@@ -197,7 +204,10 @@ void writeMessageAnswer(Ctx& c, const std::string& id) {
     if (FollowUp* f = findFollowUp(c.st, id, &holder)) {
         x.open("answer", {{"id", f->id}});
         writeCenterUser(c, "user", findUser(c.st, f->uid), f->anonymous);
-        x.leaf("toid", holder->id).leaf("content", f->content).leaf("time", formatTime(f->time)).leaf("anonymous", f->anonymous);
+        x.leaf("toid", holder->id)
+            .leaf("content", f->content)
+            .leaf("time", formatTime(f->time))
+            .leaf("anonymous", f->anonymous);
         if (!f->place.hide) writePlace(x, "location", f->place, false);
         for (auto& img : f->images) x.leaf("image", pictureURL(c, img));
         return void(x.close());
@@ -559,7 +569,8 @@ void report(Ctx& c) {
     ++c.st.reports;
     c.changed = true;
     std::string line = formatTime(c.now) + " type=" + clipUTF16(c.value("type", "launch"), 40) +
-                       " subtype=" + clipUTF16(c.value("subtype"), 40) + " fields=" + std::to_string(c.form.fields.size());
+                       " subtype=" + clipUTF16(c.value("subtype"), 40) +
+                       " fields=" + std::to_string(c.form.fields.size());
     size_t bytes = 0;
     for (auto& f : c.form.files) bytes += f.data.size();
     line += " files=" + std::to_string(c.form.files.size()) + " bytes=" + std::to_string(bytes) + "\n";
@@ -586,13 +597,13 @@ void weixinBind(Ctx& c) {
 std::string poemPageURL(const std::string& frontBase, const std::vector<std::string>& lines) {
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    std::u16string u16 = Text::toUTF16(joined);
+    std::u16string u16 = yv::Text::toUTF16(joined);
     std::string bytes;
     for (char16_t ch : u16) {
         bytes.push_back(static_cast<char>(ch & 0xFF));
         bytes.push_back(static_cast<char>(ch >> 8));
     }
-    std::string b64 = Base64::encode(bytes);
+    std::string b64 = yv::Base64::encode(bytes);
     for (auto& ch : b64) ch = ch == '+' ? '-' : ch == '/' ? '_' : ch;
     while (!b64.empty() && b64.back() == '=') b64.pop_back();
     return frontBase + "poemview?content=" + b64;
@@ -607,12 +618,12 @@ std::vector<std::string> poemLinesFromURL(const std::string& url) {
     if (b64.size() > 8192) return {};
     for (auto& ch : b64) ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;
     while (b64.size() % 4) b64.push_back('=');
-    auto bytes = Base64::decode(b64);
+    auto bytes = yv::Base64::decode(b64);
     if (!bytes || bytes->size() % 2) return {};
     std::u16string u16;
     for (size_t i = 0; i + 1 < bytes->size(); i += 2)
         u16.push_back(static_cast<char16_t>((*bytes)[i] | ((*bytes)[i + 1] << 8)));
-    std::string text = Text::fromUTF16(u16);
+    std::string text = yv::Text::fromUTF16(u16);
     if (!validUTF8(text)) return {};
     std::vector<std::string> lines;
     size_t start = 0;

@@ -292,7 +292,8 @@ void writeUserObject(Ctx& c, const std::string& element, const User& u, bool ful
         auto q = c.st.questions.find(a.qid);
         if (q == c.st.questions.end()) continue;
         const CategoryDef* cat = content::category(q->second.categoryId);
-        while (cat && !cat->parent.empty() && content::category(cat->parent) && !content::category(cat->parent)->parent.empty())
+        while (cat && !cat->parent.empty() && content::category(cat->parent) &&
+               !content::category(cat->parent)->parent.empty())
             cat = content::category(cat->parent);
         if (cat) ++byCategory[cat->id];
     }
@@ -334,7 +335,11 @@ void writeCenterUser(Ctx& c, const std::string& element, const User* u, bool ano
     auto& x = c.body;
     const bool self = u && c.me && c.me->id == u->id;
     if (!u || (anonymous && !self)) {
-        x.open(element).leaf("nickname", "匿名用户").leaf("photo", photoURL(c, nullptr)).leaf("anonymous", true).close();
+        x.open(element)
+            .leaf("nickname", "匿名用户")
+            .leaf("photo", photoURL(c, nullptr))
+            .leaf("anonymous", true)
+            .close();
         return;
     }
     x.open(element, {{"id", u->id}})
@@ -379,8 +384,7 @@ void writeQANewQuestion(Ctx& c, const std::string& element, const Question& q, s
     x.open(element, {{"id", q.id}});
     if (!older) x.leaf("time", formatTime(q.time));
     const User* asker = findUser(c.st, q.uid);
-    if (asker && !q.anonymous)
-        writeUserObject(c, "user", *asker, false);
+    if (asker && !q.anonymous) writeUserObject(c, "user", *asker, false);
     x.leaf("title", q.title);
     x.leaf("anonymous", q.anonymous);
     x.leafIf("content", q.content);
@@ -518,8 +522,10 @@ std::vector<std::string> termsOf(const std::string& text) {
         std::string glyph = text.substr(i, n);
         i += n;
         if (n == 1) {
-            if (std::isalnum(ch)) chars.push_back(std::string(1, static_cast<char>(std::tolower(ch))));
-            else chars.push_back("");
+            if (std::isalnum(ch))
+                chars.push_back(std::string(1, static_cast<char>(std::tolower(ch))));
+            else
+                chars.push_back("");
         } else if (n == 3 && glyph >= "\xE4\xB8\x80" && glyph <= "\xE9\xBF\xBF") {
             chars.push_back(glyph);
         } else {
@@ -545,7 +551,7 @@ std::vector<std::string> termsOf(const std::string& text) {
             if (ch.size() == 3) terms.push_back(ch);
     // Very common pairs say little about a question.
     static const std::set<std::string> stop = {"什么", "怎么", "为什么", "如何", "有没", "没有", "可以", "一个",
-                                               "是不", "不是", "吗？", "哪些", "有哪", "这个", "那个", "自己"};
+                                               "是不", "不是", "吗？",   "哪些", "有哪", "这个", "那个", "自己"};
     std::vector<std::string> out;
     std::set<std::string> seen;
     for (auto& t : terms)
@@ -618,7 +624,7 @@ std::string savePicture(Ctx& c, const FormFile& f) {
         return "";
     char id[48];
     std::snprintf(id, sizeof id, "yvupld_%lld%s", static_cast<long long>(++c.st.nextId), ext.c_str());
-    if (!Files::writeAtomically(c.store.dir() + "/pictures/" + id, d)) return "";
+    if (!yv::Files::writeAtomically(c.store.dir() + "/pictures/" + id, d)) return "";
     c.changed = true;
     return id;
 }

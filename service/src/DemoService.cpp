@@ -26,9 +26,7 @@ constexpr const char* kFormTypeHeader = "X-Yovena-Form-Type";
 using demo::Ctx;
 using demo::Form;
 
-bool isLoopback(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
+bool isLoopback(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
 
 // Cookies of a request as name -> value.
 std::map<std::string, std::string> cookiesOf(const httplib::Request& req) {
@@ -57,7 +55,8 @@ std::string queryOf(const httplib::Request& req) {
 
 // The request target with the values of credentials and tokens hidden, for the log.
 std::string redactedTarget(const std::string& target) {
-    static const std::set<std::string> secret = {"skey", "refresh_token", "kzid", "token", "appledev", "unionId", "uin"};
+    static const std::set<std::string> secret = {"skey",     "refresh_token", "kzid", "token",
+                                                 "appledev", "unionId",       "uin"};
     size_t q = target.find('?');
     if (q == std::string::npos) return target;
     std::string out = target.substr(0, q + 1);
@@ -77,7 +76,8 @@ std::string redactedTarget(const std::string& target) {
 
 std::string contentTypeOfPicture(const std::string& bytes) {
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "image/png";
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xD8)
         return "image/jpeg";
     return "application/octet-stream";
 }
@@ -97,7 +97,7 @@ struct DemoService::Impl {
 
     explicit Impl(DemoServiceOptions o) : opt(std::move(o)) {
         if (!opt.clock) opt.clock = [] { return std::chrono::system_clock::now(); };
-        if (opt.resourcesDir.empty()) opt.resourcesDir = Resources::folder() + "/demo";
+        if (opt.resourcesDir.empty()) opt.resourcesDir = yv::Resources::folder() + "/demo";
         if (opt.riddleScoreKey.empty()) {
             const char* env = std::getenv("YV_RIDDLE_SCORE_KEY");
             opt.riddleScoreKey = env && *env ? env : kDefaultRiddleScoreKey;
@@ -118,11 +118,10 @@ struct DemoService::Impl {
         // The Host header names this server as the client reached it; anything that is not a
         // plain host and port falls back to the loopback address.
         std::string host = req.get_header_value("Host");
-        bool valid = !host.empty() && host.size() <= 100 &&
-                     std::all_of(host.begin(), host.end(), [](char ch) {
-                         return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == ':' ||
-                                ch == '[' || ch == ']';
-                     });
+        bool valid = !host.empty() && host.size() <= 100 && std::all_of(host.begin(), host.end(), [](char ch) {
+            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == ':' || ch == '[' ||
+                   ch == ']';
+        });
         if (!valid) host = "127.0.0.1:" + std::to_string(port.load());
         return "http://" + host;
     }
@@ -151,7 +150,8 @@ struct DemoService::Impl {
         const std::string multipart = req.get_header_value(kFormTypeHeader);
         if (!multipart.empty()) {
             if (auto problem = demo::parseMultipart(multipart, body, form)) {
-                bool size = problem->find("too large") != std::string::npos || problem->find("too many") != std::string::npos;
+                bool size =
+                    problem->find("too large") != std::string::npos || problem->find("too many") != std::string::npos;
                 error = (size ? "表单太大了：" : "表单格式错误：") + *problem;
                 return size ? 413 : 400;
             }
@@ -234,7 +234,8 @@ struct DemoService::Impl {
         }
         if (c.changed) store->save();
         if (c.millis < 0)
-            c.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+            c.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                           .count();
         res.set_header("X-Yovena-Status", std::to_string(c.status));
         res.set_content(answerXML(c), "text/xml; charset=utf-8");
     }
@@ -248,7 +249,7 @@ struct DemoService::Impl {
             return;
         }
         for (const std::string& folder : {store->dir() + "/pictures", opt.resourcesDir}) {
-            if (auto bytes = Files::read(folder + "/" + id)) {
+            if (auto bytes = yv::Files::read(folder + "/" + id)) {
                 res.set_header("Cache-Control", "max-age=86400");
                 res.set_content(*bytes, contentTypeOfPicture(*bytes).c_str());
                 return;
@@ -279,18 +280,19 @@ struct DemoService::Impl {
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
         const std::string front = R"(/(?:test/)?front/.+)";
-        server.Get(front, [this](const httplib::Request& req, httplib::Response& res) { handleFront(req, res, nullptr); });
-        server.Post(front, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-            handleFront(req, res, &reader);
-        });
+        server.Get(front,
+                   [this](const httplib::Request& req, httplib::Response& res) { handleFront(req, res, nullptr); });
+        server.Post(front, [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& reader) { handleFront(req, res, &reader); });
         server.Get(R"(/p/([A-Za-z0-9_.\-]{1,16})/([A-Za-z0-9_.\-]{1,120}))",
                    [this](const httplib::Request& req, httplib::Response& res) { handlePicture(req, res); });
         server.Get(R"(/(?:mobile/yovenaapp/htm/[a-z_]+\.htm|anniv7/[a-z_]+\.jsp|lemmaInfo\.jsp))",
                    [this](const httplib::Request& req, httplib::Response& res) { handleSite(req, res); });
         server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"
-                            "<h3>悠维演示服务</h3><p>API: /front/ and /test/front/</p></body></html>",
-                            "text/html; charset=utf-8");
+            res.set_content(
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"
+                "<h3>悠维演示服务</h3><p>API: /front/ and /test/front/</p></body></html>",
+                "text/html; charset=utf-8");
         });
         server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             sendError(res, 500, 500, "服务器内部错误");
@@ -314,7 +316,9 @@ struct DemoService::Impl {
         });
         server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
             if (!opt.log) return;
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart).count();
+            auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart)
+                    .count();
             std::string line = demo::formatTime(now()) + " " + req.method + " " + redactedTarget(req.target) + " " +
                                std::to_string(res.status);
             if (res.has_header("X-Yovena-Status")) line += " result=" + res.get_header_value("X-Yovena-Status");

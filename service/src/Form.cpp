@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace demo {
 
 std::optional<std::string> Form::get(const std::string& key) const {

@@ -1,12 +1,13 @@
 // The service's web pages that the application opens in its web page screens: poem pages,
 // the riddle score page, question and article pages, world records, rule pages, the
 // anniversary pages and the encyclopedia entries.
+#include "service/src/Pages.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "service/src/Api.h"
 #include "service/src/Content.h"
-#include "service/src/Pages.h"
 
 namespace demo {
 
@@ -17,20 +18,25 @@ std::string esc(const std::string& s) { return Xml::escape(s); }
 std::string htmlPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-           "<title>" + esc(title) + "</title><style>"
+           "<title>" +
+           esc(title) +
+           "</title><style>"
            "body{font-family:sans-serif;margin:0;background:#f4f6f8;color:#222}"
            "header{background:#0c82da;color:#fff;padding:14px 16px;font-size:18px}"
            "main{padding:16px;line-height:1.7}.card{background:#fff;border-radius:8px;padding:14px;margin-bottom:12px}"
            ".muted{color:#999;font-size:13px}.head{color:#ce5642;font-weight:bold}img{max-width:100%;border-radius:6px}"
            ".poem{font-size:20px;text-align:center;letter-spacing:2px}"
-           "</style></head><body><header>" + esc(title) + "</header><main>" + body + "</main></body></html>";
+           "</style></head><body><header>" +
+           esc(title) + "</header><main>" + body + "</main></body></html>";
 }
 
 std::string textBlock(const std::string& text) {
     std::string out;
     for (char ch : esc(text)) {
-        if (ch == '\n') out += "<br>";
-        else out.push_back(ch);
+        if (ch == '\n')
+            out += "<br>";
+        else
+            out.push_back(ch);
     }
     return out;
 }
@@ -81,7 +87,8 @@ std::string riddleScorePage(const Ctx& c) {
     char check[32] = {0};
     bool parsed = std::sscanf(content.c_str(), "%d/%d/%31s", &correct, &finished, check) == 3 && correct >= 0 &&
                   finished >= correct && finished <= 1000;
-    bool genuine = parsed && fnvHex(std::to_string(correct) + "/" + std::to_string(finished) + c.riddleScoreKey) == check;
+    bool genuine =
+        parsed && fnvHex(std::to_string(correct) + "/" + std::to_string(finished) + c.riddleScoreKey) == check;
     if (!genuine) return htmlPage("悠维猜灯谜", "<div class=\"card\">这个成绩无法验证，快来亲自挑战吧！</div>");
     int beat = finished == 0 ? 0 : std::min(99, correct * 100 / std::max(1, finished) * 9 / 10 + correct / 2);
     std::string who = "一位玩家";
@@ -89,9 +96,9 @@ std::string riddleScorePage(const Ctx& c) {
         for (auto& [id, user] : c.st.users)
             if (user.encodedUid == *u) who = user.nickname;
     }
-    return htmlPage("悠维猜灯谜", "<div class=\"card\"><p>" + esc(who) + "在悠维猜灯谜中答对了<b>" + std::to_string(correct) +
-                                       "</b>题（共" + std::to_string(finished) + "题），战胜了" + std::to_string(beat) +
-                                       "%的人类！</p><p>不服来战！</p></div>");
+    return htmlPage("悠维猜灯谜", "<div class=\"card\"><p>" + esc(who) + "在悠维猜灯谜中答对了<b>" +
+                                      std::to_string(correct) + "</b>题（共" + std::to_string(finished) +
+                                      "题），战胜了" + std::to_string(beat) + "%的人类！</p><p>不服来战！</p></div>");
 }
 
 std::string questionPage(Ctx& c) {
@@ -124,7 +131,8 @@ std::string topWorldPage(const Ctx& c) {
     for (auto& t : content::topWorld())
         if (t.id == c.value("id"))
             return htmlPage(t.category, "<div class=\"card\"><h3>" + esc(t.title) + "</h3><img src=\"" +
-                                            esc(pictureURL(c, t.image)) + "\"><p>" + textBlock(t.content) + "</p></div>");
+                                            esc(pictureURL(c, t.image)) + "\"><p>" + textBlock(t.content) +
+                                            "</p></div>");
     return htmlPage("世界之最", "<div class=\"card\">记录不存在。</div>");
 }
 
@@ -155,20 +163,29 @@ std::string shopPage(const Ctx& c) {
 
 std::string rulePage(const std::string& name) {
     if (name == "score_rule.htm")
-        return htmlPage("积分规则", "<div class=\"card\"><p>每天首次登录得 2 积分；回答问题得 5 积分；回答被采纳得 20 积分及悬赏积分；"
-                                    "提问悬赏的积分在提问时扣除。</p></div>");
+        return htmlPage(
+            "积分规则",
+            "<div class=\"card\"><p>每天首次登录得 2 积分；回答问题得 5 积分；回答被采纳得 20 积分及悬赏积分；"
+            "提问悬赏的积分在提问时扣除。</p></div>");
     if (name == "audit_rule.htm")
-        return htmlPage("审核规则", "<div class=\"card\"><p>发布广告、联系方式、违法信息或人身攻击的内容将不能通过审核；"
-                                    "未通过审核的提问和回答可以修改后重新提交。</p></div>");
+        return htmlPage("审核规则",
+                        "<div class=\"card\"><p>发布广告、联系方式、违法信息或人身攻击的内容将不能通过审核；"
+                        "未通过审核的提问和回答可以修改后重新提交。</p></div>");
     if (name == "exp_rule.htm") {
         std::string rows;
         for (int64_t l = 1; l <= 10; ++l)
-            rows += "<p>LV" + std::to_string(l) + " " + levelTitle(l) + "：经验值 " + std::to_string(levelFloor(l)) + "</p>";
-        return htmlPage("经验值与等级", "<div class=\"card\"><p>提问得 2 经验，回答得 5 经验，回答被采纳得 20 经验，回答被赞得 1 经验。</p>" +
-                                            rows + "</div>");
+            rows += "<p>LV" + std::to_string(l) + " " + levelTitle(l) + "：经验值 " + std::to_string(levelFloor(l)) +
+                    "</p>";
+        return htmlPage(
+            "经验值与等级",
+            "<div class=\"card\"><p>提问得 2 经验，回答得 5 经验，回答被采纳得 20 经验，回答被赞得 1 经验。</p>" +
+                rows + "</div>");
     }
     if (name == "penalize_rule.htm")
-        return htmlPage("作弊与处罚", "<div class=\"card\"><p>刷分、自问自答、恶意灌水等行为一经发现，将扣除积分，情节严重的将封禁账号。</p></div>");
+        return htmlPage(
+            "作弊与处罚",
+            "<div "
+            "class=\"card\"><p>刷分、自问自答、恶意灌水等行为一经发现，将扣除积分，情节严重的将封禁账号。</p></div>");
     return "";
 }
 
@@ -177,17 +194,18 @@ std::string lemmaPage(const Ctx& c) {
     lid = lid.substr(0, lid.find('#'));
     for (auto& b : content::baike())
         if (b.lid == lid) {
-            std::string body = "<div class=\"card\"><h3>" + esc(b.title) + "</h3><img src=\"" + esc(pictureURL(c, b.image)) +
-                               "\"><p>" + esc(b.content) + "</p></div>";
+            std::string body = "<div class=\"card\"><h3>" + esc(b.title) + "</h3><img src=\"" +
+                               esc(pictureURL(c, b.image)) + "\"><p>" + esc(b.content) + "</p></div>";
             for (auto& p : b.paragraphs)
-                body += "<div class=\"card\" id=\"" + esc(p.anchor) + "\"><b>" + esc(p.title) + "</b><p>" + esc(p.content) +
-                        "</p></div>";
+                body += "<div class=\"card\" id=\"" + esc(p.anchor) + "\"><b>" + esc(p.title) + "</b><p>" +
+                        esc(p.content) + "</p></div>";
             return htmlPage(b.title, body);
         }
     for (auto& i : content::idioms())
         if (i.id == lid)
             return htmlPage(i.name, "<div class=\"card\"><h3>" + esc(i.name) + "</h3><p>" + esc(i.pinyin) + "</p><p>" +
-                                        esc(i.meaning) + "</p><p class=\"muted\">出处：" + esc(i.source) + "</p></div>");
+                                        esc(i.meaning) + "</p><p class=\"muted\">出处：" + esc(i.source) +
+                                        "</p></div>");
     return htmlPage("百科", "<div class=\"card\">词条不存在。</div>");
 }
 
@@ -200,22 +218,28 @@ std::string anniversaryPage(Ctx& c, const std::string& name) {
             if (e.owner != c.me->id) continue;
             bool done = static_cast<int64_t>(e.openers.size()) >= e.inviters;
             if (done) ready += std::atoll(e.qb.c_str());
-            rows += "<p>" + esc(e.qb) + "Q币 · " + (done ? std::string("可提现") : "还需" + std::to_string(e.inviters - static_cast<int64_t>(e.openers.size())) + "人拆开") + "</p>";
+            rows += "<p>" + esc(e.qb) + "Q币 · " +
+                    (done ? std::string("可提现")
+                          : "还需" + std::to_string(e.inviters - static_cast<int64_t>(e.openers.size())) + "人拆开") +
+                    "</p>";
         }
-        return htmlPage("红包提现", "<div class=\"card\"><p>" + esc(c.me->nickname) + "，你可以提现 <b>" + std::to_string(ready) +
-                                        "</b> Q币。</p>" + rows + "</div>");
+        return htmlPage("红包提现", "<div class=\"card\"><p>" + esc(c.me->nickname) + "，你可以提现 <b>" +
+                                        std::to_string(ready) + "</b> Q币。</p>" + rows + "</div>");
     }
     if (name == "lm.jsp") {
         for (auto& e : c.st.envelopes)
             if (e.lmid == c.value("lmid")) {
                 const User* owner = findUser(c.st, e.owner);
-                return htmlPage("悠维七周年红包", "<div class=\"card\"><p>" + esc(owner ? owner->nickname : std::string("悠维用户")) +
-                                                   "的红包价值 " + esc(e.qb) + " Q币，已有 " + std::to_string(e.openers.size()) + " 位好友帮忙拆开。</p>"
-                                                   "<p>下载悠维，帮TA拆红包！</p></div>");
+                return htmlPage("悠维七周年红包",
+                                "<div class=\"card\"><p>" + esc(owner ? owner->nickname : std::string("悠维用户")) +
+                                    "的红包价值 " + esc(e.qb) + " Q币，已有 " + std::to_string(e.openers.size()) +
+                                    " 位好友帮忙拆开。</p>"
+                                    "<p>下载悠维，帮TA拆红包！</p></div>");
             }
         return htmlPage("悠维七周年红包", "<div class=\"card\">红包不存在。</div>");
     }
-    return htmlPage("悠维七周年", "<div class=\"card\"><p>悠维七周年啦！登录悠维领取红包，邀请好友帮你拆开，就能提现Q币。</p></div>");
+    return htmlPage("悠维七周年",
+                    "<div class=\"card\"><p>悠维七周年啦！登录悠维领取红包，邀请好友帮你拆开，就能提现Q币。</p></div>");
 }
 
 }  // namespace
@@ -234,7 +258,8 @@ std::optional<std::string> renderPage(Ctx& c, const std::string& path) {
     if (path == "view/download")
         return htmlPage("下载悠维", "<div class=\"card\"><p>悠维 3.6.0：有问题来悠维。</p></div>");
     if (path == "view/riddles")
-        return htmlPage("猜灯谜", "<div class=\"card\"><p>" + esc(c.value("category", "谜语")) + "：在悠维猜灯谜，和好友一起挑战！</p></div>");
+        return htmlPage("猜灯谜", "<div class=\"card\"><p>" + esc(c.value("category", "谜语")) +
+                                      "：在悠维猜灯谜，和好友一起挑战！</p></div>");
     return std::nullopt;
 }
 

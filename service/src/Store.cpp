@@ -68,7 +68,7 @@ Store::Store(std::string dir, int64_t now) : dir_(std::move(dir)) {
     std::filesystem::create_directories(dir_ + "/pictures", ec);
     bool loaded = false;
     const std::string path = dir_ + "/state.json";
-    if (auto text = Files::read(path)) {
+    if (auto text = yv::Files::read(path)) {
         auto j = nlohmann::json::parse(*text, nullptr, false);
         if (j.is_object()) {
             try {
@@ -91,7 +91,8 @@ bool Store::save() {
     nlohmann::json j = state_;
     // Inputs are checked before they are kept; should malformed text slip through all the same,
     // it is written replaced rather than failing every later save.
-    return Files::writeAtomically(dir_ + "/state.json", j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
+    return yv::Files::writeAtomically(dir_ + "/state.json",
+                                      j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
 }
 
 std::string secretDigest(const std::string& secret) {

@@ -25,14 +25,26 @@ std::string Xml::escape(std::string_view text) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
-                case '&': r += "&amp;"; break;
-                case '<': r += "&lt;"; break;
-                case '>': r += "&gt;"; break;
-                case '"': r += "&quot;"; break;
-                case '\'': r += "&apos;"; break;
+                case '&':
+                    r += "&amp;";
+                    break;
+                case '<':
+                    r += "&lt;";
+                    break;
+                case '>':
+                    r += "&gt;";
+                    break;
+                case '"':
+                    r += "&quot;";
+                    break;
+                case '\'':
+                    r += "&apos;";
+                    break;
                 default:
-                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') r += replacement;
-                    else r.push_back(static_cast<char>(c));
+                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                        r += replacement;
+                    else
+                        r.push_back(static_cast<char>(c));
             }
             ++i;
             continue;

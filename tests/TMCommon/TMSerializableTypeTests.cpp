@@ -40,7 +40,8 @@ TEST_F(TypeRegistry, NormalizesTypeTexts) {
         {"", std::nullopt},
         {"   ", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(TMSerializableType::normalizedTypeStr(c.text), c.normalized) << "'" << c.text << "'";
+    for (const auto& c : cases)
+        EXPECT_EQ(TMSerializableType::normalizedTypeStr(c.text), c.normalized) << "'" << c.text << "'";
 }
 
 TEST_F(TypeRegistry, ResolvesSupportedTextsAndRefusesTheRest) {
@@ -50,13 +51,21 @@ TEST_F(TypeRegistry, ResolvesSupportedTextsAndRefusesTheRest) {
         bool isClass;
     };
     const Case cases[] = {
-        {"NSString *", "NSString", false}, {"NSString", "NSString", false}, {"NSInteger", "int", false},
-        {"BOOL", "boolean", false},        {"NSUInteger", "unsigned long", false},
-        {"CGFloat", "float", false},       {"NSDate*", "NSDate", false},
-        {"TUser", "TUser", true},          {"TUser *", "TUser", true},
-        {"NSInteger*", nullptr, false},    {"NSData*", nullptr, false},
-        {"*", nullptr, false},             {"", nullptr, false},
-        {"   ", nullptr, false},           {"BOOL*", nullptr, false},
+        {"NSString *", "NSString", false},
+        {"NSString", "NSString", false},
+        {"NSInteger", "int", false},
+        {"BOOL", "boolean", false},
+        {"NSUInteger", "unsigned long", false},
+        {"CGFloat", "float", false},
+        {"NSDate*", "NSDate", false},
+        {"TUser", "TUser", true},
+        {"TUser *", "TUser", true},
+        {"NSInteger*", nullptr, false},
+        {"NSData*", nullptr, false},
+        {"*", nullptr, false},
+        {"", nullptr, false},
+        {"   ", nullptr, false},
+        {"BOOL*", nullptr, false},
         {"NoSuchModel", nullptr, false},
     };
     for (const auto& c : cases) {
@@ -111,14 +120,14 @@ TEST_F(TypeRegistry, PropertyMapHoldsTheClassesOwnDeclarations) {
         bool list, enumeration;
     };
     const Case cases[] = {
-        {"dataID", "NSString", false, false}, {"nick", "NSString", false, false},
-        {"level", "int", false, false},       {"uin", "unsigned long", false, false},
-        {"vip", "boolean", false, false},     {"score", "float", false, false},
-        {"birthday", "NSDate", false, false}, {"kind", "int", false, true},
-        {"tags", "NSString", true, false},    {"counts", "int", true, false},
-        {"ratios", "float", true, false},     {"flags", "boolean", true, false},
-        {"dates", "NSDate", true, false},     {"ids", "unsigned long", true, false},
-        {"avatar", nullptr, false, false},    {"nickStar", nullptr, false, false},
+        {"dataID", "NSString", false, false},   {"nick", "NSString", false, false},
+        {"level", "int", false, false},         {"uin", "unsigned long", false, false},
+        {"vip", "boolean", false, false},       {"score", "float", false, false},
+        {"birthday", "NSDate", false, false},   {"kind", "int", false, true},
+        {"tags", "NSString", true, false},      {"counts", "int", true, false},
+        {"ratios", "float", true, false},       {"flags", "boolean", true, false},
+        {"dates", "NSDate", true, false},       {"ids", "unsigned long", true, false},
+        {"avatar", nullptr, false, false},      {"nickStar", nullptr, false, false},
         {"readOnly", "NSString", false, false},
     };
     for (const auto& c : cases) {

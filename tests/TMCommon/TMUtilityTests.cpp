@@ -20,10 +20,10 @@ TEST(Hashes, FNVVariantSignExtendsAndCountsUTF16Units) {
         {"a", "E40C292C", "-468965076"},
         {"abc", "1A47E90B", "440920331"},
         {"foobar", "BF9CF968", "-1080231576"},
-        {"中", "E0F379F3", "-520914445"},     // one round over E4 sign-extended
-        {"中文", "2BB76811", "733440017"},    // two rounds: E4 B8
-        {"é", "C5F34F72", "-973910158"},      // one round: C3
-        {"🙂", "54860BD0", "1418070992"},     // two UTF-16 units: F0 9F
+        {"中", "E0F379F3", "-520914445"},                                        // one round over E4 sign-extended
+        {"中文", "2BB76811", "733440017"},                                       // two rounds: E4 B8
+        {"é", "C5F34F72", "-973910158"},                                         // one round: C3
+        {"🙂", "54860BD0", "1418070992"},                                      // two UTF-16 units: F0 9F
         {"Yovena/3.6.0 (iPhone; iPhone OS 8.1; zh_CN)", "20BC7B3", "34326451"},  // no leading zero
     };
     for (const auto& c : cases) {
@@ -55,11 +55,24 @@ TEST(VersionCheck, ComparesPartByPart) {
         int result;
     };
     const Case cases[] = {
-        {"1.2.10", "1.2.9", 1},  {"1.2.9", "1.2.10", -1}, {"1.2", "1.2.0", -1},    {"1.2.0", "1.2", 1},
-        {"1.2", "1.2", 0},       {"1.2", "1.10", -1},     {"1.0", "1", 1},         {"2", "10", -1},
-        {"3.6.0", "3.6.0.1", -1}, {"", "", 0},            {"", "0", 0},            {"a.b", "0.0", 0},
-        {" 3.1", "3.1", 0},      {"-1", "0", -1},         {"1..2", "1.0.2", 0},    {"4.0beta", "4.0", 0},
-        {"99999999999", "2147483647", 0},                 {"2147483648", "2147483646", 1},
+        {"1.2.10", "1.2.9", 1},
+        {"1.2.9", "1.2.10", -1},
+        {"1.2", "1.2.0", -1},
+        {"1.2.0", "1.2", 1},
+        {"1.2", "1.2", 0},
+        {"1.2", "1.10", -1},
+        {"1.0", "1", 1},
+        {"2", "10", -1},
+        {"3.6.0", "3.6.0.1", -1},
+        {"", "", 0},
+        {"", "0", 0},
+        {"a.b", "0.0", 0},
+        {" 3.1", "3.1", 0},
+        {"-1", "0", -1},
+        {"1..2", "1.0.2", 0},
+        {"4.0beta", "4.0", 0},
+        {"99999999999", "2147483647", 0},
+        {"2147483648", "2147483646", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(compareVersion(c.a, c.b), c.result) << c.a << " vs " << c.b;
 }
@@ -112,7 +125,7 @@ TEST(HexColours, FromTexts) {
         {"##0c82da#", {f(0x0c), f(0x82), f(0xda), 1}},
         {"1234", {0, 0, f(0x12), f(0x34)}},
         {"0x1234", {0, f(0x12), f(0x34), 1}},  // six characters: made opaque
-        {"  fff", {0, 0, f(0x0f), f(0xff)}},  // five characters: read as they stand
+        {"  fff", {0, 0, f(0x0f), f(0xff)}},   // five characters: read as they stand
         {"zzzzzz", {0, 0, 0, 0}},
         {"f4564d", {f(0xf4), f(0x56), f(0x4d), 1}},
         {"FFFFFFFFFF", {1, 1, 1, 1}},  // too large: the largest value
@@ -144,8 +157,8 @@ TEST(HexColours, FromNumbersAndBack) {
 }
 
 TEST(TimeFormatter, MinutesTodayThisYearAndEarlier) {
-    DeviceProfile::current().timeZone = "Asia/Shanghai";
-    DeviceProfile::current().locale = "zh_CN";
+    yv::DeviceProfile::current().timeZone = "Asia/Shanghai";
+    yv::DeviceProfile::current().locale = "zh_CN";
     // 2026-03-05 10:00:00 in Shanghai.
     const double current = 1772676000;
     auto at = [](double s) { return NSDateFromSeconds(s); };
@@ -155,16 +168,10 @@ TEST(TimeFormatter, MinutesTodayThisYearAndEarlier) {
     };
     const double dayStart = current - 10 * 3600, yearStart = 1767196800;  // 2026-01-01 00:00 Shanghai
     const Case cases[] = {
-        {current, "1分钟前"},
-        {current - 59, "1分钟前"},
-        {current - 60, "2分钟前"},
-        {current - 3599, "60分钟前"},
-        {current - 3600, "今天 09:00"},
-        {dayStart + 1, "今天 00:00"},
+        {current, "1分钟前"},           {current - 59, "1分钟前"},       {current - 60, "2分钟前"},
+        {current - 3599, "60分钟前"},   {current - 3600, "今天 09:00"},  {dayStart + 1, "今天 00:00"},
         {dayStart, "03-05 00:00"},  // the start of the day itself is not later than it
-        {yearStart + 1, "01-01 00:00"},
-        {yearStart, "2026-01-01 00:00"},
-        {yearStart - 60, "2025-12-31 23:59"},
+        {yearStart + 1, "01-01 00:00"}, {yearStart, "2026-01-01 00:00"}, {yearStart - 60, "2025-12-31 23:59"},
         {current + 3600, "今天 11:00"},  // later than the current date
     };
     for (const auto& c : cases)

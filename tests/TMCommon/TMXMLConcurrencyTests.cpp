@@ -14,7 +14,9 @@ public:
     int64_t value = 0;
     TM_SERIALIZABLE(TCSub)
 };
+// clang-format off
 TM_PROPERTIES(TCSub, TM_OF(value, "NSInteger"))
+// clang-format on
 
 class TCNode : public TMSerializable {
 public:
@@ -22,7 +24,9 @@ public:
     std::vector<std::shared_ptr<TCNode>> child;
     TM_SERIALIZABLE(TCNode)
 };
+// clang-format off
 TM_PROPERTIES(TCNode, TM_OF(name, "NSString*"), TM_LIST_OF(child, "TCNode*"))
+// clang-format on
 
 class TCItem : public TMSerializable {
 public:
@@ -31,27 +35,31 @@ public:
     std::vector<std::shared_ptr<TCSub>> sub;
     TM_SERIALIZABLE(TCItem)
 };
+// clang-format off
 TM_PROPERTIES(TCItem, TM_OF(name, "NSString*"), TM_OF(score, "CGFloat"), TM_LIST_OF(sub, "TCSub *"))
+// clang-format on
 
 class TCResult : public TMSerializable {
 public:
     int64_t status = -1;
     TM_SERIALIZABLE(TCResult)
 };
+// clang-format off
 TM_PROPERTIES(TCResult, TM_OF(status, "NSInteger"))
+// clang-format on
 
 // Eight answer classes over the same nested types, some with other spellings of their texts.
-#define TC_ANSWER(N, ITEM_TEXT, NODE_TEXT)                                                          \
-    class TCAnswer##N : public TMSerializable {                                                     \
-    public:                                                                                         \
-        std::shared_ptr<TCResult> result;                                                           \
-        std::vector<std::shared_ptr<TCItem>> items;                                                 \
-        std::shared_ptr<TCNode> node;                                                               \
-        int64_t code = 0;                                                                           \
-        TM_SERIALIZABLE(TCAnswer##N)                                                                \
-    };                                                                                              \
-    TM_PROPERTIES(TCAnswer##N, TM_OF(result, "TCResult*"), TM_LIST_OF(items, ITEM_TEXT),            \
-                  TM_OF(node, NODE_TEXT), TM_OF(code, "NSInteger"))
+#define TC_ANSWER(N, ITEM_TEXT, NODE_TEXT)                                                                       \
+    class TCAnswer##N : public TMSerializable {                                                                  \
+    public:                                                                                                      \
+        std::shared_ptr<TCResult> result;                                                                        \
+        std::vector<std::shared_ptr<TCItem>> items;                                                              \
+        std::shared_ptr<TCNode> node;                                                                            \
+        int64_t code = 0;                                                                                        \
+        TM_SERIALIZABLE(TCAnswer##N)                                                                             \
+    };                                                                                                           \
+    TM_PROPERTIES(TCAnswer##N, TM_OF(result, "TCResult*"), TM_LIST_OF(items, ITEM_TEXT), TM_OF(node, NODE_TEXT), \
+                  TM_OF(code, "NSInteger"))
 TC_ANSWER(0, "TCItem*", "TCNode*")
 TC_ANSWER(1, "TCItem *", "TCNode")
 TC_ANSWER(2, "TCItem", "TCNode *")

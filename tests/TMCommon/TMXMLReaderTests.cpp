@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/TMCommon/LogCapture.h"
 #include "tests/TMCommon/TestModels.h"
-#include "platform/foundation/Clock.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tmtest;
@@ -108,9 +108,9 @@ TEST_F(XMLReader, ConvertsBooleansAndTexts) {
         const char* text;
         bool value;
     };
-    for (const auto& c : {Case{"true", true}, Case{"TRUE", true}, Case{"tRuE", true}, Case{"1", false},
-                          Case{"yes", false}, Case{" true", false}, Case{"true ", false}, Case{"", false},
-                          Case{"truex", false}, Case{"false", false}}) {
+    for (const auto& c :
+         {Case{"true", true}, Case{"TRUE", true}, Case{"tRuE", true}, Case{"1", false}, Case{"yes", false},
+          Case{" true", false}, Case{"true ", false}, Case{"", false}, Case{"truex", false}, Case{"false", false}}) {
         auto u = user(std::string("<vip>") + c.text + "</vip>");
         EXPECT_EQ(u->vip, c.value) << "'" << c.text << "'";
     }
@@ -133,11 +133,11 @@ TEST_F(XMLReader, ReadsDatesWithTheFormatOrThePresent) {
     testenv::clock()->set(1700000000);
     auto s = TMXMLSerializer::createWithRootObjectClass(TUser::classInfo());
     struct Case {
-        std::shared_ptr<DateFormatter> format;  // null: the default
+        std::shared_ptr<yv::DateFormatter> format;  // null: the default
         const char* text;
         double seconds;
     };
-    auto plain = std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US");
+    auto plain = std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US");
     const Case cases[] = {
         {nullptr, "Wed Nov 15  06:13:20 +0800 2023", 1700000000},
         {nullptr, "Thu Jan 01  08:00:00 +0800 1970", 0},
@@ -246,15 +246,17 @@ TEST_F(XMLReader, ListsFollowDocumentOrderAndKeepTheInitialisersList) {
         EXPECT_EQ(u->tags, c.tags) << c.inner;
         EXPECT_EQ(u->counts, c.counts) << c.inner;
     }
-    auto u = user("<ratios>0.5</ratios><ratios>x</ratios><flags>true</flags><flags>no</flags>"
-                  "<ids>-1</ids><ids>5</ids>");
+    auto u = user(
+        "<ratios>0.5</ratios><ratios>x</ratios><flags>true</flags><flags>no</flags>"
+        "<ids>-1</ids><ids>5</ids>");
     EXPECT_EQ(u->ratios, (std::vector<double>{0.5, 0}));
     EXPECT_EQ(u->flags, (std::vector<bool>{true, false}));
     EXPECT_EQ(u->ids, (std::vector<uint64_t>{UINT64_MAX, 5}));
 
     // Lists of objects, and a list the initialiser filled: entries are added after its own.
-    auto a = read<TAnswer>("<answer><users><nick>a</nick></users><user><nick>single</nick></user>"
-                           "<users><nick>b</nick></users><words>w</words></answer>");
+    auto a = read<TAnswer>(
+        "<answer><users><nick>a</nick></users><user><nick>single</nick></user>"
+        "<users><nick>b</nick></users><words>w</words></answer>");
     ASSERT_EQ(a->users.size(), 2u);
     EXPECT_EQ(a->users[0]->nick, "a");
     EXPECT_EQ(a->users[1]->nick, "b");
@@ -263,8 +265,9 @@ TEST_F(XMLReader, ListsFollowDocumentOrderAndKeepTheInitialisersList) {
     EXPECT_EQ(read<TAnswer>("<answer/>")->words, (std::vector<std::string>{"preset"}));
 
     // A later occurrence of a single value replaces the earlier one.
-    auto twice = read<TAnswer>("<answer><title>1</title><user><nick>a</nick></user><title>2</title>"
-                               "<user><level>3</level></user></answer>");
+    auto twice = read<TAnswer>(
+        "<answer><title>1</title><user><nick>a</nick></user><title>2</title>"
+        "<user><level>3</level></user></answer>");
     EXPECT_EQ(twice->title, "2");
     EXPECT_FALSE(twice->user->nick.has_value());
     EXPECT_EQ(twice->user->level, 3);
@@ -337,7 +340,7 @@ TEST_F(XMLReader, TruncatedAndBrokenDocumentsKeepWhatWasAssigned) {
     const Case cases[] = {
         {0, 0, std::nullopt, false, 0},
         {8, 0, std::nullopt, false, 0},
-        {20, 0, std::nullopt, false, 0},             // inside the first value
+        {20, 0, std::nullopt, false, 0},  // inside the first value
         {full.find("<title>"), 5, std::nullopt, false, 0},
         {full.find("<user ") + 10, 5, "t", false, 0},  // inside a start tag
         {full.find("</user>") - 2, 5, "t", false, 0},  // the user is assigned only when it ends
@@ -359,8 +362,9 @@ TEST_F(XMLReader, TruncatedAndBrokenDocumentsKeepWhatWasAssigned) {
         EXPECT_EQ(a->users.size(), c.users) << c.cut;
     }
     // Not XML at all, or not well formed.
-    for (const char* bad : {"", "hello", "{\"result\":0}", "<a><b></a>", "<a>&undefined;</a>", "<a x='1' x='2'/>",
-                            "<a>\x01</a>", "<a>\xff\xfe</a>", "<a></a><b/>", "<?xml version=\"1.0\" encoding=\"NOPE-7\"?><a/>"}) {
+    for (const char* bad :
+         {"", "hello", "{\"result\":0}", "<a><b></a>", "<a>&undefined;</a>", "<a x='1' x='2'/>", "<a>\x01</a>",
+          "<a>\xff\xfe</a>", "<a></a><b/>", "<?xml version=\"1.0\" encoding=\"NOPE-7\"?><a/>"}) {
         auto a = std::make_shared<TAnswer>();
         auto err = s->deserializeIntoObject(bad, *a);
         ASSERT_TRUE(err.has_value()) << bad;

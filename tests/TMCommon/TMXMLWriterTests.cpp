@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
-#include "tests/TMCommon/TestModels.h"
 #include "platform/foundation/Clock.h"
+#include "tests/TMCommon/TestModels.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tmtest;
@@ -128,7 +128,10 @@ TEST_F(XMLWriter, TextsReadBackExactlyAsWritten) {
         {"  spaced  ", "  spaced  ", nullptr},
         {"", "", nullptr},
         {"中文🙂", "中文🙂", nullptr},
-        {"\x01" "bell\x07\x1f" "end", "bellend", "bellend"},
+        {"\x01"
+         "bell\x07\x1f"
+         "end",
+         "bellend", "bellend"},
         {std::string("nul\0x", 5), "nulx", nullptr},
         {"del\x7f", "del\x7f", nullptr},
         {"\xef\xbf\xbe\xef\xbf\xbf|\xef\xbf\xbd", "|\xef\xbf\xbd", nullptr},
@@ -197,7 +200,7 @@ TEST_F(XMLWriter, NumbersBooleansAndDatesRoundTrip) {
     EXPECT_EQ(back->ids, u->ids);
 
     // With the format a provider sets, dates are written in that format.
-    s->setTmDateFormatter(std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
+    s->setTmDateFormatter(std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
     EXPECT_NE(s->serialize(*u).find("<birthday>2014-03-05 12:00:00</birthday>"), std::string::npos);
     EXPECT_EQ(TMXMLSerializer::serializeFloat(-2.0), "-2.0000");
     EXPECT_EQ(TMXMLSerializer::serializeFloat(1e20), "100000000000000000000.0000");

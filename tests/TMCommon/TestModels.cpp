@@ -11,10 +11,13 @@ TMDeclaration readOnlyDeclaration() {
 }
 }  // namespace
 
+// clang-format off
 TM_PROPERTIES(TResult,
     TM_OF(status, "NSInteger"),
     TM_OF(message, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TUser,
     TM_OF(dataID, "NSString *"),
     TM_OF(nick, "  NSString *  "),
@@ -35,23 +38,33 @@ TM_PROPERTIES(TUser,
     readOnlyDeclaration(),
     TMDeclaration::withoutProperty("", TMDeclarationKind::Single, "NSString*"),
     TMDeclaration::withoutProperty("ghost", TMDeclarationKind::Single, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TDerivedUser,
     TM_OF(extra, "NSString*"),
     TM_OF(nick, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TLocation,
     TM_OF(dataID, "NSString*"),
     TM_OF(name, "NSString*"),
     TM_LIST_OF(location, "TLocation*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TFlagged,
     TM_OF(dataNew, "BOOL"),
     TM_OF(dataID, "NSString*"),
     TM_OF(title, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TEmpty)
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(TAnswer,
     TM_OF(dataID, "NSString*"),
     TM_OF(result, "TResult*"),
@@ -62,11 +75,12 @@ TM_PROPERTIES(TAnswer,
     TM_OF(total, "NSInteger"),
     TM_OF(title, "NSString*"),
     TM_LIST_OF(words, "NSString*"))
+// clang-format on
 
 void registerTestModels() {
-    for (const TMClassInfo* c : {&TResult::classInfo(), &TUser::classInfo(), &TDerivedUser::classInfo(),
-                                 &TLocation::classInfo(), &TFlagged::classInfo(), &TEmpty::classInfo(),
-                                 &TAnswer::classInfo()})
+    for (const TMClassInfo* c :
+         {&TResult::classInfo(), &TUser::classInfo(), &TDerivedUser::classInfo(), &TLocation::classInfo(),
+          &TFlagged::classInfo(), &TEmpty::classInfo(), &TAnswer::classInfo()})
         TMClassRegistry::registerClass(*c);
 }
 

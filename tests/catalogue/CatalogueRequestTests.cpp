@@ -46,17 +46,17 @@ class CatalogueOnTheWire : public testing::Test {
 protected:
     void SetUp() override {
         YVRegisterAllModels();
-        AppConfig::shared().apiServer = server.baseURL();
+        yv::AppConfig::shared().apiServer = server.baseURL();
         YVServerURL::resetToProduction();
         YVSetupRequestLayer();
         YVLoginManager::sharedLoginManager()->resetForTesting();
-        server.setDefaultReply(TestServer::Reply::text(kAnswer).header("Content-Type", "text/xml"));
+        server.setDefaultReply(testenv::TestServer::Reply::text(kAnswer).header("Content-Type", "text/xml"));
     }
     void TearDown() override {
-        HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
-        waitForBackgroundWork();
-        RunLoop::main().runUntilIdle();
+        yv::HTTPClient::cancelAllOperations();
+        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::waitForBackgroundWork();
+        yv::RunLoop::main().runUntilIdle();
         Reachability::clearForcedStatus();
         YVServerURL::resetToProduction();
         YVLoginManager::sharedLoginManager()->resetForTesting();
@@ -66,11 +66,11 @@ protected:
         auto listener = std::make_shared<Listener>();
         provider->setDelegate(listener);
         start();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
+        ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
         EXPECT_EQ(listener->results, 1);
     }
 
-    TestServer server;
+    testenv::TestServer server;
 };
 }  // namespace
 
@@ -140,12 +140,12 @@ TEST_F(CatalogueOnTheWire, ParametersTravelInTheOrderAdded) {
     login->setDeviceToken("T 1");
     auto poll = YVGetMsgCntProvider::create();
     run(poll, [&] { poll->start(); });
-    EXPECT_EQ(server.lastRequest().query, (TestServer::Fields{{"appledev", "T 1"}, {"devtype", "apple"}}));
+    EXPECT_EQ(server.lastRequest().query, (testenv::TestServer::Fields{{"appledev", "T 1"}, {"devtype", "apple"}}));
 
     auto box = YVUserCenterProvider::createWithOffsetLimitBg(20, 20, "true");
     run(box, [&] { box->start(); });
     EXPECT_EQ(server.lastRequest().query,
-              (TestServer::Fields{{"offset", "20"}, {"limit", "20"}, {"appledev", "T 1"}, {"bg", "true"}}));
+              (testenv::TestServer::Fields{{"offset", "20"}, {"limit", "20"}, {"appledev", "T 1"}, {"bg", "true"}}));
 }
 
 TEST_F(CatalogueOnTheWire, FavouritesRemovalPostsOneEscapedPartPerId) {
@@ -156,7 +156,7 @@ TEST_F(CatalogueOnTheWire, FavouritesRemovalPostsOneEscapedPartPerId) {
     auto listener = std::make_shared<Listener>();
     submitter->setDelegate(listener);
     submitter->startRefresh();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
     EXPECT_EQ(listener->results, 1);
     auto posted = server.requestsTo("/front/deletefavorite");
     ASSERT_EQ(posted.size(), 1u);

@@ -72,7 +72,7 @@ public:
 
 private:
     void note(bool loading) {
-        heard.allOnMainThread = heard.allOnMainThread && RunLoop::main().isMainThread();
+        heard.allOnMainThread = heard.allOnMainThread && yv::RunLoop::main().isMainThread();
         heard.loadingWhenTold = heard.loadingWhenTold || loading;
     }
 };
@@ -94,7 +94,7 @@ public:
 
 private:
     void note(bool loading) {
-        heard.allOnMainThread = heard.allOnMainThread && RunLoop::main().isMainThread();
+        heard.allOnMainThread = heard.allOnMainThread && yv::RunLoop::main().isMainThread();
         heard.loadingWhenTold = heard.loadingWhenTold || loading;
     }
 };
@@ -104,17 +104,17 @@ class DataLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         YVRegisterAllModels();
-        AppConfig::shared().apiServer = server.baseURL();
+        yv::AppConfig::shared().apiServer = server.baseURL();
         YVServerURL::resetToProduction();
         YVSetupRequestLayer();
         TMHTTPRequestOperationManager::setGETTimeoutInterval(TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval);
         YVLoginManager::sharedLoginManager()->resetForTesting();
     }
     void TearDown() override {
-        HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
-        waitForBackgroundWork();
-        RunLoop::main().runUntilIdle();
+        yv::HTTPClient::cancelAllOperations();
+        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::waitForBackgroundWork();
+        yv::RunLoop::main().runUntilIdle();
         TMHTTPRequestOperationManager::setGETTimeoutInterval(TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval);
         YVServerURL::resetToProduction();
     }
@@ -124,17 +124,17 @@ protected:
 
     // Pumps the main run loop until the condition holds (wall time limit).
     static bool waitUntil(const std::function<bool()>& done, double wallSeconds = 10) {
-        return RunLoop::main().runUntil(done, wallSeconds);
+        return yv::RunLoop::main().runUntil(done, wallSeconds);
     }
 
     // A URL where nothing listens: the device is offline for it.
     static std::string deadServerBaseURL() {
-        TestServer dead;
+        testenv::TestServer dead;
         std::string url = dead.baseURL();
         dead.stop();
         return url;
     }
 
-    TestServer server;
+    testenv::TestServer server;
 };
 }  // namespace datatest

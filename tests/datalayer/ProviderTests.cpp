@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(Provider, AnswerIsReadOnAThreadOfItsOwnAndDeliveredOnTheMainThread) {
-    server.on(front("questionhistory"), TestServer::Reply::text(statusXML(3, "签到失败")));
+    server.on(front("questionhistory"), testenv::TestServer::Reply::text(statusXML(3, "签到失败")));
     {
         std::lock_guard lk(gThreadsMutex);
         gCreationThreads.clear();
@@ -86,20 +86,23 @@ TEST_F(Provider, AnswerIsReadOnAThreadOfItsOwnAndDeliveredOnTheMainThread) {
 TEST_F(Provider, FailuresReachTheDelegateAsErrors) {
     struct Case {
         const char* name;
-        TestServer::Reply reply;
+        testenv::TestServer::Reply reply;
         std::string domain;
         int64_t code;
     };
     TMHTTPRequestOperationManager::setGETTimeoutInterval(0.3);
     const std::vector<Case> cases = {
-        {"server error", TestServer::Reply::text(statusXML(0, "x"), 500), NSURLErrorDomain,
+        {"server error", testenv::TestServer::Reply::text(statusXML(0, "x"), 500), NSURLErrorDomain,
          NSURLErrorBadServerResponse},
-        {"not well-formed XML", TestServer::Reply::text("<yovena><result><status>0</status></yovena>"),
+        {"not well-formed XML", testenv::TestServer::Reply::text("<yovena><result><status>0</status></yovena>"),
          NSXMLParserErrorDomain, 0},
-        {"empty answer", TestServer::Reply::text(""), NSURLErrorDomain, kTMURLErrorZeroByteResource},
-        {"time-out", TestServer::Reply::text(statusXML(0, "late")).after(5), NSURLErrorDomain, NSURLErrorTimedOut},
-        {"connection reset", TestServer::Reply::resetting(0.05), NSURLErrorDomain, NSURLErrorNetworkConnectionLost},
-        {"closed without answer", TestServer::Reply::closing(), NSURLErrorDomain, NSURLErrorNetworkConnectionLost},
+        {"empty answer", testenv::TestServer::Reply::text(""), NSURLErrorDomain, kTMURLErrorZeroByteResource},
+        {"time-out", testenv::TestServer::Reply::text(statusXML(0, "late")).after(5), NSURLErrorDomain,
+         NSURLErrorTimedOut},
+        {"connection reset", testenv::TestServer::Reply::resetting(0.05), NSURLErrorDomain,
+         NSURLErrorNetworkConnectionLost},
+        {"closed without answer", testenv::TestServer::Reply::closing(), NSURLErrorDomain,
+         NSURLErrorNetworkConnectionLost},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -135,7 +138,7 @@ TEST_F(Provider, TheGETTimeOutIsThirtySecondsUnlessShortened) {
     m->setupManager();
     auto ok = [](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>&) {};
     auto fail = [](const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {};
-    server.on("/t", TestServer::Reply::text("x"));
+    server.on("/t", testenv::TestServer::Reply::text("x"));
     EXPECT_EQ(m->GET(server.url("/t"), {}, ok, fail)->request().timeoutInterval, 30);
     EXPECT_EQ(m->GETWithCache(server.url("/t"), {}, ok, fail)->request().timeoutInterval, 30);
     EXPECT_EQ(m->GET(server.url("/t"), {}, ok, fail)->request().cachePolicy,
@@ -145,7 +148,7 @@ TEST_F(Provider, TheGETTimeOutIsThirtySecondsUnlessShortened) {
 }
 
 TEST_F(Provider, ADelegateClearedOrGoneBeforeTheAnswerHearsNothingButTheAnswerIsStillRead) {
-    server.on(front("slow"), TestServer::Reply::text(statusXML(0, "late")).after(0.2));
+    server.on(front("slow"), testenv::TestServer::Reply::text(statusXML(0, "late")).after(0.2));
     for (bool destroyDelegate : {false, true}) {
         SCOPED_TRACE(destroyDelegate ? "delegate destroyed" : "delegate cleared");
         delegate = std::make_shared<RecordingProviderDelegate>();
@@ -169,7 +172,7 @@ TEST_F(Provider, ADelegateClearedOrGoneBeforeTheAnswerHearsNothingButTheAnswerIs
 }
 
 TEST_F(Provider, ADroppedProviderLivesUntilItsAnswerIsDelivered) {
-    server.on(front("drop"), TestServer::Reply::text(statusXML(0, "ok")).after(0.1));
+    server.on(front("drop"), testenv::TestServer::Reply::text(statusXML(0, "ok")).after(0.1));
     std::weak_ptr<YVDataProvider> weak;
     {
         auto p = provider("drop");
@@ -183,7 +186,7 @@ TEST_F(Provider, ADroppedProviderLivesUntilItsAnswerIsDelivered) {
 }
 
 TEST_F(Provider, StartingAgainWhileLoadingSendsASecondRequestThroughANewManager) {
-    server.on(front("twice"), TestServer::Reply::text(statusXML(0, "ok")).after(0.2));
+    server.on(front("twice"), testenv::TestServer::Reply::text(statusXML(0, "ok")).after(0.2));
     auto p = provider("twice");
     p->startRefresh();
     auto first = p->request();
@@ -198,8 +201,9 @@ TEST_F(Provider, StartingAgainWhileLoadingSendsASecondRequestThroughANewManager)
 
 TEST_F(Provider, ManyProvidersAnsweredAtOnceEachHearTheirOwnAnswer) {
     constexpr int kCount = 24;
-    server.on(front("many"),
-              [](const TestServer::Request& r) { return TestServer::Reply::text(statusXML(0, *r.queryValue("n"))); });
+    server.on(front("many"), [](const testenv::TestServer::Request& r) {
+        return testenv::TestServer::Reply::text(statusXML(0, *r.queryValue("n")));
+    });
     std::vector<std::shared_ptr<YVDataProvider>> providers;
     std::vector<std::shared_ptr<RecordingProviderDelegate>> delegates;
     for (int i = 0; i < kCount; ++i) {
@@ -222,7 +226,7 @@ TEST_F(Provider, ManyProvidersAnsweredAtOnceEachHearTheirOwnAnswer) {
 
 TEST_F(Provider, AnswerDatesAreReadInTheProvidersFormatInTheDeviceZone) {
     server.on(front("dated"),
-              TestServer::Reply::text(
+              testenv::TestServer::Reply::text(
                   "<yovena><result><status>0</status></result><time>2026-01-02 03:04:05</time></yovena>"));
     auto p = provider("dated", {}, &YVCommentObject::classInfo());
     p->startRefresh();
@@ -235,7 +239,7 @@ TEST_F(Provider, AnswerDatesAreReadInTheProvidersFormatInTheDeviceZone) {
 }
 
 TEST_F(Provider, WithoutAnAnswerClassTheDelegateGetsNoObject) {
-    server.on(front("plain"), TestServer::Reply::text("<yovena/>"));
+    server.on(front("plain"), testenv::TestServer::Reply::text("<yovena/>"));
     auto p = provider("plain", {}, nullptr);
     p->startRefresh();
     ASSERT_TRUE(waitForOutcome());
@@ -273,9 +277,9 @@ TEST_F(CachedProvider, OfflineMatrixOfStartRetrieve) {
         SCOPED_TRACE(testing::Message() << "cached " << c.cached << " online " << c.online << " useCache "
                                         << c.useCache);
         delegate = std::make_shared<RecordingProviderDelegate>();
-        AppConfig::shared().apiServer = c.online ? server.baseURL() : offline;
+        yv::AppConfig::shared().apiServer = c.online ? server.baseURL() : offline;
         const std::string uri = "list" + std::to_string(i);
-        server.on(front(uri), TestServer::Reply::text(statusXML(0, "network")));
+        server.on(front(uri), testenv::TestServer::Reply::text(statusXML(0, "network")));
         auto p = provider(uri, {{"limit", "20"}});
         if (c.cached) storeInCache(p->URI() + "?limit=20", statusXML(0, "cache"));
         server.clearRequests();
@@ -304,13 +308,13 @@ TEST_F(CachedProvider, OfflineMatrixOfStartRetrieve) {
 }
 
 TEST_F(CachedProvider, AnAnswerOnceLoadedIsServedFromTheCacheWithoutTheService) {
-    server.on(front("category"), TestServer::Reply::text(statusXML(0, "first")));
+    server.on(front("category"), testenv::TestServer::Reply::text(statusXML(0, "first")));
     auto p = provider("category", {{"type", "1"}});
     p->startRefresh();  // a plain GET stores its answer
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(delegate->heard.message(), "first");
 
-    server.on(front("category"), TestServer::Reply::text(statusXML(0, "second")));
+    server.on(front("category"), testenv::TestServer::Reply::text(statusXML(0, "second")));
     delegate = std::make_shared<RecordingProviderDelegate>();
     auto again = provider("category", {{"type", "1"}});
     again->startRetrieve(false);  // online, and without the fallback: still the stored answer
@@ -333,7 +337,7 @@ TEST_F(CachedProvider, AfterAFailureTheStoredAnswerIsReadOnlyWhenAskedFor) {
         SCOPED_TRACE(useCache ? "useCache" : "no cache");
         delegate = std::make_shared<RecordingProviderDelegate>();
         const std::string uri = useCache ? "fallback1" : "fallback2";
-        server.on(front(uri), TestServer::Reply::text(statusXML(0, "x"), 503).after(0.3));
+        server.on(front(uri), testenv::TestServer::Reply::text(statusXML(0, "x"), 503).after(0.3));
         auto p = provider(uri);
         const size_t before = server.requestCount();
         p->startRetrieve(useCache);
@@ -352,7 +356,7 @@ TEST_F(CachedProvider, AfterAFailureTheStoredAnswerIsReadOnlyWhenAskedFor) {
 }
 
 TEST_F(CachedProvider, AnEmptyStoredAnswerIsNotUsed) {
-    server.on(front("empty"), TestServer::Reply::text(statusXML(0, "network")));
+    server.on(front("empty"), testenv::TestServer::Reply::text(statusXML(0, "network")));
     auto p = provider("empty");
     storeInCache(p->URI(), "");
     p->startRetrieve(true);
@@ -377,11 +381,11 @@ TEST_F(Provider, ACannedAnswerIsReadTwoSecondsLaterWithoutARequest) {
     p->startRefresh();
     EXPECT_FALSE(p->isLoading());
     EXPECT_FALSE(p->request());
-    RunLoop::main().fastForwardBy(1.9);
-    waitForBackgroundWork();
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().fastForwardBy(1.9);
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->heard.calls(), 0);
-    RunLoop::main().fastForwardBy(0.1);
+    yv::RunLoop::main().fastForwardBy(0.1);
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(delegate->heard.message(), "canned");
     EXPECT_EQ(server.requestCount(), 0u);
@@ -390,7 +394,7 @@ TEST_F(Provider, ACannedAnswerIsReadTwoSecondsLaterWithoutARequest) {
 // ---- the older provider-based submitter ----
 
 TEST_F(Provider, DataSubmitterPostsFieldsAndPairsAsTextPartsWithThePlainAgent) {
-    server.on(front("report"), TestServer::Reply::text(statusXML(0, "saved")));
+    server.on(front("report"), testenv::TestServer::Reply::text(statusXML(0, "saved")));
     auto s = std::make_shared<YVDataSubmitter>("report", TMParams{{"b", "2"}, {"a", "1"}});
     EXPECT_EQ(s->dataObjectClass(), &YVStatusContainerObject::classInfo());
     s->addDataForKey(bytes("log text"), "log");

@@ -63,8 +63,9 @@ TEST_F(RequestHeaders, UserAgentHasItsShapeAndAChecksumOverTheItemsAndTheSalt) {
     EXPECT_EQ(a->locale, "zh_CN");
     EXPECT_EQ(a->deviceId, deviceId);
     EXPECT_EQ(a->deviceId.size(), 36u);
-    ASSERT_EQ(AppConfig::shared().checksumSalt.size(), 32u);
-    const std::string check = "3.6.0 iPhone iPhone OS 8.1 zh_CN " + deviceId + " " + AppConfig::shared().checksumSalt;
+    ASSERT_EQ(yv::AppConfig::shared().checksumSalt.size(), 32u);
+    const std::string check =
+        "3.6.0 iPhone iPhone OS 8.1 zh_CN " + deviceId + " " + yv::AppConfig::shared().checksumSalt;
     EXPECT_EQ(a->checksum, fnv1aHex(check));
     EXPECT_NE(a->checksum.front(), '0');
     EXPECT_EQ(*agent, "YovenaApp/3.6.0 (iPhone; iPhone OS 8.1; zh_CN; " + deviceId + "; cs:" + fnv1aHex(check) + ")");
@@ -78,27 +79,28 @@ TEST_F(RequestHeaders, EveryItemOfTheAgentEntersTheChecksum) {
     };
     const std::vector<Case> cases = {
         {"short version and build",
-         [] { BundleInfo::main().shortVersion = "2.3", BundleInfo::main().buildVersion = "45"; }, "2.3"},
-        {"build only", [] { BundleInfo::main().shortVersion = "", BundleInfo::main().buildVersion = "45"; }, "45"},
-        {"model", [] { DeviceProfile::current().model = "iPad"; }, "3.6.0"},
-        {"system", [] { DeviceProfile::current().systemVersion = "7.0.4"; }, "3.6.0"},
-        {"language", [] { DeviceProfile::current().locale = "en_US"; }, "3.6.0"},
-        {"salt", [] { AppConfig::shared().checksumSalt = "0123456789abcdef0123456789abcdef"; }, "3.6.0"},
+         [] { yv::BundleInfo::main().shortVersion = "2.3", yv::BundleInfo::main().buildVersion = "45"; }, "2.3"},
+        {"build only", [] { yv::BundleInfo::main().shortVersion = "", yv::BundleInfo::main().buildVersion = "45"; },
+         "45"},
+        {"model", [] { yv::DeviceProfile::current().model = "iPad"; }, "3.6.0"},
+        {"system", [] { yv::DeviceProfile::current().systemVersion = "7.0.4"; }, "3.6.0"},
+        {"language", [] { yv::DeviceProfile::current().locale = "en_US"; }, "3.6.0"},
+        {"salt", [] { yv::AppConfig::shared().checksumSalt = "0123456789abcdef0123456789abcdef"; }, "3.6.0"},
     };
     const std::string original = *YVUserAgentManager::customUserAgentString();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BundleInfo::resetToDefaults();
-        DeviceProfile::resetToDefaults();
-        AppConfig::reload();
+        yv::BundleInfo::resetToDefaults();
+        yv::DeviceProfile::resetToDefaults();
+        yv::AppConfig::reload();
         c.change();
         auto agent = *YVUserAgentManager::customUserAgentString();
         auto a = parseAgent(agent);
         ASSERT_TRUE(a) << agent;
         EXPECT_EQ(a->version, c.version);
-        const auto& d = DeviceProfile::current();
+        const auto& d = yv::DeviceProfile::current();
         EXPECT_EQ(a->checksum, fnv1aHex(c.version + " " + d.model + " " + d.systemName + " " + d.systemVersion + " " +
-                                        d.locale + " " + deviceId + " " + AppConfig::shared().checksumSalt));
+                                        d.locale + " " + deviceId + " " + yv::AppConfig::shared().checksumSalt));
         EXPECT_NE(a->checksum, parseAgent(original)->checksum);
     }
 }
@@ -111,12 +113,12 @@ TEST_F(RequestHeaders, AgentWithoutAStoredDeviceIdentifier) {
 }
 
 TEST_F(RequestHeaders, RequestsCarryTheAgentAndTheLocaleOfTheMomentTheyAreMade) {
-    server.setDefaultReply(TestServer::Reply::text(statusXML(0, "ok")));
+    server.setDefaultReply(testenv::TestServer::Reply::text(statusXML(0, "ok")));
     auto delegate = std::make_shared<RecordingProviderDelegate>();
     auto submitterDelegate = std::make_shared<RecordingSubmitterDelegate>();
     for (const std::string locale : {"zh_CN", "en_US"}) {
         SCOPED_TRACE(locale);
-        DeviceProfile::current().locale = locale;
+        yv::DeviceProfile::current().locale = locale;
         server.clearRequests();
         auto get = std::make_shared<YVDataProvider>("a", TMParams{}, &YVStatusContainerObject::classInfo());
         auto cached = std::make_shared<YVDataProvider>("b" + locale, TMParams{}, &YVStatusContainerObject::classInfo());
@@ -144,7 +146,7 @@ TEST_F(RequestHeaders, RequestsCarryTheAgentAndTheLocaleOfTheMomentTheyAreMade) 
 
 TEST_F(RequestHeaders, WithoutAnAgentSourceTheClientsDefaultAgentIsSent) {
     TMHTTPRequestOperationManager::setUserAgentSource(nullptr);
-    server.on("/x", TestServer::Reply::text("x"));
+    server.on("/x", testenv::TestServer::Reply::text("x"));
     auto m = TMHTTPRequestOperationManager::manager();
     m->setupManager();
     auto done = std::make_shared<bool>(false);
@@ -152,7 +154,7 @@ TEST_F(RequestHeaders, WithoutAnAgentSourceTheClientsDefaultAgentIsSent) {
         server.url("/x"), {}, [done](auto&, auto&) { *done = true; }, [done](auto&, auto&) { *done = true; });
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(server.lastRequest().header("User-Agent"),
-              BundleInfo::main().executableName + "/" + BundleInfo::main().buildVersion);
+              yv::BundleInfo::main().executableName + "/" + yv::BundleInfo::main().buildVersion);
     YVSetupRequestLayer();
 }
 
@@ -194,7 +196,7 @@ TEST_F(SessionCookies, BuildCookieLeavesExactlyTheTwoSessionCookies) {
     for (const auto& c : storage->cookies()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.value, c.name == "y_uid" ? "10086" : "T1CKET");
-        EXPECT_EQ(c.domain, AppConfig::shared().cookieDomain);
+        EXPECT_EQ(c.domain, yv::AppConfig::shared().cookieDomain);
         EXPECT_EQ(c.path, "/");
         EXPECT_EQ(c.expiresDate, expires);
     }
@@ -229,7 +231,7 @@ TEST_F(SessionCookies, CookieAvailibleTrueFalseTrue) {
 TEST_F(SessionCookies, TheSessionGoesToTheServiceOnly) {
     signIn("10086", "T1CKET");
     YVCookieManager::share()->buildCookie();
-    server.setDefaultReply(TestServer::Reply::text(statusXML(0, "ok")));
+    server.setDefaultReply(testenv::TestServer::Reply::text(statusXML(0, "ok")));
 
     auto delegate = std::make_shared<RecordingProviderDelegate>();
     auto p = std::make_shared<YVDataProvider>("user", TMParams{}, &YVStatusContainerObject::classInfo());
@@ -242,12 +244,12 @@ TEST_F(SessionCookies, TheSessionGoesToTheServiceOnly) {
     ASSERT_TRUE(server.waitForRequests(2));
     for (const auto& r : server.requests()) {
         SCOPED_TRACE(r.path);
-        EXPECT_EQ(r.cookies, (TestServer::Fields{{"y_uid", "10086"}, {"y_key", "T1CKET"}}));
+        EXPECT_EQ(r.cookies, (testenv::TestServer::Fields{{"y_uid", "10086"}, {"y_key", "T1CKET"}}));
     }
 
     // The same server under another host name is another site: no session cookies.
     server.clearRequests();
-    AppConfig::shared().apiServer = "http://localhost:" + std::to_string(server.port());
+    yv::AppConfig::shared().apiServer = "http://localhost:" + std::to_string(server.port());
     auto elsewhere = std::make_shared<YVDataProvider>("user", TMParams{}, &YVStatusContainerObject::classInfo());
     elsewhere->setDelegate(delegate);
     elsewhere->startRefresh();
@@ -284,7 +286,7 @@ TEST(YVNetWorkStatus, ReadsTheProbeHostsStatus) {
 
 TEST(TMHTTPRequestOperationManager, OffLineSizeCountsWholeKilobytesOfTheItemsInCaches) {
     auto write = [](const std::string& name, size_t size) {
-        std::ofstream(Sandbox::caches() + "/" + name, std::ios::binary) << std::string(size, 'x');
+        std::ofstream(yv::Sandbox::caches() + "/" + name, std::ios::binary) << std::string(size, 'x');
     };
     EXPECT_EQ(TMHTTPRequestOperationManager::currentOffLineSize(), 0.0);
     write("a.dat", 5000);

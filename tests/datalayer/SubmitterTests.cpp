@@ -27,7 +27,7 @@ struct PartShape {
 std::ostream& operator<<(std::ostream& os, const PartShape& p) {
     return os << p.name << "|" << p.fileName.value_or("-") << "|" << p.contentType.value_or("-") << "|" << p.data;
 }
-std::vector<PartShape> shapes(const std::vector<TestServer::Part>& parts) {
+std::vector<PartShape> shapes(const std::vector<testenv::TestServer::Part>& parts) {
     std::vector<PartShape> out;
     for (const auto& p : parts) {
         // Plain text parts carry no content type of their own (or a text one from the client).
@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(Submitter, BodyHasSortedFieldsThenDataThenFilesThenMessageParts) {
-    server.on(front("ask"), TestServer::Reply::text(statusXML(0, "asked")));
-    const std::string photo = Sandbox::tmp() + "/photo.jpg";
+    server.on(front("ask"), testenv::TestServer::Reply::text(statusXML(0, "asked")));
+    const std::string photo = yv::Sandbox::tmp() + "/photo.jpg";
     std::ofstream(photo, std::ios::binary) << "JPEGBYTES";
 
     auto s = withDelegate(std::make_shared<YVMsgFormDataSubmiter>(
@@ -93,7 +93,7 @@ TEST_F(Submitter, BodyHasSortedFieldsThenDataThenFilesThenMessageParts) {
 }
 
 TEST_F(Submitter, MessageSubmitterSendsOneIdPartPerId) {
-    server.on(front("readmsg"), TestServer::Reply::text(statusXML(0, "read")));
+    server.on(front("readmsg"), testenv::TestServer::Reply::text(statusXML(0, "read")));
     auto s = withDelegate(std::make_shared<YVMsgFormDataSubmiter>(
         "readmsg", std::string("id"), std::vector<std::string>{"12", "34"}, &YVStatusContainerObject::classInfo()));
     s->startRefresh();
@@ -104,7 +104,7 @@ TEST_F(Submitter, MessageSubmitterSendsOneIdPartPerId) {
 }
 
 TEST_F(Submitter, ListOfPairsFormSendsThePairsInTheQueryAndNoFields) {
-    server.on(front("search"), TestServer::Reply::text(statusXML(0, "found")));
+    server.on(front("search"), testenv::TestServer::Reply::text(statusXML(0, "found")));
     auto s = withDelegate(TMFormDataSubmiter::createWithURIAndMutipleParams("search", {"keyword=a b", "keyword=c"}));
     EXPECT_TRUE(s->params().empty());
     s->startRefresh();
@@ -113,22 +113,23 @@ TEST_F(Submitter, ListOfPairsFormSendsThePairsInTheQueryAndNoFields) {
     auto r = server.lastRequest();
     EXPECT_EQ(r.path, "/front/search");
     EXPECT_EQ(r.rawQuery, "keyword=a%20b&keyword=c");
-    EXPECT_EQ(r.query, (TestServer::Fields{{"keyword", "a b"}, {"keyword", "c"}}));
+    EXPECT_EQ(r.query, (testenv::TestServer::Fields{{"keyword", "a b"}, {"keyword", "c"}}));
     EXPECT_TRUE(r.parts.empty());
 }
 
 TEST_F(Submitter, FailuresReachTheDelegateAsErrors) {
     struct Case {
         const char* name;
-        TestServer::Reply reply;
+        testenv::TestServer::Reply reply;
         std::string domain;
         int64_t code;
     };
     const std::vector<Case> cases = {
-        {"server error", TestServer::Reply::text("<x/>", 500), NSURLErrorDomain, NSURLErrorBadServerResponse},
-        {"empty answer", TestServer::Reply::text(""), NSURLErrorDomain, kTMURLErrorZeroByteResource},
-        {"not well-formed XML", TestServer::Reply::text("<yovena><result>"), NSXMLParserErrorDomain, 0},
-        {"connection reset", TestServer::Reply::resetting(0.05), NSURLErrorDomain, NSURLErrorNetworkConnectionLost},
+        {"server error", testenv::TestServer::Reply::text("<x/>", 500), NSURLErrorDomain, NSURLErrorBadServerResponse},
+        {"empty answer", testenv::TestServer::Reply::text(""), NSURLErrorDomain, kTMURLErrorZeroByteResource},
+        {"not well-formed XML", testenv::TestServer::Reply::text("<yovena><result>"), NSXMLParserErrorDomain, 0},
+        {"connection reset", testenv::TestServer::Reply::resetting(0.05), NSURLErrorDomain,
+         NSURLErrorNetworkConnectionLost},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -150,8 +151,8 @@ TEST_F(Submitter, FailuresReachTheDelegateAsErrors) {
 }
 
 TEST_F(Submitter, WithoutADelegateTheOutcomeIsOnlyLogged) {
-    server.on(front("ok"), TestServer::Reply::text(statusXML(0, "ok")));
-    server.on(front("bad"), TestServer::Reply::text("", 500));
+    server.on(front("ok"), testenv::TestServer::Reply::text(statusXML(0, "ok")));
+    server.on(front("bad"), testenv::TestServer::Reply::text("", 500));
     LogCapture log;
     auto ok = TMFormDataSubmiter::createWithURIAndParams("ok", {});
     auto bad = TMFormDataSubmiter::createWithURIAndParams("bad", {});
@@ -166,7 +167,7 @@ TEST_F(Submitter, WithoutADelegateTheOutcomeIsOnlyLogged) {
 }
 
 TEST_F(Submitter, StartedOnAnotherThreadItStillReportsOnTheMainThread) {
-    server.on(front("comment"), TestServer::Reply::text(statusXML(0, "ok")).after(0.05));
+    server.on(front("comment"), testenv::TestServer::Reply::text(statusXML(0, "ok")).after(0.05));
     auto s = withDelegate(TMFormDataSubmiter::createWithURIAndParams("comment", {{"c", "x"}}));
     std::thread composer([s] { s->startRefresh(); });
     composer.join();
@@ -189,7 +190,7 @@ TEST_F(Submitter, AnswerDatesUseTheReadersDefaultFormatUnlikeProviders) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.text);
         const std::string uri = "dated" + std::to_string(i);
-        server.on(front(uri), TestServer::Reply::text("<yovena><time>" + c.text + "</time></yovena>"));
+        server.on(front(uri), testenv::TestServer::Reply::text("<yovena><time>" + c.text + "</time></yovena>"));
 
         delegate = std::make_shared<RecordingSubmitterDelegate>();
         auto s = withDelegate(std::make_shared<TMFormDataSubmiter>(uri, std::nullopt, std::vector<std::string>{},
@@ -214,7 +215,7 @@ TEST_F(Submitter, AnswerDatesUseTheReadersDefaultFormatUnlikeProviders) {
 }
 
 TEST_F(Submitter, ABaseURLSwitchAppliesToSubmittersStartedAndProvidersMadeAfterIt) {
-    server.setDefaultReply(TestServer::Reply::text(statusXML(0, "ok")));
+    server.setDefaultReply(testenv::TestServer::Reply::text(statusXML(0, "ok")));
     auto providerDelegate = std::make_shared<RecordingProviderDelegate>();
     auto submitter = withDelegate(TMFormDataSubmiter::createWithURIAndParams("answer", {{"qid", "1"}}));
     auto providerBefore = std::make_shared<YVDataProvider>("q", TMParams{}, &YVStatusContainerObject::classInfo());

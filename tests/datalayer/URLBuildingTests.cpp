@@ -118,8 +118,8 @@ TEST_F(ProviderURL, ProviderDefaultsAndTheAnswerDateFormat) {
     EXPECT_FALSE(p->testData());
     ASSERT_TRUE(p->dateFormatter());
     EXPECT_EQ(p->dateFormatter()->pattern(), "yyyy-MM-dd HH:mm:ss");
-    EXPECT_EQ(p->dateFormatter()->timeZone(), DeviceProfile::current().timeZone);
-    EXPECT_EQ(p->dateFormatter()->locale(), DeviceProfile::current().locale);
+    EXPECT_EQ(p->dateFormatter()->timeZone(), yv::DeviceProfile::current().timeZone);
+    EXPECT_EQ(p->dateFormatter()->locale(), yv::DeviceProfile::current().locale);
     p->createRequest();
     EXPECT_EQ(p->fullURL(), server.baseURL() + "/front/user");  // no "?" without parameters
 

@@ -5,8 +5,8 @@
 #include "Yovenaiphone/data/YVDataUtility.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Config.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -17,8 +17,8 @@ NSDate ago(double seconds) { return NSDateFromSeconds(kNow - seconds); }
 class DateTexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeviceProfile::current().timeZone = "Asia/Shanghai";
-        DeviceProfile::current().locale = "zh_CN";
+        yv::DeviceProfile::current().timeZone = "Asia/Shanghai";
+        yv::DeviceProfile::current().locale = "zh_CN";
         testenv::clock()->set(kNow);
     }
 };
@@ -42,11 +42,11 @@ TEST_F(DateTexts, RelativeTimeText) {
         {86399, "23小时前"},
         {86400, "1天前"},
         {518399, "5天前"},
-        {518400, " 3月 6日"},      // six days back, this year: padded month and day
+        {518400, " 3月 6日"},  // six days back, this year: padded month and day
         {7 * 86400, " 3月 5日"},
         {40 * 86400, " 1月31日"},
-        {kNow - 1767196800, " 1月 1日"},          // 2026-01-01 00:00 in Shanghai
-        {kNow - 1767196799, "2025年12月"},        // one second before it
+        {kNow - 1767196800, " 1月 1日"},    // 2026-01-01 00:00 in Shanghai
+        {kNow - 1767196799, "2025年12月"},  // one second before it
         {kNow - 1393992000, "2014年 3月"},
     };
     for (const auto& c : cases) EXPECT_EQ(YVDateFormatter::getTimeString(ago(c.secondsAgo)), c.text) << c.secondsAgo;
@@ -54,10 +54,10 @@ TEST_F(DateTexts, RelativeTimeText) {
 
     // Years are those of the device's time zone: at 2026-01-01 07:00 in Shanghai (still 2025 in
     // UTC) a date of 2025-12-25 is last year in Shanghai and this year in UTC.
-    testenv::clock()->set(1767222000);               // 2026-01-01 07:00 Shanghai, 2025-12-31 23:00 UTC
+    testenv::clock()->set(1767222000);                       // 2026-01-01 07:00 Shanghai, 2025-12-31 23:00 UTC
     const NSDate christmas = NSDateFromSeconds(1766635200);  // 2025-12-25 12:00 Shanghai
     EXPECT_EQ(YVDateFormatter::getTimeString(christmas), "2025年12月");
-    DeviceProfile::current().timeZone = "UTC";
+    yv::DeviceProfile::current().timeZone = "UTC";
     EXPECT_EQ(YVDateFormatter::getTimeString(christmas), "12月25日");
 }
 
@@ -67,9 +67,9 @@ TEST_F(DateTexts, WeekdaysAndPatterns) {
         EXPECT_EQ(YVDateFormatter::getWeekString(NSDateFromSeconds(kNow + i * 86400.0)), names[i]);
     // 2026-03-11 23:30 UTC, a Wednesday there, is Thursday morning in Shanghai.
     EXPECT_EQ(YVDateFormatter::getWeekString(NSDateFromSeconds(1773271800)), "Thursday");
-    DeviceProfile::current().timeZone = "UTC";
+    yv::DeviceProfile::current().timeZone = "UTC";
     EXPECT_EQ(YVDateFormatter::getWeekString(NSDateFromSeconds(1773271800)), "Wednesday");
-    DeviceProfile::current().timeZone = "Asia/Shanghai";
+    yv::DeviceProfile::current().timeZone = "Asia/Shanghai";
     EXPECT_EQ(YVDateFormatter::getWeekString(std::nullopt), "");
 
     EXPECT_EQ(YVDateFormatter::stringFromDate(NSDateFromSeconds(kNow)), "2026-03-12 10:00:00");
@@ -83,7 +83,7 @@ TEST_F(DateTexts, WeekdaysAndPatterns) {
     ASSERT_TRUE(c);
     EXPECT_EQ(NSDateSeconds(*c), kNow - 10 * 3600);
     EXPECT_FALSE(YVDateFormatter::convertDateFromString("2026-03-12"));
-    auto f = std::make_shared<DateFormatter>("HH:mm", "UTC", "en_US");
+    auto f = std::make_shared<yv::DateFormatter>("HH:mm", "UTC", "en_US");
     EXPECT_EQ(YVDateFormatter::stringFromDateFormatter(NSDateFromSeconds(kNow), f), "02:00");
     EXPECT_EQ(YVDateFormatter::stringFromDateFormatter(NSDateFromSeconds(kNow), nullptr), "");
 }
@@ -101,8 +101,8 @@ TEST(Clip, ShortensByUTF16Units) {
         {"0123456789A", 10, "012345678…", true},
         {"一二三四五六七八九十", 10, "一二三四五六七八九十", false},
         {"一二三四五六七八九十壹", 10, "一二三四五六七八九…", true},
-        {"ab🙂cd", 5, "ab🙂…", true},   // the emoji is two units: 2 + 2 + "…"
-        {"ab🙂cd", 4, "ab…", true},     // the pair would be split: it is dropped whole
+        {"ab🙂cd", 5, "ab🙂…", true},  // the emoji is two units: 2 + 2 + "…"
+        {"ab🙂cd", 4, "ab…", true},        // the pair would be split: it is dropped whole
         {"abc", 1, "…", true},
         {"a", 1, "a", false},
         {"whole", INT64_MAX, "whole", false},
@@ -120,7 +120,7 @@ TEST(Clip, ShortensByUTF16Units) {
 }
 
 TEST(PictureAddresses, FromPictureIds) {
-    AppConfig::shared().pictureHosts = {"pic.example.test", "baike.example.test"};
+    yv::AppConfig::shared().pictureHosts = {"pic.example.test", "baike.example.test"};
     struct Case {
         std::string (*op)(std::string_view);
         const char* id;
@@ -137,11 +137,12 @@ TEST(PictureAddresses, FromPictureIds) {
         {YVDataUtility::getSImageURLString, "abcdefgh", "http://pic.example.test/p/abcdefg/waps-abcdefgh"},
         {YVDataUtility::getCImageURLString, "abcdefgh", "http://pic.example.test/p/abcdefg/wapc-abcdefgh"},
         {YVDataUtility::getMImageURLString, "abcdefgh", "http://pic.example.test/p/abcdefg/wapm-abcdefgh"},
-        {YVDataUtility::getImageURLString, "图片一二三四五六", "http://pic.example.test/p/图片一二三四五/图片一二三四五六"},
+        {YVDataUtility::getImageURLString, "图片一二三四五六",
+         "http://pic.example.test/p/图片一二三四五/图片一二三四五六"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.op(c.id), c.address) << c.id;
     // With one host, the encyclopedia's pictures come from it too.
-    AppConfig::shared().pictureHosts = {"only.test"};
+    yv::AppConfig::shared().pictureHosts = {"only.test"};
     EXPECT_EQ(YVDataUtility::getBaikeImageURLString("abcdefgh"), "http://only.test/p/abcdefg/abcdefgh");
 }
 

@@ -51,11 +51,11 @@ using namespace e2e;
 namespace {
 // Ids of the seeded demo content, as earlier answers give them.
 struct Ids {
-    std::string me;                                   // the signed-in demo user
-    std::string westLake, westAnswer, westAnswer2;    // the demo user's solved question
+    std::string me;                                     // the signed-in demo user
+    std::string westLake, westAnswer, westAnswer2;      // the demo user's solved question
     std::string moonQuestion, moonAnswer, moonAnswer2;  // the demo user's open question
-    std::string auditId;                              // the demo user's question held by the audit
-    std::string oldestQuestionHid, oldestAnswerHid;   // cursors of the first history pages
+    std::string auditId;                                // the demo user's question held by the audit
+    std::string oldestQuestionHid, oldestAnswerHid;     // cursors of the first history pages
     std::string messageId;
 };
 
@@ -155,7 +155,8 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
     const auto collect = &YVMyCollectDataObject::classInfo();
     // Ordered as a user would go: favourites are added before they are listed and removed.
     const std::vector<ProviderRow> rows = {
-        {"initWithQusetionDetailID:", [](auto& i) { return YVQuestionDetailProvider::createWithQusetionDetailID(i.westLake); }},
+        {"initWithQusetionDetailID:",
+         [](auto& i) { return YVQuestionDetailProvider::createWithQusetionDetailID(i.westLake); }},
         {"initWithQusetionDetailNoPassCheckID:",
          [](auto& i) { return YVQuestionDetailProvider::createWithQusetionDetailNoPassCheckID(i.auditId); }},
         {"initCommentWithQuestionID:WithAnswerID:",
@@ -163,7 +164,9 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
         {"YVAppreciateProvider initWithUserID:Qid:Aid:",
          [](auto& i) { return YVAppreciateProvider::createWithUserIDQidAid(i.me, i.westLake, i.westAnswer2); }},
         {"initDisagreeWithUserID:Qid:Aid:",
-         [](auto& i) { return YVAppreciateProvider::createDisagreeWithUserIDQidAid(i.me, i.moonQuestion, i.moonAnswer2); }},
+         [](auto& i) {
+             return YVAppreciateProvider::createDisagreeWithUserIDQidAid(i.me, i.moonQuestion, i.moonAnswer2);
+         }},
         {"YVAdoptProvider initWithUserID:Qid:Aid:",
          [](auto& i) { return YVAdoptProvider::createWithUserIDQidAid(i.me, i.moonQuestion, i.moonAnswer); }},
         {"initAddfavoriteWithParams:andDataObjectClass: question",
@@ -174,7 +177,9 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
         {"initAddfavoriteWithParams:andDataObjectClass: poem",
          [=](auto&) {
              return YVMyCollectProvider::createAddfavoriteWithParamsAndDataObjectClass(
-                 {{"type", "poem"}, {"url", "http://127.0.0.1/front/poemview?content=XwBJZ0JUCl8AB2M"}, {"tags", "友情"}},
+                 {{"type", "poem"},
+                  {"url", "http://127.0.0.1/front/poemview?content=XwBJZ0JUCl8AB2M"},
+                  {"tags", "友情"}},
                  status);
          }},
         {"initAddfavoriteWithParams:andDataObjectClass: article",
@@ -192,40 +197,60 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
         {"YVCategoryProvider initCategory", [](auto&) { return YVCategoryProvider::createCategory(); }},
         {"YVCategoryQuestionProvider initCategory", [](auto&) { return YVCategoryQuestionProvider::createCategory(); }},
         {"initWithCategoryID:withOffset:limit:refrenceQid:",
-         [](auto& i) { return YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("104", 0, 10, i.westLake); }},
+         [](auto& i) {
+             return YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("104", 0, 10,
+                                                                                               i.westLake);
+         }},
         {"initWithCategoryID:withOffset:limit:refrenceQid: without ids",
-         [](auto&) { return YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(std::nullopt, 0, 10, std::nullopt); }},
+         [](auto&) {
+             return YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(std::nullopt, 0, 10,
+                                                                                               std::nullopt);
+         }},
         {"YVShanchangProvider initWithUserID:", [](auto& i) { return YVShanchangProvider::createWithUserID(i.me); }},
-        {"YVShanchangKeyWordProvider initWithUserID:", [](auto& i) { return YVShanchangKeyWordProvider::createWithUserID(i.me); }},
+        {"YVShanchangKeyWordProvider initWithUserID:",
+         [](auto& i) { return YVShanchangKeyWordProvider::createWithUserID(i.me); }},
         {"initWithUserID:tagWord:withOffset:limit:",
-         [](auto& i) { return YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(i.me, "诗词", 0, 20); }},
+         [](auto& i) {
+             return YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(i.me, "诗词", 0, 20);
+         }},
         {"initWithUserID:count:", [](auto& i) { return YVRankProvider::createWithUserIDCount(i.me, "3"); }},
         {"YVUserInfoProvider init", [](auto&) { return YVUserInfoProvider::create(); }},
         {"YVUserInfoProvider initWithUserID:", [](auto& i) { return YVUserInfoProvider::createWithUserID(i.me); }},
-        {"YVUserInfoProvider initWithUserID: someone else", [](auto&) { return YVUserInfoProvider::createWithUserID("10002"); }},
+        {"YVUserInfoProvider initWithUserID: someone else",
+         [](auto&) { return YVUserInfoProvider::createWithUserID("10002"); }},
         {"initWithSmallPic", [](auto&) { return YVUserInfoProvider::createWithSmallPic(); }},
-        {"initWithUserID:andKey:", [](auto&) { return YVUserInfoProvider::createWithUserIDAndKey("100001", "@demo10001"); }},
-        {"YVUserQuestionsProvider first page", [](auto&) { return YVUserQuestionsProvider::createWithmaxQuestionIDCount("", 10); }},
+        {"initWithUserID:andKey:",
+         [](auto&) { return YVUserInfoProvider::createWithUserIDAndKey("100001", "@demo10001"); }},
+        {"YVUserQuestionsProvider first page",
+         [](auto&) { return YVUserQuestionsProvider::createWithmaxQuestionIDCount("", 10); }},
         {"YVUserQuestionsProvider next page",
          [](auto& i) { return YVUserQuestionsProvider::createWithmaxQuestionIDCount(i.oldestQuestionHid, 10); }},
-        {"YVUserAnswerProvider first page", [](auto&) { return YVUserAnswerProvider::createWithmaxQuestionIDCount("", 10); }},
+        {"YVUserAnswerProvider first page",
+         [](auto&) { return YVUserAnswerProvider::createWithmaxQuestionIDCount("", 10); }},
         {"YVUserAnswerProvider next page",
          [](auto& i) { return YVUserAnswerProvider::createWithmaxQuestionIDCount(i.oldestAnswerHid, 10); }},
-        {"initWithOffset:limit:bg: false", [](auto&) { return YVUserCenterProvider::createWithOffsetLimitBg(0, 20, "false"); }},
-        {"initWithOffset:limit:bg: true", [](auto&) { return YVUserCenterProvider::createWithOffsetLimitBg(0, 20, "true"); }},
+        {"initWithOffset:limit:bg: false",
+         [](auto&) { return YVUserCenterProvider::createWithOffsetLimitBg(0, 20, "false"); }},
+        {"initWithOffset:limit:bg: true",
+         [](auto&) { return YVUserCenterProvider::createWithOffsetLimitBg(0, 20, "true"); }},
         {"initCheckfavoriteWithParams:andDataObjectClass:formOffset:",
          [=](auto&) {
              TMParams params;
              return YVMyCollectProvider::createCheckfavoriteWithParamsAndDataObjectClassFormOffset(params, collect, 0);
          }},
         {"initCheckfavoriteWithParams:andDataObjectClass:",
-         [=](auto&) { return YVMyCollectProvider::createCheckfavoriteWithParamsAndDataObjectClass({{"offset", "0"}}, collect); }},
+         [=](auto&) {
+             return YVMyCollectProvider::createCheckfavoriteWithParamsAndDataObjectClass({{"offset", "0"}}, collect);
+         }},
         {"initDeletefavoriteWithParams:andDataObjectClass:",
          [=](auto& i) {
-             return YVMyCollectProvider::createDeletefavoriteWithParamsAndDataObjectClass({{"qid", i.westLake}}, status);
+             return YVMyCollectProvider::createDeletefavoriteWithParamsAndDataObjectClass({{"qid", i.westLake}},
+                                                                                          status);
          }},
-        {"initWithUserID:content:", [](auto& i) { return YVFeedBackProvider::createWithUserIDContent(i.me, "希望增加夜间模式"); }},
-        {"initWithUnionID:", [](auto&) { return YVWXBindProvider::createWithUnionID(YVLoginManager::sharedLoginManager()->openID); }},
+        {"initWithUserID:content:",
+         [](auto& i) { return YVFeedBackProvider::createWithUserIDContent(i.me, "希望增加夜间模式"); }},
+        {"initWithUnionID:",
+         [](auto&) { return YVWXBindProvider::createWithUnionID(YVLoginManager::sharedLoginManager()->openID); }},
         {"YVGetMsgCntProvider init", [](auto&) { return YVGetMsgCntProvider::create(); }},
         {"initWithUserID:operate:deviceToken: register",
          [](auto& i) { return YVPushProvider::createWithUserIDOperateDeviceToken(i.me, 0, "a1b2c3d4e5"); }},
@@ -237,29 +262,41 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
          [](auto& i) { return YVPushProvider::createWithUserIDOperateDeviceToken(i.me, 1, "a1b2c3d4e5"); }},
         {"initWithOperation", [](auto&) { return YVHomePageOperationProvider::createWithOperation(); }},
         {"initWithTopWorldCategory:withLimit:withLastID:",
-         [](auto&) { return YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID("世界最高", 10, std::nullopt); }},
+         [](auto&) {
+             return YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID("世界最高", 10, std::nullopt);
+         }},
         {"initWithTopWorldKeyWord:withLimit:withOffset:",
          [](auto&) { return YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset("最大", 10, 0); }},
         {"initWithRiddleGameSearchQuery:withLimit:withOffset:",
          [](auto&) { return YVRiddleGameProvider::createWithRiddleGameSearchQueryWithLimitWithOffset("月", 10, 0); }},
         {"initWithRiddleGameCategoryWithQuery:withDifficulty:withLimit: hard",
-         [](auto&) { return YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit("字谜", 5, 30); }},
+         [](auto&) {
+             return YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit("字谜", 5, 30);
+         }},
         {"initWithRiddleGameCategoryWithQuery:withDifficulty:withLimit: easy",
-         [](auto&) { return YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit("字谜", 1, 30); }},
+         [](auto&) {
+             return YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit("字谜", 1, 30);
+         }},
         {"initWithWordPronounce:", [](auto&) { return YVIdiomProvider::createWithWordPronounce("一"); }},
         {"initWithListingIdiomWithListingParamsData: char",
          [](auto&) { return YVIdiomProvider::createWithListingIdiomWithListingParamsData(listing("一", "yī", 1)); }},
         {"initWithListingIdiomWithListingParamsData: pronunciation",
-         [](auto&) { return YVIdiomProvider::createWithListingIdiomWithListingParamsData(listing(std::nullopt, "xīn", 2)); }},
+         [](auto&) {
+             return YVIdiomProvider::createWithListingIdiomWithListingParamsData(listing(std::nullopt, "xīn", 2));
+         }},
         {"initWithListingIdiomWithChar:WithPronunciation:WithPosition:WithOffset:WithLimit:",
          [](auto&) {
              return YVIdiomProvider::createWithListingIdiomWithCharWithPronunciationWithPositionWithOffsetWithLimit(
                  "心", "xīn", 2, 0, 10);
          }},
         {"initWithSolitaireWithIdiomText:WithLimit:WithType: same character",
-         [](auto&) { return YVIdiomProvider::createWithSolitaireWithIdiomTextWithLimitWithType("一心一意", 10, "tongzishunjie"); }},
+         [](auto&) {
+             return YVIdiomProvider::createWithSolitaireWithIdiomTextWithLimitWithType("一心一意", 10, "tongzishunjie");
+         }},
         {"initWithSolitaireWithIdiomText:WithLimit:WithType: same sound",
-         [](auto&) { return YVIdiomProvider::createWithSolitaireWithIdiomTextWithLimitWithType("心想事成", 10, "tongyinnijie"); }},
+         [](auto&) {
+             return YVIdiomProvider::createWithSolitaireWithIdiomTextWithLimitWithType("心想事成", 10, "tongyinnijie");
+         }},
         {"initWithParams:andDataObjectClass:",
          [](auto&) {
              return YVAcrosticProvider::createWithParamsAndDataObjectClass(
@@ -271,7 +308,9 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
         {"YVYearShareProvider initWithlmid:", [](auto&) { return YVYearShareProvider::createWithlmid("lm1002"); }},
         {"YVYearCelebrateAddUserProvider init", [](auto&) { return YVYearCelebrateAddUserProvider::create(); }},
         {"initWithUserID:withObject:withOffset:limit:",
-         [](auto& i) { return YVNearlyProvider::createWithUserIDWithObjectWithOffsetLimit(i.me, kZhongguancun, 0, 10); }},
+         [](auto& i) {
+             return YVNearlyProvider::createWithUserIDWithObjectWithOffsetLimit(i.me, kZhongguancun, 0, 10);
+         }},
         {"YVThankProvider initWithUserID:", [](auto& i) { return YVThankProvider::createWithUserID(i.me); }},
     };
     // The check notices an element the answer class does not declare.
@@ -298,7 +337,8 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
     EXPECT_NE(*question->question->time, NSDateNow());
     ASSERT_TRUE(question->question->answer[0]->time);
     EXPECT_NE(*question->question->answer[0]->time, NSDateNow());
-    auto other = std::dynamic_pointer_cast<YVUserContainerObject>(load(YVUserInfoProvider::createWithUserID("10002")).answer);
+    auto other =
+        std::dynamic_pointer_cast<YVUserContainerObject>(load(YVUserInfoProvider::createWithUserID("10002")).answer);
     ASSERT_TRUE(other && other->user);
     EXPECT_EQ(other->user->dataID, "10002");
 }
@@ -312,31 +352,44 @@ TEST_F(CatalogueAgainstService, EveryFormPostReadsCleanlyIntoItsAnswerClass) {
     const std::vector<SubmitterRow> rows = {
         {"ask",
          [&](auto&) {
-             auto s = formPost("ask", {{"title", "西湖边有什么安静的茶馆？"}, {"content", "想找个下午喝茶看书的地方"},
-                                       {"anonymous", "true"}, {"latitude", "30.25"}, {"longitude", "120.13"},
-                                       {"locationName", "杭州市西湖区"}, {"hide", "true"}, {"score", "5"}});
+             auto s = formPost("ask", {{"title", "西湖边有什么安静的茶馆？"},
+                                       {"content", "想找个下午喝茶看书的地方"},
+                                       {"anonymous", "true"},
+                                       {"latitude", "30.25"},
+                                       {"longitude", "120.13"},
+                                       {"locationName", "杭州市西湖区"},
+                                       {"hide", "true"},
+                                       {"score", "5"}});
              return submit(s);
          }},
         {"answer",
          [&](auto& i) {
-             return submit(formPost("answer", {{"qid", i.moonQuestion}, {"content", "出自苏轼的《水调歌头》"},
-                                               {"anonymous", "true"}}));
+             return submit(formPost(
+                 "answer", {{"qid", i.moonQuestion}, {"content", "出自苏轼的《水调歌头》"}, {"anonymous", "true"}}));
          }},
         {"followup",
          [&](auto& i) {
-             return submit(formPost("followup", {{"aid", i.westAnswer}, {"qid", i.westLake},
-                                                 {"content", "请问春天去合适吗？"}, {"anonymous", "false"},
-                                                 {"latitude", "30.25"}, {"longitude", "120.13"}, {"locationName", "杭州市"}}));
+             return submit(formPost("followup", {{"aid", i.westAnswer},
+                                                 {"qid", i.westLake},
+                                                 {"content", "请问春天去合适吗？"},
+                                                 {"anonymous", "false"},
+                                                 {"latitude", "30.25"},
+                                                 {"longitude", "120.13"},
+                                                 {"locationName", "杭州市"}}));
          }},
         {"comment",
          [&](auto& i) {
-             return submit(formPost("comment", {{"aid", i.westAnswer}, {"qid", i.westLake}, {"content", "说得很详细，谢谢"},
+             return submit(formPost("comment", {{"aid", i.westAnswer},
+                                                {"qid", i.westLake},
+                                                {"content", "说得很详细，谢谢"},
                                                 {"judgeAnonymous", "false"}}));
          }},
         {"setuser fields",
          [&](auto&) {
-             return submit(formPost("setuser", {{"gender", "female"}, {"location", "浙江 杭州"},
-                                                {"introduction", "喜欢旅行和诗词"}, {"qqremind", "true"}}));
+             return submit(formPost("setuser", {{"gender", "female"},
+                                                {"location", "浙江 杭州"},
+                                                {"introduction", "喜欢旅行和诗词"},
+                                                {"qqremind", "true"}}));
          }},
         {"setuser keywords (list of pairs)",
          [&](auto&) {
@@ -346,11 +399,14 @@ TEST_F(CatalogueAgainstService, EveryFormPostReadsCleanlyIntoItsAnswerClass) {
              return submit(s);
          }},
         {"report",
-         [&](auto&) { return submit(formPost("report", {{"type", "share"}, {"subtype", "qq"}})); }},
+         [&](auto&) {
+             return submit(formPost("report", {{"type", "share"}, {"subtype", "qq"}}));
+         }},
         {"readmsg",
          [&](auto& i) {
-             auto s = std::make_shared<Kept<YVMsgFormDataSubmiter>>(
-                 "readmsg", std::string("id"), std::vector<std::string>{i.messageId}, &YVStatusContainerObject::classInfo());
+             auto s = std::make_shared<Kept<YVMsgFormDataSubmiter>>("readmsg", std::string("id"),
+                                                                    std::vector<std::string>{i.messageId},
+                                                                    &YVStatusContainerObject::classInfo());
              return submit(s);
          }},
         {"deletefavorite (YVMyCollectSubmitter)",
@@ -380,8 +436,9 @@ TEST_F(CatalogueAgainstService, EveryFormPostReadsCleanlyIntoItsAnswerClass) {
          }},
         {"deletemsg",
          [&](auto& i) {
-             auto s = std::make_shared<Kept<YVMsgFormDataSubmiter>>(
-                 "deletemsg", std::string("id"), std::vector<std::string>{i.messageId}, &YVStatusContainerObject::classInfo());
+             auto s = std::make_shared<Kept<YVMsgFormDataSubmiter>>("deletemsg", std::string("id"),
+                                                                    std::vector<std::string>{i.messageId},
+                                                                    &YVStatusContainerObject::classInfo());
              return submit(s);
          }},
         {"YVDataSubmitter (older form post)",

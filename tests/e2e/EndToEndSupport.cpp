@@ -34,7 +34,7 @@ std::shared_ptr<YVStatusObject> resultOf(const std::shared_ptr<TMSerializable>& 
 
 // Reads the bytes again into a fresh object of the class, noting skipped elements.
 void reread(Outcome& out, const std::vector<uint8_t>& bytes, const TMClassInfo* cls,
-            const std::shared_ptr<DateFormatter>& dates) {
+            const std::shared_ptr<yv::DateFormatter>& dates) {
     out.body.assign(bytes.begin(), bytes.end());
     if (!cls) {
         out.skipped.push_back("(no answer class)");
@@ -63,9 +63,7 @@ void reread(Outcome& out, const std::vector<uint8_t>& bytes, const TMClassInfo* 
 
 struct Listener : TMDataProviderDelegate, TMFormDataSubmiterDelegate {
     Outcome out;
-    void modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<TMSerializable>& r) override {
-        done(r);
-    }
+    void modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<TMSerializable>& r) override { done(r); }
     void modelDidFinishLoadWithError(TMDataProvider*, const NSError& e) override { fail(e); }
     void submitterDidFinishLoadWithResult(TMFormDataSubmiter*, const std::shared_ptr<TMSerializable>& r) override {
         done(r);
@@ -106,7 +104,7 @@ void ServiceTest::SetUp() {
     service = std::make_unique<DemoService>(testenv::sandbox() + "/demo-service");
     port = service->start();
     ASSERT_GT(port, 0);
-    AppConfig::shared().apiServer = "http://127.0.0.1:" + std::to_string(port);
+    yv::AppConfig::shared().apiServer = "http://127.0.0.1:" + std::to_string(port);
     YVServerURL::resetToProduction();
     YVSetupRequestLayer();
     TMHTTPRequestOperationManager::setGETTimeoutInterval(TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval);
@@ -115,10 +113,10 @@ void ServiceTest::SetUp() {
 }
 
 void ServiceTest::TearDown() {
-    HTTPClient::cancelAllOperations();
-    EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
-    waitForBackgroundWork();
-    RunLoop::main().runUntilIdle();
+    yv::HTTPClient::cancelAllOperations();
+    EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies();
     YVLoginManager::sharedLoginManager()->resetForTesting();
     YVServerURL::resetToProduction();
@@ -134,7 +132,7 @@ Outcome ServiceTest::load(const std::shared_ptr<TMDataProvider>& provider) {
     auto listener = std::make_shared<Listener>();
     provider->setDelegate(listener);
     provider->startRefresh();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << provider->fullURL();
+    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << provider->fullURL();
     Outcome out = listener->out;
     reread(out, provider->data(), provider->dataObjectClass(), provider->dateFormatter());
     return out;
@@ -145,15 +143,15 @@ Outcome ServiceTest::submit(const std::shared_ptr<TMFormDataSubmiter>& submitter
     auto listener = std::make_shared<Listener>();
     submitter->setDelegate(listener);
     submitter->startRefresh();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << submitter->URI();
+    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << submitter->URI();
     Outcome out = listener->out;
     reread(out, bytes(), submitter->dataObjectClass(), submitter->dateFormatter());
     return out;
 }
 
 std::string ServiceTest::signIn(const std::string& kazelID) {
-    auto exchange = formPost("login", {{"type", "kazel"}, {"kzid", kazelID}},
-                             &YVExchangeTicketContainerObject::classInfo());
+    auto exchange =
+        formPost("login", {{"type", "kazel"}, {"kzid", kazelID}}, &YVExchangeTicketContainerObject::classInfo());
     Outcome out = submit(exchange);
     EXPECT_EQ(out.status(), 0) << out.describe();
     EXPECT_TRUE(out.skipped.empty()) << out.describe();

@@ -47,8 +47,11 @@ TEST_F(Session, PostedQuestionIsListedAnsweredAndShownWithItsAnswer) {
     const std::string title = "周末带孩子去哪里看银杏？";
     // The asking screen's fields: a short title is the whole text (no "content"), a shown place,
     // no reward, not anonymous (no "anonymous" and no "hide" field).
-    Outcome asked = submit(formPost("ask", {{"title", title}, {"score", "0"}, {"latitude", "39.98"},
-                                            {"longitude", "116.31"}, {"locationName", "北京市海淀区"}}));
+    Outcome asked = submit(formPost("ask", {{"title", title},
+                                            {"score", "0"},
+                                            {"latitude", "39.98"},
+                                            {"longitude", "116.31"},
+                                            {"locationName", "北京市海淀区"}}));
     ASSERT_EQ(asked.status(), 0) << asked.describe();
 
     // It heads the newest questions and the asker's own history.
@@ -80,8 +83,11 @@ TEST_F(Session, PostedQuestionIsListedAnsweredAndShownWithItsAnswer) {
     ASSERT_NE(signIn("kz_demo_10002"), asker);
     const std::string reply = "香山和钓鱼台银杏大道都不错，地铁可达。";
     // The answer composer's fields with a location fix ("anonymous" only when ticked).
-    Outcome answered = submit(formPost("answer", {{"qid", qid}, {"content", reply}, {"latitude", "39.91"},
-                                                  {"longitude", "116.39"}, {"locationName", "北京市西城区"}}));
+    Outcome answered = submit(formPost("answer", {{"qid", qid},
+                                                  {"content", reply},
+                                                  {"latitude", "39.91"},
+                                                  {"longitude", "116.39"},
+                                                  {"locationName", "北京市西城区"}}));
     ASSERT_EQ(answered.status(), 0) << answered.describe();
     auto after = detail();
     ASSERT_TRUE(after);

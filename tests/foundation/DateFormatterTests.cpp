@@ -15,12 +15,12 @@ struct DateCase {
 };
 
 TEST(DateFormatter, PatternsRoundTripInTheirZoneAndLocale) {
-    for (auto c : {DateCase{"yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US", 1700000000, "2023-11-15 06:13:20"},
-                   DateCase{"yyyy-MM-dd HH:mm:ss", "UTC", "en_US", 1700000000, "2023-11-14 22:13:20"},
-                   DateCase{"EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US", 1700000000,
-                            "Wed Nov 15  06:13:20 +0800 2023"},
-                   DateCase{"MM月dd日 HH:mm", "Asia/Shanghai", "zh_CN", 1700000000, "11月15日 06:13"}}) {
-        DateFormatter f(c.pattern, c.zone, c.locale);
+    for (auto c :
+         {DateCase{"yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US", 1700000000, "2023-11-15 06:13:20"},
+          DateCase{"yyyy-MM-dd HH:mm:ss", "UTC", "en_US", 1700000000, "2023-11-14 22:13:20"},
+          DateCase{"EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US", 1700000000, "Wed Nov 15  06:13:20 +0800 2023"},
+          DateCase{"MM月dd日 HH:mm", "Asia/Shanghai", "zh_CN", 1700000000, "11月15日 06:13"}}) {
+        yv::DateFormatter f(c.pattern, c.zone, c.locale);
         EXPECT_EQ(f.format(NSDateFromSeconds(c.seconds)), c.text) << c.pattern;
         if (std::string(c.pattern).find("yyyy") != std::string::npos) {
             auto back = f.parse(c.text);
@@ -31,8 +31,8 @@ TEST(DateFormatter, PatternsRoundTripInTheirZoneAndLocale) {
 }
 
 TEST(DateFormatter, DefaultsToTheDeviceZoneAndRefusesPartialText) {
-    DeviceProfile::current().timeZone = "UTC";
-    DateFormatter f("yyyy-MM-dd HH:mm:ss");
+    yv::DeviceProfile::current().timeZone = "UTC";
+    yv::DateFormatter f("yyyy-MM-dd HH:mm:ss");
     EXPECT_EQ(f.timeZone(), "UTC");
     EXPECT_EQ(f.format(NSDateFromSeconds(0)), "1970-01-01 00:00:00");
     EXPECT_FALSE(f.parse("1970-01-01").has_value());
@@ -41,7 +41,7 @@ TEST(DateFormatter, DefaultsToTheDeviceZoneAndRefusesPartialText) {
 }
 
 TEST(DateFormatter, OneFormatterServesSeveralThreads) {
-    DateFormatter f("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US");
+    yv::DateFormatter f("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US");
     std::vector<std::thread> threads;
     std::atomic<int> mismatches{0};
     for (int t = 0; t < 4; ++t) {

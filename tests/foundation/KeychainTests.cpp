@@ -1,23 +1,22 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "platform/foundation/Keychain.h"
 
 TEST(Keychain, ItemsPersistPerServiceAndAccountInAPrivateFile) {
-    EXPECT_FALSE(Keychain::password("svc", "acct").has_value());
-    ASSERT_TRUE(Keychain::setPassword("svc", "acct", "secret"));
-    ASSERT_TRUE(Keychain::setPassword("svc", "other", "two"));
-    ASSERT_TRUE(Keychain::setPassword("svc", "acct", "updated"));
-    EXPECT_EQ(Keychain::password("svc", "acct"), "updated");
-    EXPECT_EQ(Keychain::password("svc", "other"), "two");
-    EXPECT_FALSE(Keychain::password("other", "acct").has_value());
+    EXPECT_FALSE(yv::Keychain::password("svc", "acct").has_value());
+    ASSERT_TRUE(yv::Keychain::setPassword("svc", "acct", "secret"));
+    ASSERT_TRUE(yv::Keychain::setPassword("svc", "other", "two"));
+    ASSERT_TRUE(yv::Keychain::setPassword("svc", "acct", "updated"));
+    EXPECT_EQ(yv::Keychain::password("svc", "acct"), "updated");
+    EXPECT_EQ(yv::Keychain::password("svc", "other"), "two");
+    EXPECT_FALSE(yv::Keychain::password("other", "acct").has_value());
     struct stat st {};
-    ASSERT_EQ(::stat(Keychain::filePath().c_str(), &st), 0);
+    ASSERT_EQ(::stat(yv::Keychain::filePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_TRUE(Keychain::remove("svc", "acct"));
-    EXPECT_FALSE(Keychain::remove("svc", "acct"));
-    EXPECT_FALSE(Keychain::password("svc", "acct").has_value());
+    EXPECT_TRUE(yv::Keychain::remove("svc", "acct"));
+    EXPECT_FALSE(yv::Keychain::remove("svc", "acct"));
+    EXPECT_FALSE(yv::Keychain::password("svc", "acct").has_value());
 }
 
 TEST(Keychain, VendorIdentifierIsAStableUUID) {

@@ -14,8 +14,11 @@ TEST(NotificationCenter, DeliversInRegistrationOrderWithNameAndObjectFilters) {
     auto a = std::make_shared<Observer>(), b = std::make_shared<Observer>(), c = std::make_shared<Observer>();
     auto sender = std::make_shared<Observer>(), other = std::make_shared<Observer>();
     std::vector<std::string> got;
-    center().addObserver(b, "login", [&](const NSNotification& n) { got.push_back("b:" + (n.userInfo.is_object() ? n.userInfo.value("k", "") : std::string())); });
-    center().addObserver(a, "login", [&](const NSNotification&) { got.push_back("a"); }, sender);
+    center().addObserver(b, "login", [&](const NSNotification& n) {
+        got.push_back("b:" + (n.userInfo.is_object() ? n.userInfo.value("k", "") : std::string()));
+    });
+    center().addObserver(
+        a, "login", [&](const NSNotification&) { got.push_back("a"); }, sender);
     center().addObserver(c, "", [&](const NSNotification& n) { got.push_back("c:" + n.name); });
     center().postNotificationName("login", other, {{"k", "v"}});
     center().postNotificationName("login", sender);

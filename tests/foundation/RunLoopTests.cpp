@@ -9,8 +9,8 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-RunLoop& loop() { return RunLoop::main(); }
-}
+yv::RunLoop& loop() { return yv::RunLoop::main(); }
+}  // namespace
 
 TEST(RunLoop, MainQueueRunsInPostingOrderIncludingTasksPostedWhilePumping) {
     std::vector<int> order;
@@ -49,22 +49,22 @@ TEST(RunLoop, FastForwardSetsTheClockToEachDueTime) {
 TEST(RunLoop, BackgroundWorkPostsItsResultToTheMainQueue) {
     std::atomic<bool> onMain{false};
     bool delivered = false;
-    runInBackground([&] {
-        RunLoop::main().post([&] {
-            onMain = RunLoop::main().isMainThread();
+    yv::runInBackground([&] {
+        yv::RunLoop::main().post([&] {
+            onMain = yv::RunLoop::main().isMainThread();
             delivered = true;
         });
     });
     EXPECT_TRUE(loop().runUntil([&] { return delivered; }, 10));
     EXPECT_TRUE(onMain);
-    waitForBackgroundWork();
+    yv::waitForBackgroundWork();
 }
 
 struct TimerCase {
     const char* name;
     double interval;
     bool repeats;
-    double advance;      // one fastForwardBy of this length
+    double advance;  // one fastForwardBy of this length
     int expectedFires;
 };
 

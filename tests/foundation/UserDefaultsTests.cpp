@@ -9,7 +9,7 @@ using nlohmann::json;
 
 namespace {
 NSUserDefaults& defaults() { return NSUserDefaults::standardUserDefaults(); }
-}
+}  // namespace
 
 struct Coercion {
     const char* name;
@@ -35,9 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UserDefaultsCoercion,
     testing::Values(Coercion{"true", true, true, 1, 1, "1"}, Coercion{"false", false, false, 0, 0, "0"},
                     Coercion{"int", 42, true, 42, 42, "42"}, Coercion{"zero", 0, false, 0, 0, "0"},
-                    Coercion{"double", 2.75, true, 2, 2.75, "2.75"},
-                    Coercion{"text YES", "YES", true, 0, 0, "YES"}, Coercion{"text number", "12", true, 12, 12, "12"},
-                    Coercion{"text word", "abc", false, 0, 0, "abc"},
+                    Coercion{"double", 2.75, true, 2, 2.75, "2.75"}, Coercion{"text YES", "YES", true, 0, 0, "YES"},
+                    Coercion{"text number", "12", true, 12, 12, "12"}, Coercion{"text word", "abc", false, 0, 0, "abc"},
                     Coercion{"huge double saturates", 1e30, true, INT64_MAX, 1e30, "1e+30"},
                     Coercion{"array", json::array({1}), false, 0, 0, std::nullopt}),
     [](const auto& info) {
@@ -117,5 +116,5 @@ TEST(UserDefaults, DamagedFileIsReportedOnceAndReadAsEmpty) {
 }
 
 TEST(UserDefaults, FileLivesUnderPreferencesOfTheSandbox) {
-    EXPECT_EQ(defaults().filePath().rfind(Sandbox::preferences(), 0), 0u);
+    EXPECT_EQ(defaults().filePath().rfind(yv::Sandbox::preferences(), 0), 0u);
 }

@@ -12,8 +12,10 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000,
                    kYellow = 0xFFFFFF00;
 
-uint32_t at(const CairoCanvas& c, int x, int y) { return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x]; }
-int alphaAt(const CairoCanvas& c, int x, int y) { return at(c, x, y) >> 24; }
+uint32_t at(const yv::CairoCanvas& c, int x, int y) {
+    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
+}
+int alphaAt(const yv::CairoCanvas& c, int x, int y) { return at(c, x, y) >> 24; }
 
 // A 5 × 5 picture: red corners of 2 × 2, green edges, a blue middle pixel.
 std::shared_ptr<UIImage> ninePatch() {
@@ -28,7 +30,7 @@ std::shared_ptr<UIImage> ninePatch() {
 }  // namespace
 
 TEST(CairoCanvas, StretchableImageKeepsItsCaps) {
-    CairoCanvas c(30, 20, 1);
+    yv::CairoCanvas c(30, 20, 1);
     c.drawImage(*ninePatch()->stretchableImageWithLeftCapWidth(2, 2), {{0, 0}, {30, 20}});
     struct Probe {
         int x, y;
@@ -42,7 +44,7 @@ TEST(CairoCanvas, StretchableImageKeepsItsCaps) {
     for (const auto& p : probes) EXPECT_EQ(at(c, p.x, p.y), p.want) << p.x << "," << p.y;
 
     // A plain image just scales: its middle pixel covers the middle fifth.
-    CairoCanvas plain(30, 20, 1);
+    yv::CairoCanvas plain(30, 20, 1);
     plain.drawImage(*ninePatch(), {{0, 0}, {30, 20}});
     EXPECT_EQ(at(plain, 2, 2), kRed);
     uint32_t middle = at(plain, 15, 10);
@@ -51,7 +53,7 @@ TEST(CairoCanvas, StretchableImageKeepsItsCaps) {
 }
 
 TEST(CairoCanvas, CapsShrinkWhenTheRoomIsSmaller) {
-    CairoCanvas c(2, 2, 1);
+    yv::CairoCanvas c(2, 2, 1);
     c.drawImage(*ninePatch()->stretchableImageWithLeftCapWidth(2, 2), {{0, 0}, {2, 2}});
     // Only the four corners, each half as big.
     for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
@@ -62,18 +64,18 @@ TEST(CairoCanvas, ResizableImageTilesAWideMiddle) {
     // 4 × 2 pixels: caps of one pixel, a middle of yellow then blue, the same on both rows.
     auto img = UIImage::imageWithPixels(4, 2, {kRed, kYellow, kBlue, kRed, kRed, kYellow, kBlue, kRed})
                    ->resizableImageWithCapInsets({0, 1, 0, 1});
-    CairoCanvas c(10, 2, 1);
+    yv::CairoCanvas c(10, 2, 1);
     c.drawImage(*img, {{0, 0}, {10, 2}});
     const uint32_t want[] = {kRed, kYellow, kBlue, kYellow, kBlue, kYellow, kBlue, kYellow, kBlue, kRed};
     for (int x = 0; x < 10; ++x) EXPECT_EQ(at(c, x, 1), want[x]) << x;
     // Stretch mode spreads the two middle pixels instead.
-    CairoCanvas s(10, 2, 1);
+    yv::CairoCanvas s(10, 2, 1);
     s.drawImage(*img->resizableImageWithCapInsets({0, 1, 0, 1}, UIImageResizingMode::Stretch), {{0, 0}, {10, 2}});
     EXPECT_EQ(at(s, 2, 1), kYellow);
     EXPECT_EQ(at(s, 7, 1), kBlue);
     // A middle of one pixel stretches even in tile mode, as on the platform.
     auto thin = UIImage::imageWithPixels(3, 1, {kRed, kBlue, kRed})->resizableImageWithCapInsets({0, 1, 0, 1});
-    CairoCanvas t(10, 1, 1);
+    yv::CairoCanvas t(10, 1, 1);
     t.drawImage(*thin, {{0, 0}, {10, 1}});
     for (int x = 1; x < 9; ++x) EXPECT_EQ(at(t, x, 0), kBlue) << x;
 }
@@ -82,18 +84,18 @@ TEST(CairoCanvas, ImagesDrawAsShownAtTheirScale) {
     // Stored pixels red over blue, shown turned clockwise (Right): red on the right.
     auto img = UIImage::imageWithPixels(1, 2, {kRed, kBlue}, 1, UIImageOrientation::Right);
     ASSERT_EQ(img->size(), (CGSize{2, 1}));
-    CairoCanvas c(2, 1, 2);
+    yv::CairoCanvas c(2, 1, 2);
     c.drawImage(*img, {{0, 0}, img->size()});
     EXPECT_EQ(at(c, 0, 0), kBlue);
     EXPECT_EQ(at(c, 3, 1), kRed);
     // Alpha fades the whole picture.
-    CairoCanvas faded(1, 1, 1);
+    yv::CairoCanvas faded(1, 1, 1);
     faded.drawImage(*UIImage::imageWithPixels(1, 1, {kWhite}), {{0, 0}, {1, 1}}, 0.5);
     EXPECT_NEAR(alphaAt(faded, 0, 0), 128, 1);
 }
 
 TEST(CairoCanvas, GroupsClipsAndTransforms) {
-    CairoCanvas c(40, 20, 1);
+    yv::CairoCanvas c(40, 20, 1);
     c.beginGroup();
     c.fillRect({{0, 0}, {20, 20}}, UIColor(1, 0, 0));
     c.fillRect({{5, 5}, {10, 10}}, UIColor(0, 0, 1));  // overlaps inside the group: no mixing
@@ -124,25 +126,25 @@ TEST(CairoCanvas, GroupsClipsAndTransforms) {
 }
 
 TEST(CairoCanvas, ShadowIsBlurredAroundTheShape) {
-    CairoCanvas c(60, 60, 1);
+    yv::CairoCanvas c(60, 60, 1);
     c.drawShadow({{20, 20}, {20, 20}}, UIColor(0, 0, 0, 1), {0, 0}, 6, 0);
     EXPECT_GT(alphaAt(c, 30, 30), 240);        // inside
     EXPECT_NEAR(alphaAt(c, 20, 30), 128, 30);  // the edge is half
     EXPECT_GT(alphaAt(c, 16, 30), 0);          // spreads outside
     EXPECT_EQ(alphaAt(c, 5, 30), 0);           // but not far
     // Offset moves it.
-    CairoCanvas moved(60, 60, 1);
+    yv::CairoCanvas moved(60, 60, 1);
     moved.drawShadow({{20, 20}, {20, 20}}, UIColor(0, 0, 0, 1), {10, 0}, 0, 0);
     EXPECT_EQ(alphaAt(moved, 25, 30), 0);
     EXPECT_EQ(alphaAt(moved, 45, 30), 255);
 }
 
 TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
-    TextStyle style;
+    yv::TextStyle style;
     style.font = UIFont::systemFontOfSize(20);
     style.alignment = NSTextAlignment::Center;
-    CairoCanvas c(200, 40, 1);
-    AttributedText text = {{"中中", nullptr, nullptr}};
+    yv::CairoCanvas c(200, 40, 1);
+    yv::AttributedText text = {{"中中", nullptr, nullptr}};
     c.drawText(text, {{0, 0}, {200, 40}}, style);
     // Two 20-point characters centred in 200 points: ink only between x = 80 and 120.
     int minX = 1000, maxX = -1, maxY = -1;
@@ -155,11 +157,11 @@ TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
     EXPECT_LT(maxY, static_cast<int>(std::ceil(style.font->lineHeight())));
 
     // Clipping keeps the ink inside the rectangle's sides.
-    TextStyle clip = style;
+    yv::TextStyle clip = style;
     clip.alignment = NSTextAlignment::Left;
     clip.lineBreakMode = NSLineBreakMode::ByClipping;
     clip.numberOfLines = 1;
-    CairoCanvas clipped(200, 40, 1);
+    yv::CairoCanvas clipped(200, 40, 1);
     clipped.drawText({{"悠维问答社区欢迎你", nullptr, nullptr}}, {{10, 0}, {50, 40}}, clip);
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 10; ++x) EXPECT_EQ(alphaAt(clipped, x, y), 0);
@@ -172,18 +174,18 @@ TEST(CompareImages, ToleranceAndFailureFiles) {
     auto base = UIImage::imageWithPixels(10, 10, px);
     auto nearly = px;
     nearly[5] = 0xFFFAFAFA;  // within 8 per channel
-    EXPECT_TRUE(compareImages(*UIImage::imageWithPixels(10, 10, nearly), *base).same);
+    EXPECT_TRUE(yv::compareImages(*UIImage::imageWithPixels(10, 10, nearly), *base).same);
 
     auto off = px;
     off[42] = kRed;
     auto onePixel = UIImage::imageWithPixels(10, 10, off);
-    auto strict = compareImages(*onePixel, *base, 8, 0.0);
+    auto strict = yv::compareImages(*onePixel, *base, 8, 0.0);
     EXPECT_FALSE(strict.same);
     EXPECT_DOUBLE_EQ(strict.badFraction, 0.01);
-    EXPECT_TRUE(compareImages(*onePixel, *base, 8, 0.01).same);
+    EXPECT_TRUE(yv::compareImages(*onePixel, *base, 8, 0.01).same);
 
     std::string failure = testenv::sandbox() + "/out/scene";
-    auto r = compareImages(*onePixel, *base, 8, 0.0, failure);
+    auto r = yv::compareImages(*onePixel, *base, 8, 0.0, failure);
     EXPECT_FALSE(r.same);
     EXPECT_NE(r.message.find("1 of 100"), std::string::npos) << r.message;
     auto actual = UIImage::imageWithContentsOfFile(failure + ".actual.png");
@@ -194,7 +196,7 @@ TEST(CompareImages, ToleranceAndFailureFiles) {
     EXPECT_EQ(diff->pixels()[42], kRed);
     EXPECT_NE(diff->pixels()[41], kRed);
 
-    auto other = compareImages(*UIImage::imageWithPixels(5, 20, px), *base);
+    auto other = yv::compareImages(*UIImage::imageWithPixels(5, 20, px), *base);
     EXPECT_FALSE(other.same);
     EXPECT_NE(other.message.find("size"), std::string::npos);
 }
@@ -203,8 +205,8 @@ namespace {
 // A small screen: a card with a shadow, border and rounded corners, a stretchable badge, a
 // title in two fonts and colours, wrapped CJK text truncated on its second line, a dot and a
 // divider line.
-std::unique_ptr<CairoCanvas> drawScene() {
-    auto c = std::make_unique<CairoCanvas>(160, 120, 2);
+std::unique_ptr<yv::CairoCanvas> drawScene() {
+    auto c = std::make_unique<yv::CairoCanvas>(160, 120, 2);
     c->fillRect({{0, 0}, {160, 120}}, UIColor(0.95, 0.95, 0.95));
     c->drawShadow({{10, 10}, {140, 100}}, UIColor(0, 0, 0, 0.4), {0, 2}, 4, 8);
     c->fillRect({{10, 10}, {140, 100}}, UIColor(1, 1, 1), 8);
@@ -215,14 +217,14 @@ std::unique_ptr<CairoCanvas> drawScene() {
     auto badgeImage = UIImage::imageWithPixels(8, 8, badge, 2)->stretchableImageWithLeftCapWidth(2, 2);
     c->drawImage(*badgeImage, {{110, 18}, {32, 14}});
 
-    TextStyle title;
+    yv::TextStyle title;
     title.font = UIFont::boldSystemFontOfSize(14);
     title.color = UIColor::colorWithRed(0.2, 0.2, 0.2);
     c->drawText(
         {{"悠维 ", nullptr, nullptr}, {"LV5", UIFont::boldSystemFontOfSize(10), UIColor::colorWithRed(1, 0.62, 0)}},
         {{18, 16}, {90, 20}}, title);
 
-    TextStyle body;
+    yv::TextStyle body;
     body.font = UIFont::systemFontOfSize(12);
     body.color = UIColor::colorWithRed(0.4, 0.4, 0.4);
     body.numberOfLines = 2;

@@ -25,16 +25,16 @@ TEST(UIFont, EveryNameMapsToTheBundledFont) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.font) << c.label;
-        EXPECT_EQ(c.font->resolvedFontFile(), TextLayout::fontFile()) << c.label;
+        EXPECT_EQ(c.font->resolvedFontFile(), yv::TextLayout::fontFile()) << c.label;
         EXPECT_EQ(c.font->resolvedFamily(), "WenQuanYi Micro Hei") << c.label;
         EXPECT_EQ(c.font->isBold(), c.bold) << c.label;
     }
-    EXPECT_EQ(TextLayout::fontFile(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    EXPECT_EQ(yv::TextLayout::fontFile(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
     EXPECT_EQ(UIFont::fontWithName("", 12), nullptr);
 }
 
 TEST(UIFont, PrivateConfigurationNamesNoFolders) {
-    std::string conf = TextLayout::fontConfiguration();
+    std::string conf = yv::TextLayout::fontConfiguration();
     EXPECT_NE(conf.find("<fontconfig>"), std::string::npos);
     for (const char* forbidden : {"<dir", "<include", "<cachedir"})
         EXPECT_EQ(conf.find(forbidden), std::string::npos) << forbidden;
@@ -53,9 +53,9 @@ TEST(UIFont, MetricsComeFromTheBundledFontAndScaleWithSize) {
     EXPECT_NEAR(f17->descender(), -4.01, 0.01);
     EXPECT_NEAR(f34->lineHeight(), 2 * f17->lineHeight(), 1e-6);
     // The line height of the metrics is the height of a laid-out line.
-    TextStyle style;
+    yv::TextStyle style;
     style.font = f17;
-    EXPECT_NEAR(TextLayout::boundingSize("Ag中", style, {}).height, f17->lineHeight(), 0.01);
+    EXPECT_NEAR(yv::TextLayout::boundingSize("Ag中", style, {}).height, f17->lineHeight(), 0.01);
     EXPECT_EQ(*f34, *UIFont::systemFontOfSize(34));
     EXPECT_FALSE(*f17 == *UIFont::boldSystemFontOfSize(17));
 }
@@ -63,8 +63,8 @@ TEST(UIFont, MetricsComeFromTheBundledFontAndScaleWithSize) {
 // Sizes are pixels at scale 1: a CJK character of the bundled font is exactly one em wide.
 TEST(UIFont, PointSizeIsPixelSize) {
     for (double size : {9.0, 13.0, 16.5, 17.0, 20.0}) {
-        TextStyle style;
+        yv::TextStyle style;
         style.font = UIFont::systemFontOfSize(size);
-        EXPECT_DOUBLE_EQ(TextLayout::boundingSize("中文字体", style, {}).width, 4 * size) << size;
+        EXPECT_DOUBLE_EQ(yv::TextLayout::boundingSize("中文字体", style, {}).width, 4 * size) << size;
     }
 }

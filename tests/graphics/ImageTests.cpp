@@ -107,14 +107,14 @@ TEST(UIImage, BytesThatAreNotAPictureGiveNoImage) {
 class NamedImages : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = Resources::folder();
+        previous_ = yv::Resources::folder();
         folder_ = testenv::sandbox() + "/resources";
         std::filesystem::create_directories(folder_ + "/games");
-        Resources::setFolder(folder_);
+        yv::Resources::setFolder(folder_);
         UIImage::clearNamedCache();
     }
     void TearDown() override {
-        Resources::setFolder(previous_);
+        yv::Resources::setFolder(previous_);
         UIImage::clearNamedCache();
     }
     std::string previous_, folder_;

@@ -17,8 +17,8 @@
 extern char** environ;
 
 namespace {
-TextStyle styleOf(double size, NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping, int lines = 0) {
-    TextStyle s;
+yv::TextStyle styleOf(double size, NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping, int lines = 0) {
+    yv::TextStyle s;
     s.font = UIFont::systemFontOfSize(size);
     s.lineBreakMode = mode;
     s.numberOfLines = lines;
@@ -49,8 +49,8 @@ const Probe kProbes[] = {
 std::string describeSizes() {
     std::ostringstream out;
     for (const auto& p : kProbes) {
-        CGSize exact = TextLayout::boundingSize(p.text, styleOf(p.fontSize, p.mode, p.lines), {p.width, 0});
-        CGSize rounded = TextLayout::measure(p.text, styleOf(p.fontSize, p.mode, p.lines), {p.width, 0});
+        CGSize exact = yv::TextLayout::boundingSize(p.text, styleOf(p.fontSize, p.mode, p.lines), {p.width, 0});
+        CGSize rounded = yv::TextLayout::measure(p.text, styleOf(p.fontSize, p.mode, p.lines), {p.width, 0});
         char line[160];
         std::snprintf(line, sizeof line, "%a %a %g %g\n", exact.width, exact.height, rounded.width, rounded.height);
         out << line;
@@ -65,7 +65,7 @@ namespace {
 const bool kMeasuringChild = [] {
     const char* out = std::getenv("YV_MEASURE_OUT");
     if (!out) return false;
-    std::_Exit(Files::writeAtomically(out, describeSizes()) ? 0 : 1);
+    std::_Exit(yv::Files::writeAtomically(out, describeSizes()) ? 0 : 1);
 }();
 }  // namespace
 
@@ -89,7 +89,7 @@ TEST(TextLayout, SameSizesInAnotherProcess) {
     envp.push_back(nullptr);
     // The system's configuration for the child knows no font at all.
     std::string emptyConf = testenv::sandbox() + "/empty-fonts.conf";
-    ASSERT_TRUE(Files::writeAtomically(emptyConf, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n"));
+    ASSERT_TRUE(yv::Files::writeAtomically(emptyConf, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n"));
     env.push_back("FONTCONFIG_FILE=" + emptyConf);
     std::string exe = "/proc/self/exe";
     char* argv[] = {exe.data(), nullptr};
@@ -104,7 +104,7 @@ TEST(TextLayout, SameSizesInAnotherProcess) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    auto there = Files::read(outPath);
+    auto there = yv::Files::read(outPath);
     ASSERT_TRUE(there.has_value());
     EXPECT_EQ(*there, here);
     EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), static_cast<long>(std::size(kProbes)));
@@ -125,26 +125,26 @@ TEST(TextLayout, SameSizesOnSeveralThreads) {
 // CJK text breaks between any two characters but keeps closing punctuation on the line it
 // closes; Latin text breaks between words.
 TEST(TextLayout, CJKAndLatinLineBreaking) {
-    auto cjk = TextLayout::lines("你好世界，这是一个测试。你好世界。", styleOf(17), 100);
+    auto cjk = yv::TextLayout::lines("你好世界，这是一个测试。你好世界。", styleOf(17), 100);
     EXPECT_EQ(cjk, (std::vector<std::string>{"你好世界，", "这是一个测", "试。你好世", "界。"}));
     for (const auto& l : cjk) EXPECT_NE(l.rfind("，", 0), 0u) << "a line starts with a comma: " << l;
 
-    auto latin = TextLayout::lines("hello world foo bar", styleOf(17), 80);
+    auto latin = yv::TextLayout::lines("hello world foo bar", styleOf(17), 80);
     EXPECT_EQ(latin, (std::vector<std::string>{"hello", "world foo", "bar"}));
 
     // Character wrapping cuts words; word wrapping only cuts a word that fills a line alone.
-    auto byChar = TextLayout::lines("hello world", styleOf(17, NSLineBreakMode::ByCharWrapping), 30);
+    auto byChar = yv::TextLayout::lines("hello world", styleOf(17, NSLineBreakMode::ByCharWrapping), 30);
     ASSERT_GT(byChar.size(), 2u);
     EXPECT_LT(byChar.front().size(), 5u) << byChar.front();
     EXPECT_EQ(std::string("hello").rfind(byChar.front(), 0), 0u) << byChar.front();
-    auto longWord = TextLayout::lines("supercalifragilistic", styleOf(17), 60);
+    auto longWord = yv::TextLayout::lines("supercalifragilistic", styleOf(17), 60);
     EXPECT_GT(longWord.size(), 1u);
     std::string joined;
     for (const auto& l : longWord) joined += l;
     EXPECT_EQ(joined, "supercalifragilistic");
 
     // Mixed text: a Latin word stays whole next to CJK characters.
-    auto mixed = TextLayout::lines("我喜欢Yovena社区", styleOf(17), 90);
+    auto mixed = yv::TextLayout::lines("我喜欢Yovena社区", styleOf(17), 90);
     ASSERT_EQ(mixed.size(), 2u);
     EXPECT_EQ(mixed[0], "我喜欢");
     EXPECT_EQ(mixed[1], "Yovena社区");
@@ -152,7 +152,7 @@ TEST(TextLayout, CJKAndLatinLineBreaking) {
     // Every wrapped line fits the width.
     for (double w : {60.0, 100.0, 150.0, 233.0}) {
         for (const char* t : {kCJK, kLatin}) {
-            CGSize s = TextLayout::boundingSize(t, styleOf(15), {w, 0});
+            CGSize s = yv::TextLayout::boundingSize(t, styleOf(15), {w, 0});
             EXPECT_LE(s.width, w) << t << " at " << w;
         }
     }
@@ -161,11 +161,11 @@ TEST(TextLayout, CJKAndLatinLineBreaking) {
 TEST(TextLayout, HeightGrowsLineByLineWidthStaysWithin) {
     auto style = styleOf(15);
     double lineHeight = style.font->lineHeight();
-    CGSize one = TextLayout::measure("悠维", style, {200, 0});
+    CGSize one = yv::TextLayout::measure("悠维", style, {200, 0});
     EXPECT_EQ(one.height, std::ceil(lineHeight));
     for (double w : {300.0, 200.0, 120.0, 80.0}) {
-        auto lines = TextLayout::lines(kCJK, style, w);
-        CGSize exact = TextLayout::boundingSize(kCJK, style, {w, 0});
+        auto lines = yv::TextLayout::lines(kCJK, style, w);
+        CGSize exact = yv::TextLayout::boundingSize(kCJK, style, {w, 0});
         EXPECT_NEAR(exact.height, lines.size() * lineHeight, 0.01 * lines.size()) << w;
         EXPECT_LE(exact.width, w);
     }
@@ -190,11 +190,11 @@ TEST(TextLayout, LineLimitAndTruncation) {
         {NSLineBreakMode::ByTruncatingMiddle, "middle", false, false, true},
     };
     const std::string ellipsis = "…";
-    auto all = TextLayout::lines(kCJK, styleOf(15), 150);
+    auto all = yv::TextLayout::lines(kCJK, styleOf(15), 150);
     ASSERT_GT(all.size(), 3u);
     for (const auto& c : cases) {
         auto style = styleOf(15, c.mode, 2);
-        auto lines = TextLayout::lines(kCJK, style, 150);
+        auto lines = yv::TextLayout::lines(kCJK, style, 150);
         ASSERT_EQ(lines.size(), 2u) << c.name;
         EXPECT_EQ(lines[0], all[0]) << c.name;
         const std::string& last = lines[1];
@@ -206,55 +206,56 @@ TEST(TextLayout, LineLimitAndTruncation) {
         EXPECT_EQ(starts, c.startsWithEllipsis) << c.name << ": " << last;
         EXPECT_EQ(inside, c.ellipsisInside) << c.name << ": " << last;
 
-        CGSize size = TextLayout::boundingSize(kCJK, style, {150, 0});
+        CGSize size = yv::TextLayout::boundingSize(kCJK, style, {150, 0});
         EXPECT_NEAR(size.height, 2 * style.font->lineHeight(), 0.02) << c.name;
         EXPECT_LE(size.width, 150) << c.name;
     }
     // The head of the text stays with tail truncation, its end with head truncation.
-    auto tail = TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByTruncatingTail, 2), 150);
+    auto tail = yv::TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByTruncatingTail, 2), 150);
     EXPECT_EQ(tail[1].rfind(all[1].substr(0, 6), 0), 0u) << tail[1];
-    auto head = TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByTruncatingHead, 2), 150);
+    auto head = yv::TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByTruncatingHead, 2), 150);
     EXPECT_NE(head[1].find("等你来答！"), std::string::npos) << head[1];
     // Clipping keeps the rest of the paragraph on the last line (cut when drawn).
-    auto clip = TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByClipping, 2), 150);
+    auto clip = yv::TextLayout::lines(kCJK, styleOf(15, NSLineBreakMode::ByClipping, 2), 150);
     EXPECT_GT(clip[1].size(), all[1].size());
 }
 
 TEST(TextLayout, TailTruncationSaysWhenLaterParagraphsAreCut) {
-    auto one = TextLayout::lines("第一行\n第二行", styleOf(15, NSLineBreakMode::ByTruncatingTail, 1), 300);
+    auto one = yv::TextLayout::lines("第一行\n第二行", styleOf(15, NSLineBreakMode::ByTruncatingTail, 1), 300);
     EXPECT_EQ(one, (std::vector<std::string>{"第一行…"}));
-    auto unlimitedWidth = TextLayout::lines("a\nb\nc", styleOf(15, NSLineBreakMode::ByTruncatingTail, 2), 0);
+    auto unlimitedWidth = yv::TextLayout::lines("a\nb\nc", styleOf(15, NSLineBreakMode::ByTruncatingTail, 2), 0);
     EXPECT_EQ(unlimitedWidth, (std::vector<std::string>{"a", "b…"}));
     // Enough lines: nothing is cut.
-    auto all = TextLayout::lines("a\nb\nc", styleOf(15, NSLineBreakMode::ByTruncatingTail, 3), 0);
+    auto all = yv::TextLayout::lines("a\nb\nc", styleOf(15, NSLineBreakMode::ByTruncatingTail, 3), 0);
     EXPECT_EQ(all, (std::vector<std::string>{"a", "b", "c"}));
     // A single line that fits stays as it is.
-    EXPECT_EQ(TextLayout::lines("短", styleOf(15, NSLineBreakMode::ByTruncatingTail, 1), 100),
+    EXPECT_EQ(yv::TextLayout::lines("短", styleOf(15, NSLineBreakMode::ByTruncatingTail, 1), 100),
               (std::vector<std::string>{"短"}));
 }
 
 TEST(TextLayout, HeightConstraintLimitsLines) {
     auto style = styleOf(15);
     double lh = style.font->lineHeight();
-    CGSize twoLines = TextLayout::boundingSize(kCJK, style, {150, 2 * lh + 3});
+    CGSize twoLines = yv::TextLayout::boundingSize(kCJK, style, {150, 2 * lh + 3});
     EXPECT_NEAR(twoLines.height, 2 * lh, 0.02);
     // At least one line, however low the room.
-    CGSize tiny = TextLayout::boundingSize(kCJK, style, {150, 5});
+    CGSize tiny = yv::TextLayout::boundingSize(kCJK, style, {150, 5});
     EXPECT_NEAR(tiny.height, lh, 0.02);
     // Zero and huge mean unlimited.
-    EXPECT_EQ(TextLayout::boundingSize(kCJK, style, {150, 0}), TextLayout::boundingSize(kCJK, style, {150, 3.4e38}));
-    EXPECT_EQ(TextLayout::boundingSize(kCJK, style, {0, 0}), TextLayout::boundingSize(kCJK, style, {1e30, 0}));
-    EXPECT_EQ(TextLayout::lines(kCJK, style, 0).size(), 1u);
+    EXPECT_EQ(yv::TextLayout::boundingSize(kCJK, style, {150, 0}),
+              yv::TextLayout::boundingSize(kCJK, style, {150, 3.4e38}));
+    EXPECT_EQ(yv::TextLayout::boundingSize(kCJK, style, {0, 0}), yv::TextLayout::boundingSize(kCJK, style, {1e30, 0}));
+    EXPECT_EQ(yv::TextLayout::lines(kCJK, style, 0).size(), 1u);
 }
 
 TEST(TextLayout, LineSpacingGoesBetweenLines) {
     auto style = styleOf(15);
     double lh = style.font->lineHeight();
     style.lineSpacing = 5;
-    CGSize single = TextLayout::boundingSize("悠维", style, {300, 0});
+    CGSize single = yv::TextLayout::boundingSize("悠维", style, {300, 0});
     EXPECT_NEAR(single.height, lh, 0.02);
-    auto lines = TextLayout::lines(kCJK, style, 150);
-    CGSize many = TextLayout::boundingSize(kCJK, style, {150, 0});
+    auto lines = yv::TextLayout::lines(kCJK, style, 150);
+    CGSize many = yv::TextLayout::boundingSize(kCJK, style, {150, 0});
     EXPECT_NEAR(many.height, lines.size() * lh + (lines.size() - 1) * 5, 0.02 * lines.size());
 }
 
@@ -262,23 +263,23 @@ TEST(TextLayout, SizesRoundUpToWholePoints) {
     for (const char* t : {"A", "hello world", kCJK, kLatin}) {
         for (double w : {0.0, 97.0, 150.5}) {
             auto style = styleOf(13);
-            CGSize exact = TextLayout::boundingSize(t, style, {w, 0});
-            CGSize rounded = TextLayout::measure(t, style, {w, 0});
+            CGSize exact = yv::TextLayout::boundingSize(t, style, {w, 0});
+            CGSize rounded = yv::TextLayout::measure(t, style, {w, 0});
             EXPECT_EQ(rounded.width, std::ceil(exact.width)) << t;
             EXPECT_EQ(rounded.height, std::ceil(exact.height)) << t;
         }
     }
-    EXPECT_EQ(TextLayout::measure("", styleOf(13), {100, 0}), CGSizeZero);
+    EXPECT_EQ(yv::TextLayout::measure("", styleOf(13), {100, 0}), CGSizeZero);
 }
 
 TEST(TextLayout, AttributedRunsMeasureWithTheirOwnFonts) {
-    TextStyle style = styleOf(12);
-    AttributedText plain = {{"悠维七周年", nullptr, nullptr}};
-    AttributedText coloured = {{"悠维", nullptr, UIColor::redColor()}, {"七周年", nullptr, nullptr}};
-    AttributedText bigger = {{"悠维", UIFont::boldSystemFontOfSize(24), nullptr}, {"七周年", nullptr, nullptr}};
-    CGSize a = TextLayout::boundingSize(plain, style, {});
-    EXPECT_EQ(TextLayout::boundingSize(coloured, style, {}), a);
-    CGSize b = TextLayout::boundingSize(bigger, style, {});
+    yv::TextStyle style = styleOf(12);
+    yv::AttributedText plain = {{"悠维七周年", nullptr, nullptr}};
+    yv::AttributedText coloured = {{"悠维", nullptr, UIColor::redColor()}, {"七周年", nullptr, nullptr}};
+    yv::AttributedText bigger = {{"悠维", UIFont::boldSystemFontOfSize(24), nullptr}, {"七周年", nullptr, nullptr}};
+    CGSize a = yv::TextLayout::boundingSize(plain, style, {});
+    EXPECT_EQ(yv::TextLayout::boundingSize(coloured, style, {}), a);
+    CGSize b = yv::TextLayout::boundingSize(bigger, style, {});
     EXPECT_DOUBLE_EQ(b.width, 2 * 24 + 3 * 12);
     EXPECT_GT(b.height, a.height);
     EXPECT_NEAR(b.height, UIFont::boldSystemFontOfSize(24)->lineHeight(), 0.02);
@@ -288,7 +289,7 @@ TEST(TextLayout, BrokenUTF8IsMeasuredNotRejected) {
     std::string broken =
         "ab\xff\xfe"
         "cd";
-    CGSize s = TextLayout::measure(broken, styleOf(15), {100, 0});
+    CGSize s = yv::TextLayout::measure(broken, styleOf(15), {100, 0});
     EXPECT_GT(s.width, 0);
     EXPECT_GT(s.height, 0);
 }

@@ -30,7 +30,7 @@ TEST(TMUtilityHelper, TextLengthsAndDecoding) {
 }
 
 TEST(TMUtilityHelper, BundleDeviceAndSandbox) {
-    auto& bundle = BundleInfo::main();
+    auto& bundle = yv::BundleInfo::main();
     bundle.shortVersion = "3.7.1";
     bundle.buildVersion = "371";
     bundle.displayName = "悠维";
@@ -49,13 +49,13 @@ TEST(TMUtilityHelper, BundleDeviceAndSandbox) {
         EXPECT_EQ(TMUtilityHelper::getCheckVersionStr(), std::nullopt);
     }
 
-    DeviceProfile::current().screenWidth = 375;
-    DeviceProfile::current().screenHeight = 667;
-    DeviceProfile::current().screenScale = 2;
+    yv::DeviceProfile::current().screenWidth = 375;
+    yv::DeviceProfile::current().screenHeight = 667;
+    yv::DeviceProfile::current().screenScale = 2;
     EXPECT_EQ(TMUtilityHelper::getScreenSize(), CGSizeMake(750, 1334));
 
-    EXPECT_EQ(TMUtilityHelper::getAppDocumentPath(), Sandbox::documents());
-    EXPECT_EQ(TMUtilityHelper::getAppCachePath(), Sandbox::caches());
+    EXPECT_EQ(TMUtilityHelper::getAppDocumentPath(), yv::Sandbox::documents());
+    EXPECT_EQ(TMUtilityHelper::getAppCachePath(), yv::Sandbox::caches());
 }
 
 TEST(TMUtilityHelper, ReachabilityKinds) {

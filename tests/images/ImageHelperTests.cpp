@@ -95,7 +95,7 @@ TEST(ImageResize, ScalesProportionallyIntoTheTargetCanvas) {
         EXPECT_EQ(opaqueBox(*out), c.drawn);
         // A turned source comes out as its upright twin does.
         auto twin = imageByScalingProportionallyToSize(upright(*source), c.target);
-        auto same = compareImages(*out, *twin, 2, 0);
+        auto same = yv::compareImages(*out, *twin, 2, 0);
         EXPECT_TRUE(same.same) << same.message;
     }
     EXPECT_EQ(imageByScalingProportionallyToSize(nullptr, {10, 10}), nullptr);
@@ -204,7 +204,7 @@ TEST(ImageResize, StretchableCapsFollowTheSystem) {
     EXPECT_TRUE(modern->isResizable());
     EXPECT_EQ(modern->capInsets(), UIEdgeInsetsMake(3.7, 2.2, 5.9, 7.8));
 
-    DeviceProfile::current().systemVersion = "4.3";
+    yv::DeviceProfile::current().systemVersion = "4.3";
     auto older = stretchableImageTopcapLeftcapBottomcapRightcap(source, 3.7, 2.2, 5.9, 7.8);
     auto expected = source->stretchableImageWithLeftCapWidth(7, 5);  // the larger sides, truncated
     ASSERT_TRUE(older);
@@ -215,7 +215,7 @@ TEST(ImageResize, StretchableCapsFollowTheSystem) {
 
 TEST(ToolbarBackground, RepeatsThePictureFromTheTopLeftOverTheFrameSize) {
     auto pattern = UIImage::imageWithPixels(2, 2, {kRed, kBlue, kBlue, kRed});
-    CairoCanvas canvas(8, 4, 1);
+    yv::CairoCanvas canvas(8, 4, 1);
     // The frame's origin does not move the pattern: it is drawn from (0, 0) in the bar itself.
     drawToolbarBackgroundPattern(canvas, CGRectMake(40, 500, 5, 3).size, pattern);
     auto shot = canvas.snapshot();
@@ -226,7 +226,7 @@ TEST(ToolbarBackground, RepeatsThePictureFromTheTopLeftOverTheFrameSize) {
             EXPECT_EQ(pixelAt(*shot, x, y), want) << x << "," << y;
         }
     // Without its picture the bar draws nothing.
-    CairoCanvas empty(4, 4, 1);
+    yv::CairoCanvas empty(4, 4, 1);
     drawToolbarBackgroundPattern(empty, {4, 4}, nullptr);
     UIToolbarCustomBackgroundDrawRect(empty, CGRectMake(0, 0, 4, 4));
     if (!UIImage::imageNamed(kToolbarBackgroundImageName)) {

@@ -37,8 +37,8 @@ std::string png(uint32_t argb, int w = 4, int h = 3) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-TestServer::Reply picture(uint32_t argb = 0xFF3366CC) {
-    return TestServer::Reply::text(png(argb)).header("Content-Type", "image/png");
+testenv::TestServer::Reply picture(uint32_t argb = 0xFF3366CC) {
+    return testenv::TestServer::Reply::text(png(argb)).header("Content-Type", "image/png");
 }
 
 struct Recorder : TMWebImageLoaderDelegate, TMWebImageLoaderFailureDelegate {
@@ -72,17 +72,17 @@ protected:
                                           std::shared_ptr<TMWebImageLoader>* keep = nullptr) {
         auto recorder = std::make_shared<Recorder>();
         auto loader = load(path, recorder, duration);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->calls() > 0; }, 10)) << path;
+        EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->calls() > 0; }, 10)) << path;
         if (keep) *keep = loader;
         return recorder;
     }
     // Lets every transfer end and every callback arrive.
     void settle() {
-        ASSERT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
-        RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::RunLoop::main().runUntilIdle();
     }
 
-    TestServer server;
+    testenv::TestServer server;
 };
 }  // namespace
 
@@ -92,7 +92,7 @@ TEST_F(PictureDownload, FiftyLoadsNeverHaveMoreThanThirtyInFlight) {
     std::mutex mu;
     std::vector<std::chrono::steady_clock::time_point> arrivals;
     for (int i = 0; i < kLoads; ++i)
-        server.on("/pic/" + std::to_string(i) + ".png", [&](const TestServer::Request&) {
+        server.on("/pic/" + std::to_string(i) + ".png", [&](const testenv::TestServer::Request&) {
             {
                 std::lock_guard lk(mu);
                 arrivals.push_back(std::chrono::steady_clock::now());
@@ -103,7 +103,7 @@ TEST_F(PictureDownload, FiftyLoadsNeverHaveMoreThanThirtyInFlight) {
     std::vector<std::shared_ptr<TMWebImageLoader>> loaders;
     for (int i = 0; i < kLoads; ++i) loaders.push_back(load("/pic/" + std::to_string(i) + ".png", recorder));
     EXPECT_EQ(TMNetworkQueue::getGlobalQueue()->maxConcurrentOperationCount(), 30);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->calls() == kLoads; }, 30));
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->calls() == kLoads; }, 30));
     EXPECT_EQ(recorder->finished, kLoads);
 
     // Each answer leaves the server at least kDelay after its request came in, and a waiting
@@ -143,10 +143,10 @@ TEST_F(PictureDownload, FreshCopyIsUsedAndStaleCopyIsRevalidated) {
         SCOPED_TRACE(std::string(c.validator) + " for " + std::to_string(c.cacheDuration) + " s");
         const std::string path = "/fresh" + std::to_string(n++) + ".png";
         const std::string original = png(0xFF10A040);
-        server.on(path, [&, original](const TestServer::Request& r) {
-            if (r.header(c.conditional) == std::string(c.value)) return TestServer::Reply::text("", 304);
+        server.on(path, [&, original](const testenv::TestServer::Request& r) {
+            if (r.header(c.conditional) == std::string(c.value)) return testenv::TestServer::Reply::text("", 304);
             // A changed picture would come back different: the 304 path must not use it.
-            auto reply = TestServer::Reply::text(r.header(c.conditional) ? png(0xFFFF0000) : original);
+            auto reply = testenv::TestServer::Reply::text(r.header(c.conditional) ? png(0xFFFF0000) : original);
             return reply.header("Content-Type", "image/png").header(c.validator, c.value);
         });
 
@@ -163,7 +163,7 @@ TEST_F(PictureDownload, FreshCopyIsUsedAndStaleCopyIsRevalidated) {
         EXPECT_EQ(second->image->pixels(), first->image->pixels());
 
         // Stale: asked again with the validator; the 304 reuses the stored bytes.
-        RunLoop::main().fastForwardBy(c.cacheDuration + 1);
+        yv::RunLoop::main().fastForwardBy(c.cacheDuration + 1);
         auto third = loadAndWait(path, c.cacheDuration, &loader);
         ASSERT_EQ(third->finished, 1);
         ASSERT_EQ(server.requestCountTo(path), 2u);
@@ -173,7 +173,7 @@ TEST_F(PictureDownload, FreshCopyIsUsedAndStaleCopyIsRevalidated) {
         EXPECT_EQ(third->image->pixels(), first->image->pixels());
 
         // The 304 made the copy fresh again.
-        RunLoop::main().fastForwardBy(c.cacheDuration / 2);
+        yv::RunLoop::main().fastForwardBy(c.cacheDuration / 2);
         auto fourth = loadAndWait(path, c.cacheDuration);
         EXPECT_EQ(fourth->finished, 1);
         EXPECT_EQ(server.requestCountTo(path), 2u);
@@ -182,14 +182,14 @@ TEST_F(PictureDownload, FreshCopyIsUsedAndStaleCopyIsRevalidated) {
 
 TEST_F(PictureDownload, StaleCopyIsReplacedWhenThePictureChanged) {
     int version = 0;
-    server.on("/changing.png", [&](const TestServer::Request&) {
+    server.on("/changing.png", [&](const testenv::TestServer::Request&) {
         ++version;
-        return TestServer::Reply::text(png(version == 1 ? 0xFF0000FF : 0xFFFFFF00))
+        return testenv::TestServer::Reply::text(png(version == 1 ? 0xFF0000FF : 0xFFFFFF00))
             .header("Content-Type", "image/png")
             .header("ETag", "\"v" + std::to_string(version) + "\"");
     });
     auto first = loadAndWait("/changing.png");
-    RunLoop::main().fastForwardBy(kWeek + 1);
+    yv::RunLoop::main().fastForwardBy(kWeek + 1);
     auto second = loadAndWait("/changing.png");
     ASSERT_EQ(second->finished, 1);
     EXPECT_EQ(server.requestsTo("/changing.png").back().header("If-None-Match"), std::string("\"v1\""));
@@ -203,7 +203,7 @@ TEST_F(PictureDownload, TwoLoadersForOneAddressEachGetTheirCallback) {
     server.on("/same.png", picture().after(0.2));
     auto a = std::make_shared<Recorder>(), b = std::make_shared<Recorder>();
     auto la = load("/same.png", a), lb = load("/same.png", b);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return a->calls() && b->calls(); }, 10));
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return a->calls() && b->calls(); }, 10));
     EXPECT_EQ(a->finished, 1);
     EXPECT_EQ(b->finished, 1);
     EXPECT_EQ(server.requestCountTo("/same.png"), 2u);  // each sends its own request
@@ -223,7 +223,7 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
     twice->startLoad();  // cancels the first request
     EXPECT_NE(twice->request(), firstRequest);
     EXPECT_TRUE(firstRequest->isCancelled());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return restarted->calls() > 0; }, 10));
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return restarted->calls() > 0; }, 10));
     settle();
     EXPECT_EQ(gone->calls(), 0);
     EXPECT_EQ(restarted->finished, 1);
@@ -245,17 +245,17 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
 TEST_F(PictureDownload, AnswerThatIsNoPictureFailsWithoutError) {
     struct Case {
         const char* path;
-        TestServer::Reply reply;
+        testenv::TestServer::Reply reply;
     };
     const std::string truncated = png(0xFF123456, 32, 32).substr(0, 40);
     Case cases[] = {
-        {"/html.png",
-         TestServer::Reply::text("<html><body>Please sign in</body></html>").header("Content-Type", "text/html")},
-        {"/missing.png",
-         TestServer::Reply::text("<html><body>Not found</body></html>", 404).header("Content-Type", "text/html")},
-        {"/cut.png", TestServer::Reply::text(truncated).header("Content-Type", "image/png")},
-        {"/text.png", TestServer::Reply::text("GIF89a? no").header("Content-Type", "image/png")},
-        {"/empty.png", TestServer::Reply::text("").header("Content-Type", "image/png")},
+        {"/html.png", testenv::TestServer::Reply::text("<html><body>Please sign in</body></html>")
+                          .header("Content-Type", "text/html")},
+        {"/missing.png", testenv::TestServer::Reply::text("<html><body>Not found</body></html>", 404)
+                             .header("Content-Type", "text/html")},
+        {"/cut.png", testenv::TestServer::Reply::text(truncated).header("Content-Type", "image/png")},
+        {"/text.png", testenv::TestServer::Reply::text("GIF89a? no").header("Content-Type", "image/png")},
+        {"/empty.png", testenv::TestServer::Reply::text("").header("Content-Type", "image/png")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -274,14 +274,14 @@ TEST_F(PictureDownload, AnswerThatIsNoPictureFailsWithoutError) {
 
 TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
     TMURLRequest::setDefaultTimeOutSeconds(0.3);
-    server.on("/hang.png", TestServer::Reply::closing(120));  // never answers while the test runs
+    server.on("/hang.png", testenv::TestServer::Reply::closing(120));  // never answers while the test runs
     server.on("/ok.png", picture());
     auto hung = std::make_shared<Recorder>();
     std::vector<std::shared_ptr<TMWebImageLoader>> loaders;
     for (int i = 0; i < 30; ++i) loaders.push_back(load("/hang.png", hung));  // every slot taken
     auto ok = std::make_shared<Recorder>();
     auto okLoader = load("/ok.png", ok);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return hung->calls() == 30 && ok->calls() == 1; }, 30));
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return hung->calls() == 30 && ok->calls() == 1; }, 30));
     EXPECT_EQ(ok->finished, 1);
     EXPECT_EQ(hung->failed, 30);
     for (const auto& e : hung->errors) {
@@ -315,14 +315,14 @@ TEST_F(PictureDownload, RequestsCarryThePictureAgentAndOnlyMatchingCookies) {
     auto recorder = loadAndWait("/pics/a.png");
     ASSERT_EQ(recorder->finished, 1);
     auto sent = server.lastRequest();
-    EXPECT_EQ(sent.cookies, (TestServer::Fields{{"pics", "1"}}));
+    EXPECT_EQ(sent.cookies, (testenv::TestServer::Fields{{"pics", "1"}}));
     const std::string id = *YVStatisticsManager::defaultManager()->getUUIDfromKeyChain();
     EXPECT_EQ(sent.header("User-Agent"), "YovenaApp/3.6.0 rv:360 (iPhone; iPhone OS 8.1; zh_CN; " + id + ")");
     bool stored = false;
     for (const auto& c : store->cookies()) stored = stored || (c.name == "seen" && c.value == "yes");
     EXPECT_TRUE(stored);
     // Pictures stay out of the answers' URL cache; they go to the picture cache folder.
-    EXPECT_TRUE(std::filesystem::exists(Sandbox::caches() + "/image"));
+    EXPECT_TRUE(std::filesystem::exists(yv::Sandbox::caches() + "/image"));
     EXPECT_TRUE(TMURLCache::sharedImageCache()->cachedResponseForURL(server.url("/pics/a.png")));
     EXPECT_FALSE(TMURLCache::sharedCache()->cachedResponseForURL(server.url("/pics/a.png")));
 }
@@ -337,17 +337,17 @@ TEST(PictureAgent, VersionRuleAndMissingIdentifier) {
     };
     TMURLRequest::setDeviceIdentifierSource([] { return std::optional<std::string>("DEV-1"); });
     for (const auto& c : cases) {
-        BundleInfo::main().shortVersion = c.shortVersion;
-        BundleInfo::main().buildVersion = c.buildVersion;
+        yv::BundleInfo::main().shortVersion = c.shortVersion;
+        yv::BundleInfo::main().buildVersion = c.buildVersion;
         auto request = TMURLRequest::requestWithURL("http://127.0.0.1:1/x.png");
         ASSERT_TRUE(request);
         EXPECT_EQ(request->userAgent, "YovenaApp/" + c.expectedVersion + " (iPhone; iPhone OS 8.1; zh_CN; DEV-1)");
         EXPECT_EQ(request->requestHeaders().value("User-Agent"), request->userAgent);
     }
     TMURLRequest::setDeviceIdentifierSource(nullptr);
-    BundleInfo::resetToDefaults();
-    DeviceProfile::current().model = "iPad";
-    DeviceProfile::current().locale = "en_US";
+    yv::BundleInfo::resetToDefaults();
+    yv::DeviceProfile::current().model = "iPad";
+    yv::DeviceProfile::current().locale = "en_US";
     EXPECT_EQ(TMURLRequest::requestWithURL("http://127.0.0.1:1/x.png")->userAgent,
               "YovenaApp/3.6.0 rv:360 (iPad; iPhone OS 8.1; en_US; (null))");
     EXPECT_EQ(TMURLRequest::requestWithURL(""), nullptr);
@@ -363,8 +363,8 @@ TEST(PictureRequest, LibrarySettingsAndLoaderSettings) {
     EXPECT_EQ(request->downloadCache, TMURLCache::sharedCache());
     EXPECT_EQ(request->defaultResponseEncoding, "UTF-8");
     EXPECT_TRUE(request->useCookiePersistence);
-    EXPECT_EQ(TMURLCache::sharedCache()->storagePath(), Sandbox::caches() + "/yvCache");
-    EXPECT_EQ(TMURLCache::sharedImageCache()->storagePath(), Sandbox::caches() + "/image");
+    EXPECT_EQ(TMURLCache::sharedCache()->storagePath(), yv::Sandbox::caches() + "/yvCache");
+    EXPECT_EQ(TMURLCache::sharedImageCache()->storagePath(), yv::Sandbox::caches() + "/image");
     EXPECT_EQ(TMURLCache::sharedImageCache(), TMURLCache::sharedImageCache());
 
     // The loader's own settings replace retries, duration and cache.
@@ -391,12 +391,12 @@ TEST(PictureRequest, LibrarySettingsAndLoaderSettings) {
 }
 
 TEST(PictureCache, StoresOnlyWhatMayBeKeptAndKeepsItAcrossLaunches) {
-    const std::string folder = Sandbox::caches() + "/probe";
+    const std::string folder = yv::Sandbox::caches() + "/probe";
     auto cache = std::make_shared<TMURLCache>(folder);
     const std::vector<uint8_t> bytes{1, 2, 3};
     struct Case {
         int64_t status;
-        HTTPHeaderFields headers;
+        yv::HTTPHeaderFields headers;
         bool kept;
     };
     const Case cases[] = {

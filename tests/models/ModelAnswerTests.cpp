@@ -374,8 +374,8 @@ TEST(AnswerModels, DeclarationsDecideWhatAnElementBecomes) {
     ASSERT_EQ(list->question.size(), 2u);
     EXPECT_EQ(list->question[0]->urgent, "1");
     EXPECT_EQ(list->question[1]->urgent, "0");
-    auto listWithWord = readAnswer<YVNearlyQuestionContainerObject>(
-        "<r><question><urgent> true </urgent></question></r>");
+    auto listWithWord =
+        readAnswer<YVNearlyQuestionContainerObject>("<r><question><urgent> true </urgent></question></r>");
     EXPECT_EQ(listWithWord->question.at(0)->urgent, " true ");
 
     // elite, solved and selected are text in the collected question and answer.
@@ -436,7 +436,8 @@ TEST(AnswerModels, ResultRecordReadsFromAttributesLikeFromElements) {
     EXPECT_EQ(push->result->status, 0);
     EXPECT_EQ(push->result->millis, 2);
     EXPECT_EQ(push->result->message, "");
-    auto failed = readAnswer<YVStatusContainerObject>("<r><result status=\"105\"><message>请重新登录</message></result></r>");
+    auto failed =
+        readAnswer<YVStatusContainerObject>("<r><result status=\"105\"><message>请重新登录</message></result></r>");
     EXPECT_EQ(failed->result->status, 105);
     EXPECT_EQ(failed->result->message, "请重新登录");
 

@@ -33,12 +33,20 @@ TEST(ModelHelpers, PresenceChecksOfTheQuestionDetail) {
     };
     const std::vector<Case> cases = {
         {"nothing", [](YVQuestionDetail&) {}, {}},
-        {"empty id and score", [](YVQuestionDetail& q) { q.dataID = ""; q.score = ""; },
+        {"empty id and score",
+         [](YVQuestionDetail& q) {
+             q.dataID = "";
+             q.score = "";
+         },
          {{"hasID", true}, {"hasScore", true}}},
         {"place without name", [](YVQuestionDetail& q) { q.location = place(std::nullopt); }, {}},
         {"place with empty name", [](YVQuestionDetail& q) { q.location = place(""); }, {{"hasLocation", true}}},
         {"one picture", [](YVQuestionDetail& q) { q.image = {"p1"}; }, {{"hasImage", true}}},
-        {"picture data only", [](YVQuestionDetail& q) { q.fakeImageDatas = {{1, 2}}; }, {}},
+        {"picture data only",
+         [](YVQuestionDetail& q) {
+             q.fakeImageDatas = {{1, 2}};
+         },
+         {}},
         {"answer and supplement",
          [](YVQuestionDetail& q) {
              q.answer = {std::make_shared<YVQuestionDetailAnswer>()};
@@ -49,9 +57,9 @@ TEST(ModelHelpers, PresenceChecksOfTheQuestionDetail) {
     for (auto& c : cases) {
         YVQuestionDetail q;
         c.set(q);
-        std::map<std::string, bool> got = {{"hasID", q.hasID()},         {"hasScore", q.hasScore()},
-                                           {"hasAnswer", q.hasAnswer()}, {"hasImage", q.hasImage()},
-                                           {"hasSupplement", q.hasSupplement()}, {"hasLocation", q.hasLocation()}};
+        std::map<std::string, bool> got = {
+            {"hasID", q.hasID()},       {"hasScore", q.hasScore()},           {"hasAnswer", q.hasAnswer()},
+            {"hasImage", q.hasImage()}, {"hasSupplement", q.hasSupplement()}, {"hasLocation", q.hasLocation()}};
         for (auto& [name, value] : got) {
             bool want = c.expected.count(name) ? c.expected.at(name) : false;
             EXPECT_EQ(value, want) << c.what << ": " << name;
@@ -149,8 +157,8 @@ TEST(ModelHelpers, RandomIdiomKeepsFourDistinctEntriesInTheOrderDrawn) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {4, {}, {"0", "1", "2", "3"}},                    // fewer than 5: unchanged, nothing drawn
-        {5, {7, 0, 100, 3}, {"2", "0", "3", "4"}},        // 7%5, 0%4, 100%3, 3%2
+        {4, {}, {"0", "1", "2", "3"}},              // fewer than 5: unchanged, nothing drawn
+        {5, {7, 0, 100, 3}, {"2", "0", "3", "4"}},  // 7%5, 0%4, 100%3, 3%2
         // 11%12 -> "11"; 11%11 -> "0"; 4294967295%10 = 5 of 1..10 -> "6"; 9%9 -> "1"
         {12, {11, 11, 0xFFFFFFFFu, 9}, {"11", "0", "6", "1"}},
     };
@@ -220,10 +228,9 @@ TEST(ModelHelpers, CardEntryCopiesKeepTheirTextsAndOpenStateButNotSingle) {
     for (size_t i = 0; i < verses.size(); ++i) {
         auto& a = *verses[i];
         auto& b = *verseCopies[i];
-        EXPECT_EQ(std::tie(a.title, a.author, a.source, a.dynasty, a.subject, a.content, a.annotation, a.category,
-                           a.bOpen),
-                  std::tie(b.title, b.author, b.source, b.dynasty, b.subject, b.content, b.annotation, b.category,
-                           b.bOpen));
+        EXPECT_EQ(
+            std::tie(a.title, a.author, a.source, a.dynasty, a.subject, a.content, a.annotation, a.category, a.bOpen),
+            std::tie(b.title, b.author, b.source, b.dynasty, b.subject, b.content, b.annotation, b.category, b.bOpen));
         EXPECT_FALSE(b.bSingle);
     }
     EXPECT_TRUE(verseCopies[0]->bOpen);
@@ -233,10 +240,10 @@ TEST(ModelHelpers, CardEntryCopiesKeepTheirTextsAndOpenStateButNotSingle) {
     auto placeCopies = YVArchivedCopy(places);
     ASSERT_EQ(placeCopies.size(), 2u);
     auto texts = [](const YVQAItem& p) {
-        return std::vector<Opt>{p.Address,  p.AvgPrice, p.BranchName, p.Card,          p.Category,     p.DishTags,
-                                p.PhoneNo,  p.PromoTitle, p.ShopName, p.ShopTags,      p.SnapTags,     p.Star,
-                                p.shop_url, p.coord_url, p.left_url,  p.goto_url,      p.coord_url_app, p.left_url_app,
-                                p.goto_url_app, p.distance, p.score};
+        return std::vector<Opt>{p.Address,      p.AvgPrice,   p.BranchName, p.Card,     p.Category,      p.DishTags,
+                                p.PhoneNo,      p.PromoTitle, p.ShopName,   p.ShopTags, p.SnapTags,      p.Star,
+                                p.shop_url,     p.coord_url,  p.left_url,   p.goto_url, p.coord_url_app, p.left_url_app,
+                                p.goto_url_app, p.distance,   p.score};
     };
     for (size_t i = 0; i < places.size(); ++i) {
         EXPECT_EQ(texts(*placeCopies[i]), texts(*places[i]));

@@ -11,10 +11,9 @@
 // number or flag counts as filled when its element appears (their zero/NO values are
 // indistinguishable from the defaults), and must hold a non-default value somewhere whenever a
 // fixture gives it one.
+#include <dirent.h>
 #include <expat.h>
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <map>
 #include <set>
@@ -165,7 +164,7 @@ struct TreeWalk {
     std::set<Key> filled;
     std::set<Key> nonDefaultValue;
     std::vector<std::string> problems;
-    std::set<std::string> reached;  // class names
+    std::set<std::string> reached;            // class names
     std::set<const TMSerializable*> visited;  // objects are kept alive by the caller
 
     // Checks that a value has the kind its declared type gives; descends into objects.
@@ -278,7 +277,7 @@ TEST(AnswerModels, EveryFixtureElementIsMappedAndEveryDeclarationIsFilled) {
         if (!declaresResultRecord(*cls)) continue;
         answerClasses.insert(cls->name);
         SCOPED_TRACE(cls->name);
-        auto bytes = Files::read(modeltest::fixturePath(cls->name));
+        auto bytes = yv::Files::read(modeltest::fixturePath(cls->name));
         if (!bytes) {
             ADD_FAILURE() << "no fixture for answer class " << cls->name;
             continue;

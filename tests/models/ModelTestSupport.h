@@ -15,8 +15,8 @@
 
 namespace modeltest {
 
-inline std::shared_ptr<DateFormatter> answerDates() {
-    static auto f = std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "zh_CN");
+inline std::shared_ptr<yv::DateFormatter> answerDates() {
+    static auto f = std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "zh_CN");
     return f;
 }
 
@@ -48,7 +48,7 @@ std::shared_ptr<T> readAnswer(std::string_view bytes, std::vector<std::string>* 
 // Reads the fixture of answer class T; every element of a fixture must be mapped.
 template <class T>
 std::shared_ptr<T> readFixture() {
-    auto bytes = Files::read(fixturePath(T::classInfo().name));
+    auto bytes = yv::Files::read(fixturePath(T::classInfo().name));
     EXPECT_TRUE(bytes.has_value()) << T::classInfo().name;
     if (!bytes) return nullptr;
     std::vector<std::string> skipped;

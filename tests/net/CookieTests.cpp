@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -85,7 +84,7 @@ TEST(Cookie, MatchingFollowsDomainPathAndSecureRules) {
 }
 
 TEST(Cookie, SetCookieParsing) {
-    auto url = *URLComponents::parse("http://www.example.com/dir/page?q=1");
+    auto url = *yv::URLComponents::parse("http://www.example.com/dir/page?q=1");
     const NSDate now = NSDateNow();
     struct Case {
         const char* header;
@@ -127,7 +126,7 @@ TEST(Cookie, SetCookieParsing) {
 }
 
 TEST(Cookie, ExpiryComesFromMaxAgeBeforeExpires) {
-    auto url = *URLComponents::parse("http://example.com/");
+    auto url = *yv::URLComponents::parse("http://example.com/");
     const NSDate now = NSDateNow();
     struct Case {
         const char* header;
@@ -192,7 +191,7 @@ TEST(CookieStorage, SameNameDomainAndPathReplacesAndKeepsItsPlace) {
     auto replaced = makeCookie("a", ".EXAMPLE.com");
     replaced.value = "new";
     store.setCookie(replaced);
-    store.setCookie(makeCookie("a", "example.com"));       // host-only: another cookie
+    store.setCookie(makeCookie("a", "example.com"));         // host-only: another cookie
     store.setCookie(makeCookie("a", ".example.com", "/x"));  // other path: another cookie
     auto all = store.cookies();
     ASSERT_EQ(all.size(), 4u);
@@ -218,16 +217,16 @@ TEST(CookieStorage, ExpiredCookiesDisappearOnTheClock) {
     NSHTTPCookieStorage store;
     auto url = "http://example.com/";
     store.setCookiesFromResponseHeaderFields(
-        HTTPHeaderFields{{"Set-Cookie", "short=1; Max-Age=60"}, {"Set-Cookie", "long=1; Max-Age=3600"},
-                         {"Set-Cookie", "session=1"}},
+        yv::HTTPHeaderFields{
+            {"Set-Cookie", "short=1; Max-Age=60"}, {"Set-Cookie", "long=1; Max-Age=3600"}, {"Set-Cookie", "session=1"}},
         url);
     EXPECT_EQ(names(store.cookiesForURL(url)), (std::vector<std::string>{"short", "long", "session"}));
-    RunLoop::main().fastForwardBy(59);
+    yv::RunLoop::main().fastForwardBy(59);
     EXPECT_EQ(store.cookiesForURL(url).size(), 3u);
-    RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(names(store.cookiesForURL(url)), (std::vector<std::string>{"long", "session"}));
     // An answer that expires a cookie deletes it.
-    store.setCookiesFromResponseHeaderFields(HTTPHeaderFields{{"Set-Cookie", "long=; Max-Age=0"}}, url);
+    store.setCookiesFromResponseHeaderFields(yv::HTTPHeaderFields{{"Set-Cookie", "long=; Max-Age=0"}}, url);
     EXPECT_EQ(names(store.cookies()), (std::vector<std::string>{"session"}));
     // A cookie set with a date already past is not stored.
     store.setCookie(makeCookie("old", "example.com", "/", false, inSeconds(-1)));
@@ -267,7 +266,7 @@ TEST(CookieStorage, PersistentCookiesSurviveAReloadAndSessionCookiesDoNot) {
     EXPECT_TRUE(all[2].secure);
 
     // Expired while away: gone after the next reload.
-    RunLoop::main().fastForwardBy(11);
+    yv::RunLoop::main().fastForwardBy(11);
     NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
     EXPECT_EQ(names(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies()),
               (std::vector<std::string>{"y_uid", "y_key"}));
@@ -280,7 +279,7 @@ TEST(CookieStorage, PersistentCookiesSurviveAReloadAndSessionCookiesDoNot) {
 
 TEST(CookieStorage, DamagedFileStartsEmpty) {
     std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
-    ASSERT_TRUE(Files::writeAtomically(path, "{not json"));
+    ASSERT_TRUE(yv::Files::writeAtomically(path, "{not json"));
     NSHTTPCookieStorage store(path);
     EXPECT_TRUE(store.cookies().empty());
     store.setCookie(makeCookie("a", "example.com", "/", false, inSeconds(100)));

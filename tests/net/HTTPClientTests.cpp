@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -25,7 +25,8 @@ double wallSince(std::chrono::steady_clock::time_point t) {
 class HTTPClient_ : public NetTest {};
 
 TEST_F(HTTPClient_, GETDeliversStatusHeadersAndRawBytesOnTheMainThread) {
-    server.on("/answer", TestServer::Reply::text(kBinary).header("Content-Type", "text/xml").header("X-Tag", "7"));
+    server.on("/answer",
+              testenv::TestServer::Reply::text(kBinary).header("Content-Type", "text/xml").header("X-Tag", "7"));
     auto o = get(server.url("/answer"));
     ASSERT_TRUE(waitFor(o));
     EXPECT_TRUE(o->succeeded);
@@ -46,29 +47,29 @@ TEST_F(HTTPClient_, GETDeliversStatusHeadersAndRawBytesOnTheMainThread) {
 }
 
 TEST_F(HTTPClient_, GETParametersAreEscapedAndKeepTheirOrder) {
-    server.on("/q", TestServer::Reply::text("x"));
+    server.on("/q", testenv::TestServer::Reply::text("x"));
     auto o = get(server.url("/q?fixed=1"), 5, {{"b", "a b&c"}, {"a", "中"}});
     ASSERT_TRUE(waitFor(o));
     auto r = server.lastRequest();
     EXPECT_EQ(r.rawQuery, "fixed=1&b=a%20b%26c&a=%E4%B8%AD");
-    EXPECT_EQ(r.query, (TestServer::Fields{{"fixed", "1"}, {"b", "a b&c"}, {"a", "中"}}));
+    EXPECT_EQ(r.query, (testenv::TestServer::Fields{{"fixed", "1"}, {"b", "a b&c"}, {"a", "中"}}));
 }
 
 TEST_F(HTTPClient_, FailuresReachTheFailureBlockWithTheirErrorCode) {
     struct Case {
         const char* name;
-        TestServer::Reply reply;
+        testenv::TestServer::Reply reply;
         int64_t code;
-        int64_t status;  // 0: no answer at all
+        int64_t status;    // 0: no answer at all
         int curlCode = 0;  // the transport failure underneath
     };
     std::vector<Case> cases = {
-        {"server error", TestServer::Reply::text("<error/>", 500), NSURLErrorBadServerResponse, 500},
-        {"not found", TestServer::Reply::text("missing", 404), NSURLErrorBadServerResponse, 404},
-        {"redirect without location", TestServer::Reply::text("", 302), NSURLErrorBadServerResponse, 302},
-        {"closed without answer", TestServer::Reply::closing(), NSURLErrorNetworkConnectionLost, 0, 52},
-        {"closed after a wait", TestServer::Reply::closing(0.2), NSURLErrorNetworkConnectionLost, 0, 52},
-        {"connection reset", TestServer::Reply::resetting(0.1), NSURLErrorNetworkConnectionLost, 0, 56},
+        {"server error", testenv::TestServer::Reply::text("<error/>", 500), NSURLErrorBadServerResponse, 500},
+        {"not found", testenv::TestServer::Reply::text("missing", 404), NSURLErrorBadServerResponse, 404},
+        {"redirect without location", testenv::TestServer::Reply::text("", 302), NSURLErrorBadServerResponse, 302},
+        {"closed without answer", testenv::TestServer::Reply::closing(), NSURLErrorNetworkConnectionLost, 0, 52},
+        {"closed after a wait", testenv::TestServer::Reply::closing(0.2), NSURLErrorNetworkConnectionLost, 0, 52},
+        {"connection reset", testenv::TestServer::Reply::resetting(0.1), NSURLErrorNetworkConnectionLost, 0, 56},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +98,7 @@ TEST_F(HTTPClient_, FailuresReachTheFailureBlockWithTheirErrorCode) {
 }
 
 TEST_F(HTTPClient_, ServerErrorDescriptionNamesTheStatus) {
-    server.on("/e", TestServer::Reply::text("", 500));
+    server.on("/e", testenv::TestServer::Reply::text("", 500));
     auto o = get(server.url("/e"));
     ASSERT_TRUE(waitFor(o));
     ASSERT_TRUE(o->error);
@@ -107,7 +108,7 @@ TEST_F(HTTPClient_, ServerErrorDescriptionNamesTheStatus) {
 TEST_F(HTTPClient_, RefusedConnectionAndBadURLsFail) {
     int closedPort;
     {
-        TestServer gone;
+        testenv::TestServer gone;
         closedPort = gone.port();
     }
     struct Case {
@@ -130,7 +131,7 @@ TEST_F(HTTPClient_, RefusedConnectionAndBadURLsFail) {
 }
 
 TEST_F(HTTPClient_, SlowAnswerTimesOutAfterTheIdleTimeOut) {
-    server.on("/slow", TestServer::Reply::text("late").after(30));
+    server.on("/slow", testenv::TestServer::Reply::text("late").after(30));
     auto started = std::chrono::steady_clock::now();
     auto o = get(server.url("/slow"), 0.3);
     ASSERT_TRUE(waitFor(o));
@@ -143,7 +144,7 @@ TEST_F(HTTPClient_, SlowAnswerTimesOutAfterTheIdleTimeOut) {
 }
 
 TEST_F(HTTPClient_, AnswerWithinTheTimeOutSucceeds) {
-    server.on("/slowish", TestServer::Reply::text("fine").after(0.2));
+    server.on("/slowish", testenv::TestServer::Reply::text("fine").after(0.2));
     auto o = get(server.url("/slowish"), 3);
     ASSERT_TRUE(waitFor(o));
     EXPECT_TRUE(o->succeeded);
@@ -151,21 +152,21 @@ TEST_F(HTTPClient_, AnswerWithinTheTimeOutSucceeds) {
 }
 
 TEST_F(HTTPClient_, CancelledRunningRequestStopsAtOnceAndCallsNothing) {
-    server.on("/hang", TestServer::Reply::text("never").after(60));
+    server.on("/hang", testenv::TestServer::Reply::text("never").after(60));
     auto o = get(server.url("/hang"), 60);
     ASSERT_TRUE(server.waitForRequests(1));
     auto started = std::chrono::steady_clock::now();
     o->operation->cancel();
-    EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
+    EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
     EXPECT_LT(wallSince(started), 3.0);
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(o->calls, 0);
     EXPECT_TRUE(o->operation->isCancelled());
     EXPECT_TRUE(o->operation->isFinished());
 }
 
 TEST_F(HTTPClient_, CancelAfterTheAnswerArrivedButBeforeDeliveryCallsNothing) {
-    server.on("/fast", TestServer::Reply::text("x"));
+    server.on("/fast", testenv::TestServer::Reply::text("x"));
     auto o = std::make_shared<Outcome>();
     auto m = HTTPRequestOperationManager::manager();
     auto op = m->GET(server.url("/fast"), {}, successInto(o), failureInto(o));
@@ -173,19 +174,19 @@ TEST_F(HTTPClient_, CancelAfterTheAnswerArrivedButBeforeDeliveryCallsNothing) {
     ASSERT_TRUE(m->operationQueue()->waitUntilAllOperationsAreFinished(10));
     EXPECT_TRUE(op->isFinished());
     op->cancel();
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(o->calls, 0);
 }
 
 TEST_F(HTTPClient_, DroppedManagerStillDeliversAndCancelledQueuedOperationNeverRuns) {
-    server.on("/a", TestServer::Reply::text("a"));
+    server.on("/a", testenv::TestServer::Reply::text("a"));
     auto o = get(server.url("/a"));  // its manager is already gone
     ASSERT_TRUE(waitFor(o));
     EXPECT_TRUE(o->succeeded);
 
-    auto queue = std::make_shared<OperationQueue>();
+    auto queue = std::make_shared<yv::OperationQueue>();
     queue->setMaxConcurrentOperationCount(1);
-    server.on("/hold", TestServer::Reply::text("h").after(0.3));
+    server.on("/hold", testenv::TestServer::Reply::text("h").after(0.3));
     auto first = std::make_shared<Outcome>(), second = std::make_shared<Outcome>();
     auto op1 = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url("/hold")));
     op1->setCompletionBlockWithSuccess(successInto(first), failureInto(first));
@@ -197,22 +198,22 @@ TEST_F(HTTPClient_, DroppedManagerStillDeliversAndCancelledQueuedOperationNeverR
     op2->cancel();
     ASSERT_TRUE(waitFor(first));
     EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(10));
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(second->calls, 0);
     EXPECT_EQ(server.requestCountTo("/a"), 1u);  // only the first GET of /a
 }
 
 TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {
     std::atomic<int> active{0}, peak{0};
-    server.on("/w", [&](const TestServer::Request&) {
+    server.on("/w", [&](const testenv::TestServer::Request&) {
         int now = ++active;
         for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // on the server's thread
         --active;
-        return TestServer::Reply::text("w");
+        return testenv::TestServer::Reply::text("w");
     });
-    auto queue = std::make_shared<OperationQueue>();
+    auto queue = std::make_shared<yv::OperationQueue>();
     queue->setMaxConcurrentOperationCount(2);
     std::vector<std::shared_ptr<Outcome>> outcomes;
     for (int i = 0; i < 6; ++i) {
@@ -222,7 +223,7 @@ TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {
         queue->addOperation(op);
         outcomes.push_back(o);
     }
-    ASSERT_TRUE(RunLoop::main().runUntil(
+    ASSERT_TRUE(yv::RunLoop::main().runUntil(
         [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); }); }, 20));
     for (const auto& o : outcomes) EXPECT_TRUE(o->succeeded);
     EXPECT_EQ(peak.load(), 2);
@@ -231,10 +232,12 @@ TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {
 }
 
 TEST_F(HTTPClient_, ManyConcurrentRequestsAllArrive) {
-    server.on("/many", [](const TestServer::Request& r) { return TestServer::Reply::text("n=" + *r.queryValue("n")); });
+    server.on("/many", [](const testenv::TestServer::Request& r) {
+        return testenv::TestServer::Reply::text("n=" + *r.queryValue("n"));
+    });
     std::vector<std::shared_ptr<Outcome>> outcomes;
     for (int i = 0; i < 40; ++i) outcomes.push_back(get(server.url("/many?n=" + std::to_string(i))));
-    ASSERT_TRUE(RunLoop::main().runUntil(
+    ASSERT_TRUE(yv::RunLoop::main().runUntil(
         [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done(); }); }, 30));
     for (int i = 0; i < 40; ++i) {
         EXPECT_TRUE(outcomes[i]->succeeded);
@@ -244,7 +247,7 @@ TEST_F(HTTPClient_, ManyConcurrentRequestsAllArrive) {
 }
 
 TEST_F(HTTPClient_, CustomHeadersAreSentAndFieldsWithLineBreaksAreDropped) {
-    server.on("/h", TestServer::Reply::text("h"));
+    server.on("/h", testenv::TestServer::Reply::text("h"));
     auto o = std::make_shared<Outcome>();
     auto m = HTTPRequestOperationManager::manager();
     m->requestSerializer.setValueForHTTPHeaderField("YovenaApp/1.0 (iPhone)", "User-Agent");
@@ -260,19 +263,19 @@ TEST_F(HTTPClient_, CustomHeadersAreSentAndFieldsWithLineBreaksAreDropped) {
     EXPECT_FALSE(r.header("X-Bad"));
     EXPECT_FALSE(r.header("X-Injected"));
     size_t agents = 0;
-    for (const auto& [k, v] : r.headers) agents += HTTPHeaderFields::namesEqual(k, "User-Agent");
+    for (const auto& [k, v] : r.headers) agents += yv::HTTPHeaderFields::namesEqual(k, "User-Agent");
     EXPECT_EQ(agents, 1u);
 }
 
 TEST_F(HTTPClient_, DefaultUserAgentWhenNoneIsSet) {
-    server.on("/ua", TestServer::Reply::text("u"));
+    server.on("/ua", testenv::TestServer::Reply::text("u"));
     auto o = get(server.url("/ua"));
     ASSERT_TRUE(waitFor(o));
     EXPECT_EQ(server.lastRequest().header("User-Agent"), "Yovena/360");
 }
 
 TEST_F(HTTPClient_, AcceptableStatusCodesCanBeWidened) {
-    server.on("/nm", TestServer::Reply::text("", 304).header("ETag", "\"v1\""));
+    server.on("/nm", testenv::TestServer::Reply::text("", 304).header("ETag", "\"v1\""));
     auto o = std::make_shared<Outcome>();
     auto m = HTTPRequestOperationManager::manager();
     m->acceptableStatusCodes.insert(304);
@@ -286,10 +289,10 @@ TEST_F(HTTPClient_, AcceptableStatusCodesCanBeWidened) {
 // --- multipart posts ---
 
 TEST_F(HTTPClient_, MultipartPartsArriveInTheGivenOrderWithTheirBytes) {
-    server.on("/post", TestServer::Reply::text("<ok/>"));
-    std::string photoPath = Sandbox::tmp() + "/photo.JPG";
+    server.on("/post", testenv::TestServer::Reply::text("<ok/>"));
+    std::string photoPath = yv::Sandbox::tmp() + "/photo.JPG";
     std::string photoBytes("\xff\xd8\xff\xe0\r\n--boundary\0tail", 22);
-    ASSERT_TRUE(Files::writeAtomically(photoPath, photoBytes));
+    ASSERT_TRUE(yv::Files::writeAtomically(photoPath, photoBytes));
     std::string binary("\0\x01\r\n\r\n--", 8);
 
     auto o = std::make_shared<Outcome>();
@@ -340,17 +343,16 @@ TEST_F(HTTPClient_, MultipartPartsArriveInTheGivenOrderWithTheirBytes) {
 TEST_F(HTTPClient_, MissingFileIsRefusedWhenAppendedAndFailsWhenRemovedBeforeSending) {
     MultipartFormData form;
     NSError err;
-    EXPECT_FALSE(form.appendPartWithFileURL(Sandbox::tmp() + "/none.png", "f", &err));
+    EXPECT_FALSE(form.appendPartWithFileURL(yv::Sandbox::tmp() + "/none.png", "f", &err));
     EXPECT_EQ(err.code, NSURLErrorFileDoesNotExist);
     EXPECT_TRUE(form.empty());
 
-    server.on("/up", TestServer::Reply::text("ok"));
-    std::string path = Sandbox::tmp() + "/gone.txt";
-    ASSERT_TRUE(Files::writeAtomically(path, "data"));
+    server.on("/up", testenv::TestServer::Reply::text("ok"));
+    std::string path = yv::Sandbox::tmp() + "/gone.txt";
+    ASSERT_TRUE(yv::Files::writeAtomically(path, "data"));
     auto m = HTTPRequestOperationManager::manager();
-    NSURLRequest request = m->multipartFormRequestWithMethod("POST", server.url("/up"), {}, [&](MultipartFormData& f) {
-        EXPECT_TRUE(f.appendPartWithFileURL(path, "f"));
-    });
+    NSURLRequest request = m->multipartFormRequestWithMethod(
+        "POST", server.url("/up"), {}, [&](MultipartFormData& f) { EXPECT_TRUE(f.appendPartWithFileURL(path, "f")); });
     std::filesystem::remove(path);
     auto o = std::make_shared<Outcome>();
     m->enqueue(m->HTTPRequestOperationWithRequest(request, successInto(o), failureInto(o)));
@@ -361,7 +363,7 @@ TEST_F(HTTPClient_, MissingFileIsRefusedWhenAppendedAndFailsWhenRemovedBeforeSen
 }
 
 TEST_F(HTTPClient_, PlainBodyIsSentAsGivenAlsoInChunks) {
-    server.on("/raw", TestServer::Reply::text("got"));
+    server.on("/raw", testenv::TestServer::Reply::text("got"));
     for (bool chunked : {false, true}) {
         SCOPED_TRACE(chunked);
         NSURLRequest request(server.url("/raw"));
@@ -372,7 +374,7 @@ TEST_F(HTTPClient_, PlainBodyIsSentAsGivenAlsoInChunks) {
         auto o = std::make_shared<Outcome>();
         auto op = HTTPRequestOperation::operationWithRequest(request);
         op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
-        OperationQueue queue;
+        yv::OperationQueue queue;
         queue.addOperation(op);
         ASSERT_TRUE(waitFor(o));
         EXPECT_TRUE(o->succeeded);
@@ -407,11 +409,11 @@ TEST_F(HTTPClient_, CookieHeaderIsSentOnlyWhereStoredCookiesMatch) {
     store->setCookie(cookie("root", ".127.0.0.1", "/"));
     store->setCookie(cookie("api", "127.0.0.1", "/api"));
     store->setCookie(cookie("elsewhere", ".example.com", "/"));
-    for (const char* p : {"/api/list", "/web", "/apix"}) server.on(p, TestServer::Reply::text("x"));
+    for (const char* p : {"/api/list", "/web", "/apix"}) server.on(p, testenv::TestServer::Reply::text("x"));
 
     struct Case {
         const char* path;
-        TestServer::Fields cookies;
+        testenv::TestServer::Fields cookies;
     } cases[] = {
         {"/api/list", {{"api", "apiv"}, {"root", "rootv"}}},
         {"/web", {{"root", "rootv"}}},
@@ -430,10 +432,10 @@ TEST_F(HTTPClient_, CookieHeaderIsSentOnlyWhereStoredCookiesMatch) {
 }
 
 TEST_F(HTTPClient_, SetCookieAnswersAreStoredAndSentBack) {
-    server.on("/login", TestServer::Reply::text("in")
+    server.on("/login", testenv::TestServer::Reply::text("in")
                             .header("Set-Cookie", "sid=abc; Path=/; Max-Age=3600")
                             .header("Set-Cookie", "pref=1; Path=/settings"));
-    server.on("/settings/x", TestServer::Reply::text("s"));
+    server.on("/settings/x", testenv::TestServer::Reply::text("s"));
     auto o = get(server.url("/login"));
     ASSERT_TRUE(waitFor(o));
     auto stored = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies();
@@ -443,7 +445,7 @@ TEST_F(HTTPClient_, SetCookieAnswersAreStoredAndSentBack) {
     EXPECT_TRUE(stored[1].isSessionOnly());
     auto o2 = get(server.url("/settings/x"));
     ASSERT_TRUE(waitFor(o2));
-    EXPECT_EQ(server.lastRequest().cookies, (TestServer::Fields{{"pref", "1"}, {"sid", "abc"}}));
+    EXPECT_EQ(server.lastRequest().cookies, (testenv::TestServer::Fields{{"pref", "1"}, {"sid", "abc"}}));
 }
 
 TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
@@ -452,7 +454,7 @@ TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
     c.value = "v";
     c.domain = "127.0.0.1";
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(c);
-    server.on("/p", TestServer::Reply::text("p").header("Set-Cookie", "fresh=1"));
+    server.on("/p", testenv::TestServer::Reply::text("p").header("Set-Cookie", "fresh=1"));
 
     struct Case {
         bool send, store;
@@ -469,7 +471,7 @@ TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
         auto o = std::make_shared<Outcome>();
         auto op = HTTPRequestOperation::operationWithRequest(request);
         op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
-        OperationQueue queue;
+        yv::OperationQueue queue;
         queue.addOperation(op);
         ASSERT_TRUE(waitFor(o));
         EXPECT_EQ(server.lastRequest().cookie("k").has_value(), k.send);
@@ -485,19 +487,21 @@ TEST_F(HTTPClient_, ExplicitCookieHeaderReplacesTheStoredCookies) {
     c.value = "1";
     c.domain = "127.0.0.1";
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(c);
-    server.on("/c", TestServer::Reply::text("c"));
+    server.on("/c", testenv::TestServer::Reply::text("c"));
     auto o = std::make_shared<Outcome>();
     auto m = HTTPRequestOperationManager::manager();
     m->requestSerializer.setValueForHTTPHeaderField("own=2", "Cookie");
     m->GET(server.url("/c"), {}, successInto(o), failureInto(o));
     ASSERT_TRUE(waitFor(o));
-    EXPECT_EQ(server.lastRequest().cookies, (TestServer::Fields{{"own", "2"}}));
+    EXPECT_EQ(server.lastRequest().cookies, (testenv::TestServer::Fields{{"own", "2"}}));
 }
 
 TEST_F(HTTPClient_, RedirectsAreFollowedWithTheirCookies) {
-    server.on("/old", TestServer::Reply::text("", 302).header("Location", "/new?x=1").header("Set-Cookie", "hop=1; Path=/"));
-    server.on("/new", TestServer::Reply::text("arrived"));
-    server.on("/form", TestServer::Reply::text("", 303).header("Location", server.url("/new")));
+    server.on(
+        "/old",
+        testenv::TestServer::Reply::text("", 302).header("Location", "/new?x=1").header("Set-Cookie", "hop=1; Path=/"));
+    server.on("/new", testenv::TestServer::Reply::text("arrived"));
+    server.on("/form", testenv::TestServer::Reply::text("", 303).header("Location", server.url("/new")));
     auto o = get(server.url("/old"));
     ASSERT_TRUE(waitFor(o));
     EXPECT_TRUE(o->succeeded);
@@ -506,8 +510,8 @@ TEST_F(HTTPClient_, RedirectsAreFollowedWithTheirCookies) {
     EXPECT_EQ(server.lastRequest().cookie("hop"), "1");
 
     auto p = std::make_shared<Outcome>();
-    HTTPRequestOperationManager::manager()->POST(
-        server.url("/form"), {{"a", "1"}}, nullptr, successInto(p), failureInto(p));
+    HTTPRequestOperationManager::manager()->POST(server.url("/form"), {{"a", "1"}}, nullptr, successInto(p),
+                                                 failureInto(p));
     ASSERT_TRUE(waitFor(p));
     EXPECT_TRUE(p->succeeded);
     EXPECT_EQ(server.lastRequest().method, "GET");
@@ -515,9 +519,9 @@ TEST_F(HTTPClient_, RedirectsAreFollowedWithTheirCookies) {
 }
 
 TEST_F(HTTPClient_, HandSetCredentialsDoNotFollowARedirectToAnotherServer) {
-    TestServer other;
-    other.on("/there", TestServer::Reply::text("there"));
-    server.on("/here", TestServer::Reply::text("", 302).header("Location", other.url("/there")));
+    testenv::TestServer other;
+    other.on("/there", testenv::TestServer::Reply::text("there"));
+    server.on("/here", testenv::TestServer::Reply::text("", 302).header("Location", other.url("/there")));
     auto o = std::make_shared<Outcome>();
     auto m = HTTPRequestOperationManager::manager();
     m->requestSerializer.setValueForHTTPHeaderField("own=2", "Cookie");
@@ -535,7 +539,7 @@ TEST_F(HTTPClient_, HandSetCredentialsDoNotFollowARedirectToAnotherServer) {
 }
 
 TEST_F(HTTPClient_, EndlessRedirectsFail) {
-    server.on("/loop", TestServer::Reply::text("", 302).header("Location", "/loop"));
+    server.on("/loop", testenv::TestServer::Reply::text("", 302).header("Location", "/loop"));
     auto o = get(server.url("/loop"));
     ASSERT_TRUE(waitFor(o));
     ASSERT_TRUE(o->error);
@@ -548,15 +552,15 @@ TEST_F(HTTPClient_, EndlessRedirectsFail) {
 TEST_F(HTTPClient_, SuccessfulGETAnswersWithABodyAreCachedUnlessForbidden) {
     struct Case {
         const char* path;
-        TestServer::Reply reply;
+        testenv::TestServer::Reply reply;
         bool cached;
     };
     std::vector<Case> cases = {
-        {"/plain", TestServer::Reply::text("<a/>"), true},
-        {"/nostore", TestServer::Reply::text("<a/>").header("Cache-Control", "private, no-store"), false},
-        {"/nocache", TestServer::Reply::text("<a/>").header("Cache-Control", "no-cache"), true},
-        {"/empty", TestServer::Reply::text(""), false},
-        {"/error", TestServer::Reply::text("<e/>", 500), false},
+        {"/plain", testenv::TestServer::Reply::text("<a/>"), true},
+        {"/nostore", testenv::TestServer::Reply::text("<a/>").header("Cache-Control", "private, no-store"), false},
+        {"/nocache", testenv::TestServer::Reply::text("<a/>").header("Cache-Control", "no-cache"), true},
+        {"/empty", testenv::TestServer::Reply::text(""), false},
+        {"/error", testenv::TestServer::Reply::text("<e/>", 500), false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -571,7 +575,7 @@ TEST_F(HTTPClient_, SuccessfulGETAnswersWithABodyAreCachedUnlessForbidden) {
         }
     }
     // POST answers are never cached.
-    server.on("/posted", TestServer::Reply::text("<p/>"));
+    server.on("/posted", testenv::TestServer::Reply::text("<p/>"));
     auto p = std::make_shared<Outcome>();
     HTTPRequestOperationManager::manager()->POST(server.url("/posted"), {}, nullptr, successInto(p), failureInto(p));
     ASSERT_TRUE(waitFor(p));
@@ -580,7 +584,7 @@ TEST_F(HTTPClient_, SuccessfulGETAnswersWithABodyAreCachedUnlessForbidden) {
 
 TEST_F(HTTPClient_, CachedGETAnswersFromTheCacheWithoutTouchingTheNetwork) {
     NSURLCache::setSharedURLCache(std::make_shared<NSURLCache>(1 << 20, 100 << 20, "YVCache"));
-    server.on("/list", TestServer::Reply::text("<fresh/>"));
+    server.on("/list", testenv::TestServer::Reply::text("<fresh/>"));
     std::string url = server.url("/list?offset=0");
 
     NSCachedURLResponse stored;
@@ -610,7 +614,7 @@ TEST_F(HTTPClient_, CachedGETAnswersFromTheCacheWithoutTouchingTheNetwork) {
 }
 
 TEST_F(HTTPClient_, CachedGETWithAnEmptyCachedAnswerGoesToTheNetwork) {
-    server.on("/e", TestServer::Reply::text("<net/>"));
+    server.on("/e", testenv::TestServer::Reply::text("<net/>"));
     NSCachedURLResponse empty;
     empty.response.statusCode = 200;
     NSURLCache::sharedURLCache()->storeCachedResponse(empty, NSURLRequest(server.url("/e")));
@@ -627,7 +631,7 @@ TEST_F(HTTPClient_, CacheOnlyRequestWithoutACachedAnswerFailsWithoutLoading) {
     auto o = std::make_shared<Outcome>();
     auto op = HTTPRequestOperation::operationWithRequest(request);
     op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
-    OperationQueue queue;
+    yv::OperationQueue queue;
     queue.addOperation(op);
     ASSERT_TRUE(waitFor(o));
     ASSERT_TRUE(o->error);

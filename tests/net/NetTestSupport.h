@@ -34,7 +34,7 @@ inline HTTPRequestOperation::Success successInto(const std::shared_ptr<Outcome>&
     return [o](const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& data) {
         ++o->calls;
         o->succeeded = true;
-        o->onMainThread = RunLoop::main().isMainThread();
+        o->onMainThread = yv::RunLoop::main().isMainThread();
         o->data = data;
         o->operation = op;
     };
@@ -42,7 +42,7 @@ inline HTTPRequestOperation::Success successInto(const std::shared_ptr<Outcome>&
 inline HTTPRequestOperation::Failure failureInto(const std::shared_ptr<Outcome>& o) {
     return [o](const std::shared_ptr<HTTPRequestOperation>& op, const NSError& e) {
         ++o->calls;
-        o->onMainThread = RunLoop::main().isMainThread();
+        o->onMainThread = yv::RunLoop::main().isMainThread();
         o->error = e;
         o->operation = op;
     };
@@ -50,14 +50,14 @@ inline HTTPRequestOperation::Failure failureInto(const std::shared_ptr<Outcome>&
 
 // Pumps the main run loop until the outcome is in (wall time limit).
 inline bool waitFor(const std::shared_ptr<Outcome>& o, double wallSeconds = 10) {
-    return RunLoop::main().runUntil([&] { return o->done(); }, wallSeconds);
+    return yv::RunLoop::main().runUntil([&] { return o->done(); }, wallSeconds);
 }
 
 class NetTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::HTTPClient::cancelAllOperations();
+        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
     }
 
     // GET through a fresh manager, as the upper layer does for each request.
@@ -70,6 +70,6 @@ protected:
         return o;
     }
 
-    TestServer server;
+    testenv::TestServer server;
 };
 }  // namespace nettest

@@ -134,7 +134,7 @@ TEST(URLCache, RemoveAllEmptiesMemoryAndDisk) {
 }
 
 TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
-    std::string folder = Sandbox::caches() + "/YVCache";
+    std::string folder = yv::Sandbox::caches() + "/YVCache";
     {
         NSURLCache cache(0, 1 << 20, "YVCache");
         store(cache, "http://h/a", "aaa");
@@ -149,7 +149,7 @@ TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
         EXPECT_EQ(hits, 1u);
         EXPECT_EQ(cache.currentDiskUsage(), 3u);
     }
-    ASSERT_TRUE(Files::writeAtomically(folder + "/index.sqlite", "this is not a database at all, just text"));
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", "this is not a database at all, just text"));
     NSURLCache cache(0, 1 << 20, "YVCache");
     EXPECT_FALSE(lookup(cache, "http://h/a"));
     EXPECT_FALSE(lookup(cache, "http://h/b"));
@@ -163,9 +163,8 @@ TEST(URLCache, NoStoreIsRecognised) {
         const char* cacheControl;
         bool allowed;
     } cases[] = {
-        {"no-store", false},         {"private, no-store", false}, {"No-Store", false},
-        {"no-store, max-age=0", false}, {"no-cache", true},        {"max-age=0", true},
-        {"no-storex", true},         {"", true},
+        {"no-store", false}, {"private, no-store", false}, {"No-Store", false}, {"no-store, max-age=0", false},
+        {"no-cache", true},  {"max-age=0", true},          {"no-storex", true}, {"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cacheControl);
@@ -184,5 +183,5 @@ TEST(URLCache, SharedCacheIsSettable) {
     EXPECT_EQ(NSURLCache::sharedURLCache(), app);
     EXPECT_EQ(app->memoryCapacity(), 1024u * 1024u);
     EXPECT_EQ(app->diskCapacity(), 100u * 1024u * 1024u);
-    EXPECT_TRUE(fs::exists(Sandbox::caches() + "/YVCache/index.sqlite"));
+    EXPECT_TRUE(fs::exists(yv::Sandbox::caches() + "/YVCache/index.sqlite"));
 }

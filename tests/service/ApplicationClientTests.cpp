@@ -29,7 +29,7 @@ protected:
         base = service->baseURL();
     }
     void TearDown() override {
-        HTTPClient::resetForTesting();
+        yv::HTTPClient::resetForTesting();
         service.reset();
     }
 
@@ -37,18 +37,19 @@ protected:
                                          HTTPRequestOperationManager::Failure)>& send) {
         auto outcome = std::make_shared<Outcome>();
         auto manager = HTTPRequestOperationManager::manager();
-        send(*manager,
-             [outcome](const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& data) {
-                 outcome->body.assign(data.begin(), data.end());
-                 outcome->status = op->response() ? op->response()->statusCode : 0;
-                 outcome->root = svctest::parseXML(outcome->body);
-                 outcome->done = true;
-             },
-             [outcome](const std::shared_ptr<HTTPRequestOperation>& op, const NSError&) {
-                 outcome->status = op->response() ? op->response()->statusCode : 0;
-                 outcome->done = true;
-             });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done; }, 20));
+        send(
+            *manager,
+            [outcome](const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& data) {
+                outcome->body.assign(data.begin(), data.end());
+                outcome->status = op->response() ? op->response()->statusCode : 0;
+                outcome->root = svctest::parseXML(outcome->body);
+                outcome->done = true;
+            },
+            [outcome](const std::shared_ptr<HTTPRequestOperation>& op, const NSError&) {
+                outcome->status = op->response() ? op->response()->statusCode : 0;
+                outcome->done = true;
+            });
+        EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return outcome->done; }, 20));
         return std::move(*outcome);
     }
 

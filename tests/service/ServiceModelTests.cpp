@@ -17,7 +17,8 @@ std::shared_ptr<YVStatusObject> resultOf(const TMSerializable& answer) {
     for (auto& d : answer.tmClassInfo().declarations()) {
         if (d.propertyName != "result" || !d.accessor.get) continue;
         TMValue v = d.accessor.get(answer);
-        if (auto p = std::get_if<std::shared_ptr<TMSerializable>>(&v)) return std::dynamic_pointer_cast<YVStatusObject>(*p);
+        if (auto p = std::get_if<std::shared_ptr<TMSerializable>>(&v))
+            return std::dynamic_pointer_cast<YVStatusObject>(*p);
     }
     return nullptr;
 }
@@ -42,7 +43,7 @@ Read readAs(const std::string& body, const std::string& cls, bool formPost = fal
         r.skipped.push_back("no serializer for " + cls);
         return r;
     }
-    if (!formPost) serializer->setTmDateFormatter(std::make_shared<DateFormatter>("yyyy-MM-dd HH:mm:ss"));
+    if (!formPost) serializer->setTmDateFormatter(std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss"));
     auto object = info->create();
     r.error = serializer->deserializeIntoObject(body, *object);
     r.skipped = serializer->skippedElements();

@@ -90,16 +90,24 @@ namespace {
 const char* kShapes[] = {
     "YVStatusContainerObject result:YVStatusObject",
     "YVStatusObject status:i message:s millis:i debug:s",
-    "YVQuestionDetailContainerObject result:YVStatusObject question:YVQuestionDetail related:YVRelatedObject wapinfo:YVWapInfoObject",
-    "YVQuestionDetail fake:b pv:s solved:b urgent:b anonymous:b mine:b score:s time:d dataID:s auditId:s location:YVQuestionDetailLocation user:YVQuestionDetailUser category:YQuestionDetailCategory title:s content:s image:s[] fakeImageDatas:x[] supplement:YVQuestionDetailSupplement[] answer:YVQuestionDetailAnswer[]",
+    "YVQuestionDetailContainerObject result:YVStatusObject question:YVQuestionDetail related:YVRelatedObject "
+    "wapinfo:YVWapInfoObject",
+    "YVQuestionDetail fake:b pv:s solved:b urgent:b anonymous:b mine:b score:s time:d dataID:s auditId:s "
+    "location:YVQuestionDetailLocation user:YVQuestionDetailUser category:YQuestionDetailCategory title:s content:s "
+    "image:s[] fakeImageDatas:x[] supplement:YVQuestionDetailSupplement[] answer:YVQuestionDetailAnswer[]",
     "YVQuestionDetailLocation name:s latitude:s longitude:s judgeHide:s",
-    "YVQuestionDetailUser level:s photo:s nickname:s dataID:s numOfBestAnswers:s numOfAnswers:s gender:s myself:b pseudo:b system:b",
+    "YVQuestionDetailUser level:s photo:s nickname:s dataID:s numOfBestAnswers:s numOfAnswers:s gender:s myself:b "
+    "pseudo:b system:b",
     "YQuestionDetailCategory name:s dataID:s",
     "YVQuestionDetailSupplement time:d dataID:s content:s image:s[]",
-    "YVQuestionDetailAnswer hideBottomBar:b transformed:b fake:b agreed:b disagreed:b selected:b selectedAnimation:b elite:b anonymous:b mine:b judgeShowAllContent:b time:d dataID:s location:YVQuestionDetailLocation user:YVQuestionDetailUser team:YVQuestionDetailTeam content:s numOfAgreements:YVNumOfAgreements followUp:YVQuestionDetailAnswerFollowUp[] image:s[] fakeImageDatas:x[]",
+    "YVQuestionDetailAnswer hideBottomBar:b transformed:b fake:b agreed:b disagreed:b selected:b selectedAnimation:b "
+    "elite:b anonymous:b mine:b judgeShowAllContent:b time:d dataID:s location:YVQuestionDetailLocation "
+    "user:YVQuestionDetailUser team:YVQuestionDetailTeam content:s numOfAgreements:YVNumOfAgreements "
+    "followUp:YVQuestionDetailAnswerFollowUp[] image:s[] fakeImageDatas:x[]",
     "YVQuestionDetailTeam photo:s nickname:s dataID:s",
     "YVNumOfAgreements comment:s yes:s no:s",
-    "YVQuestionDetailAnswerFollowUp fake:b anonymous:b ask:b mine:b time:d dataID:s content:s location:YVQuestionDetailLocation user:YVQuestionDetailUser image:s[] fakeImageDatas:x[]",
+    "YVQuestionDetailAnswerFollowUp fake:b anonymous:b ask:b mine:b time:d dataID:s content:s "
+    "location:YVQuestionDetailLocation user:YVQuestionDetailUser image:s[] fakeImageDatas:x[]",
     "YVRelatedObject question:YVRelatedQuestionObject[]",
     "YVRelatedQuestionObject time:d dataID:s numOfAnswers:s numOfAgreements:s title:s",
     "YVWapInfoObject url:s",
@@ -107,15 +115,23 @@ const char* kShapes[] = {
     "YVCommentObject time:d dataID:s user:YVCommentUser content:s thread:YVCommentThread[]",
     "YVCommentUser level:s photo:s nickname:s dataID:s myself:b",
     "YVCommentThread time:d dataID:s user:YVCommentUser content:s",
-    "YVQANewContainerObject result:YVStatusObject autoAnswer:YVQAReplyObject baike:YVQAReplyObject[] baikepara:YVQAReplyObject[] search:YVSearchObject idioms:YVIdiomsObject firmtel:YVFirmtel verses:YVVersesObject riddles:YVRiddlesObject sjzz:YVTopWorldItem[] vr:YVQAReplyObject[] question:YVQANewQuestion[]",
-    "YVQAReplyObject vrsubtype:s vrtype:s vrid:s type:s url:s searchUrl:s lid:s attr:b qid:s title:s content:s yovena:b tag:s weight:s paragraph:YVQABaikeParagraph[] question:YVQANewQuestion image:s[] location:YVLocationObject results:YVQAResult root:YVRootObject",
+    "YVQANewContainerObject result:YVStatusObject autoAnswer:YVQAReplyObject baike:YVQAReplyObject[] "
+    "baikepara:YVQAReplyObject[] search:YVSearchObject idioms:YVIdiomsObject firmtel:YVFirmtel verses:YVVersesObject "
+    "riddles:YVRiddlesObject sjzz:YVTopWorldItem[] vr:YVQAReplyObject[] question:YVQANewQuestion[]",
+    "YVQAReplyObject vrsubtype:s vrtype:s vrid:s type:s url:s searchUrl:s lid:s attr:b qid:s title:s content:s "
+    "yovena:b tag:s weight:s paragraph:YVQABaikeParagraph[] question:YVQANewQuestion image:s[] "
+    "location:YVLocationObject results:YVQAResult root:YVRootObject",
     "YVQABaikeParagraph title:s anchor:s content:s",
     "YVQAResult retState:i sourceType:i rankType:i OpenByApp:i item:YVQAItem[]",
-    "YVQAItem Address:s AvgPrice:s BranchName:s Card:s Category:s DishTags:s PhoneNo:s PromoTitle:s ShopName:s ShopTags:s SnapTags:s Star:s shop_url:s coord_url:s left_url:s goto_url:s coord_url_app:s left_url_app:s goto_url_app:s distance:s score:s bOpen:b",
+    "YVQAItem Address:s AvgPrice:s BranchName:s Card:s Category:s DishTags:s PhoneNo:s PromoTitle:s ShopName:s "
+    "ShopTags:s SnapTags:s Star:s shop_url:s coord_url:s left_url:s goto_url:s coord_url_app:s left_url_app:s "
+    "goto_url_app:s distance:s score:s bOpen:b",
     "YVRootObject message:s trip_from:s trip_to:s cmd_id:s",
-    "YVQANewQuestion time:d dataID:s user:YVUserObject title:s anonymous:b content:s location:YVLocationObject image:s[] goodAnswer:b answer:YVQAAnswer[] numOfAgreements:s numOfAnswers:s",
+    "YVQANewQuestion time:d dataID:s user:YVUserObject title:s anonymous:b content:s location:YVLocationObject "
+    "image:s[] goodAnswer:b answer:YVQAAnswer[] numOfAgreements:s numOfAnswers:s",
     "YVSearchContainerObject result:YVStatusObject question:YVQANewQuestion[]",
-    "YVQAAnswer dataID:s user:YVUserObject title:s anonymous:b content:s numOfAgreements:s time:d image:s[] location:YVLocationObject",
+    "YVQAAnswer dataID:s user:YVUserObject title:s anonymous:b content:s numOfAgreements:s time:d image:s[] "
+    "location:YVLocationObject",
     "YVSearchObject itemCount:i",
     "YVIdiomsObject idiom:YVIdiom[]",
     "YVIdiom bOpen:b bSingle:b lid:s meaning:s source:s pronunciation:s name:s",
@@ -128,15 +144,19 @@ const char* kShapes[] = {
     "YVTopWorldItem url:s category:s qid:s dataID:s title:s content:s image:s",
     "YVQAContainerObject result:YVStatusObject reply:YVReplyObject",
     "YVReplyObject lid:s qid:s type:s title:s content:s location:YVLocationObject image:s[] question:YVQAQuestion[]",
-    "YVQAQuestion dataID:s user:YVUserObject title:s anonymous:b content:s location:YVLocationObject image:s[] answer:YVQAAnswer[]",
+    "YVQAQuestion dataID:s user:YVUserObject title:s anonymous:b content:s location:YVLocationObject image:s[] "
+    "answer:YVQAAnswer[]",
     "YVTopWorldContainerObject result:YVStatusObject sjzz:YVTopWorld[]",
     "YVTopWorld dataID:s url:s image:s title:s content:s",
     "YVCategoryContainerObject result:YVStatusObject category1:YVCategoryObject[]",
-    "YVCategoryObject name:s dataID:s category2:YVSecondaryCategoryObject[] hasTitle:b ButtonStyle:b notKeyWord:b judgeSelected:b defaultOpen:b ifContentKind:b title:s",
+    "YVCategoryObject name:s dataID:s category2:YVSecondaryCategoryObject[] hasTitle:b ButtonStyle:b notKeyWord:b "
+    "judgeSelected:b defaultOpen:b ifContentKind:b title:s",
     "YVSecondaryCategoryObject name:s realName:s dataID:s judgeSelected:b category3:YVthirdCategoryObject[]",
     "YVthirdCategoryObject name:s dataID:s",
     "YVNearlyQuestionContainerObject result:YVStatusObject location:YVLocationObject question:YVNearlyQuestionObject[]",
-    "YVNearlyQuestionObject urgent:s time:d numOfAnswers:s score:s anonymous:b dataID:s solved:b user:YVUserCenterUserObject category:YVLocationCategoryObject title:s content:s location:YVLocationObject image:s[]",
+    "YVNearlyQuestionObject urgent:s time:d numOfAnswers:s score:s anonymous:b dataID:s solved:b "
+    "user:YVUserCenterUserObject category:YVLocationCategoryObject title:s content:s location:YVLocationObject "
+    "image:s[]",
     "YVLocationCategoryObject name:s dataID:s",
     "YVDadaQuestionUser photo:s nickname:s dataID:s",
     "YVDadaQuestionCategory name:s dataID:s",
@@ -146,30 +166,42 @@ const char* kShapes[] = {
     "YVLocationContainerObject result:YVStatusObject location:YVLocationObject",
     "YVLocationObject latitude:s longitude:s name:s",
     "YVUserContainerObject result:YVStatusObject user:YVUserObject",
-    "YVUserObject dataID:s name:s location:s introduction:s gender:s score:i stats:YVUserStats photo:s level:s nickname:s keyword:s[] experience:s pseudo:b system:b settings:YVUserSettingsObject levelInfo:YVUserLevelInfoObject mostAnsweredCategory:YVMostAnsweredCategory[]",
+    "YVUserObject dataID:s name:s location:s introduction:s gender:s score:i stats:YVUserStats photo:s level:s "
+    "nickname:s keyword:s[] experience:s pseudo:b system:b settings:YVUserSettingsObject "
+    "levelInfo:YVUserLevelInfoObject mostAnsweredCategory:YVMostAnsweredCategory[]",
     "YVUserStats numOfBestAnswers:s numOfHelpedPeople:s numOfAnswers:s msgCnt:s",
     "YVUserSettingsObject qqremind:b",
-    "YVUserLevelInfoObject progress:i deficit:s experience:s nextTitle:s nextLevel:s title:s level:i rank:YVUserRankInfoObject[]",
+    "YVUserLevelInfoObject progress:i deficit:s experience:s nextTitle:s nextLevel:s title:s level:i "
+    "rank:YVUserRankInfoObject[]",
     "YVUserRankInfoObject users:s level:s",
     "YVMostAnsweredCategory numOfQuestions:s name:s dataID:s",
     "YVUserCenterUserObject dataID:s nickname:s photo:s anonymous:b",
     "YVUserQuestionContainerObject result:YVStatusObject qhistory:YVQuestionHistory",
     "YVQuestionHistory question:YVUserQuestionObject[]",
-    "YVUserQuestionObject dataID:s hid:s anonymous:b solved:b auditId:s title:s content:s location:YVLocationObject time:d image:s[] score:s numOfAnswers:i",
+    "YVUserQuestionObject dataID:s hid:s anonymous:b solved:b auditId:s title:s content:s location:YVLocationObject "
+    "time:d image:s[] score:s numOfAnswers:i",
     "YVUserAnswerContainerObject result:YVStatusObject ahistory:YVAnswerHistory",
     "YVAnswerHistory question:YVUserAnswerObject[]",
-    "YVUserAnswerObject dataID:s hid:s myanswer:YVMyAnswerObject title:s location:YVLocationObject time:d image:s[] score:i",
+    "YVUserAnswerObject dataID:s hid:s myanswer:YVMyAnswerObject title:s location:YVLocationObject time:d image:s[] "
+    "score:i",
     "YVMyAnswerObject dataID:s hid:s content:s selected:b time:d auditId:s numOfAgreements:i anonymous:b image:s[]",
     "YVUserCenterContainerObject result:YVStatusObject msgbox:YVUserCenterMsgBoxObject",
     "YVUserCenterMsgBoxObject uid:s msg:YVUserCenterObject[]",
-    "YVUserCenterObject dataID:s type:s read:b time:d agreement:YVUserCenterAgreementObject answer:YVUserCenterAnswerObject[] question:YVUserCenterQuestionObject[]",
+    "YVUserCenterObject dataID:s type:s read:b time:d agreement:YVUserCenterAgreementObject "
+    "answer:YVUserCenterAnswerObject[] question:YVUserCenterQuestionObject[]",
     "YVUserCenterAgreementObject dataID:s nickname:s time:d photo:s",
-    "YVUserCenterAnswerObject user:YVUserCenterUserObject auditId:s dataID:s toid:s content:s time:d anonymous:b location:YVLocationObject image:s[]",
-    "YVUserCenterQuestionObject user:YVUserCenterUserObject auditId:s dataID:s toid:s content:s time:d anonymous:b location:YVLocationObject solved:b image:s[] title:s score:s",
+    "YVUserCenterAnswerObject user:YVUserCenterUserObject auditId:s dataID:s toid:s content:s time:d anonymous:b "
+    "location:YVLocationObject image:s[]",
+    "YVUserCenterQuestionObject user:YVUserCenterUserObject auditId:s dataID:s toid:s content:s time:d anonymous:b "
+    "location:YVLocationObject solved:b image:s[] title:s score:s",
     "YVMyCollectDataObject result:YVStatusObject fitem:YVMyCollectFitemDataObject[]",
-    "YVMyCollectFitemDataObject time:d dataID:s type:s article:YVMyCollectArticleObject question:YVMyCollectQuestionObject poem:YVMyCollectPoemObject",
-    "YVMyCollectQuestionObject pv:s elite:s solved:s score:s time:d dataID:s user:YVDadaQuestionUser category:YVDadaQuestionCategory title:s content:s numOfAnswers:s numOfAgreements:s answer:YVMyCollectAnswerObject anonymous:b",
-    "YVMyCollectAnswerObject dataID:s user:YVMyCollectAnswerUserObject title:s anonymous:b mine:b content:s numOfAgreements:s time:d image:s[] elite:s selected:s location:YVLocationObject",
+    "YVMyCollectFitemDataObject time:d dataID:s type:s article:YVMyCollectArticleObject "
+    "question:YVMyCollectQuestionObject poem:YVMyCollectPoemObject",
+    "YVMyCollectQuestionObject pv:s elite:s solved:s score:s time:d dataID:s user:YVDadaQuestionUser "
+    "category:YVDadaQuestionCategory title:s content:s numOfAnswers:s numOfAgreements:s answer:YVMyCollectAnswerObject "
+    "anonymous:b",
+    "YVMyCollectAnswerObject dataID:s user:YVMyCollectAnswerUserObject title:s anonymous:b mine:b content:s "
+    "numOfAgreements:s time:d image:s[] elite:s selected:s location:YVLocationObject",
     "YVMyCollectAnswerUserObject numOfBestAnswers:s numOfAnswers:s photo:s",
     "YVMyCollectArticleObject uri:s title:s content:s image:s[]",
     "YVMyCollectPoemObject url:s tags:s line:s[]",
@@ -186,20 +218,26 @@ const char* kShapes[] = {
     "YVDailyObjects article:YVDailyObject[]",
     "YVDailyObject issue:s image:s time:d item:YVInnerDailyObject[]",
     "YVInnerDailyObject title:s uri:s",
-    "YV7YearLuckyItemContainerObject result:YVStatusObject uid:s nickname:s pic:s qb:s withdraw:s lmcnt:s recvcnt:i loginat:i ctime:d details:YV7YearLuckyItemsObject",
+    "YV7YearLuckyItemContainerObject result:YVStatusObject uid:s nickname:s pic:s qb:s withdraw:s lmcnt:s recvcnt:i "
+    "loginat:i ctime:d details:YV7YearLuckyItemsObject",
     "YV7YearLuckyItemsObject detail:YV7YearLuckyItemObject[]",
-    "YV7YearLuckyItemObject lmid:s inviters:i users:i utype:i qb:s owner:b ownerid:s ownername:s ownerpic:s flag:s ctime:d",
-    "YVLuckyDetailContainerObject result:YVStatusObject lmid:s qb:s used:s inviters:i users:i ownerid:s ownername:s ownerpic:s flag:i ctime:d wxurl:s qqurl:s details:YVLuckyDetailObject",
+    "YV7YearLuckyItemObject lmid:s inviters:i users:i utype:i qb:s owner:b ownerid:s ownername:s ownerpic:s flag:s "
+    "ctime:d",
+    "YVLuckyDetailContainerObject result:YVStatusObject lmid:s qb:s used:s inviters:i users:i ownerid:s ownername:s "
+    "ownerpic:s flag:i ctime:d wxurl:s qqurl:s details:YVLuckyDetailObject",
     "YVLuckyDetailObject detail:YVLuckyDetailItemObject[]",
     "YVLuckyDetailItemObject uid:s owner:b qb:s nickname:s pic:s ctime:d",
     "YV7YearAddUserContainerObject result:YVStatusObject uid:s nickname:s pic:s",
-    "YVHomePageOperationContainerObject result:YVStatusObject foreground:YVHomePageOperationForeGround topic:YVHomePageOperationTopic prompt:YVHomePageOperationPrompt background:YVHomePageOperationBackGround[] hightlight:s[]",
+    "YVHomePageOperationContainerObject result:YVStatusObject foreground:YVHomePageOperationForeGround "
+    "topic:YVHomePageOperationTopic prompt:YVHomePageOperationPrompt background:YVHomePageOperationBackGround[] "
+    "hightlight:s[]",
     "YVHomePageOperationForeGround color:s",
     "YVHomePageOperationTopic heading:YVHomePageTopicHeading background:YVHomePageOperationBackGround",
     "YVHomePageTopicHeading title:s img:s url:s",
     "YVHomePageOperationBackGround width:s height:s url:s",
     "YVHomePageOperationPrompt line:s[]",
-    "YVBasicInfoContainerObject result:YVStatusObject userInfo:YVBasicInfo appInfo:YVAppVersion festivalInfo:YVFestivalInfo eventInfo:YV7YearPeriodObject",
+    "YVBasicInfoContainerObject result:YVStatusObject userInfo:YVBasicInfo appInfo:YVAppVersion "
+    "festivalInfo:YVFestivalInfo eventInfo:YV7YearPeriodObject",
     "YVBasicInfo msgCnt:s",
     "YVAppVersion version:s downloadUrl:s md5:s code:s description:s",
     "YVFestivalInfo active:b name:s image:s title:s description:s",
@@ -241,7 +279,8 @@ const std::map<std::string, Shape>& shapes() {
 
 bool primitive(const std::string& t) { return t == "s" || t == "i" || t == "b" || t == "d"; }
 
-void checkValue(const std::string& where, const std::string& type, const std::string& text, std::vector<std::string>& out) {
+void checkValue(const std::string& where, const std::string& type, const std::string& text,
+                std::vector<std::string>& out) {
     static const std::regex date(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
     static const std::regex integer(R"(-?\d+)");
     if (type == "d" && !std::regex_match(text, date)) out.push_back(where + ": not a date: " + text);
@@ -360,7 +399,8 @@ Answer Client::post(const std::string& uri, const std::vector<Part>& parts, cons
     return finish(cli.Post(path, h, items));
 }
 
-Answer Client::raw(const std::string& method, const std::string& path, const std::string& body, const std::string& contentType) {
+Answer Client::raw(const std::string& method, const std::string& path, const std::string& body,
+                   const std::string& contentType) {
     httplib::Client cli("127.0.0.1", port_);
     httplib::Headers h;
     if (!cookie_.empty()) h.emplace("Cookie", cookie_);
@@ -429,11 +469,23 @@ std::vector<RequestCase> catalogueReads(const CatalogueIds& ids) {
         {"q", {{"auditId", ids.auditId}}, "YVQuestionDetailContainerObject", true},
         {"comments", {{"qid", ids.westLake}, {"aid", ids.westAnswer}}, "YVCommentContainerObject"},
         {"agree", {{"uid", "10001"}, {"qid", ids.westLake}, {"aid", ids.westAnswer2}}, "YVStatusContainerObject", true},
-        {"agree", {{"uid", "10001"}, {"qid", ids.moonQuestion}, {"aid", ids.moonAnswer2}, {"negate", "true"}}, "YVStatusContainerObject", true},
-        {"select", {{"uid", "10001"}, {"qid", ids.moonQuestion}, {"aid", ids.moonAnswer}}, "YVStatusContainerObject", true},
+        {"agree",
+         {{"uid", "10001"}, {"qid", ids.moonQuestion}, {"aid", ids.moonAnswer2}, {"negate", "true"}},
+         "YVStatusContainerObject",
+         true},
+        {"select",
+         {{"uid", "10001"}, {"qid", ids.moonQuestion}, {"aid", ids.moonAnswer}},
+         "YVStatusContainerObject",
+         true},
         {"addfavorite", {{"type", "question"}, {"qid", ids.westLake}}, "YVStatusContainerObject", true},
-        {"addfavorite", {{"type", "article"}, {"url", "http://127.0.0.1/front/view/article?id=8002"}}, "YVStatusContainerObject", true},
-        {"addfavorite", {{"type", "poem"}, {"url", "http://127.0.0.1/front/poemview?content=XwBJZ0JUCl8AB2M"}, {"tags", "友情"}}, "YVStatusContainerObject", true},
+        {"addfavorite",
+         {{"type", "article"}, {"url", "http://127.0.0.1/front/view/article?id=8002"}},
+         "YVStatusContainerObject",
+         true},
+        {"addfavorite",
+         {{"type", "poem"}, {"url", "http://127.0.0.1/front/poemview?content=XwBJZ0JUCl8AB2M"}, {"tags", "友情"}},
+         "YVStatusContainerObject",
+         true},
         {"say", {{"query", "床前明月光的下一句"}}, "YVQANewContainerObject"},
         {"say", {{"query", "猜个动物谜语"}}, "YVQANewContainerObject"},
         {"say", {{"query", "附近的美食"}, {"latitude", "39.98"}, {"longitude", "116.31"}}, "YVQANewContainerObject"},
@@ -453,12 +505,21 @@ std::vector<RequestCase> catalogueReads(const CatalogueIds& ids) {
         {"search4say", {{"query", "杭州西湖"}, {"offset", "0"}, {"limit", "20"}}, "YVSearchContainerObject"},
         {"smartbox", {{"query", "北京"}}, "YVSmartContainerObject"},
         {"categories", {}, "YVCategoryContainerObject"},
-        {"catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}}, "YVNearlyQuestionContainerObject"},
-        {"catquestions", {{"category", "104"}, {"offset", "0"}, {"limit", "10"}, {"refqid", ids.westLake}, {"ignoreLogin", "true"}}, "YVNearlyQuestionContainerObject"},
+        {"catquestions",
+         {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}},
+         "YVNearlyQuestionContainerObject"},
+        {"catquestions",
+         {{"category", "104"}, {"offset", "0"}, {"limit", "10"}, {"refqid", ids.westLake}, {"ignoreLogin", "true"}},
+         "YVNearlyQuestionContainerObject"},
         {"recquestions", {{"uid", "10001"}, {"auto", "true"}}, "YVNearlyQuestionContainerObject", true},
-        {"recquestions", {{"uid", "10001"}, {"keyword", "诗词"}, {"offset", "0"}, {"limit", "60"}}, "YVNearlyQuestionContainerObject", true},
+        {"recquestions",
+         {{"uid", "10001"}, {"keyword", "诗词"}, {"offset", "0"}, {"limit", "60"}},
+         "YVNearlyQuestionContainerObject",
+         true},
         {"rankoftoday", {{"uid", "10001"}, {"count", "3"}}, "YVRankContainerObject", true},
-        {"nearby", {{"uid", "10001"}, {"latitude", "39.98"}, {"longitude", "116.31"}, {"offset", "0"}, {"limit", "10"}}, "YVNearlyQuestionContainerObject"},
+        {"nearby",
+         {{"uid", "10001"}, {"latitude", "39.98"}, {"longitude", "116.31"}, {"offset", "0"}, {"limit", "10"}},
+         "YVNearlyQuestionContainerObject"},
         {"reward", {{"uid", "10001"}}, "YVNearlyQuestionContainerObject"},
         {"location", {{"latitude", "30.25"}, {"longitude", "120.13"}}, "YVLocationContainerObject"},
         {"user", {}, "YVUserContainerObject", true},
@@ -478,23 +539,43 @@ std::vector<RequestCase> catalogueReads(const CatalogueIds& ids) {
         {"device", {{"action", "register"}, {"type", "apple"}, {"token", "a1b2c3"}}, "YVPushObject"},
         {"device", {{"action", "bind"}, {"type", "apple"}, {"token", "a1b2c3"}}, "YVPushObject", true},
         {"frontcover", {}, "YVHomePageOperationContainerObject"},
-        {"sjzz", {{"query", "世界最高"}, {"action", "category"}, {"limit", "10"}, {"beforeid", ""}}, "YVTopWorldContainerObject"},
-        {"sjzz", {{"query", "最大"}, {"action", "search"}, {"limit", "10"}, {"offset", "0"}}, "YVTopWorldContainerObject"},
+        {"sjzz",
+         {{"query", "世界最高"}, {"action", "category"}, {"limit", "10"}, {"beforeid", ""}},
+         "YVTopWorldContainerObject"},
+        {"sjzz",
+         {{"query", "最大"}, {"action", "search"}, {"limit", "10"}, {"offset", "0"}},
+         "YVTopWorldContainerObject"},
         {"riddle", {{"action", "search"}, {"query", "月"}, {"offset", "0"}, {"limit", "10"}}, "YVRiddleGameData"},
-        {"riddle", {{"action", "category"}, {"query", "字谜"}, {"difficulty", "1"}, {"limit", "30"}}, "YVRiddleGameData"},
+        {"riddle",
+         {{"action", "category"}, {"query", "字谜"}, {"difficulty", "1"}, {"limit", "30"}},
+         "YVRiddleGameData"},
         {"riddle", {{"action", "category"}, {"query", ""}, {"difficulty", "3"}, {"limit", "30"}}, "YVRiddleGameData"},
         {"idioms", {{"action", "pronounce"}, {"char", "一"}}, "YVIdiomPronounceData"},
-        {"idioms", {{"action", "listing"}, {"char", "一"}, {"position", "1"}, {"offset", "0"}, {"limit", "10"}}, "YVIdiomListingData"},
-        {"idioms", {{"action", "listing"}, {"pronunciation", "xīn"}, {"position", "2"}, {"offset", "0"}, {"limit", "10"}}, "YVIdiomListingData"},
-        {"idioms", {{"tongzishunjie", ""}, {"action", "solitaire"}, {"limit", "10"}, {"idiom", "一心一意"}}, "YVIdiomListingData"},
-        {"idioms", {{"tongyinnijie", ""}, {"action", "solitaire"}, {"limit", "10"}, {"idiom", "心想事成"}}, "YVIdiomListingData"},
+        {"idioms",
+         {{"action", "listing"}, {"char", "一"}, {"position", "1"}, {"offset", "0"}, {"limit", "10"}},
+         "YVIdiomListingData"},
+        {"idioms",
+         {{"action", "listing"}, {"pronunciation", "xīn"}, {"position", "2"}, {"offset", "0"}, {"limit", "10"}},
+         "YVIdiomListingData"},
+        {"idioms",
+         {{"tongzishunjie", ""}, {"action", "solitaire"}, {"limit", "10"}, {"idiom", "一心一意"}},
+         "YVIdiomListingData"},
+        {"idioms",
+         {{"tongyinnijie", ""}, {"action", "solitaire"}, {"limit", "10"}, {"idiom", "心想事成"}},
+         "YVIdiomListingData"},
         {"poem", {{"query", "有问题来悠维"}, {"wyct_friend", "true"}, {"count", "30"}}, "YVAcrosticObject"},
         {"poem", {{"query", "春眠"}, {"qydj_lover", "true"}, {"count", "30"}}, "YVAcrosticObject"},
         {"articles", {{"offset", "0"}, {"limit", "10"}}, "YVDailyContainerObject"},
         {"anniv7/api/GetUser", {{"detail", "true"}}, "YV7YearLuckyItemContainerObject", true},
-        {"anniv7/api/GetLuckyMoney", {{"lmid", "lm1001"}, {"self", "true"}, {"detail", "true"}}, "YVLuckyDetailContainerObject", true},
+        {"anniv7/api/GetLuckyMoney",
+         {{"lmid", "lm1001"}, {"self", "true"}, {"detail", "true"}},
+         "YVLuckyDetailContainerObject",
+         true},
         {"anniv7/api/Distribute", {{"lmid", "lm1002"}}, "YVStatusContainerObject", true},
-        {"AddUser", {{"uid", "10001"}, {"utype", "1"}, {"nickname", "小悠同学"}, {"pic", "p"}}, "YV7YearAddUserContainerObject", true},
+        {"AddUser",
+         {{"uid", "10001"}, {"utype", "1"}, {"nickname", "小悠同学"}, {"pic", "p"}},
+         "YV7YearAddUserContainerObject",
+         true},
         {"report", {{"type", "share"}, {"subtype", "qq"}}, "YVStatusContainerObject"},
     };
 }

@@ -82,10 +82,10 @@ struct RequestCase {
 
 // Ids of the demo content that the requests use, as earlier answers give them.
 struct CatalogueIds {
-    std::string westLake, westAnswer, westAnswer2;  // the demo user's solved question with answers
+    std::string westLake, westAnswer, westAnswer2;      // the demo user's solved question with answers
     std::string moonQuestion, moonAnswer, moonAnswer2;  // the demo user's open question with answers
-    std::string auditId;                              // the demo user's question held back by the audit
-    std::string messageId;                            // the demo user's newest message
+    std::string auditId;                                // the demo user's question held back by the audit
+    std::string messageId;                              // the demo user's newest message
     bool complete() const;
 };
 // `me` is signed in as the demo user 10001.

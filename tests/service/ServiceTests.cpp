@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/Files.h"
 #include "service/src/DemoService.h"
@@ -70,7 +70,8 @@ protected:
 
     // The signed-in user's questions, newest first.
     std::vector<const Node*> history(const Answer& a) {
-        return a.root && a.root->child("qhistory") ? a.root->child("qhistory")->all("question") : std::vector<const Node*>{};
+        return a.root && a.root->child("qhistory") ? a.root->child("qhistory")->all("question")
+                                                   : std::vector<const Node*>{};
     }
 
     std::string dataDir;
@@ -113,12 +114,21 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
         std::string query = {};
     };
     const std::vector<PostCase> posts = {
-        {"ask", {{"title", "演示：周末去哪里爬山好？"}, {"anonymous", "true"}, {"latitude", "39.98"}, {"longitude", "116.31"},
-                 {"locationName", "中关村"}, {"hide", "true"}, {"score", "5"}, {"pic1", svctest::jpegBytes(), "pic1", "*/*"}}},
+        {"ask",
+         {{"title", "演示：周末去哪里爬山好？"},
+          {"anonymous", "true"},
+          {"latitude", "39.98"},
+          {"longitude", "116.31"},
+          {"locationName", "中关村"},
+          {"hide", "true"},
+          {"score", "5"},
+          {"pic1", svctest::jpegBytes(), "pic1", "*/*"}}},
         {"ask", {{"auditId", ids.auditId}, {"title", "二手手机转让，九成新"}, {"content", "可以小区当面交易。"}}},
         {"answer", {{"qid", "21064"}, {"content", "演示回答"}}},
-        {"followup", {{"aid", ids.westAnswer}, {"qid", ids.westLake}, {"content", "那晚上去哪里吃饭？"}, {"anonymous", "false"}}},
-        {"comment", {{"aid", ids.westAnswer}, {"qid", ids.westLake}, {"content", "写得真详细"}, {"judgeAnonymous", "false"}}},
+        {"followup",
+         {{"aid", ids.westAnswer}, {"qid", ids.westLake}, {"content", "那晚上去哪里吃饭？"}, {"anonymous", "false"}}},
+        {"comment",
+         {{"aid", ids.westAnswer}, {"qid", ids.westLake}, {"content", "写得真详细"}, {"judgeAnonymous", "false"}}},
         {"setuser", {{"gender", "female"}}},
         {"setuser", {{"introduction", "喜欢旅行"}}},
         {"setuser", {{"location", "北京 海淀"}}},
@@ -131,7 +141,8 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
         {"report", {{"type", "userlog_offline"}, {"file1", "head line\npage line", "file1", "*/*"}}},
     };
     // The answer post needs a question the demo user has not answered yet.
-    Answer open = guest.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
+    Answer open = guest.get(
+        "catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
     std::string unanswered;
     for (auto* q : open.root->all("question"))
         if (q->at("numOfAnswers") == "0") unanswered = q->id();
@@ -145,7 +156,8 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
     // The favourite removal post of the collections screen: one escaped "id" part per item.
     Answer favs = me.get("favorite", {{"offset", "0"}});
     std::string favId = favs.root->all("fitem").front()->id();
-    expectClean(me.post("deletefavorite", {{"id", svctest::escapeValue(favId)}}), "YVStatusContainerObject", "POST deletefavorite");
+    expectClean(me.post("deletefavorite", {{"id", svctest::escapeValue(favId)}}), "YVStatusContainerObject",
+                "POST deletefavorite");
     Client other(port);
     expectClean(other.post("login", kSecondLogin), "YVExchangeTicketContainerObject", "POST login");
     uris.insert("login");
@@ -153,12 +165,50 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
     expectClean(guest.get("categories", {}, "/test/front/"), "YVCategoryContainerObject", "test categories");
 
     // Every URI of the request catalogue was asked.
-    const std::set<std::string> catalogue = {
-        "q", "comments", "agree", "select", "addfavorite", "say", "search4say", "smartbox", "categories", "catquestions",
-        "recquestions", "rankoftoday", "user", "questionhistory", "answerhistory", "msgbox", "favorite", "deletefavorite",
-        "feedback", "weixin/checkWxBind.jsp", "checkupdate", "device", "frontcover", "sjzz", "riddle", "idioms", "poem",
-        "articles", "anniv7/api/GetUser", "anniv7/api/GetLuckyMoney", "anniv7/api/Distribute", "AddUser", "nearby", "reward",
-        "location", "report", "login", "ask", "answer", "followup", "comment", "setuser", "readmsg", "deletemsg"};
+    const std::set<std::string> catalogue = {"q",
+                                             "comments",
+                                             "agree",
+                                             "select",
+                                             "addfavorite",
+                                             "say",
+                                             "search4say",
+                                             "smartbox",
+                                             "categories",
+                                             "catquestions",
+                                             "recquestions",
+                                             "rankoftoday",
+                                             "user",
+                                             "questionhistory",
+                                             "answerhistory",
+                                             "msgbox",
+                                             "favorite",
+                                             "deletefavorite",
+                                             "feedback",
+                                             "weixin/checkWxBind.jsp",
+                                             "checkupdate",
+                                             "device",
+                                             "frontcover",
+                                             "sjzz",
+                                             "riddle",
+                                             "idioms",
+                                             "poem",
+                                             "articles",
+                                             "anniv7/api/GetUser",
+                                             "anniv7/api/GetLuckyMoney",
+                                             "anniv7/api/Distribute",
+                                             "AddUser",
+                                             "nearby",
+                                             "reward",
+                                             "location",
+                                             "report",
+                                             "login",
+                                             "ask",
+                                             "answer",
+                                             "followup",
+                                             "comment",
+                                             "setuser",
+                                             "readmsg",
+                                             "deletemsg"};
     for (auto& uri : catalogue) EXPECT_TRUE(uris.count(uri)) << uri << " was not asked";
 }
 
@@ -170,11 +220,14 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     Client guest(port);
 
     const std::string title = "第一次养多肉植物，多久浇一次水？";
-    expectClean(asker.post("ask", {{"title", title}, {"content", "买了三盆多肉，放在朝南的阳台上。"}, {"pic1", svctest::jpegBytes(), "pic1", "*/*"}}),
+    expectClean(asker.post("ask", {{"title", title},
+                                   {"content", "买了三盆多肉，放在朝南的阳台上。"},
+                                   {"pic1", svctest::jpegBytes(), "pic1", "*/*"}}),
                 "YVStatusContainerObject", "ask");
 
     // The new question leads the answer tab's list, and its picture is served.
-    Answer list = guest.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
+    Answer list = guest.get(
+        "catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
     ASSERT_TRUE(list.root);
     const Node* first = list.root->all("question").front();
     EXPECT_EQ(first->at("title"), title);
@@ -187,7 +240,11 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     EXPECT_EQ(bytes, svctest::jpegBytes());
     // It is also the newest of the asker's own questions, and the search finds it.
     EXPECT_EQ(history(asker.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->id(), qid);
-    EXPECT_EQ(guest.get("search4say", {{"query", "多肉植物浇水"}, {"offset", "0"}, {"limit", "3"}}).root->all("question").front()->id(), qid);
+    EXPECT_EQ(guest.get("search4say", {{"query", "多肉植物浇水"}, {"offset", "0"}, {"limit", "3"}})
+                  .root->all("question")
+                  .front()
+                  ->id(),
+              qid);
 
     // Another user answers; the answer shows in the detail, for the answerer as their own.
     expectClean(answerer.post("answer", {{"qid", qid}, {"content", "多肉耐旱，土完全干透再浇，一般一到两周一次。"}}),
@@ -212,12 +269,20 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     EXPECT_EQ(msg->child("answer")->id(), aid);
 
     // Follow-up, supplement, comment, vote and adoption all land on the answer.
-    expectClean(asker.post("followup", {{"aid", aid}, {"qid", qid}, {"content", "冬天也是这样浇吗？"}, {"anonymous", "false"}}), "YVStatusContainerObject", "followup");
-    expectClean(answerer.post("followup", {{"aid", aid}, {"qid", qid}, {"content", "冬天要更少，一个月一次。"}, {"anonymous", "false"}}), "YVStatusContainerObject", "supplement");
+    expectClean(
+        asker.post("followup", {{"aid", aid}, {"qid", qid}, {"content", "冬天也是这样浇吗？"}, {"anonymous", "false"}}),
+        "YVStatusContainerObject", "followup");
+    expectClean(
+        answerer.post("followup",
+                      {{"aid", aid}, {"qid", qid}, {"content", "冬天要更少，一个月一次。"}, {"anonymous", "false"}}),
+        "YVStatusContainerObject", "supplement");
     expectClean(guest.get("say", {{"query", "多肉植物浇水"}}), "YVQANewContainerObject", "say");
-    expectClean(asker.post("comment", {{"aid", aid}, {"qid", qid}, {"content", "谢谢！"}, {"judgeAnonymous", "false"}}), "YVStatusContainerObject", "comment");
-    expectClean(asker.get("agree", {{"uid", asker.uid()}, {"qid", qid}, {"aid", aid}}), "YVStatusContainerObject", "agree");
-    expectClean(asker.get("select", {{"uid", asker.uid()}, {"qid", qid}, {"aid", aid}}), "YVStatusContainerObject", "select");
+    expectClean(asker.post("comment", {{"aid", aid}, {"qid", qid}, {"content", "谢谢！"}, {"judgeAnonymous", "false"}}),
+                "YVStatusContainerObject", "comment");
+    expectClean(asker.get("agree", {{"uid", asker.uid()}, {"qid", qid}, {"aid", aid}}), "YVStatusContainerObject",
+                "agree");
+    expectClean(asker.get("select", {{"uid", asker.uid()}, {"qid", qid}, {"aid", aid}}), "YVStatusContainerObject",
+                "select");
     Answer after = guest.get("q", {{"id", qid}});
     const Node* a = after.root->child("question")->all("answer").front();
     EXPECT_EQ(after.root->at("question/solved"), "true");
@@ -233,8 +298,7 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     // The answerer's inbox tells of the follow-up question and the adoption.
     std::set<std::string> types;
     Answer answererBox = answerer.get("msgbox", {{"offset", "0"}, {"limit", "20"}});
-    for (auto* m : answererBox.root->child("msgbox")->all("msg"))
-        types.insert(m->at("type"));
+    for (auto* m : answererBox.root->child("msgbox")->all("msg")) types.insert(m->at("type"));
     EXPECT_TRUE(types.count("asked_again") && types.count("answer_adopted") && types.count("answer_agreed"));
 
     // Reading the message stops it being unread; deleting it removes it.
@@ -251,8 +315,7 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     EXPECT_LT(std::stoi(asker.get("checkupdate", {}).root->at("userInfo/msgCnt")), std::stoi(before) + 3);
     expectClean(asker.post("deletemsg", {{"id", mid}}), "YVStatusContainerObject", "deletemsg");
     Answer askerBox = asker.get("msgbox", {{"offset", "0"}, {"limit", "50"}});
-    for (auto* m : askerBox.root->child("msgbox")->all("msg"))
-        EXPECT_NE(m->id(), mid);
+    for (auto* m : askerBox.root->child("msgbox")->all("msg")) EXPECT_NE(m->id(), mid);
 
     // Settings change the user record.
     expectClean(asker.post("setuser", {{"introduction", "多肉新手"}}), "YVStatusContainerObject", "setuser");
@@ -281,9 +344,9 @@ TEST_F(ServiceTest, AuditFailuresComeBackAndCanBeAskedAgain) {
     ASSERT_FALSE(auditId.empty());
     // Held back: not in public lists, but shown to its asker by audit id, and announced.
     Client guest(port);
-    Answer openList = guest.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
-    for (auto* q : openList.root->all("question"))
-        EXPECT_NE(q->at("title"), "低价出售演唱会门票，加微信联系");
+    Answer openList = guest.get(
+        "catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}});
+    for (auto* q : openList.root->all("question")) EXPECT_NE(q->at("title"), "低价出售演唱会门票，加微信联系");
     EXPECT_EQ(guest.get("q", {{"auditId", auditId}}).status(), 2);
     EXPECT_EQ(me.get("q", {{"auditId", auditId}}).root->at("question/auditId"), auditId);
     Answer box = me.get("msgbox", {{"offset", "0"}, {"limit", "5"}});
@@ -291,10 +354,13 @@ TEST_F(ServiceTest, AuditFailuresComeBackAndCanBeAskedAgain) {
     EXPECT_EQ(messages.front()->at("type"), "q_audit_failed");
     EXPECT_EQ(messages.front()->at("question/auditId"), auditId);
     // Asked again without the offending words it becomes public.
-    expectClean(me.post("ask", {{"auditId", auditId}, {"title", "哪里能买到演唱会门票？"}}), "YVStatusContainerObject", "re-ask");
-    Answer newest = guest.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}});
+    expectClean(me.post("ask", {{"auditId", auditId}, {"title", "哪里能买到演唱会门票？"}}), "YVStatusContainerObject",
+                "re-ask");
+    Answer newest = guest.get(
+        "catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}});
     EXPECT_EQ(newest.root->all("question").front()->at("title"), "哪里能买到演唱会门票？");
-    EXPECT_TRUE(history(me.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->at("auditId").empty());
+    EXPECT_TRUE(
+        history(me.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->at("auditId").empty());
 }
 
 // ---- paging ------------------------------------------------------------------------------------
@@ -313,42 +379,67 @@ TEST_F(ServiceTest, ListsPageEveryItemOnceAndEndWithAShortPage) {
         return out;
     };
     std::vector<Paged> lists = {
-        {"catquestions", [&](const std::string&, int off) {
-             return ids(me.get("catquestions", {{"category", ""}, {"offset", std::to_string(off)}, {"limit", "7"}, {"refqid", ""}, {"ignoreLogin", "true"}}).root->all("question"));
-         }, 7, false},
-        {"msgbox", [&](const std::string&, int off) {
-             return ids(me.get("msgbox", {{"offset", std::to_string(off)}, {"limit", "20"}}).root->child("msgbox")->all("msg"));
-         }, 20, false},
-        {"favorite", [&](const std::string&, int off) {
+        {"catquestions",
+         [&](const std::string&, int off) {
+             return ids(me.get("catquestions", {{"category", ""},
+                                                {"offset", std::to_string(off)},
+                                                {"limit", "7"},
+                                                {"refqid", ""},
+                                                {"ignoreLogin", "true"}})
+                            .root->all("question"));
+         },
+         7, false},
+        {"msgbox",
+         [&](const std::string&, int off) {
+             return ids(me.get("msgbox", {{"offset", std::to_string(off)}, {"limit", "20"}})
+                            .root->child("msgbox")
+                            ->all("msg"));
+         },
+         20, false},
+        {"favorite",
+         [&](const std::string&, int off) {
              return ids(me.get("favorite", {{"offset", std::to_string(off)}}).root->all("fitem"));
-         }, 19, false},
-        {"questionhistory", [&](const std::string& cursor, int) {
+         },
+         19, false},
+        {"questionhistory",
+         [&](const std::string& cursor, int) {
              std::vector<std::string> out;
              Answer questionsPage = me.get("questionhistory", {{"beforeitem", cursor}, {"limit", "10"}});
-             for (auto* q : questionsPage.root->child("qhistory")->all("question"))
-                 out.push_back(q->at("hid"));
+             for (auto* q : questionsPage.root->child("qhistory")->all("question")) out.push_back(q->at("hid"));
              return out;
-         }, 10, true},
-        {"answerhistory", [&](const std::string& cursor, int) {
+         },
+         10, true},
+        {"answerhistory",
+         [&](const std::string& cursor, int) {
              std::vector<std::string> out;
              Answer answersPage = me.get("answerhistory", {{"beforeitem", cursor}, {"limit", "10"}});
-             for (auto* q : answersPage.root->child("ahistory")->all("question"))
-                 out.push_back(q->at("myanswer/hid"));
+             for (auto* q : answersPage.root->child("ahistory")->all("question")) out.push_back(q->at("myanswer/hid"));
              return out;
-         }, 10, true},
-        {"sjzz", [&](const std::string& cursor, int) {
-             return ids(me.get("sjzz", {{"query", "中国之最"}, {"action", "category"}, {"limit", "10"}, {"beforeid", cursor}}).root->all("sjzz"));
-         }, 10, true},
-        {"search4say", [&](const std::string&, int off) {
-             return ids(me.get("search4say", {{"query", "什么手机电脑"}, {"offset", std::to_string(off)}, {"limit", "2"}}).root->all("question"));
-         }, 2, false},
-        {"riddle search", [&](const std::string&, int off) {
+         },
+         10, true},
+        {"sjzz",
+         [&](const std::string& cursor, int) {
+             return ids(
+                 me.get("sjzz", {{"query", "中国之最"}, {"action", "category"}, {"limit", "10"}, {"beforeid", cursor}})
+                     .root->all("sjzz"));
+         },
+         10, true},
+        {"search4say",
+         [&](const std::string&, int off) {
+             return ids(
+                 me.get("search4say", {{"query", "什么手机电脑"}, {"offset", std::to_string(off)}, {"limit", "2"}})
+                     .root->all("question"));
+         },
+         2, false},
+        {"riddle search",
+         [&](const std::string&, int off) {
              std::vector<std::string> out;
-             Answer riddlesPage = me.get("riddle", {{"action", "search"}, {"query", "一"}, {"offset", std::to_string(off)}, {"limit", "3"}});
-             for (auto* r : riddlesPage.root->all("riddle"))
-                 out.push_back(r->at("face"));
+             Answer riddlesPage = me.get(
+                 "riddle", {{"action", "search"}, {"query", "一"}, {"offset", std::to_string(off)}, {"limit", "3"}});
+             for (auto* r : riddlesPage.root->all("riddle")) out.push_back(r->at("face"));
              return out;
-         }, 3, false},
+         },
+         3, false},
     };
     for (auto& list : lists) {
         SCOPED_TRACE(list.name);
@@ -377,7 +468,11 @@ TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
     Client me = signedIn();
     auto page = [&](const std::string& ref, int offset) {
         std::vector<std::string> ids;
-        Answer a = me.get("catquestions", {{"category", ""}, {"offset", std::to_string(offset)}, {"limit", "5"}, {"refqid", ref}, {"ignoreLogin", "true"}});
+        Answer a = me.get("catquestions", {{"category", ""},
+                                           {"offset", std::to_string(offset)},
+                                           {"limit", "5"},
+                                           {"refqid", ref},
+                                           {"ignoreLogin", "true"}});
         for (auto* q : a.root->all("question")) ids.push_back(q->id());
         return ids;
     };
@@ -394,10 +489,10 @@ TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
 
 TEST_F(ServiceTest, SessionCookiesDecideWhoIsSignedIn) {
     // Every way of signing in the demo account reaches the same user.
-    for (auto& login : std::vector<std::vector<Part>>{
-             {{"type", "kazel"}, {"kzid", "kz_demo_10001"}},
-             {{"type", "qq"}, {"uin", "100001"}, {"skey", "@demo10001"}},
-             {{"type", "weixin"}, {"refresh_token", "wx-refresh-demo-10001"}}}) {
+    for (auto& login :
+         std::vector<std::vector<Part>>{{{"type", "kazel"}, {"kzid", "kz_demo_10001"}},
+                                        {{"type", "qq"}, {"uin", "100001"}, {"skey", "@demo10001"}},
+                                        {{"type", "weixin"}, {"refresh_token", "wx-refresh-demo-10001"}}}) {
         Client c(port);
         Answer a = c.signIn(login);
         expectClean(a, "YVExchangeTicketContainerObject", login[0].content);
@@ -410,7 +505,7 @@ TEST_F(ServiceTest, SessionCookiesDecideWhoIsSignedIn) {
     second.signIn(kDemoLogin);
     EXPECT_NE(first.key(), second.key()) << "every sign-in gets a ticket of its own";
     // Tickets and credentials are kept as digests only.
-    auto stored = Files::read(dataDir + "/state.json");
+    auto stored = yv::Files::read(dataDir + "/state.json");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->find(first.key()), std::string::npos);
     EXPECT_EQ(stored->find("@demo10001"), std::string::npos);
@@ -440,8 +535,11 @@ TEST_F(ServiceTest, SessionCookiesDecideWhoIsSignedIn) {
 
     // Requests that need a user: 101 without cookies, 102 with cookies that do not hold.
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> needUser = {
-        {"user", {}}, {"msgbox", {{"offset", "0"}, {"limit", "20"}}}, {"questionhistory", {{"beforeitem", ""}, {"limit", "10"}}},
-        {"favorite", {{"offset", "0"}}}, {"anniv7/api/GetUser", {{"detail", "true"}}},
+        {"user", {}},
+        {"msgbox", {{"offset", "0"}, {"limit", "20"}}},
+        {"questionhistory", {{"beforeitem", ""}, {"limit", "10"}}},
+        {"favorite", {{"offset", "0"}}},
+        {"anniv7/api/GetUser", {{"detail", "true"}}},
         {"agree", {{"uid", "10001"}, {"qid", "1"}, {"aid", "1"}}}};
     Client nobody(port);
     Client forged(port);
@@ -458,7 +556,8 @@ TEST_F(ServiceTest, SessionCookiesDecideWhoIsSignedIn) {
     EXPECT_EQ(nobody.post("ask", {{"title", "没登录能提问吗？"}}).status(), 101);
     EXPECT_EQ(forged.post("setuser", {{"gender", "male"}}).status(), 102);
     // Reads that anyone may make still answer a stale session, without its user.
-    Answer q = forged.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}});
+    Answer q = forged.get("catquestions",
+                          {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}});
     EXPECT_EQ(q.status(), 0);
     EXPECT_EQ(forged.get("checkupdate").root->child("userInfo"), nullptr);
 
@@ -528,8 +627,9 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
     Answer unknown = me.get("nosuchthing");
     EXPECT_EQ(unknown.http, 404);
     EXPECT_EQ(unknown.status(), 404);
-    Answer broken = me.raw("POST", "/front/ask", "--b\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nunfinished",
-                           "multipart/form-data; boundary=b");
+    Answer broken =
+        me.raw("POST", "/front/ask", "--b\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nunfinished",
+               "multipart/form-data; boundary=b");
     EXPECT_EQ(broken.http, 400);
     EXPECT_EQ(broken.status(), 7);
     Answer noBoundary = me.raw("POST", "/front/ask", "x", "multipart/form-data");
@@ -543,11 +643,15 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
     Answer empty = me.raw("POST", "/front/setuser?keyword=", "", "multipart/form-data; boundary=b");
     EXPECT_EQ(empty.status(), 0) << describe(empty);
     // A url-encoded body is read too.
-    Answer encoded = me.raw("POST", "/front/feedback", "content=%E5%BE%88%E5%A5%BD%E7%94%A8", "application/x-www-form-urlencoded");
+    Answer encoded =
+        me.raw("POST", "/front/feedback", "content=%E5%BE%88%E5%A5%BD%E7%94%A8", "application/x-www-form-urlencoded");
     EXPECT_EQ(encoded.status(), 0) << describe(encoded);
     // Malformed text in a parameter is refused, or dropped where it is optional.
     EXPECT_EQ(me.get("q", {{"id", "\xff\xfe"}}).status(), 7);
-    expectClean(me.post("ask", {{"title", "坏字符测试"}, {"latitude", "39.9"}, {"longitude", "116.3"}, {"locationName", "\xff\xfe中关村"}}),
+    expectClean(me.post("ask", {{"title", "坏字符测试"},
+                                {"latitude", "39.9"},
+                                {"longitude", "116.3"},
+                                {"locationName", "\xff\xfe中关村"}}),
                 "YVStatusContainerObject", "ask with a broken place name");
     Answer kept = me.get("questionhistory", {{"beforeitem", ""}, {"limit", "1"}});
     ASSERT_TRUE(kept.root) << "the answer stays well-formed";
@@ -572,7 +676,7 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
     ASSERT_EQ(photo.rfind("http://", 0), 0u);
     EXPECT_EQ(me.fetch(photo.substr(photo.find("/p/"))).first, 200);
     for (std::string path : {"/p/yvavatr/../state.json", "/p/..%2F..%2Fetc/passwd", "/p/yvavatr/yvavatr_99.png",
-                                    "/p/yvphoto/yvavatr_01.png", "/p/state.j/state.json", "/p/ab/ab"})
+                             "/p/yvphoto/yvavatr_01.png", "/p/state.j/state.json", "/p/ab/ab"})
         EXPECT_EQ(me.fetch(path).first, 404) << path;
     EXPECT_FALSE(std::filesystem::exists(dataDir + "/pictures/state.json"));
 
@@ -588,7 +692,8 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
         EXPECT_NE(page.find(shown.substr(3)), std::string::npos) << line->text;
     }
     // A collected poem keeps its lines.
-    expectClean(me.get("addfavorite", {{"type", "poem"}, {"url", url}, {"tags", "友情"}}), "YVStatusContainerObject", "collect poem");
+    expectClean(me.get("addfavorite", {{"type", "poem"}, {"url", url}, {"tags", "友情"}}), "YVStatusContainerObject",
+                "collect poem");
     Answer favs = me.get("favorite", {{"offset", "0"}});
     EXPECT_EQ(favs.root->all("fitem").front()->all("poem").front()->all("line").size(), 3u);
     EXPECT_EQ(me.get("addfavorite", {{"type", "poem"}, {"url", url}}).status(), 4) << "collected twice";
@@ -610,11 +715,11 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
     auto [forgedCode, forged] = me.fetch("/front/view/riddlescore?&content=20/20/" + check);
     EXPECT_NE(forged.find("无法验证"), std::string::npos);
 
-    for (std::string path : {"/front/view/question?id=x", "/front/view/article?id=8001", "/front/view/topworld?id=9001",
-                                    "/mobile/yovenaapp/htm/score_rule.htm", "/mobile/yovenaapp/htm/audit_rule.htm",
-                                    "/mobile/yovenaapp/htm/exp_rule.htm", "/mobile/yovenaapp/htm/penalize_rule.htm",
-                                    "/anniv7/my_lms.jsp", "/lemmaInfo.jsp?lid=7001", "/test/front/poemview?content=",
-                                    "/front/view/search?query=%E5%A4%A9%E6%B0%94"}) {
+    for (std::string path :
+         {"/front/view/question?id=x", "/front/view/article?id=8001", "/front/view/topworld?id=9001",
+          "/mobile/yovenaapp/htm/score_rule.htm", "/mobile/yovenaapp/htm/audit_rule.htm",
+          "/mobile/yovenaapp/htm/exp_rule.htm", "/mobile/yovenaapp/htm/penalize_rule.htm", "/anniv7/my_lms.jsp",
+          "/lemmaInfo.jsp?lid=7001", "/test/front/poemview?content=", "/front/view/search?query=%E5%A4%A9%E6%B0%94"}) {
         std::string ctype;
         EXPECT_EQ(me.fetch(path, &ctype).first, 200) << path;
         EXPECT_EQ(ctype, "text/html; charset=utf-8") << path;
@@ -643,8 +748,10 @@ TEST_F(ServiceTest, ConcurrentPostsAreAllKept) {
             Client c(port);
             c.setCookies(me.uid(), me.key());
             for (int i = 0; i < 5; ++i) {
-                if (c.post("ask", {{"title", "并发提问 " + std::to_string(t) + "-" + std::to_string(i)}}).status() != 0) ++failures;
-                if (c.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "5"}}).status() != 0) ++failures;
+                if (c.post("ask", {{"title", "并发提问 " + std::to_string(t) + "-" + std::to_string(i)}}).status() != 0)
+                    ++failures;
+                if (c.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "5"}}).status() != 0)
+                    ++failures;
             }
         });
     for (auto& th : threads) th.join();
@@ -662,13 +769,15 @@ TEST(DemoServiceXml, TextIsEscapedAndMadeWellFormed) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a<b & \"c\" 'd' >", "a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt;"},
         {"中文\n第二行\t", "中文\n第二行\t"},
-        {"\x01" "bell\x7f", fffd + "bell\x7f"},
+        {"\x01"
+         "bell\x7f",
+         fffd + "bell\x7f"},
         {"\xff\xfe", fffd + fffd},
-        {"\xC0\x80", fffd + fffd},                // overlong
+        {"\xC0\x80", fffd + fffd},                 // overlong
         {"\xED\xA0\x80", fffd + fffd + fffd},      // a surrogate
         {"\xEF\xBF\xBF", fffd + fffd + fffd},      // U+FFFF
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // outside the basic plane
-        {"\xE4\xB8", fffd + fffd},                // cut short
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // outside the basic plane
+        {"\xE4\xB8", fffd + fffd},                 // cut short
     };
     for (auto& [in, out] : cases) EXPECT_EQ(demo::Xml::escape(in), out);
     demo::Xml x;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Sandbox.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 
 namespace {
 void changeVendorIdentifier() {
-    Files::writeAtomically(Sandbox::library() + "/vendor-identifier", makeUUIDString(), 0600);
+    yv::Files::writeAtomically(yv::Sandbox::library() + "/vendor-identifier", makeUUIDString(), 0600);
 }
 }  // namespace
 
@@ -19,7 +19,7 @@ TEST(DeviceIdentifier, FirstLaunchStoresTheVendorIdentifierAndEveryReaderGetsIt)
     EXPECT_EQ(*id, identifierForVendor());
     EXPECT_EQ(id->size(), 36u);
     EXPECT_EQ(stats->getUUIDfromKeyChain(), id);
-    EXPECT_EQ(Keychain::password("com.yovena.yv", "user"), id);
+    EXPECT_EQ(yv::Keychain::password("com.yovena.yv", "user"), id);
 }
 
 TEST(DeviceIdentifier, AStoredItemWinsOverAChangedVendorIdentifier) {

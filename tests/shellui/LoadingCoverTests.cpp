@@ -104,13 +104,13 @@ TEST(LoadingCover, SwallowsTouchesBelowTheBarOnly) {
     c.window->addSubview(barButton);
 
     c.manager->showLoadingWithContent("加载中");
-    UITouchSimulation::tapView(*button);
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(target->taps, 0);
-    UITouchSimulation::tapView(*barButton);
+    yv::UITouchSimulation::tapView(*barButton);
     EXPECT_EQ(barTarget->taps, 1);
 
     c.manager->dismissLoading();
-    UITouchSimulation::tapView(*button);
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(target->taps, 1);
 }
 
@@ -120,13 +120,14 @@ TEST(LoadingCover, StartsUnderTheBarOfTheSystemVersion) {
         double top;
     } cases[] = {{"6.1", 44}, {"7.0", 64}, {"8.1", 64}};
     for (const auto& k : cases) {
-        DeviceProfile::current().systemVersion = k.version;
+        yv::DeviceProfile::current().systemVersion = k.version;
         Cover c;
         c.manager->showLoading();
         EXPECT_EQ(c.manager->loadingView->frame().origin.y, k.top) << k.version;
         c.manager->showIdiomLoading();
         // The idiom spinner sits 73 points from the top of the window either way.
-        CGRect f = c.manager->idiomIndicatorCircle->convertRectToView(c.manager->idiomIndicatorCircle->bounds(), nullptr);
+        CGRect f =
+            c.manager->idiomIndicatorCircle->convertRectToView(c.manager->idiomIndicatorCircle->bounds(), nullptr);
         EXPECT_EQ(f.origin.y, 73) << k.version;
         c.manager->dismissIdiomLoading();
     }

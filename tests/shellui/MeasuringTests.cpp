@@ -24,16 +24,16 @@ TEST(TextMeasuring, LongTextWrapsLineByLineWithinTheWidth) {
 TEST(TextMeasuring, SizesAreNotRoundedUp) {
     auto font = UIFont::systemFontOfSize(13);
     CGSize s = sizeOfString(*font, "Hello, 悠维", 300);
-    TextStyle style;
+    yv::TextStyle style;
     style.font = font;
-    CGSize rounded = TextLayout::measure("Hello, 悠维", style, CGSizeMake(300, 0));
+    CGSize rounded = yv::TextLayout::measure("Hello, 悠维", style, CGSizeMake(300, 0));
     EXPECT_EQ(std::ceil(s.width), rounded.width);
     EXPECT_NE(s.width, std::floor(s.width));
 }
 
 TEST(TextMeasuring, AttributesDecideTheFontNotTheReceiver) {
     auto small = UIFont::systemFontOfSize(10);
-    TextStyle big;
+    yv::TextStyle big;
     big.font = UIFont::systemFontOfSize(20);
     const std::string text = "成语接龙的规则是什么";
     CGSize withAttributes = sizeOfStringwithAttribute(*small, text, 320, big);
@@ -41,7 +41,7 @@ TEST(TextMeasuring, AttributesDecideTheFontNotTheReceiver) {
     EXPECT_GT(withAttributes.width, sizeOfString(*small, text, 320).width);
 
     // Line spacing in the attributes adds to every line break.
-    TextStyle spaced = big;
+    yv::TextStyle spaced = big;
     spaced.lineSpacing = 6;
     CGSize a = sizeOfStringwithAttribute(*small, text + text + text, 120, big);
     CGSize b = sizeOfStringwithAttribute(*small, text + text + text, 120, spaced);
@@ -53,15 +53,15 @@ TEST(SystemVersion, SevenItselfIsNotAboveSeven) {
         const char* version;
         bool above7;
         double height;
-    } cases[] = {{"6.1.3", false, 44}, {"7.0", false, 44}, {"7.0.6", false, 44},
+    } cases[] = {{"6.1.3", false, 44}, {"7.0", false, 44},  {"7.0.6", false, 44},
                  {"7.1", true, 64},    {"8.1.2", true, 64}, {"10", true, 64}};
     for (const auto& c : cases) {
-        DeviceProfile::current().systemVersion = c.version;
+        yv::DeviceProfile::current().systemVersion = c.version;
         Contans contans;
         EXPECT_EQ(contans.isSystemVersionAbove(7.0f), c.above7) << c.version;
         EXPECT_EQ(contans.navigationBarHeight(), c.height) << c.version;
     }
-    DeviceProfile::current().systemVersion = "8.1.2";
+    yv::DeviceProfile::current().systemVersion = "8.1.2";
     EXPECT_TRUE(Contans().isSystemVersionAbove(8.0f));
     EXPECT_FALSE(Contans().isSystemVersionAbove(8.1f));  // reads as 8.1
 }

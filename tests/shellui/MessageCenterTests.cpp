@@ -44,9 +44,8 @@ TEST(Toasts, QueuedToastsShowOneAfterAnother) {
         std::string text;
         double alphaMin, alphaMax;
     } steps[] = {
-        {0.5, "第一条", 0.2, 0.8},   {1.0, "第一条", 0.99, 1}, {2.9, "第一条", 0.99, 1},
-        {3.5, "第一条", 0.2, 0.8},   {4.5, "第二条", 0.2, 0.8}, {5.0, "第二条", 0.99, 1},
-        {6.9, "第二条", 0.99, 1},    {7.5, "第二条", 0.2, 0.8},
+        {0.5, "第一条", 0.2, 0.8}, {1.0, "第一条", 0.99, 1}, {2.9, "第一条", 0.99, 1}, {3.5, "第一条", 0.2, 0.8},
+        {4.5, "第二条", 0.2, 0.8}, {5.0, "第二条", 0.99, 1}, {6.9, "第二条", 0.99, 1}, {7.5, "第二条", 0.2, 0.8},
     };
     double now = 0;
     for (const auto& s : steps) {
@@ -94,7 +93,7 @@ TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
     auto button = std::make_shared<UIButton>(CGRectMake(20, 100, 100, 44));
     button->addTarget(target, &Tappable::tapped, UIControlEventTouchUpInside);
     t.window->addSubview(button);
-    ASSERT_TRUE(UITouchSimulation::tapView(*button));
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*button));
     ASSERT_EQ(target->taps, 1);
 
     t.center->sendMessage("排队");
@@ -111,7 +110,7 @@ TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
 
     // Touches go nowhere, however long it lasts; a second loading toast changes nothing.
     shellui::advance(30);
-    UITouchSimulation::tapView(*button);
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(target->taps, 1);
     t.center->sendMessageWithLoading("别的");
     EXPECT_EQ(t.view->msgText(), "正在提交...");
@@ -121,7 +120,7 @@ TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
     // The result: touches work again at once, the box stays with the text and no spinner.
     t.center->dissmissLoadingWithMessage("提交成功", nullptr);
     EXPECT_TRUE(t.window->isUserInteractionEnabled());
-    EXPECT_TRUE(UITouchSimulation::tapView(*button));
+    EXPECT_TRUE(yv::UITouchSimulation::tapView(*button));
     EXPECT_EQ(target->taps, 2);
     EXPECT_EQ(t.view->msgText(), "提交成功");
     EXPECT_FALSE(t.view->isShowLoading());
@@ -217,9 +216,9 @@ TEST(ToastBox, LayoutBySizeOfTextPictureAndSpinner) {
 
     box.setMsgText("好");
     EXPECT_EQ(box.bounds().size.width, 100);  // a short text still makes a box 100 wide
-    TextStyle style;
+    yv::TextStyle style;
     style.font = UIFont::systemFontOfSize(14);
-    CGSize one = TextLayout::measure("好", style, CGSizeMake(160, 1000));
+    CGSize one = yv::TextLayout::measure("好", style, CGSizeMake(160, 1000));
     EXPECT_EQ(box.bounds().size.height, 10 + one.height + 10);
     EXPECT_EQ(box.textRect().origin.y, 10);
     EXPECT_EQ(box.center(), centre);
@@ -259,12 +258,12 @@ TEST(ToastBox, LayoutBySizeOfTextPictureAndSpinner) {
 TEST(ToastBox, LongTextEndsWithAnEllipsis) {
     std::string longText;
     for (int i = 0; i < 40; ++i) longText += "这是一段很长的提示文字";
-    TextStyle style;
+    yv::TextStyle style;
     style.font = UIFont::systemFontOfSize(14);
     style.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     TMMessageView box;
     box.setMsgText(longText);
-    auto shown = TextLayout::lines(AttributedText{{longText, nullptr, nullptr}}, style, box.textRect().size);
+    auto shown = yv::TextLayout::lines(yv::AttributedText{{longText, nullptr, nullptr}}, style, box.textRect().size);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().substr(shown.back().size() - 3), "…");
 }
@@ -277,7 +276,7 @@ TEST(Toasts, KeyboardMovesTheBoxBetweenTheBarsAndTheKeyboard) {
     const double h = t.view->frame().size.height;
     ASSERT_TRUE(field->becomeFirstResponder());
     shellui::advance(0.3);
-    const double keyboardTop = 568 - UIKeyboard::kHeight;
+    const double keyboardTop = 568 - yv::UIKeyboard::kHeight;
     EXPECT_DOUBLE_EQ(t.view->frame().origin.y, (keyboardTop + 64 - h) / 2);
     field->resignFirstResponder();
     shellui::advance(0.3);

@@ -70,9 +70,9 @@ TEST(NavigationBar, TitlesAreClippedToTenCharacters) {
     struct Case {
         std::string given, shown;
     } cases[] = {
-        {"一二三四五六七八九十", "一二三四五六七八九十"},     // 10: whole
-        {"一二三四五六七八九十壹", "一二三四五六七八九…"},   // 11: 9 and the ellipsis
-        {"", ""},                                             // empty stays empty
+        {"一二三四五六七八九十", "一二三四五六七八九十"},   // 10: whole
+        {"一二三四五六七八九十壹", "一二三四五六七八九…"},  // 11: 9 and the ellipsis
+        {"", ""},                                           // empty stays empty
         {"abcdefghij", "abcdefghij"},
         {"abcdefghijk", "abcdefghi…"},
     };
@@ -135,7 +135,7 @@ TEST(NavigationBar, TappingTheArrowAsksTheScreenWhichPopsItself) {
     ASSERT_EQ(s.nav->viewControllers().size(), 2u);
     auto back = findView(s.screen->bar, "UINavigationBackButton");
     ASSERT_TRUE(back) << s.screen->bar->recursiveDescription();
-    ASSERT_TRUE(UITouchSimulation::tapView(*back));
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*back));
     EXPECT_EQ(s.screen->popAsks, 1);
     EXPECT_EQ(s.nav->viewControllers().size(), 1u);
     EXPECT_EQ(s.screen->bar->items().size(), 1u);  // the bar let its back item go
@@ -262,15 +262,15 @@ TEST(NavigationBar, InfoButtonFormPointsTheBarAtTheController) {
 TEST(NavigationBar, HeightAndClippingFollowTheSystemVersion) {
     struct Case {
         std::string version;
-        double topBar;       // what the screens give their bar
-        bool clips;          // the bar clips its contents before 7.0
+        double topBar;         // what the screens give their bar
+        bool clips;            // the bar clips its contents before 7.0
         double contansHeight;  // the measuring helper counts 7.0 itself as before
     } cases[] = {
-        {"6.1", 44, true, 44},   {"6.1.3", 44, true, 44}, {"7.0", 64, false, 44},
-        {"7.0.6", 64, false, 44}, {"7.1", 64, false, 64}, {"8.1.2", 64, false, 64},
+        {"6.1", 44, true, 44},    {"6.1.3", 44, true, 44}, {"7.0", 64, false, 44},
+        {"7.0.6", 64, false, 44}, {"7.1", 64, false, 64},  {"8.1.2", 64, false, 64},
     };
     for (const auto& c : cases) {
-        DeviceProfile::current().systemVersion = c.version;
+        yv::DeviceProfile::current().systemVersion = c.version;
         EXPECT_EQ(YVTopBarHeight(), c.topBar) << c.version;
         YVNavigationBar bar(CGRectMake(0, 0, 320, YVTopBarHeight()));
         EXPECT_EQ(bar.clipsToBounds(), c.clips) << c.version;
@@ -306,7 +306,7 @@ TEST(NavigationBar, SetupGlobalStylesBarsMadeAfterwards) {
     }
     // Before system 7.
     UIApplication::resetForTesting();
-    DeviceProfile::current().systemVersion = "6.1";
+    yv::DeviceProfile::current().systemVersion = "6.1";
     YVNavigationBar::setupGlobal();
     {
         YVNavigationBar bar(CGRectMake(0, 0, 320, 44));

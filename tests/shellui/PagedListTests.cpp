@@ -32,14 +32,13 @@ constexpr int kQuestionCount = 14;  // pages of 6, 6 and 2
 class QuestionPageProvider : public YVDataProvider {
 public:
     QuestionPageProvider(int64_t offset, int64_t count)
-        : YVDataProvider("questionhistory", TMParams{{"offset", std::to_string(offset)}, {"limit", std::to_string(count)}},
+        : YVDataProvider("questionhistory",
+                         TMParams{{"offset", std::to_string(offset)}, {"limit", std::to_string(count)}},
                          &YVUserQuestionContainerObject::classInfo()) {}
 };
 
 // A list screen as the application writes them, on the paged list base.
-class QuestionList : public YVPullTableViewController,
-                     public TMDataProviderDelegate,
-                     public UINavigationBarDelegate {
+class QuestionList : public YVPullTableViewController, public TMDataProviderDelegate, public UINavigationBarDelegate {
 public:
     std::vector<std::shared_ptr<YVUserQuestionObject>> questions;
     int64_t offset = 0;
@@ -105,8 +104,8 @@ std::string questionXML(int first, int count) {
     static const char* topics[] = {"西湖", "黄山", "故宫", "长城", "鼓浪屿", "九寨沟", "丽江"};
     for (int i = first; i < first + count && i < kQuestionCount; ++i) {
         xml += "<question id=\"" + std::to_string(7200000 + i) + "\"><hid>" + std::to_string(910000 + i) +
-               "</hid><anonymous>false</anonymous><solved>false</solved><title>第" + std::to_string(i + 1) +
-               "问：" + topics[i % 7] + "怎么玩最好？</title><numOfAnswers>" + std::to_string(i % 4) +
+               "</hid><anonymous>false</anonymous><solved>false</solved><title>第" + std::to_string(i + 1) + "问：" +
+               topics[i % 7] + "怎么玩最好？</title><numOfAnswers>" + std::to_string(i % 4) +
                "</numOfAnswers></question>";
     }
     return xml + "</qhistory></yovena>";
@@ -141,23 +140,23 @@ class PagedList : public ::testing::Test {
 protected:
     void SetUp() override {
         YVRegisterAllModels();
-        AppConfig::shared().apiServer = server.baseURL();
+        yv::AppConfig::shared().apiServer = server.baseURL();
         YVServerURL::resetToProduction();
         YVSetupRequestLayer();
-        server.on("/front/questionhistory", [this](const TestServer::Request& r) {
+        server.on("/front/questionhistory", [this](const testenv::TestServer::Request& r) {
             gate.wait();
             int offset = std::stoi(r.queryValue("offset").value_or("0"));
             int limit = std::stoi(r.queryValue("limit").value_or("6"));
-            return TestServer::Reply::text(questionXML(offset, limit));
+            return testenv::TestServer::Reply::text(questionXML(offset, limit));
         });
         window = shellui::keyWindow();
     }
     void TearDown() override {
         gate.open();
-        HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(HTTPClient::waitUntilAllOperationsAreFinished(10));
-        waitForBackgroundWork();
-        RunLoop::main().runUntilIdle();
+        yv::HTTPClient::cancelAllOperations();
+        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::waitForBackgroundWork();
+        yv::RunLoop::main().runUntilIdle();
         YVServerURL::resetToProduction();
     }
 
@@ -166,7 +165,7 @@ protected:
         window->layoutIfNeeded();
     }
     bool waitForLoad() {
-        bool done = RunLoop::main().runUntil([&] { return !list->isReloading(); }, 10);
+        bool done = yv::RunLoop::main().runUntil([&] { return !list->isReloading(); }, 10);
         shellui::advance(1);
         return done;
     }
@@ -184,7 +183,7 @@ protected:
         shellui::advance(2);
     }
 
-    TestServer server;
+    testenv::TestServer server;
     Gate gate;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<QuestionList> list = std::make_shared<QuestionList>();
@@ -245,7 +244,7 @@ TEST_F(PagedList, PagesUntilTheEndAndBackAfterAPullDown) {
     // A real finger pulls the list down from its top: the first page again, and the load-more
     // footer is back under it.
     table().setContentOffset(CGPointZero, false);
-    UITouchSimulation::drag(CGPointMake(160, 150), CGPointMake(160, 450), 10);
+    yv::UITouchSimulation::drag(CGPointMake(160, 150), CGPointMake(160, 450), 10);
     EXPECT_TRUE(list->isReloading());
     EXPECT_EQ(list->currentRefreshPos, PTRRefreshHeader);
     EXPECT_EQ(list->refreshHeaderView()->state(), PTRRefreshLoading);
@@ -282,7 +281,7 @@ TEST_F(PagedList, ALoadEndingInsideTheListTellsTheFooter) {
 }
 
 TEST_F(PagedList, OlderSystemsPutTheTableUnderA44PointBar) {
-    DeviceProfile::current().systemVersion = "6.1.3";
+    yv::DeviceProfile::current().systemVersion = "6.1.3";
     show();
     EXPECT_EQ(table().frame().origin, CGPointMake(0, 44));
     EXPECT_EQ(table().frame().size.width, 320);

@@ -83,11 +83,10 @@ TEST(RefreshHeader, ReleasingExactlyAtTheThresholdRefreshesOnce) {
         double finger;  // pulled by this much from the resting offset -band
         bool refreshes;
     } cases[] = {
-        {0, 120, true},     // y = -60: exactly the threshold
-        {0, 119.8, false},  // y = -59.9
-        {0, 160, true},
-        {20, 120, true},    // y = -80 = -60 - u
-        {20, 119.8, false}, // y = -79.9
+        {0, 120, true},                       // y = -60: exactly the threshold
+        {0, 119.8, false},                    // y = -59.9
+        {0, 160, true},     {20, 120, true},  // y = -80 = -60 - u
+        {20, 119.8, false},                   // y = -79.9
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("band " + std::to_string(c.band) + " finger " + std::to_string(c.finger));
@@ -320,7 +319,7 @@ TEST(RefreshHeader, ADelegateWithoutInsetsGetsThemOnTheScrollView) {
     EXPECT_EQ(delegate->header->lastUpdatedLabel()->text(), "");
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults().dateForKey(kPTRRefreshTableViewLastRefreshKey));
 
-    UITouchSimulation::drag(CGPointMake(160, 100), CGPointMake(160, 400), 10);
+    yv::UITouchSimulation::drag(CGPointMake(160, 100), CGPointMake(160, 400), 10);
     ASSERT_EQ(delegate->triggers, std::vector<int64_t>{PTRRefreshHeader});
     shellui::advance(1);
     EXPECT_EQ(scroll->contentInset(), UIEdgeInsetsMake(60, 0, 40, 0));

@@ -35,15 +35,15 @@ std::shared_ptr<UIWindow> keyWindow() {
     return w;
 }
 
-double drawnAlpha(const UIView& view) { return view.layer()->presentation(RunLoop::main().now()).opacity; }
+double drawnAlpha(const UIView& view) { return view.layer()->presentation(yv::RunLoop::main().now()).opacity; }
 
 void advance(double seconds) {
-    RunLoop::main().fastForwardBy(seconds);
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().fastForwardBy(seconds);
+    yv::RunLoop::main().runUntilIdle();
 }
 
 std::string compareScreenWithGolden(const std::string& name) {
-    auto canvas = UIRender::renderScreen(2);
+    auto canvas = yv::UIRender::renderScreen(2);
     if (!canvas) return "nothing rendered";
     return testenv::compareWithGolden(*canvas, "shellui", name, 12, 0.004);
 }

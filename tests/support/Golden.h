@@ -11,7 +11,7 @@
 namespace testenv {
 // Empty when the canvas matches tests/<suite>/goldens/<name>.png (or the golden was written);
 // otherwise what went wrong.
-inline std::string compareWithGolden(const CairoCanvas& canvas, const std::string& suite, const std::string& name,
+inline std::string compareWithGolden(const yv::CairoCanvas& canvas, const std::string& suite, const std::string& name,
                                      int channelTolerance = 8, double maxBadFraction = 0.002) {
     namespace fs = std::filesystem;
     std::string golden = sourcePath("tests/" + suite + "/goldens/" + name + ".png");
@@ -25,7 +25,7 @@ inline std::string compareWithGolden(const CairoCanvas& canvas, const std::strin
     if (!actual) return "nothing rendered";
     std::string failureBase = (fs::current_path() / (suite + "-failures") / name).string();
     fs::create_directories(fs::path(failureBase).parent_path());
-    auto result = compareImages(*actual, *expected, channelTolerance, maxBadFraction, failureBase);
+    auto result = yv::compareImages(*actual, *expected, channelTolerance, maxBadFraction, failureBase);
     return result.same ? std::string() : result.message;
 }
 }  // namespace testenv

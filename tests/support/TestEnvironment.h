@@ -6,14 +6,16 @@
 #include <memory>
 #include <string>
 
+namespace yv {
 class ManualClock;
+}
 
 namespace testenv {
 // Called before every test, after the foundation's own reset, in registration order.
 // Register from a static initialiser in the test file or from a fixture's SetUp.
 void addPerTestReset(std::function<void()> reset);
 // The manual clock of the current test.
-std::shared_ptr<ManualClock> clock();
+std::shared_ptr<yv::ManualClock> clock();
 // The sandbox folder of the current test.
 const std::string& sandbox();
 // Path of a file under the source tree (for fixtures).

@@ -17,8 +17,8 @@ std::vector<std::function<void()>>& resets() {
     static std::vector<std::function<void()>> r;
     return r;
 }
-std::shared_ptr<ManualClock>& currentClock() {
-    static std::shared_ptr<ManualClock> c;
+std::shared_ptr<yv::ManualClock>& currentClock() {
+    static std::shared_ptr<yv::ManualClock> c;
     return c;
 }
 std::string& currentSandbox() {
@@ -28,22 +28,22 @@ std::string& currentSandbox() {
 
 class PerTestListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
-        RunLoop::main().adoptCurrentThreadAsMain();
-        RunLoop::main().reset();
-        currentClock() = std::make_shared<ManualClock>();
-        RunLoop::main().setClock(currentClock());
-        currentSandbox() = Sandbox::makeTemporaryFolder("yv-test");
-        Sandbox::setHome(currentSandbox());
+        yv::RunLoop::main().adoptCurrentThreadAsMain();
+        yv::RunLoop::main().reset();
+        currentClock() = std::make_shared<yv::ManualClock>();
+        yv::RunLoop::main().setClock(currentClock());
+        currentSandbox() = yv::Sandbox::makeTemporaryFolder("yv-test");
+        yv::Sandbox::setHome(currentSandbox());
         NSUserDefaults::resetStandardUserDefaults();
         NSNotificationCenter::defaultCenter().removeAllObservers();
-        DeviceProfile::resetToDefaults();
-        BundleInfo::resetToDefaults();
-        AppConfig::reload();
-        HTTPClient::resetForTesting();
+        yv::DeviceProfile::resetToDefaults();
+        yv::BundleInfo::resetToDefaults();
+        yv::AppConfig::reload();
+        yv::HTTPClient::resetForTesting();
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {
-        RunLoop::main().reset();
+        yv::RunLoop::main().reset();
         NSNotificationCenter::defaultCenter().removeAllObservers();
         std::error_code ec;
         if (!currentSandbox().empty()) std::filesystem::remove_all(currentSandbox(), ec);
@@ -53,7 +53,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
 
 namespace testenv {
 void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
-std::shared_ptr<ManualClock> clock() { return currentClock(); }
+std::shared_ptr<yv::ManualClock> clock() { return currentClock(); }
 const std::string& sandbox() { return currentSandbox(); }
 std::string sourcePath(const std::string& relative) { return std::string(YV_SOURCE_DIR) + "/" + relative; }
 }  // namespace testenv

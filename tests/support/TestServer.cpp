@@ -24,7 +24,7 @@ bool namesEqual(std::string_view a, std::string_view b) {
            });
 }
 
-std::optional<std::string> fieldValue(const TestServer::Fields& fields, std::string_view name) {
+std::optional<std::string> fieldValue(const testenv::TestServer::Fields& fields, std::string_view name) {
     for (const auto& [k, v] : fields)
         if (namesEqual(k, name)) return v;
     return std::nullopt;
@@ -95,8 +95,8 @@ std::map<std::string, std::string> headerParameters(std::string_view value) {
     return out;
 }
 
-std::vector<TestServer::Part> parseMultipart(const std::string& body, const std::string& boundary) {
-    std::vector<TestServer::Part> parts;
+std::vector<testenv::TestServer::Part> parseMultipart(const std::string& body, const std::string& boundary) {
+    std::vector<testenv::TestServer::Part> parts;
     const std::string delim = "--" + boundary;
     size_t pos = body.find(delim);
     if (pos == std::string::npos) return parts;
@@ -107,7 +107,7 @@ std::vector<TestServer::Part> parseMultipart(const std::string& body, const std:
         pos += 2;
         size_t headEnd = body.find("\r\n\r\n", pos);
         if (headEnd == std::string::npos) break;
-        TestServer::Part part;
+        testenv::TestServer::Part part;
         size_t line = pos;
         while (line < headEnd) {
             size_t eol = body.find("\r\n", line);
@@ -159,44 +159,61 @@ bool readMore(int fd, std::string& buf) {
 
 std::string reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 }  // namespace
 
-std::optional<std::string> TestServer::Request::header(std::string_view name) const { return fieldValue(headers, name); }
-std::optional<std::string> TestServer::Request::cookie(std::string_view name) const {
+std::optional<std::string> testenv::TestServer::Request::header(std::string_view name) const {
+    return fieldValue(headers, name);
+}
+std::optional<std::string> testenv::TestServer::Request::cookie(std::string_view name) const {
     for (const auto& [k, v] : cookies)
         if (k == name) return v;
     return std::nullopt;
 }
-std::optional<std::string> TestServer::Request::queryValue(std::string_view name) const {
+std::optional<std::string> testenv::TestServer::Request::queryValue(std::string_view name) const {
     for (const auto& [k, v] : query)
         if (k == name) return v;
     return std::nullopt;
 }
-std::vector<TestServer::Part> TestServer::Request::partsNamed(std::string_view name) const {
+std::vector<testenv::TestServer::Part> testenv::TestServer::Request::partsNamed(std::string_view name) const {
     std::vector<Part> out;
     for (const auto& p : parts)
         if (p.name == name) out.push_back(p);
     return out;
 }
 
-TestServer::TestServer() {
+testenv::TestServer::TestServer() {
     defaultReply_ = Reply::text("not found", 404);
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) throw std::runtime_error("test server: socket failed");
@@ -220,31 +237,31 @@ TestServer::TestServer() {
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-TestServer::~TestServer() { stop(); }
+testenv::TestServer::~TestServer() { stop(); }
 
-std::string TestServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-std::string TestServer::url(const std::string& pathAndQuery) const { return baseURL() + pathAndQuery; }
+std::string testenv::TestServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string testenv::TestServer::url(const std::string& pathAndQuery) const { return baseURL() + pathAndQuery; }
 
-void TestServer::on(const std::string& path, Reply reply) {
+void testenv::TestServer::on(const std::string& path, Reply reply) {
     on(path, Handler([reply](const Request&) { return reply; }));
 }
 
-void TestServer::on(const std::string& path, Handler handler) {
+void testenv::TestServer::on(const std::string& path, Handler handler) {
     std::lock_guard lk(mu_);
     handlers_[path] = std::move(handler);
 }
 
-void TestServer::setDefaultReply(Reply reply) {
+void testenv::TestServer::setDefaultReply(Reply reply) {
     std::lock_guard lk(mu_);
     defaultReply_ = std::move(reply);
 }
 
-std::vector<TestServer::Request> TestServer::requests() const {
+std::vector<testenv::TestServer::Request> testenv::TestServer::requests() const {
     std::lock_guard lk(mu_);
     return requests_;
 }
 
-std::vector<TestServer::Request> TestServer::requestsTo(const std::string& path) const {
+std::vector<testenv::TestServer::Request> testenv::TestServer::requestsTo(const std::string& path) const {
     std::lock_guard lk(mu_);
     std::vector<Request> out;
     for (const auto& r : requests_)
@@ -252,34 +269,35 @@ std::vector<TestServer::Request> TestServer::requestsTo(const std::string& path)
     return out;
 }
 
-size_t TestServer::requestCount() const {
+size_t testenv::TestServer::requestCount() const {
     std::lock_guard lk(mu_);
     return requests_.size();
 }
 
-size_t TestServer::requestCountTo(const std::string& path) const {
+size_t testenv::TestServer::requestCountTo(const std::string& path) const {
     std::lock_guard lk(mu_);
-    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; }));
+    return static_cast<size_t>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; }));
 }
 
-TestServer::Request TestServer::lastRequest() const {
+testenv::TestServer::Request testenv::TestServer::lastRequest() const {
     std::lock_guard lk(mu_);
     return requests_.empty() ? Request{} : requests_.back();
 }
 
-void TestServer::clearRequests() {
+void testenv::TestServer::clearRequests() {
     std::lock_guard lk(mu_);
     requests_.clear();
 }
 
-bool TestServer::waitForRequests(size_t count, double wallTimeout) const {
+bool testenv::TestServer::waitForRequests(size_t count, double wallTimeout) const {
     std::unique_lock lk(mu_);
-    return cv_.wait_for(lk, std::chrono::duration<double>(wallTimeout),
-                        [&] { return requests_.size() >= count || stopping_.load(); }) &&
-           requests_.size() >= count;
+    return cv_.wait_for(lk, std::chrono::duration<double>(wallTimeout), [&] {
+        return requests_.size() >= count || stopping_.load();
+    }) && requests_.size() >= count;
 }
 
-void TestServer::stop() {
+void testenv::TestServer::stop() {
     if (stopping_.exchange(true)) return;
     if (wakePipe_[1] >= 0) {
         char x = 1;
@@ -302,7 +320,7 @@ void TestServer::stop() {
     listenFd_ = -1;
 }
 
-void TestServer::reapFinishedLocked() {
+void testenv::TestServer::reapFinishedLocked() {
     for (auto it = conns_.begin(); it != conns_.end();) {
         if ((*it)->done.load()) {
             if ((*it)->thread.joinable()) (*it)->thread.join();
@@ -313,7 +331,7 @@ void TestServer::reapFinishedLocked() {
     }
 }
 
-void TestServer::acceptLoop() {
+void testenv::TestServer::acceptLoop() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         int n = ::poll(fds, 2, 1000);
@@ -335,7 +353,7 @@ void TestServer::acceptLoop() {
     }
 }
 
-TestServer::Reply TestServer::replyFor(const Request& r) {
+testenv::TestServer::Reply testenv::TestServer::replyFor(const Request& r) {
     Handler h;
     Reply fallback;
     {
@@ -354,7 +372,7 @@ TestServer::Reply TestServer::replyFor(const Request& r) {
     }
 }
 
-void TestServer::serve(Connection* c) {
+void testenv::TestServer::serve(Connection* c) {
     const int fd = c->fd;
     std::string buf;
     bool keepOpen = true;
@@ -397,7 +415,8 @@ void TestServer::serve(Connection* c) {
             size_t start = 0;
             while (start <= req.rawQuery.size()) {
                 size_t amp = req.rawQuery.find('&', start);
-                std::string pair = req.rawQuery.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+                std::string pair =
+                    req.rawQuery.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
                 if (!pair.empty()) {
                     size_t eq = pair.find('=');
                     if (eq == std::string::npos)
@@ -414,16 +433,19 @@ void TestServer::serve(Connection* c) {
             size_t start = 0;
             while (start < v.size()) {
                 size_t semi = v.find(';', start);
-                std::string item = trim(std::string_view(v).substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+                std::string item = trim(
+                    std::string_view(v).substr(start, semi == std::string::npos ? std::string::npos : semi - start));
                 if (!item.empty()) {
                     size_t eq = item.find('=');
-                    req.cookies.emplace_back(trim(item.substr(0, eq)), eq == std::string::npos ? "" : trim(item.substr(eq + 1)));
+                    req.cookies.emplace_back(trim(item.substr(0, eq)),
+                                             eq == std::string::npos ? "" : trim(item.substr(eq + 1)));
                 }
                 if (semi == std::string::npos) break;
                 start = semi + 1;
             }
         }
-        if (auto conn = req.header("Connection"); conn && lower(*conn).find("close") != std::string::npos) keepOpen = false;
+        if (auto conn = req.header("Connection"); conn && lower(*conn).find("close") != std::string::npos)
+            keepOpen = false;
         if (auto expect = req.header("Expect"); expect && lower(*expect) == "100-continue")
             sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
 

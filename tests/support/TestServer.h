@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace testenv {
+
 class TestServer {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -69,13 +71,13 @@ public:
 
     struct Request {
         std::string method;
-        std::string target;    // as sent: path and query
-        std::string path;      // without the query, as sent (escapes kept)
-        std::string rawQuery;  // without "?", as sent
-        Fields query;          // the query's pairs in order, percent-escapes decoded
-        Fields headers;        // in order
-        Fields cookies;        // from the Cookie header fields, in order
-        std::string body;      // decoded from chunks when chunked
+        std::string target;       // as sent: path and query
+        std::string path;         // without the query, as sent (escapes kept)
+        std::string rawQuery;     // without "?", as sent
+        Fields query;             // the query's pairs in order, percent-escapes decoded
+        Fields headers;           // in order
+        Fields cookies;           // from the Cookie header fields, in order
+        std::string body;         // decoded from chunks when chunked
         std::vector<Part> parts;  // for multipart/form-data bodies, in order
 
         std::optional<std::string> header(std::string_view name) const;
@@ -144,3 +146,5 @@ private:
     std::vector<Request> requests_;
     std::list<std::unique_ptr<Connection>> conns_;
 };
+
+}  // namespace testenv

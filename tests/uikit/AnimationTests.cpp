@@ -8,7 +8,7 @@
 #include "tests/uikit/UIKitTestSupport.h"
 
 namespace {
-double presentedOpacity(UIView& v) { return v.layer()->presentation(RunLoop::main().now()).opacity; }
+double presentedOpacity(UIView& v) { return v.layer()->presentation(yv::RunLoop::main().now()).opacity; }
 
 class AnimDelegate : public CAAnimationDelegate {
 public:
@@ -35,11 +35,11 @@ TEST(UIViewAnimations, FinalValuesAtOnceCompletionWhenDue) {
     EXPECT_EQ(v->alpha(), 0) << "code sees the final value at once";
     EXPECT_EQ(v->frame().origin.x, 100);
     EXPECT_DOUBLE_EQ(presentedOpacity(*v), 1) << "the screen still shows the start";
-    RunLoop::main().fastForwardBy(0.25);
+    yv::RunLoop::main().fastForwardBy(0.25);
     EXPECT_NEAR(presentedOpacity(*v), 0.75, 1e-9);
-    EXPECT_NEAR(v->layer()->presentation(RunLoop::main().now()).position.x, 75, 1e-9);
+    EXPECT_NEAR(v->layer()->presentation(yv::RunLoop::main().now()).position.x, 75, 1e-9);
     EXPECT_TRUE(done.empty());
-    RunLoop::main().fastForwardBy(0.75);
+    yv::RunLoop::main().fastForwardBy(0.75);
     EXPECT_EQ(done, (std::vector<bool>{true}));
     EXPECT_FALSE(v->layer()->hasAnimations());
     EXPECT_DOUBLE_EQ(presentedOpacity(*v), 0);
@@ -48,25 +48,28 @@ TEST(UIViewAnimations, FinalValuesAtOnceCompletionWhenDue) {
 TEST(UIViewAnimations, DelayShowsTheOldValueAndCompletionComesAfterIt) {
     auto v = uitest::view(CGRectMake(0, 0, 10, 10));
     int calls = 0;
-    UIView::animateWithDuration(0.5, 1.0, 0, [&] { v->setAlpha(0.2); }, [&](bool) { ++calls; });
-    RunLoop::main().fastForwardBy(0.9);
+    UIView::animateWithDuration(
+        0.5, 1.0, 0, [&] { v->setAlpha(0.2); }, [&](bool) { ++calls; });
+    yv::RunLoop::main().fastForwardBy(0.9);
     EXPECT_DOUBLE_EQ(presentedOpacity(*v), 1);
-    RunLoop::main().fastForwardBy(0.5);
+    yv::RunLoop::main().fastForwardBy(0.5);
     EXPECT_EQ(calls, 0);
-    RunLoop::main().fastForwardBy(0.1);
+    yv::RunLoop::main().fastForwardBy(0.1);
     EXPECT_EQ(calls, 1);
 
     // Nothing animatable in the block (a text, hidden): the completion still waits its time.
-    UIView::animateWithDuration(1.0, [&] { v->setHidden(true); }, [&](bool f) { calls += f ? 10 : 100; });
+    UIView::animateWithDuration(
+        1.0, [&] { v->setHidden(true); }, [&](bool f) { calls += f ? 10 : 100; });
     EXPECT_TRUE(v->isHidden());
-    RunLoop::main().fastForwardBy(0.99);
+    yv::RunLoop::main().fastForwardBy(0.99);
     EXPECT_EQ(calls, 1);
-    RunLoop::main().fastForwardBy(0.02);
+    yv::RunLoop::main().fastForwardBy(0.02);
     EXPECT_EQ(calls, 11);
     // Without animations the changes apply and the completion runs on the next pass.
     UIView::setAnimationsEnabled(false);
-    UIView::animateWithDuration(5, [&] { v->setAlpha(1); }, [&](bool) { ++calls; });
-    RunLoop::main().runUntilIdle();
+    UIView::animateWithDuration(
+        5, [&] { v->setAlpha(1); }, [&](bool) { ++calls; });
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, 12);
     UIView::setAnimationsEnabled(true);
 }
@@ -88,13 +91,13 @@ TEST(UIViewAnimations, RemovedAnimationsCompleteUnfinished) {
         parent->addSubview(v);
         window->addSubview(parent);
         std::vector<bool> done;
-        UIView::animateWithDuration(1, 0, UIViewAnimationOptionRepeat, [&] { v->setAlpha(0.5); },
-                                    [&](bool f) { done.push_back(f); });
-        RunLoop::main().fastForwardBy(10);
+        UIView::animateWithDuration(
+            1, 0, UIViewAnimationOptionRepeat, [&] { v->setAlpha(0.5); }, [&](bool f) { done.push_back(f); });
+        yv::RunLoop::main().fastForwardBy(10);
         EXPECT_TRUE(done.empty()) << c.name << ": a repeating animation does not end by itself";
         c.interrupt(*v);
         EXPECT_TRUE(done.empty()) << c.name << ": the completion comes on the next pass";
-        RunLoop::main().runUntilIdle();
+        yv::RunLoop::main().runUntilIdle();
         EXPECT_EQ(done, (std::vector<bool>{false})) << c.name;
         EXPECT_EQ(v->alpha(), 0.5) << c.name;
     }
@@ -105,10 +108,10 @@ TEST(UIViewAnimations, AnimatingViewsIgnoreTouchesUnlessAllowed) {
         auto window = uitest::keyWindow();
         auto v = uitest::view(CGRectMake(0, 0, 100, 100), 5);
         window->addSubview(v);
-        UIView::animateWithDuration(1, 0, allow ? UIViewAnimationOptionAllowUserInteraction : 0,
-                                    [&] { v->setAlpha(0.9); }, nullptr);
+        UIView::animateWithDuration(
+            1, 0, allow ? UIViewAnimationOptionAllowUserInteraction : 0, [&] { v->setAlpha(0.9); }, nullptr);
         EXPECT_EQ(uitest::hitTag(*window, {50, 50}), allow ? 5 : 99) << allow;
-        RunLoop::main().fastForwardBy(1.1);
+        yv::RunLoop::main().fastForwardBy(1.1);
         EXPECT_EQ(uitest::hitTag(*window, {50, 50}), 5);
     }
 }
@@ -124,16 +127,16 @@ TEST(LayerAnimations, BasicRotationRepeatsUntilRemoved) {
     spin->setDelegate(delegate);
     v->layer()->addAnimation(spin, "rotationAnimation");
     EXPECT_TRUE(delegate->log.empty());
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"start"}));
-    RunLoop::main().fastForwardBy(0.2);  // a quarter turn
-    auto t = v->layer()->presentation(RunLoop::main().now()).transform;
+    yv::RunLoop::main().fastForwardBy(0.2);  // a quarter turn
+    auto t = v->layer()->presentation(yv::RunLoop::main().now()).transform;
     EXPECT_NEAR(std::atan2(t.b, t.a), M_PI / 2, 1e-5);
-    RunLoop::main().fastForwardBy(100);
+    yv::RunLoop::main().fastForwardBy(100);
     EXPECT_NE(v->layer()->animationForKey("rotationAnimation"), nullptr);
     EXPECT_TRUE(CGAffineTransformIsIdentity(v->transform())) << "layer animations leave the model alone";
     v->layer()->removeAnimationForKey("rotationAnimation");
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"start", "stop:removed"}));
     EXPECT_EQ(v->layer()->animationKeys().size(), 0u);
 }
@@ -148,14 +151,14 @@ TEST(LayerAnimations, KeyframesRepeatCountFillAndRemoval) {
     auto delegate = std::make_shared<AnimDelegate>();
     fade->setDelegate(delegate);
     layer->addAnimation(fade, "fade");
-    auto opacityAt = [&] { return layer->presentation(RunLoop::main().now()).opacity; };
-    RunLoop::main().fastForwardBy(0.25);
+    auto opacityAt = [&] { return layer->presentation(yv::RunLoop::main().now()).opacity; };
+    yv::RunLoop::main().fastForwardBy(0.25);
     EXPECT_NEAR(opacityAt(), 0.5, 1e-9);
-    RunLoop::main().fastForwardBy(0.5);  // 0.75: between 1 and 0.5
+    yv::RunLoop::main().fastForwardBy(0.5);  // 0.75: between 1 and 0.5
     EXPECT_NEAR(opacityAt(), 0.75, 1e-9);
-    RunLoop::main().fastForwardBy(0.5);  // second round, 0.25 in
+    yv::RunLoop::main().fastForwardBy(0.5);  // second round, 0.25 in
     EXPECT_NEAR(opacityAt(), 0.5, 1e-9);
-    RunLoop::main().fastForwardBy(0.8);  // past the end: removed, the model shows
+    yv::RunLoop::main().fastForwardBy(0.8);  // past the end: removed, the model shows
     EXPECT_EQ(layer->animationForKey("fade"), nullptr);
     EXPECT_DOUBLE_EQ(opacityAt(), 1);
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"start", "stop:finished"}));
@@ -169,8 +172,8 @@ TEST(LayerAnimations, KeyframesRepeatCountFillAndRemoval) {
     hold->removedOnCompletion = false;
     hold->fillMode = kCAFillModeForwards;
     layer->addAnimation(hold, "move");
-    RunLoop::main().fastForwardBy(2);
-    EXPECT_DOUBLE_EQ(layer->presentation(RunLoop::main().now()).position.x, 50);
+    yv::RunLoop::main().fastForwardBy(2);
+    EXPECT_DOUBLE_EQ(layer->presentation(yv::RunLoop::main().now()).position.x, 50);
     auto second = CABasicAnimation::animationWithKeyPath("position.x");
     second->byValue = 10.0;
     second->setDelegate(delegate);
@@ -182,15 +185,20 @@ TEST(LayerAnimations, KeyframesRepeatCountFillAndRemoval) {
 TEST(UIViewAnimations, SpringOvershootsAndSettlesWhenDue) {
     auto v = uitest::view(CGRectMake(0, 0, 10, 10));  // centre (5, 5)
     bool finished = false;
-    UIView::animateWithDuration(0.5, 0, 0.3, 0, 0, [&] { v->setCenter({105, 5}); }, [&](bool f) { finished = f; });
+    UIView::animateWithDuration(
+        0.5, 0, 0.3, 0, 0,
+        [&] {
+            v->setCenter({105, 5});
+        },
+        [&](bool f) { finished = f; });
     double highest = 0;
     for (int i = 0; i < 9; ++i) {
-        RunLoop::main().fastForwardBy(0.05);
-        highest = std::max(highest, v->layer()->presentation(RunLoop::main().now()).position.x);
+        yv::RunLoop::main().fastForwardBy(0.05);
+        highest = std::max(highest, v->layer()->presentation(yv::RunLoop::main().now()).position.x);
     }
     EXPECT_GT(highest, 105) << "a lightly damped spring passes its target";
     EXPECT_FALSE(finished);
-    RunLoop::main().fastForwardBy(0.06);
+    yv::RunLoop::main().fastForwardBy(0.06);
     EXPECT_TRUE(finished);
-    EXPECT_EQ(v->layer()->presentation(RunLoop::main().now()).position.x, 105);
+    EXPECT_EQ(v->layer()->presentation(yv::RunLoop::main().now()).position.x, 105);
 }

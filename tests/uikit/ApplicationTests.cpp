@@ -18,9 +18,7 @@ public:
     }
     void applicationWillResignActive(UIApplication*) override { log.push_back("willResign"); }
     void applicationDidEnterBackground(UIApplication*) override { log.push_back("background"); }
-    void applicationWillEnterForeground(UIApplication* app) override {
-        log.push_back("willEnterForeground");
-    }
+    void applicationWillEnterForeground(UIApplication* app) override { log.push_back("willEnterForeground"); }
     void applicationDidBecomeActive(UIApplication*) override { log.push_back("active"); }
     void applicationDidReceiveRemoteNotification(UIApplication* app, const nlohmann::json& info) override {
         log.push_back(std::string("remote:") + info.value("type", "") +
@@ -79,14 +77,14 @@ TEST(UIApplicationServices, URLsRegistrationBadgeAndStatusBar) {
     app->setURLHandler([](const std::string& url) { return url.rfind("weixin:", 0) == 0; });
     EXPECT_TRUE(app->canOpenURL("weixin://"));
     EXPECT_FALSE(app->openURL("https://example.org/b"));
-    EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{"https://example.org/a", "weixin://app/wx1/",
-                                                           "https://example.org/b"}));
+    EXPECT_EQ(app->openedURLs(),
+              (std::vector<std::string>{"https://example.org/a", "weixin://app/wx1/", "https://example.org/b"}));
 
-    app->registerUserNotificationSettings(UIUserNotificationSettings::settingsForTypes(
-        UIUserNotificationTypeBadge | UIUserNotificationTypeAlert));
+    app->registerUserNotificationSettings(
+        UIUserNotificationSettings::settingsForTypes(UIUserNotificationTypeBadge | UIUserNotificationTypeAlert));
     app->registerForRemoteNotifications();
     EXPECT_TRUE(delegate->log.empty()) << "the settings answer comes later";
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"settings:5"}));
     EXPECT_EQ(app->remoteRegistrationRequests(), 1);
     EXPECT_EQ(app->enabledRemoteNotificationTypes(), 5u);
@@ -123,9 +121,9 @@ TEST(UIApplicationWindows, KeyWindowFollowsMakeKeyAndGoesWithTheWindow) {
 }
 
 TEST(UIScreenAndDevice, FollowTheDeviceProfile) {
-    DeviceProfile::current().screenWidth = 375;
-    DeviceProfile::current().screenHeight = 667;
-    DeviceProfile::current().systemVersion = "7.0.4";
+    yv::DeviceProfile::current().screenWidth = 375;
+    yv::DeviceProfile::current().screenHeight = 667;
+    yv::DeviceProfile::current().systemVersion = "7.0.4";
     EXPECT_EQ(UIScreen::mainScreen()->bounds(), CGRectMake(0, 0, 375, 667));
     EXPECT_EQ(UIScreen::mainScreen()->currentMode().size, CGSizeMake(750, 1334));
     EXPECT_EQ(UIDevice::currentDevice()->systemVersion(), "7.0.4");

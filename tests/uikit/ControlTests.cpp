@@ -60,13 +60,13 @@ TEST(UIButtonActions, AButtonWhoseActionReleasesItsOwnViewDoesNotCrash) {
     auto window = uitest::keyWindow();
     auto screen = std::make_shared<ClosingScreen>();
     screen->build(window);
-    UITouchSimulation::tap({50, 30});
+    yv::UITouchSimulation::tap({50, 30});
     EXPECT_EQ(screen->closes, 2);
     EXPECT_EQ(screen->container, nullptr);
     EXPECT_TRUE(window->subviews().empty());
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(screen->weakButton.expired()) << "nothing keeps the button once the touch is over";
-    UITouchSimulation::tap({50, 30});  // nothing there any more
+    yv::UITouchSimulation::tap({50, 30});  // nothing there any more
     EXPECT_EQ(screen->closes, 2);
 }
 
@@ -77,7 +77,7 @@ TEST(UIButtonActions, TargetsAreWeakAndActionsTakeTheirSender) {
     auto target = std::make_shared<Target>();
     button->addTarget(target, &Target::tapped, UIControlEventTouchUpInside);
     button->addTarget(target, &Target::withSender, UIControlEventTouchUpInside);
-    UITouchSimulation::tap({10, 10});
+    yv::UITouchSimulation::tap({10, 10});
     EXPECT_EQ(target->log, (std::vector<std::string>{"tapped", "sender"}));
     EXPECT_EQ(target->lastSender, button.get());
     EXPECT_EQ(button->allTargets().size(), 1u);
@@ -90,7 +90,7 @@ TEST(UIButtonActions, TargetsAreWeakAndActionsTakeTheirSender) {
     std::weak_ptr<Target> weak = target;
     target.reset();
     EXPECT_TRUE(weak.expired()) << "the button does not keep its target";
-    UITouchSimulation::tap({10, 10});  // a dead target hears nothing
+    yv::UITouchSimulation::tap({10, 10});  // a dead target hears nothing
     EXPECT_TRUE(button->allTargets().empty());
 }
 
@@ -119,10 +119,10 @@ TEST(UIControlEvents, TouchSequencesTable) {
         button->addTarget(t, &Target::dragExit, UIControlEventTouchDragExit);
         button->addTarget(t, &Target::dragEnter, UIControlEventTouchDragEnter);
         button->setEnabled(c.enabled);
-        int id = UITouchSimulation::touchDown(c.path.front());
+        int id = yv::UITouchSimulation::touchDown(c.path.front());
         EXPECT_EQ(button->isHighlighted(), c.enabled) << c.name;
-        for (size_t i = 1; i < c.path.size(); ++i) UITouchSimulation::touchMove(id, c.path[i]);
-        UITouchSimulation::touchUp(id);
+        for (size_t i = 1; i < c.path.size(); ++i) yv::UITouchSimulation::touchMove(id, c.path[i]);
+        yv::UITouchSimulation::touchUp(id);
         EXPECT_FALSE(button->isHighlighted()) << c.name;
         EXPECT_EQ(t->log, c.want) << c.name;
     }
@@ -203,9 +203,9 @@ TEST(UIImageViewBehaviour, SizeTouchesAndAnimationFrames) {
     iv->setAnimationRepeatCount(2);
     iv->startAnimating();
     EXPECT_EQ(iv->displayedImage(), a);
-    RunLoop::main().fastForwardBy(0.6);
+    yv::RunLoop::main().fastForwardBy(0.6);
     EXPECT_EQ(iv->displayedImage(), b);
-    RunLoop::main().fastForwardBy(1.5);
+    yv::RunLoop::main().fastForwardBy(1.5);
     EXPECT_FALSE(iv->isAnimating());
     EXPECT_EQ(iv->displayedImage(), img);
     EXPECT_EQ(UIViewContentModeRect(UIViewContentMode::ScaleAspectFit, CGRectMake(0, 0, 100, 100), {50, 25}),

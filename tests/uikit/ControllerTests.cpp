@@ -54,17 +54,17 @@ TEST(ViewControllerAppearance, RootOfAWindowAndChildren) {
     root->view()->addSubview(child->view());
     child->didMoveToParentViewController(root.get());
     child->view()->removeFromSuperview();
-    EXPECT_EQ(*log, (Log{"child.viewDidLoad", "child.viewWillAppear", "child.viewDidAppear",
-                         "child.viewWillDisappear", "child.viewDidDisappear"}));
+    EXPECT_EQ(*log, (Log{"child.viewDidLoad", "child.viewWillAppear", "child.viewDidAppear", "child.viewWillDisappear",
+                         "child.viewDidDisappear"}));
 
     // Replacing the root makes the old one disappear; children in its view go along.
     root->view()->addSubview(child->view());
     log->clear();
     auto other = std::make_shared<LoggingController>("other", log);
     window->setRootViewController(other);
-    EXPECT_EQ(*log, (Log{"root.viewWillDisappear", "child.viewWillDisappear", "root.viewDidDisappear",
-                         "child.viewDidDisappear", "other.viewDidLoad", "other.viewWillAppear",
-                         "other.viewDidAppear"}));
+    EXPECT_EQ(*log,
+              (Log{"root.viewWillDisappear", "child.viewWillDisappear", "root.viewDidDisappear",
+                   "child.viewDidDisappear", "other.viewDidLoad", "other.viewWillAppear", "other.viewDidAppear"}));
 }
 
 TEST(NavigationController, PushAndPopWithoutAnimation) {
@@ -97,9 +97,9 @@ TEST(NavigationController, AnimatedTransitionsRunOnTheClock) {
     EXPECT_EQ(nav->topViewController(), b) << "the stack changes at once";
     EXPECT_EQ(*f.log, (Log{"B.viewDidLoad", "A.viewWillDisappear(animated)", "B.viewWillAppear(animated)"}));
     EXPECT_NE(a->view()->superview(), nullptr) << "both views show during the slide";
-    RunLoop::main().fastForwardBy(UINavigationController::kTransitionDuration - 0.01);
+    yv::RunLoop::main().fastForwardBy(UINavigationController::kTransitionDuration - 0.01);
     EXPECT_EQ(f.log->size(), 3u);
-    RunLoop::main().fastForwardBy(0.02);
+    yv::RunLoop::main().fastForwardBy(0.02);
     EXPECT_EQ(*f.log, (Log{"B.viewDidLoad", "A.viewWillDisappear(animated)", "B.viewWillAppear(animated)",
                            "A.viewDidDisappear(animated)", "B.viewDidAppear(animated)"}));
     EXPECT_EQ(a->view()->superview(), nullptr);
@@ -110,7 +110,7 @@ TEST(NavigationController, AnimatedTransitionsRunOnTheClock) {
     nav->pushViewController(c, true);
     EXPECT_EQ(*f.log, (Log{"B.viewDidDisappear(animated)", "A.viewDidAppear(animated)", "C.viewDidLoad",
                            "A.viewWillDisappear(animated)", "C.viewWillAppear(animated)"}));
-    RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<UIViewController>>{a, c}));
     EXPECT_EQ(b->parentViewController(), nullptr);
     EXPECT_EQ(c->appearState(), UIViewController::AppearState::Appeared);
@@ -137,8 +137,8 @@ TEST(NavigationController, PopToRootSkipsTheMiddleAndTheBackButtonPops) {
     ASSERT_NE(back, nullptr);
     EXPECT_NE(nav->navigationBar()->recursiveDescription().find("title=\"首页\""), std::string::npos);
     f.log->clear();
-    UITouchSimulation::tapView(*back);
-    RunLoop::main().fastForwardBy(1);
+    yv::UITouchSimulation::tapView(*back);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(f.log->back(), "A.viewDidAppear(animated)");
 
@@ -178,12 +178,12 @@ TEST(NavigationBar, StandaloneBarAsksItsDelegateBeforePopping) {
     EXPECT_NE(dump.find("title=\"分享\""), std::string::npos) << dump;
 
     delegate->allow = false;
-    UITouchSimulation::tapView(*findBackButton(*bar));
+    yv::UITouchSimulation::tapView(*findBackButton(*bar));
     EXPECT_EQ(delegate->asked, (std::vector<std::string>{"问题详情"}));
     EXPECT_EQ(bar->items().size(), 2u);
     delegate->allow = true;
     bar->layoutIfNeeded();
-    UITouchSimulation::tapView(*findBackButton(*bar));
+    yv::UITouchSimulation::tapView(*findBackButton(*bar));
     EXPECT_EQ(bar->items().size(), 1u);
     EXPECT_EQ(bar->topItem()->title(), "返回");
     EXPECT_EQ(custom->bar, nullptr);
@@ -199,7 +199,7 @@ TEST(ModalPresentation, PresentAndDismissInOrderWithCompletions) {
     EXPECT_EQ(modal->presentingViewController(), root);
     EXPECT_EQ(*f.log, (Log{"modal.viewDidLoad", "root.viewWillDisappear(animated)", "modal.viewWillAppear(animated)"}));
     EXPECT_TRUE(done.empty());
-    RunLoop::main().fastForwardBy(UIViewController::kModalTransitionDuration);
+    yv::RunLoop::main().fastForwardBy(UIViewController::kModalTransitionDuration);
     EXPECT_EQ(*f.log, (Log{"modal.viewDidLoad", "root.viewWillDisappear(animated)", "modal.viewWillAppear(animated)",
                            "root.viewDidDisappear(animated)", "modal.viewDidAppear(animated)"}));
     EXPECT_EQ(done, (std::vector<std::string>{"presented"}));
@@ -215,7 +215,7 @@ TEST(ModalPresentation, PresentAndDismissInOrderWithCompletions) {
     f.log->clear();
     modal->dismissViewControllerAnimated(true, [&] { done.push_back("dismissed"); });
     EXPECT_EQ(*f.log, (Log{"modal.viewWillDisappear(animated)", "root.viewWillAppear(animated)"}));
-    RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(*f.log, (Log{"modal.viewWillDisappear(animated)", "root.viewWillAppear(animated)",
                            "modal.viewDidDisappear(animated)", "root.viewDidAppear(animated)"}));
     EXPECT_EQ(done, (std::vector<std::string>{"presented", "dismissed"}));
@@ -284,7 +284,7 @@ TEST(TabBarController, TapsCallTheDelegateCodeDoesNot) {
     EXPECT_EQ(tbc->tabBar()->itemButtons().size(), 4u);
 
     // A tap on the third tab.
-    UITouchSimulation::tap({200, 540});
+    yv::UITouchSimulation::tap({200, 540});
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"should:精彩", "did:精彩@2"}));
     EXPECT_EQ(tbc->selectedIndex(), 2);
     EXPECT_EQ(*f.log, (Log{"精彩.viewDidLoad", "悠维.viewWillDisappear", "精彩.viewWillAppear", "悠维.viewDidDisappear",
@@ -296,7 +296,7 @@ TEST(TabBarController, TapsCallTheDelegateCodeDoesNot) {
     tbc->setSelectedIndex(3);
     EXPECT_TRUE(delegate->log.empty());
     delegate->allow = false;
-    UITouchSimulation::tap({40, 540});
+    yv::UITouchSimulation::tap({40, 540});
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"should:悠维"}));
     EXPECT_EQ(tbc->selectedIndex(), 3);
 
@@ -311,8 +311,8 @@ TEST(TabBarController, TapsCallTheDelegateCodeDoesNot) {
     nav->popViewControllerAnimated(false);
     EXPECT_FALSE(tbc->tabBar()->isHidden());
     nav->pushViewController(f.make("plain"), false);
-    UITouchSimulation::tap({300, 540});
-    RunLoop::main().fastForwardBy(1);
+    yv::UITouchSimulation::tap({300, 540});
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(delegate->log.back(), "did:我的@3");
 }

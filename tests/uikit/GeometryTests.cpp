@@ -41,7 +41,8 @@ TEST(Geometry, RectangleOperations) {
 }
 
 TEST(Geometry, AffineTransforms) {
-    CGAffineTransform t = CGAffineTransformConcat(CGAffineTransformMakeScale(2, 3), CGAffineTransformMakeTranslation(5, 7));
+    CGAffineTransform t =
+        CGAffineTransformConcat(CGAffineTransformMakeScale(2, 3), CGAffineTransformMakeTranslation(5, 7));
     CGPoint p = CGPointApplyAffineTransform({1, 1}, t);
     EXPECT_DOUBLE_EQ(p.x, 7);  // scaled first, then moved
     EXPECT_DOUBLE_EQ(p.y, 10);

@@ -6,17 +6,23 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/uikit/UIKitTestSupport.h"
 
-using UITouchSimulation::tap;
+using yv::UITouchSimulation::tap;
 
 namespace {
 const char* stateName(UIGestureRecognizerState s) {
     switch (s) {
-    case UIGestureRecognizerState::Possible: return "possible";
-    case UIGestureRecognizerState::Began: return "began";
-    case UIGestureRecognizerState::Changed: return "changed";
-    case UIGestureRecognizerState::Ended: return "ended";
-    case UIGestureRecognizerState::Cancelled: return "cancelled";
-    case UIGestureRecognizerState::Failed: return "failed";
+        case UIGestureRecognizerState::Possible:
+            return "possible";
+        case UIGestureRecognizerState::Began:
+            return "began";
+        case UIGestureRecognizerState::Changed:
+            return "changed";
+        case UIGestureRecognizerState::Ended:
+            return "ended";
+        case UIGestureRecognizerState::Cancelled:
+            return "cancelled";
+        case UIGestureRecognizerState::Failed:
+            return "failed";
     }
     return "?";
 }
@@ -85,26 +91,26 @@ TEST(TapGesture, SingleDoubleAndWaitingForTheDoubleToFail) {
 
     tap({100, 100});
     EXPECT_TRUE(s.handler->log.empty()) << "the single tap waits for the double tap to fail";
-    RunLoop::main().fastForwardBy(UITapGestureRecognizer::kTapInterval + 0.01);
+    yv::RunLoop::main().fastForwardBy(UITapGestureRecognizer::kTapInterval + 0.01);
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"single:ended"}));
 
     s.handler->log.clear();
     tap({100, 100}, 2);
-    RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"double:ended"}));
 
     // Two taps too far apart in time are two single taps.
     s.handler->log.clear();
     tap({100, 100});
-    RunLoop::main().fastForwardBy(0.5);
+    yv::RunLoop::main().fastForwardBy(0.5);
     tap({100, 100});
-    RunLoop::main().fastForwardBy(0.5);
+    yv::RunLoop::main().fastForwardBy(0.5);
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"single:ended", "single:ended"}));
     // A touch that wanders off is no tap; the view sees the whole sequence.
     s.handler->log.clear();
     s.area->log.clear();
-    UITouchSimulation::drag({100, 100}, {100, 160});
-    RunLoop::main().fastForwardBy(1);
+    yv::UITouchSimulation::drag({100, 100}, {100, 160});
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_TRUE(s.handler->log.empty());
     EXPECT_EQ(s.area->log, (std::vector<std::string>{"began", "moved", "ended"}));
 }
@@ -143,26 +149,26 @@ TEST(LongPressGesture, BeginsOnTheClockAndEndsWithTheTouch) {
     Scene s;
     auto press = std::make_shared<UILongPressGestureRecognizer>(s.handler, &Handler::press);
     s.area->addGestureRecognizer(press);
-    int id = UITouchSimulation::touchDown({100, 100});
-    RunLoop::main().fastForwardBy(0.4);
+    int id = yv::UITouchSimulation::touchDown({100, 100});
+    yv::RunLoop::main().fastForwardBy(0.4);
     EXPECT_TRUE(s.handler->log.empty());
-    RunLoop::main().fastForwardBy(0.2);
+    yv::RunLoop::main().fastForwardBy(0.2);
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"press:began"}));
     EXPECT_EQ(s.area->log, (std::vector<std::string>{"began", "cancelled"}));
-    UITouchSimulation::touchMove(id, {120, 100});
-    UITouchSimulation::touchUp(id);
+    yv::UITouchSimulation::touchMove(id, {120, 100});
+    yv::UITouchSimulation::touchUp(id);
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"press:began", "press:changed", "press:ended"}));
     EXPECT_EQ(press->state(), UIGestureRecognizerState::Possible) << "reset once the touches are over";
 
     // Too short, or moved too far before the time: nothing.
     s.handler->log.clear();
-    id = UITouchSimulation::touchDown({100, 100});
-    RunLoop::main().fastForwardBy(0.3);
-    UITouchSimulation::touchUp(id);
-    id = UITouchSimulation::touchDown({100, 100});
-    UITouchSimulation::touchMove(id, {100, 130});
-    RunLoop::main().fastForwardBy(1);
-    UITouchSimulation::touchUp(id);
+    id = yv::UITouchSimulation::touchDown({100, 100});
+    yv::RunLoop::main().fastForwardBy(0.3);
+    yv::UITouchSimulation::touchUp(id);
+    id = yv::UITouchSimulation::touchDown({100, 100});
+    yv::UITouchSimulation::touchMove(id, {100, 130});
+    yv::RunLoop::main().fastForwardBy(1);
+    yv::UITouchSimulation::touchUp(id);
     EXPECT_TRUE(s.handler->log.empty());
 }
 
@@ -170,7 +176,7 @@ TEST(PanGesture, StatesTranslationAndVelocity) {
     Scene s;
     auto pan = std::make_shared<UIPanGestureRecognizer>(s.handler, &Handler::pan);
     s.area->addGestureRecognizer(pan);
-    UITouchSimulation::drag({100, 100}, {100, 200}, 4, 0.4);
+    yv::UITouchSimulation::drag({100, 100}, {100, 200}, 4, 0.4);
     ASSERT_GE(s.handler->log.size(), 3u);
     EXPECT_EQ(s.handler->log.front(), "pan:began");
     EXPECT_EQ(s.handler->log[1], "pan:changed");
@@ -179,21 +185,21 @@ TEST(PanGesture, StatesTranslationAndVelocity) {
     EXPECT_EQ(s.area->log, (std::vector<std::string>{"began", "cancelled"}));
 
     // Velocity in points per second (25 points every 0.1 s), in the view's coordinates.
-    int id = UITouchSimulation::touchDown({10, 10});
-    RunLoop::main().fastForwardBy(0.1);
-    UITouchSimulation::touchMove(id, {35, 10});
-    RunLoop::main().fastForwardBy(0.1);
-    UITouchSimulation::touchMove(id, {60, 10});
+    int id = yv::UITouchSimulation::touchDown({10, 10});
+    yv::RunLoop::main().fastForwardBy(0.1);
+    yv::UITouchSimulation::touchMove(id, {35, 10});
+    yv::RunLoop::main().fastForwardBy(0.1);
+    yv::UITouchSimulation::touchMove(id, {60, 10});
     EXPECT_NEAR(pan->velocityInView(s.area.get()).x, 250, 1e-2);  // the clock counts seconds since 1970
     pan->setTranslation(CGPointZero, s.area.get());
-    UITouchSimulation::touchMove(id, {70, 10});
+    yv::UITouchSimulation::touchMove(id, {70, 10});
     EXPECT_EQ(pan->translationInView(s.area.get()), CGPointMake(10, 0));
-    UITouchSimulation::touchUp(id);
+    yv::UITouchSimulation::touchUp(id);
 
     // Less than the hysteresis: no pan, the view gets its touches.
     s.handler->log.clear();
     s.area->log.clear();
-    UITouchSimulation::drag({100, 100}, {105, 100});
+    yv::UITouchSimulation::drag({100, 100}, {105, 100});
     EXPECT_TRUE(s.handler->log.empty());
     EXPECT_EQ(s.area->log, (std::vector<std::string>{"began", "moved", "ended"}));
 }
@@ -202,24 +208,24 @@ TEST(SwipeAndPinchGestures, DirectionsAndScale) {
     Scene s;
     auto right = std::make_shared<UISwipeGestureRecognizer>(s.handler, &Handler::swipe);
     s.area->addGestureRecognizer(right);
-    UITouchSimulation::drag({200, 100}, {100, 100});  // leftwards
+    yv::UITouchSimulation::drag({200, 100}, {100, 100});  // leftwards
     EXPECT_TRUE(s.handler->log.empty());
-    UITouchSimulation::drag({100, 100}, {200, 110});
+    yv::UITouchSimulation::drag({100, 100}, {200, 110});
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"swipe:ended"}));
     right->direction = UISwipeGestureRecognizerDirectionDown | UISwipeGestureRecognizerDirectionUp;
     s.handler->log.clear();
-    UITouchSimulation::drag({100, 300}, {100, 200});
-    UITouchSimulation::drag({100, 100}, {200, 100});
+    yv::UITouchSimulation::drag({100, 300}, {100, 200});
+    yv::UITouchSimulation::drag({100, 100}, {200, 100});
     EXPECT_EQ(s.handler->log, (std::vector<std::string>{"swipe:ended"}));
 
     Scene p;
     auto pinch = std::make_shared<UIPinchGestureRecognizer>(p.handler, &Handler::pinch);
     p.area->addGestureRecognizer(pinch);
-    UITouchSimulation::pinch({160, 200}, 100, 200);
+    yv::UITouchSimulation::pinch({160, 200}, 100, 200);
     EXPECT_EQ(p.handler->log.front(), "pinch:began");
     EXPECT_EQ(p.handler->log.back(), "pinch:ended");
     EXPECT_NEAR(p.handler->lastScale, 2, 1e-9);
-    EXPECT_EQ(UITouchSimulation::activeTouchCount(), 0);
+    EXPECT_EQ(yv::UITouchSimulation::activeTouchCount(), 0);
 }
 
 TEST(GestureDelegate, ShouldBeginReceiveAndSimultaneity) {
@@ -252,7 +258,7 @@ TEST(GestureDelegate, ShouldBeginReceiveAndSimultaneity) {
         innerPan->setDelegate(d);
         inner->addGestureRecognizer(innerPan);
         t.area->addGestureRecognizer(outerPan);
-        UITouchSimulation::drag({50, 50}, {50, 150});
+        yv::UITouchSimulation::drag({50, 50}, {50, 150});
         EXPECT_EQ(innerHandler->log.front(), "pan:began") << together;
         EXPECT_EQ(t.handler->log.empty(), !together) << together;
     }

@@ -16,7 +16,9 @@
 #include "tests/uikit/UIKitTestSupport.h"
 
 namespace {
-uint32_t at(const CairoCanvas& c, int x, int y) { return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x]; }
+uint32_t at(const yv::CairoCanvas& c, int x, int y) {
+    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
+}
 
 // A small card: background, rounded bordered badge with a shadow, a clipped picture, a label,
 // a custom button and a half transparent, rotated marker.
@@ -72,7 +74,7 @@ std::shared_ptr<UIView> smallTree() {
 
 TEST(Rendering, SmallTreeMatchesTheGolden) {
     auto card = smallTree();
-    auto canvas = UIRender::renderView(*card, 2);
+    auto canvas = yv::UIRender::renderView(*card, 2);
     ASSERT_EQ(canvas->pixelWidth(), 400);
     ASSERT_EQ(canvas->pixelHeight(), 240);
     EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit", "small_tree"), "");
@@ -96,10 +98,11 @@ TEST(Rendering, ProbesOfTheScreen) {
     auto faded = uitest::view(CGRectMake(0, 200, 20, 20));
     faded->setBackgroundColor(UIColor::blackColor());
     window->addSubview(faded);
-    UIView::animateWithDuration(1, 0, UIViewAnimationOptionCurveLinear, [&] { faded->setAlpha(0); }, nullptr);
-    RunLoop::main().fastForwardBy(0.5);
+    UIView::animateWithDuration(
+        1, 0, UIViewAnimationOptionCurveLinear, [&] { faded->setAlpha(0); }, nullptr);
+    yv::RunLoop::main().fastForwardBy(0.5);
 
-    auto canvas = UIRender::renderScreen(1);
+    auto canvas = yv::UIRender::renderScreen(1);
     EXPECT_EQ(at(*canvas, 10, 10), 0xFF0000FFu);
     EXPECT_EQ(at(*canvas, 70, 10), 0xFFFFFFFFu) << "clipped";
     EXPECT_EQ(at(*canvas, 105, 5), 0xFFFF0000u) << "content offset by the bounds origin";
@@ -116,6 +119,6 @@ TEST(Rendering, ProbesOfTheScreen) {
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
 
     std::string path = testenv::sandbox() + "/screen.png";
-    EXPECT_TRUE(UIRender::writeScreenPNG(path));
+    EXPECT_TRUE(yv::UIRender::writeScreenPNG(path));
     EXPECT_TRUE(std::filesystem::exists(path));
 }

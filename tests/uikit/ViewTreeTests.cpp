@@ -21,7 +21,10 @@ TEST(UIViewHitTest, TableOfCases) {
     };
     const Case cases[] = {
         {"child", [](UIView& p) { p.addSubview(view(CGRectMake(10, 10, 50, 50), 2)); }, {20, 20}, 2},
-        {"parent beside the child", [](UIView& p) { p.addSubview(view(CGRectMake(10, 10, 50, 50), 2)); }, {100, 100}, 1},
+        {"parent beside the child",
+         [](UIView& p) { p.addSubview(view(CGRectMake(10, 10, 50, 50), 2)); },
+         {100, 100},
+         1},
         {"outside everything", [](UIView&) {}, {300, 300}, 99},
         {"hidden child",
          [](UIView& p) {
@@ -29,77 +32,92 @@ TEST(UIViewHitTest, TableOfCases) {
              c->setHidden(true);
              p.addSubview(c);
          },
-         {20, 20}, 1},
+         {20, 20},
+         1},
         {"alpha 0.005 child",
          [](UIView& p) {
              auto c = view(CGRectMake(10, 10, 50, 50), 2);
              c->setAlpha(0.005);
              p.addSubview(c);
          },
-         {20, 20}, 1},
+         {20, 20},
+         1},
         {"alpha 0.02 child",
          [](UIView& p) {
              auto c = view(CGRectMake(10, 10, 50, 50), 2);
              c->setAlpha(0.02);
              p.addSubview(c);
          },
-         {20, 20}, 2},
+         {20, 20},
+         2},
         {"interaction off on the child",
          [](UIView& p) {
              auto c = view(CGRectMake(10, 10, 50, 50), 2);
              c->setUserInteractionEnabled(false);
              p.addSubview(c);
          },
-         {20, 20}, 1},
+         {20, 20},
+         1},
         {"interaction off on the parent hides its children",
          [](UIView& p) {
              p.setUserInteractionEnabled(false);
              p.addSubview(view(CGRectMake(10, 10, 50, 50), 2));
          },
-         {20, 20}, 99},
+         {20, 20},
+         99},
         {"child outside its parent is not reached",
-         [](UIView& p) { p.addSubview(view(CGRectMake(250, 10, 50, 50), 2)); }, {260, 20}, 99},
+         [](UIView& p) { p.addSubview(view(CGRectMake(250, 10, 50, 50), 2)); },
+         {260, 20},
+         99},
         {"child sticking out is reached inside the parent",
-         [](UIView& p) { p.addSubview(view(CGRectMake(180, 10, 50, 50), 2)); }, {190, 20}, 2},
+         [](UIView& p) { p.addSubview(view(CGRectMake(180, 10, 50, 50), 2)); },
+         {190, 20},
+         2},
         {"scaled child covers more",
          [](UIView& p) {
              auto c = view(CGRectMake(50, 50, 20, 20), 2);
              c->setTransform(CGAffineTransformMakeScale(2, 2));
              p.addSubview(c);
          },
-         {42, 42}, 2},
+         {42, 42},
+         2},
         {"rotated child",
          [](UIView& p) {
              auto c = view(CGRectMake(50, 90, 100, 20), 2);  // centre (100, 100)
              c->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
              p.addSubview(c);
          },
-         {100, 140}, 2},
+         {100, 140},
+         2},
         {"rotated child no longer covers its old frame",
          [](UIView& p) {
              auto c = view(CGRectMake(50, 90, 100, 20), 2);
              c->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
              p.addSubview(c);
          },
-         {140, 100}, 1},
+         {140, 100},
+         1},
         {"offset bounds (scrolled content)",
          [](UIView& p) {
              p.setBounds(CGRectMake(0, 100, 200, 200));
              p.addSubview(view(CGRectMake(10, 110, 50, 50), 2));
          },
-         {20, 20}, 2},
+         {20, 20},
+         2},
         {"offset bounds move content away",
          [](UIView& p) {
              p.setBounds(CGRectMake(0, 100, 200, 200));
              p.addSubview(view(CGRectMake(10, 10, 50, 50), 2));
          },
-         {20, 20}, 1},
+         {20, 20},
+         1},
         {"the front sibling wins",
          [](UIView& p) {
              p.addSubview(view(CGRectMake(10, 10, 50, 50), 2));
              p.addSubview(view(CGRectMake(30, 30, 50, 50), 3));
          },
-         {40, 40}, 3},
+         {40, 40},
+         3},
         {"a label over a button lets the tap through",
          [](UIView& p) {
              auto b = std::make_shared<UIButton>(CGRectMake(10, 10, 100, 40));
@@ -109,7 +127,8 @@ TEST(UIViewHitTest, TableOfCases) {
              l->setTag(5);
              p.addSubview(l);
          },
-         {20, 20}, 4},
+         {20, 20},
+         4},
     };
     for (const auto& c : cases) {
         auto window = uitest::keyWindow();
@@ -229,7 +248,7 @@ private:
 }  // namespace
 
 TEST(UIViewMoveCallbacks, PlatformOrderTable) {
-    using Step = std::function<void(UIView& p1, UIView& p2, const std::shared_ptr<UIView>& child)>;
+    using Step = std::function<void(UIView & p1, UIView & p2, const std::shared_ptr<UIView>& child)>;
     struct Case {
         const char* name;
         bool parentsInWindow;
@@ -240,25 +259,39 @@ TEST(UIViewMoveCallbacks, PlatformOrderTable) {
     const Step nothing = [](UIView&, UIView&, const auto&) {};
     const Step addToP1 = [](UIView& p1, UIView&, const auto& c) { p1.addSubview(c); };
     const Case cases[] = {
-        {"add in a window", true, nothing, addToP1,
+        {"add in a window",
+         true,
+         nothing,
+         addToP1,
          {"child.willMoveToSuperview(p1)", "child.willMoveToWindow(UIWindow)", "grandchild.willMoveToWindow(UIWindow)",
-          "child.didMoveToWindow", "grandchild.didMoveToWindow", "child.didMoveToSuperview", "p1.didAddSubview(child)"}},
-        {"add outside any window", false, nothing, addToP1,
+          "child.didMoveToWindow", "grandchild.didMoveToWindow", "child.didMoveToSuperview",
+          "p1.didAddSubview(child)"}},
+        {"add outside any window",
+         false,
+         nothing,
+         addToP1,
          {"child.willMoveToSuperview(p1)", "child.didMoveToSuperview", "p1.didAddSubview(child)"}},
-        {"remove from a window", true, addToP1, [](UIView&, UIView&, const auto& c) { c->removeFromSuperview(); },
+        {"remove from a window",
+         true,
+         addToP1,
+         [](UIView&, UIView&, const auto& c) { c->removeFromSuperview(); },
          {"p1.willRemoveSubview(child)", "child.willMoveToSuperview(nil)", "child.willMoveToWindow(nil)",
           "grandchild.willMoveToWindow(nil)", "child.didMoveToWindow", "grandchild.didMoveToWindow",
           "child.didMoveToSuperview"}},
-        {"move between parents of one window", true, addToP1,
+        {"move between parents of one window",
+         true,
+         addToP1,
          [](UIView&, UIView& p2, const auto& c) { p2.addSubview(c); },
          {"p1.willRemoveSubview(child)", "child.willMoveToSuperview(p2)", "child.didMoveToSuperview",
           "p2.didAddSubview(child)"}},
-        {"adding a subview again only reorders", true,
+        {"adding a subview again only reorders",
+         true,
          [](UIView& p1, UIView&, const auto& c) {
              p1.addSubview(c);
              p1.addSubview(view(CGRectZero));
          },
-         addToP1, {}},
+         addToP1,
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> log;
@@ -283,7 +316,7 @@ TEST(UIViewTree, OrderingOperationsAndTags) {
     auto a = view(CGRectZero, 2), b = view(CGRectZero, 3), c = view(CGRectZero, 4), d = view(CGRectZero, 5);
     p->addSubview(a);
     p->addSubview(b);
-    p->insertSubviewAtIndex(c, 0);           // c a b
+    p->insertSubviewAtIndex(c, 0);             // c a b
     p->insertSubviewAboveSubview(d, a.get());  // c a d b
     auto tags = [&] {
         std::vector<int64_t> t;
@@ -353,15 +386,15 @@ TEST(UIViewLayout, NeedsLayoutRunsOncePerPassAndLayoutIfNeededAtOnce) {
     auto window = uitest::keyWindow();
     auto v = std::make_shared<CountingView>(CGRectMake(0, 0, 100, 100));
     window->addSubview(v);
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(v->layouts, 1);  // a view entering a window is laid out once
     v->setNeedsLayout();
     v->setNeedsLayout();
     EXPECT_EQ(v->layouts, 1);
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(v->layouts, 2);
     v->setFrame(CGRectMake(5, 5, 100, 100));  // a move alone needs no layout
-    RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(v->layouts, 2);
     v->setFrame(CGRectMake(5, 5, 120, 100));
     v->layoutIfNeeded();
@@ -402,11 +435,11 @@ TEST(UIViewDump, TextOfTheSubtree) {
 TEST(UIViewSizing, SizeToFitUsesTheTextMeasurer) {
     auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 5, 5));
     label->setText("悠维问答 Yovena");
-    TextStyle style;
+    yv::TextStyle style;
     style.font = label->font();
     style.numberOfLines = 1;
     label->sizeToFit();
-    CGSize one = TextLayout::measure("悠维问答 Yovena", style, CGSizeZero);
+    CGSize one = yv::TextLayout::measure("悠维问答 Yovena", style, CGSizeZero);
     EXPECT_EQ(label->frame(), CGRectMake(10, 10, one.width, one.height));
 
     // Several lines wrap at the current width and keep it.

@@ -46,7 +46,8 @@ protected:
 TEST_F(AlertTest, ButtonTapReachesTheDelegateWithItsIndexAndTheAlertLeaves) {
     std::weak_ptr<UIAlertView> weak;
     {
-        auto alert = std::make_shared<UIAlertView>("", "有新版本", log, "暂不更新", std::vector<std::string>{"立即更新"});
+        auto alert =
+            std::make_shared<UIAlertView>("", "有新版本", log, "暂不更新", std::vector<std::string>{"立即更新"});
         alert->setTag(39294);
         alert->show();
         weak = alert;
@@ -59,14 +60,14 @@ TEST_F(AlertTest, ButtonTapReachesTheDelegateWithItsIndexAndTheAlertLeaves) {
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "立即更新");
-    RunLoop::main().fastForwardBy(0.3);
+    yv::RunLoop::main().fastForwardBy(0.3);
 
     ASSERT_TRUE(alert->tapButtonAtIndex(1));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"willPresent", "didPresent", "clicked 1", "willDismiss 1"}));
     EXPECT_EQ(log->tags, (std::vector<int64_t>{39294}));
     EXPECT_FALSE(alert->isVisible());
     EXPECT_TRUE(alert->window()) << "it fades out first";
-    RunLoop::main().fastForwardBy(0.3);
+    yv::RunLoop::main().fastForwardBy(0.3);
     EXPECT_EQ(log->calls.back(), "didDismiss 1");
     EXPECT_FALSE(alert->window());
     EXPECT_FALSE(UIAlertView::visibleAlertView());
@@ -83,7 +84,7 @@ TEST_F(AlertTest, ButtonTapReachesTheDelegateWithItsIndexAndTheAlertLeaves) {
     };
     auto target = std::make_shared<Target>();
     button->addTarget(target, &Target::hit, UIControlEventTouchUpInside);
-    UITouchSimulation::tapView(*button);
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(target->taps, 1);
 }
 
@@ -96,10 +97,10 @@ TEST_F(AlertTest, StackedButtonsAndAlertsOverAlerts) {
     EXPECT_TRUE(first->isHidden());
     // Three buttons stack with the cancel button at the bottom; indexes stay as given.
     EXPECT_GT(second->buttonAtIndex(0)->frame().origin.y, second->buttonAtIndex(2)->frame().origin.y);
-    RunLoop::main().fastForwardBy(0.3);
+    yv::RunLoop::main().fastForwardBy(0.3);
     log->calls.clear();
     ASSERT_TRUE(second->tapButtonAtIndex(0));
-    RunLoop::main().fastForwardBy(0.3);
+    yv::RunLoop::main().fastForwardBy(0.3);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"clicked 0", "willDismiss 0", "didDismiss 0"}));
     EXPECT_EQ(UIAlertView::visibleAlertView(), first);
     EXPECT_FALSE(first->isHidden());
@@ -118,7 +119,7 @@ TEST_F(AlertTest, ActionSheetIndexesAndCancelling) {
     sheet->showInView(window);
     EXPECT_EQ(UIActionSheet::visibleActionSheet(), sheet);
     ASSERT_TRUE(sheet->tapButtonAtIndex(0));
-    RunLoop::main().fastForwardBy(0.4);
+    yv::RunLoop::main().fastForwardBy(0.4);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"sheet clicked 0", "sheet didDismiss 0"}));
     EXPECT_FALSE(sheet->window());
 
@@ -129,7 +130,7 @@ TEST_F(AlertTest, ActionSheetIndexesAndCancelling) {
     EXPECT_EQ(photo->firstOtherButtonIndex(), 0);
     photo->showInView(window);
     log->calls.clear();
-    UITouchSimulation::tap({160, 100});
-    RunLoop::main().fastForwardBy(0.4);
+    yv::UITouchSimulation::tap({160, 100});
+    yv::RunLoop::main().fastForwardBy(0.4);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"sheet clicked 2", "sheet didDismiss 2"}));
 }

@@ -17,7 +17,8 @@ struct Events : NSObject {
     std::vector<std::string> log;
     void changed(UIControl* c) {
         if (auto s = dynamic_cast<UISwitch*>(c)) log.push_back(s->isOn() ? "on" : "off");
-        if (auto s = dynamic_cast<UISegmentedControl*>(c)) log.push_back("segment " + std::to_string(s->selectedSegmentIndex()));
+        if (auto s = dynamic_cast<UISegmentedControl*>(c))
+            log.push_back("segment " + std::to_string(s->selectedSegmentIndex()));
         if (auto p = dynamic_cast<UIPageControl*>(c)) log.push_back("page " + std::to_string(p->currentPage()));
     }
     void item(UIBarButtonItem* i) { log.push_back("item " + i->title()); }
@@ -32,8 +33,8 @@ TEST(SmallControls, TapsChangeValuesAndSendValueChanged) {
     EXPECT_EQ(sw->frame(), CGRectMake(10, 10, 51, 31));
     sw->addTarget(events, &Events::changed, UIControlEventValueChanged);
     window->addSubview(sw);
-    UITouchSimulation::tapView(*sw);
-    UITouchSimulation::tapView(*sw);
+    yv::UITouchSimulation::tapView(*sw);
+    yv::UITouchSimulation::tapView(*sw);
     sw->setOn(true);
 
     auto seg = std::make_shared<UISegmentedControl>(std::vector<std::string>{"最新", "最热", "关注"});
@@ -41,20 +42,20 @@ TEST(SmallControls, TapsChangeValuesAndSendValueChanged) {
     seg->setSelectedSegmentIndex(0);
     seg->addTarget(events, &Events::changed, UIControlEventValueChanged);
     window->addSubview(seg);
-    UITouchSimulation::tap({260, 70});
-    UITouchSimulation::tap({260, 70});  // the selected segment again: no change
+    yv::UITouchSimulation::tap({260, 70});
+    yv::UITouchSimulation::tap({260, 70});  // the selected segment again: no change
     seg->setEnabledForSegmentAtIndex(false, 1);
-    UITouchSimulation::tap({160, 70});
+    yv::UITouchSimulation::tap({160, 70});
     EXPECT_EQ(seg->selectedSegmentIndex(), 2);
 
     auto pages = std::make_shared<UIPageControl>(CGRectMake(0, 100, 320, 37));
     pages->setNumberOfPages(3);
     pages->addTarget(events, &Events::changed, UIControlEventValueChanged);
     window->addSubview(pages);
-    UITouchSimulation::tap({300, 118});
-    UITouchSimulation::tap({300, 118});
-    UITouchSimulation::tap({300, 118});  // already on the last page
-    UITouchSimulation::tap({10, 118});
+    yv::UITouchSimulation::tap({300, 118});
+    yv::UITouchSimulation::tap({300, 118});
+    yv::UITouchSimulation::tap({300, 118});  // already on the last page
+    yv::UITouchSimulation::tap({10, 118});
     pages->setCurrentPage(9);
     EXPECT_EQ(pages->currentPage(), 2);
 
@@ -94,16 +95,16 @@ TEST(SmallControls, SpinnerProgressAndToolbar) {
     EXPECT_EQ(lv->frame().origin.x, UIToolbar::kMargin);
     EXPECT_DOUBLE_EQ(CGRectGetMaxX(rv->frame()), 320 - UIToolbar::kMargin - 30 - UIToolbar::kSpacing)
         << "the flexible space takes what the others leave";
-    UITouchSimulation::tapView(*rv);
+    yv::UITouchSimulation::tapView(*rv);
     EXPECT_EQ(events->log, (std::vector<std::string>{"item 删除"}));
 
     // The application's drawing replaces every toolbar's own.
     int drawn = 0;
-    UIToolbar::setDrawRectOverride([&](UIToolbar& bar, Canvas&, const CGRect& rect) {
+    UIToolbar::setDrawRectOverride([&](UIToolbar& bar, yv::Canvas&, const CGRect& rect) {
         ++drawn;
         EXPECT_EQ(rect, bar.bounds());
     });
-    UIRender::renderScreen(1);
+    yv::UIRender::renderScreen(1);
     EXPECT_EQ(drawn, 1);
 }
 
@@ -118,7 +119,7 @@ struct GridSource : NSObject, UICollectionViewDataSource, UICollectionViewDelega
     }
     int64_t numberOfSectionsInCollectionView(UICollectionView*) override { return static_cast<int64_t>(counts.size()); }
     std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView* cv,
-                                                                              const NSIndexPath& p) override {
+                                                                               const NSIndexPath& p) override {
         auto cell = cv->dequeueReusableCellWithReuseIdentifier("grid", p);
         if (cell && cell->tag() == 0) cell->setTag(++made);
         return cell;
@@ -177,7 +178,7 @@ TEST(CollectionView, FlowLayoutPlacesAGridAndRealisesOnlyVisibleItems) {
 
     grid->setContentOffset({0, 0});
     window->layoutIfNeeded();
-    UITouchSimulation::tapView(*grid->cellForItemAtIndexPath({0, 4}));
+    yv::UITouchSimulation::tapView(*grid->cellForItemAtIndexPath({0, 4}));
     EXPECT_EQ(source->selected, (std::vector<NSIndexPath>{{0, 4}}));
     EXPECT_TRUE(grid->cellForItemAtIndexPath({0, 4})->isSelected());
 }

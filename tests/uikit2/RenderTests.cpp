@@ -15,7 +15,9 @@
 #include "tests/uikit2/UIKit2TestSupport.h"
 
 namespace {
-uint32_t at(const CairoCanvas& c, int x, int y) { return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x]; }
+uint32_t at(const yv::CairoCanvas& c, int x, int y) {
+    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
+}
 int grey(uint32_t px) { return static_cast<int>(px & 0xFF); }
 
 // A settings-like screen part: a search field in the table's header, a titled section of
@@ -27,7 +29,7 @@ struct SmallTable : ui2test::TableSource {
         const char* titles[] = {"我的提问", "我的回答", "消息提醒", "夜间模式"};
         cell->textLabel()->setText(titles[p.row]);
         cell->detailTextLabel()->setText(p.row == 0 ? "12" : "");
-        cell->setAccessoryType(p.row == 1 ? UITableViewCellAccessoryType::DisclosureIndicator
+        cell->setAccessoryType(p.row == 1   ? UITableViewCellAccessoryType::DisclosureIndicator
                                : p.row == 2 ? UITableViewCellAccessoryType::Checkmark
                                             : UITableViewCellAccessoryType::None);
         if (p.row == 3) {
@@ -63,7 +65,7 @@ std::shared_ptr<UITableView> smallTable(const std::shared_ptr<SmallTable>& sourc
 TEST(Rendering2, SmallTableWithATextFieldMatchesTheGolden) {
     auto source = std::make_shared<SmallTable>();
     auto table = smallTable(source);
-    auto canvas = UIRender::renderView(*table, 2);
+    auto canvas = yv::UIRender::renderView(*table, 2);
     ASSERT_EQ(canvas->pixelWidth(), 640);
     ASSERT_EQ(canvas->pixelHeight(), 520);
     EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit2", "small_table"), "");
@@ -82,7 +84,7 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     auto blocker = std::make_shared<UIView>(CGRectMake(0, 0, 320, 10));
     window->addSubview(blocker);
 
-    auto canvas = UIRender::renderScreen(1);
+    auto canvas = yv::UIRender::renderScreen(1);
     // Separators: a grey line along each row's bottom edge from 15 points in, none before.
     int sepY = 100 + 44 - 10 - 1;  // row 10's bottom edge, on screen
     EXPECT_LT(grey(at(*canvas, 100, sepY)), 230);
@@ -95,13 +97,13 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     auto field = std::make_shared<UITextField>(CGRectMake(10, 400, 300, 30));
     field->setPlaceholder("██████");
     window->addSubview(field);
-    canvas = UIRender::renderScreen(1);
+    canvas = yv::UIRender::renderScreen(1);
     int darkest = 255;
     for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(at(*canvas, x, 415)));
     EXPECT_GT(darkest, 120);
     EXPECT_LT(darkest, 220);
     field->setText("██████");
-    canvas = UIRender::renderScreen(1);
+    canvas = yv::UIRender::renderScreen(1);
     darkest = 255;
     for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(at(*canvas, x, 415)));
     EXPECT_LT(darkest, 40);
@@ -109,8 +111,8 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     // An alert dims the screen and draws its box in the middle.
     auto alert = std::make_shared<UIAlertView>("分享成功", "", nullptr, "确定");
     alert->show();
-    RunLoop::main().fastForwardBy(0.3);
-    canvas = UIRender::renderScreen(1);
+    yv::RunLoop::main().fastForwardBy(0.3);
+    canvas = yv::UIRender::renderScreen(1);
     EXPECT_NEAR(grey(at(*canvas, 5, 5)), 153, 3) << "white under 40 % black";
     CGRect box = alert->frame();
     EXPECT_GT(grey(at(*canvas, static_cast<int>(box.origin.x + 5), static_cast<int>(box.origin.y + 5))), 240);

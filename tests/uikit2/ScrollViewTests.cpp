@@ -23,7 +23,7 @@ protected:
         window->addSubview(scroll);
     }
     double y() const { return scroll->contentOffset().y; }
-    void settle() { RunLoop::main().fastForwardBy(10); }
+    void settle() { yv::RunLoop::main().fastForwardBy(10); }
 
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIScrollView> scroll;
@@ -54,13 +54,14 @@ TEST_F(ScrollViewTest, DragEndingAtRestCallsNoDecelerationCallbacks) {
     scroll->dragBy({0, -50});
     scroll->endDragging({0, 0});
     settle();
-    EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging"}));
+    EXPECT_EQ(log->calls,
+              (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging"}));
     EXPECT_EQ(y(), 100);
 }
 
 TEST_F(ScrollViewTest, TouchDragsTakeTheSamePath) {
     // A quick flick (moves 1/60 s apart) decelerates; a slow drag that stops does not.
-    UITouchSimulation::drag({160, 400}, {160, 200}, 10, 10 / 60.0);
+    yv::UITouchSimulation::drag({160, 400}, {160, 200}, 10, 10 / 60.0);
     EXPECT_TRUE(scroll->isDecelerating());
     settle();
     EXPECT_EQ(log->calls.front(), "willBeginDragging");
@@ -69,9 +70,10 @@ TEST_F(ScrollViewTest, TouchDragsTakeTheSamePath) {
 
     log->calls.clear();
     double before = y();
-    UITouchSimulation::drag({160, 300}, {160, 350}, 5, 0);
+    yv::UITouchSimulation::drag({160, 300}, {160, 350}, 5, 0);
     settle();
-    EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging"}));
+    EXPECT_EQ(log->calls,
+              (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging"}));
     EXPECT_NEAR(y(), before - 40, 0.5) << "50 points less the 10 the pan needs before it begins";
 }
 
@@ -174,10 +176,10 @@ TEST_F(ScrollViewTest, AnimatedOffsetsRunOnTheClock) {
     scroll->setContentOffset({0, 300}, true);
     EXPECT_EQ(y(), 0);
     EXPECT_TRUE(scroll->isScrollAnimating());
-    RunLoop::main().fastForwardBy(0.15);
+    yv::RunLoop::main().fastForwardBy(0.15);
     EXPECT_GT(y(), 0);
     EXPECT_LT(y(), 300);
-    RunLoop::main().fastForwardBy(0.2);
+    yv::RunLoop::main().fastForwardBy(0.2);
     EXPECT_EQ(y(), 300);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"didScroll", "didEndScrollingAnimation"}));
 
@@ -205,17 +207,17 @@ TEST_F(ScrollViewTest, TouchStopsAMovingScrollViewWithoutReachingTheContent) {
     scroll->beginDragging();
     scroll->dragBy({0, -100});
     scroll->endDragging({0, 2000});
-    RunLoop::main().fastForwardBy(0.1);
+    yv::RunLoop::main().fastForwardBy(0.1);
     ASSERT_TRUE(scroll->isDecelerating());
     double at = y();
-    UITouchSimulation::tap({160, 200});
+    yv::UITouchSimulation::tap({160, 200});
     EXPECT_FALSE(scroll->isDecelerating());
-    RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(y(), at);
     EXPECT_TRUE(scroll->touchStoppedScrolling());
     EXPECT_EQ(log->calls.back(), "didScroll") << "a stopped deceleration does not report its end";
 
-    UITouchSimulation::tap({160, 200});
+    yv::UITouchSimulation::tap({160, 200});
     EXPECT_EQ(target->taps, 1) << "the next tap reaches the content";
 }
 
@@ -223,7 +225,9 @@ TEST_F(ScrollViewTest, PinchZoomsTheDelegatesView) {
     struct Zoomer : ScrollLog {
         std::shared_ptr<UIView> content;
         std::shared_ptr<UIView> viewForZoomingInScrollView(UIScrollView*) override { return content; }
-        void scrollViewWillBeginZoomingWithView(UIScrollView*, UIView*) override { calls.push_back("willBeginZooming"); }
+        void scrollViewWillBeginZoomingWithView(UIScrollView*, UIView*) override {
+            calls.push_back("willBeginZooming");
+        }
         void scrollViewDidZoom(UIScrollView*) override {
             if (calls.empty() || calls.back() != "didZoom") calls.push_back("didZoom");
         }
@@ -241,7 +245,7 @@ TEST_F(ScrollViewTest, PinchZoomsTheDelegatesView) {
     scroll->minimumZoomScale = 1;
     scroll->maximumZoomScale = 3;
 
-    UITouchSimulation::pinch({160, 240}, 50, 150, 10);
+    yv::UITouchSimulation::pinch({160, 240}, 50, 150, 10);
     EXPECT_FALSE(scroll->isZooming());
     EXPECT_NEAR(zoomer->endScale, 3, 0.05) << "three times the distance, within the maximum";
     EXPECT_NEAR(scroll->zoomScale(), 3, 0.05);
@@ -261,7 +265,7 @@ TEST_F(ScrollViewTest, StatusBarTapScrollsTheOnlyScrollsToTopViewToItsTop) {
     scroll->setContentInset({20, 0, 0, 0});
     scroll->setContentOffset({0, 800});
     EXPECT_TRUE(UIScrollView::simulateStatusBarTap());
-    RunLoop::main().fastForwardBy(0.5);
+    yv::RunLoop::main().fastForwardBy(0.5);
     EXPECT_EQ(y(), -20);
 
     auto second = std::make_shared<UIScrollView>(CGRectMake(0, 480, 320, 88));

@@ -37,7 +37,7 @@ protected:
     void tapRow(const NSIndexPath& p) {
         auto cell = table->cellForRowAtIndexPath(p);
         ASSERT_TRUE(cell) << p.description();
-        UITouchSimulation::tapView(*cell);
+        yv::UITouchSimulation::tapView(*cell);
     }
 
     std::shared_ptr<UIWindow> window;
@@ -116,8 +116,9 @@ TEST_F(TableViewTest, TapsSelectAndTellTheDelegate) {
     show({20});
     tapRow({0, 2});
     tapRow({0, 5});
-    EXPECT_EQ(source->events, (std::vector<std::string>{"willSelect {0, 2}", "didSelect {0, 2}", "willSelect {0, 5}",
-                                                        "willDeselect {0, 2}", "didDeselect {0, 2}", "didSelect {0, 5}"}));
+    EXPECT_EQ(source->events,
+              (std::vector<std::string>{"willSelect {0, 2}", "didSelect {0, 2}", "willSelect {0, 5}",
+                                        "willDeselect {0, 2}", "didDeselect {0, 2}", "didSelect {0, 5}"}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 5}));
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 5})->isSelected());
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2})->isSelected());
@@ -131,7 +132,7 @@ TEST_F(TableViewTest, TapsSelectAndTellTheDelegate) {
 
     // A drag over a row selects nothing; reloadData clears the selection.
     source->events.clear();
-    UITouchSimulation::drag({160, 100}, {160, 300}, 5, 0);
+    yv::UITouchSimulation::drag({160, 100}, {160, 300}, 5, 0);
     EXPECT_TRUE(source->events.empty());
     table->reloadData();
     EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
@@ -180,8 +181,8 @@ TEST_F(TableViewTest, SwipeDeleteCommitsTheSwipedRow) {
     window->layoutIfNeeded();
     auto cell = table->cellForRowAtIndexPath({0, 13});
     ASSERT_TRUE(cell);
-    CGPoint c = UITouchSimulation::screenCenterOf(*cell);
-    UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
+    CGPoint c = yv::UITouchSimulation::screenCenterOf(*cell);
+    yv::UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
     EXPECT_EQ(table->indexPathForDeleteConfirmation(), (NSIndexPath{0, 13}));
     ASSERT_TRUE(cell->showingDeleteConfirmation());
     EXPECT_EQ(table->contentOffset().y, 440) << "a sideways swipe does not scroll";
@@ -191,7 +192,7 @@ TEST_F(TableViewTest, SwipeDeleteCommitsTheSwipedRow) {
     EXPECT_EQ(button->titleForState(UIControlStateNormal), "取消收藏");
 
     source->deleteOnCommit = true;
-    ASSERT_TRUE(UITouchSimulation::tapView(*button));
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*button));
     EXPECT_EQ(source->committed, (std::vector<NSIndexPath>{{0, 13}}));
     EXPECT_EQ(source->events.back(), "didEndEditing {0, 13}");
     EXPECT_FALSE(table->indexPathForDeleteConfirmation());
@@ -201,14 +202,14 @@ TEST_F(TableViewTest, SwipeDeleteCommitsTheSwipedRow) {
     // A tap elsewhere puts a confirmation away without selecting; editing mode offers no swipe.
     source->events.clear();
     cell = table->cellForRowAtIndexPath({0, 11});
-    c = UITouchSimulation::screenCenterOf(*cell);
-    UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
+    c = yv::UITouchSimulation::screenCenterOf(*cell);
+    yv::UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
     ASSERT_TRUE(table->indexPathForDeleteConfirmation());
-    UITouchSimulation::tapView(*table->cellForRowAtIndexPath({0, 15}));
+    yv::UITouchSimulation::tapView(*table->cellForRowAtIndexPath({0, 15}));
     EXPECT_FALSE(table->indexPathForDeleteConfirmation());
     EXPECT_EQ(source->events, (std::vector<std::string>{"willBeginEditing {0, 11}", "didEndEditing {0, 11}"}));
     table->setEditing(true, false);
-    UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
+    yv::UITouchSimulation::drag({c.x + 100, c.y}, {c.x - 60, c.y}, 8, 0);
     EXPECT_FALSE(table->indexPathForDeleteConfirmation());
 }
 

@@ -25,10 +25,9 @@ struct NoteLog : NSObject {
     }
 };
 
-const std::vector<std::string> kKeyboardNotes = {UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
-                                                 UIKeyboardWillHideNotification, UIKeyboardDidHideNotification,
-                                                 UIKeyboardWillChangeFrameNotification,
-                                                 UIKeyboardDidChangeFrameNotification};
+const std::vector<std::string> kKeyboardNotes = {
+    UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,         UIKeyboardWillHideNotification,
+    UIKeyboardDidHideNotification,  UIKeyboardWillChangeFrameNotification, UIKeyboardDidChangeFrameNotification};
 
 struct FieldDelegate : NSObject, UITextFieldDelegate {
     std::vector<std::string> calls;
@@ -83,20 +82,21 @@ protected:
 TEST_F(TextInputTest, KeyboardNotificationsCarryTheEndFrameWhenAFieldBecomesFirstResponder) {
     notes->watch(kKeyboardNotes);
     delegate->onDidBegin = [&] { EXPECT_TRUE(notes->names.empty()) << "the field begins before the keyboard moves"; };
-    ASSERT_TRUE(UITouchSimulation::tapView(*field));
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*field));
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"shouldBegin", "didBegin"}));
-    ASSERT_EQ(notes->names, (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification}));
+    ASSERT_EQ(notes->names,
+              (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification}));
     const auto& info = notes->infos[1];
-    EXPECT_EQ(UIKeyboard::frameFromUserInfo(info, UIKeyboardFrameEndUserInfoKey), CGRectMake(0, 352, 320, 216));
-    EXPECT_EQ(UIKeyboard::frameFromUserInfo(info, UIKeyboardFrameBeginUserInfoKey), CGRectMake(0, 568, 320, 216));
+    EXPECT_EQ(yv::UIKeyboard::frameFromUserInfo(info, UIKeyboardFrameEndUserInfoKey), CGRectMake(0, 352, 320, 216));
+    EXPECT_EQ(yv::UIKeyboard::frameFromUserInfo(info, UIKeyboardFrameBeginUserInfoKey), CGRectMake(0, 568, 320, 216));
     EXPECT_EQ(info[UIKeyboardAnimationDurationUserInfoKey].get<double>(), 0.25);
     EXPECT_EQ(info[UIKeyboardAnimationCurveUserInfoKey].get<int>(), 7);
-    EXPECT_TRUE(UIKeyboard::isVisible());
-    RunLoop::main().fastForwardBy(0.25);
+    EXPECT_TRUE(yv::UIKeyboard::isVisible());
+    yv::RunLoop::main().fastForwardBy(0.25);
     EXPECT_EQ(notes->names.size(), 4u);
     EXPECT_EQ(notes->names[3], UIKeyboardDidShowNotification);
-    EXPECT_EQ(UIKeyboard::window()->frame(), CGRectMake(0, 352, 320, 216));
+    EXPECT_EQ(yv::UIKeyboard::window()->frame(), CGRectMake(0, 352, 320, 216));
 
     // Another field takes over: the keyboard stays up and announces itself again.
     auto second = std::make_shared<UITextField>(CGRectMake(20, 200, 280, 30));
@@ -105,8 +105,10 @@ TEST_F(TextInputTest, KeyboardNotificationsCarryTheEndFrameWhenAFieldBecomesFirs
     notes->infos.clear();
     ASSERT_TRUE(second->becomeFirstResponder());
     EXPECT_EQ(delegate->calls.back(), "didEnd");
-    ASSERT_EQ(notes->names, (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification}));
-    EXPECT_EQ(UIKeyboard::frameFromUserInfo(notes->infos[1], UIKeyboardFrameBeginUserInfoKey), CGRectMake(0, 352, 320, 216));
+    ASSERT_EQ(notes->names,
+              (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification}));
+    EXPECT_EQ(yv::UIKeyboard::frameFromUserInfo(notes->infos[1], UIKeyboardFrameBeginUserInfoKey),
+              CGRectMake(0, 352, 320, 216));
 
     // The keyboard takes the touches over its area.
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
@@ -120,20 +122,22 @@ TEST_F(TextInputTest, KeyboardNotificationsCarryTheEndFrameWhenAFieldBecomesFirs
     target->n = &taps;
     button->addTarget(target, &Target::hit, UIControlEventTouchUpInside);
     window->addSubview(button);
-    UITouchSimulation::tapView(*button);
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(taps, 0);
 
     // Resigning hides it.
     notes->names.clear();
     notes->infos.clear();
     ASSERT_TRUE(second->resignFirstResponder());
-    ASSERT_EQ(notes->names, (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillHideNotification}));
-    EXPECT_EQ(UIKeyboard::frameFromUserInfo(notes->infos[1], UIKeyboardFrameEndUserInfoKey), CGRectMake(0, 568, 320, 216));
-    RunLoop::main().fastForwardBy(0.3);
+    ASSERT_EQ(notes->names,
+              (std::vector<std::string>{UIKeyboardWillChangeFrameNotification, UIKeyboardWillHideNotification}));
+    EXPECT_EQ(yv::UIKeyboard::frameFromUserInfo(notes->infos[1], UIKeyboardFrameEndUserInfoKey),
+              CGRectMake(0, 568, 320, 216));
+    yv::RunLoop::main().fastForwardBy(0.3);
     EXPECT_EQ(notes->names.back(), UIKeyboardDidHideNotification);
-    EXPECT_FALSE(UIKeyboard::isVisible());
-    EXPECT_TRUE(UIKeyboard::window()->isHidden());
-    UITouchSimulation::tapView(*button);
+    EXPECT_FALSE(yv::UIKeyboard::isVisible());
+    EXPECT_TRUE(yv::UIKeyboard::window()->isHidden());
+    yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(taps, 1);
 }
 
@@ -148,7 +152,7 @@ TEST_F(TextInputTest, ShouldChangeCanRefuseAnEdit) {
     field->addTarget(counter, &Counter::changed, UIControlEventEditingChanged);
     ASSERT_TRUE(field->becomeFirstResponder());
     delegate->allowDigits = false;
-    EXPECT_TRUE(UIKeyboard::typeText("a1b2"));
+    EXPECT_TRUE(yv::UIKeyboard::typeText("a1b2"));
     EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(counter->n, 2);
     EXPECT_EQ(changes->names.size(), 2u);
@@ -156,11 +160,11 @@ TEST_F(TextInputTest, ShouldChangeCanRefuseAnEdit) {
         << "each key asks with the caret as the range";
 
     // Characters outside the basic plane count two units; backspace removes them whole.
-    UIKeyboard::typeText("问😀");
+    yv::UIKeyboard::typeText("问😀");
     EXPECT_EQ(field->text(), "ab问😀");
     EXPECT_EQ(field->selectedRange(), (NSRange{5, 0}));
     delegate->ranges.clear();
-    UIKeyboard::typeBackspace();
+    yv::UIKeyboard::typeBackspace();
     EXPECT_EQ(delegate->ranges, (std::vector<NSRange>{{3, 2}}));
     EXPECT_EQ(field->text(), "ab问");
 
@@ -174,9 +178,9 @@ TEST_F(TextInputTest, ShouldChangeCanRefuseAnEdit) {
 TEST_F(TextInputTest, ReturnAndClearGoThroughTheDelegate) {
     field->clearButtonMode = UITextFieldViewMode::WhileEditing;
     ASSERT_TRUE(field->becomeFirstResponder());
-    UIKeyboard::typeText("hello");
+    yv::UIKeyboard::typeText("hello");
     ASSERT_TRUE(field->clearButtonShown());
-    UIKeyboard::typeReturn();
+    yv::UIKeyboard::typeReturn();
     EXPECT_EQ(delegate->calls.back(), "shouldReturn");
     EXPECT_TRUE(field->isFirstResponder()) << "nothing listens to did-end-on-exit";
 
@@ -184,7 +188,7 @@ TEST_F(TextInputTest, ReturnAndClearGoThroughTheDelegate) {
     window->layoutIfNeeded();
     CGRect c = field->clearButtonRectForBounds(field->bounds());
     CGPoint p = field->convertPointToView({CGRectGetMidX(c), CGRectGetMidY(c)}, nullptr);
-    UITouchSimulation::tap(p);
+    yv::UITouchSimulation::tap(p);
     EXPECT_EQ(field->text(), "");
 
     struct Exit : NSObject {
@@ -192,7 +196,7 @@ TEST_F(TextInputTest, ReturnAndClearGoThroughTheDelegate) {
     };
     auto exit = std::make_shared<Exit>();
     field->addTarget(exit, &Exit::done, UIControlEventEditingDidEndOnExit);
-    UIKeyboard::typeReturn();
+    yv::UIKeyboard::typeReturn();
     EXPECT_FALSE(field->isFirstResponder()) << "a did-end-on-exit listener closes the keyboard";
 
     // A delegate can refuse to begin or to end.
@@ -204,11 +208,11 @@ TEST_F(TextInputTest, ReturnAndClearGoThroughTheDelegate) {
     delegate->allowEnd = false;
     EXPECT_FALSE(field->resignFirstResponder());
     EXPECT_TRUE(field->isFirstResponder());
-    EXPECT_TRUE(UIKeyboard::isVisible());
+    EXPECT_TRUE(yv::UIKeyboard::isVisible());
     // ... but not once the field has left the window.
     field->removeFromSuperview();
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_FALSE(yv::UIKeyboard::isVisible());
     EXPECT_EQ(delegate->calls.back(), "didEnd");
 }
 
@@ -233,10 +237,10 @@ TEST_F(TextInputTest, TextViewTypingGoesThroughItsDelegate) {
     auto observer = std::make_shared<NSObject>();
     view->addTextObserver(observer, [&](const std::string& t) { observed.push_back(t); });
 
-    UITouchSimulation::tapView(*view);
+    yv::UITouchSimulation::tapView(*view);
     ASSERT_TRUE(view->isFirstResponder());
-    UIKeyboard::typeText("第一行");
-    UIKeyboard::typeReturn();
+    yv::UIKeyboard::typeText("第一行");
+    yv::UIKeyboard::typeReturn();
     EXPECT_EQ(view->text(), "第一行");
     EXPECT_EQ(d->returns, 1);
     EXPECT_EQ(d->changes, 3);
@@ -247,7 +251,7 @@ TEST_F(TextInputTest, TextViewTypingGoesThroughItsDelegate) {
     EXPECT_EQ(observed.size(), 1u);
     EXPECT_GT(view->contentSize().height, oneLine * 3);
     EXPECT_EQ(d->changes, 3);
-    UIKeyboard::typeText("z");
+    yv::UIKeyboard::typeText("z");
     EXPECT_EQ(view->contentOffset().y, view->maximumContentOffset().y) << "the caret stays in view";
 }
 
@@ -271,13 +275,13 @@ TEST_F(TextInputTest, SearchBarSpeaksForItsField) {
     window->addSubview(bar);
     window->layoutIfNeeded();
 
-    UITouchSimulation::tapView(*bar->searchField());
+    yv::UITouchSimulation::tapView(*bar->searchField());
     EXPECT_TRUE(bar->isFirstResponder());
-    UIKeyboard::typeText("猫!");
-    UIKeyboard::typeReturn();
+    yv::UIKeyboard::typeText("猫!");
+    yv::UIKeyboard::typeReturn();
     EXPECT_TRUE(bar->isFirstResponder()) << "the search key leaves the keyboard up";
     bar->setText("狗");
-    UITouchSimulation::tapView(*bar->cancelButton());
+    yv::UITouchSimulation::tapView(*bar->cancelButton());
     bar->resignFirstResponder();
     EXPECT_EQ(d->calls, (std::vector<std::string>{"begin", "change 猫", "search 猫", "change 狗", "cancel", "end"}));
 }

@@ -46,8 +46,9 @@ std::shared_ptr<UITableViewCell> TableSource::tableViewCellForRowAtIndexPath(UIT
 }
 
 std::string TableSource::tableViewTitleForHeaderInSection(UITableView*, int64_t section) {
-    return section >= 0 && section < static_cast<int64_t>(headerTitles.size()) ? headerTitles[static_cast<size_t>(section)]
-                                                                               : std::string();
+    return section >= 0 && section < static_cast<int64_t>(headerTitles.size())
+               ? headerTitles[static_cast<size_t>(section)]
+               : std::string();
 }
 
 double TableSource::tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath& p) {

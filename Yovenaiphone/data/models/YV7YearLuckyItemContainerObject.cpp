@@ -2,6 +2,7 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YV7YearLuckyItemContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(uid, "NSString*"),
@@ -14,10 +15,14 @@ TM_PROPERTIES(YV7YearLuckyItemContainerObject,
     TM_OF(loginat, "NSInteger"),
     TM_OF(ctime, "NSDate*"),
     TM_OF(details, "YV7YearLuckyItemsObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YV7YearLuckyItemsObject,
     TM_LIST_OF(detail, "YV7YearLuckyItemObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YV7YearLuckyItemObject,
     TM_OF(lmid, "NSString*"),
     TM_OF(inviters, "NSInteger"),
@@ -30,3 +35,4 @@ TM_PROPERTIES(YV7YearLuckyItemObject,
     TM_OF(ownerpic, "NSString*"),
     TM_OF(flag, "NSString*"),
     TM_OF(ctime, "NSDate*"))
+// clang-format on

@@ -2,10 +2,13 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVDadaQuestionContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_LIST_OF(question, "YVDadaQuestionObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVDadaQuestionObject,
     TM_OF(pv, "NSString*"),
     TM_OF(score, "NSString*"),
@@ -16,12 +19,17 @@ TM_PROPERTIES(YVDadaQuestionObject,
     TM_OF(title, "NSString*"),
     TM_OF(content, "NSString*"),
     TM_OF(numOfAnswers, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVDadaQuestionUser,
     TM_OF(photo, "NSString*"),
     TM_OF(nickname, "NSString*"),
     TM_OF(dataID, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVDadaQuestionCategory,
     TM_OF(name, "NSString*"),
     TM_OF(dataID, "NSString*"))
+// clang-format on

@@ -6,14 +6,18 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVIdiomListingData,
     TM_OF(result, "YVStatusObject*"),
     TM_LIST_OF(idiom, "YVIdiomContentData *"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVIdiomContentData,
     TM_OF(dataID, "NSString *"),
     TM_OF(pronunciation, "NSString*"),
     TM_OF(name, "NSString *"))
+// clang-format on
 
 uint32_t YVIdiomListingData::systemRandom() {
     uint32_t value = 0;
@@ -25,7 +29,7 @@ uint32_t YVIdiomListingData::systemRandom() {
 }
 
 std::shared_ptr<YVIdiomListingData> YVIdiomListingData::RandomIdiom(const std::shared_ptr<YVIdiomListingData>& listing,
-                                                                   const RandomSource& random) {
+                                                                    const RandomSource& random) {
     if (!listing || listing->idiom.size() < 5) return listing;
     auto left = listing->idiom;
     std::vector<std::shared_ptr<YVIdiomContentData>> drawn;

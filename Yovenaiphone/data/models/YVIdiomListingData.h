@@ -29,7 +29,7 @@ public:
     // draw: a random number modulo the count still left); fewer are left as they are. Returns
     // the same listing; an absent listing gives nothing.
     static std::shared_ptr<YVIdiomListingData> RandomIdiom(const std::shared_ptr<YVIdiomListingData>& listing,
-                                                          const RandomSource& random = {});
+                                                           const RandomSource& random = {});
     static uint32_t systemRandom();
     TM_SERIALIZABLE(YVIdiomListingData)
 };

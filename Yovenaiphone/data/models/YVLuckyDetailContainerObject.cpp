@@ -2,6 +2,7 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVLuckyDetailContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(lmid, "NSString*"),
@@ -17,11 +18,15 @@ TM_PROPERTIES(YVLuckyDetailContainerObject,
     TM_OF(wxurl, "NSString*"),
     TM_OF(qqurl, "NSString*"),
     TM_OF(details, "YVLuckyDetailObject*"))
+// clang-format on
 
 // The element type is written without a star; it still names the class.
+// clang-format off
 TM_PROPERTIES(YVLuckyDetailObject,
     TM_LIST_OF(detail, "YVLuckyDetailItemObject"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVLuckyDetailItemObject,
     TM_OF(uid, "NSString*"),
     TM_OF(owner, "BOOL"),
@@ -29,3 +34,4 @@ TM_PROPERTIES(YVLuckyDetailItemObject,
     TM_OF(nickname, "NSString*"),
     TM_OF(pic, "NSString*"),
     TM_OF(ctime, "NSDate*"))
+// clang-format on

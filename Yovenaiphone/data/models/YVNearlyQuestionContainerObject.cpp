@@ -4,11 +4,14 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVNearlyQuestionContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(location, "YVLocationObject*"),
     TM_LIST_OF(question, "YVNearlyQuestionObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVNearlyQuestionObject,
     TM_OF(urgent, "NSString*"),
     TM_OF(time, "NSDate*"),
@@ -23,7 +26,10 @@ TM_PROPERTIES(YVNearlyQuestionObject,
     TM_OF(content, "NSString*"),
     TM_OF(location, "YVLocationObject*"),
     TM_LIST_OF(image, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVLocationCategoryObject,
     TM_OF(name, "NSString*"),
     TM_OF(dataID, "NSString*"))
+// clang-format on

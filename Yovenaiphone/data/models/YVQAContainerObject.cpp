@@ -5,10 +5,13 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVQAContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(reply, "YVReplyObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVReplyObject,
     TM_OF(lid, "NSString*"),
     TM_OF(qid, "NSString*"),
@@ -18,7 +21,9 @@ TM_PROPERTIES(YVReplyObject,
     TM_OF(location, "YVLocationObject*"),
     TM_LIST_OF(image, "NSString*"),
     TM_LIST_OF(question, "YVQAQuestion*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQAQuestion,
     TM_OF(dataID, "NSString*"),
     TM_OF(user, "YVUserObject*"),
@@ -28,3 +33,4 @@ TM_PROPERTIES(YVQAQuestion,
     TM_OF(location, "YVLocationObject*"),
     TM_LIST_OF(image, "NSString*"),
     TM_LIST_OF(answer, "YVQAAnswer*"))
+// clang-format on

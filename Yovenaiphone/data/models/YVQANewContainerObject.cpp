@@ -5,6 +5,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVQANewContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(autoAnswer, "YVQAReplyObject*"),
@@ -18,7 +19,9 @@ TM_PROPERTIES(YVQANewContainerObject,
     TM_LIST_OF(sjzz, "YVTopWorldItem*"),
     TM_LIST_OF(vr, "YVQAReplyObject*"),
     TM_LIST_OF(question, "YVQANewQuestion*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQAReplyObject,
     TM_OF(vrsubtype, "NSString*"),
     TM_OF(vrtype, "NSString*"),
@@ -40,19 +43,25 @@ TM_PROPERTIES(YVQAReplyObject,
     TM_OF(location, "YVLocationObject*"),
     TM_OF(results, "YVQAResult*"),
     TM_OF(root, "YVRootObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQABaikeParagraph,
     TM_OF(title, "NSString*"),
     TM_OF(anchor, "NSString*"),
     TM_OF(content, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQAResult,
     TM_OF(retState, "NSInteger"),
     TM_OF(sourceType, "NSInteger"),
     TM_OF(rankType, "NSInteger"),
     TM_OF(OpenByApp, "NSInteger"),
     TM_LIST_OF(item, "YVQAItem*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQAItem,
     TM_OF(Address, "NSString*"),
     TM_OF(AvgPrice, "NSString*"),
@@ -76,13 +85,17 @@ TM_PROPERTIES(YVQAItem,
     TM_OF(distance, "NSString*"),
     TM_OF(score, "NSString*"),
     TM_OF(bOpen, "BOOL"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVRootObject,
     TM_OF(message, "NSString*"),
     TM_OF(trip_from, "NSString*"),
     TM_OF(trip_to, "NSString*"),
     TM_OF(cmd_id, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQANewQuestion,
     TM_OF(time, "NSDate*"),
     TM_OF(dataID, "NSString*"),
@@ -96,7 +109,9 @@ TM_PROPERTIES(YVQANewQuestion,
     TM_LIST_OF(answer, "YVQAAnswer*"),
     TM_OF(numOfAgreements, "NSString*"),
     TM_OF(numOfAnswers, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQAAnswer,
     TM_OF(dataID, "NSString*"),
     TM_OF(user, "YVUserObject*"),
@@ -107,13 +122,19 @@ TM_PROPERTIES(YVQAAnswer,
     TM_OF(time, "NSDate*"),
     TM_LIST_OF(image, "NSString*"),
     TM_OF(location, "YVLocationObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVSearchObject,
     TM_OF(itemCount, "NSInteger"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVIdiomsObject,
     TM_LIST_OF(idiom, "YVIdiom*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVIdiom,
     TM_OF(bOpen, "BOOL"),
     TM_OF(bSingle, "BOOL"),
@@ -122,10 +143,14 @@ TM_PROPERTIES(YVIdiom,
     TM_OF(source, "NSString*"),
     TM_OF(pronunciation, "NSString*"),
     TM_OF(name, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVFirmtel,
     TM_LIST_OF(firm, "YVFirm*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVFirm,
     TM_OF(distance, "NSString*"),
     TM_OF(tel, "NSString*"),
@@ -133,11 +158,15 @@ TM_PROPERTIES(YVFirm,
     TM_OF(address, "NSString*"),
     TM_OF(city, "NSString*"),
     TM_OF(name, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVVersesObject,
     TM_OF(tag, "NSString*"),
     TM_LIST_OF(verse, "YVVerseObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVVerseObject,
     TM_OF(bOpen, "BOOL"),
     TM_OF(bSingle, "BOOL"),
@@ -149,19 +178,25 @@ TM_PROPERTIES(YVVerseObject,
     TM_OF(content, "NSString*"),
     TM_OF(annotation, "NSString*"),
     TM_OF(category, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVRiddlesObject,
     TM_OF(hitType, "NSString*"),
     TM_OF(fuzzy, "BOOL"),
     TM_LIST_OF(riddle, "YVRiddleObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVRiddleObject,
     TM_OF(annotation, "NSString*"),
     TM_OF(answer, "NSString*"),
     TM_OF(hint, "NSString*"),
     TM_OF(category, "NSString*"),
     TM_OF(face, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVTopWorldItem,
     TM_OF(url, "NSString*"),
     TM_OF(category, "NSString*"),
@@ -170,10 +205,13 @@ TM_PROPERTIES(YVTopWorldItem,
     TM_OF(title, "NSString*"),
     TM_OF(content, "NSString*"),
     TM_OF(image, "NSString*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVSearchContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_LIST_OF(question, "YVQANewQuestion*"))
+// clang-format on
 
 // ---- keyless archives of the card entries ---------------------------------------------------
 
@@ -238,8 +276,8 @@ void YVVerseObject::encodeWithCoder(YVKeylessCoder& coder) const {
 
 std::shared_ptr<YVVerseObject> YVVerseObject::createWithCoder(YVKeylessCoder& coder) {
     auto verse = std::make_shared<YVVerseObject>();
-    for (auto* t : {&verse->title, &verse->author, &verse->source, &verse->dynasty, &verse->subject,
-                    &verse->content, &verse->annotation, &verse->category})
+    for (auto* t : {&verse->title, &verse->author, &verse->source, &verse->dynasty, &verse->subject, &verse->content,
+                    &verse->annotation, &verse->category})
         *t = coder.decodeObject();
     verse->bOpen = coder.decodeBool();
     return verse;

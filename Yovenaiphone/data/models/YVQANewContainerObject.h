@@ -35,7 +35,7 @@ class YVTopWorldItem;
 class YVQANewContainerObject : public TMSerializable {
 public:
     std::shared_ptr<YVStatusObject> result;
-    std::shared_ptr<YVQAReplyObject> autoAnswer;            // the robot's direct answer
+    std::shared_ptr<YVQAReplyObject> autoAnswer;              // the robot's direct answer
     std::vector<std::shared_ptr<YVQAReplyObject>> baike;      // encyclopedia entries
     std::vector<std::shared_ptr<YVQAReplyObject>> baikepara;  // encyclopedia paragraphs
     std::shared_ptr<YVSearchObject> search;

@@ -2,10 +2,13 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVRankContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_LIST_OF(user, "YVRankObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVRankObject,
     TM_OF(lastAnswerTime, "NSString*"),
     TM_OF(rank, "NSString*"),
@@ -15,3 +18,4 @@ TM_PROPERTIES(YVRankObject,
     TM_OF(nickname, "NSString*"),
     TM_OF(dataID, "NSString*"),
     TM_OF(myself, "BOOL"))
+// clang-format on

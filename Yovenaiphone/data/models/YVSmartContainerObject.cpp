@@ -2,6 +2,8 @@
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVSmartContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_LIST_OF(suggestion, "NSString*"))
+// clang-format on

@@ -3,13 +3,18 @@
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVUserAnswerContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(ahistory, "YVAnswerHistory*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVAnswerHistory,
     TM_LIST_OF(question, "YVUserAnswerObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVUserAnswerObject,
     TM_OF(dataID, "NSString*"),
     TM_OF(hid, "NSString*"),
@@ -19,7 +24,9 @@ TM_PROPERTIES(YVUserAnswerObject,
     TM_OF(time, "NSDate*"),
     TM_LIST_OF(image, "NSString*"),
     TM_OF(score, "NSInteger"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVMyAnswerObject,
     TM_OF(dataID, "NSString*"),
     TM_OF(hid, "NSString*"),
@@ -30,3 +37,4 @@ TM_PROPERTIES(YVMyAnswerObject,
     TM_OF(numOfAgreements, "NSInteger"),
     TM_OF(anonymous, "BOOL"),
     TM_LIST_OF(image, "NSString*"))
+// clang-format on

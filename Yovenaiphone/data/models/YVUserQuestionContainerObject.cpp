@@ -3,13 +3,18 @@
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 
+// clang-format off
 TM_PROPERTIES(YVUserQuestionContainerObject,
     TM_OF(result, "YVStatusObject*"),
     TM_OF(qhistory, "YVQuestionHistory*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVQuestionHistory,
     TM_LIST_OF(question, "YVUserQuestionObject*"))
+// clang-format on
 
+// clang-format off
 TM_PROPERTIES(YVUserQuestionObject,
     TM_OF(dataID, "NSString*"),
     TM_OF(hid, "NSString*"),
@@ -23,3 +28,4 @@ TM_PROPERTIES(YVUserQuestionObject,
     TM_LIST_OF(image, "NSString*"),
     TM_OF(score, "NSString*"),
     TM_OF(numOfAnswers, "NSInteger"))
+// clang-format on

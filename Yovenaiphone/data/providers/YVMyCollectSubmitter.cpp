@@ -8,7 +8,7 @@ constexpr std::string_view kValueCharactersToEscape = "!*'();:@&=+$,/?%#[]";
 }
 
 std::string YVMyCollectSubmitter::escapedID(const std::string& id) {
-    return Text::percentEscape(id, "", kValueCharactersToEscape);
+    return yv::Text::percentEscape(id, "", kValueCharactersToEscape);
 }
 
 YVMyCollectSubmitter::YVMyCollectSubmitter(std::string URI, std::optional<std::string> postBodyKeyName,
