@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
@@ -116,12 +117,9 @@ void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType 
 
 void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings) {
     userSettings_ = settings;
-    std::weak_ptr<UIApplication> w = self<UIApplication>();
-    yv::RunLoop::main().post([w, settings] {
-        auto app = w.lock();
-        if (!app) return;
-        if (auto d = app->delegate_) d->applicationDidRegisterUserNotificationSettings(app.get(), settings);
-    });
+    yv::RunLoop::main().post(yv::weakBind(this, [settings](UIApplication& app) {
+        if (auto d = app.delegate_) d->applicationDidRegisterUserNotificationSettings(&app, settings);
+    }));
 }
 
 void UIApplication::registerForRemoteNotifications() {
