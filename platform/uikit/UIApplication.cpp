@@ -8,6 +8,7 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -35,6 +36,7 @@ void UIApplication::resetForTesting() {
     app->ignoringInteraction_ = 0;
     if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();
     uikit_internal::resetAppearance();
+    UIToolbar::resetForTesting();
     uikit_internal::resetTouchState();
     uikit_internal::resetAnimationState();
     uikit_internal::resetInputAndAlertState();
