@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/foundation/WeakBind.h"
+
 NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json userInfo)
     : interval_(interval > 0.0001 ? interval : 0.0001),
       repeats_(repeats),
@@ -31,10 +33,7 @@ void NSTimer::addToRunLoop() {
 
 void NSTimer::schedule(double due) {
     due_ = due;
-    std::weak_ptr<NSTimer> weak = self<NSTimer>();
-    pending_ = yv::RunLoop::main().postAt(due, [weak] {
-        if (auto t = weak.lock()) t->tick();
-    });
+    pending_ = yv::RunLoop::main().postAt(due, yv::weakBind(this, &NSTimer::tick));
 }
 
 void NSTimer::tick() {

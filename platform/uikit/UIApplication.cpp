@@ -4,9 +4,11 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -34,6 +36,7 @@ void UIApplication::resetForTesting() {
     app->ignoringInteraction_ = 0;
     if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();
     uikit_internal::resetAppearance();
+    UIToolbar::resetForTesting();
     uikit_internal::resetTouchState();
     uikit_internal::resetAnimationState();
     uikit_internal::resetInputAndAlertState();
@@ -116,12 +119,9 @@ void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType 
 
 void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings) {
     userSettings_ = settings;
-    std::weak_ptr<UIApplication> w = self<UIApplication>();
-    yv::RunLoop::main().post([w, settings] {
-        auto app = w.lock();
-        if (!app) return;
-        if (auto d = app->delegate_) d->applicationDidRegisterUserNotificationSettings(app.get(), settings);
-    });
+    yv::RunLoop::main().post(yv::weakBind(this, [settings](UIApplication& app) {
+        if (auto d = app.delegate_) d->applicationDidRegisterUserNotificationSettings(&app, settings);
+    }));
 }
 
 void UIApplication::registerForRemoteNotifications() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/UIApplication.h"
@@ -186,10 +187,7 @@ void UIScrollView::startScrollAnimation(CGPoint target) {
 // Runs `step` one frame from now, replacing any step still pending.
 void UIScrollView::scheduleStep(void (UIScrollView::*step)()) {
     yv::RunLoop::main().cancel(stepTask_);
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    stepTask_ = yv::RunLoop::main().postDelayed(kFrame, [w, step] {
-        if (auto sv = w.lock()) (sv.get()->*step)();
-    });
+    stepTask_ = yv::RunLoop::main().postDelayed(kFrame, yv::weakBind(this, step));
 }
 
 void UIScrollView::scrollAnimationStep() {
