@@ -1,8 +1,9 @@
 #include "platform/clients/ALAsset.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <sys/stat.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -68,8 +69,9 @@ std::shared_ptr<UIImage> ALAsset::thumbnail() const {
         const double side = std::min(pixelsW, pixelsH);
         const int edge = static_cast<int>(75 * yv::DeviceProfile::current().screenScale);
         auto square = draw(*full, CGRectMake((pixelsW - side) / 2, (pixelsH - side) / 2, side, side), edge, edge);
-        if (square) thumbnail_ = square->imageWithScaleAndOrientation(yv::DeviceProfile::current().screenScale,
-                                                                      UIImageOrientation::Up);
+        if (square)
+            thumbnail_ =
+                square->imageWithScaleAndOrientation(yv::DeviceProfile::current().screenScale, UIImageOrientation::Up);
     }
     return thumbnail_;
 }

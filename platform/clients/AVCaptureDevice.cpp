@@ -16,7 +16,8 @@ AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(const std
     return permission ? static_cast<AVAuthorizationStatus>(permission->status()) : AVAuthorizationStatusNotDetermined;
 }
 
-void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType, std::function<void(bool granted)> handler) {
+void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType,
+                                                std::function<void(bool granted)> handler) {
     auto* permission = permissionForMediaType(mediaType);
     if (!permission) {
         if (handler) yv::RunLoop::main().post([handler] { handler(false); });

@@ -28,7 +28,8 @@ std::vector<CLPlacemark> loadPlaces() {
         p.administrativeArea = row.value("administrativeArea", "");
         p.country = row.value("country", "中国");
         p.ISOcountryCode = row.value("ISOcountryCode", "CN");
-        p.location = CLLocation{CLLocationCoordinate2DMake(row["latitude"].get<double>(), row["longitude"].get<double>())};
+        p.location =
+            CLLocation{CLLocationCoordinate2DMake(row["latitude"].get<double>(), row["longitude"].get<double>())};
         places.push_back(std::move(p));
     }
     return places;

@@ -14,7 +14,7 @@ CLLocationDistance CLLocation::distanceFromLocation(const CLLocation& other) con
     const double lat1 = coordinate.latitude * toRadians, lat2 = other.coordinate.latitude * toRadians;
     const double dLat = lat2 - lat1;
     const double dLon = (other.coordinate.longitude - coordinate.longitude) * toRadians;
-    const double a =
-        std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * earthRadius * std::asin(std::sqrt(std::clamp(a, 0.0, 1.0)));
 }

@@ -10,10 +10,14 @@ using Status = yv::PrivacyPermission::Status;
 
 CLAuthorizationStatus toPlatform(Status s) {
     switch (s) {
-        case Status::NotDetermined: return kCLAuthorizationStatusNotDetermined;
-        case Status::Restricted: return kCLAuthorizationStatusRestricted;
-        case Status::Denied: return kCLAuthorizationStatusDenied;
-        case Status::Authorized: return kCLAuthorizationStatusAuthorizedAlways;
+        case Status::NotDetermined:
+            return kCLAuthorizationStatusNotDetermined;
+        case Status::Restricted:
+            return kCLAuthorizationStatusRestricted;
+        case Status::Denied:
+            return kCLAuthorizationStatusDenied;
+        case Status::Authorized:
+            return kCLAuthorizationStatusAuthorizedAlways;
     }
     return kCLAuthorizationStatusNotDetermined;
 }

@@ -35,13 +35,15 @@ public:
     virtual ~CLLocationManagerDelegate() = default;
     // New fixes, the newest last. A delegate that does not take these hears each fix through
     // the older operation below instead (as on the platform).
-    virtual void locationManagerDidUpdateLocations(CLLocationManager* manager, const std::vector<CLLocation>& locations);
+    virtual void locationManagerDidUpdateLocations(CLLocationManager* manager,
+                                                   const std::vector<CLLocation>& locations);
     // The older form: the newest fix and the fix before it (none: the platform's first fix).
     virtual void locationManagerDidUpdateToLocationFromLocation(CLLocationManager* manager,
                                                                 const CLLocation& newLocation,
                                                                 const std::optional<CLLocation>& oldLocation) {}
     virtual void locationManagerDidFailWithError(CLLocationManager* manager, const NSError& error) {}
-    virtual void locationManagerDidChangeAuthorizationStatus(CLLocationManager* manager, CLAuthorizationStatus status) {}
+    virtual void locationManagerDidChangeAuthorizationStatus(CLLocationManager* manager, CLAuthorizationStatus status) {
+    }
 };
 
 class CLLocationManager : public NSObject {

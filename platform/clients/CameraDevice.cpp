@@ -19,17 +19,25 @@ CameraDevice::CameraDevice() { resetForTesting(); }
 void CameraDevice::resetForTesting() {
     const auto& config = AppConfig::shared();
     available = config.cameraAvailable;
-    permission = PrivacyPermission(PrivacyPermission::parse(config.cameraPermission, PrivacyPermission::Status::Authorized));
+    permission =
+        PrivacyPermission(PrivacyPermission::parse(config.cameraPermission, PrivacyPermission::Status::Authorized));
     shots = 0;
 }
 
 std::shared_ptr<UIImage> CameraDevice::capture() const {
     const double now = RunLoop::main().now();
     const std::string caption = "拍摄于 " + DateFormatter("yyyy-MM-dd HH:mm:ss").format(NSDateFromSeconds(now));
-    auto picture = DemoPictures::landscape(1280, 960, static_cast<unsigned>(now), caption);
-    if (!picture) return nullptr;
-    // The sensor is landscape; a phone held upright tags the picture "turned".
-    return picture->imageWithScaleAndOrientation(1, UIImageOrientation::Right);
+    // The scene as the user sees it, upright; the sensor stores it turned a quarter to the left and
+    // tags it "Right", as a phone held upright does.
+    auto scene = DemoPictures::landscape(960, 1280, static_cast<unsigned>(now), caption);
+    if (!scene) return nullptr;
+    const int w = scene->pixelWidth(), h = scene->pixelHeight();
+    const auto& upright = scene->pixels();
+    std::vector<uint32_t> stored(upright.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            stored[static_cast<size_t>(w - 1 - x) * h + y] = upright[static_cast<size_t>(y) * w + x];
+    return UIImage::imageWithPixels(h, w, std::move(stored), 1, UIImageOrientation::Right);
 }
 
 }  // namespace yv

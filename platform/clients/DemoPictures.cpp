@@ -24,15 +24,34 @@ struct Palette {
 };
 
 const Palette kPalettes[] = {
-    {{0.33, 0.62, 0.92}, {0.78, 0.90, 0.98}, {1.00, 0.93, 0.55}, {0.42, 0.62, 0.48}, {0.22, 0.45, 0.28}, {0.30, 0.55, 0.78}},  // day
-    {{0.95, 0.55, 0.35}, {0.99, 0.85, 0.55}, {1.00, 0.98, 0.80}, {0.55, 0.38, 0.42}, {0.32, 0.22, 0.30}, {0.80, 0.52, 0.45}},  // dusk
-    {{0.08, 0.10, 0.25}, {0.25, 0.28, 0.50}, {0.95, 0.95, 0.85}, {0.15, 0.20, 0.30}, {0.07, 0.10, 0.16}, {0.12, 0.18, 0.35}},  // night
-    {{0.55, 0.75, 0.85}, {0.92, 0.95, 0.96}, {1.00, 1.00, 0.95}, {0.70, 0.76, 0.80}, {0.45, 0.52, 0.58}, {0.60, 0.72, 0.80}},  // winter
+    {{0.33, 0.62, 0.92},
+     {0.78, 0.90, 0.98},
+     {1.00, 0.93, 0.55},
+     {0.42, 0.62, 0.48},
+     {0.22, 0.45, 0.28},
+     {0.30, 0.55, 0.78}},  // day
+    {{0.95, 0.55, 0.35},
+     {0.99, 0.85, 0.55},
+     {1.00, 0.98, 0.80},
+     {0.55, 0.38, 0.42},
+     {0.32, 0.22, 0.30},
+     {0.80, 0.52, 0.45}},  // dusk
+    {{0.08, 0.10, 0.25},
+     {0.25, 0.28, 0.50},
+     {0.95, 0.95, 0.85},
+     {0.15, 0.20, 0.30},
+     {0.07, 0.10, 0.16},
+     {0.12, 0.18, 0.35}},  // night
+    {{0.55, 0.75, 0.85},
+     {0.92, 0.95, 0.96},
+     {1.00, 1.00, 0.95},
+     {0.70, 0.76, 0.80},
+     {0.45, 0.52, 0.58},
+     {0.60, 0.72, 0.80}},  // winter
 };
 
 UIColor mix(const UIColor& a, const UIColor& b, double t) {
-    return UIColor(a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t,
-                   1);
+    return UIColor(a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t, 1);
 }
 
 void hill(CairoCanvas& canvas, double w, double h, double baseY, double amplitude, double phase, double wavelength,
@@ -64,7 +83,8 @@ std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned see
                        UIColor(p.sun.red, p.sun.green, p.sun.blue, 0.25));
     canvas.fillEllipse(CGRectMake(sunX - sunRadius, sunY - sunRadius, sunRadius * 2, sunRadius * 2), p.sun);
     for (int i = 0; i < 4; ++i) {
-        const double cx = w * random.next(), cy = h * (0.08 + 0.3 * random.next()), cw = w * (0.12 + 0.1 * random.next());
+        const double cx = w * random.next(), cy = h * (0.08 + 0.3 * random.next()),
+                     cw = w * (0.12 + 0.1 * random.next());
         canvas.fillEllipse(CGRectMake(cx, cy, cw, cw * 0.3), UIColor(1, 1, 1, 0.55));
         canvas.fillEllipse(CGRectMake(cx + cw * 0.25, cy - cw * 0.1, cw * 0.5, cw * 0.3), UIColor(1, 1, 1, 0.55));
     }
@@ -79,14 +99,14 @@ std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned see
 
     if (!caption.empty()) {
         TextStyle style;
-        const double size = std::max(12.0, h / 18);
+        const double size = std::max(12.0, std::min(w, h) / 18);
         style.font = UIFont::boldSystemFontOfSize(size);
         style.color = UIColor::whiteColor();
         const double textWidth = TextLayout::measure(caption, style, CGSizeMake(w - size * 2, 0)).width;
         canvas.fillRect(CGRectMake(size * 0.5, h - size * 2.2, textWidth + size, size * 1.6), UIColor(0, 0, 0, 0.35),
                         size * 0.3);
-        canvas.drawText({{caption, style.font, style.color}}, CGRectMake(size, h - size * 2.05, w - size * 2, size * 1.4),
-                        style);
+        canvas.drawText({{caption, style.font, style.color}},
+                        CGRectMake(size, h - size * 2.05, w - size * 2, size * 1.4), style);
     }
     return canvas.snapshot();
 }

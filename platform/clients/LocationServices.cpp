@@ -27,7 +27,8 @@ void LocationServices::resetForTesting() {
     const auto& config = AppConfig::shared();
     servicesEnabled = config.locationServicesEnabled;
     auto changed = std::move(permission.changed);
-    permission = PrivacyPermission(PrivacyPermission::parse(config.locationPermission, PrivacyPermission::Status::Authorized));
+    permission =
+        PrivacyPermission(PrivacyPermission::parse(config.locationPermission, PrivacyPermission::Status::Authorized));
     permission.changed = std::move(changed);
     position = CLLocation{CLLocationCoordinate2DMake(config.demoLatitude, config.demoLongitude)};
     position.horizontalAccuracy = 10;

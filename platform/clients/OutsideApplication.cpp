@@ -161,9 +161,7 @@ bool OutsideApplication::tapButton(const std::string& title) {
     return false;
 }
 
-bool OutsideApplication::isInstalled(App app) {
-    return app == App::QQ ? state().qqInstalled : state().wechatInstalled;
-}
+bool OutsideApplication::isInstalled(App app) { return app == App::QQ ? state().qqInstalled : state().wechatInstalled; }
 
 void OutsideApplication::setInstalled(App app, bool installed) {
     (app == App::QQ ? state().qqInstalled : state().wechatInstalled) = installed;

@@ -42,8 +42,8 @@ std::string numbered(int n) {
     return name;
 }
 
-const char* const kCaptions[] = {"颐和园的早晨", "西湖黄昏", "长城夜色", "雪后初晴", "湖边散步", "周末郊游",
-                                 "悠维活动", "新年快乐"};
+const char* const kCaptions[] = {"颐和园的早晨", "西湖黄昏", "长城夜色", "雪后初晴",
+                                 "湖边散步",     "周末郊游", "悠维活动", "新年快乐"};
 }  // namespace
 
 PhotoLibrary& PhotoLibrary::shared() {
@@ -55,7 +55,8 @@ PhotoLibrary::PhotoLibrary() { resetForTesting(); }
 
 void PhotoLibrary::resetForTesting() {
     const auto& config = AppConfig::shared();
-    permission = PrivacyPermission(PrivacyPermission::parse(config.photosPermission, PrivacyPermission::Status::Authorized));
+    permission =
+        PrivacyPermission(PrivacyPermission::parse(config.photosPermission, PrivacyPermission::Status::Authorized));
     available = true;
 }
 
@@ -93,6 +94,5 @@ std::vector<PhotoLibrary::Album> PhotoLibrary::albums() {
     for (const auto& f : folders) out.push_back({f.filename().string(), false, f.string(), picturesIn(f)});
     return out;
 }
-
 
 }  // namespace yv

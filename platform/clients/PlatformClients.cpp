@@ -27,7 +27,8 @@ void PlatformClients::resetForTesting() {
     QQShareClient::resetForTesting();
     WeChatClient::resetForTesting();
     CameraDevice::shared().resetForTesting();
-    *AVCaptureDevice::permissionForMediaType(AVMediaTypeAudio) = PrivacyPermission(PrivacyPermission::Status::Authorized);
+    *AVCaptureDevice::permissionForMediaType(AVMediaTypeAudio) =
+        PrivacyPermission(PrivacyPermission::Status::Authorized);
     PhotoLibrary::shared().resetForTesting();
     SystemSounds::shared().resetForTesting();
     URLOpener::shared().resetForTesting();

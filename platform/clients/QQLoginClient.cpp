@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/clients/ClientURL.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
@@ -18,7 +19,6 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/clients/ClientURL.h"
 
 namespace yv {
 
@@ -64,7 +64,8 @@ struct Store {
         if (!text) return s;
         const auto j = nlohmann::json::parse(*text, nullptr, false);
         if (!j.is_object()) return s;
-        if (auto last = j.find("lastAccount"); last != j.end() && last->is_string()) s.lastAccount = last->get<std::string>();
+        if (auto last = j.find("lastAccount"); last != j.end() && last->is_string())
+            s.lastAccount = last->get<std::string>();
         if (auto accounts = j.find("accounts"); accounts != j.end() && accounts->is_object())
             for (auto it = accounts->begin(); it != accounts->end(); ++it) {
                 if (!it->is_object()) continue;
@@ -81,7 +82,8 @@ struct Store {
         if (lastAccount) j["lastAccount"] = *lastAccount;
         j["accounts"] = nlohmann::json::object();
         for (const auto& [name, a] : accounts)
-            j["accounts"][name] = {{"verified", a.verified}, {"passwordUntil", a.passwordUntil}, {"skeyUntil", a.skeyUntil}};
+            j["accounts"][name] = {
+                {"verified", a.verified}, {"passwordUntil", a.passwordUntil}, {"skeyUntil", a.skeyUntil}};
         std::error_code ec;
         std::filesystem::create_directories(Sandbox::library() + "/QQLoginClient", ec);
         Files::writeAtomically(path(), j.dump(), 0600);
@@ -333,7 +335,8 @@ void QQLoginClient::deliver(const QQServerAnswer& answer) {
             if (target) target->qqLoginFailed(account, answer.code, info);
             return;
         }
-        case QQServerAnswer::Kind::Success: break;
+        case QQServerAnswer::Kind::Success:
+            break;
     }
     pending_.reset();
     // The server signed the account in: keep what the device keeps.
@@ -381,10 +384,11 @@ bool QQLoginClient::quickLogin(uint32_t, uint32_t, const std::string& scheme) {
     const auto& config = AppConfig::shared();
     s.pendingGrant = randomText(32, "0123456789abcdef");
     s.pendingScheme = scheme;
-    const std::string approve = ClientURL::make(scheme, kQuickLoginHost, kQuickLoginPath,
-                                                {{"action", "1"}, {"result", "0"}, {"uin", config.qqDemoAccount},
-                                                 {"grant", s.pendingGrant}});
-    const std::string cancel = ClientURL::make(scheme, kQuickLoginHost, kQuickLoginPath, {{"action", "2"}, {"result", "0"}});
+    const std::string approve =
+        ClientURL::make(scheme, kQuickLoginHost, kQuickLoginPath,
+                        {{"action", "1"}, {"result", "0"}, {"uin", config.qqDemoAccount}, {"grant", s.pendingGrant}});
+    const std::string cancel =
+        ClientURL::make(scheme, kQuickLoginHost, kQuickLoginPath, {{"action", "2"}, {"result", "0"}});
     const std::string fail = ClientURL::make(scheme, kQuickLoginHost, kQuickLoginPath,
                                              {{"action", "1"}, {"result", std::to_string(kResultGeneralError)}});
     if (s.script.consent) {
@@ -402,8 +406,9 @@ bool QQLoginClient::quickLogin(uint32_t, uint32_t, const std::string& scheme) {
     screen.title = "授权登录";
     screen.lines = {BundleInfo::main().displayName + " 申请使用你的QQ帐号登录", "QQ帐号：" + config.qqDemoAccount};
     const std::string source = config.qqBundleId;
-    screen.buttons = {{"授权并登录", true, [approve, source] { OutsideApplication::returnToApplication(approve, source); }},
-                      {"取消", false, [cancel, source] { OutsideApplication::returnToApplication(cancel, source); }}};
+    screen.buttons = {
+        {"授权并登录", true, [approve, source] { OutsideApplication::returnToApplication(approve, source); }},
+        {"取消", false, [cancel, source] { OutsideApplication::returnToApplication(cancel, source); }}};
     OutsideApplication::show(std::move(screen));
     return true;
 }
@@ -419,7 +424,8 @@ int32_t QQLoginClient::decodeQuickLoginResult(const std::string& url, int32_t& a
     auto number = [&](const char* name) -> std::optional<long long> {
         auto v = parts.value(name);
         if (!v || v->empty() || v->size() > 18) return std::nullopt;
-        if (!std::all_of(v->begin() + (v->front() == '-' ? 1 : 0), v->end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (!std::all_of(v->begin() + (v->front() == '-' ? 1 : 0), v->end(),
+                         [](unsigned char c) { return std::isdigit(c); }))
             return std::nullopt;
         return std::stoll(*v);
     };

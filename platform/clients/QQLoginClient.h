@@ -62,8 +62,8 @@ struct QQServerAnswer {
     static QQServerAnswer successWithoutSKEY();
     static QQServerAnswer successWithoutBasicInfo();
     static QQServerAnswer pictureNeeded();
-    static QQServerAnswer wrongPicture();  // another picture, "验证码错误，请重新输入"
-    static QQServerAnswer wrongPassword();  // code 5 with a message
+    static QQServerAnswer wrongPicture();    // another picture, "验证码错误，请重新输入"
+    static QQServerAnswer wrongPassword();   // code 5 with a message
     static QQServerAnswer networkTimeout();  // code 1, no error information
     static QQServerAnswer noNetwork();       // code 19, no error information
     static QQServerAnswer failure(int32_t code, std::optional<std::string> message = std::nullopt);

@@ -22,10 +22,7 @@ Shared& shared() {
 constexpr const char* kResponseHost = "response_from_qq";
 }  // namespace
 
-QQShareClient::QQShareClient(std::string appId, const std::shared_ptr<QQShareClientDelegate>& delegate)
-    : appId_(std::move(appId)), delegate_(delegate) {
-    shared().registeredAppId = appId_;
-}
+QQShareClient::QQShareClient(std::string appId) : appId_(std::move(appId)) { shared().registeredAppId = appId_; }
 
 QQShareClient::Script& QQShareClient::script() { return shared().script; }
 const std::vector<QQShareClient::Sent>& QQShareClient::sent() { return shared().sent; }
@@ -53,8 +50,8 @@ int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
     const auto& config = AppConfig::shared();
     const std::string scheme = "tencent" + s.registeredAppId;
     const std::string sentURL = ClientURL::make(scheme, kResponseHost, "", {{"type", "2"}, {"result", "0"}});
-    const std::string cancelledURL = ClientURL::make(scheme, kResponseHost, "",
-                                                     {{"type", "2"}, {"result", "-4"}, {"error_description", "用户取消"}});
+    const std::string cancelledURL = ClientURL::make(
+        scheme, kResponseHost, "", {{"type", "2"}, {"result", "-4"}, {"error_description", "用户取消"}});
     if (s.script.answer) {
         OutsideApplication::answerLater(s.script.answerDelay, *s.script.answer == Answer::Sent ? sentURL : cancelledURL,
                                         config.qqBundleId);
@@ -73,8 +70,9 @@ int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
         screen.picture = UIImage::imageWithData(image->data);
     }
     const std::string source = config.qqBundleId;
-    screen.buttons = {{"发送", true, [sentURL, source] { OutsideApplication::returnToApplication(sentURL, source); }},
-                      {"取消", false, [cancelledURL, source] { OutsideApplication::returnToApplication(cancelledURL, source); }}};
+    screen.buttons = {
+        {"发送", true, [sentURL, source] { OutsideApplication::returnToApplication(sentURL, source); }},
+        {"取消", false, [cancelledURL, source] { OutsideApplication::returnToApplication(cancelledURL, source); }}};
     OutsideApplication::show(std::move(screen));
     return kSent;
 }

@@ -28,7 +28,9 @@ public:
 class QQNewsObject : public QQApiObject {
 public:
     QQNewsObject(std::string url, std::string title, std::string description, std::vector<uint8_t> previewImageData)
-        : url(std::move(url)), title(std::move(title)), description(std::move(description)),
+        : url(std::move(url)),
+          title(std::move(title)),
+          description(std::move(description)),
           previewImageData(std::move(previewImageData)) {}
     std::string url, title, description;
     std::vector<uint8_t> previewImageData;
@@ -54,8 +56,8 @@ struct QQBaseRequest {
 };
 struct QQBaseResponse {
     virtual ~QQBaseResponse() = default;
-    int type = 0;          // 2: the answer to a share
-    std::string result;    // "0": sent
+    int type = 0;        // 2: the answer to a share
+    std::string result;  // "0": sent
     std::string errorDescription;
 };
 
@@ -81,8 +83,8 @@ public:
     static constexpr int32_t kQZoneNotSupportImage = 10001;
     static constexpr int kResponseTypeShare = 2;
 
-    // Registers the application identifier; the delegate (may be null) is held weakly.
-    QQShareClient(std::string appId, const std::shared_ptr<QQShareClientDelegate>& delegate);
+    // Registers the application identifier. Answers reach the delegate given to handleOpenURL.
+    explicit QQShareClient(std::string appId);
     const std::string& appId() const { return appId_; }
 
     static int32_t sendToChat(const QQSendRequest& request);
@@ -111,7 +113,6 @@ public:
 private:
     static int32_t send(const QQSendRequest& request, bool qzone);
     std::string appId_;
-    std::weak_ptr<QQShareClientDelegate> delegate_;
 };
 
 }  // namespace yv

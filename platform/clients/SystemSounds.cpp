@@ -41,11 +41,12 @@ struct Reader {
     }
 };
 
-bool plausible(double rate, uint64_t channels) { return rate >= 1000 && rate <= 192000 && channels >= 1 && channels <= 8; }
+bool plausible(double rate, uint64_t channels) {
+    return rate >= 1000 && rate <= 192000 && channels >= 1 && channels <= 8;
+}
 
 // Samples of `length` bytes at `data`: 8-bit (signed or not) or 16-bit (either byte order).
-std::vector<int16_t> samples(const std::string& b, size_t data, size_t length, int bits, bool bigEndian,
-                             bool signed8) {
+std::vector<int16_t> samples(const std::string& b, size_t data, size_t length, int bits, bool bigEndian, bool signed8) {
     std::vector<int16_t> out;
     if (data > b.size()) return out;
     length = std::min(length, b.size() - data);

@@ -5,6 +5,7 @@
 #include "platform/clients/ALAsset.h"
 #include "platform/clients/CameraDevice.h"
 #include "platform/clients/PhotoLibrary.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -20,6 +21,12 @@ const char* const kNoPhotoAccess = "此应用程序没有权限访问您的照�
 const char* const kNoCameraAccess = "此应用程序没有权限访问您的相机。\n您可以在“隐私设置”中启用访问权限。";
 
 std::string displayName(const yv::PhotoLibrary::Album& album) { return album.cameraRoll ? "相机胶卷" : album.name; }
+
+// From system 7 the pages reach under the status and navigation bars: what they list starts below.
+CGRect belowBars(const CGRect& bounds) {
+    const double top = yv::DeviceProfile::current().systemVersionNumber() >= 7 ? 64 : 0;
+    return CGRectMake(0, top, bounds.size.width, bounds.size.height - top);
+}
 
 std::shared_ptr<UILabel> noticeLabel(const CGRect& bounds, const std::string& text, UIColorRef color) {
     auto label = std::make_shared<UILabel>(CGRectMake(20, bounds.size.height / 2 - 60, bounds.size.width - 40, 120));
@@ -53,12 +60,12 @@ public:
     void viewDidLoad() override {
         PickerPage::viewDidLoad();
         view()->setBackgroundColor(UIColor::whiteColor());
-        auto grid = std::make_shared<UIScrollView>(view()->bounds());
+        auto grid = std::make_shared<UIScrollView>(belowBars(view()->bounds()));
         grid->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         const int columns = 4;
         for (size_t i = 0; i < album_.files.size(); ++i) {
-            auto button = std::make_shared<UIButton>(
-                CGRectMake(4 + 79.0 * (i % columns), 4 + 79.0 * (i / columns), 75, 75));
+            auto button =
+                std::make_shared<UIButton>(CGRectMake(4 + 79.0 * (i % columns), 4 + 79.0 * (i / columns), 75, 75));
             button->setTag(static_cast<int64_t>(i) + 1);
             button->setImage(std::make_shared<ALAsset>(album_.files[i])->thumbnail(), UIControlStateNormal);
             button->addTarget(self<PhotoGridPage>(), &PhotoGridPage::photoTapped, UIControlEventTouchUpInside);
@@ -106,12 +113,14 @@ public:
             return;
         }
         albums_ = yv::PhotoLibrary::shared().albums();
+        const CGRect list = belowBars(view()->bounds());
         for (size_t i = 0; i < albums_.size(); ++i) {
             auto row = UIButton::buttonWithType(UIButtonType::Custom);
-            row->setFrame(CGRectMake(0, 57.0 * i, view()->bounds().size.width, 57));
+            row->setFrame(CGRectMake(0, list.origin.y + 57.0 * i, list.size.width, 57));
             row->setTag(static_cast<int64_t>(i) + 1);
             auto poster = std::make_shared<UIImageView>(CGRectMake(8, 4, 49, 49));
-            if (!albums_[i].files.empty()) poster->setImage(std::make_shared<ALAsset>(albums_[i].files.back())->thumbnail());
+            if (!albums_[i].files.empty())
+                poster->setImage(std::make_shared<ALAsset>(albums_[i].files.back())->thumbnail());
             row->addSubview(poster);
             auto name = std::make_shared<UILabel>(CGRectMake(68, 0, view()->bounds().size.width - 90, 57));
             name->setText(displayName(albums_[i]) + " (" + std::to_string(albums_[i].files.size()) + ")");
@@ -125,7 +134,8 @@ public:
         if (sender) open(static_cast<size_t>(sender->tag() - 1), true);
     }
     void open(size_t index, bool animated) {
-        if (index < albums_.size()) picker_->pushViewController(std::make_shared<PhotoGridPage>(picker_, albums_[index]), animated);
+        if (index < albums_.size())
+            picker_->pushViewController(std::make_shared<PhotoGridPage>(picker_, albums_[index]), animated);
     }
 
 private:
@@ -144,8 +154,10 @@ public:
         preview_->setClipsToBounds(true);
         view()->addSubview(preview_);
         left_ = makeButton(CGRectMake(10, b.size.height - 70, 80, 44), "取消", &CameraPage::leftTapped);
-        right_ = makeButton(CGRectMake(b.size.width - 100, b.size.height - 70, 90, 44), "使用照片", &CameraPage::useTapped);
-        shutter_ = makeButton(CGRectMake(b.size.width / 2 - 33, b.size.height - 81, 66, 66), "", &CameraPage::shutterTapped);
+        right_ =
+            makeButton(CGRectMake(b.size.width - 100, b.size.height - 70, 90, 44), "使用照片", &CameraPage::useTapped);
+        shutter_ =
+            makeButton(CGRectMake(b.size.width / 2 - 33, b.size.height - 81, 66, 66), "", &CameraPage::shutterTapped);
         shutter_->setBackgroundColor(UIColor::whiteColor());
         shutter_->layer()->setCornerRadius(33);
         std::weak_ptr<CameraPage> weak = self<CameraPage>();
@@ -162,8 +174,8 @@ public:
             return;
         }
         preview_->setImage(yv::CameraDevice::shared().capture());
+        showLive(false);
     }
-    bool allowed() const { return allowed_; }
     std::shared_ptr<UIImage> shoot() {
         auto& camera = yv::CameraDevice::shared();
         ++camera.shots;
@@ -189,11 +201,11 @@ public:
         info.set(UIImagePickerControllerMediaType, kUTTypeImage);
         info.set(UIImagePickerControllerOriginalImage, image);
         // EXIF orientation 6: the sensor's picture is shown turned, as the image's orientation says.
-        info.set(UIImagePickerControllerMediaMetadata,
-                 std::make_shared<const nlohmann::json>(nlohmann::json{
-                     {"Orientation", 6},
-                     {"{Exif}", {{"PixelXDimension", image ? image->pixelWidth() : 0},
-                                 {"PixelYDimension", image ? image->pixelHeight() : 0}}}}));
+        info.set(UIImagePickerControllerMediaMetadata, std::make_shared<const nlohmann::json>(nlohmann::json{
+                                                           {"Orientation", 6},
+                                                           {"{Exif}",
+                                                            {{"PixelXDimension", image ? image->pixelWidth() : 0},
+                                                             {"PixelYDimension", image ? image->pixelHeight() : 0}}}}));
         return info;
     }
 

@@ -48,14 +48,22 @@ bool installed(URLOpener::Handler h) {
 
 std::string noticeFor(URLOpener::Handler h, const std::string& url) {
     switch (h) {
-        case URLOpener::Handler::Browser: return "在浏览器中打开：" + url;
-        case URLOpener::Handler::Phone: return "拨打电话：" + addressOf(url);
-        case URLOpener::Handler::Messages: return "发送短信：" + addressOf(url);
-        case URLOpener::Handler::Mail: return "写邮件：" + addressOf(url);
-        case URLOpener::Handler::AppStore: return "打开 App Store：" + url;
-        case URLOpener::Handler::QQ: return "打开 QQ：" + url;
-        case URLOpener::Handler::WeChat: return "打开微信：" + url;
-        default: return {};
+        case URLOpener::Handler::Browser:
+            return "在浏览器中打开：" + url;
+        case URLOpener::Handler::Phone:
+            return "拨打电话：" + addressOf(url);
+        case URLOpener::Handler::Messages:
+            return "发送短信：" + addressOf(url);
+        case URLOpener::Handler::Mail:
+            return "写邮件：" + addressOf(url);
+        case URLOpener::Handler::AppStore:
+            return "打开 App Store：" + url;
+        case URLOpener::Handler::QQ:
+            return "打开 QQ：" + url;
+        case URLOpener::Handler::WeChat:
+            return "打开微信：" + url;
+        default:
+            return {};
     }
 }
 

@@ -53,7 +53,8 @@ OutsideApplication::Screen wechatScreen(std::string title, std::vector<std::stri
     return screen;
 }
 
-OutsideApplication::Button returning(std::string title, bool primary, std::string url, std::function<void()> first = {}) {
+OutsideApplication::Button returning(std::string title, bool primary, std::string url,
+                                     std::function<void()> first = {}) {
     const std::string source = AppConfig::shared().wechatBundleId;
     return {std::move(title), primary, [url = std::move(url), source, first = std::move(first)] {
                 if (first) first();
@@ -97,15 +98,18 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
 
     if (auto* auth = dynamic_cast<const WeChatAuthRequest*>(&request)) {
         s.sentKinds.push_back("auth");
-        const std::string allow = ClientURL::make(s.appId, "oauth", "", {{"code", randomHex(16)}, {"state", auth->state}});
-        const std::string refuse = ClientURL::make(s.appId, "oauth", "",
-                                                   {{"errCode", std::to_string(WXErrCodeAuthDeny)}, {"state", auth->state}});
-        const std::string cancel = ClientURL::make(s.appId, "oauth", "",
-                                                   {{"errCode", std::to_string(WXErrCodeUserCancel)}, {"state", auth->state}});
+        const std::string allow =
+            ClientURL::make(s.appId, "oauth", "", {{"code", randomHex(16)}, {"state", auth->state}});
+        const std::string refuse = ClientURL::make(
+            s.appId, "oauth", "", {{"errCode", std::to_string(WXErrCodeAuthDeny)}, {"state", auth->state}});
+        const std::string cancel = ClientURL::make(
+            s.appId, "oauth", "", {{"errCode", std::to_string(WXErrCodeUserCancel)}, {"state", auth->state}});
         if (answer) {
-            OutsideApplication::answerLater(
-                s.script.answerDelay,
-                *answer == Answer::Allow ? allow : *answer == Answer::Refuse ? refuse : cancel, source);
+            OutsideApplication::answerLater(s.script.answerDelay,
+                                            *answer == Answer::Allow    ? allow
+                                            : *answer == Answer::Refuse ? refuse
+                                                                        : cancel,
+                                            source);
             return true;
         }
         auto screen = wechatScreen("微信登录", {appName + " 申请使用", "获得你的公开信息（昵称、头像等）"});
@@ -123,10 +127,14 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
             OutsideApplication::answerLater(s.script.answerDelay, ok ? sent : cancelled, source);
             return true;
         }
-        const char* title = send->scene == WXSceneTimeline ? "分享到朋友圈" : send->scene == WXSceneFavorite ? "添加到收藏" : "发送给朋友";
-        auto screen = wechatScreen(title, send->bText ? std::vector<std::string>{send->text}
-                                                      : std::vector<std::string>{send->message.title, send->message.description});
-        if (!send->bText && !send->message.thumbData.empty()) screen.picture = UIImage::imageWithData(send->message.thumbData);
+        const char* title = send->scene == WXSceneTimeline   ? "分享到朋友圈"
+                            : send->scene == WXSceneFavorite ? "添加到收藏"
+                                                             : "发送给朋友";
+        auto screen =
+            wechatScreen(title, send->bText ? std::vector<std::string>{send->text}
+                                            : std::vector<std::string>{send->message.title, send->message.description});
+        if (!send->bText && !send->message.thumbData.empty())
+            screen.picture = UIImage::imageWithData(send->message.thumbData);
         screen.buttons = {returning("发送", true, sent), returning("取消", false, cancelled)};
         OutsideApplication::show(std::move(screen));
         return true;
@@ -190,9 +198,8 @@ bool WeChatClient::simulateIncomingMessage(const std::string& ext, bool launch, 
                                            const std::string& description) {
     auto& s = shared();
     if (s.appId.empty()) return false;
-    const std::string url =
-        ClientURL::make(s.appId, launch ? "launch" : "showmessage", "",
-                        {{"ext", ext}, {"title", title}, {"description", description}});
+    const std::string url = ClientURL::make(s.appId, launch ? "launch" : "showmessage", "",
+                                            {{"ext", ext}, {"title", title}, {"description", description}});
     return UIApplication::sharedApplication()->simulateOpenURL(url, AppConfig::shared().wechatBundleId);
 }
 

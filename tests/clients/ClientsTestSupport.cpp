@@ -12,9 +12,12 @@ const bool registered = [] {
 
 std::string stateName(UIApplicationState s) {
     switch (s) {
-        case UIApplicationState::Active: return "active";
-        case UIApplicationState::Inactive: return "inactive";
-        case UIApplicationState::Background: return "background";
+        case UIApplicationState::Active:
+            return "active";
+        case UIApplicationState::Inactive:
+            return "inactive";
+        case UIApplicationState::Background:
+            return "background";
     }
     return "?";
 }

@@ -36,9 +36,10 @@ Enumeration enumerate(const std::shared_ptr<ALAssetsLibrary>& library, ALAssetsG
                 return;
             }
             group->setAssetsFilter(ALAssetsFilter::allPhotos());
-            result->groups.push_back(group->valueForProperty(ALAssetsGroupPropertyName).get<std::string>() + "/" +
-                                     std::to_string(group->valueForProperty(ALAssetsGroupPropertyType).get<uint32_t>()) +
-                                     "/" + std::to_string(group->numberOfAssets()));
+            result->groups.push_back(
+                group->valueForProperty(ALAssetsGroupPropertyName).get<std::string>() + "/" +
+                std::to_string(group->valueForProperty(ALAssetsGroupPropertyType).get<uint32_t>()) + "/" +
+                std::to_string(group->numberOfAssets()));
         },
         [result](const NSError& error) { result->failure = error; });
     EXPECT_TRUE(result->groups.empty() && !result->failure) << "the answer comes later";
@@ -152,9 +153,11 @@ TEST(ALAssetsLibrary, PermissionStates) {
     const Case cases[] = {
         {"authorized", Status::Authorized, true, std::nullopt, ALAuthorizationStatusAuthorized},
         {"denied", Status::Denied, true, ALAssetsLibraryAccessUserDeniedError, ALAuthorizationStatusDenied},
-        {"restricted", Status::Restricted, true, ALAssetsLibraryAccessGloballyDeniedError, ALAuthorizationStatusRestricted},
+        {"restricted", Status::Restricted, true, ALAssetsLibraryAccessGloballyDeniedError,
+         ALAuthorizationStatusRestricted},
         {"asked, allowed", Status::NotDetermined, true, std::nullopt, ALAuthorizationStatusAuthorized},
-        {"asked, refused", Status::NotDetermined, false, ALAssetsLibraryAccessUserDeniedError, ALAuthorizationStatusDenied},
+        {"asked, refused", Status::NotDetermined, false, ALAssetsLibraryAccessUserDeniedError,
+         ALAuthorizationStatusDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +185,9 @@ TEST(AVCaptureDevice, CameraAndMicrophonePermissions) {
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeAudio), AVAuthorizationStatusAuthorized);
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType("text"), AVAuthorizationStatusNotDetermined);
     std::vector<std::string> answers;
-    auto record = [&answers](const char* what) { return [&answers, what](bool granted) { answers.push_back(std::string(what) + (granted ? ":yes" : ":no")); }; };
+    auto record = [&answers](const char* what) {
+        return [&answers, what](bool granted) { answers.push_back(std::string(what) + (granted ? ":yes" : ":no")); };
+    };
     camera.permission.setStatus(Status::NotDetermined);
     camera.permission.answerWhenAsked = false;
     AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, record("video"));
@@ -291,9 +296,11 @@ TEST(UIImagePickerController, TheCameraGivesAGeneratedPicture) {
         if (auto b = std::dynamic_pointer_cast<UIButton>(v)) buttons.push_back(b);
     ASSERT_EQ(buttons.size(), 3u) << dump;  // left, right, shutter
     EXPECT_TRUE(buttons[1]->isHidden());
+    EXPECT_FALSE(buttons[2]->isHidden());
     buttons[2]->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(buttons[0]->currentTitle(), "重拍");
     EXPECT_FALSE(buttons[1]->isHidden());
+    EXPECT_TRUE(buttons[2]->isHidden());
     buttons[1]->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(log->picked.size(), 2u);
 }

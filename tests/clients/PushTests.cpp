@@ -100,8 +100,8 @@ TEST(PushService, DeliveryWhileActiveInactiveAndInTheBackground) {
     EXPECT_EQ(app->applicationIconBadgeNumber(), 3) << "a badge that is not a number changes nothing";
 
     EXPECT_TRUE(push.open(0));  // the user taps the first one
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"background", "foreground", "remote:" + message.dump() + "@inactive",
-                                                       "active"}));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"background", "foreground",
+                                                       "remote:" + message.dump() + "@inactive", "active"}));
     EXPECT_EQ(push.waiting().size(), 1u);
     EXPECT_FALSE(push.open(5));
 }

@@ -31,7 +31,8 @@ public:
     void qqLoginFailed(const std::string&, int32_t code, const std::optional<yv::QQErrorInfo>& error) override {
         events.push_back("fail:" + std::to_string(code) + (error ? ":" + error->message : ""));
     }
-    void qqLoginNeedsPicture(const std::string&, const std::vector<uint8_t>& picture, const std::string& wording) override {
+    void qqLoginNeedsPicture(const std::string&, const std::vector<uint8_t>& picture,
+                             const std::string& wording) override {
         EXPECT_GT(picture.size(), 100u);
         events.push_back("picture:" + wording);
     }
@@ -258,10 +259,12 @@ TEST(QQLoginClient, QuickLoginAnswersNobodyAskedForAreRefused) {
     EXPECT_EQ(login.client->decodeQuickLoginResult(forged, action, uin), QQLoginClient::kResultQuickLoginRefused);
     QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
     ASSERT_TRUE(login.client->quickLogin(kAppId, 1, "tencent100000001"));
-    for (const std::string& url : std::vector<std::string>{forged, std::string("tencent100000001://evil/quicklogin?action=1&result=0&uin=10001"),
-          std::string("other://localhost/quicklogin?action=1&result=0"), std::string("tencent100000001://localhost"),
-          std::string("tencent100000001://localhost/quicklogin?action=x&result=0"), std::string("garbage")}) {
-        EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused) << url;
+    for (const std::string& url : std::vector<std::string>{
+             forged, std::string("tencent100000001://evil/quicklogin?action=1&result=0&uin=10001"),
+             std::string("other://localhost/quicklogin?action=1&result=0"), std::string("tencent100000001://localhost"),
+             std::string("tencent100000001://localhost/quicklogin?action=x&result=0"), std::string("garbage")}) {
+        EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused)
+            << url;
         EXPECT_EQ(uin, 0u);
     }
     // A forged number never reaches the exchange.

@@ -91,7 +91,7 @@ TEST(QQShareClient, SendResultCodes) {
         OutsideApplication::resetForTesting();
         OutsideApplication::setInstalled(OutsideApplication::App::QQ, c.installed);
         std::shared_ptr<QQShareClient> client;
-        if (c.registered) client = std::make_shared<QQShareClient>("100000001", nullptr);
+        if (c.registered) client = std::make_shared<QQShareClient>("100000001");
         QQShareClient::script().supportsApi = c.supportsApi;
         QQShareClient::script().sendFails = c.sendFails;
         QQShareClient::script().answer = QQShareClient::Answer::Sent;
@@ -105,7 +105,7 @@ TEST(QQShareClient, TheAnswerComesBackThroughTheApplicationsURLHandling) {
     for (const auto answer : {QQShareClient::Answer::Sent, QQShareClient::Answer::Cancelled}) {
         clientstest::resetAll();
         auto app = sharingApp();
-        auto client = std::make_shared<QQShareClient>("100000001", nullptr);
+        auto client = std::make_shared<QQShareClient>("100000001");
         QQShareClient::script().answer = answer;
         ASSERT_EQ(QQShareClient::sendToChat({news()}), 0);
         advance(1);
@@ -118,7 +118,8 @@ TEST(QQShareClient, TheAnswerComesBackThroughTheApplicationsURLHandling) {
     }
     // URLs that are not the registered application's answers.
     auto share = std::make_shared<ShareLog>();
-    for (const std::string& url : std::vector<std::string>{"tencent999://response_from_qq?type=2&result=0", "tencent100000001://other?type=2",
+    for (const std::string& url :
+         std::vector<std::string>{"tencent999://response_from_qq?type=2&result=0", "tencent100000001://other?type=2",
                                   "tencent100000001://response_from_qq?type=two&result=0", "nothing"})
         EXPECT_FALSE(QQShareClient::handleOpenURL(url, share)) << url;
     EXPECT_TRUE(QQShareClient::handleOpenURL("tencent100000001://response_from_qq?type=2&result=0", nullptr))
@@ -128,10 +129,10 @@ TEST(QQShareClient, TheAnswerComesBackThroughTheApplicationsURLHandling) {
 
 TEST(QQShareClient, TheQQApplicationsShareScreen) {
     auto app = sharingApp();
-    auto client = std::make_shared<QQShareClient>("100000001", nullptr);
+    auto client = std::make_shared<QQShareClient>("100000001");
     auto icon = UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xFF3366CC));
-    ASSERT_EQ(QQShareClient::sendToQZone({std::make_shared<yv::QQNewsObject>("http://127.0.0.1/q/2", "一个问题", "描述",
-                                                                             icon->pngData())}),
+    ASSERT_EQ(QQShareClient::sendToQZone(
+                  {std::make_shared<yv::QQNewsObject>("http://127.0.0.1/q/2", "一个问题", "描述", icon->pngData())}),
               0);
     advance(0);
     EXPECT_EQ(OutsideApplication::showingTitle(), "分享到QQ空间");
@@ -232,8 +233,9 @@ TEST(WeChatClient, ProfileScreenIncomingMessagesAndForeignURLs) {
     }
 
     auto share = std::make_shared<ShareLog>();
-    for (const std::string& url : std::vector<std::string>{"wx999://oauth?code=1", "wx0000000000000001://unknown", "wx0000000000000001://sendresp?errCode=x",
-                                  "wx0000000000000001://sendresp?errCode=", "tel:10086"})
+    for (const std::string& url : std::vector<std::string>{"wx999://oauth?code=1", "wx0000000000000001://unknown",
+                                                           "wx0000000000000001://sendresp?errCode=x",
+                                                           "wx0000000000000001://sendresp?errCode=", "tel:10086"})
         EXPECT_FALSE(WeChatClient::handleOpenURL(url, share)) << url;
     EXPECT_TRUE(share->events.empty());
 }

@@ -36,8 +36,8 @@ std::string be(uint64_t v, int n) {
 std::string wav(int bits, int channels, int rate, const std::string& data) {
     std::string fmt = le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * bits / 8, 4) +
                       le(channels * bits / 8, 2) + le(bits, 2);
-    std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "LIST" + le(3, 4) + "abc" + std::string(1, '\0') +
-                       "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
+    std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "LIST" + le(3, 4) + "abc" +
+                       std::string(1, '\0') + "data" + le(static_cast<uint32_t>(data.size()), 4) + data;
     return "RIFF" + le(static_cast<uint32_t>(body.size()), 4) + body;
 }
 std::string caf(uint32_t flags, int bits, const std::string& data, int64_t dataSize = -2) {
@@ -46,7 +46,8 @@ std::string caf(uint32_t flags, int bits, const std::string& data, int64_t dataS
     std::memcpy(&rateBits, &rate, 8);
     std::string desc = be(rateBits, 8) + "lpcm" + be(flags, 4) + be(bits / 8, 4) + be(1, 4) + be(1, 4) + be(bits, 4);
     return "caff" + be(1, 2) + be(0, 2) + "desc" + be(desc.size(), 8) + desc + "data" +
-           be(static_cast<uint64_t>(dataSize == -2 ? static_cast<int64_t>(data.size() + 4) : dataSize), 8) + be(0, 4) + data;
+           be(static_cast<uint64_t>(dataSize == -2 ? static_cast<int64_t>(data.size() + 4) : dataSize), 8) + be(0, 4) +
+           data;
 }
 }  // namespace
 
@@ -133,7 +134,8 @@ TEST(URLOpener, WhatTheDeviceDoesWithEachURL) {
         {"telprompt://400-800-1234", true, Handler::Phone, "拨打电话：400-800-1234"},
         {"sms:10086", true, Handler::Messages, "发送短信：10086"},
         {"mailto:help@example.org", true, Handler::Mail, "写邮件：help@example.org"},
-        {"itms-apps://itunes.apple.com/app/id1", true, Handler::AppStore, "打开 App Store：itms-apps://itunes.apple.com/app/id1"},
+        {"itms-apps://itunes.apple.com/app/id1", true, Handler::AppStore,
+         "打开 App Store：itms-apps://itunes.apple.com/app/id1"},
         {"mqqapi://card/show_pslcard?uin=1", true, Handler::QQ, "打开 QQ：mqqapi://card/show_pslcard?uin=1"},
         {"weixin://", false, Handler::None, ""},  // WeChat is not installed
         {"unknownapp://x", false, Handler::None, ""},
@@ -227,6 +229,7 @@ TEST(URLOpener, XdgOpenGetsTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     EXPECT_FALSE(std::filesystem::exists(yv::Sandbox::tmp() + "/pwned"));
 
-    for (const std::string& refused : std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://a\nb", "-h"})
+    for (const std::string& refused :
+         std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://a\nb", "-h"})
         EXPECT_FALSE(URLOpener::launchWithXdgOpen(refused)) << refused;
 }
