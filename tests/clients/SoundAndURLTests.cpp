@@ -14,6 +14,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/clients/ClientsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -154,6 +155,12 @@ TEST(URLOpener, WhatTheDeviceDoesWithEachURL) {
     }
     EXPECT_EQ(URLOpener::shared().record().size(), std::size(cases));
     EXPECT_EQ(app->openedURLs().size(), std::size(cases));
+    app->openURL("tel:10010");
+    auto notice = yv::SystemNotice::window();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->frame(), CGRectMake(0, 0, 320, 20)) << "over the status bar";
+    EXPECT_GT(notice->windowLevel(), UIWindowLevelStatusBar);
+    EXPECT_FALSE(notice->isKeyWindow()) << "typing stays where it was";
     advance(yv::SystemNotice::kDuration);
     EXPECT_EQ(yv::SystemNotice::current(), "") << "the notice goes";
 
