@@ -1,6 +1,7 @@
 #include "platform/foundation/Config.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,25 @@ namespace {
 void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
     auto text = [&](std::string& field) {
         if (v.is_string()) field = v.get<std::string>();
+    };
+    auto flag = [&](bool& field) {
+        if (v.is_boolean())
+            field = v.get<bool>();
+        else if (v.is_string()) {
+            const auto s = v.get<std::string>();
+            if (s == "1" || s == "true" || s == "yes") field = true;
+            if (s == "0" || s == "false" || s == "no") field = false;
+        }
+    };
+    auto number = [&](double& field) {
+        if (v.is_number())
+            field = v.get<double>();
+        else if (v.is_string()) {
+            const auto s = v.get<std::string>();
+            char* end = nullptr;
+            const double d = std::strtod(s.c_str(), &end);
+            if (!s.empty() && end && *end == '\0' && std::isfinite(d)) field = d;
+        }
     };
     if (key == "apiServer")
         text(c.apiServer);
@@ -35,6 +55,36 @@ void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
         text(c.debugAccessCode);
     else if (key == "riddleScoreKey")
         text(c.riddleScoreKey);
+    else if (key == "appScheme")
+        text(c.appScheme);
+    else if (key == "qqBundleId")
+        text(c.qqBundleId);
+    else if (key == "wechatBundleId")
+        text(c.wechatBundleId);
+    else if (key == "qqInstalled")
+        flag(c.qqInstalled);
+    else if (key == "wechatInstalled")
+        flag(c.wechatInstalled);
+    else if (key == "qqDemoAccount")
+        text(c.qqDemoAccount);
+    else if (key == "qqDemoPassword")
+        text(c.qqDemoPassword);
+    else if (key == "demoLatitude")
+        number(c.demoLatitude);
+    else if (key == "demoLongitude")
+        number(c.demoLongitude);
+    else if (key == "locationServicesEnabled")
+        flag(c.locationServicesEnabled);
+    else if (key == "locationPermission")
+        text(c.locationPermission);
+    else if (key == "cameraPermission")
+        text(c.cameraPermission);
+    else if (key == "photosPermission")
+        text(c.photosPermission);
+    else if (key == "cameraAvailable")
+        flag(c.cameraAvailable);
+    else if (key == "notificationsAllowed")
+        flag(c.notificationsAllowed);
     else if (key == "pictureHosts") {
         if (v.is_array()) {
             c.pictureHosts.clear();
@@ -73,9 +123,34 @@ void loadInto(yv::AppConfig& target) {
                 for (auto it = j.begin(); it != j.end(); ++it) apply(target, it.key(), it.value());
         }
     }
-    for (const char* key :
-         {"apiServer", "productionPath", "testPath", "cookieDomain", "reachabilityHost", "checksumSalt", "qqAppId",
-          "wechatAppId", "wechatAppSecret", "accountClientId", "debugAccessCode", "riddleScoreKey", "pictureHosts"}) {
+    for (const char* key : {"apiServer",
+                            "productionPath",
+                            "testPath",
+                            "cookieDomain",
+                            "reachabilityHost",
+                            "checksumSalt",
+                            "qqAppId",
+                            "wechatAppId",
+                            "wechatAppSecret",
+                            "accountClientId",
+                            "debugAccessCode",
+                            "riddleScoreKey",
+                            "pictureHosts",
+                            "appScheme",
+                            "qqBundleId",
+                            "wechatBundleId",
+                            "qqInstalled",
+                            "wechatInstalled",
+                            "qqDemoAccount",
+                            "qqDemoPassword",
+                            "demoLatitude",
+                            "demoLongitude",
+                            "locationServicesEnabled",
+                            "locationPermission",
+                            "cameraPermission",
+                            "photosPermission",
+                            "cameraAvailable",
+                            "notificationsAllowed"}) {
         if (const char* v = std::getenv(envName(key).c_str()); v && *v) apply(target, key, std::string(v));
     }
 }
