@@ -35,6 +35,10 @@ void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
         text(c.debugAccessCode);
     else if (key == "riddleScoreKey")
         text(c.riddleScoreKey);
+    else if (key == "speechServer")
+        text(c.speechServer);
+    else if (key == "microphoneWavFile")
+        text(c.microphoneWavFile);
     else if (key == "pictureHosts") {
         if (v.is_array()) {
             c.pictureHosts.clear();
@@ -73,9 +77,9 @@ void loadInto(yv::AppConfig& target) {
                 for (auto it = j.begin(); it != j.end(); ++it) apply(target, it.key(), it.value());
         }
     }
-    for (const char* key :
-         {"apiServer", "productionPath", "testPath", "cookieDomain", "reachabilityHost", "checksumSalt", "qqAppId",
-          "wechatAppId", "wechatAppSecret", "accountClientId", "debugAccessCode", "riddleScoreKey", "pictureHosts"}) {
+    for (const char* key : {"apiServer", "productionPath", "testPath", "cookieDomain", "reachabilityHost",
+                            "checksumSalt", "qqAppId", "wechatAppId", "wechatAppSecret", "accountClientId",
+                            "debugAccessCode", "riddleScoreKey", "pictureHosts", "speechServer", "microphoneWavFile"}) {
         if (const char* v = std::getenv(envName(key).c_str()); v && *v) apply(target, key, std::string(v));
     }
 }

@@ -21,6 +21,12 @@ struct AppConfig {
     std::string debugAccessCode = "2016";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
+    // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.
+    // The demo service's stand-in answers under "/speech/".
+    std::string speechServer = "http://127.0.0.1:18080/speech/";
+    // WAV file the microphone plays when no capture device is used (16-bit PCM, any rate and
+    // channel count); empty: the microphone hears a quiet room.
+    std::string microphoneWavFile;
 
     std::string productionBaseURL() const { return apiServer + productionPath; }
     std::string testBaseURL() const { return apiServer + testPath; }
