@@ -4,9 +4,9 @@
 
 #include "KZSpeechRecognizer/Vad.h"
 
-Detectwav::Detectwav(int bitsPerSample, int samplesPerSecond, int historyFrames, int endSilenceFrames,
-                     int frameLength, int frameShift, int blockFrames, int smoothing, int voiceSeconds,
-                     double noiseRate, double speechThreshold, double energyFloor)
+Detectwav::Detectwav(int bitsPerSample, int samplesPerSecond, int historyFrames, int endSilenceFrames, int frameLength,
+                     int frameShift, int blockFrames, int smoothing, int voiceSeconds, double noiseRate,
+                     double speechThreshold, double energyFloor)
     : vad_(std::make_unique<Vad>(frameLength, frameShift, this, noiseRate, speechThreshold, energyFloor, smoothing)),
       historyFrames_(historyFrames),
       endSilenceFrames_(endSilenceFrames),

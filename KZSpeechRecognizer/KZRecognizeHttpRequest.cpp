@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 #include "platform/foundation/Config.h"
@@ -49,9 +49,9 @@ std::optional<std::string> fromGB18030(const std::vector<uint8_t>& bytes) {
     if (U_FAILURE(status)) return std::nullopt;
     ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     std::u16string utf16(bytes.size() + 1, u'\0');
-    int32_t length = ucnv_toUChars(conv, utf16.data(), static_cast<int32_t>(utf16.size()),
-                                   reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()),
-                                   &status);
+    int32_t length =
+        ucnv_toUChars(conv, utf16.data(), static_cast<int32_t>(utf16.size()),
+                      reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()), &status);
     ucnv_close(conv);
     if (U_FAILURE(status)) return std::nullopt;
     utf16.resize(static_cast<size_t>(length));
@@ -75,12 +75,11 @@ std::string parseErrorSummary(const std::string& what) {
 
 std::shared_ptr<KZRecognizeHttpRequest> KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue(
     std::string startTime, std::vector<uint8_t> voiceData, int sequenceNo, bool isContinue) {
-    return std::make_shared<KZRecognizeHttpRequest>(std::move(startTime), std::move(voiceData), sequenceNo,
-                                                    isContinue);
+    return std::make_shared<KZRecognizeHttpRequest>(std::move(startTime), std::move(voiceData), sequenceNo, isContinue);
 }
 
-KZRecognizeHttpRequest::KZRecognizeHttpRequest(std::string startTime_, std::vector<uint8_t> voiceData_,
-                                               int sequenceNo_, bool isContinue_)
+KZRecognizeHttpRequest::KZRecognizeHttpRequest(std::string startTime_, std::vector<uint8_t> voiceData_, int sequenceNo_,
+                                               bool isContinue_)
     : startTime(std::move(startTime_)),
       voiceData(std::move(voiceData_)),
       sequenceNo(sequenceNo_),

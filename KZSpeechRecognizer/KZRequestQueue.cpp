@@ -9,7 +9,8 @@ struct KZRequestQueue::Tracked {
     std::vector<std::shared_ptr<KZRecognizeHttpRequest>> requests;
 };
 
-KZRequestQueue::KZRequestQueue() : queue_("com.kazel.KZSpeechRecognizer.requests"), tracked_(std::make_shared<Tracked>()) {}
+KZRequestQueue::KZRequestQueue()
+    : queue_("com.kazel.KZSpeechRecognizer.requests"), tracked_(std::make_shared<Tracked>()) {}
 
 void KZRequestQueue::addOperation(const std::shared_ptr<KZRecognizeHttpRequest>& request) {
     if (!request) return;

@@ -96,7 +96,8 @@ std::shared_ptr<KZSpeechRecognizer> KZSpeechRecognizer::sharedSpeechRecognizer()
 }
 
 KZSpeechRecognizer::KZSpeechRecognizer()
-    : recorder_(Recorder::initDefault()), operationQueue_(std::make_unique<KZSerialQueue>("com.kazel.KZSpeechRecognizer")) {}
+    : recorder_(Recorder::initDefault()),
+      operationQueue_(std::make_unique<KZSerialQueue>("com.kazel.KZSpeechRecognizer")) {}
 
 KZSpeechRecognizer::~KZSpeechRecognizer() = default;
 
@@ -112,7 +113,9 @@ std::shared_ptr<KZSpeechRecognizerDelegate> KZSpeechRecognizer::delegate() const
 
 void KZSpeechRecognizer::setEnableRecordFile(bool enable) { saveRecordFile_ = enable; }
 
-void KZSpeechRecognizer::setEnableRecordFileForShared(bool enable) { sharedSpeechRecognizer()->setEnableRecordFile(enable); }
+void KZSpeechRecognizer::setEnableRecordFileForShared(bool enable) {
+    sharedSpeechRecognizer()->setEnableRecordFile(enable);
+}
 
 int KZSpeechRecognizer::volume() const {
     float average = 0, peak = 0;
@@ -283,8 +286,9 @@ void KZSpeechRecognizer::cancelRecognition(const RecognitionPtr& rec, bool markC
     // The requests go first, so that the recording's last piece, handed over while the recorder
     // stops, finds no queue and is discarded.
     cancelRequests(*rec);
-    if (status == 1) recorder_->StopRecordOfDelegateWithError(rec, 100, 0);
+    // The state changes before the recorder's report can reach the main thread.
     if (markCancelled) currentStatus_ = 3;
+    if (status == 1) recorder_->StopRecordOfDelegateWithError(rec, 100, 0);
 }
 
 void KZSpeechRecognizer::cancelRequests(Recognition& rec) {
@@ -343,8 +347,7 @@ void KZSpeechRecognizer::appendEncodedDataIsLast(const RecognitionPtr& rec, cons
     }
 }
 
-void KZSpeechRecognizer::postRequestWithDataIsLast(const RecognitionPtr& rec, std::vector<uint8_t> data,
-                                                   bool isLast) {
+void KZSpeechRecognizer::postRequestWithDataIsLast(const RecognitionPtr& rec, std::vector<uint8_t> data, bool isLast) {
     const int index = ++rec->currentRequestIndex;
     if (!rec->requestQueue) return;  // cancelled or failed: the chunk is discarded
     auto request = KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue(
@@ -413,11 +416,12 @@ void KZSpeechRecognizer::restartRecognizeTimer(const RecognitionPtr& rec) {
     stopRecognizeTimer(*rec);
     std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
     std::weak_ptr<Recognition> weakRec = rec;
-    rec->recognizeTimer = NSTimer::scheduledTimerWithTimeInterval(kRecognizeTimeout, false, [weakSelf, weakRec](NSTimer&) {
-        auto self = weakSelf.lock();
-        auto rec = weakRec.lock();
-        if (self && rec) self->recognizeTimeout(rec);
-    });
+    rec->recognizeTimer =
+        NSTimer::scheduledTimerWithTimeInterval(kRecognizeTimeout, false, [weakSelf, weakRec](NSTimer&) {
+            auto self = weakSelf.lock();
+            auto rec = weakRec.lock();
+            if (self && rec) self->recognizeTimeout(rec);
+        });
 }
 
 void KZSpeechRecognizer::stopRecognizeTimer(Recognition& rec) {

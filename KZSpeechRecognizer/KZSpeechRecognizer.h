@@ -59,8 +59,7 @@ public:
     virtual void onTotalResultsWithError(const std::optional<std::vector<std::string>>& results,
                                          const std::optional<NSError>& error) {}
     // A failure after at least one answer with texts; the error is always empty.
-    virtual void onQuitQuietlyWithError(const std::vector<std::string>& results, const std::optional<NSError>& error) {
-    }
+    virtual void onQuitQuietlyWithError(const std::vector<std::string>& results, const std::optional<NSError>& error) {}
     // A failure before any answer with texts.
     virtual void onError(const NSError& error) {}
 };

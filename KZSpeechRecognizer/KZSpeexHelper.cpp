@@ -26,7 +26,8 @@ KZSpeexHelper::~KZSpeexHelper() {
 void KZSpeexHelper::encodeFrame(const uint8_t* pcm, size_t bytes, std::vector<uint8_t>& out) {
     std::memset(speech_, 0, sizeof speech_);
     for (size_t i = 0; i < bytes / 2; ++i)
-        speech_[i] = static_cast<int16_t>(static_cast<uint16_t>(pcm[2 * i]) | static_cast<uint16_t>(pcm[2 * i + 1] << 8));
+        speech_[i] =
+            static_cast<int16_t>(static_cast<uint16_t>(pcm[2 * i]) | static_cast<uint16_t>(pcm[2 * i + 1] << 8));
     speex_bits_reset(&bits_->bits);
     speex_encode_int(encodeState_, speech_, &bits_->bits);
     int n = speex_bits_write(&bits_->bits, speexFrame_, kMaxFrameBytes);

@@ -219,8 +219,8 @@ void Recorder::postReport(int status, int stopReason, int errorCode, bool onlyIf
     });
 }
 
-void Recorder::stop(const Recording* expected, const KZRecognizerRecorderDelegate* expectedDelegate,
-                    int stopReason, int errorCode) {
+void Recorder::stop(const Recording* expected, const KZRecognizerRecorderDelegate* expectedDelegate, int stopReason,
+                    int errorCode) {
     std::shared_ptr<Recording> rec;
     {
         std::lock_guard lk(mu_);

@@ -30,8 +30,7 @@ std::optional<yv::WAV::Audio> yv::WAV::read(const std::string& path) {
     std::vector<uint8_t> bytes(size);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     if (!in) return std::nullopt;
-    if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return std::nullopt;
+    if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return std::nullopt;
 
     int format = 0, channels = 0, rate = 0, bits = 0;
     const uint8_t* data = nullptr;

@@ -38,8 +38,9 @@ float powerDB(double meanSquare) {
 
 std::shared_ptr<AudioQueue> AudioQueue::newInput(const AudioStreamBasicDescription& format, InputCallback callback,
                                                  OSStatus* status) {
-    bool supported = format.mFormatID == kAudioFormatLinearPCM && (format.mFormatFlags & kAudioFormatFlagIsSignedInteger) &&
-                     format.mBitsPerChannel == 16 && (format.mChannelsPerFrame == 1 || format.mChannelsPerFrame == 2) &&
+    bool supported = format.mFormatID == kAudioFormatLinearPCM &&
+                     (format.mFormatFlags & kAudioFormatFlagIsSignedInteger) && format.mBitsPerChannel == 16 &&
+                     (format.mChannelsPerFrame == 1 || format.mChannelsPerFrame == 2) &&
                      format.mSampleRate == yv::Microphone::kSampleRate && format.mFramesPerPacket == 1 &&
                      format.mBytesPerFrame == 2 * format.mChannelsPerFrame && callback;
     if (status) *status = supported ? noErr : kAudioFormatUnsupportedDataFormatError;

@@ -51,9 +51,8 @@ public:
                 started_ = true;
                 start_ = Steady::now();
             }
-            auto due = start_ + std::chrono::duration_cast<Steady::duration>(
-                                    std::chrono::duration<double>(static_cast<double>(produced_ + count) /
-                                                                  yv::Microphone::kSampleRate));
+            auto due = start_ + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
+                                    static_cast<double>(produced_ + count) / yv::Microphone::kSampleRate));
             cv_.wait_until(lk, due, [&] { return closed_; });
             if (closed_) return 0;
         } else {

@@ -173,8 +173,7 @@ private:
     static std::string answer(int status, const std::string& message, const std::string& text = {}) {
         nlohmann::json content = nlohmann::json::array();
         if (!text.empty()) content.push_back({{"res", text}, {"con", 92}});
-        nlohmann::json j = {
-            {"amount", content.size()}, {"status", status}, {"message", message}, {"content", content}};
+        nlohmann::json j = {{"amount", content.size()}, {"status", status}, {"message", message}, {"content", content}};
         return j.dump();
     }
     static void reply(httplib::Response& res, const std::string& json, int http = 200) {

@@ -53,7 +53,9 @@ protected:
         recognizer->stop();
         ASSERT_TRUE(recognizer->waitUntilQueueIdleForTesting());
     }
-    void pumpUntil(const std::function<bool()>& done) { ASSERT_TRUE(yv::RunLoop::main().runUntil(done)) << delegate->joined(); }
+    void pumpUntil(const std::function<bool()>& done) {
+        ASSERT_TRUE(yv::RunLoop::main().runUntil(done)) << delegate->joined();
+    }
     void pumpUntilEvent(const std::string& prefix) {
         pumpUntil([&] { return delegate->hasPrefix(prefix); });
     }
@@ -104,8 +106,9 @@ TEST_F(Recognizer, PartialAndFinalTextsAccumulateInChunkOrder) {
     std::vector<std::string> results;
     for (auto& x : e)
         if (x.rfind("part:", 0) == 0 || x.rfind("results:", 0) == 0 || x.rfind("total:", 0) == 0) results.push_back(x);
-    EXPECT_EQ(results, (std::vector<std::string>{"part:[今天]", "total:[今天]:-", "part:[今天|北京]", "total:[今天|北京]:-",
-                                                 "results:[今天|北京|天气]", "total:[今天|北京|天气]:-"}));
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"part:[今天]", "total:[今天]:-", "part:[今天|北京]", "total:[今天|北京]:-",
+                                        "results:[今天|北京|天气]", "total:[今天|北京|天气]:-"}));
     EXPECT_EQ(e[0], "prepared");
     EXPECT_EQ(e[1], "start");
     auto stop = std::find(e.begin(), e.end(), "stop");
@@ -124,20 +127,41 @@ TEST_F(Recognizer, ShortSpeechIsOneLastChunkAndTheFinalAnswerDecides) {
         size_t attempts;
         std::vector<std::string> events;  // after start and stop
     } cases[] = {
-        {"final text", Reply::text(answerJSON(2, {"附近", "附件"})), false, 1,
+        {"final text",
+         Reply::text(answerJSON(2, {"附近", "附件"})),
+         false,
+         1,
          {"results:[附近|附件]", "total:[附近|附件]:-"}},
         {"final answer without text", Reply::text(answerJSON(8, {}, "end")), false, 1, {"results:[]", "total:[]:-"}},
-        {"nothing recognised", Reply::text(answerJSON(0, {}, "no match")), false, 1,
+        {"nothing recognised",
+         Reply::text(answerJSON(0, {}, "no match")),
+         false,
+         1,
          {"error:ERROR_NO_MATCH/7/no match", "total:nil:ERROR_NO_MATCH/7"}},
-        {"the service fails", Reply::text(answerJSON(5, {}, "")), false, 1,
+        {"the service fails",
+         Reply::text(answerJSON(5, {}, "")),
+         false,
+         1,
          {"error:ERROR_RECOGNIZER_BUSY/8/unknow", "total:nil:ERROR_RECOGNIZER_BUSY/8"}},
-        {"error statuses twice", Reply::text("oops", 500), false, 2,
+        {"error statuses twice",
+         Reply::text("oops", 500),
+         false,
+         2,
          {"error:ERROR_NO_MATCH/7/unknow", "total:nil:ERROR_NO_MATCH/7"}},
-        {"malformed answers twice", Reply::text("{\"status\":2,"), false, 2,
+        {"malformed answers twice",
+         Reply::text("{\"status\":2,"),
+         false,
+         2,
          {"error:ERROR_NO_MATCH/7/unknow", "total:nil:ERROR_NO_MATCH/7"}},
-        {"the connection drops twice", Reply::closing(), false, 2,
+        {"the connection drops twice",
+         Reply::closing(),
+         false,
+         2,
          {"error:ERROR_NETWORK_STATUS_CODE/2/unknow", "total:nil:ERROR_NETWORK_STATUS_CODE/2"}},
-        {"no network", Reply::text(answerJSON(2, {"x"})), true, 0,
+        {"no network",
+         Reply::text(answerJSON(2, {"x"})),
+         true,
+         0,
          {"error:ERROR_NETWORK_STATUS_CODE/2/unknow", "total:nil:ERROR_NETWORK_STATUS_CODE/2"}},
     };
     for (auto& c : cases) {
@@ -150,7 +174,8 @@ TEST_F(Recognizer, ShortSpeechIsOneLastChunkAndTheFinalAnswerDecides) {
         userStop();
         pumpUntilEvent("total:");
         auto e = delegate->events();
-        EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 3), (std::vector<std::string>{"prepared", "start", "stop"}))
+        EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 3),
+                  (std::vector<std::string>{"prepared", "start", "stop"}))
             << c.name;
         EXPECT_EQ(std::vector<std::string>(e.begin() + 3, e.end()), c.events) << c.name;
         EXPECT_EQ(sequenceNumbers(), std::vector<std::string>(c.attempts, "-1")) << c.name;
@@ -207,8 +232,8 @@ TEST_F(Recognizer, AFailedChunkAfterPartialTextsCancelsTheRecognitionQuietly) {
     for (auto& x : delegate->events())
         if (x != "prepared" && x != "start") results.push_back(x);
     // The cancel ends the recording: its report comes as for any cancelled recording.
-    EXPECT_EQ(results, (std::vector<std::string>{"part:[今天]", "total:[今天]:-", "quit:[今天]", "total:[今天]:-", "stop",
-                                                 "results:nil", "total:nil:-"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"part:[今天]", "total:[今天]:-", "quit:[今天]", "total:[今天]:-",
+                                                 "stop", "results:nil", "total:nil:-"}));
     EXPECT_FALSE(delegate->hasPrefix("error:"));
     EXPECT_EQ(recognizer->currentStatus(), 3);
     EXPECT_EQ(sequenceNumbers(), (std::vector<std::string>{"1", "2"}));
@@ -222,9 +247,11 @@ TEST_F(Recognizer, TimeOutsAfterTheLastPiece) {
         bool partial;
         std::vector<std::string> events;
     } cases[] = {
-        {"after partial texts the texts are the result", true,
+        {"after partial texts the texts are the result",
+         true,
          {"part:[今天]", "total:[今天]:-", "quit:[今天]", "total:[今天]:-"}},
-        {"without texts the network is unavailable", false,
+        {"without texts the network is unavailable",
+         false,
          {"error:ERROR_NETWORK_UNAVAILABLE/11/", "total:[]:ERROR_NETWORK_UNAVAILABLE/11"}},
     };
     for (auto& c : cases) {
@@ -258,10 +285,9 @@ TEST_F(Recognizer, NothingVoicedBeforeTheStop) {
     hear(quietRoom(0.5));
     userStop();
     pumpUntilEvent("total:");
-    EXPECT_EQ(delegate->events(),
-              (std::vector<std::string>{"prepared", "start", "stop",
-                                        "error:ERROR_SPEECH_TIMEOUT/6/there is no effective voice",
-                                        "total:nil:ERROR_SPEECH_TIMEOUT/6"}));
+    EXPECT_EQ(delegate->events(), (std::vector<std::string>{"prepared", "start", "stop",
+                                                            "error:ERROR_SPEECH_TIMEOUT/6/there is no effective voice",
+                                                            "total:nil:ERROR_SPEECH_TIMEOUT/6"}));
     EXPECT_EQ(recognizer->currentStatus(), 0);
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -356,7 +382,8 @@ TEST_F(Recognizer, ARestartWhileBusyWaitsBrieflyThenCancelsTheOldRecognition) {
     pumpUntil([&] { return second->hasPrefix("total:"); });
     releaser();
     yv::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(second->events(), (std::vector<std::string>{"prepared", "start", "stop", "results:[新的]", "total:[新的]:-"}));
+    EXPECT_EQ(second->events(),
+              (std::vector<std::string>{"prepared", "start", "stop", "results:[新的]", "total:[新的]:-"}));
     EXPECT_EQ(first->events(), (std::vector<std::string>{"prepared", "start", "stop"})) << "the old one ends silently";
     EXPECT_EQ(server.requestCount(), 2u);
 }
@@ -379,7 +406,8 @@ TEST_F(Recognizer, AStopDuringTheWaitBelongsToTheWaitingStart) {
     yv::RunLoop::main().runUntilIdle();
     auto e = next->events();
     ASSERT_GE(e.size(), 3u) << next->joined();
-    EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 3), (std::vector<std::string>{"prepared", "start", "stop"}));
+    EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 3),
+              (std::vector<std::string>{"prepared", "start", "stop"}));
     EXPECT_EQ(recognizer->currentStatus(), 2);
 }
 

@@ -33,7 +33,7 @@ protected:
     }
     std::shared_ptr<KZRecognizeHttpRequest> send(const std::string& start, std::vector<uint8_t> voice, int sequence) {
         auto r = KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue(start, std::move(voice),
-                                                                                       sequence, true);
+                                                                                        sequence, true);
         r->main();
         return r;
     }

@@ -80,7 +80,8 @@ std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes) {
     std::vector<int16_t> out(bytes.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i]) | static_cast<uint16_t>(bytes[2 * i + 1] << 8));
+        out[i] =
+            static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i]) | static_cast<uint16_t>(bytes[2 * i + 1] << 8));
     return out;
 }
 

@@ -61,12 +61,12 @@ TEST(SpeexEncoder, PendingBytesWaitForAWholeFrame) {
         std::optional<size_t> frames;
         size_t pending;
     } steps[] = {
-        {639, 0, 639},          // nothing complete: an empty result, the bytes wait
-        {1, 1, 0},              // one more byte completes the frame
-        {1280, 2, 0},           // two frames in one call
+        {639, 0, 639},  // nothing complete: an empty result, the bytes wait
+        {1, 1, 0},      // one more byte completes the frame
+        {1280, 2, 0},   // two frames in one call
         {100, 0, 100},
-        {0, 1, 0},              // the end: 50 samples and 270 zero samples as one last frame
-        {0, std::nullopt, 0},   // nothing pending: nothing
+        {0, 1, 0},             // the end: 50 samples and 270 zero samples as one last frame
+        {0, std::nullopt, 0},  // nothing pending: nothing
     };
     KZSpeexHelper h;
     size_t at = 0;
@@ -75,7 +75,8 @@ TEST(SpeexEncoder, PendingBytesWaitForAWholeFrame) {
         if (s.bytes == 0) {
             out = h.encode(nullptr);
         } else {
-            std::vector<uint8_t> chunk(pcm.begin() + static_cast<long>(at), pcm.begin() + static_cast<long>(at + s.bytes));
+            std::vector<uint8_t> chunk(pcm.begin() + static_cast<long>(at),
+                                       pcm.begin() + static_cast<long>(at + s.bytes));
             at += s.bytes;
             out = h.encode(&chunk);
         }
@@ -147,7 +148,8 @@ TEST(SpeexEncoder, DecodedFramesGiveBackTheSpeechWithinABoundedError) {
         double in = energy(spoken, at, at + 1600);
         if (in < 1600.0 * 500 * 500) continue;
         double out = 0;
-        for (size_t i = at; i < at + 1600; ++i) out += static_cast<double>(decoded[i + bestDelay]) * decoded[i + bestDelay];
+        for (size_t i = at; i < at + 1600; ++i)
+            out += static_cast<double>(decoded[i + bestDelay]) * decoded[i + bestDelay];
         EXPECT_NEAR(10 * std::log10(out / in), 0.0, 6.0) << at;
     }
 }

@@ -38,7 +38,8 @@ Detection feed(const std::vector<int16_t>& stream, bool autoStop = true) {
     KZRecognizerVadDetector vad(monoFormat());
     Detection run;
     for (size_t at = 0, buffer = 0; at + 1600 <= stream.size(); at += 1600, ++buffer) {
-        std::vector<int16_t> piece(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + 1600));
+        std::vector<int16_t> piece(stream.begin() + static_cast<long>(at),
+                                   stream.begin() + static_cast<long>(at + 1600));
         int result = -1;
         auto out = vad.appendVadDataResultIsAutoStop(bytesOf(piece), result, autoStop);
         if (out) {
@@ -124,8 +125,8 @@ TEST(FrameClassifier, SpeechIsASmoothedLevelMoreThanTenDecibelsAboveTheNoiseFloo
         double energy, signal, noise;
         bool speech;
     } steps[] = {
-        {50, 50, 50, false},                  // the first frame sets the floor: never speech
-        {0, 50, 50, false},                   // at the energy floor nothing moves
+        {50, 50, 50, false},                      // the first frame sets the floor: never speech
+        {0, 50, 50, false},                       // at the energy floor nothing moves
         {20, 50 * 8 / 9.0 + 20 / 9.0, 20, true},  // a quieter frame drops the floor at once
         {110, (110 + 8 * (50 * 8 / 9.0 + 20 / 9.0)) / 9, 20 + 90 * 0.0025, true},
     };
@@ -209,8 +210,8 @@ TEST(VoiceActivityDetector, SpeechIsReturnedWithItsPrerollUntilASecondOfSilenceE
     // starts 320 samples before the buffer's own), then the block; one stretch of the stream.
     const long blockStart = run.firstVoicedBuffer * 1600L - 320;
     ASSERT_EQ(run.firstVoiced.size(), 4800u + 1600u);
-    EXPECT_EQ(std::vector<int16_t>(run.firstVoiced), std::vector<int16_t>(stream.begin() + blockStart - 4800,
-                                                                          stream.begin() + blockStart + 1600));
+    EXPECT_EQ(std::vector<int16_t>(run.firstVoiced),
+              std::vector<int16_t>(stream.begin() + blockStart - 4800, stream.begin() + blockStart + 1600));
     // Everything after it continues the stream without a gap, pauses included, and ends with
     // about a second of the silence (without the piece that ended it).
     EXPECT_EQ(find(stream, run.voiced), blockStart - 4800);
@@ -226,7 +227,8 @@ TEST(VoiceActivityDetector, WithoutAutoStopSpeechNeverEndsAndPausesKeepComing) {
     EXPECT_EQ(run.result, 0);
     const long blockStart = run.firstVoicedBuffer * 1600L - 320;
     EXPECT_EQ(find(stream, run.voiced), blockStart - 4800);
-    EXPECT_EQ(blockStart - 4800 + static_cast<long>(run.voiced.size()), static_cast<long>(stream.size()) / 1600 * 1600 - 320);
+    EXPECT_EQ(blockStart - 4800 + static_cast<long>(run.voiced.size()),
+              static_cast<long>(stream.size()) / 1600 * 1600 - 320);
 }
 
 TEST(VoiceActivityDetector, AShortBurstIsAFalseStartAndTheSilenceCountRunsOn) {
@@ -237,7 +239,8 @@ TEST(VoiceActivityDetector, AShortBurstIsAFalseStartAndTheSilenceCountRunsOn) {
     size_t returned = 0;
     bool speech = false;
     for (size_t at = 0; at + 1600 <= stream.size() && endedBy == 0; at += 1600, ++buffer) {
-        std::vector<int16_t> piece(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + 1600));
+        std::vector<int16_t> piece(stream.begin() + static_cast<long>(at),
+                                   stream.begin() + static_cast<long>(at + 1600));
         auto out = vad.appendVadDataResultIsAutoStop(bytesOf(piece), endedBy, true);
         if (out) returned += out->size() / 2;
         if (vad.detector().speechStarted()) speech = true;
