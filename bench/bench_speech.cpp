@@ -75,7 +75,8 @@ static void BM_DetectAndEncodeOneMinuteOfSpeech(benchmark::State& state) {
         bytes = 0;
         for (const auto& b : buffers) {
             int result = 0;
-            // Without auto-stop, so the whole minute is detected and encoded.
+            // Without auto-stop, so the whole minute is detected; the detector keeps at most 30
+            // seconds of voice (the recorder's limit), so half of it is encoded.
             if (auto voiced = detector.appendVadDataResultIsAutoStop(b, result, false))
                 if (auto out = encoder.encode(&*voiced)) bytes += out->size();
         }
