@@ -19,7 +19,7 @@ Shared& shared() {
     static auto* s = new Shared();
     return *s;
 }
-constexpr const char* kResponseHost = "response_from_qq";
+constexpr const char* kResponseHost = "shareresult";
 }  // namespace
 
 QQShareClient::QQShareClient(std::string appId) : appId_(std::move(appId)) { shared().registeredAppId = appId_; }
@@ -48,7 +48,7 @@ int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
 
     s.sent.push_back({qzone ? "qzone" : "chat", request.message});
     const auto& config = AppConfig::shared();
-    const std::string scheme = "tencent" + s.registeredAppId;
+    const std::string scheme = "qqshare" + s.registeredAppId;
     const std::string sentURL = ClientURL::make(scheme, kResponseHost, "", {{"type", "2"}, {"result", "0"}});
     const std::string cancelledURL = ClientURL::make(
         scheme, kResponseHost, "", {{"type", "2"}, {"result", "-4"}, {"error_description", "用户取消"}});
@@ -80,7 +80,7 @@ int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
 bool QQShareClient::handleOpenURL(const std::string& url, const std::shared_ptr<QQShareClientDelegate>& delegate) {
     auto& s = shared();
     const auto parts = ClientURL::parse(url);
-    if (s.registeredAppId.empty() || parts.scheme != "tencent" + s.registeredAppId || parts.host != kResponseHost)
+    if (s.registeredAppId.empty() || parts.scheme != "qqshare" + s.registeredAppId || parts.host != kResponseHost)
         return false;
     QQBaseResponse response;
     const std::string type = parts.value("type").value_or("");

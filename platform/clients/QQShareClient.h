@@ -7,7 +7,7 @@
 // not (QQ not installed, interface not supported, content missing, plain text or a picture alone
 // to QZone). The QQ application stand-in then shows the content with "发送" and "取消" (in tests a
 // scripted answer) and returns to the application with the URL
-// "tencent<appId>://response_from_qq?type=2&result=<0 sent, -4 cancelled>", which handleOpenURL
+// "qqshare<appId>://shareresult?type=2&result=<0 sent, -4 cancelled>", which handleOpenURL
 // turns into a share answer for the delegate it is given. Main thread only.
 #include <cstdint>
 #include <memory>

@@ -31,9 +31,9 @@ TEST(ApplicationEntry, CommandLineLaunchOptions) {
         {{"yovena"}, nullptr},
         {{"yovena", "--tour", "dir"}, nullptr},
         {{"yovena", "--open-url", "yovena://poemgame"}, {{UIApplicationLaunchOptionsURLKey, "yovena://poemgame"}}},
-        {{"yovena", "--open-url", "wx1://oauth?code=1", "--source-application", "com.tencent.xin"},
+        {{"yovena", "--open-url", "wx1://oauth?code=1", "--source-application", "demo.wechat.client"},
          {{UIApplicationLaunchOptionsURLKey, "wx1://oauth?code=1"},
-          {UIApplicationLaunchOptionsSourceApplicationKey, "com.tencent.xin"}}},
+          {UIApplicationLaunchOptionsSourceApplicationKey, "demo.wechat.client"}}},
         {{"yovena", "--open-url"}, nullptr},  // no value: nothing
     };
     for (const auto& c : cases) EXPECT_EQ(optionsOf(c.args), c.options) << c.args.size();
@@ -60,12 +60,12 @@ TEST(ApplicationEntry, ALaunchURLReachesTheDelegateAfterLaunchingAndBeforeBecomi
 TEST(ApplicationEntry, AURLFromAnotherApplicationBringsTheApplicationBack) {
     auto delegate = clientstest::launchedApplication();
     auto app = UIApplication::sharedApplication();
-    EXPECT_TRUE(app->simulateOpenURL("yovena://a", "com.tencent.mqq"));
+    EXPECT_TRUE(app->simulateOpenURL("yovena://a", "demo.qq.client"));
     app->simulateEnterBackground();
-    EXPECT_TRUE(app->simulateOpenURL("yovena://b", "com.tencent.xin"));
+    EXPECT_TRUE(app->simulateOpenURL("yovena://b", "demo.wechat.client"));
     EXPECT_EQ(delegate->log,
-              (std::vector<std::string>{"open:yovena://a from com.tencent.mqq@active", "background", "foreground",
-                                        "open:yovena://b from com.tencent.xin@inactive", "active"}));
+              (std::vector<std::string>{"open:yovena://a from demo.qq.client@active", "background", "foreground",
+                                        "open:yovena://b from demo.wechat.client@inactive", "active"}));
     app->setDelegate(nullptr);
     EXPECT_FALSE(app->simulateOpenURL("yovena://c", "x")) << "nobody to take it";
 }

@@ -204,7 +204,7 @@ TEST(QQLoginClient, LateAnswersReachNobody) {
 }
 
 TEST(QQLoginClient, QuickLoginThroughTheQQApplication) {
-    const std::string scheme = "tencent100000001";
+    const std::string scheme = "qqshare100000001";
     struct Case {
         const char* name;
         QQLoginClient::ConsentAnswer consent;
@@ -255,14 +255,14 @@ TEST(QQLoginClient, QuickLoginAnswersNobodyAskedForAreRefused) {
     Login login;
     int32_t action = 0;
     uint64_t uin = 0;
-    const std::string forged = "tencent100000001://localhost/quicklogin?action=1&result=0&uin=12345&grant=00";
+    const std::string forged = "qqshare100000001://localhost/quicklogin?action=1&result=0&uin=12345&grant=00";
     EXPECT_EQ(login.client->decodeQuickLoginResult(forged, action, uin), QQLoginClient::kResultQuickLoginRefused);
     QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
-    ASSERT_TRUE(login.client->quickLogin(kAppId, 1, "tencent100000001"));
+    ASSERT_TRUE(login.client->quickLogin(kAppId, 1, "qqshare100000001"));
     for (const std::string& url : std::vector<std::string>{
-             forged, std::string("tencent100000001://evil/quicklogin?action=1&result=0&uin=10001"),
-             std::string("other://localhost/quicklogin?action=1&result=0"), std::string("tencent100000001://localhost"),
-             std::string("tencent100000001://localhost/quicklogin?action=x&result=0"), std::string("garbage")}) {
+             forged, std::string("qqshare100000001://evil/quicklogin?action=1&result=0&uin=10001"),
+             std::string("other://localhost/quicklogin?action=1&result=0"), std::string("qqshare100000001://localhost"),
+             std::string("qqshare100000001://localhost/quicklogin?action=x&result=0"), std::string("garbage")}) {
         EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused)
             << url;
         EXPECT_EQ(uin, 0u);
@@ -273,14 +273,14 @@ TEST(QQLoginClient, QuickLoginAnswersNobodyAskedForAreRefused) {
     EXPECT_EQ(login.log->events, (std::vector<std::string>{"fail:15:登录已过期，请重新输入密码"}));
 
     yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::QQ, false);
-    EXPECT_FALSE(login.client->canQuickLogin("tencent100000001"));
-    EXPECT_FALSE(login.client->quickLogin(kAppId, 1, "tencent100000001"));
+    EXPECT_FALSE(login.client->canQuickLogin("qqshare100000001"));
+    EXPECT_FALSE(login.client->quickLogin(kAppId, 1, "qqshare100000001"));
 }
 
 TEST(QQLoginClient, TheConsentScreenOfTheQQApplication) {
     auto delegate = clientstest::launchedApplication();
     Login login;
-    ASSERT_TRUE(login.client->quickLogin(kAppId, 1, "tencent100000001"));
+    ASSERT_TRUE(login.client->quickLogin(kAppId, 1, "qqshare100000001"));
     advance(0);
     ASSERT_TRUE(yv::OutsideApplication::window());
     EXPECT_EQ(yv::OutsideApplication::showingTitle(), "授权登录");

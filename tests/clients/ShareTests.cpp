@@ -119,10 +119,10 @@ TEST(QQShareClient, TheAnswerComesBackThroughTheApplicationsURLHandling) {
     // URLs that are not the registered application's answers.
     auto share = std::make_shared<ShareLog>();
     for (const std::string& url :
-         std::vector<std::string>{"tencent999://response_from_qq?type=2&result=0", "tencent100000001://other?type=2",
-                                  "tencent100000001://response_from_qq?type=two&result=0", "nothing"})
+         std::vector<std::string>{"qqshare999://shareresult?type=2&result=0", "qqshare100000001://other?type=2",
+                                  "qqshare100000001://shareresult?type=two&result=0", "nothing"})
         EXPECT_FALSE(QQShareClient::handleOpenURL(url, share)) << url;
-    EXPECT_TRUE(QQShareClient::handleOpenURL("tencent100000001://response_from_qq?type=2&result=0", nullptr))
+    EXPECT_TRUE(QQShareClient::handleOpenURL("qqshare100000001://shareresult?type=2&result=0", nullptr))
         << "no delegate: nothing to tell";
     EXPECT_TRUE(share->events.empty());
 }
