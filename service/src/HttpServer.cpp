@@ -482,26 +482,19 @@ void HttpServer::acceptAll() {
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         addressOf(peer, c->remoteIp, c->remotePort);
-        sockaddr_storage local{};
-        len = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
-        addressOf(local, c->localIp, c->localPort);
+        c->localIp = address_;
+        c->localPort = port_;
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.fd = fd;
-        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &e) != 0) {
-            ::close(fd);
-            continue;
-        }
-        c->registered = true;
         c->deadline = Clock::now() + limits_.headTimeout;
         if (waiting_.size() + busy >= limits_.maxConnections) {
             refuse(std::move(c), 503, "more than " + std::to_string(limits_.maxConnections) + " connections");
             continue;
         }
-        wait(std::move(c));
+        // A new client usually sends its request at once: when it is already here, the
+        // connection goes to a worker without a round through epoll.
+        readFrom(*c);
+        examine(std::move(c));
     }
 }
 
