@@ -53,7 +53,8 @@ const char* const kPaths[] = {
 };
 
 struct Totals {
-    std::vector<uint32_t> micros;  // latency of every whole answer
+    std::vector<uint32_t> micros;   // latency of every whole answer
+    std::vector<uint32_t> connect;  // of these, the time to connect (new connections only)
     uint64_t timeouts = 0, errors = 0, badStatus = 0;
 };
 
@@ -145,6 +146,8 @@ private:
             ::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &len);
             if (err) return fail(i);
             c.connecting = false;
+            totals_.connect.push_back(static_cast<uint32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - c.started).count()));
             return send(i);
         }
         if (events & EPOLLOUT) send(i);
@@ -275,6 +278,7 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
         load = loadAverage();
         for (auto& p : parts) {
             all.micros.insert(all.micros.end(), p.micros.begin(), p.micros.end());
+            all.connect.insert(all.connect.end(), p.connect.begin(), p.connect.end());
             all.timeouts += p.timeouts;
             all.errors += p.errors;
             all.badStatus += p.badStatus;
@@ -285,6 +289,7 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(all.micros, 0.50);
     state.counters["p99_ms"] = percentile(all.micros, 0.99);
     state.counters["max_ms"] = percentile(all.micros, 1.0);
+    state.counters["connect_p99_ms"] = percentile(all.connect, 0.99);
     state.counters["timeouts"] = static_cast<double>(all.timeouts);
     state.counters["errors"] = static_cast<double>(all.errors);
     state.counters["not_200"] = static_cast<double>(all.badStatus);

@@ -310,6 +310,12 @@ int HttpServer::startServing(const std::string& host, int port) {
         int on = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (a->ai_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        // A connection is handed over once its first bytes are in (or the head time-out has
+        // passed): it is accepted with its request ready to read, saving a round through epoll,
+        // which keeps the latency of new connections even under load.
+        int defer = static_cast<int>(
+            std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(limits_.headTimeout).count()));
+        ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer);
         if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, limits_.backlog) == 0) break;
         ::close(fd);
         fd = -1;

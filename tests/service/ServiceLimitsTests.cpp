@@ -231,6 +231,7 @@ TEST_F(ServiceLimits, ConnectionsOverTheLimitAreTurnedAway) {
         ASSERT_TRUE(open.back()->send("GET /front/cat"));
     }
     RawConnection extra(port);
+    ASSERT_TRUE(extra.send("GET /front/cat"));
     auto reply = extra.read();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 503);
