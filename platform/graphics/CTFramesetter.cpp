@@ -68,6 +68,8 @@ public:
     struct LineRef {
         PangoLayoutLine* line;
         double alignX;  // the alignment's offset of the line
+        int ownX;       // the line's own left edge (Pango units)
+        double width;   // its logical width
     };
     ParagraphLayout(const NSAttributedString& text, size_t from, size_t to, double width, const NSParagraphStyle& style)
         : from_(from) {
@@ -126,7 +128,7 @@ public:
             PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
             PangoRectangle own;
             pango_layout_line_get_extents(line, nullptr, &own);
-            lines_.push_back({line, units(logical.x - own.x)});
+            lines_.push_back({line, units(logical.x - own.x), own.x, units(own.width)});
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
     }
@@ -146,18 +148,28 @@ public:
     size_t nextStart(size_t i, size_t paragraphEnd) const {
         return i + 1 < lines_.size() ? from_ + static_cast<size_t>(lines_[i + 1].line->start_index) : paragraphEnd;
     }
-    double xOf(size_t i, size_t byte) const {
+    // Where each character of line i starts (its byte in the text, its distance from the line's
+    // start), in the order of the text; one pass over the line's glyphs.
+    std::vector<std::pair<size_t, double>> characterEdges(size_t i) const {
+        std::vector<std::pair<size_t, double>> out;
+        const char* text = pango_layout_get_text(layout_);
         int x = 0;
-        pango_layout_line_index_to_x(lines_[i].line, static_cast<int>(byte - from_), FALSE, &x);
-        PangoRectangle own;
-        pango_layout_line_get_extents(lines_[i].line, nullptr, &own);
-        return units(x - own.x);
+        std::vector<int> widths;
+        for (GSList* r = lines_[i].line->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            widths.assign(static_cast<size_t>(std::max(0, run->item->num_chars)), 0);
+            pango_glyph_item_get_logical_widths(run, text, widths.data());
+            const char* p = text + run->item->offset;
+            for (int w : widths) {
+                out.emplace_back(from_ + static_cast<size_t>(p - text), units(x));
+                x += w;
+                p = g_utf8_next_char(p);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
-    double widthOf(size_t i) const {
-        PangoRectangle logical;
-        pango_layout_line_get_extents(lines_[i].line, nullptr, &logical);
-        return units(logical.width);
-    }
+    double widthOf(size_t i) const { return lines_[i].width; }
 
 private:
     PangoLayout* layout_ = nullptr;
@@ -173,12 +185,17 @@ CTLine makeLine(const NSAttributedString& text, const ParagraphLayout& pl, size_
     d.range = {u0, u1 - u0};
     const double align = pl.lines()[i].alignX;
     d.width = pl.widthOf(i);
+    const auto edges = pl.characterEdges(i);
+    // The distance of the edge before a byte (the line's end at or after its last character).
+    auto xAt = [&](size_t byte) {
+        if (byte >= lineEnd) return d.width + align;
+        auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(byte, -1e300));
+        return (it == edges.end() ? d.width : it->second) + align;
+    };
     for (const auto& run : text.runs()) {
         uint64_t a = std::max(u0, run.range.location), b = std::min(u1, NSMaxRange(run.range));
         if (a >= b) continue;
-        size_t ba = text.byteOffset(a), bb = std::min(text.byteOffset(b), lineEnd);
-        double x0 = pl.xOf(i, ba) + align;
-        double x1 = bb >= lineEnd ? d.width + align : pl.xOf(i, bb) + align;
+        double x0 = xAt(text.byteOffset(a)), x1 = xAt(std::min(text.byteOffset(b), lineEnd));
         double ascent, descent;
         if (run.attributes.runDelegate) {
             ascent = run.attributes.runDelegate->ascent();
@@ -197,14 +214,9 @@ CTLine makeLine(const NSAttributedString& text, const ParagraphLayout& pl, size_
         d.ascent = m.ascent;
         d.descent = m.descent;
     }
-    const std::string& s = text.string();
-    for (size_t c = start; c <= end;) {
-        double x = c >= lineEnd ? d.width + align : pl.xOf(i, c) + align;
-        d.edges.emplace_back(text.utf16Index(c), x);
-        if (c == end) break;
-        c = static_cast<size_t>(g_utf8_next_char(s.data() + c) - s.data());
-        c = std::min(c, end);
-    }
+    for (const auto& [byte, x] : edges)
+        if (byte >= start && byte < end) d.edges.emplace_back(text.utf16Index(byte), x + align);
+    d.edges.emplace_back(u1, xAt(end));
     return CTLine(std::move(d));
 }
 }  // namespace

@@ -618,8 +618,7 @@ void HTMLDocument::setStyleSheet(const std::string& url, std::string css) {
 
 void HTMLDocument::setImage(const std::string& url, std::shared_ptr<UIImage> image) {
     impl_->images[url] = std::move(image);
-    // The pictures' sizes are read when the elements take their styles.
-    impl_->rebuild = true;
+    impl_->relayout = true;
 }
 
 void HTMLDocument::setFrame(const std::string& url, std::shared_ptr<HTMLDocument> frame) {
@@ -733,7 +732,8 @@ std::string HTMLDocument::text() const {
         clean += ch;
     }
     while (!clean.empty() && (clean.back() == '\n' || clean.back() == ' ')) clean.pop_back();
-    return clean;
+    size_t first = clean.find_first_not_of("\n ");
+    return first == std::string::npos ? std::string() : clean.substr(first);
 }
 
 }  // namespace yv

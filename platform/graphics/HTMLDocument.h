@@ -4,7 +4,8 @@
 // CSS pixels are points. There is no script engine: <script> is kept out of the page.
 //
 // The page does not load anything itself. It reports the style sheets, pictures and frames it
-// refers to (resolved by the host's resolver, each once, in the order met) and the host hands
+// refers to (resolved by the host's resolver, each once: style sheets and frames as the markup
+// is read, then pictures as the elements take their styles) and the host hands
 // them in when they arrive; a style sheet rebuilds the page, a picture lays it out again, a
 // frame (an <iframe> box of its width and height attributes, 300 × 150 by default) shows the
 // document given for it. Until then a picture takes the room its attributes give, a frame an

@@ -69,6 +69,7 @@ bool NSAttributedString::operator==(const NSAttributedString& o) const {
 }
 
 void NSAttributedString::appendAttributedString(const NSAttributedString& other) {
+    byteAt_.clear();
     for (const auto& r : other.runs_) runs_.push_back({{r.range.location + length_, r.range.length}, r.attributes});
     text_ += other.text_;
     length_ += other.length_;
@@ -132,10 +133,29 @@ void NSAttributedString::normalise() {
     runs_ = std::move(out);
 }
 
+// One entry per UTF-16 unit: the byte where it starts (both units of a pair give the start of
+// their character), then the text's size.
+void NSAttributedString::buildIndex() const {
+    byteAt_.clear();
+    byteAt_.reserve(length_ + 1);
+    for (size_t i = 0; i < text_.size();) {
+        auto c = static_cast<unsigned char>(text_[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        byteAt_.push_back(i);
+        if (len == 4) byteAt_.push_back(i);
+        i += len;
+    }
+    byteAt_.push_back(text_.size());
+}
+
 size_t NSAttributedString::byteOffset(uint64_t utf16Index) const {
-    return yv::Text::utf16IndexToByteOffset(text_, utf16Index);
+    if (byteAt_.empty()) buildIndex();
+    // An index inside a surrogate pair gives the pair's start, as the text helpers do.
+    return utf16Index + 1 >= byteAt_.size() ? text_.size() : byteAt_[utf16Index];
 }
 
 uint64_t NSAttributedString::utf16Index(size_t byteOffset) const {
-    return yv::Text::byteOffsetToUTF16Index(text_, byteOffset);
+    if (byteAt_.empty()) buildIndex();
+    // The units of the characters that start before the offset.
+    return static_cast<uint64_t>(std::lower_bound(byteAt_.begin(), byteAt_.end() - 1, byteOffset) - byteAt_.begin());
 }

@@ -87,7 +87,9 @@ public:
     void setAttributes(const NSTextAttributes& attributes, NSRange range);
     void replaceCharactersInRange(NSRange range, const std::string& text);
 
-    // The byte offset in string() of a UTF-16 index (clamped).
+    // The byte offset in string() of a UTF-16 index (clamped) and the reverse, as the text
+    // helpers (yv::Text) count them. Answered from a table made at the first call, so a value
+    // is not for concurrent use from several threads.
     size_t byteOffset(uint64_t utf16Index) const;
     uint64_t utf16Index(size_t byteOffset) const;
 
@@ -95,9 +97,11 @@ private:
     void normalise();
     template <class F>
     void editRange(NSRange range, F edit);
+    void buildIndex() const;
 
     std::string text_;
     uint64_t length_ = 0;
     std::vector<Run> runs_;
+    mutable std::vector<size_t> byteAt_;  // byte offset of each UTF-16 index, and of the end
 };
 using NSMutableAttributedString = NSAttributedString;

@@ -833,7 +833,7 @@ void UIWebView::layoutSubviews() {
     CGRect b = bounds();
     if (impl_->scroll->frame() != b) impl_->scroll->setFrame(b);
     impl_->relayout();
-    if (auto me = self<UIWebView>(); me && impl_->documentView->gestureRecognizers().empty())
+    if (impl_->documentView->gestureRecognizers().empty())
         impl_->documentView->addGestureRecognizer(
             std::make_shared<UITapGestureRecognizer>(impl_->documentView, &UIWebDocumentView::handleTap));
 }
