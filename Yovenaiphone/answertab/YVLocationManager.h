@@ -5,12 +5,15 @@
 #include <optional>
 
 #include "platform/foundation/NSObject.h"
-#include "platform/uikit/CLLocationCoordinate2D.h"
 
 class YVLocationObject;
 
 // A location fix as the platform reports it (the coordinate in degrees). Stands in until the
 // location client of the platform layer provides its own.
+struct CLLocationCoordinate2D {
+    double latitude = 0;
+    double longitude = 0;
+};
 struct CLLocation {
     CLLocationCoordinate2D coordinate;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A place on the earth in degrees (latitude north positive, longitude east positive), as the
-// location client and the map view share it.
+// map view takes it. The location client (platform/clients, above this layer) is to share this
+// definition rather than hold its own.
 using CLLocationDegrees = double;
 
 struct CLLocationCoordinate2D {
@@ -11,8 +12,4 @@ struct CLLocationCoordinate2D {
 
 inline CLLocationCoordinate2D CLLocationCoordinate2DMake(CLLocationDegrees latitude, CLLocationDegrees longitude) {
     return {latitude, longitude};
-}
-// Latitude within ±90 and longitude within ±180.
-inline bool CLLocationCoordinate2DIsValid(CLLocationCoordinate2D c) {
-    return c.latitude >= -90 && c.latitude <= 90 && c.longitude >= -180 && c.longitude <= 180;
 }

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/HTMLDocument.h"
 #include "platform/graphics/UIImage.h"
@@ -232,6 +233,8 @@ struct UIWebView::Impl {
         int pending = 0, total = 0, done = 0;
         std::map<std::string, FrameLoad> frames;
         std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+        // The load's own steps (answers, posted steps) do nothing once it is gone.
+        yv::CancelScope steps;
     };
 
     UIWebView* view;
@@ -271,26 +274,24 @@ struct UIWebView::Impl {
             o->webViewLoadProgressDidChange(view, fraction);
     }
 
-    // Runs `f` on the main queue later, while the web view lives.
+    // `f(impl, arguments...)` while the web view lives.
+    template <class F>
+    auto bound(F f) {
+        return yv::weakBind(view, [f](UIWebView& v, auto&&... args) { f(*v.impl_, args...); });
+    }
+    // The same, and only while the running load goes on.
+    template <class F>
+    auto boundToLoad(F f) {
+        return load->steps.bind(bound(std::move(f)));
+    }
+    // `f(impl)` on the main queue later.
     template <class F>
     void later(F f) {
-        std::weak_ptr<UIWebView> weak = view->weakSelf<UIWebView>();
-        yv::RunLoop::main().post([weak, f = std::move(f)]() mutable {
-            if (auto v = weak.lock()) f(*v->impl_);
-        });
+        yv::RunLoop::main().post(bound(std::move(f)));
     }
-    // A callback that runs `f` only while the web view lives and the load `id` is still the
-    // one running (0: whatever runs).
     template <class F>
-    auto guarded(uint64_t id, F f) {
-        std::weak_ptr<UIWebView> weak = view->weakSelf<UIWebView>();
-        return [weak, id, f = std::move(f)](auto&&... args) mutable {
-            auto v = weak.lock();
-            if (!v) return;
-            Impl& impl = *v->impl_;
-            if (id != 0 && !(impl.load && impl.load->id == id)) return;
-            f(impl, std::forward<decltype(args)>(args)...);
-        };
+    void laterInLoad(F f) {
+        yv::RunLoop::main().post(boundToLoad(std::move(f)));
     }
 
     std::shared_ptr<HTTPRequestOperation> fetch(NSURLRequest r, bool followRedirects, HTTPRequestOperation::Success ok,
@@ -339,7 +340,7 @@ struct UIWebView::Impl {
         if (!load || load->id != id) return;  // the delegate stopped it
         tellProgress(0);
         if (!load || load->id != id) return;
-        fetchPage(id);
+        fetchPage();
     }
 
     void handOff(const std::string& url) {
@@ -347,19 +348,17 @@ struct UIWebView::Impl {
         tellFail(NSURLErrorMake(NSURLErrorUnsupportedURL, url, "unsupported URL"));
     }
 
-    void fetchPage(uint64_t id) {
+    void fetchPage() {
         Load& l = *load;
         if (l.nav.content) {
-            later([id](Impl& impl) {
-                if (impl.load && impl.load->id == id)
-                    impl.pageArrived(*impl.load->nav.content, impl.load->nav.contentType, impl.load->request.URL);
+            laterInLoad([](Impl& impl) {
+                impl.pageArrived(*impl.load->nav.content, impl.load->nav.contentType, impl.load->request.URL);
             });
             return;
         }
         const std::string url = l.request.URL;
         if (schemeOf(url) == "data" || schemeOf(url) == "about") {
-            later([id, url](Impl& impl) {
-                if (!impl.load || impl.load->id != id) return;
+            laterInLoad([url](Impl& impl) {
                 if (schemeOf(url) == "about") return impl.pageArrived({}, "text/html", url);
                 auto d = decodeDataURL(url);
                 if (!d) return impl.failLoad(NSURLErrorMake(NSURLErrorBadURL, url, "bad URL"));
@@ -368,17 +367,15 @@ struct UIWebView::Impl {
             return;
         }
         fetch(l.request, false,
-              guarded(
-                  id,
-                  [](Impl& impl, const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& body) {
-                      auto response = op->response();
-                      int64_t status = response ? response->statusCode : 200;
-                      if (status >= 300 && status < 400) return impl.redirected(*response);
-                      std::string type = response ? response->valueForHTTPHeaderField("Content-Type").value_or("") : "";
-                      impl.pageArrived(body, type,
-                                       response && !response->URL.empty() ? response->URL : op->request().URL);
-                  }),
-              guarded(id, [](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError& e) {
+              boundToLoad([](Impl& impl, const std::shared_ptr<HTTPRequestOperation>& op,
+                             const std::vector<uint8_t>& body) {
+                  auto response = op->response();
+                  int64_t status = response ? response->statusCode : 200;
+                  if (status >= 300 && status < 400) return impl.redirected(*response);
+                  std::string type = response ? response->valueForHTTPHeaderField("Content-Type").value_or("") : "";
+                  impl.pageArrived(body, type, response && !response->URL.empty() ? response->URL : op->request().URL);
+              }),
+              boundToLoad([](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError& e) {
                   impl.failLoad(e);
               }));
     }
@@ -406,7 +403,7 @@ struct UIWebView::Impl {
         }
         load->request = r;
         tellProgress(0.2);
-        fetchPage(id);
+        fetchPage();
     }
 
     std::string pageHTML(const std::vector<uint8_t>& body, const std::string& contentType, const std::string& url) {
@@ -502,11 +499,13 @@ struct UIWebView::Impl {
             if (!isWebScheme(schemeOf(url))) continue;
             countStarted(*slot);
             fetch(NSURLRequest(url), true,
-                  guarded(0, [slot, kind, url](
-                                 Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                 const std::vector<uint8_t>& body) { impl.resourceArrived(slot, kind, url, &body); }),
-                  guarded(0, [slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                               const NSError&) { impl.resourceArrived(slot, kind, url, nullptr); }));
+                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                                          const std::vector<uint8_t>& body) {
+                      impl.resourceArrived(slot, kind, url, &body);
+                  }),
+                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {
+                      impl.resourceArrived(slot, kind, url, nullptr);
+                  }));
         }
     }
 
@@ -558,15 +557,14 @@ struct UIWebView::Impl {
         ++load->total;
         load->frames[key] = FrameLoad{};
         tellStart();
-        fetchFrame(id, key, r, 0);
+        if (load && load->id == id) fetchFrame(key, r, 0);
     }
 
-    void fetchFrame(uint64_t id, const std::string& key, const NSURLRequest& r, int redirects) {
+    void fetchFrame(const std::string& key, const NSURLRequest& r, int redirects) {
         auto arrived = [key](Impl& impl, const std::vector<uint8_t>& body, const std::string& type,
                              const std::string& url) { impl.frameArrived(key, body, type, url); };
         if (!isWebScheme(schemeOf(r.URL))) {  // data: or about:blank
-            later([id, key, arrived, url = r.URL](Impl& impl) mutable {
-                if (!impl.load || impl.load->id != id) return;
+            laterInLoad([key, arrived, url = r.URL](Impl& impl) {
                 auto d =
                     schemeOf(url) == "data" ? decodeDataURL(url) : std::optional<DataURL>(DataURL{{}, "text/html", ""});
                 if (!d) {
@@ -578,32 +576,30 @@ struct UIWebView::Impl {
             return;
         }
         fetch(r, false,
-              guarded(id,
-                      [key, r, redirects, arrived](Impl& impl, const std::shared_ptr<HTTPRequestOperation>& op,
-                                                   const std::vector<uint8_t>& body) mutable {
-                          auto response = op->response();
-                          int64_t status = response ? response->statusCode : 200;
-                          if (status >= 300 && status < 400) {
-                              std::string next = resolveReference(
-                                  response->valueForHTTPHeaderField("Location").value_or(""), response->URL);
-                              NSURLRequest nr = r;
-                              nr.URL = next;
-                              const uint64_t lid = impl.load->id;
-                              bool ok = !next.empty() && redirects < kMaxRedirects &&
-                                        impl.ask(nr, UIWebViewNavigationType::Other);
-                              if (!impl.load || impl.load->id != lid) return;
-                              if (!ok || !isLoadable(next)) {
-                                  NSError e(WebKitErrorDomain, WebKitErrorFrameLoadInterruptedByPolicyChange,
-                                            "Frame load interrupted", {{NSURLErrorFailingURLStringErrorKey, next}});
-                                  return impl.frameFinished(key, &e);
-                              }
-                              return impl.fetchFrame(lid, key, nr, redirects + 1);
-                          }
-                          std::string type =
-                              response ? response->valueForHTTPHeaderField("Content-Type").value_or("") : "";
-                          arrived(impl, body, type, response && !response->URL.empty() ? response->URL : r.URL);
-                      }),
-              guarded(id, [key](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError& e) {
+              boundToLoad([key, r, redirects, arrived](Impl& impl, const std::shared_ptr<HTTPRequestOperation>& op,
+                                                       const std::vector<uint8_t>& body) {
+                  auto response = op->response();
+                  int64_t status = response ? response->statusCode : 200;
+                  if (status >= 300 && status < 400) {
+                      std::string next =
+                          resolveReference(response->valueForHTTPHeaderField("Location").value_or(""), response->URL);
+                      NSURLRequest nr = r;
+                      nr.URL = next;
+                      const uint64_t lid = impl.load->id;
+                      bool ok =
+                          !next.empty() && redirects < kMaxRedirects && impl.ask(nr, UIWebViewNavigationType::Other);
+                      if (!impl.load || impl.load->id != lid) return;
+                      if (!ok || !isLoadable(next)) {
+                          NSError e(WebKitErrorDomain, WebKitErrorFrameLoadInterruptedByPolicyChange,
+                                    "Frame load interrupted", {{NSURLErrorFailingURLStringErrorKey, next}});
+                          return impl.frameFinished(key, &e);
+                      }
+                      return impl.fetchFrame(key, nr, redirects + 1);
+                  }
+                  std::string type = response ? response->valueForHTTPHeaderField("Content-Type").value_or("") : "";
+                  arrived(impl, body, type, response && !response->URL.empty() ? response->URL : r.URL);
+              }),
+              boundToLoad([key](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError& e) {
                   impl.frameFinished(key, &e);
               }));
     }
