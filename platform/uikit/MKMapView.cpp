@@ -19,8 +19,10 @@ const UIColor kLand(0.949, 0.937, 0.914);
 const UIColor kStreet(1, 1, 1);
 const UIColor kStreetEdge(0.86, 0.84, 0.8);
 
+}  // namespace
+
 // The callout bubble: a white rounded box with the title and subtitle, and an arrow under it
-// pointing at the pin.
+// pointing at the pin. (Outside the unnamed namespace so that dumps name it plainly.)
 class MKCalloutView : public UIView {
 public:
     MKCalloutView(const std::optional<std::string>& title, const std::optional<std::string>& subtitle) {
@@ -63,14 +65,6 @@ public:
         c->restore();
     }
 };
-
-class DefaultPinAnnotation : public MKPinAnnotationView {
-public:
-    DefaultPinAnnotation(std::shared_ptr<MKAnnotation> annotation) : MKPinAnnotationView(std::move(annotation), "") {
-        canShowCallout = true;
-    }
-};
-}  // namespace
 
 MKMapView::MKMapView() { setUp(); }
 MKMapView::MKMapView(const CGRect& frame) : UIView(frame) { setUp(); }
@@ -134,7 +128,10 @@ CLLocationCoordinate2D MKMapView::convertPointToCoordinateFromView(CGPoint point
 std::shared_ptr<MKAnnotationView> MKMapView::makeView(const std::shared_ptr<MKAnnotation>& annotation) {
     std::shared_ptr<MKAnnotationView> view;
     if (auto d = delegate()) view = d->mapViewViewForAnnotation(this, annotation);
-    if (!view) view = std::make_shared<DefaultPinAnnotation>(annotation);
+    if (!view) {
+        view = std::make_shared<MKPinAnnotationView>(annotation, "");
+        view->canShowCallout = true;
+    }
     view->setAnnotation(annotation);
     return view;
 }

@@ -186,7 +186,10 @@ std::set<int64_t> statusesWithRedirects() {
     return s;
 }
 
-// The view inside the scroll view that shows the page; taps on it follow links.
+}  // namespace
+
+// The view inside the scroll view that shows the page; taps on it follow links. (Outside the
+// unnamed namespace so that dumps name it plainly.)
 class UIWebDocumentView : public UIView {
 public:
     // The web view's loader; cleared when the web view goes.
@@ -194,7 +197,6 @@ public:
     void drawRect(const CGRect& rect) override;
     void handleTap(UITapGestureRecognizer* recognizer);
 };
-}  // namespace
 
 // ---- the loader ----
 

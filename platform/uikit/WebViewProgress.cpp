@@ -37,8 +37,8 @@ void WebViewProgress::webViewLoadProgressDidChange(UIWebView*, double fraction) 
     } else if (fraction >= 1) {
         progress_ = 1;
         report(1);
-    } else if (fraction > progress_ && progress_ < 1) {
-        progress_ = static_cast<float>(fraction);
+    } else if (auto value = static_cast<float>(fraction); value > progress_ && progress_ < 1) {
+        progress_ = value;
         report(progress_);
     }
 }
