@@ -15,6 +15,10 @@ void YVLoginManager::setDeviceToken(const std::optional<std::string>& token) {
     deviceToken_ = token;
 }
 
+std::optional<std::string> YVLoginManager::getLastUserAccount() const { return std::nullopt; }
+
+void YVLoginManager::updateUserData(std::shared_ptr<YVUserObject> user) { userObject = std::move(user); }
+
 void YVLoginManager::resetForTesting() {
     std::lock_guard lk(mu_);
     uin.reset();
@@ -25,4 +29,9 @@ void YVLoginManager::resetForTesting() {
     msgCount.reset();
     bOnPublicInfoPage = false;
     deviceToken_.reset();
+    deviceUUID.reset();
+    systemVersion.reset();
+    iPhoneName.reset();
+    iPhoneModel.reset();
+    localizeModel.reset();
 }
