@@ -16,6 +16,10 @@
 #include "service/src/Api.h"
 #include "service/src/Pages.h"
 
+namespace demo {
+void registerSpeechService(httplib::Server& server);  // the speech recognizer stand-in, ApiSpeech.cpp
+}
+
 namespace {
 
 constexpr size_t kMaxBody = 12 * 1024 * 1024;
@@ -288,6 +292,7 @@ struct DemoService::Impl {
                    [this](const httplib::Request& req, httplib::Response& res) { handlePicture(req, res); });
         server.Get(R"(/(?:mobile/yovenaapp/htm/[a-z_]+\.htm|anniv7/[a-z_]+\.jsp|lemmaInfo\.jsp))",
                    [this](const httplib::Request& req, httplib::Response& res) { handleSite(req, res); });
+        demo::registerSpeechService(server);
         server.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"

@@ -63,8 +63,8 @@ TEST(UIApplicationLifeCycle, StatesCallbacksAndNotificationsInOrder) {
                                         "note:DidEnterBackgroundNotification", "willEnterForeground",
                                         "note:WillEnterForegroundNotification", "remote:cover@inactive", "active",
                                         "note:DidBecomeActiveNotification", "remote:msg@active"}));
-    EXPECT_TRUE(app->simulateOpenURL("yovena://qudetail?id=1", "com.tencent.xin"));
-    EXPECT_EQ(delegate->log.back(), "open:yovena://qudetail?id=1 from com.tencent.xin");
+    EXPECT_TRUE(app->simulateOpenURL("yovena://qudetail?id=1", "demo.wechat.client"));
+    EXPECT_EQ(delegate->log.back(), "open:yovena://qudetail?id=1 from demo.wechat.client");
 }
 
 TEST(UIApplicationServices, URLsRegistrationBadgeAndStatusBar) {
