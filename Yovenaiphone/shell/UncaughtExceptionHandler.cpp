@@ -227,7 +227,7 @@ void writeReport(const char* reason, size_t reasonLength, const void* pc) {
 // SIGPIPE stays ignored.
 void restoreDefaults() {
     if (gPlatformTerminate) std::set_terminate(gPlatformTerminate);
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int s : kCrashSignals) ::sigaction(s, &dfl, nullptr);
@@ -268,7 +268,7 @@ void handleSignal(int signal, const void* interruptedAt) {
     const int saved = errno;
     if (gCrashCount.fetch_add(1) + 1 > UncaughtExceptionHandler::kMaxReportsPerProcess) {
         // Returning from a fault would only fault again: end the default way.
-        struct sigaction dfl{};
+        struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         ::sigaction(signal, &dfl, nullptr);
@@ -328,7 +328,7 @@ void InstallUncaughtExceptionHandler() {
     }
     std::terminate_handler previous = std::set_terminate(terminateHandler);
     if (previous != terminateHandler) gPlatformTerminate = previous;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = signalHandlerEntry;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_ONSTACK | SA_SIGINFO;
@@ -358,8 +358,7 @@ std::vector<std::string> UncaughtExceptionHandler::backtrace() {
 std::vector<std::string> UncaughtExceptionHandler::reportFiles() {
     std::vector<std::string> files;
     std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(getFilePath(), ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::recursive_directory_iterator it(getFilePath(), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec)) files.push_back(it->path().string());
     }
     // By file name: the names carry the time, so this is oldest first.

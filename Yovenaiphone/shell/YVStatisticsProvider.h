@@ -24,7 +24,7 @@ public:
     // initWithURI:andMutipleParams: — the URI followed by "?" and the "key=value" texts joined
     // with "&" (escaped as a whole, "&" and "=" kept); answer class YVStatusContainerObject.
     static std::shared_ptr<YVStatisticsProvider> createWithURIAndMutipleParams(const std::string& URI,
-                                                                              const std::vector<std::string>& pairs);
+                                                                               const std::vector<std::string>& pairs);
 
     // Starts empty; nothing in the application fills it.
     std::vector<std::string> dataParams;

@@ -97,8 +97,8 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
         EXPECT_EQ(std::filesystem::path(files[0]).filename(), "ios_crash_20261231130509125.log");
         const std::string report = readFile(files[0]);
         // The signal's number on this system (SIGBUS is 7 here, 10 on the phone).
-        const std::string expectedStart = headLine("20261231130509125") + "reason:\nSignal " +
-                                          std::to_string(c.signal) + " was raised.\nuserInfo:\n";
+        const std::string expectedStart =
+            headLine("20261231130509125") + "reason:\nSignal " + std::to_string(c.signal) + " was raised.\nuserInfo:\n";
         ASSERT_EQ(report.substr(0, expectedStart.size()), expectedStart) << report;
         EXPECT_TRUE(std::regex_search(report.substr(expectedStart.size()), kCallStack)) << report;
         // The call stack starts where the helper crashed, not in the handler.
@@ -131,8 +131,7 @@ TEST_F(CrashReports, AnUncaughtExceptionKeepsItsReasonInTheReportAndItsNameWhenR
         auto files = reportFiles();
         ASSERT_EQ(files.size(), 1u);  // the abort that follows writes no second report
         const std::string report = readFile(files[0]);
-        const std::string expectedStart =
-            headLine("20261231130509125") + "reason:\n" + c.reason + "\nuserInfo:\n";
+        const std::string expectedStart = headLine("20261231130509125") + "reason:\n" + c.reason + "\nuserInfo:\n";
         ASSERT_EQ(report.substr(0, expectedStart.size()), expectedStart) << report;
         EXPECT_TRUE(std::regex_search(report.substr(expectedStart.size()), kCallStack)) << report;
     }
@@ -145,7 +144,7 @@ TEST_F(CrashReports, TheEleventhCrashOfAProcessWritesNothingButStillEndsIt) {
         int signal;
         size_t reports;
     } cases[] = {
-        {"segv", 9, SIGSEGV, 1},       {"segv", 10, SIGSEGV, 0}, {"abort", 10, SIGABRT, 0},
+        {"segv", 9, SIGSEGV, 1},       {"segv", 10, SIGSEGV, 0},     {"abort", 10, SIGABRT, 0},
         {"exception", 10, SIGABRT, 0}, {"exception", 9, SIGABRT, 1},
     };
     for (const auto& c : cases) {
@@ -167,7 +166,8 @@ TEST_F(CrashReports, ABrokenPipeIsNoCrash) {
 
 TEST_F(CrashReports, FileNamesSortByTime) {
     // 09:59 sorts before 13:05 on the same day, and 31 December 2026 before 1 January 2027.
-    const double times[] = {kLateDecember + 86400 - 13 * 3600 - 5 * 60, kLateDecember, kLateDecember - 3 * 3600 - 6 * 60};
+    const double times[] = {kLateDecember + 86400 - 13 * 3600 - 5 * 60, kLateDecember,
+                            kLateDecember - 3 * 3600 - 6 * 60};
     for (double t : times) EXPECT_EQ(crashHelper("abort", t).signal, SIGABRT);
     std::vector<std::string> names;
     for (auto& f : reportFiles()) names.push_back(std::filesystem::path(f).filename());
@@ -191,7 +191,8 @@ TEST_F(CrashReports, TheNextStartUploadsEveryReportAndDeletesThemOnceAccepted) {
                                                       [&](const NSNotification&) { ++finished; });
     auto stats = YVStatisticsManager::defaultManager();
     stats->launchWork();
-    ASSERT_TRUE(waitUntil([&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
 
     auto posts = reports("POST");
     ASSERT_EQ(posts.size(), 1u);

@@ -45,6 +45,7 @@ TEST_F(StatisticsLog, TheHeadLineDescribesTheDevice) {
         if (c.registered && std::string(c.systemVersion) == "8.1") {
             app->registerUserNotificationSettings(UIUserNotificationSettings::settingsForTypes(7));
             app->registerForRemoteNotifications();
+            app->deliverDeviceToken(std::vector<uint8_t>(32, 0xab));  // registered once the token came
         }
         EXPECT_EQ(YVStatisticsManager::getFileHeadString(),
                   std::string("logstart;brand:apple;model:iPhone;device:小悠的 iPhone;product: ;sdkversion:iPhone OS") +
@@ -54,9 +55,10 @@ TEST_F(StatisticsLog, TheHeadLineDescribesTheDevice) {
 }
 
 TEST_F(StatisticsLog, MissingValuesPrintAsNull) {
-    EXPECT_EQ(YVStatisticsManager::getFileHeadString(),
-              "logstart;brand:apple;model:iPhone;device:(null);product: ;sdkversion:iPhone OS8.1 ;networktype:WiFi;"
-              "clientversion: ;eid: ;uuid:(null);timestamp:20260101080000000;uin:(null);RemoteNotificationEnable:false\n");
+    EXPECT_EQ(
+        YVStatisticsManager::getFileHeadString(),
+        "logstart;brand:apple;model:iPhone;device:(null);product: ;sdkversion:iPhone OS8.1 ;networktype:WiFi;"
+        "clientversion: ;eid: ;uuid:(null);timestamp:20260101080000000;uin:(null);RemoteNotificationEnable:false\n");
 }
 
 TEST_F(StatisticsLog, EventsAreAppendedAfterTheHeadLine) {
@@ -99,7 +101,7 @@ TEST_F(StatisticsLog, AFullLogDropsItsOldestLinesAndKeepsItsHeadLine) {
     EXPECT_LE(text.size(), YVStatisticsManager::kMaxLogBytes);
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text.substr(text.size() - line(written - 1).size()), line(written - 1));  // the newest
-    EXPECT_EQ(text.find(line(0)), std::string::npos);                                  // the oldest went
+    EXPECT_EQ(text.find(line(0)), std::string::npos);                                   // the oldest went
     // Whole lines only: right after the head line comes the start of an event line.
     EXPECT_EQ(text.substr(head.size(), 10), "page;page:");
 }
@@ -125,8 +127,10 @@ TEST_F(StatisticsLog, OnlineEventsAndHomePageQueriesAreInstantReports) {
         bool login;
         const char *actionText, *subtypeText, *loginText;
     } cases[] = {
-        {0, 10, true, "ask", "display", "true"},         {1, 11, false, "ask_again", "submit", "false"},
-        {2, 12, true, "answer", "success", "true"},      {3, 10, false, "answer_again", "display", "false"},
+        {0, 10, true, "ask", "display", "true"},
+        {1, 11, false, "ask_again", "submit", "false"},
+        {2, 12, true, "answer", "success", "true"},
+        {3, 10, false, "answer_again", "display", "false"},
         {7, 13, false, "", "", "false"},  // unknown numbers send empty texts
     };
     auto stats = YVStatisticsManager::defaultManager();
