@@ -31,7 +31,8 @@ std::shared_ptr<YVQQNotificationBarView> YVQQNotificationBarView::createWithFram
     // The info text starts at 90, over the end of the title's frame, as the screens expect.
     bar->infoLabel = barLabel(CGRectMake(90, 0, 160, h), info.value_or(""), "#b7b7b7");
     bar->addSubview(bar->infoLabel);
-    auto open = YVQQNotificationBarOpenButton::createWithFrame(CGRectMake(w - kOpenButtonWidth, 0, kOpenButtonWidth, h));
+    auto open =
+        YVQQNotificationBarOpenButton::createWithFrame(CGRectMake(w - kOpenButtonWidth, 0, kOpenButtonWidth, h));
     bar->addSubview(open);
     bar->openButton_ = open;
     return bar;

@@ -20,9 +20,7 @@
 class TMFormDataSubmiter;
 class YVUserInfoProvider;
 
-class YVQQNotificationManager : public NSObject,
-                                public TMFormDataSubmiterDelegate,
-                                public TMDataProviderDelegate {
+class YVQQNotificationManager : public NSObject, public TMFormDataSubmiterDelegate, public TMDataProviderDelegate {
 public:
     using Completion = std::function<void(bool succeeded)>;
 

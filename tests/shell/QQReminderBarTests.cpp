@@ -21,8 +21,9 @@ namespace {
 using namespace shelltest;
 
 std::string userXML(bool qqremind) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status><message></message>"
-                       "</result><user id=\"u10001\"><nickname>小悠</nickname><settings><qqremind>") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status><message></message>"
+               "</result><user id=\"u10001\"><nickname>小悠</nickname><settings><qqremind>") +
            (qqremind ? "true" : "false") + "</qqremind></settings></user></yovena>";
 }
 
@@ -150,7 +151,8 @@ TEST_F(QQReminderBar, AFailedSwitchKeepsTheButtonAndLogsNothing) {
         TestServer::Reply reply;
         const char* toast;  // what the spinner toast ends with
     } cases[] = {
-        {"refused with a message", TestServer::Reply::text(statusXML(7, "操作太频繁，请稍后再试")), "操作太频繁，请稍后再试"},
+        {"refused with a message", TestServer::Reply::text(statusXML(7, "操作太频繁，请稍后再试")),
+         "操作太频繁，请稍后再试"},
         {"refused without a message", TestServer::Reply::text(statusXML(3)), "服务器数据错误"},
         {"no result record", TestServer::Reply::text("<?xml version=\"1.0\"?><yovena/>"), "服务器数据不可用"},
         {"connection closed", TestServer::Reply::closing(), nullptr},
@@ -200,14 +202,14 @@ TEST_F(QQReminderBar, ACoverShowsWhileTheSwitchAndTheRecordAreFetched) {
         seen.push_back(std::string(ok ? "YES" : "NO") + (cover->loadingView ? " covered" : " uncovered"));
     });
     ASSERT_TRUE(cover->loadingView);
-    EXPECT_EQ(cover->textLabel->text(), "");
+    EXPECT_TRUE(!cover->textLabel || cover->textLabel->text().empty());  // the cover without a text
     int announced = 0;
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "infoChangedQQNotif",
                                                       [&](const NSNotification&) { ++announced; });
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen, std::vector<std::string>{"YES uncovered"});  // the switch's cover went first
-    ASSERT_TRUE(cover->loadingView);
+    ASSERT_TRUE(cover->loadingView && cover->textLabel);
     EXPECT_EQ(cover->textLabel->text(), "加载中");
     EXPECT_EQ(announced, 0);
     auto provider = manager->provider;

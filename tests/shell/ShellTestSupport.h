@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the shell suite: a fixture whose loopback test server is the service's API
 // server, with a fresh statistics manager, login manager, application object, toast centre and
-// loading cover for each test, the network reachable over Wi-Fi and the clock manual.
+// loading cover for each test, the outside-client stand-ins at their defaults, no cookies, the
+// network reachable over Wi-Fi and the clock manual.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,12 +16,16 @@
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "platform/clients/PlatformClients.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/TestEnvironment.h"
@@ -49,6 +54,10 @@ protected:
         YVLoginManager::sharedLoginManager()->resetForTesting();
         YVStatisticsManager::resetForTesting();
         UIApplication::resetForTesting();
+        yv::PlatformClients::resetForTesting();
+        NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+        YVPushManager::resetForTesting();
+        YVQQNotificationManager::resetForTesting();
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
         Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
