@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <regex>
 
 #include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/shell/YVStatisticsDataSubmitter.h"
@@ -73,8 +72,28 @@ protected:
     std::string identifier;
 };
 
-// The call-stack part: "(", indented quoted lines separated by commas, ")".
-const std::regex kCallStack(R"(\(\n(    "[^"\n]+",\n){0,4}    "[^"\n]+"\n\)\n$)");
+// The call-stack part, to the end of the report: "(", one to five indented quoted lines separated
+// by commas, ")".
+bool isCallStack(const std::string& text) {
+    if (text.rfind("(\n", 0) != 0 || text.size() < 5 || text.substr(text.size() - 3) != "\n)\n") return false;
+    const std::string body = text.substr(2, text.size() - 5);
+    size_t start = 0, lines = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('\n', start);
+        const bool last = end == std::string::npos;
+        std::string line = body.substr(start, last ? std::string::npos : end - start);
+        if (!last) {
+            if (line.empty() || line.back() != ',') return false;
+            line.pop_back();
+        }
+        if (line.size() < 7 || line.rfind("    \"", 0) != 0 || line.back() != '"') return false;
+        if (line.find('"', 5) != line.size() - 1) return false;
+        ++lines;
+        if (last) break;
+        start = end + 1;
+    }
+    return lines >= 1 && lines <= 5;
+}
 
 }  // namespace
 
@@ -100,7 +119,7 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
         const std::string expectedStart =
             headLine("20261231130509125") + "reason:\nSignal " + std::to_string(c.signal) + " was raised.\nuserInfo:\n";
         ASSERT_EQ(report.substr(0, expectedStart.size()), expectedStart) << report;
-        EXPECT_TRUE(std::regex_search(report.substr(expectedStart.size()), kCallStack)) << report;
+        EXPECT_TRUE(isCallStack(report.substr(expectedStart.size()))) << report;
         // The call stack starts where the helper crashed, not in the handler.
         if (c.signal == SIGSEGV) {
             EXPECT_EQ(report.find("(\n    \"", expectedStart.size()),
@@ -133,7 +152,7 @@ TEST_F(CrashReports, AnUncaughtExceptionKeepsItsReasonInTheReportAndItsNameWhenR
         const std::string report = readFile(files[0]);
         const std::string expectedStart = headLine("20261231130509125") + "reason:\n" + c.reason + "\nuserInfo:\n";
         ASSERT_EQ(report.substr(0, expectedStart.size()), expectedStart) << report;
-        EXPECT_TRUE(std::regex_search(report.substr(expectedStart.size()), kCallStack)) << report;
+        EXPECT_TRUE(isCallStack(report.substr(expectedStart.size()))) << report;
     }
 }
 

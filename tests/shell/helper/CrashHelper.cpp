@@ -25,6 +25,9 @@
 namespace {
 int* volatile nowhere = nullptr;
 
+// The fault itself is the point: no sanitizer report before it.
+__attribute__((no_sanitize_undefined, noinline)) void storeThroughNull() { *nowhere = 1; }
+
 // Deep enough to overflow any stack; the volatile array keeps each frame.
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 int recurse(int depth) {
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     if (argc > 4) UncaughtExceptionHandler::setCrashCountForTesting(std::atoi(argv[4]));
     InstallUncaughtExceptionHandler();
 
-    if (how == "segv") *nowhere = 1;
+    if (how == "segv") storeThroughNull();
     if (how == "abort") std::abort();
     if (how == "exception") throw std::runtime_error("the answer list is empty");
     if (how == "thread-exception") std::thread([] { throw std::logic_error("picture index out of range"); }).join();
