@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -158,6 +159,8 @@ namespace {
 void post(const std::string& name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 }  // namespace
 
+bool UIApplication::simulateLaunch() { return simulateLaunch(nullptr); }
+
 bool UIApplication::simulateLaunch(const nlohmann::json& options) {
     auto keep = self<UIApplication>();
     state_ = UIApplicationState::Inactive;
@@ -226,6 +229,10 @@ void UIApplication::simulateRemoteNotification(const nlohmann::json& userInfo, b
         return;
     }
     if (auto d = delegate_) d->applicationDidReceiveRemoteNotification(this, userInfo);
+}
+
+bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication) {
+    return simulateOpenURL(url, sourceApplication, nullptr);
 }
 
 bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication,

@@ -12,27 +12,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UIResponder.h"
 
 class UIWindow;
 class UIEvent;
 class UIApplication;
-
-enum class UIApplicationState { Active = 0, Inactive, Background };
-enum class UIInterfaceOrientation {
-    Unknown = 0,
-    Portrait = 1,
-    PortraitUpsideDown = 2,
-    LandscapeLeft = 4,
-    LandscapeRight = 3
-};
-enum class UIStatusBarAnimation { None = 0, Fade, Slide };
 
 using UIRemoteNotificationType = uint32_t;
 inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeNone = 0;
@@ -151,7 +142,9 @@ public:
     bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
     // Life cycle, as the system drives it.
-    bool simulateLaunch(const nlohmann::json& options = nullptr);  // didFinishLaunching, then becomes active
+    // didFinishLaunching (with no options, or the given ones), then becomes active.
+    bool simulateLaunch();
+    bool simulateLaunch(const nlohmann::json& options);
     void simulateResignActive();
     void simulateEnterBackground();  // resign active (when active), then enter background
     void simulateEnterForeground();  // will enter foreground, then become active
@@ -163,8 +156,9 @@ public:
     // then becomes active.
     void simulateRemoteNotification(const nlohmann::json& userInfo, bool openedFromBackground = false);
     // Another application opens a URL of ours.
+    bool simulateOpenURL(const std::string& url, const std::string& sourceApplication);
     bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
-                         const nlohmann::json& annotation = nullptr);
+                         const nlohmann::json& annotation);
 
     // Internal: windows register when they become visible.
     void windowBecameVisible(UIWindow* window);
