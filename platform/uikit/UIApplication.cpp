@@ -56,18 +56,18 @@ std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
     return out;
 }
 
-void UIApplication::windowBecameVisible(UIWindow* window) {
+void UIApplication::windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window) {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
-void UIApplication::windowHidden(UIWindow* window) { std::erase(windows_, window); }
+void UIApplication::windowHidden(yv::Badge<UIWindow>, UIWindow* window) { std::erase(windows_, window); }
 
-void UIApplication::windowGone(UIWindow* window) {
+void UIApplication::windowGone(yv::Badge<UIWindow>, UIWindow* window) {
     std::erase(windows_, window);
     if (keyWindow_ == window) keyWindow_ = nullptr;
 }
 
-void UIApplication::windowBecameKey(UIWindow* window) {
+void UIApplication::windowBecameKey(yv::Badge<UIWindow>, UIWindow* window) {
     if (keyWindow_ == window) return;
     UIWindow* old = keyWindow_;
     keyWindow_ = window;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAppearanceTypes.h"
 #include "platform/uikit/UIApplicationTypes.h"
@@ -160,12 +161,12 @@ public:
     bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
                          const nlohmann::json& annotation);
 
-    // Internal: windows register when they become visible.
-    void windowBecameVisible(UIWindow* window);
-    void windowHidden(UIWindow* window);
-    void windowBecameKey(UIWindow* window);
-    void windowGone(UIWindow* window);
-    UIWindow* keyWindowPointer() const { return keyWindow_; }
+    // Windows register when they become visible, hidden or key, and when they go.
+    void windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window);
+    void windowHidden(yv::Badge<UIWindow>, UIWindow* window);
+    void windowBecameKey(yv::Badge<UIWindow>, UIWindow* window);
+    void windowGone(yv::Badge<UIWindow>, UIWindow* window);
+    UIWindow* keyWindowPointer(yv::Badge<UIWindow>) const { return keyWindow_; }
 
     // Back to a fresh application (tests): no delegate, no windows, active, no badge, no URLs,
     // no registration, status bar shown; also clears appearance proxies and touch state.

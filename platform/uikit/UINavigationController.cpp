@@ -104,7 +104,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     t->visible = visible;
     t->animated = animated;
     t->begin();
-    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility();
+    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility({});
 
     CGRect bounds = container_->bounds();
     auto toView = to ? to->view() : nullptr;
@@ -131,7 +131,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         if (!nav) return;
         if (auto d = nav->delegate())
             d->navigationControllerDidShowViewControllerAnimated(nav.get(), to.get(), animated);
-        if (auto tbc = nav->tabBarController()) tbc->updateTabBarVisibility();
+        if (auto tbc = nav->tabBarController()) tbc->updateTabBarVisibility({});
     };
     if (!(animated && visible && toView)) {
         finish();

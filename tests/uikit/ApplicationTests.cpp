@@ -107,7 +107,7 @@ TEST(UIApplicationWindows, KeyWindowFollowsMakeKeyAndGoesWithTheWindow) {
     int becameKey = 0;
     NSNotificationCenter::defaultCenter().addObserver(observer, UIWindowDidBecomeKeyNotification,
                                                       [&](const NSNotification&) { ++becameKey; });
-    auto first = uitest::keyWindow();
+    auto first = testenv::keyWindow(uitest::kWindowTag);
     auto second = std::make_shared<UIWindow>();
     second->setWindowLevel(UIWindowLevelAlert);
     EXPECT_EQ(app->windows().size(), 1u) << "a hidden window is not on screen";
