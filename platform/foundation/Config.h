@@ -17,7 +17,30 @@ struct AppConfig {
     std::string qqAppId = "100000001";
     std::string wechatAppId = "wx0000000000000001";
     std::string wechatAppSecret = "demo-wechat-secret";
-    std::string accountClientId = "yovena-iphone";
+    // The maker's account service (its stand-in answers under "/kzaccount/" of the demo service).
+    // Base addresses end in "/": the plain-http one, the one for signed requests (https in
+    // production) and the development server.
+    std::string accountServer = "http://127.0.0.1:18080/kzaccount/";
+    std::string accountSecureServer = "http://127.0.0.1:18080/kzaccount/";
+    std::string accountDevServer = "http://127.0.0.1:8090/";
+    // The application's numeric client id and its client secret (32 lower-case hex digits). The
+    // secret stays in memory only: it signs requests and is never sent, stored or logged.
+    std::string accountClientId = "1001";
+    std::string accountClientSecret = "3b9f2c7d8e1a4065b7c2d9e0f1a23c4d";
+    // The library's own client id, for registration and SMS codes when none is set.
+    std::string accountDefaultClientId = "1000";
+    // The mobile login page: its address (without "/" at the end; "/wap/index" follows), its
+    // client id, and the return address it goes to when done (the only host besides the
+    // callback scheme that may hand the login screen a result).
+    std::string accountMobileAddress = "http://127.0.0.1:18080/kzaccount";
+    std::string accountWebClientId = "2001";
+    std::string accountReturnURL = "http://127.0.0.1:18080/kzaccount/done";
+    // The help thread the login page links to: the address that marks it and the thread number.
+    std::string accountHelpThreadAddress = "http://127.0.0.1:18080/kzaccount/bbs/forum.php?mod=viewthread";
+    std::string accountHelpThreadNumber = "1024";
+    // The "ru" addresses of the native login (main site) and of registration (mobile site).
+    std::string accountMainSiteURL = "http://127.0.0.1:18080/kzaccount/site/";
+    std::string accountMobileSiteURL = "http://127.0.0.1:18080/kzaccount/m/";
     std::string debugAccessCode = "2016";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
