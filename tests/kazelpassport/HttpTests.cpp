@@ -12,6 +12,7 @@
 #include "KazelPassport/KazelPassport.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Text.h"
 #include "tests/kazelpassport/KazelPassportTestSupport.h"
 #include "tests/support/TestServer.h"
 
@@ -54,13 +55,34 @@ TEST_F(KZAHttpTest, MethodsBodiesAndAnswers) {
     const Case cases[] = {
         {"GET with an empty dictionary", "GET", nlohmann::json::object(), TestServer::Reply::text("{\"status\":0}"),
          "GET", "/kz/x?", "", 1, 0},
-        {"lower-case post", "post", {{"b", "2"}, {"a", "一"}}, TestServer::Reply::text("{\"status\":0}"), "POST",
-         "/kz/x", "a=%E4%B8%80&b=2", 1, 0},
-        {"value with & and =", "GET", {{"v", "1&x=2"}}, TestServer::Reply::text("[]"), "GET", "/kz/x?v=1%26x%3D2", "",
-         1, 0},
+        {"lower-case post",
+         "post",
+         {{"b", "2"}, {"a", "一"}},
+         TestServer::Reply::text("{\"status\":0}"),
+         "POST",
+         "/kz/x",
+         "a=%E4%B8%80&b=2",
+         1,
+         0},
+        {"value with & and =",
+         "GET",
+         {{"v", "1&x=2"}},
+         TestServer::Reply::text("[]"),
+         "GET",
+         "/kz/x?v=1%26x%3D2",
+         "",
+         1,
+         0},
         {"PUT refused", "PUT", {{"a", "1"}}, TestServer::Reply::text("{}"), "", "", "", 0, 0},
-        {"500 with JSON", "GET", {{"n", 5}}, TestServer::Reply::text("{\"status\":\"500\"}", 500), "GET", "/kz/x?n=5",
-         "", 1, 0},
+        {"500 with JSON",
+         "GET",
+         {{"n", 5}},
+         TestServer::Reply::text("{\"status\":\"500\"}", 500),
+         "GET",
+         "/kz/x?n=5",
+         "",
+         1,
+         0},
         {"empty body", "POST", nlohmann::json::object(), TestServer::Reply::text(""), "POST", "/kz/x", "", 0, 1},
         {"not JSON", "GET", nlohmann::json::object(), TestServer::Reply::text("<html>"), "GET", "/kz/x?", "", 0, 1},
     };
@@ -128,8 +150,9 @@ TEST_F(KZALogoutTest, SignatureTextAndDigest) {
     logout();
     ASSERT_EQ(server.requestCountTo("/kzs/mapp/logout"), 1u);
     const auto r = server.lastRequest();
-    const std::string signed_ = "client_id=1001&instance_id=UUID-OF-DEVICE&kzid=kz_demo_10001&"
-                                "00112233445566778899aabbccddeeff";
+    const std::string signed_ =
+        "client_id=1001&instance_id=UUID-OF-DEVICE&kzid=kz_demo_10001&"
+        "00112233445566778899aabbccddeeff";
     // The digest as any MD5 tool gives it for that text.
     const std::string code = "d0f32cf61ab2626f142b2e3bd3b3ae5e";
     EXPECT_EQ(KZAPNSStringHelper::md5(signed_), code);
@@ -144,9 +167,8 @@ TEST_F(KZALogoutTest, SecretFromTheSettingAfterARestart) {
     storeAccount();
     server.on("/kzs/mapp/logout", TestServer::Reply::text("{\"status\":0}"));
     logout();  // no sign-in in this process: the configured secret signs
-    const std::string expected =
-        *KZAPNSStringHelper::md5("client_id=1001&instance_id=D&kzid=kz_demo_10001&" +
-                                 yv::AppConfig::shared().accountClientSecret);
+    const std::string expected = *KZAPNSStringHelper::md5("client_id=1001&instance_id=D&kzid=kz_demo_10001&" +
+                                                          yv::AppConfig::shared().accountClientSecret);
     EXPECT_NE(server.lastRequest().body.find("code=" + expected), std::string::npos);
 }
 
@@ -208,7 +230,7 @@ TEST_F(KZAHttpTest, NativeLoginAnswers) {
         {R"({"status":0,"data":{"userid":"9","uniqname":"Ann","gender":"1","avatarurl":null,"kzid":"123"}})", 1, 0,
          false},
         {R"({"status":"0","data":{"userid":"9"}})", 0, 0, false},  // no account id: nothing
-        {R"({"data":{}})", 0, 1, false},                            // no status: an absent error
+        {R"({"data":{}})", 0, 1, false},                           // no status: an absent error
         {R"({"status":10012,"statusText":"用户名或密码错误"})", 0, 1, true},
     };
     account->client_id = 1001;
@@ -249,5 +271,55 @@ TEST_F(KZAHttpTest, NativeLoginAnswers) {
     account->loginWithAccountPasswordTokenCaptchaSuccessFail("a", "b", std::nullopt, std::nullopt, nullptr, nullptr);
     kztest::settle();
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(KZAHttpTest, RegistrationNameCheckSMSAndCaptcha) {
+    auto account = KZAccountInterface::sharedInstance();
+    account->client_id.reset();
+    server.on("/kz/wap/reguser", TestServer::Reply::text(R"({"status":"10017","statusText":"短信验证码错误"})"));
+    std::vector<NSError> errors;
+    account->registerAccountPasswordProviderAuthKeySuccessFail("ann", "pw&1", 0, "123456", nullptr,
+                                                               [&](const NSError& e) { errors.push_back(e); });
+    kztest::settle();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].domain, "短信验证码错误");  // the service's text is the domain here
+    EXPECT_EQ(errors[0].code, 10017);
+    EXPECT_EQ(server.lastRequest().body, "captcha=123456&client_id=1000&password=pw%261&ru=" +
+                                             yv::Text::percentEscape(yv::AppConfig::shared().accountMobileSiteURL) +
+                                             "&username=ann&v=0");
+    EXPECT_EQ(account->client_id, 1000);  // the library's default client id
+
+    server.on("/kz/wap/reguser",
+              TestServer::Reply::text(R"({"status":0,"data":{"kzid":"kz9","userid":"9","avatarurl":"a"}})"));
+    std::shared_ptr<KZAUserInfo> made;
+    account->registerAccountPasswordProviderAuthKeySuccessFail(
+        "ann", "pw", 0, "123456", [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>& i) { made = i; },
+        nullptr);
+    kztest::settle();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kzid, "kz9");
+    EXPECT_EQ(made->largeAvatar, "a");
+    EXPECT_FALSE(made->tinyAvatar);
+
+    server.on("/kz/web/account/checkusername", TestServer::Reply::text(R"({"status":"0"})"));
+    server.on("/kz/web/sendsms", TestServer::Reply::text(R"({"status":"0"})"));
+    int answers = 0;
+    account->checkUserNameSuccessFail(
+        "小 悠", [&](const nlohmann::json&) { ++answers; }, nullptr);
+    account->getAuthKeySuccessFail(
+        "13800000000", [&](const nlohmann::json&) { ++answers; }, nullptr);
+    kztest::settle();
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(server.requestsTo("/kz/web/account/checkusername")[0].rawQuery, "username=%E5%B0%8F%20%E6%82%A0");
+    EXPECT_EQ(server.requestsTo("/kz/web/sendsms")[0].rawQuery, "client_id=1000&mobile=13800000000");
+
+    // The captcha is fetched on the calling thread; its token is escaped.
+    server.on("/kz/captcha", TestServer::Reply::text("GIF89a"));
+    std::optional<std::vector<uint8_t>> image;
+    account->getLoginVerifyCoreSuccessFail(
+        "a&b", [&](const auto& bytes) { image = bytes; }, nullptr);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::string(image->begin(), image->end()), "GIF89a");
+    EXPECT_EQ(server.requestsTo("/kz/captcha")[0].rawQuery, "token=a%26b");
 }
 }  // namespace

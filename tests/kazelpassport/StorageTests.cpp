@@ -86,8 +86,8 @@ TEST(KZAPKeyChainTest, DeleteUserInfoTakesTheExpiryItemAndLeavesTheBareKey) {
     KZAPKeyChain::save("u_expirationDate", "2027");
     KZAPKeyChain::save("u", "bare");
     KZAPKeyChain::deleteUserInfo("u");
-    for (const char* suffix : {"_userId", "_uniqName", "_sex", "_largeAvatar", "_midAvatar", "_tinyAvatar", "_token",
-                               "_expirationDate"})
+    for (const char* suffix :
+         {"_userId", "_uniqName", "_sex", "_largeAvatar", "_midAvatar", "_tinyAvatar", "_token", "_expirationDate"})
         EXPECT_FALSE(KZAPKeyChain::load(std::string("u") + suffix)) << suffix;
     EXPECT_EQ(KZAPKeyChain::loadText("u"), "bare");
 }
@@ -147,7 +147,8 @@ TEST(KazelPassportStorageTest, LoginTypesAndVersion) {
 TEST(KazelPassportStorageTest, StatisticsTextCarriesVersionResolutionAndPlatformTwice) {
     const std::string text = KazelPassport::sharedInstance()->clientDataText();
     const std::string uuid = KZADeviceUUID::UUID();
-    EXPECT_EQ(text, "op=(null)&pm=iPhone5s&SdkVersion=2.2.0&Resolution=640*1136&platform=iOS&platform=8.1&uuid=" + uuid);
+    EXPECT_EQ(text,
+              "op=(null)&pm=iPhone5s&SdkVersion=2.2.0&Resolution=640*1136&platform=iOS&platform=8.1&uuid=" + uuid);
 }
 
 // ---- device data ---------------------------------------------------------------------------
@@ -158,15 +159,15 @@ TEST(KZADeviceModelTest, MachineStrings) {
         const char* name;
     };
     const Case cases[] = {
-        {"i386", "Simulator"},       {"x86_64", "Simulator"},     {"iPhone1,1", "iPhone1G"},
-        {"iPhone1,2", "iPhone3G"},   {"iPhone2,1", "iPhone3GS"},  {"iPhone3,3", "iPhone4"},
-        {"iPhone4,1", "iPhone4S"},   {"iPhone4,2", "iPhone4s"},   {"iPhone5,1", "iPhone5"},
-        {"iPhone5,3", "iPhone5"},    {"iPhone6,1", "iPhone5s"},   {"iPhone7,2", "iPhone5s"},
-        {"iPhone1,3", "iPhone1,3"},  {"iPhone2,2", "iPhone2,2"},  {"iPod1,1", "iPod1stGen"},
-        {"iPod4,1", "iPod4thGen"},   {"iPod4,2", "iPod4thGen"},   {"iPod5,1", "iPod5thGen"},
-        {"iPod7,1", "iPod5thGen"},   {"iPod2,2", "iPod2,2"},      {"iPad1,1", "iPadWiFi"},
-        {"iPad1,2", "iPad3G"},       {"iPad1,3", "iPad3G"},       {"iPad2,3", "iPad2"},
-        {"iPad2,4", "iPad2"},        {"iPad3,1", "new iPad"},     {"iPad4,4", "new iPad"},
+        {"i386", "Simulator"},        {"x86_64", "Simulator"},    {"iPhone1,1", "iPhone1G"},
+        {"iPhone1,2", "iPhone3G"},    {"iPhone2,1", "iPhone3GS"}, {"iPhone3,3", "iPhone4"},
+        {"iPhone4,1", "iPhone4S"},    {"iPhone4,2", "iPhone4s"},  {"iPhone5,1", "iPhone5"},
+        {"iPhone5,3", "iPhone5"},     {"iPhone6,1", "iPhone5s"},  {"iPhone7,2", "iPhone5s"},
+        {"iPhone1,3", "iPhone1,3"},   {"iPhone2,2", "iPhone2,2"}, {"iPod1,1", "iPod1stGen"},
+        {"iPod4,1", "iPod4thGen"},    {"iPod4,2", "iPod4thGen"},  {"iPod5,1", "iPod5thGen"},
+        {"iPod7,1", "iPod5thGen"},    {"iPod2,2", "iPod2,2"},     {"iPad1,1", "iPadWiFi"},
+        {"iPad1,2", "iPad3G"},        {"iPad1,3", "iPad3G"},      {"iPad2,3", "iPad2"},
+        {"iPad2,4", "iPad2"},         {"iPad3,1", "new iPad"},    {"iPad4,4", "new iPad"},
         {"AppleTV2,1", "AppleTV2,1"}, {"iPhone", "iPhone"},       {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(KZADeviceModel::modelForMachine(c.machine), c.name) << c.machine;
@@ -242,7 +243,8 @@ TEST(KZAColorHelperTest, HexTextsAndPalette) {
         EXPECT_NEAR(a->blue, b / 255, 1e-9);
         EXPECT_EQ(a->alpha, 1);
     };
-    for (const char* text : {"#699111", "0x699111", "  699111\n", "0X699111"}) same(KZAColorHelper::colorWithHexString(text), 0x69, 0x91, 0x11);
+    for (const char* text : {"#699111", "0x699111", "  699111\n", "0X699111"})
+        same(KZAColorHelper::colorWithHexString(text), 0x69, 0x91, 0x11);
     EXPECT_FALSE(KZAColorHelper::colorWithHexString("69911"));
     EXPECT_FALSE(KZAColorHelper::colorWithHexString("#6991112"));
     same(KZAColorHelper::backgroudColor(), 0xF2, 0xF2, 0xF2);

@@ -7,17 +7,18 @@
 
 #include "KazelPassport/KZAImageHelper.h"
 #include "KazelPassport/KZAKazelLoginViewController.h"
-#include "KazelPassport/KZAProgressOverlay.h"
 #include "KazelPassport/KZAPKeyChain.h"
+#include "KazelPassport/KZAProgressOverlay.h"
 #include "KazelPassport/KZAUserInfo.h"
+#include "KazelPassport/KZAccountInterface.h"
 #include "KazelPassport/KazelPassport.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/login/YVKZLoginManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
@@ -44,7 +45,7 @@ protected:
         config.accountHelpThreadAddress = server.url("/kz/bbs/forum.php?mod=viewthread");
         config.accountServer = config.accountSecureServer = server.url("/kz/");
         server.on("/kz/wap/index", TestServer::Reply::text("<html><body><p>login</p></body></html>")
-                                        .header("Content-Type", "text/html; charset=utf-8"));
+                                       .header("Content-Type", "text/html; charset=utf-8"));
         window = testenv::keyWindow();
         KazelPassport::sharedInstance()->loginSuccessBlockLoginFailBlock(
             [this](const std::string& kzid, const std::shared_ptr<KZAUserInfo>& info) {
@@ -83,9 +84,9 @@ TEST_F(KZAWebLoginTest, ScreenLoadsTheLoginPageOverTheWindow) {
     auto r = server.requestsTo("/kz/wap/index")[0];
     EXPECT_EQ(r.rawQuery, "client_id=2001&v=5&ru=" + yv::Text::percentEscape(server.url("/kz/done")));
     EXPECT_EQ(screen->webView->pageText(), "login");
-    EXPECT_EQ(KZAKazelLoginViewController::loginPageAddress(1),
-              server.url("/kz/wap/index?client_id=2001&v=5&skin=red&ru=") +
-                  yv::Text::percentEscape(server.url("/kz/done")));
+    EXPECT_EQ(
+        KZAKazelLoginViewController::loginPageAddress(1),
+        server.url("/kz/wap/index?client_id=2001&v=5&skin=red&ru=") + yv::Text::percentEscape(server.url("/kz/done")));
     EXPECT_FALSE(screen->loadingIndicator);  // hidden once the page finished
 }
 
@@ -94,9 +95,9 @@ TEST_F(KZAWebLoginTest, AddressTable) {
     struct Case {
         const char* name;
         std::string url;
-        bool load;            // the screen's answer
-        size_t successes;     // total so far
-        size_t errors;        // total so far
+        bool load;         // the screen's answer
+        size_t successes;  // total so far
+        size_t errors;     // total so far
         bool stillOnWindow;
     };
     const std::vector<Case> cases = {
@@ -107,8 +108,8 @@ TEST_F(KZAWebLoginTest, AddressTable) {
         {"error status on the callback", cb + "?status=10019&statusText=%E5%87%BA%E9%94%99", false, 0, 1, false},
         {"callback with the result in the fragment",
          cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 1, false},
-        {"the same address again", cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1,
-         1, false},
+        {"the same address again", cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST_F(KZAWebLoginTest, PagesTheScreenHandsElsewhere) {
     EXPECT_FALSE(ask(server.url("/kz/static/agreement.html")));
     EXPECT_FALSE(ask(server.url("/kz/bbs/forum.php?mod=viewthread&tid=1")));
     EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{server.url("/kz/static/agreement.html"),
-                                                          server.url("/kz/bbs/forum.php?mod=viewthread&tid=1024")}));
+                                                           server.url("/kz/bbs/forum.php?mod=viewthread&tid=1024")}));
     // The return address without a result loads the login page again.
     server.clearRequests();
     EXPECT_FALSE(ask(server.url("/kz/done/")));
@@ -286,6 +287,37 @@ TEST_F(KazelSignInTest, TwoSignInsReplaceTheKeptAccount) {
 }
 
 }  // namespace
+
+TEST_F(KazelSignInTest, NativeLoginAndTheOtherCallsAgainstTheStandIn) {
+    auto account = KZAccountInterface::sharedInstance();
+    account->client_id = 1001;
+    std::vector<std::string> ids;
+    std::vector<int64_t> codes;
+    for (const char* password : {"wrong", "kazel2016"})
+        account->loginWithAccountPasswordTokenCaptchaSuccessFail(
+            "kazel10001", password, std::nullopt, std::nullopt,
+            [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>&) { ids.push_back(kzid); },
+            [&](const std::optional<NSError>& e) { codes.push_back(e ? e->code : -1); });
+    kztest::settle();
+    EXPECT_EQ(ids, std::vector<std::string>{"kz_demo_10001"});
+    EXPECT_EQ(codes, std::vector<int64_t>{10012});
+    EXPECT_EQ(KazelPassport::sharedInstance()->getCurrentLoginType(), "卡泽账户");
+
+    std::vector<std::string> statuses;
+    auto keep = [&](const nlohmann::json& answer) { statuses.push_back(answer.value("status", "?")); };
+    account->checkUserNameSuccessFail("kazel10002", keep, nullptr);
+    account->checkUserNameSuccessFail("newcomer", keep, nullptr);
+    account->getAuthKeySuccessFail("13800000000", keep, nullptr);
+    kztest::settle();
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<std::string>{"0", "0", "10013"}));
+    std::string made;
+    account->registerAccountPasswordProviderAuthKeySuccessFail(
+        "newcomer", "pw", 0, "123456",
+        [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>&) { made = kzid; }, nullptr);
+    kztest::settle();
+    EXPECT_FALSE(made.empty());
+}
 
 // ---- the library's base screens --------------------------------------------------------------
 
