@@ -24,9 +24,7 @@ bool KZAConstants::isIPad() {
     return pad;
 }
 
-bool KZAConstants::isRetinaWidth(double width) {
-    return width != 320 && width != 480 && width != 768 && width != 1024;
-}
+bool KZAConstants::isRetinaWidth(double width) { return width != 320 && width != 480 && width != 768 && width != 1024; }
 
 bool KZAConstants::isRetina() { return isRetinaWidth(UIScreen::mainScreen()->currentMode().size.width); }
 

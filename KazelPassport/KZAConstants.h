@@ -2,7 +2,6 @@
 // Device facts the account library's screens lay themselves out by.
 #include <cstdint>
 
-
 class KZAConstants {
 public:
     // The first number of the system version ("8.1" -> 8); computed once per process.

@@ -8,9 +8,7 @@
 #include "platform/net/HTTPRequestOperationManager.h"
 
 namespace {
-std::string asText(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
+std::string asText(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
 // One queue for the library's requests, apart from the application's managers.
 const std::shared_ptr<HTTPRequestOperationManager>& manager() {
@@ -96,7 +94,8 @@ void KZAHttpRequest::connectionDidFinishLoading() {
         return;
     }
     if (httpFailBlock)
-        httpFailBlock(NSError("NSCocoaErrorDomain", 3840, "The data couldn’t be read because it isn’t in the correct format."));
+        httpFailBlock(
+            NSError("NSCocoaErrorDomain", 3840, "The data couldn’t be read because it isn’t in the correct format."));
 }
 
 void KZAHttpRequest::connectionDidFailWithError(const NSError& error) {

@@ -22,9 +22,9 @@
 namespace {
 // The parts of an address the screen reads.
 struct Address {
-    std::string scheme;     // lower case
+    std::string scheme;  // lower case
     std::string withoutFragment;
-    std::string result;     // the fragment, or the query when there is no fragment
+    std::string result;  // the fragment, or the query when there is no fragment
 };
 
 Address split(const std::string& url) {
@@ -60,8 +60,10 @@ std::optional<std::string> valueOf(const std::map<std::string, std::string>& par
 std::string forLog(const Address& a) { return a.withoutFragment.substr(0, a.withoutFragment.find('?')); }
 }  // namespace
 
-std::shared_ptr<KZAKazelLoginViewController> KZAKazelLoginViewController::initWithSkinTypeClient_idSuccessBlockFailBlock(
-    int64_t, int64_t client_id, SuccessBlock successBlock, FailBlock failBlock) {
+std::shared_ptr<KZAKazelLoginViewController>
+KZAKazelLoginViewController::initWithSkinTypeClient_idSuccessBlockFailBlock(int64_t, int64_t client_id,
+                                                                            SuccessBlock successBlock,
+                                                                            FailBlock failBlock) {
     auto screen = std::make_shared<KZAKazelLoginViewController>();
     screen->setTitle("卡泽");
     screen->client_id = client_id;
@@ -72,8 +74,8 @@ std::shared_ptr<KZAKazelLoginViewController> KZAKazelLoginViewController::initWi
 
 std::string KZAKazelLoginViewController::loginPageAddress(int64_t skinType) {
     const auto& config = yv::AppConfig::shared();
-    std::string url = config.accountMobileAddress + "/wap/index?client_id=" +
-                      yv::Text::percentEscape(config.accountWebClientId) + "&v=5";
+    std::string url = config.accountMobileAddress +
+                      "/wap/index?client_id=" + yv::Text::percentEscape(config.accountWebClientId) + "&v=5";
     if (skinType == 1) url += "&skin=red";
     return url + "&ru=" + yv::Text::percentEscape(config.accountReturnURL);
 }
@@ -119,8 +121,8 @@ bool KZAKazelLoginViewController::webViewShouldStartLoadWithRequestNavigationTyp
     }
     const auto& config = yv::AppConfig::shared();
     if (url.find(config.accountHelpThreadAddress) != std::string::npos) {
-        UIApplication::sharedApplication()->openURL(config.accountHelpThreadAddress + "&tid=" +
-                                                    config.accountHelpThreadNumber);
+        UIApplication::sharedApplication()->openURL(config.accountHelpThreadAddress +
+                                                    "&tid=" + config.accountHelpThreadNumber);
         return false;
     }
     const std::string agreement = config.accountMobileAddress + "/static/agreement.html";

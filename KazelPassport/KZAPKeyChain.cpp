@@ -13,9 +13,12 @@ struct Field {
     std::optional<std::string> KZAUserInfo::*member;
 };
 constexpr Field kFields[] = {
-    {"_userId", &KZAUserInfo::userId},         {"_uniqName", &KZAUserInfo::uniqName},
-    {"_sex", &KZAUserInfo::sex},               {"_largeAvatar", &KZAUserInfo::largeAvatar},
-    {"_midAvatar", &KZAUserInfo::midAvatar},   {"_tinyAvatar", &KZAUserInfo::tinyAvatar},
+    {"_userId", &KZAUserInfo::userId},
+    {"_uniqName", &KZAUserInfo::uniqName},
+    {"_sex", &KZAUserInfo::sex},
+    {"_largeAvatar", &KZAUserInfo::largeAvatar},
+    {"_midAvatar", &KZAUserInfo::midAvatar},
+    {"_tinyAvatar", &KZAUserInfo::tinyAvatar},
     {"_token", &KZAUserInfo::token},
 };
 }  // namespace
@@ -65,7 +68,7 @@ std::shared_ptr<KZAUserInfo> KZAPKeyChain::loadUserInfo(const std::string& key) 
 }
 
 void KZAPKeyChain::deleteUserInfo(const std::string& key) {
-    for (const char* suffix : {"_userId", "_token", "_expirationDate", "_uniqName", "_sex", "_largeAvatar",
-                               "_midAvatar", "_tinyAvatar"})
+    for (const char* suffix :
+         {"_userId", "_token", "_expirationDate", "_uniqName", "_sex", "_largeAvatar", "_midAvatar", "_tinyAvatar"})
         remove(key + suffix);
 }

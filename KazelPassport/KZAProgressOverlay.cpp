@@ -56,8 +56,7 @@ void KZAProgressOverlay::hide(bool animated) {
     steps_.cancel();
     showing_ = false;
     if (!animated) return finishHiding();
-    UIView::animateWithDuration(kFadeSeconds,
-                                steps_.bind(this, [](KZAProgressOverlay& self) { self.setAlpha(0); }),
+    UIView::animateWithDuration(kFadeSeconds, steps_.bind(this, [](KZAProgressOverlay& self) { self.setAlpha(0); }),
                                 steps_.bind(this, &KZAProgressOverlay::finishHiding));
 }
 
@@ -95,6 +94,6 @@ void KZAProgressOverlay::layoutSubviews() {
     const double height = spinnerSide + gap + labelSize.height + 2 * kBoxPadding;
     box_->setFrame(CGRectMake((b.size.width - width) / 2, (b.size.height - height) / 2, width, height));
     spinner_->setFrame(CGRectMake((width - spinnerSide) / 2, kBoxPadding, spinnerSide, spinnerSide));
-    label_->setFrame(CGRectMake((width - labelSize.width) / 2, kBoxPadding + spinnerSide + gap, labelSize.width,
-                                labelSize.height));
+    label_->setFrame(
+        CGRectMake((width - labelSize.width) / 2, kBoxPadding + spinnerSide + gap, labelSize.width, labelSize.height));
 }

@@ -41,11 +41,16 @@ void KZAViewController::viewDidLayoutSubviews() {
 
 void KZAViewController::layoutSubViews() {
     switch (KZAConstants::currentDeviceType()) {
-        case 0: return layoutForIPhonePortrait();
-        case 1: return layoutForIPhoneLandscape();
-        case 2: return layoutForIPadPortrait();
-        case 3: return layoutForIPadLandscape();
-        default: return;
+        case 0:
+            return layoutForIPhonePortrait();
+        case 1:
+            return layoutForIPhoneLandscape();
+        case 2:
+            return layoutForIPadPortrait();
+        case 3:
+            return layoutForIPadLandscape();
+        default:
+            return;
     }
 }
 
@@ -59,10 +64,14 @@ CGRect KZAViewController::navigationRect() { return navigationRectFor(statusBarO
 
 CGAffineTransform KZAViewController::transformFor(int64_t orientation) {
     switch (orientation) {
-        case 4: return CGAffineTransformMakeRotation(M_PI * 1.5);
-        case 3: return CGAffineTransformMakeRotation(M_PI / 2);
-        case 2: return CGAffineTransformMakeRotation(-M_PI);
-        default: return CGAffineTransformIdentity;
+        case 4:
+            return CGAffineTransformMakeRotation(M_PI * 1.5);
+        case 3:
+            return CGAffineTransformMakeRotation(M_PI / 2);
+        case 2:
+            return CGAffineTransformMakeRotation(-M_PI);
+        default:
+            return CGAffineTransformIdentity;
     }
 }
 

@@ -44,8 +44,7 @@ std::shared_ptr<KZAccountInterface> KZAccountInterface::sharedInstance() {
     return shared;
 }
 
-void KZAccountInterface::setClient_idClient_secret(std::optional<int64_t> clientId,
-                                                   const std::optional<std::string>&) {
+void KZAccountInterface::setClient_idClient_secret(std::optional<int64_t> clientId, const std::optional<std::string>&) {
     client_id = clientId;
 }
 
@@ -72,10 +71,11 @@ NSError KZAccountInterface::statusError(const nlohmann::json& answer) {
                    {{"error", status}});
 }
 
-void KZAccountInterface::loginWithAccountPasswordTokenCaptchaSuccessFail(
-    const std::optional<std::string>& account, const std::optional<std::string>& password,
-    const std::optional<std::string>& token, const std::optional<std::string>& captcha, LoginSuccess success,
-    OptionalFailure fail) {
+void KZAccountInterface::loginWithAccountPasswordTokenCaptchaSuccessFail(const std::optional<std::string>& account,
+                                                                         const std::optional<std::string>& password,
+                                                                         const std::optional<std::string>& token,
+                                                                         const std::optional<std::string>& captcha,
+                                                                         LoginSuccess success, OptionalFailure fail) {
     if (!client_id || !account || !password) return;
     nlohmann::json params = {{"username", *account},
                              {"password", *KZAPNSStringHelper::md5(password)},
@@ -156,8 +156,10 @@ void KZAccountInterface::registerAccountPasswordProviderAuthKeySuccessFail(const
                                                                            const std::string& authKey,
                                                                            LoginSuccess success, Failure fail) {
     if (!client_id) client_id = defaultClientId();
-    nlohmann::json params = {{"client_id", *client_id}, {"username", account},
-                             {"password", password},    {"captcha", authKey},
+    nlohmann::json params = {{"client_id", *client_id},
+                             {"username", account},
+                             {"password", password},
+                             {"captcha", authKey},
                              {"ru", yv::AppConfig::shared().accountMobileSiteURL},
                              {"v", 0}};
     KZAHttpRequest::sendRequestWithUrlStrParamtersHttpMethodHttpSuccessHttpFail(

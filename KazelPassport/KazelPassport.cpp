@@ -56,8 +56,7 @@ void KazelPassport::loginSuccessBlockLoginFailBlock(LoginSuccess success, LoginF
         });
     screen->skinType = skinType;
     navigationController = std::make_shared<UINavigationController>(screen);
-    if (auto window = UIApplication::sharedApplication()->keyWindow())
-        window->addSubview(navigationController->view());
+    if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(navigationController->view());
 }
 
 void KazelPassport::logoutWithSuccessBlockLogoutFailBlock(LogoutSuccess success, LoginFail fail) {
@@ -89,8 +88,7 @@ std::shared_ptr<KZAUserInfo> KazelPassport::getUserInfo() const { return KZAPKey
 
 void KazelPassport::showLoginView() {
     if (!navigationController) return;
-    if (auto window = UIApplication::sharedApplication()->keyWindow())
-        window->addSubview(navigationController->view());
+    if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(navigationController->view());
 }
 
 void KazelPassport::hideLoginView() {
@@ -106,10 +104,14 @@ void KazelPassport::setLoginType(int64_t type) {
 
 std::string KazelPassport::getCurrentLoginType() const {
     switch (currentLoginType) {
-        case 1: return "QQ";
-        case 2: return "新浪微博";
-        case 5: return "卡泽账户";
-        default: return "未登录";
+        case 1:
+            return "QQ";
+        case 2:
+            return "新浪微博";
+        case 5:
+            return "卡泽账户";
+        default:
+            return "未登录";
     }
 }
 
@@ -120,8 +122,8 @@ std::string KazelPassport::getCurrentVersion() {
 
 std::string KazelPassport::clientDataText() {
     auto mode = UIScreen::mainScreen()->currentMode();
-    const std::string resolution = std::to_string(static_cast<long>(mode.size.width)) + "*" +
-                                   std::to_string(static_cast<long>(mode.size.height));
+    const std::string resolution =
+        std::to_string(static_cast<long>(mode.size.width)) + "*" + std::to_string(static_cast<long>(mode.size.height));
     // No cellular provider here: the carrier is absent, written as the platform writes nothing.
     const std::string carrier = "(null)";
     return "op=" + carrier + "&pm=" + KZADeviceModel::getDeviceModel() + "&SdkVersion=" + getCurrentVersion() +

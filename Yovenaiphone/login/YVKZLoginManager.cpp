@@ -17,8 +17,8 @@ std::optional<std::string>& keptKazelID() {
 }
 
 std::string describe(const NSError& error) {
-    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" +
-           error.localizedDescription + "\"";
+    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.localizedDescription +
+           "\"";
 }
 }  // namespace
 

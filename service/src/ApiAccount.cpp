@@ -37,8 +37,9 @@ namespace {
 constexpr const char* kCallback = "kzpassportscheme://login";
 constexpr const char* kDemoPassword = "kazel2016";
 constexpr const char* kDemoSMSCode = "123456";
-constexpr const char kGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
-                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+constexpr const char kGif[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+    ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
 
 std::string md5Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -73,11 +74,20 @@ std::string htmlEscape(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(ch);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(ch);
         }
     }
     return out;
@@ -189,9 +199,10 @@ private:
             body += "<a class=\"account\" href=\"/kzaccount/wap/signin?userid=" + escape(a.userid) + ru + "\">" +
                     htmlEscape(a.uniqname) + "</a>";
         body += "<a class=\"account\" href=\"/kzaccount/wap/signin?userid=frozen" + ru + "\">已冻结的演示账户</a>";
-        body += "<p class=\"small\"><a href=\"/kzaccount/static/agreement.html\">用户协议</a> · "
-                "<a href=\"/kzaccount/bbs/forum.php?mod=viewthread&amp;tid=1024\">登录帮助</a> · "
-                "<a class=\"backlink\" href=\"kzpassportscheme://back\">返回</a></p>";
+        body +=
+            "<p class=\"small\"><a href=\"/kzaccount/static/agreement.html\">用户协议</a> · "
+            "<a href=\"/kzaccount/bbs/forum.php?mod=viewthread&amp;tid=1024\">登录帮助</a> · "
+            "<a class=\"backlink\" href=\"kzpassportscheme://back\">返回</a></p>";
         res.set_content(page("卡泽账户登录", body), "text/html; charset=utf-8");
     }
 
@@ -205,8 +216,8 @@ private:
         std::string target = kCallback;
         std::string fragment;
         if (auto a = accountByUser(req, userid)) {
-            fragment = "kzid=" + escape(a->kzid) + "&userid=" + escape(a->userid) + "&uniqname=" +
-                       escape(a->uniqname) + "&gender=" + a->gender + "&avatarSmall=" + escape(a->avatar) +
+            fragment = "kzid=" + escape(a->kzid) + "&userid=" + escape(a->userid) + "&uniqname=" + escape(a->uniqname) +
+                       "&gender=" + a->gender + "&avatarSmall=" + escape(a->avatar) +
                        "&avatarMiddle=" + escape(a->avatar) + "&avatarLarge=" + escape(a->avatar) + "&status=0";
         } else {
             fragment = userid == "frozen" ? "status=10024&statusText=" + escape("该账户已被冻结")
