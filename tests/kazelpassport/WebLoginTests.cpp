@@ -24,6 +24,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
 #include "service/src/DemoService.h"
@@ -88,6 +89,20 @@ TEST_F(KZAWebLoginTest, ScreenLoadsTheLoginPageOverTheWindow) {
         KZAKazelLoginViewController::loginPageAddress(1),
         server.url("/kz/wap/index?client_id=2001&v=5&skin=red&ru=") + yv::Text::percentEscape(server.url("/kz/done")));
     EXPECT_FALSE(screen->loadingIndicator);  // hidden once the page finished
+    // The page over the whole screen, and the bar behind the status bar in the plain skin's green.
+    const std::string page = screen->requestString;
+    EXPECT_EQ(screen->view()->recursiveDescription(),
+              "UIView frame={{0, 0}, {320, 568}}\n"
+              "  UIWebView frame={{0, 0}, {320, 568}} url=\"" +
+                  page +
+                  "\"\n"
+                  "    UIScrollView frame={{0, 0}, {320, 568}} contentSize={320, 51}\n"
+                  "      UIWebDocumentView frame={{0, 0}, {320, 51}}\n"
+                  "  UIView frame={{0, 0}, {320, 20}}\n");
+    auto bar = screen->view()->subviews().back();
+    ASSERT_TRUE(bar->backgroundColor());
+    EXPECT_NEAR(bar->backgroundColor()->green, 0x91 / 255.0, 1e-9);
+    EXPECT_FALSE(screen->webView->scrollView()->scrollEnabled);
 }
 
 TEST_F(KZAWebLoginTest, AddressTable) {
