@@ -13,6 +13,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/NSURLError.h"
 #include "platform/net/URLComponents.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
@@ -181,4 +182,12 @@ void KZAKazelLoginViewController::webViewDidFinishLoad(UIWebView* page) {
 void KZAKazelLoginViewController::webViewDidFailLoadWithError(UIWebView*, const NSError& error) {
     yv::KZALog::write("login page failed: " + error.localizedDescription);
     hideLoadingIndicator();
+    // A page that could not be had leaves the user without the page's own back links: the
+    // navigation bar with the library's back button comes back. Loads this screen stopped
+    // itself (a refused address, a newer navigation) are not failures of the page.
+    const bool stoppedHere =
+        (error.domain == NSURLErrorDomain && error.code == NSURLErrorCancelled) ||
+        (error.domain == WebKitErrorDomain && error.code == WebKitErrorFrameLoadInterruptedByPolicyChange);
+    if (stoppedHere) return;
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
 }

@@ -11,7 +11,8 @@
 // at most once per screen; a nonzero status calls the failure callback, refuses the address
 // and keeps the screen. An address of the callback scheme always closes the screen and is
 // never loaded. The help thread and the user agreement open in the system browser; the return
-// address without a result loads the login page again.
+// address without a result loads the login page again. When the page cannot be loaded the
+// navigation bar (with the library's back button) shows, so the user can leave.
 #include <cstdint>
 #include <functional>
 #include <memory>

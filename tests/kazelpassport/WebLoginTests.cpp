@@ -182,6 +182,19 @@ TEST_F(KZAWebLoginTest, PagesTheScreenHandsElsewhere) {
     EXPECT_EQ(screen->aRequest->URL, "kzpassportscheme://back");
 }
 
+TEST_F(KZAWebLoginTest, APageThatCannotLoadBringsBackTheBackButton) {
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    server.on("/kz/wap/index", TestServer::Reply::text("down", 503));
+    screen->webView->loadRequest(NSURLRequest(screen->requestString));
+    kztest::settle();
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_FALSE(screen->loadingIndicator);
+    EXPECT_TRUE(onWindow());
+    screen->baseBackAction();
+    EXPECT_FALSE(onWindow());
+    EXPECT_TRUE(successes.empty());
+}
+
 // ---- the whole sign-in against the demo service ----------------------------------------------
 
 class KazelSignInTest : public ::testing::Test {
@@ -288,6 +301,8 @@ TEST_F(KazelSignInTest, FrozenAccountShowsItsErrorAndKeepsTheScreen) {
     EXPECT_NE(center->msgView()->recursiveDescription().find("该账户已被冻结"), std::string::npos)
         << center->msgView()->recursiveDescription();
     EXPECT_NE(screen()->view()->window(), nullptr);
+    // The refused address is no failure of the page: the page's own links stay the way out.
+    EXPECT_TRUE(KazelPassport::sharedInstance()->navigationController->isNavigationBarHidden());
 }
 
 TEST_F(KazelSignInTest, TwoSignInsReplaceTheKeptAccount) {
