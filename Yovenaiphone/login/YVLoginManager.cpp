@@ -1,5 +1,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 
+#include "platform/clients/QQLoginClient.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -27,6 +29,12 @@ void YVLoginManager::setDeviceToken(const std::optional<std::string>& token) {
     deviceToken_ = token;
 }
 
+std::optional<std::string> YVLoginManager::getLastUserAccount() const {
+    return yv::QQLoginClient(yv::BundleInfo::main().shortVersion).lastAccount();
+}
+
+void YVLoginManager::updateUserData(std::shared_ptr<YVUserObject> user) { userObject = std::move(user); }
+
 void YVLoginManager::resetForTesting() {
     std::lock_guard lk(mu_);
     uin.reset();
@@ -38,4 +46,9 @@ void YVLoginManager::resetForTesting() {
     bOnPublicInfoPage = false;
     lastQuickLoginResult.reset();
     deviceToken_.reset();
+    deviceUUID.reset();
+    systemVersion.reset();
+    iPhoneName.reset();
+    iPhoneModel.reset();
+    localizeModel.reset();
 }

@@ -6,8 +6,11 @@
 #include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVWXBindManager.h"
+#include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/usercenter/YVFeedbackManager.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/clients/QQShareClient.h"
@@ -70,17 +73,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
 
 void AppDelegate::createWindow() { window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()); }
 
-void AppDelegate::installCrashHandlers() {
-    // shell2: InstallUncaughtExceptionHandler();
-}
+void AppDelegate::installCrashHandlers() { InstallUncaughtExceptionHandler(); }
 
-void AppDelegate::setupPush() {
-    // shell2: YVPushManager::sharedPushManager()->setupPush();
-}
+void AppDelegate::setupPush() { YVPushManager::sharedPushManager()->setupPush(); }
 
-void AppDelegate::launchWork() {
-    // shell2: YVStatisticsManager::defaultManager()->launchWork();
-}
+void AppDelegate::launchWork() { YVStatisticsManager::defaultManager()->launchWork(); }
 
 void AppDelegate::registerWeChat() { yv::WeChatClient::registerApp(yv::AppConfig::shared().wechatAppId); }
 
@@ -125,12 +122,11 @@ void AppDelegate::handleLaunchNotification() {
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication*,
                                                                               const std::vector<uint8_t>& deviceToken) {
-    // shell2: YVPushManager::sharedPushManager()->setupRegister(deviceToken);
-    (void)deviceToken;
+    YVPushManager::sharedPushManager()->setupRegister(deviceToken);
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(UIApplication* application, const nlohmann::json& payload) {
-    // shell2: YVPushManager::sharedPushManager()->makeSoundAndVibrateSwitch();
+    YVPushManager::sharedPushManager()->makeSoundAndVibrateSwitch();
     if (application && application->applicationState() == UIApplicationState::Active) {
         postToGetMsg(4);
         return;

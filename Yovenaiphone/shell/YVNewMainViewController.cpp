@@ -13,6 +13,7 @@
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVUpdateManager.h"
 #include "Yovenaiphone/usercenter/YVMyInfoViewController.h"
 #include "platform/foundation/NSDate.h"
@@ -42,12 +43,6 @@ std::shared_ptr<UINavigationController> barlessNavigation(const std::shared_ptr<
     auto nav = root ? std::make_shared<UINavigationController>(root) : std::make_shared<UINavigationController>();
     nav->setNavigationBarHidden(true);
     return nav;
-}
-
-// Logs the page of a selected tab in the usage log.
-void logPage(const char* page) {
-    // shell2: YVStatisticsManager::enterPageExtra(page, std::nullopt);
-    (void)page;
 }
 }  // namespace
 
@@ -191,7 +186,7 @@ void YVNewMainViewController::configBottomBarImage(int64_t index) {
         if (auto picture = tabPicture(i)) picture->setImage(UIImage::imageNamed(tabPictureName(i, false)));
     if (auto picture = tabPicture(index)) picture->setImage(UIImage::imageNamed(tabPictureName(index, true)));
     if (index == lastSelectedTabIndex) return;
-    if (index >= 0 && index < kYVMainTabCount) logPage(kYVMainTabs[index].pageName);
+    if (index >= 0 && index < kYVMainTabCount) YVStatisticsManager::enterPageExtra(kYVMainTabs[index].pageName, std::nullopt);
     if (index == 2) {
         auto& defaults = NSUserDefaults::standardUserDefaults();
         for (auto& [key, value] : redPointDictionary) defaults.setBool(true, key);

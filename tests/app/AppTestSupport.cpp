@@ -8,6 +8,8 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVUpdateManager.h"
 #include "app/tour/TourDriver.h"
 #include "platform/clients/PlatformClients.h"
@@ -27,6 +29,8 @@ const bool registered = [] {
         yv::PlatformClients::resetForTesting();
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
+        YVPushManager::resetForTesting();
+        YVStatisticsManager::resetForTesting();
         YVLoginManager::sharedLoginManager()->resetForTesting();
         YVUpdateManager::sharedManager()->resetForTesting();
         YVActivityManager::sharedManager()->resetForTesting();
