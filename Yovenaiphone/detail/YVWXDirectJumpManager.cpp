@@ -1,6 +1,7 @@
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"

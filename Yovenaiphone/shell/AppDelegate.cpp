@@ -1,5 +1,7 @@
 #include "Yovenaiphone/shell/AppDelegate.h"
 
+#include <nlohmann/json.hpp>
+
 #include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
@@ -113,9 +115,9 @@ void AppDelegate::makeKeyAndVisible() {
 void AppDelegate::handleLaunchNotification() {
     // The platform hands a notification that launched the application over only in the launch
     // options; it is handled like one the user opened while the application ran.
-    if (!launchOptions_.is_object()) return;
-    auto it = launchOptions_.find(UIApplicationLaunchOptionsRemoteNotificationKey);
-    if (it != launchOptions_.end() && it->is_object()) handleOpenedNotification(*it);
+    if (!launchOptions_->is_object()) return;
+    auto it = launchOptions_->find(UIApplicationLaunchOptionsRemoteNotificationKey);
+    if (it != launchOptions_->end() && it->is_object()) handleOpenedNotification(*it);
 }
 
 // ---- life cycle ----

@@ -18,10 +18,11 @@
 //   4. anything else is accepted and ignored.
 // It owns only the window, the root screen and the QQ share client object. Main thread.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/JSONHolder.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -89,5 +90,5 @@ private:
     void handleOpenedNotification(const nlohmann::json& payload);
     void checkPublicInfoBinding();
 
-    nlohmann::json launchOptions_;
+    yv::JSONHolder launchOptions_;
 };

@@ -1,5 +1,7 @@
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
@@ -186,7 +188,8 @@ void YVNewMainViewController::configBottomBarImage(int64_t index) {
         if (auto picture = tabPicture(i)) picture->setImage(UIImage::imageNamed(tabPictureName(i, false)));
     if (auto picture = tabPicture(index)) picture->setImage(UIImage::imageNamed(tabPictureName(index, true)));
     if (index == lastSelectedTabIndex) return;
-    if (index >= 0 && index < kYVMainTabCount) YVStatisticsManager::enterPageExtra(kYVMainTabs[index].pageName, std::nullopt);
+    if (index >= 0 && index < kYVMainTabCount)
+        YVStatisticsManager::enterPageExtra(kYVMainTabs[index].pageName, std::nullopt);
     if (index == 2) {
         auto& defaults = NSUserDefaults::standardUserDefaults();
         for (auto& [key, value] : redPointDictionary) defaults.setBool(true, key);
@@ -212,9 +215,9 @@ void YVNewMainViewController::showLoginOverlay(const std::shared_ptr<UIViewContr
 void YVNewMainViewController::onLogout(const NSNotification& note) {
     removeIndicator();
     auto text = [&note](const char* key) -> std::optional<std::string> {
-        auto it = note.userInfo.is_object() ? note.userInfo.find(key) : note.userInfo.end();
-        if (it == note.userInfo.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
+        const nlohmann::json& value = note.userInfo[key];  // null when absent or not an object
+        if (!value.is_string()) return std::nullopt;
+        return value.get<std::string>();
     };
     const auto loginType = text("loginType");
     const bool weixinJump = loginType == "WeixinJumpLogin";

@@ -290,7 +290,9 @@ TEST_F(ApplicationEntry, NotificationThatLaunchedTheApplicationIsHandled) {
     launch({{UIApplicationLaunchOptionsRemoteNotificationKey, {{"aps", {{"alert", "你有新消息"}}}}}});
     settle(1);
     EXPECT_EQ(apptest::rootScreen()->tabBarController->selectedIndex(), 3);
+    // The launch work's usage-log upload goes to the same address; only the message report counts.
     auto reports = server.requestsTo("/front/report");
+    std::erase_if(reports, [](const auto& r) { return r.queryValue("type") != "message"; });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].queryValue("alert"), "你有新消息");
 }
