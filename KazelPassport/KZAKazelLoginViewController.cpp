@@ -47,7 +47,7 @@ Address split(const std::string& url) {
 bool mayHandOverResult(const Address& a) {
     if (a.scheme == KZAKazelCallbackScheme) return true;
     auto here = yv::URLComponents::parse(a.withoutFragment);
-    auto back = yv::URLComponents::parse(yv::AppConfig::shared().accountReturnURL);
+    auto back = yv::URLComponents::parse(yv::AppConfig::shared().accountReturnAddressURL());
     return here && back && here->scheme == back->scheme && here->host == back->host && here->port == back->port;
 }
 
@@ -75,10 +75,10 @@ KZAKazelLoginViewController::initWithSkinTypeClient_idSuccessBlockFailBlock(int6
 
 std::string KZAKazelLoginViewController::loginPageAddress(int64_t skinType) {
     const auto& config = yv::AppConfig::shared();
-    std::string url = config.accountMobileAddress +
+    std::string url = config.accountMobileAddressURL() +
                       "/wap/index?client_id=" + yv::Text::percentEscape(config.accountWebClientId) + "&v=5";
     if (skinType == 1) url += "&skin=red";
-    return url + "&ru=" + yv::Text::percentEscape(config.accountReturnURL);
+    return url + "&ru=" + yv::Text::percentEscape(config.accountReturnAddressURL());
 }
 
 void KZAKazelLoginViewController::customViewDidLoad() {
@@ -121,17 +121,17 @@ bool KZAKazelLoginViewController::webViewShouldStartLoadWithRequestNavigationTyp
         return false;
     }
     const auto& config = yv::AppConfig::shared();
-    if (url.find(config.accountHelpThreadAddress) != std::string::npos) {
-        UIApplication::sharedApplication()->openURL(config.accountHelpThreadAddress +
+    if (url.find(config.accountHelpThreadURL()) != std::string::npos) {
+        UIApplication::sharedApplication()->openURL(config.accountHelpThreadURL() +
                                                     "&tid=" + config.accountHelpThreadNumber);
         return false;
     }
-    const std::string agreement = config.accountMobileAddress + "/static/agreement.html";
+    const std::string agreement = config.accountMobileAddressURL() + "/static/agreement.html";
     if (url.find(agreement) != std::string::npos) {
         UIApplication::sharedApplication()->openURL(agreement);
         return false;
     }
-    if (!kzid && url.find(config.accountReturnURL + "/") != std::string::npos) {
+    if (!kzid && url.find(config.accountReturnAddressURL() + "/") != std::string::npos) {
         webView->loadRequest(NSURLRequest(requestString));
         return false;
     }

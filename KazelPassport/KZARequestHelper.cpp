@@ -6,12 +6,12 @@
 
 std::string KZARequestHelper::currentDomain() {
     const auto& config = yv::AppConfig::shared();
-    return KazelPassport::sharedInstance()->isDevMode ? config.accountDevServer : config.accountServer;
+    return KazelPassport::sharedInstance()->isDevMode ? config.accountDevServer : config.accountServerURL();
 }
 
 std::string KZARequestHelper::httpsCurrentDomain() {
     const auto& config = yv::AppConfig::shared();
-    return KazelPassport::sharedInstance()->isDevMode ? config.accountDevServer : config.accountSecureServer;
+    return KazelPassport::sharedInstance()->isDevMode ? config.accountDevServer : config.accountSecureServerURL();
 }
 
 std::string KZARequestHelper::requestString(const std::string& path) {

@@ -80,7 +80,7 @@ void KZAccountInterface::loginWithAccountPasswordTokenCaptchaSuccessFail(const s
     nlohmann::json params = {{"username", *account},
                              {"password", *KZAPNSStringHelper::md5(password)},
                              {"client_id", *client_id},
-                             {"ru", yv::AppConfig::shared().accountMainSiteURL},
+                             {"ru", yv::AppConfig::shared().accountMainSiteAddressURL()},
                              {"v", "0"}};
     if (token && captcha) {
         params["captcha"] = *captcha;
@@ -160,7 +160,7 @@ void KZAccountInterface::registerAccountPasswordProviderAuthKeySuccessFail(const
                              {"username", account},
                              {"password", password},
                              {"captcha", authKey},
-                             {"ru", yv::AppConfig::shared().accountMobileSiteURL},
+                             {"ru", yv::AppConfig::shared().accountMobileSiteAddressURL()},
                              {"v", 0}};
     KZAHttpRequest::sendRequestWithUrlStrParamtersHttpMethodHttpSuccessHttpFail(
         KZARequestHelper::requestString("wap/reguser"), params, "POST",

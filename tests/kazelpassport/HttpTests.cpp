@@ -284,9 +284,9 @@ TEST_F(KZAHttpTest, RegistrationNameCheckSMSAndCaptcha) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].domain, "短信验证码错误");  // the service's text is the domain here
     EXPECT_EQ(errors[0].code, 10017);
-    EXPECT_EQ(server.lastRequest().body, "captcha=123456&client_id=1000&password=pw%261&ru=" +
-                                             yv::Text::percentEscape(yv::AppConfig::shared().accountMobileSiteURL) +
-                                             "&username=ann&v=0");
+    EXPECT_EQ(server.lastRequest().body,
+              "captcha=123456&client_id=1000&password=pw%261&ru=" +
+                  yv::Text::percentEscape(yv::AppConfig::shared().accountMobileSiteAddressURL()) + "&username=ann&v=0");
     EXPECT_EQ(account->client_id, 1000);  // the library's default client id
 
     server.on("/kz/wap/reguser",
