@@ -65,7 +65,8 @@ RemoteImageManager::~RemoteImageManager() {
 void RemoteImageManager::observeMemoryWarnings() {
     if (observing_) return;
     observing_ = true;
-    NSNotificationCenter::defaultCenter().addObserver(shared_from_this(), UIApplicationDidReceiveMemoryWarningNotification,
+    NSNotificationCenter::defaultCenter().addObserver(shared_from_this(),
+                                                      UIApplicationDidReceiveMemoryWarningNotification,
                                                       weakBind(this, &RemoteImageManager::clearMemory));
 }
 

@@ -38,7 +38,7 @@ std::shared_ptr<UIView> TMFixedTableViewController::tableViewViewForFooterInSect
 }
 
 void TMFixedTableViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView,
-                                                                 const NSIndexPath& indexPath) {
+                                                                  const NSIndexPath& indexPath) {
     auto keep = self<TMFixedTableViewController>();
     if (table_) {
         if (auto cell = table_->fixedCellAt(indexPath.section, indexPath.row)) cell->performSelectingAction();

@@ -34,8 +34,8 @@ void YVAvatarView::remoteImageLoaded(TMImageView* imageView) {
     double scale = UIScreen::mainScreen()->scale();
     if (!(scale > 0)) scale = 1;
     const auto side = static_cast<float>(kAvatarSide * scale);
-    auto resized = resizedImageInterpolationQuality(imageView->image(), CGSizeMake(side, side),
-                                                    CGInterpolationQuality::High);
+    auto resized =
+        resizedImageInterpolationQuality(imageView->image(), CGSizeMake(side, side), CGInterpolationQuality::High);
     if (!resized) return;
     // The redrawn pixels are upright already: they keep the scale, not the old orientation.
     imageView->setImage(resized->imageWithScaleAndOrientation(scale, UIImageOrientation::Up));

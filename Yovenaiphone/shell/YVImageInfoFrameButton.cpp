@@ -5,8 +5,8 @@
 
 void YVImageInfoFrameButton::addFrame() {
     const CGSize size = frame().size;
-    auto view = makeFramePicture("imageInfoFrame.png",
-                                 CGRectMake(-6, -6, size.width == 0 ? 0 : 59, size.height == 0 ? 0 : 52));
+    auto view =
+        makeFramePicture("imageInfoFrame.png", CGRectMake(-6, -6, size.width == 0 ? 0 : 59, size.height == 0 ? 0 : 52));
     view->setTag(kInfoFrameTag);
     addSubview(view);
 }

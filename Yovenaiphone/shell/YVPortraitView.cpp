@@ -23,14 +23,14 @@ void YVPortraitView::awakeFromNib() { observeInfoChanged(); }
 
 void YVPortraitView::observeInfoChanged() {
     // Delivered on the main queue: a post from another thread reaches the view there.
-    NSNotificationCenter::defaultCenter().addObserver(self(), kYVInfoChangedNotification,
-                                                      [weak = weakSelf<YVPortraitView>()](const NSNotification&) {
-                                                          auto refresh = yv::weakBind(weak, &YVPortraitView::refreshImgView);
-                                                          if (yv::RunLoop::main().isMainThread())
-                                                              refresh();
-                                                          else
-                                                              yv::RunLoop::main().post(refresh);
-                                                      });
+    NSNotificationCenter::defaultCenter().addObserver(
+        self(), kYVInfoChangedNotification, [weak = weakSelf<YVPortraitView>()](const NSNotification&) {
+            auto refresh = yv::weakBind(weak, &YVPortraitView::refreshImgView);
+            if (yv::RunLoop::main().isMainThread())
+                refresh();
+            else
+                yv::RunLoop::main().post(refresh);
+        });
 }
 
 void YVPortraitView::refreshImgView() {

@@ -8,9 +8,9 @@ void YVTextFlexibleButton::setTitleAndImage(const std::string& title, const std:
     yv::TextStyle style;
     style.font = titleLabel()->font();
     // From 7.0 on the size with the font attribute is fractional; before, rounded up.
-    const double width = static_cast<float>(YVSystemVersionAtLeast7()
-                                                ? yv::TextLayout::boundingSize(title, style, CGSizeZero).width
-                                                : yv::TextLayout::measure(title, style, CGSizeZero).width);
+    const double width =
+        static_cast<float>(YVSystemVersionAtLeast7() ? yv::TextLayout::boundingSize(title, style, CGSizeZero).width
+                                                     : yv::TextLayout::measure(title, style, CGSizeZero).width);
     CGRect f = frame();
     f.size.width = width + 20;
     setFrame(f);

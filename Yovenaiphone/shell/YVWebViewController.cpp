@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLComponents.h"
@@ -17,6 +18,19 @@ std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& fram
     button->setTitle(title, UIControlStateNormal);
     button->setTitleColor(colorWithRGBAHex(0x0C82DAFF), UIControlStateNormal);
     return button;
+}
+
+// The scheme of an address in lower case ("tel" of "tel:10086"), or nothing when it has none.
+std::string schemeOf(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == 0 || colon == std::string::npos) return {};
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return {};
+    }
+    return yv::Text::toLower(url.substr(0, colon));
 }
 
 void setNetworkActivityIndicatorVisible(bool visible) {
@@ -35,8 +49,8 @@ void YVWebViewController::viewDidLoad() {
     navigationBar_->setDelegate(self<YVWebViewController>());
     root->addSubview(navigationBar_);
 
-    webView = std::make_shared<UIWebView>(
-        CGRectMake(0, barHeight + 1, frame.size.width, frame.size.height - barHeight - 1));
+    webView =
+        std::make_shared<UIWebView>(CGRectMake(0, barHeight + 1, frame.size.width, frame.size.height - barHeight - 1));
     webView->setDelegate(self<YVWebViewController>());
     root->addSubview(webView);
 
@@ -44,8 +58,8 @@ void YVWebViewController::viewDidLoad() {
     if (!title().empty()) navigationBar_->setTitle(title());
     webView->loadRequest(request);
 
-    chromeBar = std::make_shared<ChromeProgressBar>(
-        CGRectMake(0, barHeight, root->bounds().size.width, kProgressLineHeight));
+    chromeBar =
+        std::make_shared<ChromeProgressBar>(CGRectMake(0, barHeight, root->bounds().size.width, kProgressLineHeight));
     root->addSubview(chromeBar);
 
     progressProxy = std::make_shared<yv::WebViewProgress>();
@@ -81,11 +95,11 @@ void YVWebViewController::closeBtnClick() {
 
 bool YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView*, const NSURLRequest& request,
                                                                           UIWebViewNavigationType) {
-    auto parts = yv::URLComponents::parse(request.URL);
-    if (parts && (parts->scheme == "http" || parts->scheme == "https")) return true;
+    const std::string scheme = schemeOf(request.URL);
+    if ((scheme == "http" || scheme == "https") && yv::URLComponents::parse(request.URL)) return true;
     // Pages of other schemes are not run inside the application; the system decides who opens
     // them (a telephone number, another application, nobody).
-    if (parts) UIApplication::sharedApplication()->openURL(request.URL);
+    if (!scheme.empty()) UIApplication::sharedApplication()->openURL(request.URL);
     return false;
 }
 
@@ -108,7 +122,8 @@ void YVWebViewController::webViewProgressUpdateProgress(yv::WebViewProgress*, fl
     if (progress == 1.0f) {
         setNetworkActivityIndicatorVisible(false);
         const double current = line->progress();
-        UIView::animateWithDuration(kProgressFadeDuration, 1.0 - current, 0, [line] { line->setAlpha(0.0); }, nullptr);
+        UIView::animateWithDuration(
+            kProgressFadeDuration, 1.0 - current, 0, [line] { line->setAlpha(0.0); }, nullptr);
     }
     line->setProgress(progress, false);
 }

@@ -226,16 +226,14 @@ TEST(ImageUtility, UprightRedrawsKeepWhatIsShownWithinSixHundredSixtyPixels) {
         UIImageOrientation orientation;
         int outW, outH;
     } cases[] = {
-        {3000, 2000, UIImageOrientation::Up, 660, 440},
-        {2000, 3000, UIImageOrientation::Up, 440, 660},
-        {600, 400, UIImageOrientation::Up, 600, 400},
-        {3264, 2448, UIImageOrientation::Right, 495, 660},
+        {3000, 2000, UIImageOrientation::Up, 660, 440}, {2000, 3000, UIImageOrientation::Up, 440, 660},
+        {600, 400, UIImageOrientation::Up, 600, 400},   {3264, 2448, UIImageOrientation::Right, 495, 660},
         {800, 800, UIImageOrientation::Left, 660, 660},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        auto image = UIImage::imageWithPixels(c.w, c.h, std::vector<uint32_t>(static_cast<size_t>(c.w) * c.h, 0xFF204060),
-                                              1, c.orientation);
+        auto image = UIImage::imageWithPixels(
+            c.w, c.h, std::vector<uint32_t>(static_cast<size_t>(c.w) * c.h, 0xFF204060), 1, c.orientation);
         auto upright = TMImageUtility::imageWithCorrectOrientation(image);
         ASSERT_TRUE(upright);
         EXPECT_EQ(upright->pixelWidth(), c.outW);
@@ -251,7 +249,8 @@ TEST(ImageUtility, UprightRedrawsTurnEveryOrientationAsShown) {
     std::vector<uint32_t> pixels(w * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixels[y * w + x] = (y < h / 2) ? (x < w / 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < w / 2 ? 0xFF0000FF : 0xFFFFFFFF);
+            pixels[y * w + x] =
+                (y < h / 2) ? (x < w / 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < w / 2 ? 0xFF0000FF : 0xFFFFFFFF);
     for (int o = 0; o < 8; ++o) {
         SCOPED_TRACE(o);
         auto image = UIImage::imageWithPixels(w, h, pixels, 1, static_cast<UIImageOrientation>(o));
