@@ -58,10 +58,11 @@ TEST(DigitViews, NumbersScaleAroundTheirCentreAndResetFirst) {
 }
 
 TEST(DigitViews, EveryDigitPictureIsThere) {
-    for (const char* name : {"0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png", "9.png",
-                             "dot.png", "per.png", "minus.png", "grey0.png", "grey1.png", "grey2.png", "grey3.png",
-                             "grey4.png", "grey5.png", "grey6.png", "grey7.png", "grey8.png", "grey9.png",
-                             "grey-.png", "greydot.png", "greyper.png"}) {
+    for (const char* name :
+         {"0.png",     "1.png",     "2.png",     "3.png",       "4.png",      "5.png",     "6.png",
+          "7.png",     "8.png",     "9.png",     "dot.png",     "per.png",    "minus.png", "grey0.png",
+          "grey1.png", "grey2.png", "grey3.png", "grey4.png",   "grey5.png",  "grey6.png", "grey7.png",
+          "grey8.png", "grey9.png", "grey-.png", "greydot.png", "greyper.png"}) {
         auto picture = UIImage::imageNamed(name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->size().height, 21) << name;
@@ -134,8 +135,8 @@ TEST(Stars, AStarIsDrawnAsAFivePointedPathFilledFromTheLeft) {
     const double left = 5 + 4.5 * std::cos(162 * M_PI / 180);
     const double right = 5 + 4.5 * std::cos(18 * M_PI / 180);
     const double lower = 4.5 - 4.5 * std::sin(234 * M_PI / 180);
-    EXPECT_NEAR(path[2].x, left, 1e-9);   // O1
-    EXPECT_NEAR(path[8].x, right, 1e-9);  // O4
+    EXPECT_NEAR(path[2].x, left, 1e-9);                                                        // O1
+    EXPECT_NEAR(path[8].x, right, 1e-9);                                                       // O4
     EXPECT_NEAR(std::hypot(path[1].x - 5, path[1].y - 4.5), 4.5 * 0.309017 / 0.809017, 1e-9);  // I1, inner
     EXPECT_EQ(drawn.clipPolygons.size(), 1u);
     ASSERT_EQ(drawn.filledRects.size(), 1u);
@@ -164,11 +165,11 @@ TEST(ScoreBadge, WidensToItsNumberAndNamesRewardPictures) {
     EXPECT_TRUE(badge->image()->isResizable());
     EXPECT_EQ(badge->image()->capInsets().left, 10);
     EXPECT_EQ(badge->numLabel->font()->pointSize(), 9);
-    EXPECT_EQ(badge->recursiveDescription(),
-              "YVScoreView frame={{200, 12}, " + NSStringFromCGSize(badge->frame().size) +
-                  "} image=\"score_x.png\"\n"
-                  "  UILabel frame={{8, 1.3}, " +
-                  NSStringFromCGSize(number) + "} text=\"20\"\n");
+    EXPECT_EQ(badge->recursiveDescription(), "YVScoreView frame={{200, 12}, " +
+                                                 NSStringFromCGSize(badge->frame().size) +
+                                                 "} image=\"score_x.png\"\n"
+                                                 "  UILabel frame={{8, 1.3}, " +
+                                                 NSStringFromCGSize(number) + "} text=\"20\"\n");
     for (const char* text : {"5", "100", "1000"}) {
         badge->setNumber(text);
         EXPECT_EQ(badge->frame().size, CGSizeMake(badge->numLabel->frame().size.width + 11, 14)) << text;
@@ -181,7 +182,9 @@ TEST(ScoreBadge, WidensToItsNumberAndNamesRewardPictures) {
                  {100, "score100.png"}, {15, std::nullopt},  {0, std::nullopt},   {200, std::nullopt}};
     for (const Case& c : cases) {
         EXPECT_EQ(YVScoreView::offerScoreImageName(c.score), c.name) << c.score;
-        if (c.name) EXPECT_TRUE(UIImage::imageNamed(*c.name)) << *c.name;
+        if (c.name) {
+            EXPECT_TRUE(UIImage::imageNamed(*c.name)) << *c.name;
+        }
     }
 }
 

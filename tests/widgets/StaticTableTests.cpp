@@ -18,7 +18,8 @@ public:
     void onPlain() { tapped.push_back("plain"); }
 };
 
-std::shared_ptr<TMFixedTableViewCell> row(const std::string& title, double height = TMFixedTableViewCell::kDefaultHeight) {
+std::shared_ptr<TMFixedTableViewCell> row(const std::string& title,
+                                          double height = TMFixedTableViewCell::kDefaultHeight) {
     auto cell = std::make_shared<TMFixedTableViewCell>(UITableViewCellStyle::Default, "");
     cell->textLabel()->setText(title);
     cell->height = height;

@@ -181,7 +181,9 @@ TEST(InHouseLabel, BreaksLatinWordsWholeAndOtherCharactersAnywhere) {
         {"two words", "hello world", widthOf("hello ") + 2, {"hello", "world"}},
         {"both fit", "hello world", widthOf("hello world") + 1, {"hello world"}},
         {"Chinese", "一二三四五", widthOf("一二") + 1, {"一二", "三四", "五"}},
-        {"a word wider than the label", "go extraordinarily far", widthOf("go far") + 1,
+        {"a word wider than the label",
+         "go extraordinarily far",
+         widthOf("go far") + 1,
          {"go", "extraordinarily", "far"}},
         {"digits and punctuation one by one", "12,34", widthOf("12,") + 1, {"12,", "34"}},
         {"line feeds do not end lines", "ab\ncd", 300, {"ab\ncd"}},
@@ -213,7 +215,8 @@ TEST(InHouseLabel, PlacesLinesByPitchAndAlignment) {
         std::vector<double> ys;
     } cases[] = {
         {0, NSTextAlignment::Left, {0, 20, 40}},
-        {1, NSTextAlignment::Left,
+        {1,
+         NSTextAlignment::Left,
          {std::trunc(20 - fontLine), std::trunc(20 - fontLine) + 20, std::trunc(20 - fontLine) + 40}},
         {2, NSTextAlignment::Left, {80, 60, 40}},
         {3, NSTextAlignment::Left, {20, 40, 60}},

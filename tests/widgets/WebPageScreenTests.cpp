@@ -50,8 +50,9 @@ public:
 class WebPageScreen : public testing::Test {
 protected:
     void SetUp() override {
-        server.on("/one", (page("第一页", "<h1>第一页</h1><p><a href=\"/two\">下一页</a></p>"
-                                                     "<p><a href=\"tel:10086\">客服电话</a></p>")));
+        server.on("/one", (page("第一页",
+                                "<h1>第一页</h1><p><a href=\"/two\">下一页</a></p>"
+                                "<p><a href=\"tel:10086\">客服电话</a></p>")));
         server.on("/two", (page("第二页", "<p>第二页的内容</p><p><a href=\"/three\">再下一页</a></p>")));
         server.on("/three", (page("第三页", "<p>第三页</p>")));
         server.on("/moved", Reply::text("", 302).header("Location", "/framed"));
