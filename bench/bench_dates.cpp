@@ -6,6 +6,7 @@
 // Run: build/bench/bench_dates --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -128,28 +129,35 @@ static void BM_SharedFormatter(benchmark::State& state) {
 BENCHMARK(BM_SharedFormatter);
 
 // What a provider does with one answer: it is made (with its date formatter), and the answer
-// is read into a new model tree. The counters set Python's parse of the same bytes beside it.
+// is read into a new model tree. Timed as Python's side is: the best average of batches (of 500
+// reads), so that both figures are what the machine does when nothing else disturbs it.
 static void BM_TenKBAnswerWithTenDates_VsPythonParse(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     YVRegisterAllModels();
     const std::string& xml = questionDetail();
     const TMClassInfo* cls = &YVQuestionDetailContainerObject::classInfo();
     static const double pythonUs = pythonParseMicroseconds(xml);
-    Clock::duration ours{};
+    constexpr int kBatch = 500;
+    double bestUs = 0;
+    int inBatch = 0;
+    auto batchStart = Clock::now();
     for (auto _ : state) {
-        auto t0 = Clock::now();
         auto provider = std::make_shared<YVDataProvider>("/front/question/detail", TMParams{}, cls);
         std::optional<NSError> error;
         auto object = TMReadAnswer(cls, xml, provider->dateFormatter(), error);
-        ours += Clock::now() - t0;
         if (error || !object) state.SkipWithError("the answer did not read");
         benchmark::DoNotOptimize(object);
+        if (++inBatch == kBatch) {
+            double us = std::chrono::duration<double, std::micro>(Clock::now() - batchStart).count() / kBatch;
+            bestUs = bestUs > 0 ? std::min(bestUs, us) : us;
+            inBatch = 0;
+            batchStart = Clock::now();
+        }
     }
-    double us = std::chrono::duration<double, std::micro>(ours).count() / static_cast<double>(state.iterations());
     state.counters["bytes"] = static_cast<double>(xml.size());
-    state.counters["us_each"] = us;
+    state.counters["best_us"] = bestUs;
     state.counters["python_parse_us"] = pythonUs;
     // Below 1: faster than Python merely parsing the bytes.
-    state.counters["ratio_vs_python"] = pythonUs > 0 ? us / pythonUs : 0;
+    state.counters["ratio_vs_python"] = pythonUs > 0 && bestUs > 0 ? bestUs / pythonUs : 0;
 }
 BENCHMARK(BM_TenKBAnswerWithTenDates_VsPythonParse)->Unit(benchmark::kMicrosecond);

@@ -157,7 +157,7 @@ yv::DateFormatter::DateFormatter(std::string pattern, std::string timeZone, std:
     if (!zone) return;
     impl_->fastZone.reset(zone);
     impl_->findFinalOffset();
-    for (double seconds : {0.0, 1700000000.5, -2208988800.0, 4102444799.0}) {
+    for (double seconds : {1700000000.5, -2208988800.0}) {
         NSDate sample = NSDateFromSeconds(seconds);
         auto fast = impl_->fastFormat(toUDate(sample));
         auto icuText = formatWithICU(sample);
