@@ -14,6 +14,7 @@
 
 #include "platform/graphics/FontSystem.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 
 namespace benchdirect {
@@ -104,31 +105,31 @@ inline void line(cairo_t* cr, CGPoint a, CGPoint b, RGB c, double width) {
     cairo_stroke(cr);
 }
 
-// Milliseconds per iteration of two sides timed apart in the same loop.
-struct SideBySide {
+// Runs both sides in every iteration, timed apart so that the ratio sees the same machine
+// load: `project(picture)` draws a frame through the project, `direct(picture)` the same frame
+// with Cairo and Pango directly; both get the avatar picture surface. Reports milliseconds per
+// frame of each, their ratio, and the Pango layouts the project made per frame.
+template <class State, class Project, class Direct>
+void runSideBySide(State& state, Project&& project, Direct&& direct) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration project{}, direct{};
-    template <class F>
-    void timeProject(F&& f) {
-        auto t = Clock::now();
-        f();
-        project += Clock::now() - t;
+    cairo_surface_t* picture = avatarSurface();
+    Clock::duration projectTime{}, directTime{};
+    const uint64_t layoutsBefore = yv::TextLayout::layoutsMade();
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        project(picture);
+        auto t1 = Clock::now();
+        direct(picture);
+        projectTime += t1 - t0;
+        directTime += Clock::now() - t1;
     }
-    template <class F>
-    void timeDirect(F&& f) {
-        auto t = Clock::now();
-        f();
-        direct += Clock::now() - t;
-    }
-    template <class State>
-    void report(State& state) const {
-        auto ms = [&](Clock::duration d) {
-            return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
-        };
-        state.counters["project_ms"] = ms(project);
-        state.counters["direct_ms"] = ms(direct);
-        state.counters["ratio"] = ms(project) / ms(direct);
-    }
-};
+    cairo_surface_destroy(picture);
+    const auto frames = static_cast<double>(state.iterations());
+    auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / frames; };
+    state.counters["project_ms"] = ms(projectTime);
+    state.counters["direct_ms"] = ms(directTime);
+    state.counters["ratio"] = ms(projectTime) / ms(directTime);
+    state.counters["layouts_per_frame"] = static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / frames;
+}
 
 }  // namespace benchdirect

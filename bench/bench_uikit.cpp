@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench/DirectDrawing.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -131,19 +130,12 @@ void drawFeedDirectly(cairo_surface_t* picture) {
 // frames are reused) against the direct drawing (every text laid out each frame).
 static void BM_SideBySide_FeedScreen_ViewsVsDirect(benchmark::State& state) {
     auto window = feedWindow();
-    cairo_surface_t* picture = benchdirect::avatarSurface();
-    benchdirect::SideBySide timing;
-    uint64_t layoutsBefore = yv::TextLayout::layoutsMade();
-    for (auto _ : state) {
-        timing.timeProject([&] {
+    benchdirect::runSideBySide(
+        state,
+        [](cairo_surface_t*) {
             auto canvas = yv::UIRender::renderScreen(2);
             benchmark::DoNotOptimize(canvas->pixelData());
-        });
-        timing.timeDirect([&] { drawFeedDirectly(picture); });
-    }
-    timing.report(state);
-    state.counters["layouts_per_frame"] =
-        static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / static_cast<double>(state.iterations());
-    cairo_surface_destroy(picture);
+        },
+        drawFeedDirectly);
 }
 BENCHMARK(BM_SideBySide_FeedScreen_ViewsVsDirect)->Unit(benchmark::kMillisecond);

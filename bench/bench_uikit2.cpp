@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bench/DirectDrawing.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
@@ -131,21 +130,13 @@ void drawRowsDirectly(cairo_surface_t* picture, double y) {
 // rendering) against the direct drawing of the same rows.
 static void BM_SideBySide_TableFrame_ViewsVsDirect(benchmark::State& state) {
     Scene s = scene();
-    cairo_surface_t* picture = benchdirect::avatarSurface();
-    benchdirect::SideBySide timing;
-    uint64_t layoutsBefore = yv::TextLayout::layoutsMade();
-    for (auto _ : state) {
-        timing.timeProject([&] {
+    benchdirect::runSideBySide(
+        state,
+        [&](cairo_surface_t*) {
             nextScreen(s);
             auto canvas = yv::UIRender::renderScreen(2);
             benchmark::DoNotOptimize(canvas->pixelData());
-        });
-        double y = s.table->contentOffset().y;
-        timing.timeDirect([&] { drawRowsDirectly(picture, y); });
-    }
-    timing.report(state);
-    state.counters["layouts_per_frame"] =
-        static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / static_cast<double>(state.iterations());
-    cairo_surface_destroy(picture);
+        },
+        [&](cairo_surface_t* picture) { drawRowsDirectly(picture, s.table->contentOffset().y); });
 }
 BENCHMARK(BM_SideBySide_TableFrame_ViewsVsDirect)->Unit(benchmark::kMillisecond);

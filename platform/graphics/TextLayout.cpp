@@ -276,8 +276,10 @@ Params paramsFor(const yv::TextStyle& style, CGSize constraint) {
 // (and its superview may measure it again): each of those used to lay the text out with Pango
 // anew. A text is now laid out once per width and kept, with the lines it shows under each
 // line limit, until it has not been used for a while (the least recently used text goes first
-// once the cache is full). Everything a layout depends on is in its key, so a change of text,
-// font, colour, width or option finds (or makes) another entry: nothing needs invalidating.
+// once the cache holds too many texts or too much text: Pango's layouts take memory in
+// proportion to their text, and a text view edited letter by letter makes a new one each time). Everything a layout
+// depends on is in its key, so a change of text, font, colour, width or option finds (or makes) another entry: nothing
+// needs invalidating.
 
 struct FontKey {
     std::string name;
@@ -353,7 +355,8 @@ struct Full {
 
 class LayoutCache {
 public:
-    static constexpr size_t kCapacity = 512;  // texts; a screen shows far fewer
+    static constexpr size_t kCapacity = 512;           // texts; a screen shows far fewer
+    static constexpr size_t kTextBudget = 512 * 1024;  // bytes of text
 
     // The entry for the text, made when there is none (unless `make` is false: then null).
     // Call with FontSystem::lock() held.
@@ -365,10 +368,13 @@ public:
             return &it->second->second;
         }
         if (!make) return nullptr;
-        if (index_.size() >= kCapacity) {
+        size_t bytes = textBytes(key);
+        while (!order_.empty() && (index_.size() >= kCapacity || textBytes_ + bytes > kTextBudget)) {
+            textBytes_ -= textBytes(order_.back().first);
             index_.erase(order_.back().first);
             order_.pop_back();
         }
+        textBytes_ += bytes;
         order_.emplace_front(key, Full{});
         index_.emplace(std::move(key), order_.begin());
         Full& full = order_.front().second;
@@ -391,9 +397,16 @@ public:
     void clear() {
         index_.clear();
         order_.clear();
+        textBytes_ = 0;
     }
 
 private:
+    static size_t textBytes(const LayoutKey& k) {
+        size_t n = 0;
+        for (const auto& r : k.runs) n += r.text.size();
+        return n;
+    }
+    size_t textBytes_ = 0;
     using Entry = std::pair<LayoutKey, Full>;
     std::list<Entry> order_;
     std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash> index_;
