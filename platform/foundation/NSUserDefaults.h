@@ -11,11 +11,12 @@
 // answered as the accessors below say, never thrown.
 #include <cstdint>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/JSONHolder.h"
 #include "platform/foundation/NSDate.h"
 
 class NSUserDefaults {
@@ -63,8 +64,8 @@ private:
     mutable std::mutex mu_;
     std::mutex writeMu_;  // held by synchronize from its snapshot to the file's rename
     mutable bool loaded_ = false;
-    mutable nlohmann::json values_ = nlohmann::json::object();
-    nlohmann::json registered_ = nlohmann::json::object();
+    mutable yv::JSONHolder values_ = yv::JSONHolder::object();
+    yv::JSONHolder registered_ = yv::JSONHolder::object();
     mutable int damagedReports_ = 0;
     bool dirty_ = false;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -479,7 +480,7 @@ void HTTPRequestOperation::performNetwork() {
         // Redirects.
         bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
         auto location = t.headers.value("Location");
-        if (isRedirect && location && !location->empty()) {
+        if (isRedirect && request_.HTTPShouldFollowRedirects && location && !location->empty()) {
             bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
             auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
             auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;

@@ -20,7 +20,7 @@ uint64_t layoutsOfAFrame() {
 }  // namespace
 
 TEST(LabelLayoutCache, TextIsLaidOutAgainOnlyWhenSomethingThatShapesItChanges) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 200, 40));
     label->setNumberOfLines(2);
     label->setText("大家在这里提问、回答，分享知识与经验。Questions and answers from the community, every day.");
