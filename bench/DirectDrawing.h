@@ -6,12 +6,12 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/SideBySide.h"
 #include "platform/graphics/FontSystem.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextLayout.h"
@@ -105,31 +105,19 @@ inline void line(cairo_t* cr, CGPoint a, CGPoint b, RGB c, double width) {
     cairo_stroke(cr);
 }
 
-// Runs both sides in every iteration, timed apart so that the ratio sees the same machine
-// load: `project(picture)` draws a frame through the project, `direct(picture)` the same frame
-// with Cairo and Pango directly; both get the avatar picture surface. Reports milliseconds per
-// frame of each, their ratio, and the Pango layouts the project made per frame.
+// Runs both sides in every iteration (bench/SideBySide.h): `project(picture)` draws a frame
+// through the project, `direct(picture)` the same frame with Cairo and Pango directly; both get
+// the avatar picture surface. Reports the CPU milliseconds per frame of each, their ratio, and
+// the Pango layouts the project made per frame.
 template <class State, class Project, class Direct>
 void runSideBySide(State& state, Project&& project, Direct&& direct) {
-    using Clock = std::chrono::steady_clock;
     cairo_surface_t* picture = avatarSurface();
-    Clock::duration projectTime{}, directTime{};
     const uint64_t layoutsBefore = yv::TextLayout::layoutsMade();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        project(picture);
-        auto t1 = Clock::now();
-        direct(picture);
-        projectTime += t1 - t0;
-        directTime += Clock::now() - t1;
-    }
+    benchside::run(
+        state, "project", "direct", [&] { project(picture); }, [&] { direct(picture); });
     cairo_surface_destroy(picture);
-    const auto frames = static_cast<double>(state.iterations());
-    auto ms = [&](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / frames; };
-    state.counters["project_ms"] = ms(projectTime);
-    state.counters["direct_ms"] = ms(directTime);
-    state.counters["ratio"] = ms(projectTime) / ms(directTime);
-    state.counters["layouts_per_frame"] = static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / frames;
+    state.counters["layouts_per_frame"] =
+        static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / static_cast<double>(state.iterations());
 }
 
 }  // namespace benchdirect

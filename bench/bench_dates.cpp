@@ -3,11 +3,11 @@
 // - a typical 10 kB question-detail answer with ten dates read into the application's models the
 //   way a provider does (its formatter, a serializer, the reader), against Python's
 //   C-accelerated ElementTree merely parsing the same bytes (python3, timed by its own timeit).
+// Both sides are timed in CPU time (see bench/SideBySide.h).
 // Run: build/bench/bench_dates --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
+#include "bench/SideBySide.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -76,15 +77,16 @@ const std::string& questionDetail() {
     return xml;
 }
 
-// Microseconds Python's ElementTree (C accelerated) takes to parse the bytes: the best of five
-// timeit runs. Negative when python3 is not there.
+// CPU microseconds Python's ElementTree (C accelerated) takes to parse the bytes: the best of
+// five timeit runs, timed by process time. Negative when python3 is not there.
 double pythonParseMicroseconds(const std::string& xml) {
     const std::string path = yv::Sandbox::makeTemporaryFolder("yv-bench") + "/answer.xml";
     std::ofstream(path, std::ios::binary) << xml;
     const std::string command =
-        "python3 -c \"import timeit, xml.etree.ElementTree as ET; d = open('" + path +
+        "python3 -c \"import time, timeit, xml.etree.ElementTree as ET; d = open('" + path +
         "', 'rb').read(); n = 2000; "
-        "print(min(timeit.repeat(lambda: ET.fromstring(d), number=n, repeat=5)) / n * 1e6)\" 2>/dev/null";
+        "print(min(timeit.repeat(lambda: ET.fromstring(d), number=n, repeat=5, timer=time.process_time)) / n * "
+        "1e6)\" 2>/dev/null";
     double us = -1;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         if (std::fscanf(p, "%lf", &us) != 1) us = -1;
@@ -129,10 +131,10 @@ static void BM_SharedFormatter(benchmark::State& state) {
 BENCHMARK(BM_SharedFormatter);
 
 // What a provider does with one answer: it is made (with its date formatter), and the answer
-// is read into a new model tree. Timed as Python's side is: the best average of batches (of 500
-// reads), so that both figures are what the machine does when nothing else disturbs it.
+// is read into a new model tree. Timed as Python's side is: the best average CPU time of
+// batches (of 500 reads), so that both figures are what the work costs whatever else the
+// machine is doing.
 static void BM_TenKBAnswerWithTenDates_VsPythonParse(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     YVRegisterAllModels();
     const std::string& xml = questionDetail();
     const TMClassInfo* cls = &YVQuestionDetailContainerObject::classInfo();
@@ -140,7 +142,7 @@ static void BM_TenKBAnswerWithTenDates_VsPythonParse(benchmark::State& state) {
     constexpr int kBatch = 500;
     double bestUs = 0;
     int inBatch = 0;
-    auto batchStart = Clock::now();
+    double batchStart = benchside::threadCPUms();
     for (auto _ : state) {
         auto provider = std::make_shared<YVDataProvider>("/front/question/detail", TMParams{}, cls);
         std::optional<NSError> error;
@@ -148,10 +150,10 @@ static void BM_TenKBAnswerWithTenDates_VsPythonParse(benchmark::State& state) {
         if (error || !object) state.SkipWithError("the answer did not read");
         benchmark::DoNotOptimize(object);
         if (++inBatch == kBatch) {
-            double us = std::chrono::duration<double, std::micro>(Clock::now() - batchStart).count() / kBatch;
+            double us = (benchside::threadCPUms() - batchStart) * 1e3 / kBatch;
             bestUs = bestUs > 0 ? std::min(bestUs, us) : us;
             inBatch = 0;
-            batchStart = Clock::now();
+            batchStart = benchside::threadCPUms();
         }
     }
     state.counters["bytes"] = static_cast<double>(xml.size());

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "bench/SideBySide.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ size_t readIntoModels(const std::string& xml, const std::shared_ptr<TMXMLSeriali
 std::shared_ptr<TMXMLSerializer> answerSerializer() {
     registerModels();
     auto serializer = TMXMLSerializer::createWithRootObjectClass(BAnswer::classInfo());
-    serializer->setTmDateFormatter(std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
+    serializer->setTmDateFormatter(yv::DateFormatter::shared("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
     return serializer;
 }
 
@@ -170,26 +170,16 @@ void BM_ReadIntoModels(benchmark::State& s) { intoModels(s, false); }
 void BM_ExpatEmptyHandlers_WithDates(benchmark::State& s) { expatAlone(s, true); }
 void BM_ReadIntoModels_WithDates(benchmark::State& s) { intoModels(s, true); }
 
-// Both sides in every iteration, timed apart, so that the ratio sees the same machine load.
+// Both sides in every iteration, timed apart (bench/SideBySide.h).
 void BM_SideBySide_1MBWithDates_ModelsVsExpat(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string& xml = answerBytes(true);
     auto serializer = answerSerializer();
-    Clock::duration expat{}, models{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        parseWithExpat(xml);
-        auto t1 = Clock::now();
-        if (!readIntoModels(xml, serializer)) state.SkipWithError("the answer did not read");
-        expat += t1 - t0;
-        models += Clock::now() - t1;
-    }
-    auto ms = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
-    };
-    state.counters["expat_ms"] = ms(expat);
-    state.counters["models_ms"] = ms(models);
-    state.counters["ratio"] = ms(models) / ms(expat);
+    benchside::run(
+        state, "models", "expat",
+        [&] {
+            if (!readIntoModels(xml, serializer)) state.SkipWithError("the answer did not read");
+        },
+        [&] { parseWithExpat(xml); });
 }
 
 }  // namespace
