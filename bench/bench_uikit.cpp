@@ -1,11 +1,13 @@
 // Cost of hit testing in a 1,000-view tree and of rendering a full 640 × 1136 screen of labels
-// and pictures through the view tree. Build with -DYV_BUILD_BENCH=ON and run
-// build/bench/bench_uikit. A frame has 16.7 ms.
+// and pictures through the view tree, also side by side with drawing the same screen with Cairo
+// and Pango directly (bench/DirectDrawing.h), printing the ratio. Build with -DYV_BUILD_BENCH=ON
+// and run build/bench/bench_uikit --benchmark_counters_tabular=true. A frame has 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/DirectDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -39,6 +41,10 @@ std::shared_ptr<UIImage> avatar() {
     return UIImage::imageWithPixels(80, 80, px, 2);
 }
 
+const char* const kFeedBody =
+    "大家在这里提问、回答，分享知识与经验。Questions and answers from the community, every day.";
+std::string feedTitle(int row) { return "悠维用户" + std::to_string(row) + " 回答了你的问题"; }
+
 // A feed screen: 10 rows of a round picture, a bold title and two lines of CJK text.
 std::shared_ptr<UIWindow> feedWindow() {
     auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
@@ -55,13 +61,13 @@ std::shared_ptr<UIWindow> feedWindow() {
         row->addSubview(iv);
         auto title = std::make_shared<UILabel>(CGRectMake(56, 6, 256, 18));
         title->setFont(UIFont::boldSystemFontOfSize(15));
-        title->setText("悠维用户" + std::to_string(i) + " 回答了你的问题");
+        title->setText(feedTitle(i));
         row->addSubview(title);
         auto body = std::make_shared<UILabel>(CGRectMake(56, 24, 256, 30));
         body->setFont(UIFont::systemFontOfSize(12));
         body->setNumberOfLines(2);
         body->setTextColor(UIColor::colorWithWhite(0.4));
-        body->setText("大家在这里提问、回答，分享知识与经验。Questions and answers from the community, every day.");
+        body->setText(kFeedBody);
         row->addSubview(body);
         window->addSubview(row);
     }
@@ -100,3 +106,36 @@ static void BM_DumpFeedScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DumpFeedScreen)->Unit(benchmark::kMicrosecond);
+
+// The feed screen of BM_RenderFeedScreen640x1136 drawn with Cairo and Pango directly.
+void drawFeedDirectly(cairo_surface_t* picture) {
+    benchdirect::Frame f;
+    static const auto titleFont = UIFont::boldSystemFontOfSize(15), bodyFont = UIFont::systemFontOfSize(12);
+    benchdirect::fill(f.cr, {{0, 0}, {320, 568}}, {1, 1, 1});
+    for (int i = 0; i < 10; ++i) {
+        cairo_save(f.cr);
+        cairo_translate(f.cr, 0, i * 56.8);
+        double shade = i % 2 ? 0.96 : 1;
+        benchdirect::fill(f.cr, {{0, 0}, {320, 56.8}}, {shade, shade, shade});
+        benchdirect::picture(f.cr, picture, {{8, 8}, {40, 40}}, 20);
+        benchdirect::text(f.cr, feedTitle(i), *titleFont, {{56, 6}, {256, 18}}, 1, {0, 0, 0});
+        benchdirect::text(f.cr, kFeedBody, *bodyFont, {{56, 24}, {256, 30}}, 2, {0.4, 0.4, 0.4});
+        cairo_restore(f.cr);
+    }
+    cairo_surface_flush(f.surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(f.surface));
+}
+
+// Both in every iteration, timed apart: the frame through the views (texts laid out in earlier
+// frames are reused) against the direct drawing (every text laid out each frame).
+static void BM_SideBySide_FeedScreen_ViewsVsDirect(benchmark::State& state) {
+    auto window = feedWindow();
+    benchdirect::runSideBySide(
+        state,
+        [](cairo_surface_t*) {
+            auto canvas = yv::UIRender::renderScreen(2);
+            benchmark::DoNotOptimize(canvas->pixelData());
+        },
+        drawFeedDirectly);
+}
+BENCHMARK(BM_SideBySide_FeedScreen_ViewsVsDirect)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,15 @@
 // Cost of scrolling a 10,000-row table by one screen height per frame, with cell reuse: the
 // layout alone (rows leaving go to the reuse pool, the data source dequeues and fills the rows
 // coming in) and the layout followed by rendering the 640 × 1136 screen, as a frame of the
-// window mode does. Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_uikit2. A frame
-// has 16.7 ms.
+// window mode does; and that frame side by side with drawing the same rows with Cairo and Pango
+// directly (bench/DirectDrawing.h), printing the ratio. Build with -DYV_BUILD_BENCH=ON and run
+// build/bench/bench_uikit2 --benchmark_counters_tabular=true. A frame has 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/DirectDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
@@ -23,6 +25,9 @@ std::shared_ptr<UIImage> avatar() {
         for (int x = 0; x < 80; ++x) px[y * 80 + x] = 0xFF000000 | ((x * 3) << 16) | ((y * 3) << 8) | 0x80;
     return UIImage::imageWithPixels(80, 80, px, 2);
 }
+
+const char* const kDetail = "大家在这里提问、回答，分享知识与经验。";
+std::string rowTitle(int64_t row) { return "悠维用户" + std::to_string(row) + " 回答了你的问题"; }
 
 // 10,000 rows of a picture, a title and a subtitle, 60 points high, reused by identifier.
 class FeedSource : public NSObject, public UITableViewDataSource, public UITableViewDelegate {
@@ -41,8 +46,8 @@ public:
             ++created;
         }
         cell->imageView()->setImage(picture);
-        cell->textLabel()->setText("悠维用户" + std::to_string(p.row) + " 回答了你的问题");
-        cell->detailTextLabel()->setText("大家在这里提问、回答，分享知识与经验。");
+        cell->textLabel()->setText(rowTitle(p.row));
+        cell->detailTextLabel()->setText(kDetail);
         return cell;
     }
 };
@@ -98,3 +103,40 @@ static void BM_ScrollAndRenderTableOneScreenPerFrame(benchmark::State& state) {
     state.counters["budget_ms"] = 16.7;
 }
 BENCHMARK(BM_ScrollAndRenderTableOneScreenPerFrame)->Unit(benchmark::kMillisecond);
+
+// The rows visible at offset `y` drawn with Cairo and Pango directly: background, picture,
+// title, subtitle, disclosure chevron and separator, as the cells show them.
+void drawRowsDirectly(cairo_surface_t* picture, double y) {
+    benchdirect::Frame f;
+    static const auto titleFont = UIFont::boldSystemFontOfSize(15), detailFont = UIFont::systemFontOfSize(12);
+    benchdirect::fill(f.cr, {{0, 0}, {320, 568}}, {1, 1, 1});
+    for (auto row = static_cast<int64_t>(y / 60); row * 60 < y + 568 && row < 10000; ++row) {
+        cairo_save(f.cr);
+        cairo_translate(f.cr, 0, row * 60 - y);
+        benchdirect::fill(f.cr, {{0, 0}, {320, 60}}, {1, 1, 1});
+        benchdirect::picture(f.cr, picture, {{15, 10}, {40, 40}}, 0);
+        benchdirect::text(f.cr, rowTitle(row), *titleFont, {{70, 12}, {202, 18}}, 1, {0, 0, 0});
+        benchdirect::text(f.cr, kDetail, *detailFont, {{70, 30}, {202, 15}}, 1, {0.4, 0.4, 0.4});
+        benchdirect::line(f.cr, {287, 24}, {293, 30}, {0.78, 0.78, 0.8}, 2);
+        benchdirect::line(f.cr, {293, 30}, {287, 36}, {0.78, 0.78, 0.8}, 2);
+        benchdirect::line(f.cr, {15, 59.75}, {320, 59.75}, {0.78, 0.78, 0.8}, 0.5);
+        cairo_restore(f.cr);
+    }
+    cairo_surface_flush(f.surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(f.surface));
+}
+
+// Both in every iteration, timed apart: the frame through the table (scroll, cell reuse, layout,
+// rendering) against the direct drawing of the same rows.
+static void BM_SideBySide_TableFrame_ViewsVsDirect(benchmark::State& state) {
+    Scene s = scene();
+    benchdirect::runSideBySide(
+        state,
+        [&](cairo_surface_t*) {
+            nextScreen(s);
+            auto canvas = yv::UIRender::renderScreen(2);
+            benchmark::DoNotOptimize(canvas->pixelData());
+        },
+        [&](cairo_surface_t* picture) { drawRowsDirectly(picture, s.table->contentOffset().y); });
+}
+BENCHMARK(BM_SideBySide_TableFrame_ViewsVsDirect)->Unit(benchmark::kMillisecond);

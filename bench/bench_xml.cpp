@@ -1,5 +1,6 @@
 // Reading a 1 MB answer of nested lists into models, next to expat alone on the same bytes
-// with empty handlers. Run: build/bench/bench_xml --benchmark_counters_tabular=true
+// with empty handlers. The side-by-side benchmark runs both in every iteration and prints their
+// ratio. Run: build/bench/bench_xml --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "bench/SideBySide.h"
 
 namespace {
 
@@ -120,32 +122,44 @@ void XMLCALL noStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL noEnd(void*, const XML_Char*) {}
 void XMLCALL noText(void*, const XML_Char*, int) {}
 
+void parseWithExpat(const std::string& xml) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(p, noStart, noEnd);
+    XML_SetCharacterDataHandler(p, noText);
+    auto status = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1);
+    benchmark::DoNotOptimize(status);
+    XML_ParserFree(p);
+}
+
+// The answer read into new models as a provider does: the application's shared formatter for
+// its answers' dates.
+size_t readIntoModels(const std::string& xml, const std::shared_ptr<TMXMLSerializer>& serializer) {
+    auto answer = std::make_shared<BAnswer>();
+    if (serializer->deserializeIntoObject(xml, *answer)) return 0;
+    return answer->question.size();
+}
+
+std::shared_ptr<TMXMLSerializer> answerSerializer() {
+    registerModels();
+    auto serializer = TMXMLSerializer::createWithRootObjectClass(BAnswer::classInfo());
+    serializer->setTmDateFormatter(yv::DateFormatter::shared("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
+    return serializer;
+}
+
 void expatAlone(benchmark::State& state, bool withDates) {
     const std::string& xml = answerBytes(withDates);
-    for (auto _ : state) {
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(p, noStart, noEnd);
-        XML_SetCharacterDataHandler(p, noText);
-        auto status = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1);
-        benchmark::DoNotOptimize(status);
-        XML_ParserFree(p);
-    }
+    for (auto _ : state) parseWithExpat(xml);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
 void intoModels(benchmark::State& state, bool withDates) {
-    registerModels();
     const std::string& xml = answerBytes(withDates);
-    auto serializer = TMXMLSerializer::createWithRootObjectClass(BAnswer::classInfo());
-    serializer->setTmDateFormatter(std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss", "GMT+8", "en_US"));
+    auto serializer = answerSerializer();
     size_t questions = 0;
     for (auto _ : state) {
-        auto answer = std::make_shared<BAnswer>();
-        auto err = serializer->deserializeIntoObject(xml, *answer);
-        if (err) state.SkipWithError(err->localizedDescription.c_str());
-        questions = answer->question.size();
-        benchmark::DoNotOptimize(answer);
+        questions = readIntoModels(xml, serializer);
+        if (!questions) state.SkipWithError("the answer did not read");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
     state.counters["questions"] = static_cast<double>(questions);
@@ -156,8 +170,21 @@ void BM_ReadIntoModels(benchmark::State& s) { intoModels(s, false); }
 void BM_ExpatEmptyHandlers_WithDates(benchmark::State& s) { expatAlone(s, true); }
 void BM_ReadIntoModels_WithDates(benchmark::State& s) { intoModels(s, true); }
 
+// Both sides in every iteration, timed apart (bench/SideBySide.h).
+void BM_SideBySide_1MBWithDates_ModelsVsExpat(benchmark::State& state) {
+    const std::string& xml = answerBytes(true);
+    auto serializer = answerSerializer();
+    benchside::run(
+        state, "models", "expat",
+        [&] {
+            if (!readIntoModels(xml, serializer)) state.SkipWithError("the answer did not read");
+        },
+        [&] { parseWithExpat(xml); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SideBySide_1MBWithDates_ModelsVsExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadIntoModels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatEmptyHandlers_WithDates)->Unit(benchmark::kMillisecond);

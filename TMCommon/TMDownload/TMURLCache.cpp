@@ -1,10 +1,10 @@
 #include "TMCommon/TMDownload/TMURLCache.h"
 
-#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
@@ -36,8 +36,38 @@ std::shared_ptr<TMURLCache> sharedIn(std::shared_ptr<TMURLCache>& slot, const ch
 
 std::string keyFor(const std::string& URL) { return stringFromMD5(URL).value_or("empty"); }
 
-NSDate after(NSDate from, double seconds) {
-    return from + std::chrono::duration_cast<NSDate::duration>(std::chrono::duration<double>(seconds));
+NSDate after(NSDate from, double seconds) { return NSDateByAddingTimeInterval(from, seconds); }
+
+// The entry a description file holds (without its body), or nothing with `damage` set when the
+// description does not have the shape writeLocked gives it. Never throws: a field of the wrong
+// type is damage like any other.
+std::optional<TMCachedResponse> describedEntry(const nlohmann::json& json, const char** damage) {
+    auto field = [&](const char* name) -> const nlohmann::json* {
+        auto it = json.find(name);
+        return it == json.end() ? nullptr : &*it;
+    };
+    if (!json.is_object()) {
+        *damage = json.is_discarded() ? "not JSON" : "not a dictionary";
+        return std::nullopt;
+    }
+    const auto *url = field("url"), *status = field("status"), *headers = field("headers");
+    const auto *downloaded = field("downloaded"), *expires = field("expires");
+    *damage = "a field is missing or of the wrong type";
+    if (!url || !url->is_string() || (status && !status->is_number_integer()) || (headers && !headers->is_array()) ||
+        (downloaded && !downloaded->is_number()) || (expires && !expires->is_number()))
+        return std::nullopt;
+    TMCachedResponse cached;
+    cached.URL = url->get<std::string>();
+    cached.statusCode = status ? status->get<int64_t>() : 200;
+    if (headers)
+        for (const auto& f : *headers) {
+            if (!f.is_array() || f.size() != 2 || !f[0].is_string() || !f[1].is_string()) return std::nullopt;
+            cached.headers.add(f[0].get<std::string>(), f[1].get<std::string>());
+        }
+    cached.downloadDate = NSDateFromSeconds(downloaded ? downloaded->get<double>() : 0.0);
+    cached.expiryDate = NSDateFromSeconds(expires ? expires->get<double>() : 0.0);
+    *damage = nullptr;
+    return cached;
 }
 
 bool containsNoCache(const std::optional<std::string>& field) {
@@ -87,22 +117,20 @@ std::optional<TMCachedResponse> TMURLCache::readLocked(const std::string& URL, s
     const std::string key = keyFor(URL);
     for (auto storage : {TMCacheStoragePolicy::Permanent, TMCacheStoragePolicy::SessionDuration}) {
         const std::string folder = storeFolder(storage);
-        auto meta = yv::Files::read(folder + "/" + key + ".json");
+        const std::string metaPath = folder + "/" + key + ".json";
+        auto meta = yv::Files::read(metaPath);
         if (!meta) continue;
-        auto json = nlohmann::json::parse(*meta, nullptr, false);
-        if (!json.is_object() || json.value("url", std::string()) != URL) continue;
+        const char* damage = nullptr;
+        auto cached = describedEntry(nlohmann::json::parse(*meta, nullptr, false), &damage);
+        if (!cached) {
+            // Set aside, so that it is reported once and the next store does not write over it.
+            yv::DamagedFiles::setAside(metaPath, "TMURLCache", damage);
+            continue;
+        }
+        if (cached->URL != URL) continue;  // another URL with the same key
         auto body = yv::Files::read(folder + "/" + key + ".body");
         if (!body) continue;
-        TMCachedResponse cached;
-        cached.URL = URL;
-        cached.statusCode = json.value("status", int64_t(200));
-        if (auto it = json.find("headers"); it != json.end() && it->is_array())
-            for (const auto& field : *it)
-                if (field.is_array() && field.size() == 2 && field[0].is_string() && field[1].is_string())
-                    cached.headers.add(field[0].get<std::string>(), field[1].get<std::string>());
-        cached.data.assign(body->begin(), body->end());
-        cached.downloadDate = NSDateFromSeconds(json.value("downloaded", 0.0));
-        cached.expiryDate = NSDateFromSeconds(json.value("expires", 0.0));
+        cached->data.assign(body->begin(), body->end());
         if (folderOut) *folderOut = folder;
         return cached;
     }
@@ -123,7 +151,8 @@ bool TMURLCache::writeLocked(const std::string& folder, const TMCachedResponse& 
     // The body first: an entry exists once its description is written.
     std::string_view body(reinterpret_cast<const char*>(cached.data.data()), cached.data.size());
     return yv::Files::writeAtomically(folder + "/" + key + ".body", body, 0600) &&
-           yv::Files::writeAtomically(folder + "/" + key + ".json", meta.dump(), 0600);
+           yv::Files::writeAtomically(folder + "/" + key + ".json",
+                                      meta.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
 }
 
 void TMURLCache::removeLocked(const std::string& URL) const {

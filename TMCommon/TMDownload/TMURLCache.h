@@ -12,7 +12,9 @@
 // when the server answers 304. Only 200 answers whose Cache-Control and Pragma fields allow it
 // (neither "no-store" nor "no-cache") are stored. Expiry is judged on the run loop's clock.
 //
-// Safe on any thread: each cache guards its files with a lock of its own.
+// A description file that cannot be read (not JSON, a field missing or of the wrong type) is
+// an entry that is not there: it is set aside and reported once (yv::DamagedFiles), never
+// thrown. Safe on any thread: each cache guards its files with a lock of its own.
 #include <cstdint>
 #include <memory>
 #include <mutex>

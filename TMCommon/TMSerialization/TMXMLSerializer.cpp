@@ -39,7 +39,7 @@ std::shared_ptr<yv::DateFormatter> TMXMLSerializer::tmDateFormatter() const {
 std::shared_ptr<yv::DateFormatter> TMXMLSerializer::getTMDateFormatter() {
     std::lock_guard lk(formatterMutex_);
     if (!tmDateFormatter_)
-        tmDateFormatter_ = std::make_shared<yv::DateFormatter>("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
+        tmDateFormatter_ = yv::DateFormatter::shared("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
     return tmDateFormatter_;
 }
 
@@ -167,7 +167,7 @@ bool TMXMLSerializer::deserializeBOOL(std::string_view s) {
 }
 
 NSDate TMXMLSerializer::deserializeDate(std::string_view text) {
-    if (auto d = getTMDateFormatter()->parse(std::string(text))) return *d;
+    if (auto d = getTMDateFormatter()->parse(text)) return *d;
     return NSDateNow();
 }
 

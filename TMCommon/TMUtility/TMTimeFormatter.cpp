@@ -28,10 +28,10 @@ std::string TMTimeFormatter::getTimeStringAtCurrent(NSDate date, const std::opti
         pattern = "MM-dd HH:mm";
     else
         pattern = "yyyy-MM-dd HH:mm";
-    return yv::DateFormatter(pattern).format(date);
+    return yv::DateFormatter::shared(pattern)->format(date);
 }
 
 std::optional<NSDate> TMTimeFormatter::parseTimeStringFormateString(const std::string& text,
                                                                     const std::string& pattern) {
-    return yv::DateFormatter(pattern, "GMT+8", "en_US").parse(text);
+    return yv::DateFormatter::shared(pattern, "GMT+8", "en_US")->parse(text);
 }

@@ -1,7 +1,5 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 
-#include <chrono>
-
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "platform/foundation/Config.h"
@@ -27,8 +25,7 @@ std::shared_ptr<YVCookieManager> YVCookieManager::share() {
 void YVCookieManager::buildCookie() {
     deleteCookie();
     auto login = YVLoginManager::sharedLoginManager();
-    const NSDate expires =
-        NSDateNow() + std::chrono::duration_cast<NSDate::duration>(std::chrono::duration<double>(kCookieLifetime));
+    const NSDate expires = NSDateByAddingTimeInterval(NSDateNow(), kCookieLifetime);
     auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
     // A value the login manager lacks builds no cookie (the one built before stays in the field).
     if (login->uin) {

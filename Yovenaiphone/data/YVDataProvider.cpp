@@ -9,7 +9,7 @@ constexpr double kTestDataDelay = 2.0;
 
 YVDataProvider::YVDataProvider(const std::string& URI, const TMParams& params, const TMClassInfo* dataObjectClass)
     : TMDataProvider(YVServerURL::serverBaseURL() + URI, params, dataObjectClass) {
-    setDateFormatter(std::make_shared<yv::DateFormatter>(kAnswerDateFormat));
+    setDateFormatter(yv::DateFormatter::shared(kAnswerDateFormat));
 }
 
 std::optional<std::string> YVDataProvider::testData() { return std::nullopt; }

@@ -41,19 +41,21 @@ std::string YVDateFormatter::getWeekString(const std::optional<NSDate>& date) {
 }
 
 std::optional<NSDate> YVDateFormatter::dateFromStr(const std::string& text) {
-    return yv::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text);
+    return yv::DateFormatter::shared("yyyy-MM-dd HH:mm:ss")->parse(text);
 }
 
 std::string YVDateFormatter::stringFromDate(NSDate date) {
-    return yv::DateFormatter("yyyy-MM-dd HH:mm:ss").format(date);
+    return yv::DateFormatter::shared("yyyy-MM-dd HH:mm:ss")->format(date);
 }
 
 std::string YVDateFormatter::stringFromDateFormatter(NSDate date, const std::shared_ptr<yv::DateFormatter>& formatter) {
     return formatter ? formatter->format(date) : std::string();
 }
 
-std::string YVDateFormatter::dailyStringFromDate(NSDate date) { return yv::DateFormatter("MM.dd").format(date); }
+std::string YVDateFormatter::dailyStringFromDate(NSDate date) {
+    return yv::DateFormatter::shared("MM.dd")->format(date);
+}
 
 std::optional<NSDate> YVDateFormatter::convertDateFromString(const std::string& text) {
-    return yv::DateFormatter("yyyy年MM月dd日").parse(text);
+    return yv::DateFormatter::shared("yyyy年MM月dd日")->parse(text);
 }

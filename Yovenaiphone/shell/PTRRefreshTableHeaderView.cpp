@@ -90,10 +90,7 @@ void PTRRefreshTableHeaderView::refreshLastUpdatedDate() {
     }
     std::optional<NSDate> date = source->ptrRefreshTableDataSourceLastUpdated(this);
     std::string when = "从未";
-    if (date) {
-        yv::DateFormatter formatter("MM-dd HH:mm");
-        when = formatter.format(*date);
-    }
+    if (date) when = yv::DateFormatter::shared("MM-dd HH:mm")->format(*date);
     lastUpdatedLabel_->setText("上次更新: " + when);
     auto& defaults = NSUserDefaults::standardUserDefaults();
     defaults.setDate(NSDateNow(), kPTRRefreshTableViewLastRefreshKey);

@@ -155,7 +155,9 @@ std::string YVStatisticsManager::getFileHeadString() {
            ";RemoteNotificationEnable:" + (remoteNotificationsEnabled() ? "true" : "false") + "\n";
 }
 
-std::string YVStatisticsManager::getCurrentDate() { return yv::DateFormatter(kDatePattern).format(NSDateNow()); }
+std::string YVStatisticsManager::getCurrentDate() {
+    return yv::DateFormatter::shared(kDatePattern)->format(NSDateNow());
+}
 
 std::optional<NSDate> YVStatisticsManager::dateFromString(const std::string& text) {
     return YVDateFormatter::dateFromStr(text);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,10 @@ bool writeAtomically(const std::string& path, std::string_view contents, unsigne
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    // A name of its own for every write, so that writes of the same file from several threads
+    // (or processes) never share a temporary file.
+    static std::atomic<uint64_t> serial{0};
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
     ::fchmod(fd, mode);
@@ -35,8 +40,12 @@ bool writeAtomically(const std::string& path, std::string_view contents, unsigne
         }
         off += static_cast<size_t>(w);
     }
-    ::fsync(fd);
-    ::close(fd);
+    // A full disk can show only here; a file that did not reach the disk must not replace the old.
+    bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

@@ -2,10 +2,12 @@
 
 #include <openssl/rand.h>
 
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -16,14 +18,45 @@ std::mutex& mu() {
     static std::mutex m;
     return m;
 }
+// The items of the file. A damaged file is set aside and reported, and the keychain starts
+// empty, so that the next write makes a new file instead of overwriting what may be recovered;
+// an item that is not text is skipped.
 json load() {
-    auto text = yv::Files::read(yv::Keychain::filePath());
+    const std::string path = yv::Keychain::filePath();
+    auto text = yv::Files::read(path);
     if (!text) return json::object();
     json j = json::parse(*text, nullptr, false);
-    return (j.is_discarded() || !j.is_object()) ? json::object() : j;
+    if (j.is_discarded() || !j.is_object()) {
+        yv::DamagedFiles::setAside(path, "Keychain", j.is_discarded() ? "not JSON" : "not a dictionary");
+        return json::object();
+    }
+    json items = json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.value().is_string()) items[it.key()] = it.value();
+    return items;
+}
+
+bool isUUIDText(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
 }
 std::string itemKey(const std::string& service, const std::string& account) {
-    return json::array({service, account}).dump();
+    return json::array({service, account}).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+// Writes the items; false when the file cannot be written or a password is not UTF-8 text
+// (the file is JSON text, and a password changed on the way would be worse than none).
+bool save(const json& items) {
+    std::string text;
+    try {
+        text = items.dump();
+    } catch (const json::type_error&) {
+        return false;
+    }
+    return yv::Files::writeAtomically(yv::Keychain::filePath(), text, 0600);
 }
 }  // namespace
 
@@ -34,7 +67,7 @@ bool setPassword(const std::string& service, const std::string& account, const s
     std::lock_guard lk(mu());
     json items = load();
     items[itemKey(service, account)] = password;
-    return yv::Files::writeAtomically(filePath(), items.dump(), 0600);
+    return save(items);
 }
 
 std::optional<std::string> password(const std::string& service, const std::string& account) {
@@ -49,7 +82,7 @@ bool remove(const std::string& service, const std::string& account) {
     std::lock_guard lk(mu());
     json items = load();
     if (!items.erase(itemKey(service, account))) return false;
-    return yv::Files::writeAtomically(filePath(), items.dump(), 0600);
+    return save(items);
 }
 }  // namespace yv::Keychain
 
@@ -68,7 +101,13 @@ std::string identifierForVendor() {
     static std::mutex m;
     std::lock_guard lk(m);
     std::string path = yv::Sandbox::library() + "/vendor-identifier";
-    if (auto id = yv::Files::read(path); id && id->size() == 36) return *id;
+    if (auto text = yv::Files::read(path)) {
+        std::string id = *text;
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        if (isUUIDText(id)) return id;
+        // A new identifier is a new device to the service: say so, and keep the old file.
+        yv::DamagedFiles::setAside(path, "identifierForVendor", "not a UUID");
+    }
     std::string id = makeUUIDString();
     yv::Files::writeAtomically(path, id, 0600);
     return id;

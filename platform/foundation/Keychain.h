@@ -1,6 +1,7 @@
 #pragma once
 // Keychain stand-in: generic password items (service, account) kept in a file readable only
-// by the user (0600) in the sandbox's Library folder.
+// by the user (0600) in the sandbox's Library folder. A damaged file is set aside and reported
+// (yv::DamagedFiles) and the keychain starts empty; an item that is not text is skipped.
 #include <optional>
 #include <string>
 
@@ -11,7 +12,9 @@ bool remove(const std::string& service, const std::string& account);
 std::string filePath();
 }  // namespace yv::Keychain
 
-// The vendor identifier: a UUID made once per installation (sandbox) and kept.
+// The vendor identifier: a UUID made once per installation (sandbox) and kept in
+// Library/vendor-identifier. A file that holds no UUID is set aside and reported before a new
+// identifier replaces it.
 std::string identifierForVendor();
 // A new random UUID text in upper case ("8-4-4-4-12").
 std::string makeUUIDString();

@@ -1,13 +1,13 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -64,7 +64,7 @@ void NSUserDefaults::loadLocked() const {
     json parsed = json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         ++damagedReports_;
-        std::fprintf(stderr, "NSUserDefaults: %s is damaged; starting from empty defaults\n", path_.c_str());
+        yv::DamagedFiles::setAside(path_, "NSUserDefaults", parsed.is_discarded() ? "not JSON" : "not a dictionary");
         return;
     }
     values_ = std::move(parsed);
@@ -179,15 +179,21 @@ void NSUserDefaults::registerDefaults(const json& defaults) {
 }
 
 bool NSUserDefaults::synchronize() {
+    // One writer at a time, from snapshot to rename: a writer that took an older snapshot can
+    // never rename it over a newer one. Readers of the values only wait for the snapshot.
+    std::lock_guard writing(writeMu_);
     std::string text;
     {
         std::lock_guard lk(mu_);
         loadLocked();
         if (!dirty_) return true;
-        text = values_->dump(1);
+        text = values_->dump(1, ' ', false, json::error_handler_t::replace);
         dirty_ = false;
     }
-    return yv::Files::writeAtomically(path_, text, 0600);
+    if (yv::Files::writeAtomically(path_, text, 0600)) return true;
+    std::lock_guard lk(mu_);
+    dirty_ = true;  // the next synchronize tries again
+    return false;
 }
 
 json NSUserDefaults::encodeDate(NSDate d) { return json{{"$date", NSDateSeconds(d)}}; }

@@ -3,8 +3,12 @@
 //
 // Values are JSON values; data and dates are stored as {"$data": base64} and {"$date": seconds}.
 // Registered defaults answer reads but are never written to the file. `synchronize` writes the
-// file atomically (temp file and rename) under Library/Preferences. A damaged file is reported
-// once on standard error and read as empty.
+// file atomically (temp file and rename) under Library/Preferences; synchronizes from several
+// threads write one after another in the order they took their snapshot, so the file is always
+// whole and the last synchronize wins. A failed write keeps the changes for the next one.
+// A damaged file (not JSON, or not an object) is set aside as "<file>.damaged" and reported
+// once (yv::DamagedFiles); the defaults then start empty. Values of unexpected types are
+// answered as the accessors below say, never thrown.
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
@@ -58,6 +62,7 @@ private:
     std::optional<nlohmann::json> lookupLocked(const std::string& key) const;
     std::string path_;
     mutable std::mutex mu_;
+    std::mutex writeMu_;  // held by synchronize from its snapshot to the file's rename
     mutable bool loaded_ = false;
     mutable yv::JSONHolder values_ = yv::JSONHolder::object();
     yv::JSONHolder registered_ = yv::JSONHolder::object();

@@ -4,8 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <map>
+#include <unordered_map>
 
 #include "platform/graphics/FontSystem.h"
 #include "platform/graphics/TextDrawing.h"
@@ -71,8 +75,11 @@ struct Params {
 
 guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
+std::atomic<uint64_t> layoutsMade{0};
+
 // Call with FontSystem::lock() held. The caller owns the result.
 PangoLayout* makeLayout(const std::vector<Span>& spans, const UIFontRef& baseFont, const Params& p) {
+    ++layoutsMade;
     PangoLayout* layout = pango_layout_new(yv::FontSystem::context());
     std::string text = joined(spans);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
@@ -123,7 +130,8 @@ struct Line {
     std::string text;  // as shown, "…" included
 };
 
-// A laid-out text: its lines and size. Holds the Pango objects it points into.
+// A laid-out text: its lines and size. Holds a reference to each Pango layout it points into.
+// Made, used and destroyed with FontSystem::lock() held.
 struct Laid {
     std::vector<PangoLayout*> layouts;
     std::vector<Line> lines;
@@ -242,12 +250,7 @@ Line lastLine(Laid& laid, const std::vector<Span>& spans, const UIFontRef& baseF
     return l;
 }
 
-// Call with FontSystem::lock() held.
-void layOut(Laid& laid, const yv::AttributedText& runs, const yv::TextStyle& style, CGSize constraint) {
-    auto spans = resolve(runs, style);
-    if (spans.empty()) return;
-    UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
-
+Params paramsFor(const yv::TextStyle& style, CGSize constraint) {
     Params p;
     p.width = limited(constraint.width) ? constraint.width : -1;
     p.wrap = style.lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
@@ -265,11 +268,181 @@ void layOut(Laid& laid, const yv::AttributedText& runs, const yv::TextStyle& sty
             break;
     }
     p.spacing = std::max(0.0, style.lineSpacing);
+    return p;
+}
 
-    PangoLayout* full = makeLayout(spans, baseFont, p);
-    laid.layouts.push_back(full);
-    auto all = linesOf(full);
+// ---- The layout cache ----------------------------------------------------------------------
+// Views draw the same texts frame after frame, and a label measures its text before drawing it
+// (and its superview may measure it again): each of those used to lay the text out with Pango
+// anew. A text is now laid out once per width and kept, with the lines it shows under each
+// line limit, until it has not been used for a while (the least recently used text goes first
+// once the cache holds too many texts or too much text: Pango's layouts take memory in
+// proportion to their text, and a text view edited letter by letter makes a new one each time). Everything a layout
+// depends on is in its key, so a change of text, font, colour, width or option finds (or makes) another entry: nothing
+// needs invalidating.
 
+struct FontKey {
+    std::string name;
+    double size = 0;
+    bool bold = false;
+    bool operator==(const FontKey&) const = default;
+};
+struct RunKey {
+    std::string text;
+    FontKey font;
+    double rgba[4] = {0, 0, 0, 0};
+    bool operator==(const RunKey& o) const {
+        return text == o.text && font == o.font && std::equal(rgba, rgba + 4, o.rgba);
+    }
+};
+// Everything the full layout (before a line limit) depends on.
+struct LayoutKey {
+    std::vector<RunKey> runs;
+    FontKey baseFont;
+    double width = -1, spacing = 0;
+    int wrap = 0, alignment = 0, lineBreakMode = 0;
+    bool justify = false;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+FontKey fontKey(const UIFontRef& f) { return {f->fontName(), f->pointSize(), f->isBold()}; }
+
+size_t mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+size_t hashOf(double d) { return std::hash<double>{}(d); }
+size_t hashOf(const FontKey& f) { return mix(mix(std::hash<std::string>{}(f.name), hashOf(f.size)), f.bold); }
+
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const {
+        size_t h = mix(mix(hashOf(k.baseFont), hashOf(k.width)), hashOf(k.spacing));
+        h = mix(mix(mix(mix(h, static_cast<size_t>(k.wrap)), static_cast<size_t>(k.alignment)),
+                    static_cast<size_t>(k.lineBreakMode)),
+                k.justify);
+        for (const auto& r : k.runs) {
+            h = mix(mix(h, std::hash<std::string>{}(r.text)), hashOf(r.font));
+            for (double c : r.rgba) h = mix(h, hashOf(c));
+        }
+        return h;
+    }
+};
+
+LayoutKey keyFor(const yv::AttributedText& runs, const yv::TextStyle& style, const UIFontRef& baseFont,
+                 const Params& p) {
+    const UIColor baseColor = style.color ? *style.color : UIColor(0, 0, 0, 1);
+    LayoutKey k;
+    for (const auto& r : runs) {
+        if (r.text.empty()) continue;
+        const UIColor c = r.color ? *r.color : baseColor;
+        k.runs.push_back({r.text, fontKey(r.font ? r.font : baseFont), {c.red, c.green, c.blue, c.alpha}});
+    }
+    k.baseFont = fontKey(baseFont);
+    k.width = p.width;
+    k.spacing = p.spacing;
+    k.wrap = p.wrap;
+    k.alignment = p.alignment;
+    k.lineBreakMode = static_cast<int>(style.lineBreakMode);
+    k.justify = p.justify;
+    return k;
+}
+
+// A text laid out at a width without a line limit, and what it shows under each limit.
+struct Full {
+    std::vector<Span> spans;
+    UIFontRef baseFont;
+    Params params;
+    std::shared_ptr<Laid> all;                           // every line
+    std::map<size_t, std::shared_ptr<const Laid>> kept;  // by the number of lines shown
+};
+
+class LayoutCache {
+public:
+    static constexpr size_t kCapacity = 512;           // texts; a screen shows far fewer
+    static constexpr size_t kTextBudget = 512 * 1024;  // bytes of text
+
+    // The entry for the text, made when there is none (unless `make` is false: then null).
+    // Call with FontSystem::lock() held.
+    Full* find(const yv::AttributedText& runs, const yv::TextStyle& style, const UIFontRef& baseFont, const Params& p,
+               bool make = true) {
+        LayoutKey key = keyFor(runs, style, baseFont, p);
+        if (auto it = index_.find(key); it != index_.end()) {
+            order_.splice(order_.begin(), order_, it->second);  // now the most recently used
+            return &it->second->second;
+        }
+        if (!make) return nullptr;
+        size_t bytes = textBytes(key);
+        while (!order_.empty() && (index_.size() >= kCapacity || textBytes_ + bytes > kTextBudget)) {
+            textBytes_ -= textBytes(order_.back().first);
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        textBytes_ += bytes;
+        order_.emplace_front(key, Full{});
+        index_.emplace(std::move(key), order_.begin());
+        Full& full = order_.front().second;
+        full.spans = resolve(runs, style);
+        full.baseFont = baseFont;
+        full.params = p;
+        full.all = std::make_shared<Laid>();
+        if (!full.spans.empty()) {
+            PangoLayout* layout = makeLayout(full.spans, baseFont, p);
+            full.all->layouts.push_back(layout);
+            full.all->lines = linesOf(layout);
+        }
+        for (const auto& l : full.all->lines) {
+            full.all->width = std::max(full.all->width, l.width);
+            full.all->height = std::max(full.all->height, l.top + l.height);
+        }
+        return &full;
+    }
+
+    void clear() {
+        index_.clear();
+        order_.clear();
+        textBytes_ = 0;
+    }
+
+private:
+    static size_t textBytes(const LayoutKey& k) {
+        size_t n = 0;
+        for (const auto& r : k.runs) n += r.text.size();
+        return n;
+    }
+    size_t textBytes_ = 0;
+    using Entry = std::pair<LayoutKey, Full>;
+    std::list<Entry> order_;
+    std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash> index_;
+};
+
+LayoutCache& cache() {
+    static auto* c = new LayoutCache();  // never destroyed: Pango objects must not outlive the font system
+    return *c;
+}
+
+// The lines of `full` shown under a limit of `keep` lines, the last one cut as the mode says.
+std::shared_ptr<Laid> limitedTo(Full& full, size_t keep, NSLineBreakMode mode) {
+    auto laid = std::make_shared<Laid>();
+    auto all = full.all->lines;
+    for (auto* l : full.all->layouts) laid->layouts.push_back(static_cast<PangoLayout*>(g_object_ref(l)));
+    if (keep < all.size()) {
+        if (mode != NSLineBreakMode::ByWordWrapping && mode != NSLineBreakMode::ByCharWrapping) {
+            Line& k = all[keep - 1];
+            Line replaced =
+                lastLine(*laid, full.spans, full.baseFont, full.params, static_cast<size_t>(k.line->start_index), mode);
+            replaced.baseline = k.top + (replaced.baseline - replaced.top);
+            replaced.top = k.top;
+            k = std::move(replaced);
+        }
+        all.resize(keep);
+    }
+    for (const auto& l : all) {
+        laid->width = std::max(laid->width, l.width);
+        laid->height = std::max(laid->height, l.top + l.height);
+    }
+    laid->lines = std::move(all);
+    return laid;
+}
+
+// How many lines of `all` the style's line limit and the constraint's height let show.
+size_t linesShown(const std::vector<Line>& all, const yv::TextStyle& style, CGSize constraint) {
     size_t keep = all.size();
     if (style.numberOfLines > 0) keep = std::min(keep, static_cast<size_t>(style.numberOfLines));
     if (limited(constraint.height)) {
@@ -277,24 +450,38 @@ void layOut(Laid& laid, const yv::AttributedText& runs, const yv::TextStyle& sty
         while (fit < all.size() && all[fit].top + all[fit].height <= constraint.height + 0.01) ++fit;
         keep = std::min(keep, std::max<size_t>(fit, 1));
     }
+    return keep;
+}
 
-    if (keep < all.size()) {
-        auto mode = style.lineBreakMode;
-        if (mode != NSLineBreakMode::ByWordWrapping && mode != NSLineBreakMode::ByCharWrapping) {
-            Line& k = all[keep - 1];
-            Line replaced = lastLine(laid, spans, baseFont, p, static_cast<size_t>(k.line->start_index), mode);
-            replaced.baseline = k.top + (replaced.baseline - replaced.top);
-            replaced.top = k.top;
-            k = std::move(replaced);
+std::shared_ptr<const Laid> shown(Full& full, size_t keep, NSLineBreakMode mode) {
+    auto& slot = full.kept[keep];
+    if (!slot) slot = limitedTo(full, keep, mode);
+    return slot;
+}
+
+// The text laid out within the constraint. Call with FontSystem::lock() held, and drop the
+// result before releasing it.
+std::shared_ptr<const Laid> layOut(const yv::AttributedText& runs, const yv::TextStyle& style, CGSize constraint) {
+    UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
+    const Params p = paramsFor(style, constraint);
+    // A left-aligned text measured without a width (a one-line label's size) and then drawn at a
+    // width it fits in entirely lays out the same: nothing wraps or is cut, and left alignment
+    // places the lines alike. Reuse that layout rather than making a second one.
+    if (p.width >= 0 && p.alignment == PANGO_ALIGN_LEFT && !p.justify) {
+        Params natural = p;
+        natural.width = -1;
+        if (Full* n = cache().find(runs, style, baseFont, natural, false)) {
+            const auto& all = n->all->lines;
+            if (all.empty()) return n->all;
+            size_t keep = linesShown(all, style, constraint);
+            if (keep == all.size() && std::lround(n->all->width * PANGO_SCALE) <= std::lround(p.width * PANGO_SCALE))
+                return shown(*n, keep, style.lineBreakMode);
         }
-        all.resize(keep);
     }
-
-    for (const auto& l : all) {
-        laid.width = std::max(laid.width, l.width);
-        laid.height = std::max(laid.height, l.top + l.height);
-    }
-    laid.lines = std::move(all);
+    Full& full = *cache().find(runs, style, baseFont, p);
+    const auto& all = full.all->lines;
+    if (all.empty()) return full.all;
+    return shown(full, linesShown(all, style, constraint), style.lineBreakMode);
 }
 
 yv::AttributedText plain(const std::string& text) { return {yv::TextRun{text, nullptr, nullptr}}; }
@@ -305,9 +492,8 @@ CGSize roundedUp(CGSize s) { return {std::ceil(s.width - 1e-6), std::ceil(s.heig
 namespace yv::TextLayout {
 CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
     std::lock_guard lk(yv::FontSystem::lock());
-    Laid laid;
-    layOut(laid, text, style, constraint);
-    return {laid.width, laid.height};
+    auto laid = layOut(text, style, constraint);
+    return {laid->width, laid->height};
 }
 
 CGSize boundingSize(const std::string& text, const yv::TextStyle& style, CGSize constraint) {
@@ -324,15 +510,21 @@ CGSize measure(const std::string& text, const yv::TextStyle& style, CGSize const
 
 std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
     std::lock_guard lk(yv::FontSystem::lock());
-    Laid laid;
-    layOut(laid, text, style, constraint);
+    auto laid = layOut(text, style, constraint);
     std::vector<std::string> out;
-    for (const auto& l : laid.lines) out.push_back(l.text);
+    for (const auto& l : laid->lines) out.push_back(l.text);
     return out;
 }
 
 std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width) {
     return lines(plain(text), style, CGSize{width, 0});
+}
+
+uint64_t layoutsMade() { return ::layoutsMade.load(); }
+
+void clearCache() {
+    std::lock_guard lk(yv::FontSystem::lock());
+    cache().clear();
 }
 
 std::string fontFile() { return yv::FontSystem::fontFile(); }
@@ -343,15 +535,14 @@ namespace yv::TextDrawing {
 void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
     if (!cr) return;
     std::lock_guard lk(yv::FontSystem::lock());
-    Laid laid;
-    layOut(laid, text, style, r.size);
-    if (laid.lines.empty()) return;
+    auto laid = layOut(text, style, r.size);
+    if (laid->lines.empty()) return;
     cairo_save(cr);
     if (style.lineBreakMode == NSLineBreakMode::ByClipping && limited(r.size.width)) {
         cairo_rectangle(cr, r.origin.x, r.origin.y - 1e4, r.size.width, 2e4);
         cairo_clip(cr);
     }
-    for (const auto& l : laid.lines) {
+    for (const auto& l : laid->lines) {
         cairo_move_to(cr, r.origin.x + l.drawX, r.origin.y + l.baseline);
         pango_cairo_show_layout_line(cr, l.line);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Measuring and laying out text with Pango through the project's private fontconfig, so the
 // same text measures the same on every machine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, 
 // dumps. Line feeds that end lines are not part of them.
 std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width);
 std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint);
+// Laying out is cached: a text is laid out with Pango once per width and options, and measuring
+// or drawing it again (in the next frame, or right after measuring) reuses that layout until
+// the text has not been used for a while. Results are the same as without the cache.
+// How many Pango layouts were made so far (tests and benchmarks), and forgetting every cached
+// layout (only for measuring the cost of a first layout).
+uint64_t layoutsMade();
+void clearCache();
 // The bundled font file in use, and the fonts.conf text of the private fontconfig (made at
 // start; it adds no folder, only that file).
 std::string fontFile();

@@ -1,9 +1,11 @@
 // The account library's keychain items, device data and small helpers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "KazelPassport/KZAColorHelper.h"
@@ -101,12 +103,18 @@ TEST(KZAPKeyChainTest, DataThatDoesNotUnarchiveLoadsAbsentAndIsLogged) {
 
 TEST(KZAPKeyChainTest, FailedSaveKeepsTheStoredItem) {
     ASSERT_TRUE(KZAPKeyChain::save("kzpp_login_kzid", "kz_demo_10001"));
-    // The keychain file cannot be replaced: its temporary file's name is taken by a folder.
-    const std::string blocker = yv::Keychain::filePath() + ".tmp-" + std::to_string(::getpid());
-    ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+    // The new keychain file cannot be written: the process may write no file bytes (this holds
+    // for root too, unlike permissions).
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     EXPECT_FALSE(KZAPKeyChain::save("kzpp_login_kzid", "kz_demo_10002"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(KZAPKeyChain::loadText("kzpp_login_kzid"), "kz_demo_10001");
-    ::rmdir(blocker.c_str());
     EXPECT_TRUE(KZAPKeyChain::save("kzpp_login_kzid", "kz_demo_10002"));
     EXPECT_EQ(KZAPKeyChain::loadText("kzpp_login_kzid"), "kz_demo_10002");
 }

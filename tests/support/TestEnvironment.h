@@ -1,7 +1,7 @@
 #pragma once
 // Every test starts from a clean state: a fresh temporary sandbox, a manual clock on the main
 // run loop, default device profile and bundle information, empty user defaults and no
-// notification observers. Layers with singletons of their own add a reset here.
+// notification observers (nor an observer of damaged files). Layers with singletons of their own add a reset here.
 #include <functional>
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,6 +41,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
         yv::BundleInfo::resetToDefaults();
         yv::AppConfig::reload();
         yv::HTTPClient::resetForTesting();
+        yv::DamagedFiles::setObserver(nullptr);
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {
