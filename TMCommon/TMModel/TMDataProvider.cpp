@@ -5,6 +5,7 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMSerializable.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/NSURLCache.h"
@@ -71,7 +72,7 @@ void TMDataProvider::handleAnswer(const std::vector<uint8_t>& bytes, const std::
 void TMDataProvider::parseInBackground(std::vector<uint8_t> bytes) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    yv::runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
+    yv::ParsePool::shared().post([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
 }
 
 void TMDataProvider::startRefresh() {
