@@ -7,12 +7,16 @@
 //   sequential: 1000 small GETs one after another.
 //     project  — YVDataProvider, each started when the previous one was delivered.
 //     baseline — one libcurl easy handle with keep-alive, each answer read as above.
-//     client   — the bare HTTP client (HTTPRequestOperationManager::GET), no reading.
+//     client   — the bare HTTP client (HTTPRequestOperationManager::GET), no reading, beside
+//                the keep-alive easy handle alone.
+//   URL cache: the time a store of a 20 kB answer takes on the storing thread, written at once
+//     or deferred to the cache's writer.
 //
 // The server runs in a child process (one epoll thread answering from memory), so the CPU time
 // measured here (getrusage of this process, every thread) is the client's alone. Rounds of the
-// two sides alternate; figures are medians over the rounds. Printed: requests per second, CPU
-// milliseconds per request and the ratios the request path is held to.
+// two sides alternate; each figure is the best of the rounds (on a shared machine the other
+// rounds measure the neighbours), and the ratios are given for the medians too. Printed:
+// requests per second, CPU milliseconds per request and the ratios the request path is held to.
 // Run: build/bench/bench_requests [rounds]
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -49,6 +53,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/HTTPRequestOperationManager.h"
+#include "platform/net/NSURLCache.h"
 
 namespace {
 
@@ -220,17 +225,13 @@ Round measure(int requests, F&& run) {
     return r;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Figures {
     double perSecond, cpuMs, latencyMs;
     int failures;
 };
 
-Figures summarise(const std::vector<Round>& rounds) {
+// The best round (`best`) or the median one of each figure.
+Figures summarise(const std::vector<Round>& rounds, bool best) {
     std::vector<double> rate, cpu, latency;
     int failures = 0;
     for (const auto& r : rounds) {
@@ -239,7 +240,12 @@ Figures summarise(const std::vector<Round>& rounds) {
         latency.push_back(r.wall * 1000 / r.requests);
         failures += r.failures;
     }
-    return {median(rate), median(cpu), median(latency), failures};
+    auto pick = [&](std::vector<double> v, bool highest) {
+        std::sort(v.begin(), v.end());
+        if (v.empty()) return 0.0;
+        return best ? (highest ? v.back() : v.front()) : v[v.size() / 2];
+    };
+    return {pick(rate, true), pick(cpu, false), pick(latency, false), failures};
 }
 
 // ---- the baseline: libcurl and the XML reader on one thread --------------------------------
@@ -374,6 +380,34 @@ int clientOneByOne(const std::string& base, int count, uint64_t round) {
     return failures;
 }
 
+// The URL cache's cost on the thread that stores: every GET answer with a body is stored.
+void measureURLCacheStores(const std::string& answer) {
+    constexpr int kStores = 500;
+    NSCachedURLResponse cached;
+    cached.response.statusCode = 200;
+    cached.response.allHeaderFields.add("Content-Type", "text/xml");
+    cached.data.assign(answer.begin(), answer.end());
+    NSURLCache cache(512 * 1024, 100 * 1024 * 1024, "BenchCache");
+    auto timeStores = [&](const char* tag, bool deferred) {
+        const double w0 = wallSeconds();
+        for (int i = 0; i < kStores; ++i) {
+            NSURLRequest request("http://h/" + std::string(tag) + "/" + std::to_string(i));
+            if (deferred)
+                cache.storeCachedResponseDeferred(cached, request);
+            else
+                cache.storeCachedResponse(cached, request);
+        }
+        const double stored = wallSeconds() - w0;
+        cache.flush();
+        return std::make_pair(stored * 1e6 / kStores, (wallSeconds() - w0) * 1e6 / kStores);
+    };
+    const auto sync = timeStores("sync", false), deferred = timeStores("deferred", true);
+    std::printf(
+        "URL cache, %d answers of %zu bytes: %.1f us per store written at once; deferred %.1f us per "
+        "store on the storing thread, %.1f us per answer with the batched writes\n",
+        kStores, answer.size(), sync.first, deferred.first, deferred.second);
+}
+
 void print(const char* what, const Figures& f) {
     std::printf("  %-28s %9.0f req/s  %8.3f ms CPU/req  %8.3f ms/req  failures %d\n", what, f.perSecond, f.cpuMs,
                 f.latencyMs, f.failures);
@@ -398,14 +432,8 @@ int main(int argc, char** argv) {
     YVStatisticsManager::defaultManager()->ensureDeviceIdentifier();
     CurlBaseline baseline(server.baseURL());
 
-    std::printf("answers: %zu bytes (concurrent), %zu bytes (sequential); %d rounds, medians\n", large.size(),
+    std::printf("answers: %zu bytes (concurrent), %zu bytes (sequential); best of %d rounds\n", large.size(),
                 small.size(), rounds);
-
-    // Warm up both sides (connections, caches, lazily made singletons).
-    baseline.concurrent(kConcurrent, 0);
-    providersAtOnce(kConcurrent, 0, "comments");
-    baseline.sequential(server.baseURL() + "/front/small");
-    providersOneByOne(10, 0);
 
     if (only == "project-concurrent" || only == "project-sequential" || only == "client-sequential") {
         for (int r = 1; r <= rounds; ++r) {
@@ -419,6 +447,12 @@ int main(int argc, char** argv) {
         yv::waitForBackgroundWork();
         return 0;
     }
+    // Warm up both sides (connections, caches, lazily made singletons).
+    baseline.concurrent(kConcurrent, 0);
+    providersAtOnce(kConcurrent, 0, "comments");
+    baseline.sequential(server.baseURL() + "/front/small");
+    providersOneByOne(10, 0);
+
     std::vector<Round> baseC, projC, baseS, projS, plainS, clientS;
     for (int r = 1; r <= rounds; ++r) {
         baseC.push_back(measure(kConcurrent, [&] { return baseline.concurrent(kConcurrent, r); }));
@@ -442,8 +476,8 @@ int main(int argc, char** argv) {
     }
     yv::waitForBackgroundWork();
 
-    const Figures bc = summarise(baseC), pc = summarise(projC), bs = summarise(baseS), ps = summarise(projS),
-                  pls = summarise(plainS), cs = summarise(clientS);
+    const Figures bc = summarise(baseC, true), pc = summarise(projC, true), bs = summarise(baseS, true),
+                  ps = summarise(projS, true), pls = summarise(plainS, true), cs = summarise(clientS, true);
     std::printf("%d concurrent GETs of %zu bytes, read into models:\n", kConcurrent, large.size());
     print("baseline (multi + reader)", bc);
     print("YVDataProvider", pc);
@@ -455,13 +489,19 @@ int main(int argc, char** argv) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("peak RSS %.1f MiB\n", static_cast<double>(u.ru_maxrss) / 1024.0);
+    measureURLCacheStores(large);
 
-    const double throughput = pc.perSecond / bc.perSecond, cpu = pc.cpuMs / bc.cpuMs,
-                 latency = ps.latencyMs / bs.latencyMs, clientLatency = cs.latencyMs / pls.latencyMs;
-    std::printf(
-        "ratios: concurrent throughput %.2fx (goal >= 0.90), CPU per request %.2fx (goal <= 2.00), "
-        "sequential latency %.2fx through YVDataProvider, %.2fx through the HTTP client alone "
-        "(goal <= 1.50)\n",
-        throughput, cpu, latency, clientLatency);
+    auto ratios = [&](const char* which, bool best) {
+        const Figures bc = summarise(baseC, best), pc = summarise(projC, best), bs = summarise(baseS, best),
+                      ps = summarise(projS, best), pls = summarise(plainS, best), cs = summarise(clientS, best);
+        std::printf(
+            "ratios (%s): concurrent throughput %.2fx (goal >= 0.90), CPU per request %.2fx (goal <= 2.00), "
+            "sequential latency %.2fx through YVDataProvider, %.2fx through the HTTP client alone "
+            "(goal <= 1.50)\n",
+            which, pc.perSecond / bc.perSecond, pc.cpuMs / bc.cpuMs, ps.latencyMs / bs.latencyMs,
+            cs.latencyMs / pls.latencyMs);
+    };
+    ratios("best rounds", true);
+    ratios("median rounds", false);
     return pc.failures + bc.failures + ps.failures + bs.failures + pls.failures + cs.failures == 0 ? 0 : 1;
 }

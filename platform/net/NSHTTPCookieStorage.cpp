@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
-#include "platform/net/DamagedFile.h"
 #include "platform/net/SaturatingDate.h"
 
 namespace {
@@ -103,7 +103,7 @@ void NSHTTPCookieStorage::load() {
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_array()) {
         // Kept aside, not overwritten by the next save: it may hold the user's sign-in.
-        yv::setDamagedFileAside(path_, "cookies");
+        yv::DamagedFiles::setAside(path_, "NSHTTPCookieStorage", doc.is_discarded() ? "not JSON" : "not a JSON list");
         return;
     }
     std::vector<Entry> loaded;

@@ -8,8 +8,8 @@
 // on the run loop's clock (NSDateNow()).
 //
 // Reading never fails: an entry with a field of the wrong type is skipped; a file that is not a
-// JSON list is set aside ("Cookies.json.damaged") and the store starts empty. Each is reported
-// once on standard error.
+// JSON list is set aside ("Cookies.json.damaged", see yv::DamagedFiles) and the store starts
+// empty. Each is reported once.
 #include <cstdint>
 #include <memory>
 #include <mutex>

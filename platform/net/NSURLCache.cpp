@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
-#include "platform/net/DamagedFile.h"
 #include "platform/net/SaturatingDate.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +23,8 @@ namespace {
 // How long the writer waits after the first deferred answer, so that answers arriving together
 // are written in one transaction.
 constexpr auto kWriteDelay = std::chrono::milliseconds(20);
+// Index rows written per transaction by the writer.
+constexpr size_t kRowsPerTransaction = 32;
 // The cache's files hold the user's answers.
 constexpr mode_t kFileMode = 0600;
 
@@ -139,7 +141,7 @@ bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
 NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath)
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
     if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : yv::Sandbox::caches() + "/" + diskPath;
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     if (folder_.empty()) return;
     if (!openIndexLocked()) {
         setIndexAsideLocked();
@@ -148,6 +150,7 @@ NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std
             closeIndexLocked();
         }
     }
+    hasIndex_ = db_ != nullptr;
     evictDiskLocked();
 }
 
@@ -159,7 +162,7 @@ NSURLCache::~NSURLCache() {
     writerWake_.notify_all();
     if (writer_.joinable()) writer_.join();
     writeDeferred();  // anything stored after the writer ended
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     closeIndexLocked();
 }
 
@@ -219,7 +222,8 @@ void NSURLCache::closeIndexLocked() {
 void NSURLCache::setIndexAsideLocked() {
     closeIndexLocked();
     const std::string index = folder_ + "/index.sqlite";
-    std::string aside = yv::setDamagedFileAside(index, "URL cache");
+    const std::string aside =
+        yv::DamagedFiles::setAside(index, "NSURLCache", "not an index database of the expected form").setAsidePath;
     std::error_code ec;
     // Its journals go with it (or away): they must never be applied to a new index.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -239,16 +243,13 @@ uint64_t NSURLCache::memoryCapacity() const {
     std::lock_guard lk(mu_);
     return memoryCapacity_;
 }
-uint64_t NSURLCache::diskCapacity() const {
-    std::lock_guard lk(mu_);
-    return diskCapacity_;
-}
+uint64_t NSURLCache::diskCapacity() const { return diskCapacity_.load(); }
 uint64_t NSURLCache::currentMemoryUsage() const {
     std::lock_guard lk(mu_);
     return memoryUsage_;
 }
 uint64_t NSURLCache::currentDiskUsage() const {
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     return diskUsage_;
 }
 
@@ -259,7 +260,7 @@ void NSURLCache::setMemoryCapacity(uint64_t bytes) {
 }
 
 void NSURLCache::setDiskCapacity(uint64_t bytes) {
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     diskCapacity_ = bytes;
     evictDiskLocked();
 }
@@ -269,7 +270,7 @@ void NSURLCache::evictMemoryLocked() {
         auto oldest = memoryOrder_.begin();
         auto it = memory_.find(oldest->second);
         if (it != memory_.end()) {
-            memoryUsage_ -= it->second.cached.data.size();
+            memoryUsage_ -= it->second.cached->data.size();
             memory_.erase(it);
         }
         memoryOrder_.erase(oldest);
@@ -368,25 +369,20 @@ bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLRespon
 }
 
 void NSURLCache::removeFromMemoryLocked(const std::string& url) {
+    ++generation_;
     auto it = memory_.find(url);
     if (it == memory_.end()) return;
-    memoryUsage_ -= it->second.cached.data.size();
+    memoryUsage_ -= it->second.cached->data.size();
     memoryOrder_.erase(it->second.order);
     memory_.erase(it);
 }
 
-void NSURLCache::removeLocked(const std::string& url) {
-    removeFromMemoryLocked(url);
-    deferred_.erase(url);  // a body already written for it is dropped by the writer
-    removeDiskEntryLocked(url);
-}
-
-void NSURLCache::putInMemoryLocked(const std::string& url, const NSCachedURLResponse& cached) {
-    if (cached.data.size() > memoryCapacity_) return;
+void NSURLCache::putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
+    if (cached->data.size() > memoryCapacity_) return;
     uint64_t order = nextOrder_++;
-    memoryUsage_ += cached.data.size();
+    memoryUsage_ += cached->data.size();
     memoryOrder_[order] = url;
-    memory_[url] = {cached, order};
+    memory_[url] = {std::move(cached), order};
     evictMemoryLocked();
 }
 
@@ -395,43 +391,69 @@ std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForRequest(const NS
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForURL(const std::string& url) {
+    uint64_t generation;
+    {
+        std::lock_guard lk(mu_);
+        if (auto it = memory_.find(url); it != memory_.end()) return *it->second.cached;
+        if (auto it = deferred_.find(url); it != deferred_.end()) return *it->second.cached;
+        generation = generation_;
+    }
+    std::optional<NSCachedURLResponse> fromDisk;
+    {
+        std::lock_guard lk(dbMu_);
+        fromDisk = readDiskLocked(url);
+    }
     std::lock_guard lk(mu_);
-    if (auto it = memory_.find(url); it != memory_.end()) return it->second.cached;
-    if (auto it = deferred_.find(url); it != deferred_.end()) return *it->second.cached;
-    auto fromDisk = readDiskLocked(url);
-    if (fromDisk) putInMemoryLocked(url, *fromDisk);
+    // Kept in memory only when nothing was stored or removed meanwhile (it could be outdated).
+    if (fromDisk && generation_ == generation)
+        putInMemoryLocked(url, std::make_shared<const NSCachedURLResponse>(*fromDisk));
     return fromDisk;
 }
 
 void NSURLCache::storeCachedResponse(const NSCachedURLResponse& cached, const NSURLRequest& request) {
     const std::string& url = request.URL;
     if (url.empty()) return;
-    NSCachedURLResponse c = cached;
-    if (c.storedDate == NSDate{}) c.storedDate = NSDateNow();
-    std::lock_guard lk(mu_);
+    auto c = std::make_shared<NSCachedURLResponse>(cached);
+    if (c->storedDate == NSDate{}) c->storedDate = NSDateNow();
+    std::lock_guard db(dbMu_);
+    {
+        std::lock_guard lk(mu_);
+        removeFromMemoryLocked(url);
+        deferred_.erase(url);
+        putInMemoryLocked(url, c);
+    }
     // The new answer replaces the old one everywhere, also where it does not fit itself.
-    removeLocked(url);
-    putInMemoryLocked(url, c);
-    if (db_ && c.data.size() <= diskCapacity_) writeDiskLocked(url, c);
+    removeDiskEntryLocked(url);
+    if (db_ && c->data.size() <= diskCapacity_) writeDiskLocked(url, *c);
 }
 
 void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const NSURLRequest& request) {
     const std::string& url = request.URL;
     if (url.empty()) return;
     if (cached.storedDate == NSDate{}) cached.storedDate = NSDateNow();
+    // Memory and the writer share the one copy, made before the lock is taken.
+    auto shared = std::make_shared<const NSCachedURLResponse>(std::move(cached));
+    if (!hasIndex_ || shared->data.size() > diskCapacity_) {
+        // Nothing for the disk: it goes at once (rare), like a store written at once.
+        std::lock_guard db(dbMu_);
+        {
+            std::lock_guard lk(mu_);
+            removeFromMemoryLocked(url);
+            deferred_.erase(url);
+            putInMemoryLocked(url, shared);
+        }
+        removeDiskEntryLocked(url);
+        return;
+    }
     bool startWriter = false;
     {
+        // The caller (the transfer loop) takes no lock the disk work holds: look-ups find the
+        // new answer before the disk, and the writer replaces the older row.
         std::lock_guard lk(mu_);
-        const bool toDisk = db_ && cached.data.size() <= diskCapacity_ && !stopping_;
-        // Look-ups find the new answer before the disk, so its older row on disk may wait for
-        // the writer, which replaces it; the caller (the transfer loop) touches no database.
+        if (stopping_) return;
         removeFromMemoryLocked(url);
-        deferred_.erase(url);
-        if (!toDisk) removeDiskEntryLocked(url);
-        putInMemoryLocked(url, cached);
-        if (!toDisk) return;
-        const uint64_t seq = nextOrder_++;
-        deferred_[url] = {seq, std::make_shared<const NSCachedURLResponse>(std::move(cached))};
+        putInMemoryLocked(url, shared);
+        deferred_[url] = {nextOrder_++, std::move(shared)};
         startWriter = !writer_.joinable();
         if (startWriter) writer_ = std::thread([this] { writerLoop(); });
     }
@@ -463,43 +485,61 @@ void NSURLCache::writeDeferred() {
     std::vector<Item> batch;
     {
         std::lock_guard lk(mu_);
-        if (!db_) {
-            deferred_.clear();
-            return;
-        }
         for (const auto& [url, d] : deferred_) batch.push_back({url, d, false});
     }
     if (batch.empty()) return;
     // The bodies take the time; look-ups meanwhile still find the answers among the deferred.
     for (auto& item : batch)
         item.written = writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
-    std::lock_guard lk(mu_);
-    exec("BEGIN");
-    for (auto& item : batch) {
-        auto it = deferred_.find(item.url);
-        const bool current = it != deferred_.end() && it->second.seq == item.deferred.seq;
-        // Replaced or removed while its body was written: that body is not wanted.
-        if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached))) {
-            std::error_code ec;
-            fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
+    // Rows go in transactions of a few dozen, so that a look-up of the disk never waits long.
+    for (size_t first = 0; first < batch.size(); first += kRowsPerTransaction) {
+        std::lock_guard db(dbMu_);
+        exec("BEGIN");
+        for (size_t i = first; i < std::min(batch.size(), first + kRowsPerTransaction); ++i) {
+            Item& item = batch[i];
+            auto isCurrent = [&] {
+                auto it = deferred_.find(item.url);
+                return it != deferred_.end() && it->second.seq == item.deferred.seq;
+            };
+            bool current;
+            {
+                std::lock_guard lk(mu_);
+                current = isCurrent();
+            }
+            // Replaced or removed while its body was written: that body is not wanted. (A
+            // removal waits for this transaction and then takes the row too.)
+            if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached))) {
+                std::error_code ec;
+                fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
+            }
+            std::lock_guard lk(mu_);
+            if (isCurrent()) deferred_.erase(item.url);
         }
-        if (current) deferred_.erase(it);
+        exec("COMMIT");
+        evictDiskLocked();
     }
-    exec("COMMIT");
-    evictDiskLocked();
 }
 
 void NSURLCache::removeCachedResponseForRequest(const NSURLRequest& request) {
-    std::lock_guard lk(mu_);
-    removeLocked(request.URL);
+    std::lock_guard db(dbMu_);
+    {
+        std::lock_guard lk(mu_);
+        removeFromMemoryLocked(request.URL);
+        deferred_.erase(request.URL);  // a body already written for it is dropped by the writer
+    }
+    removeDiskEntryLocked(request.URL);
 }
 
 void NSURLCache::removeAllCachedResponses() {
-    std::lock_guard lk(mu_);
-    memory_.clear();
-    memoryOrder_.clear();
-    memoryUsage_ = 0;
-    deferred_.clear();
+    std::lock_guard db(dbMu_);
+    {
+        std::lock_guard lk(mu_);
+        ++generation_;
+        memory_.clear();
+        memoryOrder_.clear();
+        memoryUsage_ = 0;
+        deferred_.clear();
+    }
     if (!db_) return;
     exec("DELETE FROM responses");
     std::error_code ec;

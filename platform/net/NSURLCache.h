@@ -10,7 +10,8 @@
 //
 // Reading never fails: an index row with a field of the wrong type, or whose body is missing or
 // cut short, is dropped; an index that is not a database of the expected form is set aside
-// ("index.sqlite.damaged") with a report on standard error, and the cache starts empty.
+// ("index.sqlite.damaged", see yv::DamagedFiles) and reported, and the cache starts empty.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -64,7 +65,7 @@ public:
 
 private:
     struct MemoryEntry {
-        NSCachedURLResponse cached;
+        std::shared_ptr<const NSCachedURLResponse> cached;
         uint64_t order;
     };
     struct Deferred {
@@ -74,7 +75,7 @@ private:
     bool openIndexLocked();
     void closeIndexLocked();
     void setIndexAsideLocked();
-    void putInMemoryLocked(const std::string& url, const NSCachedURLResponse& cached);
+    void putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
     void evictMemoryLocked();
     void evictDiskLocked();
     void removeDiskEntryLocked(const std::string& url);
@@ -84,27 +85,35 @@ private:
     std::optional<NSCachedURLResponse> readDiskLocked(const std::string& url);
     bool writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached);
     bool insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached);
+    // Also counts a change for look-ups that read the disk meanwhile.
     void removeFromMemoryLocked(const std::string& url);
-    void removeLocked(const std::string& url);
     bool exec(const char* sql);
     // Writes the deferred answers of the moment: bodies without the lock, then every index row
     // in one transaction.
     void writeDeferred();
     void writerLoop();
 
+    // Two locks, so that storing never waits for the disk: `mu_` guards what is in memory and
+    // what waits for the writer, `dbMu_` the index and the body files. Where both are held,
+    // `dbMu_` is taken first.
     mutable std::mutex mu_;
-    uint64_t memoryCapacity_, diskCapacity_;
-    std::string folder_;
-    sqlite3* db_ = nullptr;
+    uint64_t memoryCapacity_;
     std::map<std::string, MemoryEntry> memory_;
     std::map<uint64_t, std::string> memoryOrder_;
     uint64_t memoryUsage_ = 0;
-    uint64_t diskUsage_ = 0;
-    uint64_t nextOrder_ = 1;
-
+    uint64_t generation_ = 0;  // counts stores and removals
     std::map<std::string, Deferred> deferred_;
-    std::mutex writeMu_;  // one batch at a time (the writer thread or flush())
+    bool stopping_ = false;
+
+    mutable std::mutex dbMu_;
+    std::string folder_;
+    sqlite3* db_ = nullptr;
+    std::atomic<bool> hasIndex_{false};
+    std::atomic<uint64_t> diskCapacity_;
+    uint64_t diskUsage_ = 0;
+
+    std::atomic<uint64_t> nextOrder_{1};  // memory order and body numbers
+    std::mutex writeMu_;                  // one batch at a time (the writer thread or flush())
     std::condition_variable writerWake_;
     std::thread writer_;
-    bool stopping_ = false;
 };
