@@ -236,10 +236,12 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
 std::vector<NSHTTPCookie> NSHTTPCookie::cookiesWithResponseHeaderFields(const yv::HTTPHeaderFields& headers,
                                                                         const std::string& url) {
     std::vector<NSHTTPCookie> out;
+    const auto lines = headers.values("Set-Cookie");
+    if (lines.empty()) return out;  // most answers: no need to read the URL
     auto u = yv::URLComponents::parse(url);
     if (!u) return out;
     NSDate now = NSDateNow();
-    for (const auto& line : headers.values("Set-Cookie"))
+    for (const auto& line : lines)
         if (auto c = cookieWithSetCookieString(line, *u, now)) out.push_back(std::move(*c));
     return out;
 }

@@ -416,15 +416,19 @@ void NSURLCache::storeCachedResponse(const NSCachedURLResponse& cached, const NS
     auto c = std::make_shared<NSCachedURLResponse>(cached);
     if (c->storedDate == NSDate{}) c->storedDate = NSDateNow();
     std::lock_guard db(dbMu_);
+    storeNowLocked(url, std::move(c));
+}
+
+void NSURLCache::storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
     {
         std::lock_guard lk(mu_);
         removeFromMemoryLocked(url);
         deferred_.erase(url);
-        putInMemoryLocked(url, c);
+        putInMemoryLocked(url, cached);
     }
     // The new answer replaces the old one everywhere, also where it does not fit itself.
     removeDiskEntryLocked(url);
-    if (db_ && c->data.size() <= diskCapacity_) writeDiskLocked(url, *c);
+    if (db_ && cached->data.size() <= diskCapacity_) writeDiskLocked(url, *cached);
 }
 
 void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const NSURLRequest& request) {
@@ -434,18 +438,12 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
     // Memory and the writer share the one copy, made before the lock is taken.
     auto shared = std::make_shared<const NSCachedURLResponse>(std::move(cached));
     if (!hasIndex_ || shared->data.size() > diskCapacity_) {
-        // Nothing for the disk: it goes at once (rare), like a store written at once.
+        // Nothing to write (rare): the store is done at once.
         std::lock_guard db(dbMu_);
-        {
-            std::lock_guard lk(mu_);
-            removeFromMemoryLocked(url);
-            deferred_.erase(url);
-            putInMemoryLocked(url, shared);
-        }
-        removeDiskEntryLocked(url);
+        storeNowLocked(url, std::move(shared));
         return;
     }
-    bool startWriter = false;
+    bool wake = false;
     {
         // The caller (the transfer loop) takes no lock the disk work holds: look-ups find the
         // new answer before the disk, and the writer replaces the older row.
@@ -453,11 +451,15 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
         if (stopping_) return;
         removeFromMemoryLocked(url);
         putInMemoryLocked(url, shared);
+        // The writer waits for the first answer of a batch only; later ones join that batch.
+        wake = deferred_.empty();
         deferred_[url] = {nextOrder_++, std::move(shared)};
-        startWriter = !writer_.joinable();
-        if (startWriter) writer_ = std::thread([this] { writerLoop(); });
+        if (!writer_.joinable()) {
+            writer_ = std::thread([this] { writerLoop(); });
+            wake = false;
+        }
     }
-    if (!startWriter) writerWake_.notify_one();
+    if (wake) writerWake_.notify_one();
 }
 
 void NSURLCache::flush() { writeDeferred(); }

@@ -84,6 +84,8 @@ private:
     bool dropRowLocked(const char* select, const std::string* url);
     std::optional<NSCachedURLResponse> readDiskLocked(const std::string& url);
     bool writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached);
+    // Replaces the URL's answer in memory and on disk (`dbMu_` held).
+    void storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
     bool insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached);
     // Also counts a change for look-ups that read the disk meanwhile.
     void removeFromMemoryLocked(const std::string& url);
