@@ -40,10 +40,28 @@ std::shared_ptr<NSURLCache>& sharedSlot() {
 // One prepared statement, finalized when it goes out of scope.
 class Statement {
 public:
+    // A statement prepared for this use only.
     Statement(sqlite3* db, const char* sql) {
         if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    // A statement kept prepared in `slot` from one use to the next (prepared on the first): the
+    // writer runs the same few statements for every answer, and parsing them was a good part of
+    // its work.
+    Statement(sqlite3* db, sqlite3_stmt*& slot, const char* sql) : kept_(true) {
+        if (!slot && db && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK)
+            slot = nullptr;
+        st_ = slot;
+    }
+    ~Statement() {
+        if (!kept_) {
+            sqlite3_finalize(st_);
+        } else if (st_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return st_ != nullptr; }
     Statement& bind(int i, const std::string& s) {
         if (st_) sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -73,6 +91,7 @@ public:
 
 private:
     sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;
 };
 
 std::string bodyFileName(uint64_t seq) { return std::to_string(seq) + ".body"; }
@@ -215,9 +234,13 @@ bool NSURLCache::openIndexLocked() {
 }
 
 void NSURLCache::closeIndexLocked() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
+
+sqlite3_stmt*& NSURLCache::statementSlotLocked(const char* sql) { return statements_[sql]; }
 
 void NSURLCache::setIndexAsideLocked() {
     closeIndexLocked();
@@ -292,7 +315,7 @@ void NSURLCache::removeDiskEntryLocked(const std::string& url) {
 
 bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
     if (!db_) return false;
-    Statement st(db_, select);
+    Statement st(db_, statementSlotLocked(select), select);
     if (url) st.bind(1, *url);
     if (!st.row()) return false;
     // By row id, and reading seq and size only where they are numbers: a row of a damaged or
@@ -301,7 +324,8 @@ bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
     const bool hasFile = st.isInteger(1);
     const uint64_t seq = static_cast<uint64_t>(st.integer(1));
     const uint64_t size = st.isInteger(2) ? static_cast<uint64_t>(std::max<int64_t>(st.integer(2), 0)) : 0;
-    Statement del(db_, "DELETE FROM responses WHERE rowid = ?");
+    static constexpr const char* kDelete = "DELETE FROM responses WHERE rowid = ?";
+    Statement del(db_, statementSlotLocked(kDelete), kDelete);
     del.bind(1, rowid);
     if (!del.done()) return false;
     std::error_code ec;
@@ -312,7 +336,9 @@ bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
 
 std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string& url) {
     if (!db_) return std::nullopt;
-    Statement st(db_, "SELECT seq, status, response_url, headers, size, stored FROM responses WHERE url = ?");
+    static constexpr const char* kSelect =
+        "SELECT seq, status, response_url, headers, size, stored FROM responses WHERE url = ?";
+    Statement st(db_, statementSlotLocked(kSelect), kSelect);
     st.bind(1, url);
     if (!st.row()) return std::nullopt;
     // A row of the wrong form (a damaged or foreign index) is dropped like a missing body.
@@ -339,9 +365,10 @@ bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSC
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [k, v] : cached.response.allHeaderFields.fields()) headers.push_back({k, v});
     removeDiskEntryLocked(url);
-    Statement st(db_,
-                 "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?)");
+    static constexpr const char* kInsert =
+        "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?)";
+    Statement st(db_, statementSlotLocked(kInsert), kInsert);
     st.bind(1, url)
         .bind(2, static_cast<int64_t>(seq))
         .bind(3, cached.response.statusCode)

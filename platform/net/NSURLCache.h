@@ -24,6 +24,7 @@
 #include "platform/net/NSURLRequest.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class NSURLCache {
 public:
@@ -90,6 +91,8 @@ private:
     // Also counts a change for look-ups that read the disk meanwhile.
     void removeFromMemoryLocked(const std::string& url);
     bool exec(const char* sql);
+    // Where the statement of this SQL text (a literal: the key is its address) stays prepared.
+    sqlite3_stmt*& statementSlotLocked(const char* sql);
     // Writes the deferred answers of the moment: bodies without the lock, then every index row
     // in one transaction.
     void writeDeferred();
@@ -110,6 +113,7 @@ private:
     mutable std::mutex dbMu_;
     std::string folder_;
     sqlite3* db_ = nullptr;
+    std::map<const char*, sqlite3_stmt*> statements_;
     std::atomic<bool> hasIndex_{false};
     std::atomic<uint64_t> diskCapacity_;
     uint64_t diskUsage_ = 0;
