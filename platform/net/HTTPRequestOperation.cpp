@@ -496,6 +496,9 @@ void HTTPRequestOperation::ended() {
         executing_ = false;
         finished_ = true;
         if (cancelled_) return;
+        // Ended without an outcome (libcurl could not take the transfer at all): a failure, never
+        // an empty success.
+        if (!response_ && !error_) error_ = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
     }
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
     yv::RunLoop::main().post([self] { self->deliver(); });
