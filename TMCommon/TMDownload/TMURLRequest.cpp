@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/OperationQueue.h"
@@ -133,11 +134,9 @@ void TMURLRequest::runInQueue(const std::shared_ptr<TMNetworkQueue>& queue) {
         auto cached = downloadCache->cachedResponseForURL(URL_);
         if (cached && cached->isFreshAt(NSDateNow())) {
             // Answered from the disk, but still after this call, as a transfer would be.
-            std::weak_ptr<TMURLRequest> weak = self<TMURLRequest>();
-            yv::RunLoop::main().post([weak, copy = std::move(*cached)] {
-                if (auto self = weak.lock(); self && !self->cancelled_ && !self->finished_)
-                    self->finishWithCachedResponse(copy);
-            });
+            yv::RunLoop::main().post(yv::weakBind(this, [copy = std::move(*cached)](TMURLRequest& request) {
+                if (!request.cancelled_ && !request.finished_) request.finishWithCachedResponse(copy);
+            }));
             return;
         }
         staleCopy_ = std::move(cached);
@@ -164,14 +163,10 @@ void TMURLRequest::sendAttempt() {
 
     auto operation = HTTPRequestOperation::operationWithRequest(std::move(request));
     operation->setAcceptableStatusCodes(everyStatus());
-    std::weak_ptr<TMURLRequest> weak = self<TMURLRequest>();
     operation->setCompletionBlockWithSuccess(
-        [weak](const std::shared_ptr<HTTPRequestOperation>& op, const std::vector<uint8_t>& data) {
-            if (auto self = weak.lock()) self->attemptSucceeded(op, data);
-        },
-        [weak](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
-            if (auto self = weak.lock()) self->attemptFailed(error);
-        });
+        yv::weakBind(this, &TMURLRequest::attemptSucceeded),
+        yv::weakBind(this, [](TMURLRequest& request, const std::shared_ptr<HTTPRequestOperation>&,
+                              const NSError& error) { request.attemptFailed(error); }));
     operation_ = operation;
     ++attempts_;
     queue->transferQueue()->addOperation(operation);

@@ -1,5 +1,6 @@
 #include "TMCommon/TMModel/TMDataProvider.h"
 
+#include <cassert>
 #include <string_view>
 
 #include "TMCommon/TMHelpers/TMLog.h"
@@ -34,6 +35,21 @@ std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string
     return object;
 }
 
+void TMReadAnswerInBackground(const TMClassInfo* cls, std::shared_ptr<yv::DateFormatter> dateFormatter,
+                              std::vector<uint8_t> bytes, std::function<void(TMAnswer)> done) {
+    yv::ParsePool::shared().post(
+        [cls, dateFormatter = std::move(dateFormatter), bytes = std::move(bytes), done = std::move(done)]() mutable {
+            const std::string_view text = TMBytesAsText(bytes);
+            // Logged here, off the main thread, and without a copy of the answer.
+            TMLogDebug("XML data to parse:%.*s", static_cast<int>(text.size()), text.data());
+            TMAnswer answer;
+            answer.object = TMReadAnswer(cls, text, std::move(dateFormatter), answer.error);
+            answer.bytes = std::move(bytes);
+            yv::RunLoop::main().post(
+                [answer = std::move(answer), done = std::move(done)]() mutable { done(std::move(answer)); });
+        });
+}
+
 NSError TMZeroByteResourceError(const std::string& url) {
     return NSURLErrorMake(kTMURLErrorZeroByteResource, url, "The server returned an empty answer.");
 }
@@ -54,162 +70,90 @@ std::string TMDataProvider::URLEncodedURLByURIAndParams(const std::string& URI, 
 }
 
 void TMDataProvider::createRequest() {
-    setFullURL(URLEncodedURLByURIAndParams(URI(), params()));
-    auto manager = TMHTTPRequestOperationManager::manager();
-    manager->setupManager();
-    setRequest(std::move(manager));
+    fullURL_ = URLEncodedURLByURIAndParams(URI_, params_);
+    request_ = TMHTTPRequestOperationManager::manager();
+    request_->setupManager();
 }
 
-void TMDataProvider::handleAnswer(const std::vector<uint8_t>& bytes, const std::string& URL) {
+void TMDataProvider::handleAnswer(std::vector<uint8_t> bytes, const std::string& URL) {
     if (bytes.empty()) {
         TMLogWarn("Request succeeded but no response data got.");
         callDelegateFinishLoadWithError(TMZeroByteResourceError(URL));
         return;
     }
-    parseInBackground(bytes);
-}
-
-void TMDataProvider::parseInBackground(std::vector<uint8_t> bytes) {
-    auto self = this->self<TMDataProvider>();
-    if (!self) return;
-    yv::ParsePool::shared().post([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
+    parseXML(std::move(bytes));
 }
 
 void TMDataProvider::startRefresh() {
+    assert(yv::RunLoop::main().isMainThread());
     auto self = this->self<TMDataProvider>();
     if (!self) return;  // only providers owned by a shared_ptr can outlive their start
     createRequest();
-    auto manager = request();
-    const std::string url = fullURL();
-    manager->GET(
+    const std::string url = fullURL_;
+    request_->GET(
         url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
-            self->handleAnswer(bytes, url);
+        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
+            self->handleAnswer(std::move(bytes), url);
         },
         [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
             self->callDelegateFinishLoadWithError(error);
         });
-    setIsLoading(true);
+    isLoading_ = true;
 }
 
 void TMDataProvider::startRetrieve(bool useCache) {
+    assert(yv::RunLoop::main().isMainThread());
     auto self = this->self<TMDataProvider>();
     if (!self) return;
     createRequest();
-    auto manager = request();
-    const std::string url = fullURL();
-    manager->GETWithCache(
+    const std::string url = fullURL_;
+    request_->GETWithCache(
         url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
-            self->handleAnswer(bytes, url);
+        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
+            self->handleAnswer(std::move(bytes), url);
         },
         [self, useCache](const std::shared_ptr<HTTPRequestOperation>& operation, const NSError& error) {
             if (useCache) {
                 auto cached = NSURLCache::sharedURLCache()->cachedResponseForRequest(operation->request());
                 if (cached && !cached->data.empty()) {
-                    self->parseInBackground(std::move(cached->data));
+                    self->parseXML(std::move(cached->data));
                     return;
                 }
             }
             self->callDelegateFinishLoadWithError(error);
         });
-    setIsLoading(true);
+    isLoading_ = true;
 }
 
-void TMDataProvider::parseXML(const std::vector<uint8_t>& bytes) {
-    const std::string_view text = TMBytesAsText(bytes);
-    TMLogDebug("XML data to parse:%s", std::string(text).c_str());
-    setData(bytes);
-    std::optional<NSError> error;
-    auto object = TMReadAnswer(dataObjectClass(), text, dateFormatter(), error);
-    if (error) {
-        callDelegateFinishLoadWithError(*error);
-        return;
-    }
-    callDelegateFinishLoadWithData(std::move(object));
+void TMDataProvider::parseXML(std::vector<uint8_t> bytes) {
+    assert(yv::RunLoop::main().isMainThread());
+    auto self = this->self<TMDataProvider>();
+    if (!self) return;
+    TMReadAnswerInBackground(dataObjectClass_, dateFormatter_, std::move(bytes), [self](TMAnswer answer) {
+        self->data_ = std::move(answer.bytes);
+        self->finishLoad(answer.error, answer.object);
+    });
 }
 
 void TMDataProvider::callDelegateFinishLoadWithError(const NSError& error) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    yv::RunLoop::main().post([self, error] {
-        self->setIsLoading(false);
-        if (auto delegate = self->delegate()) delegate->modelDidFinishLoadWithError(self.get(), error);
-    });
+    yv::RunLoop::main().post([self, error] { self->finishLoad(error, nullptr); });
 }
 
 void TMDataProvider::callDelegateFinishLoadWithData(std::shared_ptr<TMSerializable> object) {
     auto self = this->self<TMDataProvider>();
     if (!self) return;
-    yv::RunLoop::main().post([self, object = std::move(object)] {
-        self->setIsLoading(false);
-        if (auto delegate = self->delegate()) delegate->modelDidFinishLoadWithResult(self.get(), object);
-    });
+    yv::RunLoop::main().post([self, object = std::move(object)] { self->finishLoad(std::nullopt, object); });
 }
 
-// ---- fields ----
-
-std::string TMDataProvider::URI() const {
-    std::lock_guard lk(mu_);
-    return URI_;
-}
-void TMDataProvider::setURI(std::string URI) {
-    std::lock_guard lk(mu_);
-    URI_ = std::move(URI);
-}
-TMParams TMDataProvider::params() const {
-    std::lock_guard lk(mu_);
-    return params_;
-}
-void TMDataProvider::setParams(TMParams params) {
-    std::lock_guard lk(mu_);
-    params_ = std::move(params);
-}
-const TMClassInfo* TMDataProvider::dataObjectClass() const {
-    std::lock_guard lk(mu_);
-    return dataObjectClass_;
-}
-void TMDataProvider::setDataObjectClass(const TMClassInfo* cls) {
-    std::lock_guard lk(mu_);
-    dataObjectClass_ = cls;
-}
-std::shared_ptr<TMDataProviderDelegate> TMDataProvider::delegate() const {
-    std::lock_guard lk(mu_);
-    return delegate_.lock();
-}
-void TMDataProvider::setDelegate(const std::shared_ptr<TMDataProviderDelegate>& delegate) {
-    std::lock_guard lk(mu_);
-    delegate_ = delegate;
-}
-std::vector<uint8_t> TMDataProvider::data() const {
-    std::lock_guard lk(mu_);
-    return data_;
-}
-void TMDataProvider::setData(std::vector<uint8_t> data) {
-    std::lock_guard lk(mu_);
-    data_ = std::move(data);
-}
-std::shared_ptr<yv::DateFormatter> TMDataProvider::dateFormatter() const {
-    std::lock_guard lk(mu_);
-    return dateFormatter_;
-}
-void TMDataProvider::setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) {
-    std::lock_guard lk(mu_);
-    dateFormatter_ = std::move(formatter);
-}
-std::shared_ptr<TMHTTPRequestOperationManager> TMDataProvider::request() const {
-    std::lock_guard lk(mu_);
-    return request_;
-}
-void TMDataProvider::setRequest(std::shared_ptr<TMHTTPRequestOperationManager> request) {
-    std::lock_guard lk(mu_);
-    request_ = std::move(request);
-}
-std::string TMDataProvider::fullURL() const {
-    std::lock_guard lk(mu_);
-    return fullURL_;
-}
-void TMDataProvider::setFullURL(std::string URL) {
-    std::lock_guard lk(mu_);
-    fullURL_ = std::move(URL);
+void TMDataProvider::finishLoad(const std::optional<NSError>& error, const std::shared_ptr<TMSerializable>& object) {
+    assert(yv::RunLoop::main().isMainThread());
+    isLoading_ = false;
+    auto delegate = this->delegate();
+    if (!delegate) return;
+    if (error)
+        delegate->modelDidFinishLoadWithError(this, *error);
+    else
+        delegate->modelDidFinishLoadWithResult(this, object);
 }

@@ -15,17 +15,18 @@
 // The answer class of the convenience forms is the class registered as
 // "YVStatusContainerObject" (looked up by name when the submitter is made).
 //
-// Threads: made and started on the main thread or on a serial queue of a composer; the POST
-// runs on its manager's queue; the answer is parsed on a thread of its own; delivery is on the
-// main thread. `isLoading` is atomic, the other fields are guarded.
+// Threads: a submitter belongs to one thread at a time, and has no locks. It is made and
+// started on the main thread, or made, filled and started by a composer on a serial queue of
+// its own, which then leaves it alone: from the start on it belongs to the main thread, where
+// its answer arrives (the request's hand-over through the queues orders the two). The answer's
+// bytes travel by value to the background reader (TMReadAnswerInBackground); the outcome is
+// delivered on the main thread.
 //
 // A 2xx answer without any bytes reaches the delegate as an error (NSURLErrorDomain,
 // kTMURLErrorZeroByteResource) instead of leaving the submitter loading for ever.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,45 +84,50 @@ public:
 
     static std::string URLEncodedURLByURIAndParams(const std::string& URI, const TMParams& params);
 
-    // Reads the answer and delivers the outcome; runs on the calling thread.
-    virtual void parseXML(const std::vector<uint8_t>& bytes);
+    // Has the bytes read off the main thread and delivers the outcome on the main thread; the
+    // bytes are not kept. Called on the main thread (the answer's success calls it); a subclass
+    // may look at the bytes first.
+    virtual void parseXML(std::vector<uint8_t> bytes);
+    // Deliver on the main thread (queued; may be called from any thread).
     void callDelegateFinishLoadWithError(const NSError& error);
     void callDelegateFinishLoadWithData(std::shared_ptr<TMSerializable> object);
 
-    // ---- fields ----
-    std::string URI() const;
-    void setURI(std::string URI);
-    const TMClassInfo* dataObjectClass() const;
-    void setDataObjectClass(const TMClassInfo* cls);
-    TMParams params() const;
-    void setParams(TMParams params);
-    std::vector<DataPart> dataParams() const;
-    void setDataParams(std::vector<DataPart> parts);
-    std::vector<PathPart> dataPathParams() const;
-    void setDataPathParams(std::vector<PathPart> parts);
-    std::optional<std::string> name() const;
-    void setName(std::optional<std::string> name);
-    std::vector<std::string> msgParams() const;
-    void setMsgParams(std::vector<std::string> values);
-    std::vector<std::vector<uint8_t>> msgDataParams() const;
-    void setMsgDataParams(std::vector<std::vector<uint8_t>> parts);
-    bool isLoading() const { return isLoading_.load(); }
-    void setIsLoading(bool loading) { isLoading_.store(loading); }
+    // ---- fields (the owning thread, see above) ----
+    const std::string& URI() const { return URI_; }
+    void setURI(std::string URI) { URI_ = std::move(URI); }
+    const TMClassInfo* dataObjectClass() const { return dataObjectClass_; }
+    void setDataObjectClass(const TMClassInfo* cls) { dataObjectClass_ = cls; }
+    const TMParams& params() const { return params_; }
+    void setParams(TMParams params) { params_ = std::move(params); }
+    const std::vector<DataPart>& dataParams() const { return dataParams_; }
+    void setDataParams(std::vector<DataPart> parts) { dataParams_ = std::move(parts); }
+    const std::vector<PathPart>& dataPathParams() const { return dataPathParams_; }
+    void setDataPathParams(std::vector<PathPart> parts) { dataPathParams_ = std::move(parts); }
+    const std::optional<std::string>& name() const { return name_; }
+    void setName(std::optional<std::string> name) { name_ = std::move(name); }
+    const std::vector<std::string>& msgParams() const { return msgParams_; }
+    void setMsgParams(std::vector<std::string> values) { msgParams_ = std::move(values); }
+    const std::vector<std::vector<uint8_t>>& msgDataParams() const { return msgDataParams_; }
+    void setMsgDataParams(std::vector<std::vector<uint8_t>> parts) { msgDataParams_ = std::move(parts); }
+    bool isLoading() const { return isLoading_; }
+    void setIsLoading(bool loading) { isLoading_ = loading; }
     // Nothing in the application sets it: answers are read with the reader's default format.
-    std::shared_ptr<yv::DateFormatter> dateFormatter() const;
-    void setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter);
-    std::shared_ptr<TMFormDataSubmiterDelegate> delegate() const;
-    void setDelegate(const std::shared_ptr<TMFormDataSubmiterDelegate>& delegate);
-    std::shared_ptr<TMHTTPRequestOperationManager> request() const;
-    void setRequest(std::shared_ptr<TMHTTPRequestOperationManager> request);
-    std::string fullURL() const;
-    void setFullURL(std::string URL);
+    const std::shared_ptr<yv::DateFormatter>& dateFormatter() const { return dateFormatter_; }
+    void setDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) { dateFormatter_ = std::move(formatter); }
+    std::shared_ptr<TMFormDataSubmiterDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<TMFormDataSubmiterDelegate>& delegate) { delegate_ = delegate; }
+    const std::shared_ptr<TMHTTPRequestOperationManager>& request() const { return request_; }
+    void setRequest(std::shared_ptr<TMHTTPRequestOperationManager> request) { request_ = std::move(request); }
+    const std::string& fullURL() const { return fullURL_; }
+    void setFullURL(std::string URL) { fullURL_ = std::move(URL); }
 
 protected:
-    void appendMsgData(std::vector<uint8_t> bytes);
+    void appendMsgData(std::vector<uint8_t> bytes) { msgDataParams_.push_back(std::move(bytes)); }
 
 private:
-    mutable std::mutex mu_;
+    // Main thread: `isLoading` false, then the delegate hears the error or the answer.
+    void finishLoad(const std::optional<NSError>& error, const std::shared_ptr<TMSerializable>& object);
+
     std::string URI_;
     const TMClassInfo* dataObjectClass_ = nullptr;
     TMParams params_;
@@ -130,7 +136,7 @@ private:
     std::optional<std::string> name_;
     std::vector<std::string> msgParams_;
     std::vector<std::vector<uint8_t>> msgDataParams_;
-    std::atomic<bool> isLoading_{false};
+    bool isLoading_ = false;
     std::shared_ptr<yv::DateFormatter> dateFormatter_;
     std::weak_ptr<TMFormDataSubmiterDelegate> delegate_;
     std::shared_ptr<TMHTTPRequestOperationManager> request_;

@@ -44,14 +44,9 @@ void TMMessageCenter::observeKeyboard() {
     auto me = self<TMMessageCenter>();
     if (!me) return;
     observing_ = true;
-    std::weak_ptr<TMMessageCenter> weak = me;
     auto& nc = NSNotificationCenter::defaultCenter();
-    nc.addObserver(me, UIKeyboardWillShowNotification, [weak](const NSNotification& note) {
-        if (auto c = weak.lock()) c->keyboardWillAppear(note);
-    });
-    nc.addObserver(me, UIKeyboardWillHideNotification, [weak](const NSNotification& note) {
-        if (auto c = weak.lock()) c->keyboardWillDisappear(note);
-    });
+    nc.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(me, &TMMessageCenter::keyboardWillAppear));
+    nc.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(me, &TMMessageCenter::keyboardWillDisappear));
 }
 
 // ---- queuing ----
@@ -102,40 +97,33 @@ void TMMessageCenter::showMessage() {
 }
 
 void TMMessageCenter::showAnimation() {
-    const uint64_t generation = ++generation_;
-    std::weak_ptr<TMMessageCenter> weak = weakSelf<TMMessageCenter>();
+    steps_.cancel();
     auto view = msgView_;
     UIView::animateWithDuration(
-        std::ceil(msgTime_ / 5), 0, 0, [view] { view->setAlpha(1); },
-        [weak, generation](bool) {
-            auto c = weak.lock();
-            if (!c || c->generation_ != generation) return;
-            if (!c->isShowLoading_) c->fadeAnimation();
-        });
+        std::ceil(msgTime_ / 5), 0, 0, [view] { view->setAlpha(1); }, steps_.bind(this, [](TMMessageCenter& c) {
+            if (!c.isShowLoading_) c.fadeAnimation();
+        }));
 }
 
 void TMMessageCenter::fadeAnimation() {
-    const uint64_t generation = generation_;
-    std::weak_ptr<TMMessageCenter> weak = weakSelf<TMMessageCenter>();
+    // The fade belongs to the toast that showed: its own start did not cancel the steps.
     auto view = msgView_;
     UIView::animateWithDuration(
         std::ceil(msgTime_ / 5), std::ceil(3 * msgTime_ / 5), 0, [view] { view->setAlpha(0); },
-        [weak, generation](bool finished) {
-            auto c = weak.lock();
-            if (!c || c->generation_ != generation) return;
-            if (c->isShowLoading_) return;
-            c->msgView_->removeFromSuperview();
+        steps_.bind(this, [](TMMessageCenter& c, bool finished) {
+            if (c.isShowLoading_) return;
+            c.msgView_->removeFromSuperview();
             if (finished) {
-                c->showMessage();
+                c.showMessage();
             } else {
                 // Taken off the screen from outside: the next toast starts afresh.
-                c->isShowing_ = false;
+                c.isShowing_ = false;
             }
-        });
+        }));
 }
 
 void TMMessageCenter::cancelAnimations() {
-    ++generation_;
+    steps_.cancel();
     if (auto window = currentKeyWindow()) window->layer()->removeAllAnimations();
     msgView_->removeFromSuperview();
     isShowing_ = false;
@@ -157,10 +145,8 @@ void TMMessageCenter::sendMessageWithLoading(const std::string& message, double 
     cancelAllMessage();
     showLoading();
     if (blockTime != 0) {
-        std::weak_ptr<TMMessageCenter> weak = weakSelf<TMMessageCenter>();
-        blockTimer_ = NSTimer::scheduledTimerWithTimeInterval(blockTime, false, [weak](NSTimer&) {
-            if (auto c = weak.lock()) c->dissmissLoading();
-        });
+        blockTimer_ = NSTimer::scheduledTimerWithTimeInterval(blockTime, false,
+                                                              yv::weakBind(this, &TMMessageCenter::dissmissLoading));
     }
 }
 
@@ -193,8 +179,8 @@ void TMMessageCenter::dissmissLoadingWithMessage(const std::string& message, std
     isShowLoading_ = false;
     msgView_->stopLoading();
 
+    steps_.cancel();
     if (message.empty() && !image) {
-        ++generation_;
         msgView_->removeFromSuperview();
         showMessage();
         return;
@@ -203,8 +189,6 @@ void TMMessageCenter::dissmissLoadingWithMessage(const std::string& message, std
     msgView_->setMsgText(message);
     msgView_->setMsgImage(image);
     msgTime_ = kDefaultDuration;
-    const uint64_t generation = ++generation_;
-    std::weak_ptr<TMMessageCenter> weak = weakSelf<TMMessageCenter>();
     auto view = msgView_;
     UIView::animateWithDuration(
         1.0, 0, UIViewAnimationOptionCurveLinear,
@@ -212,15 +196,9 @@ void TMMessageCenter::dissmissLoadingWithMessage(const std::string& message, std
             view->setMsgText(message);
             view->setMsgImage(image);
         },
-        [weak, generation](bool) {
-            auto c = weak.lock();
-            if (!c || c->generation_ != generation) return;
-            yv::RunLoop::main().postDelayed(1.0, [weak, generation] {
-                auto c = weak.lock();
-                if (!c || c->generation_ != generation) return;
-                c->fadeAnimation();
-            });
-        });
+        steps_.bind(this, [](TMMessageCenter& c) {
+            yv::RunLoop::main().postDelayed(1.0, c.steps_.bind(&c, &TMMessageCenter::fadeAnimation));
+        }));
 }
 
 // ---- the keyboard ----

@@ -20,6 +20,7 @@
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/foundation/NSTimer.h"
+#include "platform/foundation/WeakBind.h"
 
 class UIWindow;
 struct NSNotification;
@@ -79,9 +80,9 @@ private:
     std::shared_ptr<TMMessageView> msgView_;
     double msgTime_ = kDefaultDuration;
     bool observing_ = false;
-    // Every start of a toast, cancel or loading toast begins a new generation; completions and
-    // delayed steps of an older one do nothing.
-    uint64_t generation_ = 0;
+    // The completions and delayed steps of the toast on screen. Every start of a toast, cancel or
+    // end of the loading toast cancels it, so the steps of an older toast do nothing.
+    yv::CancelScope steps_;
     std::weak_ptr<UIWindow> blockedWindow_;
     std::shared_ptr<NSTimer> blockTimer_;
 };

@@ -4,19 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/clients/CLLocation.h"
 #include "platform/foundation/NSObject.h"
 
 class YVLocationObject;
-
-// A location fix as the platform reports it (the coordinate in degrees). Stands in until the
-// location client of the platform layer provides its own.
-struct CLLocationCoordinate2D {
-    double latitude = 0;
-    double longitude = 0;
-};
-struct CLLocation {
-    CLLocationCoordinate2D coordinate;
-};
 
 class YVLocationManager : public NSObject {
 public:

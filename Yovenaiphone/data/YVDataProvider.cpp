@@ -20,9 +20,9 @@ bool YVDataProvider::tryTestData() {
     auto self = this->self<YVDataProvider>();
     if (!self) return true;
     std::vector<uint8_t> bytes(text->begin(), text->end());
-    yv::RunLoop::main().postDelayed(kTestDataDelay, [self, bytes = std::move(bytes)]() mutable {
-        yv::runInBackground([self, bytes = std::move(bytes)] { self->parseXML(bytes); });
-    });
+    // parseXML reads them off the main thread.
+    yv::RunLoop::main().postDelayed(kTestDataDelay,
+                                    [self, bytes = std::move(bytes)]() mutable { self->parseXML(std::move(bytes)); });
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
 
     // A canned answer text instead of the network; none in this application.
     virtual std::optional<std::string> testData();
-    // True when testData gave a text: its bytes are then parsed 2 seconds later on a background
-    // thread; no request is made and isLoading is not set.
+    // True when testData gave a text: its bytes go to parseXML 2 seconds later (read off the main
+    // thread like an answer); no request is made and isLoading is not set.
     bool tryTestData();
 
     void startRefresh() override;

@@ -16,13 +16,7 @@ std::shared_ptr<YVDataSubmitter> YVDataSubmitter::createWithURIAndMutipleParams(
 }
 
 void YVDataSubmitter::addDataForKey(std::vector<uint8_t> data, const std::string& key) {
-    std::lock_guard lk(partsMutex_);
     dataParams_.emplace_back(key, std::move(data));
-}
-
-std::vector<YVDataSubmitter::DataPart> YVDataSubmitter::dataParams() const {
-    std::lock_guard lk(partsMutex_);
-    return dataParams_;
 }
 
 void YVDataSubmitter::createRequest() {
@@ -30,16 +24,12 @@ void YVDataSubmitter::createRequest() {
     if (!self) return;
     const std::string url = URLEncodedURLByURIAndParams(URI(), {});
     setFullURL(url);
-    auto manager = HTTPRequestOperationManager::manager();
-    {
-        std::lock_guard lk(partsMutex_);
-        plainRequest_ = manager;
-    }
-    const auto parts = dataParams();
-    manager->POST(
+    plainRequest_ = HTTPRequestOperationManager::manager();
+    // The block runs inside POST, while the request is built.
+    plainRequest_->POST(
         url, params().sortedByKey(),
-        [&parts](MultipartFormData& form) {
-            for (const auto& [key, bytes] : parts) form.appendPartWithFormData(bytes, key);
+        [this](MultipartFormData& form) {
+            for (const auto& [key, bytes] : dataParams_) form.appendPartWithFormData(bytes, key);
         },
         [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
             self->handleAnswer(bytes, url);

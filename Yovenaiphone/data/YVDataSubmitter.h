@@ -5,7 +5,6 @@
 // provider's. No screen uses it.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +27,7 @@ public:
 
     // addData:forKey:
     void addDataForKey(std::vector<uint8_t> data, const std::string& key);
-    std::vector<DataPart> dataParams() const;
+    const std::vector<DataPart>& dataParams() const { return dataParams_; }
 
     // Sends the POST (fields in ascending order of their names, then each pair as a text part
     // named by its key) and hands the answer to the provider's reading and delivery.
@@ -38,7 +37,6 @@ public:
     void startRetrieve(bool useCache) override;
 
 private:
-    mutable std::mutex partsMutex_;
     std::vector<DataPart> dataParams_;
     std::shared_ptr<HTTPRequestOperationManager> plainRequest_;
 };

@@ -5,6 +5,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -108,20 +109,18 @@ void YVLoadingCoverManager::dismissLoadingWithContent(const std::string& text) {
     auto cover = loadingView;
     auto ring = indicatorCircle;
     auto logo = indicatorBG;
-    std::weak_ptr<YVLoadingCoverManager> weakManager = weakSelf<YVLoadingCoverManager>();
-    std::weak_ptr<UIView> weakCover = cover;
+    std::weak_ptr<UIView> shown = cover;
     UIView::animateWithDuration(
         1.0, 1.5, UIViewAnimationOptionCurveLinear,
         [ring, logo] {
             ring->setAlpha(0);
             logo->setAlpha(0);
         },
-        [weakManager, weakCover](bool) {
-            auto manager = weakManager.lock();
-            auto shown = weakCover.lock();
+        yv::weakBind(this, [shown](YVLoadingCoverManager& manager) {
             // Only the cover this call showed goes; one shown since by another request stays.
-            if (manager && shown && manager->loadingView == shown) manager->dismissLoading();
-        });
+            auto cover = shown.lock();
+            if (cover && manager.loadingView == cover) manager.dismissLoading();
+        }));
 }
 
 void YVLoadingCoverManager::showIdiomLoading() {

@@ -1,56 +1,102 @@
 #include "platform/foundation/Config.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Files.h"
 
 namespace {
-void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
-    auto text = [&](std::string& field) {
-        if (v.is_string()) field = v.get<std::string>();
-    };
-    if (key == "apiServer")
-        text(c.apiServer);
-    else if (key == "productionPath")
-        text(c.productionPath);
-    else if (key == "testPath")
-        text(c.testPath);
-    else if (key == "cookieDomain")
-        text(c.cookieDomain);
-    else if (key == "reachabilityHost")
-        text(c.reachabilityHost);
-    else if (key == "checksumSalt")
-        text(c.checksumSalt);
-    else if (key == "qqAppId")
-        text(c.qqAppId);
-    else if (key == "wechatAppId")
-        text(c.wechatAppId);
-    else if (key == "wechatAppSecret")
-        text(c.wechatAppSecret);
-    else if (key == "accountClientId")
-        text(c.accountClientId);
-    else if (key == "debugAccessCode")
-        text(c.debugAccessCode);
-    else if (key == "riddleScoreKey")
-        text(c.riddleScoreKey);
-    else if (key == "pictureHosts") {
-        if (v.is_array()) {
-            c.pictureHosts.clear();
-            for (auto& h : v)
-                if (h.is_string()) c.pictureHosts.push_back(h.get<std::string>());
-        } else if (v.is_string()) {
-            c.pictureHosts.clear();
-            std::string s = v.get<std::string>(), cur;
-            for (char ch : s + ",") {
-                if (ch == ',') {
-                    if (!cur.empty()) c.pictureHosts.push_back(cur);
-                    cur.clear();
-                } else
-                    cur.push_back(ch);
-            }
+// One row per setting: its key in the YV_CONFIG file (and, as YV_UPPER_SNAKE, in the environment)
+// and the member it sets. Exactly one member pointer of a row is set. "pictureHosts" is a list
+// and is read apart.
+struct Setting {
+    const char* key;
+    std::string yv::AppConfig::*text;
+    bool yv::AppConfig::*flag;
+    double yv::AppConfig::*number;
+};
+
+constexpr Setting kSettings[] = {
+    {"apiServer", &yv::AppConfig::apiServer, nullptr, nullptr},
+    {"productionPath", &yv::AppConfig::productionPath, nullptr, nullptr},
+    {"testPath", &yv::AppConfig::testPath, nullptr, nullptr},
+    {"cookieDomain", &yv::AppConfig::cookieDomain, nullptr, nullptr},
+    {"reachabilityHost", &yv::AppConfig::reachabilityHost, nullptr, nullptr},
+    {"checksumSalt", &yv::AppConfig::checksumSalt, nullptr, nullptr},
+    {"qqAppId", &yv::AppConfig::qqAppId, nullptr, nullptr},
+    {"wechatAppId", &yv::AppConfig::wechatAppId, nullptr, nullptr},
+    {"wechatAppSecret", &yv::AppConfig::wechatAppSecret, nullptr, nullptr},
+    {"accountClientId", &yv::AppConfig::accountClientId, nullptr, nullptr},
+    {"debugAccessCode", &yv::AppConfig::debugAccessCode, nullptr, nullptr},
+    {"riddleScoreKey", &yv::AppConfig::riddleScoreKey, nullptr, nullptr},
+    {"appScheme", &yv::AppConfig::appScheme, nullptr, nullptr},
+    {"qqBundleId", &yv::AppConfig::qqBundleId, nullptr, nullptr},
+    {"wechatBundleId", &yv::AppConfig::wechatBundleId, nullptr, nullptr},
+    {"qqInstalled", nullptr, &yv::AppConfig::qqInstalled, nullptr},
+    {"wechatInstalled", nullptr, &yv::AppConfig::wechatInstalled, nullptr},
+    {"qqDemoAccount", &yv::AppConfig::qqDemoAccount, nullptr, nullptr},
+    {"qqDemoPassword", &yv::AppConfig::qqDemoPassword, nullptr, nullptr},
+    {"demoLatitude", nullptr, nullptr, &yv::AppConfig::demoLatitude},
+    {"demoLongitude", nullptr, nullptr, &yv::AppConfig::demoLongitude},
+    {"locationServicesEnabled", nullptr, &yv::AppConfig::locationServicesEnabled, nullptr},
+    {"locationPermission", &yv::AppConfig::locationPermission, nullptr, nullptr},
+    {"cameraPermission", &yv::AppConfig::cameraPermission, nullptr, nullptr},
+    {"photosPermission", &yv::AppConfig::photosPermission, nullptr, nullptr},
+    {"cameraAvailable", nullptr, &yv::AppConfig::cameraAvailable, nullptr},
+    {"notificationsAllowed", nullptr, &yv::AppConfig::notificationsAllowed, nullptr},
+    {"speechServer", &yv::AppConfig::speechServer, nullptr, nullptr},
+    {"microphoneWavFile", &yv::AppConfig::microphoneWavFile, nullptr, nullptr},
+};
+
+void setFlag(bool& field, const nlohmann::json& v) {
+    if (v.is_boolean())
+        field = v.get<bool>();
+    else if (v.is_string()) {
+        const auto s = v.get<std::string>();
+        if (s == "1" || s == "true" || s == "yes") field = true;
+        if (s == "0" || s == "false" || s == "no") field = false;
+    }
+}
+
+void setNumber(double& field, const nlohmann::json& v) {
+    if (v.is_number())
+        field = v.get<double>();
+    else if (v.is_string()) {
+        const auto s = v.get<std::string>();
+        char* end = nullptr;
+        const double d = std::strtod(s.c_str(), &end);
+        if (!s.empty() && end && *end == '\0' && std::isfinite(d)) field = d;
+    }
+}
+
+void setPictureHosts(yv::AppConfig& c, const nlohmann::json& v) {
+    if (v.is_array()) {
+        c.pictureHosts.clear();
+        for (auto& h : v)
+            if (h.is_string()) c.pictureHosts.push_back(h.get<std::string>());
+    } else if (v.is_string()) {
+        c.pictureHosts.clear();
+        std::string s = v.get<std::string>(), cur;
+        for (char ch : s + ",") {
+            if (ch == ',') {
+                if (!cur.empty()) c.pictureHosts.push_back(cur);
+                cur.clear();
+            } else
+                cur.push_back(ch);
         }
+    }
+}
+
+void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
+    if (key == "pictureHosts") return setPictureHosts(c, v);
+    for (const Setting& s : kSettings) {
+        if (key != s.key) continue;
+        if (s.text && v.is_string()) c.*s.text = v.get<std::string>();
+        if (s.flag) setFlag(c.*s.flag, v);
+        if (s.number) setNumber(c.*s.number, v);
+        return;
     }
 }
 
@@ -73,11 +119,11 @@ void loadInto(yv::AppConfig& target) {
                 for (auto it = j.begin(); it != j.end(); ++it) apply(target, it.key(), it.value());
         }
     }
-    for (const char* key :
-         {"apiServer", "productionPath", "testPath", "cookieDomain", "reachabilityHost", "checksumSalt", "qqAppId",
-          "wechatAppId", "wechatAppSecret", "accountClientId", "debugAccessCode", "riddleScoreKey", "pictureHosts"}) {
+    auto fromEnvironment = [&](const char* key) {
         if (const char* v = std::getenv(envName(key).c_str()); v && *v) apply(target, key, std::string(v));
-    }
+    };
+    for (const Setting& s : kSettings) fromEnvironment(s.key);
+    fromEnvironment("pictureHosts");
 }
 }  // namespace
 

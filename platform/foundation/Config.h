@@ -21,6 +21,32 @@ struct AppConfig {
     std::string debugAccessCode = "2016";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
+    // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.
+    // The demo service's stand-in answers under "/speech/".
+    std::string speechServer = "http://127.0.0.1:18080/speech/";
+    // WAV file the microphone plays when no capture device is used (16-bit PCM, any rate and
+    // channel count); empty: the microphone hears a quiet room.
+    std::string microphoneWavFile;
+
+    // The outside clients' stand-ins (platform/clients) and their demo defaults.
+    std::string appScheme = "yovena";                   // the application's own URL scheme
+    std::string qqBundleId = "demo.qq.client";          // QQ, as the source of the URLs it opens
+    std::string wechatBundleId = "demo.wechat.client";  // WeChat, likewise
+    bool qqInstalled = true;
+    bool wechatInstalled = false;
+    std::string qqDemoAccount = "10001";        // the account the QQ stand-in signs in with its consent screen
+    std::string qqDemoPassword = "yovena2016";  // the password the QQ stand-in's accounts accept
+    // The device's position: Zhongguancun, Beijing, one of the places of the demo content.
+    double demoLatitude = 39.9836;
+    double demoLongitude = 116.3164;
+    bool locationServicesEnabled = true;
+    // Privacy permissions: "notDetermined" (asked on first use, the user allows), "restricted",
+    // "denied" or "authorized".
+    std::string locationPermission = "authorized";
+    std::string cameraPermission = "authorized";
+    std::string photosPermission = "authorized";
+    bool cameraAvailable = true;
+    bool notificationsAllowed = true;  // the user's notification switch in the system settings
 
     std::string productionBaseURL() const { return apiServer + productionPath; }
     std::string testBaseURL() const { return apiServer + testPath; }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json userInfo)
+#include "platform/foundation/WeakBind.h"
+
+NSTimer::NSTimer(double interval, bool repeats, Block block, yv::JSONHolder userInfo)
     : interval_(interval > 0.0001 ? interval : 0.0001),
       repeats_(repeats),
       block_(std::move(block)),
@@ -10,14 +12,24 @@ NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json user
 
 NSTimer::~NSTimer() = default;
 
+std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(double interval, bool repeats, Block block) {
+    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), nullptr));
+}
+
 std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(double interval, bool repeats, Block block,
-                                                        nlohmann::json userInfo) {
-    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), std::move(userInfo)));
+                                                        const nlohmann::json& userInfo) {
+    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), userInfo));
+}
+
+std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block) {
+    auto t = timerWithTimeInterval(interval, repeats, std::move(block));
+    t->addToRunLoop();
+    return t;
 }
 
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block,
-                                                                 nlohmann::json userInfo) {
-    auto t = timerWithTimeInterval(interval, repeats, std::move(block), std::move(userInfo));
+                                                                 const nlohmann::json& userInfo) {
+    auto t = timerWithTimeInterval(interval, repeats, std::move(block), userInfo);
     t->addToRunLoop();
     return t;
 }
@@ -31,10 +43,7 @@ void NSTimer::addToRunLoop() {
 
 void NSTimer::schedule(double due) {
     due_ = due;
-    std::weak_ptr<NSTimer> weak = self<NSTimer>();
-    pending_ = yv::RunLoop::main().postAt(due, [weak] {
-        if (auto t = weak.lock()) t->tick();
-    });
+    pending_ = yv::RunLoop::main().postAt(due, yv::weakBind(this, &NSTimer::tick));
 }
 
 void NSTimer::tick() {

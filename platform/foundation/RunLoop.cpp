@@ -1,7 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <csignal>
-#include <list>
 
 #include "platform/foundation/ParsePool.h"
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -366,7 +367,7 @@ bool HTTPRequestOperation::Exchange::exchangeEnded(CURL* easy, int curlCode) {
     // Redirects.
     const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     auto location = headers.value("Location");
-    if (isRedirect && location && !location->empty()) {
+    if (isRedirect && request.HTTPShouldFollowRedirects && location && !location->empty()) {
         const bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
         auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
         auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;
@@ -481,25 +482,36 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
     }
     auto self = std::dynamic_pointer_cast<HTTPRequestOperation>(weak_from_this().lock());
     if (!self) {  // not owned by a shared_ptr: nothing could hold it while it runs
-        std::lock_guard lk(mu_);
-        executing_ = false;
-        finished_ = true;
+        {
+            std::lock_guard lk(mu_);
+            executing_ = false;
+            finished_ = true;
+        }
+        finishedChanged_.notify_all();
         return false;
     }
     yv::HTTPTransferLoop::shared().add(std::make_shared<Exchange>(std::move(self), std::move(whenEnded)));
     return true;
 }
 
+void HTTPRequestOperation::waitUntilFinished() const {
+    std::unique_lock lk(mu_);
+    finishedChanged_.wait(lk, [&] { return finished_; });
+}
+
 void HTTPRequestOperation::ended() {
+    bool cancelled;
     {
         std::lock_guard lk(mu_);
         executing_ = false;
         finished_ = true;
-        if (cancelled_) return;
+        cancelled = cancelled_;
         // Ended without an outcome (libcurl could not take the transfer at all): a failure, never
         // an empty success.
-        if (!response_ && !error_) error_ = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
+        if (!cancelled && !response_ && !error_) error_ = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
     }
+    finishedChanged_.notify_all();
+    if (cancelled) return;
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
     yv::RunLoop::main().post([self] { self->deliver(); });
 }

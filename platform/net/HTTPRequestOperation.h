@@ -25,9 +25,11 @@
 // Cookies: the Cookie header comes from the shared cookie storage and Set-Cookie answers go into
 // it (per request, see NSURLRequest). libcurl's own cookie engine is never switched on.
 // Redirects are followed (up to 10) for GET and HEAD, and for POST answered with 301, 302 or 303
-// (which turn into a GET). A successful GET answer with a body goes to the shared URL cache
-// (in memory at once, to disk soon after, see NSURLCache::storeCachedResponseDeferred).
+// (which turn into a GET), unless the request's HTTPShouldFollowRedirects is off. A successful
+// GET answer with a body goes to the shared URL cache (in memory at once, to disk soon after, see
+// NSURLCache::storeCachedResponseDeferred).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +77,11 @@ public:
     // start their next operation from it. An operation starts at most once: a later start()
     // does nothing, never calls its `whenEnded` and returns false.
     bool start(std::function<void()> whenEnded = {});
+    // Blocks the calling thread until the operation has finished (also when it was cancelled or
+    // was never started by a shared_ptr owner); its response(), responseData() and error() are
+    // complete from then on. For work that runs requests one after another on a thread of its
+    // own; never call it on the main thread (the outcome is delivered there).
+    void waitUntilFinished() const;
 
     explicit HTTPRequestOperation(NSURLRequest request);
     ~HTTPRequestOperation() override;
@@ -94,6 +101,7 @@ private:
     std::atomic<bool> cancelled_{false};
 
     mutable std::mutex mu_;
+    mutable std::condition_variable finishedChanged_;
     bool executing_ = false;
     bool finished_ = false;
     bool started_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIView.h"
@@ -204,20 +205,17 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::
     Entry e;
     e.key = k;
     e.anim = copy;
-    std::weak_ptr<CALayer> w = self<CALayer>();
-    e.startTask = yv::RunLoop::main().postDelayed(std::max(0.0, copy->startTime - now), [w, copy] {
-        auto l = w.lock();
-        if (!l) return;
-        bool present =
-            std::any_of(l->animations_.begin(), l->animations_.end(), [&](const Entry& x) { return x.anim == copy; });
-        if (!present) return;
-        if (auto d = copy->delegate.lock()) d->animationDidStart(copy.get());
-    });
+    e.startTask =
+        yv::RunLoop::main().postDelayed(std::max(0.0, copy->startTime - now), yv::weakBind(this, [copy](CALayer& l) {
+                                            bool present = std::any_of(l.animations_.begin(), l.animations_.end(),
+                                                                       [&](const Entry& x) { return x.anim == copy; });
+                                            if (!present) return;
+                                            if (auto d = copy->delegate.lock()) d->animationDidStart(copy.get());
+                                        }));
     double end = copy->startTime + copy->activeDuration();
     if (std::isfinite(end)) {
-        e.endTask = yv::RunLoop::main().postAt(end, [w, copy] {
-            if (auto l = w.lock()) l->animationReachedEnd(copy);
-        });
+        e.endTask =
+            yv::RunLoop::main().postAt(end, yv::weakBind(this, [copy](CALayer& l) { l.animationReachedEnd(copy); }));
     }
     animations_.push_back(std::move(e));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIAlertPresenter.h"
@@ -130,15 +131,12 @@ void UIActionSheet::present() {
     CGRect start = target;
     start.origin.y = UIScreen::mainScreen()->bounds().size.height;
     setFrame(start);
-    std::weak_ptr<UIActionSheet> w = keep;
     UIView::animateWithDuration(
         kAnimationDuration, 0, UIViewAnimationOptionAllowUserInteraction | UIViewAnimationOptionCurveEaseOut,
-        [keep, target] { keep->setFrame(target); },
-        [w](bool) {
-            auto s = w.lock();
-            if (!s || !s->visible_) return;
-            if (auto d = s->delegate()) d->didPresentActionSheet(s.get());
-        });
+        [keep, target] { keep->setFrame(target); }, yv::weakBind(keep, [](UIActionSheet& sheet) {
+            if (!sheet.visible_) return;
+            if (auto d = sheet.delegate()) d->didPresentActionSheet(&sheet);
+        }));
 }
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>&) { present(); }
@@ -173,7 +171,7 @@ void UIActionSheet::buttonTapped(UIButton* sender) {
     dismissWithClickedButtonIndex(index, true);
 }
 
-void UIActionSheet::dimmingTapped() {
+void UIActionSheet::dimmingTapped(yv::Badge<UIAlertDimmingView>) {
     if (!visible_ || cancelButtonIndex_ < 0 || cancelButtonIndex_ >= numberOfButtons()) return;
     auto keep = self<UIActionSheet>();
     if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(this, cancelButtonIndex_);

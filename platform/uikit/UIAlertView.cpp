@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -20,7 +21,7 @@ public:
     void tapped() {
         auto boxes = uikit_internal::presentedOverlays();
         if (boxes.empty()) return;
-        if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(boxes.back())) sheet->dimmingTapped();
+        if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(boxes.back())) sheet->dimmingTapped({});
     }
 };
 
@@ -201,18 +202,16 @@ void UIAlertView::show() {
     uikit_internal::presentOverlay(keep);
     setAlpha(0);
     setTransform(CGAffineTransformMakeScale(1.2, 1.2));
-    std::weak_ptr<UIAlertView> w = keep;
     UIView::animateWithDuration(
         kAnimationDuration, 0, UIViewAnimationOptionAllowUserInteraction,
         [keep] {
             keep->setAlpha(1);
             keep->setTransform(CGAffineTransformIdentity);
         },
-        [w](bool) {
-            auto a = w.lock();
-            if (!a || !a->visible_) return;
-            if (auto d = a->delegate()) d->didPresentAlertView(a.get());
-        });
+        yv::weakBind(keep, [](UIAlertView& alert) {
+            if (!alert.visible_) return;
+            if (auto d = alert.delegate()) d->didPresentAlertView(&alert);
+        }));
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int64_t buttonIndex, bool animated) {

@@ -1,12 +1,16 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
+#include "platform/uikit/UISDLWindow.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -24,7 +28,10 @@ void UIApplication::resetForTesting() {
     app->idleTimerDisabled_ = false;
     app->openedURLs_.clear();
     app->urlHandler_ = nullptr;
-    app->registeredForRemote_ = false;
+    app->system_.reset();
+    app->runsInWindow_ = false;
+    app->tokenDelivered_ = false;
+    app->notificationsAllowed_ = true;
     app->remoteTypes_ = UIRemoteNotificationTypeNone;
     app->userSettings_ = {};
     app->remoteRequests_ = 0;
@@ -34,6 +41,7 @@ void UIApplication::resetForTesting() {
     app->ignoringInteraction_ = 0;
     if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();
     uikit_internal::resetAppearance();
+    UIToolbar::resetForTesting();
     uikit_internal::resetTouchState();
     uikit_internal::resetAnimationState();
     uikit_internal::resetInputAndAlertState();
@@ -55,18 +63,18 @@ std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
     return out;
 }
 
-void UIApplication::windowBecameVisible(UIWindow* window) {
+void UIApplication::windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window) {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
-void UIApplication::windowHidden(UIWindow* window) { std::erase(windows_, window); }
+void UIApplication::windowHidden(yv::Badge<UIWindow>, UIWindow* window) { std::erase(windows_, window); }
 
-void UIApplication::windowGone(UIWindow* window) {
+void UIApplication::windowGone(yv::Badge<UIWindow>, UIWindow* window) {
     std::erase(windows_, window);
     if (keyWindow_ == window) keyWindow_ = nullptr;
 }
 
-void UIApplication::windowBecameKey(UIWindow* window) {
+void UIApplication::windowBecameKey(yv::Badge<UIWindow>, UIWindow* window) {
     if (keyWindow_ == window) return;
     UIWindow* old = keyWindow_;
     keyWindow_ = window;
@@ -91,6 +99,7 @@ CGRect UIApplication::statusBarFrame() const {
 
 bool UIApplication::canOpenURL(const std::string& url) const {
     if (urlHandler_) return urlHandler_(url);
+    if (system_) return system_->canOpenURL(url);
     auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
@@ -103,35 +112,44 @@ bool UIApplication::canOpenURL(const std::string& url) const {
 
 bool UIApplication::openURL(const std::string& url) {
     openedURLs_.push_back(url);
+    if (urlHandler_) return urlHandler_(url);
+    if (auto system = system_) return system->openURL(url);
     return canOpenURL(url);
 }
 
 // ---- remote notifications ----
 
+UIRemoteNotificationType UIApplication::enabledRemoteNotificationTypes() const {
+    return notificationsAllowed_ ? remoteTypes_ : UIRemoteNotificationTypeNone;
+}
+
+UIUserNotificationSettings UIApplication::currentUserNotificationSettings() const {
+    if (notificationsAllowed_) return userSettings_;
+    return UIUserNotificationSettings::settingsForTypes(UIUserNotificationTypeNone, userSettings_.categories);
+}
+
 void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType types) {
     remoteTypes_ = types;
-    registeredForRemote_ = true;
     ++remoteRequests_;
+    if (auto system = system_) system->remoteNotificationRegistrationRequested();
 }
 
 void UIApplication::registerUserNotificationSettings(const UIUserNotificationSettings& settings) {
     userSettings_ = settings;
-    std::weak_ptr<UIApplication> w = self<UIApplication>();
-    yv::RunLoop::main().post([w, settings] {
-        auto app = w.lock();
-        if (!app) return;
-        if (auto d = app->delegate_) d->applicationDidRegisterUserNotificationSettings(app.get(), settings);
-    });
+    yv::RunLoop::main().post(yv::weakBind(this, [settings](UIApplication& app) {
+        if (auto d = app.delegate_) d->applicationDidRegisterUserNotificationSettings(&app, settings);
+    }));
 }
 
 void UIApplication::registerForRemoteNotifications() {
-    registeredForRemote_ = true;
     remoteTypes_ = userSettings_.types;
     ++remoteRequests_;
+    if (auto system = system_) system->remoteNotificationRegistrationRequested();
 }
 
 void UIApplication::deliverDeviceToken(const std::vector<uint8_t>& token) {
     auto keep = self<UIApplication>();
+    tokenDelivered_ = true;
     if (auto d = delegate_) d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(this, token);
 }
 
@@ -158,12 +176,25 @@ namespace {
 void post(const std::string& name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 }  // namespace
 
+bool UIApplication::simulateLaunch() { return simulateLaunch(nullptr); }
+
 bool UIApplication::simulateLaunch(const nlohmann::json& options) {
     auto keep = self<UIApplication>();
     state_ = UIApplicationState::Inactive;
     bool ok = true;
     if (auto d = delegate_) ok = d->applicationDidFinishLaunchingWithOptions(this, options);
     post(UIApplicationDidFinishLaunchingNotification);
+    // The platform hands the launch URL on only when the launch accepted it.
+    if (ok && options.is_object()) {
+        auto url = options.find(UIApplicationLaunchOptionsURLKey);
+        if (url != options.end() && url->is_string()) {
+            auto source = options.find(UIApplicationLaunchOptionsSourceApplicationKey);
+            auto annotation = options.find(UIApplicationLaunchOptionsAnnotationKey);
+            simulateOpenURL(url->get<std::string>(),
+                            source != options.end() && source->is_string() ? source->get<std::string>() : "",
+                            annotation != options.end() ? *annotation : nlohmann::json());
+        }
+    }
     simulateBecomeActive();
     return ok;
 }
@@ -228,10 +259,44 @@ void UIApplication::simulateRemoteNotification(const nlohmann::json& userInfo, b
     if (auto d = delegate_) d->applicationDidReceiveRemoteNotification(this, userInfo);
 }
 
+bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication) {
+    return simulateOpenURL(url, sourceApplication, nullptr);
+}
+
 bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication,
                                     const nlohmann::json& annotation) {
     auto keep = self<UIApplication>();
-    auto d = delegate_;
-    if (!d) return false;
-    return d->applicationOpenURLSourceApplicationAnnotation(this, url, sourceApplication, annotation);
+    const bool fromBackground = state_ == UIApplicationState::Background;
+    if (fromBackground) {
+        if (auto d = delegate_) d->applicationWillEnterForeground(this);
+        post(UIApplicationWillEnterForegroundNotification);
+        state_ = UIApplicationState::Inactive;
+    }
+    bool handled = false;
+    if (auto d = delegate_)
+        handled = d->applicationOpenURLSourceApplicationAnnotation(this, url, sourceApplication, annotation);
+    if (fromBackground) simulateBecomeActive();
+    return handled;
+}
+
+nlohmann::json UIApplication::launchOptionsFromArguments(int argc, char** argv) {
+    nlohmann::json options;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string name = argv[i] ? argv[i] : "";
+        if (name == "--open-url")
+            options[UIApplicationLaunchOptionsURLKey] = argv[++i] ? argv[i] : "";
+        else if (name == "--source-application")
+            options[UIApplicationLaunchOptionsSourceApplicationKey] = argv[++i] ? argv[i] : "";
+    }
+    return options;
+}
+
+int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window) {
+    auto app = UIApplication::sharedApplication();
+    app->setDelegate(std::move(delegate));
+    app->setRunsInWindow(window);
+    app->simulateLaunch(UIApplication::launchOptionsFromArguments(argc, argv));
+    if (window) return runSDLWindow();
+    yv::RunLoop::main().runUntilIdle();
+    return 0;
 }

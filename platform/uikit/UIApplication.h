@@ -3,36 +3,31 @@
 // and its transitions, the icon badge, opened URLs, remote-notification registration, the
 // status bar flags and event delivery.
 //
-// Stand-ins for the system: URLs opened are recorded and answered by a handler (default: web,
-// phone, mail and message addresses open, other schemes have no application); remote
-// registration is recorded and answered when a test or the demo run calls
-// deliverDeviceToken / failRemoteRegistration; state changes and notifications arriving are
-// driven by the simulate... operations, which call the delegate and post the platform's
-// notifications in the platform's order.
+// Stand-ins for the system: what happens outside the process (opening a URL in another
+// application, the push service answering a registration) is asked of the installed
+// UIApplicationSystem (the outside-client stand-ins install one, see
+// platform/clients/PlatformClients.h). Without one, URLs opened are recorded and answered by a
+// fixed rule (web, phone, mail and message addresses open, other schemes have no application)
+// and a registration is answered only when a test calls deliverDeviceToken /
+// failRemoteRegistration. State changes, notifications arriving and URLs coming in are driven
+// by the simulate... operations, which call the delegate and post the platform's notifications
+// in the platform's order.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UIResponder.h"
 
 class UIWindow;
 class UIEvent;
 class UIApplication;
-
-enum class UIApplicationState { Active = 0, Inactive, Background };
-enum class UIInterfaceOrientation {
-    Unknown = 0,
-    Portrait = 1,
-    PortraitUpsideDown = 2,
-    LandscapeLeft = 4,
-    LandscapeRight = 3
-};
-enum class UIStatusBarAnimation { None = 0, Fade, Slide };
 
 using UIRemoteNotificationType = uint32_t;
 inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeNone = 0;
@@ -62,6 +57,27 @@ inline const std::string UIApplicationDidBecomeActiveNotification = "UIApplicati
 inline const std::string UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 inline const std::string UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
+
+// Launch options: the URL the application was opened with (with its source application and
+// annotation), or the remote notification whose tap started it.
+inline const std::string UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+inline const std::string UIApplicationLaunchOptionsSourceApplicationKey =
+    "UIApplicationLaunchOptionsSourceApplicationKey";
+inline const std::string UIApplicationLaunchOptionsAnnotationKey = "UIApplicationLaunchOptionsAnnotationKey";
+inline const std::string UIApplicationLaunchOptionsRemoteNotificationKey =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+// What the system does outside the application's process.
+class UIApplicationSystem {
+public:
+    virtual ~UIApplicationSystem() = default;
+    virtual bool canOpenURL(const std::string& url) = 0;
+    // Hands the URL to the application that opens it; true when one did.
+    virtual bool openURL(const std::string& url) = 0;
+    // After each registration for remote notifications: the push service answers later, through
+    // deliverDeviceToken or failRemoteRegistration on the main thread.
+    virtual void remoteNotificationRegistrationRequested() {}
+};
 
 // The application delegate; every operation is optional.
 class UIApplicationDelegate {
@@ -109,25 +125,38 @@ public:
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
 
+    // The system outside the process (null: the fixed rules above).
+    std::shared_ptr<UIApplicationSystem> system() const { return system_; }
+    void setSystem(std::shared_ptr<UIApplicationSystem> system) { system_ = std::move(system); }
+    // True while the application shows in the SDL window (UIApplicationMain with a window):
+    // only then do opened web addresses reach the desktop's browser and sounds play aloud.
+    bool runsInWindow() const { return runsInWindow_; }
+    void setRunsInWindow(bool window) { runsInWindow_ = window; }
+
     // URLs.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-    // Answers canOpenURL and openURL; null restores the default.
+    // Answers canOpenURL and openURL before the system; null restores the system's answers.
     void setURLHandler(std::function<bool(const std::string& url)> handler) { urlHandler_ = std::move(handler); }
 
     // Remote notifications.
     void registerForRemoteNotificationTypes(UIRemoteNotificationType types);
     void registerUserNotificationSettings(const UIUserNotificationSettings& settings);
     void registerForRemoteNotifications();
-    bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
-    UIRemoteNotificationType enabledRemoteNotificationTypes() const { return remoteTypes_; }
-    UIUserNotificationSettings currentUserNotificationSettings() const { return userSettings_; }
+    // Registered once a device token has come and while the user allows notifications; the
+    // enabled types and the current settings read as none while the user does not.
+    bool isRegisteredForRemoteNotifications() const { return tokenDelivered_ && notificationsAllowed_; }
+    UIRemoteNotificationType enabledRemoteNotificationTypes() const;
+    UIUserNotificationSettings currentUserNotificationSettings() const;
     // How many times registration was asked for (tests).
     int remoteRegistrationRequests() const { return remoteRequests_; }
     // The system's answers: the token (or an error) reaches the delegate.
     void deliverDeviceToken(const std::vector<uint8_t>& token);
     void failRemoteRegistration(const NSError& error);
+    // The user's notification switch for this application in the system settings.
+    bool userNotificationsAllowed() const { return notificationsAllowed_; }
+    void setUserNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }
 
     // Status bar.
     bool isStatusBarHidden() const { return statusBarHidden_; }
@@ -151,7 +180,11 @@ public:
     bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
     // Life cycle, as the system drives it.
-    bool simulateLaunch(const nlohmann::json& options = nullptr);  // didFinishLaunching, then becomes active
+    // didFinishLaunching with the options (none, or the given ones); when it answers true and the
+    // options carry a URL, the delegate's openURL with the URL's source application and
+    // annotation; then the application becomes active.
+    bool simulateLaunch();
+    bool simulateLaunch(const nlohmann::json& options);
     void simulateResignActive();
     void simulateEnterBackground();  // resign active (when active), then enter background
     void simulateEnterForeground();  // will enter foreground, then become active
@@ -162,19 +195,27 @@ public:
     // opened it) the application first enters the foreground, receives it while inactive and
     // then becomes active.
     void simulateRemoteNotification(const nlohmann::json& userInfo, bool openedFromBackground = false);
-    // Another application opens a URL of ours.
+    // Another application opens a URL of ours: from the background the application first
+    // comes to the foreground, receives the URL while inactive and then becomes active. Answers
+    // what the delegate answers (false without a delegate).
+    bool simulateOpenURL(const std::string& url, const std::string& sourceApplication);
     bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
-                         const nlohmann::json& annotation = nullptr);
+                         const nlohmann::json& annotation);
+    // The launch options of a command line: "--open-url URL" opens the application with that
+    // URL, "--source-application ID" names the application that opened it. Null when neither
+    // is given.
+    static nlohmann::json launchOptionsFromArguments(int argc, char** argv);
 
-    // Internal: windows register when they become visible.
-    void windowBecameVisible(UIWindow* window);
-    void windowHidden(UIWindow* window);
-    void windowBecameKey(UIWindow* window);
-    void windowGone(UIWindow* window);
-    UIWindow* keyWindowPointer() const { return keyWindow_; }
+    // Windows register when they become visible, hidden or key, and when they go.
+    void windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window);
+    void windowHidden(yv::Badge<UIWindow>, UIWindow* window);
+    void windowBecameKey(yv::Badge<UIWindow>, UIWindow* window);
+    void windowGone(yv::Badge<UIWindow>, UIWindow* window);
+    UIWindow* keyWindowPointer(yv::Badge<UIWindow>) const { return keyWindow_; }
 
-    // Back to a fresh application (tests): no delegate, no windows, active, no badge, no URLs,
-    // no registration, status bar shown; also clears appearance proxies and touch state.
+    // Back to a fresh application (tests): no delegate, no system, no windows, active, no badge,
+    // no URLs, no registration, notifications allowed, status bar shown; also clears appearance
+    // proxies and touch state.
     static void resetForTesting();
 
 private:
@@ -186,7 +227,10 @@ private:
     bool idleTimerDisabled_ = false;
     std::vector<std::string> openedURLs_;
     std::function<bool(const std::string&)> urlHandler_;
-    bool registeredForRemote_ = false;
+    std::shared_ptr<UIApplicationSystem> system_;
+    bool runsInWindow_ = false;
+    bool tokenDelivered_ = false;
+    bool notificationsAllowed_ = true;
     UIRemoteNotificationType remoteTypes_ = UIRemoteNotificationTypeNone;
     UIUserNotificationSettings userSettings_;
     int remoteRequests_ = 0;
@@ -196,7 +240,8 @@ private:
     int ignoringInteraction_ = 0;
 };
 
-// The process entry: makes the delegate the application's, launches it and runs the main run
-// loop, in the SDL window when `window` is true (see UISDLWindow.h), otherwise until the run
-// loop has nothing left to do. Returns the exit code.
+// The process entry: makes the delegate the application's, launches it with the launch options
+// of the command line (launchOptionsFromArguments) and runs the main run loop, in the SDL
+// window when `window` is true (see UISDLWindow.h), otherwise until the run loop has nothing
+// left to do. Returns the exit code.
 int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window = false);

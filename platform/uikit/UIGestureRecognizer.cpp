@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -263,7 +264,7 @@ void UIGestureRecognizer::resetIfFinished() {
     }
 }
 
-void UIGestureRecognizer::detachedFromView() {
+void UIGestureRecognizer::detachedFromView(yv::Badge<UIView>) {
     if (active(state_)) setState(UIGestureRecognizerState::Cancelled);
     pending_ = UIGestureRecognizerState::Possible;
     if (state_ != UIGestureRecognizerState::Possible) {
@@ -309,16 +310,14 @@ void UITapGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
         setState(UIGestureRecognizerState::Recognized);
         return;
     }
-    std::weak_ptr<UITapGestureRecognizer> w = self<UITapGestureRecognizer>();
-    timer_ = yv::RunLoop::main().postDelayed(kTapInterval, [w] {
-        auto g = w.lock();
-        if (!g) return;
-        g->timer_ = 0;
-        if (g->state() == UIGestureRecognizerState::Possible && g->touches_.empty()) {
-            g->setState(UIGestureRecognizerState::Failed);
-            uikit_internal::recognizerStateChanged(*g);
-        }
-    });
+    timer_ =
+        yv::RunLoop::main().postDelayed(kTapInterval, yv::weakBind(this, [](UITapGestureRecognizer& g) {
+                                            g.timer_ = 0;
+                                            if (g.state() == UIGestureRecognizerState::Possible && g.touches_.empty()) {
+                                                g.setState(UIGestureRecognizerState::Failed);
+                                                uikit_internal::recognizerStateChanged(g);
+                                            }
+                                        }));
 }
 
 void UITapGestureRecognizer::reset() {
@@ -341,17 +340,15 @@ void UILongPressGestureRecognizer::touchesBegan(const UITouchSet&, UIEvent*) {
     }
     if (static_cast<int>(touches_.size()) != numberOfTouchesRequired) return;
     start_ = centroid();
-    std::weak_ptr<UILongPressGestureRecognizer> w = self<UILongPressGestureRecognizer>();
     yv::RunLoop::main().cancel(timer_);
-    timer_ = yv::RunLoop::main().postDelayed(minimumPressDuration, [w] {
-        auto g = w.lock();
-        if (!g) return;
-        g->timer_ = 0;
-        if (g->state() == UIGestureRecognizerState::Possible && !g->touches_.empty()) {
-            g->setState(UIGestureRecognizerState::Began);
-            uikit_internal::recognizerStateChanged(*g);
-        }
-    });
+    timer_ = yv::RunLoop::main().postDelayed(
+        minimumPressDuration, yv::weakBind(this, [](UILongPressGestureRecognizer& g) {
+            g.timer_ = 0;
+            if (g.state() == UIGestureRecognizerState::Possible && !g.touches_.empty()) {
+                g.setState(UIGestureRecognizerState::Began);
+                uikit_internal::recognizerStateChanged(g);
+            }
+        }));
 }
 
 void UILongPressGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {

@@ -87,7 +87,7 @@ void UINavigationController::finishPendingTransition() {
     if (!pending_) return;
     auto f = std::move(pending_);
     pending_ = nullptr;
-    ++pendingToken_;
+    pendingEnd_.cancel();
     f();
 }
 
@@ -104,7 +104,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     t->visible = visible;
     t->animated = animated;
     t->begin();
-    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility();
+    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility({});
 
     CGRect bounds = container_->bounds();
     auto toView = to ? to->view() : nullptr;
@@ -119,44 +119,41 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     }
     auto container = container_;
     // Held by the navigation controller while the slide runs: no strong reference back to it.
-    std::weak_ptr<UINavigationController> weakNav = keep;
-    auto finish = [weakNav, t, fromView, toView, container, bounds, to, animated, after] {
+    auto didShow = yv::weakBind(this, [to, animated](UINavigationController& nav) {
+        if (auto d = nav.delegate()) d->navigationControllerDidShowViewControllerAnimated(&nav, to.get(), animated);
+        if (auto tbc = nav.tabBarController()) tbc->updateTabBarVisibility({});
+    });
+    auto finish = [t, fromView, toView, container, bounds, after, didShow] {
         if (fromView && fromView != toView && fromView->superviewPointer() == container.get()) {
             fromView->removeFromSuperview();
             fromView->setFrame(bounds);
         }
         t->end();
         if (after) after();
-        auto nav = weakNav.lock();
-        if (!nav) return;
-        if (auto d = nav->delegate())
-            d->navigationControllerDidShowViewControllerAnimated(nav.get(), to.get(), animated);
-        if (auto tbc = nav->tabBarController()) tbc->updateTabBarVisibility();
+        didShow();
     };
     if (!(animated && visible && toView)) {
         finish();
         return;
     }
-    uint64_t token = ++pendingToken_;
+    pendingEnd_.cancel();
     pending_ = finish;
     double w = bounds.size.width;
     CGRect toStart = CGRectOffset(bounds, forward ? w : -w * 0.3, 0);
     CGRect fromEnd = CGRectOffset(bounds, forward ? -w * 0.3 : w, 0);
     toView->setFrame(toStart);
-    std::weak_ptr<UINavigationController> weak = keep;
     UIView::animateWithDuration(
         kTransitionDuration, 0, UIViewAnimationOptionCurveEaseInOut,
         [toView, fromView, bounds, fromEnd] {
             toView->setFrame(bounds);
             if (fromView) fromView->setFrame(fromEnd);
         },
-        [weak, token](bool) {
-            auto nav = weak.lock();
-            if (!nav || nav->pendingToken_ != token || !nav->pending_) return;
-            auto f = std::move(nav->pending_);
-            nav->pending_ = nullptr;
+        pendingEnd_.bind(this, [](UINavigationController& nav) {
+            if (!nav.pending_) return;
+            auto f = std::move(nav.pending_);
+            nav.pending_ = nullptr;
             f();
-        });
+        }));
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {

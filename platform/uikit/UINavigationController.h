@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -67,7 +68,7 @@ private:
     std::shared_ptr<UIView> container_;
     std::weak_ptr<UINavigationControllerDelegate> delegate_;
     std::function<void()> pending_;
-    uint64_t pendingToken_ = 0;
+    yv::CancelScope pendingEnd_;  // the animation's end of the pending transition
     bool barHidden_ = false;
     bool toolbarHidden_ = true;
 };

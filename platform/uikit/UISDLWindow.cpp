@@ -112,12 +112,3 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     SDL_Quit();
     return 0;
 }
-
-int UIApplicationMain(int, char**, std::shared_ptr<UIApplicationDelegate> delegate, bool window) {
-    auto app = UIApplication::sharedApplication();
-    app->setDelegate(std::move(delegate));
-    app->simulateLaunch();
-    if (window) return runSDLWindow();
-    yv::RunLoop::main().runUntilIdle();
-    return 0;
-}

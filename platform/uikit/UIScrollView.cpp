@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/UIApplication.h"
@@ -30,7 +31,7 @@ public:
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override {
         if (touches_.size() == touches.size())
             if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) {
-                sv->touchBegan();
+                sv->touchBegan({});
                 // The touch that stops a moving scroll view is not for the content.
                 if (sv->touchStoppedScrolling())
                     for (auto& t : touches) t->cancelledForView_ = true;
@@ -39,7 +40,7 @@ public:
     }
     void reset() override {
         UIPanGestureRecognizer::reset();
-        if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) sv->touchEndedWithoutDrag();
+        if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) sv->touchEndedWithoutDrag({});
     }
 };
 
@@ -186,10 +187,7 @@ void UIScrollView::startScrollAnimation(CGPoint target) {
 // Runs `step` one frame from now, replacing any step still pending.
 void UIScrollView::scheduleStep(void (UIScrollView::*step)()) {
     yv::RunLoop::main().cancel(stepTask_);
-    std::weak_ptr<UIScrollView> w = self<UIScrollView>();
-    stepTask_ = yv::RunLoop::main().postDelayed(kFrame, [w, step] {
-        if (auto sv = w.lock()) (sv.get()->*step)();
-    });
+    stepTask_ = yv::RunLoop::main().postDelayed(kFrame, yv::weakBind(this, step));
 }
 
 void UIScrollView::scrollAnimationStep() {
@@ -360,14 +358,14 @@ void UIScrollView::stopDeceleration() {
 
 // ---- touches ----
 
-void UIScrollView::touchBegan() {
+void UIScrollView::touchBegan(yv::Badge<UIScrollViewPanGestureRecognizer>) {
     touchStoppedScrolling_ = decelerating_ || animating_;
     stopDeceleration();
     stopScrollAnimation();
     tracking_ = true;
 }
 
-void UIScrollView::touchEndedWithoutDrag() {
+void UIScrollView::touchEndedWithoutDrag(yv::Badge<UIScrollViewPanGestureRecognizer>) {
     if (dragging_) return;
     tracking_ = false;
     if (decelerating_ || animating_ || zooming_) return;

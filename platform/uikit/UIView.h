@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIResponder.h"
@@ -23,6 +24,7 @@ class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
 class UIEvent;
+class NSLayoutConstraint;
 namespace yv {
 class Canvas;
 }
@@ -187,6 +189,15 @@ public:
     virtual CGSize sizeThatFits(CGSize size);
     void sizeToFit();
     virtual CGSize intrinsicContentSize();
+    // Layout constraints installed on this view (NSLayoutConstraint.h tells how they are solved).
+    void addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+    void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+    void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+    const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints() const { return constraints_; }
+    // True (the default): constraints never move this view, its frame is kept.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
 
     // Drawing. drawRect draws the view's own content with UIGraphicsGetCurrentContext().
     virtual void drawRect(const CGRect& rect) {}
@@ -195,6 +206,10 @@ public:
     virtual void drawAboveSubviews(const CGRect& rect) {}
     void setNeedsDisplay() {}
     void setNeedsDisplayInRect(const CGRect&) {}
+    // Draws this view and its subtree as shown at the run loop's time, scaled into `rect` of the
+    // current context (UIGraphics.h); false without a context. With afterScreenUpdates pending
+    // layout runs first.
+    bool drawViewHierarchyInRect(const CGRect& rect, bool afterScreenUpdates);
     // Ends editing of a first responder in this subtree.
     bool endEditing(bool force);
 
@@ -226,8 +241,8 @@ public:
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
 
-    // Internal: the controller owning this view as its root view.
-    void setViewControllerPointer(UIViewController* vc) { viewController_ = vc; }
+    // The controller owning this view as its root view (set by that controller).
+    void setViewControllerPointer(yv::Badge<UIViewController>, UIViewController* vc) { viewController_ = vc; }
 
 protected:
     // Called when the bounds size changed (after autoresizing the subviews).
@@ -244,7 +259,8 @@ private:
     void notifyDidMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow);
     CGPoint convertToSuperview(CGPoint p) const;
     CGPoint convertFromSuperview(CGPoint p) const;
-    void layoutSubtree(int depth);
+    void layoutSubtree();
+    void applyLayoutConstraints();  // NSLayoutConstraint.cpp
     void dump(std::string& out, int depth);
     size_t indexOfSubview(const UIView* view) const;
 
@@ -252,6 +268,7 @@ private:
     UIView* superview_ = nullptr;
     std::vector<std::shared_ptr<UIView>> subviews_;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     UIViewController* viewController_ = nullptr;
     UIColorRef tintColor_;
     int64_t tag_ = 0;
@@ -263,6 +280,7 @@ private:
     bool autoresizesSubviews_ = true;
     bool opaque_ = true;
     bool needsLayout_ = true;
+    bool translatesAutoresizingMask_ = true;
 };
 
 using UIViewRef = std::shared_ptr<UIView>;

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVAdoptProvider.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/data/providers/YVCommentProvider.h"
 #include "Yovenaiphone/data/providers/YVDailyProvider.h"
 #include "Yovenaiphone/data/providers/YVFeedBackProvider.h"
@@ -101,6 +102,13 @@ TEST_F(CatalogueOnTheWire, StartRulesUseTheStoredAnswerOnlyForReads) {
          false, true},
         {"question detail, offline", [] { return YVQuestionDetailProvider::createWithQusetionDetailID("9"); },
          "/front/q", false, true, false},
+        // The categories: the question box refreshes, the filter takes the stored answer offline.
+        {"categories for the question box, offline",
+         [] { return YVCategoryQuestionProvider::createCategory(kYVCategoriesForQuestionBox); }, "/front/categories",
+         false, true, true},
+        {"categories for the filter, offline",
+         [] { return YVCategoryQuestionProvider::createCategory(kYVCategoriesForFilterAndChoice); },
+         "/front/categories", false, true, false},
         {"comments are always refreshed",
          [] { return YVCommentProvider::createCommentWithQuestionIDWithAnswerID("1", "2"); }, "/front/comments", true,
          true, true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -29,7 +30,7 @@ const TMClassInfo& threadNotingClass() {
             gCreationThreads.push_back(std::this_thread::get_id());
             return std::make_shared<YVStatusContainerObject>();
         },
-        [] { return YVStatusContainerObject::classInfo().declarations(); });
+        YVStatusContainerObject::classInfo().declarations());
     return info;
 }
 }  // namespace
@@ -81,6 +82,21 @@ TEST_F(Provider, AnswerIsReadOnAThreadOfItsOwnAndDeliveredOnTheMainThread) {
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.path, "/front/questionhistory");
     EXPECT_EQ(r.rawQuery, "limit=20&beforeitem=a%20b");
+}
+
+TEST_F(Provider, TheReaderWorksOnWhatItWasHandedWhileTheScreenChangesTheProvider) {
+    // The provider stays on the main thread: changing it while its answer is read does not reach
+    // the reading thread, and the bytes are kept once the answer is back.
+    auto p = provider("unused");
+    const std::string xml = statusXML(0, "读");
+    p->parseXML(std::vector<uint8_t>(xml.begin(), xml.end()));
+    p->setDataObjectClass(&YVCommentContainerObject::classInfo());
+    p->setDateFormatter(nullptr);
+    EXPECT_TRUE(p->data().empty());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_TRUE(std::dynamic_pointer_cast<YVStatusContainerObject>(delegate->heard.result));
+    EXPECT_EQ(delegate->heard.message(), "读");
+    EXPECT_EQ(text(p->data()), xml);
 }
 
 TEST_F(Provider, FailuresReachTheDelegateAsErrors) {

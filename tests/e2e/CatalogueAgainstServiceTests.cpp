@@ -194,8 +194,10 @@ TEST_F(CatalogueAgainstService, EveryInitialiserReadsCleanlyIntoItsAnswerClass) 
         {"initWithQuerywording:withOffset:limit:",
          [](auto&) { return YVSearchProvider::createWithQuerywordingWithOffsetLimit("杭州西湖", 0, 20); }},
         {"initWithquery:", [](auto&) { return YVSmartProvider::createWithquery("北京"); }},
-        {"YVCategoryProvider initCategory", [](auto&) { return YVCategoryProvider::createCategory(); }},
-        {"YVCategoryQuestionProvider initCategory", [](auto&) { return YVCategoryQuestionProvider::createCategory(); }},
+        {"YVCategoryProvider initCategory",
+         [](auto&) { return YVCategoryProvider::createCategory(kYVCategoriesForQuestionBox); }},
+        {"YVCategoryQuestionProvider initCategory",
+         [](auto&) { return YVCategoryQuestionProvider::createCategory(kYVCategoriesForFilterAndChoice); }},
         {"initWithCategoryID:withOffset:limit:refrenceQid:",
          [](auto& i) {
              return YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("104", 0, 10,

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,25 +36,19 @@ struct Outcome {
     std::string describe() const;
 };
 
-// A form submitter that keeps the bytes of its answer, as a provider does in `data`.
+// A form submitter that keeps the bytes of its answer, as a provider does in `data` (on the
+// main thread, where parseXML is called).
 template <class Base>
 class Kept : public Base {
 public:
     using Base::Base;
-    void parseXML(const std::vector<uint8_t>& bytes) override {
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            bytes_ = bytes;
-        }
-        Base::parseXML(bytes);
+    void parseXML(std::vector<uint8_t> bytes) override {
+        bytes_ = bytes;
+        Base::parseXML(std::move(bytes));
     }
-    std::vector<uint8_t> keptBytes() const {
-        std::lock_guard<std::mutex> lock(mu_);
-        return bytes_;
-    }
+    const std::vector<uint8_t>& keptBytes() const { return bytes_; }
 
 private:
-    mutable std::mutex mu_;
     std::vector<uint8_t> bytes_;
 };
 using KeptSubmitter = Kept<TMFormDataSubmiter>;

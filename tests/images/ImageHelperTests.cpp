@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Yovenaiphone/data/UIImageResize.h"
 #include "Yovenaiphone/data/UIImageThumbnail.h"
 #include "Yovenaiphone/data/UIToolbarCustomBackground.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIToolbar.h"
 
 namespace {
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
@@ -228,8 +231,33 @@ TEST(ToolbarBackground, RepeatsThePictureFromTheTopLeftOverTheFrameSize) {
     // Without its picture the bar draws nothing.
     yv::CairoCanvas empty(4, 4, 1);
     drawToolbarBackgroundPattern(empty, {4, 4}, nullptr);
-    UIToolbarCustomBackgroundDrawRect(empty, CGRectMake(0, 0, 4, 4));
-    if (!UIImage::imageNamed(kToolbarBackgroundImageName)) {
-        EXPECT_EQ(opaqueBox(*empty.snapshot()), CGRectZero);
-    }
+    EXPECT_EQ(opaqueBox(*empty.snapshot()), CGRectZero);
+}
+
+TEST(ToolbarBackground, OnceInstalledAPlainToolbarDrawsTheBundledPictureAndNothingElse) {
+    auto picture = UIImage::imageNamed(kToolbarBackgroundImageName);
+    ASSERT_TRUE(picture) << "resources/ has the picture";
+    struct Restore {
+        ~Restore() { UIToolbar::resetForTesting(); }
+    } restore;
+    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(30, 500, 20, UIToolbar::kHeight));
+    auto own = yv::UIRender::snapshotView(*toolbar, 1);
+    UIToolbarCustomBackgroundInstall();  // as the application does at start
+    auto drawn = yv::UIRender::snapshotView(*toolbar, 1);
+    ASSERT_TRUE(own && drawn);
+    ASSERT_EQ(drawn->pixelWidth(), 20);
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+        return true;
+    };
+    int differing = 0;
+    for (int y = 0; y < drawn->pixelHeight(); ++y)
+        for (int x = 0; x < drawn->pixelWidth(); ++x) {
+            // Repeated from the bar's own top-left corner, whatever its place on the screen.
+            const uint32_t want = pixelAt(*picture, x % picture->pixelWidth(), y % picture->pixelHeight());
+            EXPECT_TRUE(near(pixelAt(*drawn, x, y), want)) << x << "," << y;
+            differing += near(pixelAt(*own, x, y), want) ? 0 : 1;
+        }
+    EXPECT_GT(differing, 0) << "the platform's own bar drawing is replaced";
 }

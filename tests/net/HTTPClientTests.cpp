@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "platform/foundation/Files.h"
@@ -323,6 +324,48 @@ TEST_F(HTTPClient_, DroppedManagerStillDeliversAndCancelledQueuedOperationNeverR
     yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(second->calls, 0);
     EXPECT_EQ(server.requestCountTo("/a"), 1u);  // only the first GET of /a
+}
+
+TEST_F(HTTPClient_, WaitUntilFinishedReturnsWithTheOutcomeComplete) {
+    server.on("/ok", testenv::TestServer::Reply::text("fine"));
+    server.on("/gone", testenv::TestServer::Reply::text("missing", 404));
+    server.on("/slow", testenv::TestServer::Reply::text("late").after(5));
+    struct Case {
+        const char* path;
+        bool cancelWhileRunning;
+        std::optional<int64_t> status;
+        bool failed;
+        const char* body;
+    } cases[] = {
+        {"/ok", false, 200, false, "fine"},
+        {"/gone", false, 404, true, "missing"},
+        {"/slow", true, std::nullopt, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url(c.path)));
+        const size_t before = server.requestCount();
+        // A worker thread running requests one after another, as the speech chunks do.
+        std::thread worker([&] {
+            op->start();
+            op->waitUntilFinished();
+        });
+        if (c.cancelWhileRunning) {
+            ASSERT_TRUE(server.waitForRequests(before + 1));
+            op->cancel();
+        }
+        worker.join();
+        EXPECT_TRUE(op->isFinished());
+        EXPECT_EQ(op->isCancelled(), c.cancelWhileRunning);
+        EXPECT_EQ(op->response() ? std::optional<int64_t>(op->response()->statusCode) : std::nullopt, c.status);
+        EXPECT_EQ(op->error().has_value(), c.failed);
+        EXPECT_EQ(text(op->responseData()), c.body);
+    }
+    // An operation that cannot run (not owned by a shared_ptr) never blocks its waiter.
+    HTTPRequestOperation unowned{NSURLRequest(server.url("/ok"))};
+    EXPECT_FALSE(unowned.start());
+    unowned.waitUntilFinished();
+    EXPECT_TRUE(unowned.isFinished());
 }
 
 TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {

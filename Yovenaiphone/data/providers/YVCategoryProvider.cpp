@@ -4,15 +4,16 @@
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
 
 template <class P>
-std::shared_ptr<P> YVCategoryProvider::makeCategory() {
-    return std::make_shared<P>("categories", TMParams{}, &YVCategoryContainerObject::classInfo(),
-                               YVStartRule::CachedWhenOffline);
+std::shared_ptr<P> YVCategoryProvider::makeCategory(YVStartRule startRule) {
+    return std::make_shared<P>("categories", TMParams{}, &YVCategoryContainerObject::classInfo(), startRule);
 }
 
-std::shared_ptr<YVCategoryProvider> YVCategoryProvider::createCategory() { return makeCategory<YVCategoryProvider>(); }
+std::shared_ptr<YVCategoryProvider> YVCategoryProvider::createCategory(YVStartRule startRule) {
+    return makeCategory<YVCategoryProvider>(startRule);
+}
 
-std::shared_ptr<YVCategoryQuestionProvider> YVCategoryQuestionProvider::createCategory() {
-    return makeCategory<YVCategoryQuestionProvider>();
+std::shared_ptr<YVCategoryQuestionProvider> YVCategoryQuestionProvider::createCategory(YVStartRule startRule) {
+    return makeCategory<YVCategoryQuestionProvider>(startRule);
 }
 
 std::shared_ptr<YVCategoryQuestionProvider> YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(

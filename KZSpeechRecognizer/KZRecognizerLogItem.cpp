@@ -1,0 +1,103 @@
+#include "KZSpeechRecognizer/KZRecognizerLogItem.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Text.h"
+
+namespace {
+struct LogState {
+    std::mutex mu;
+    std::optional<bool> debugOverride;
+    std::function<void(const std::string&)> observer;
+};
+LogState& logState() {
+    static LogState s;
+    return s;
+}
+
+void write(const std::string& line, bool toStandardError) {
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lk(logState().mu);
+        std::error_code ec;
+        const std::string path = KZRecognizerLogItem::logFilePath();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::ofstream(path, std::ios::app) << line << '\n';
+        observer = logState().observer;
+    }
+    if (toStandardError) std::cerr << "KZSpeechRecognizer: " << line << std::endl;
+    if (observer) observer(line);
+}
+}  // namespace
+
+std::string KZRecognizerLogItem::imei() {
+    static const std::string value = imeiFor(::identifierForVendor());
+    return value;
+}
+
+std::string KZRecognizerLogItem::imeiFor(const std::string& vendorIdentifier) {
+    if (vendorIdentifier.empty()) return "00000000";
+    std::string plain;
+    for (char c : vendorIdentifier)
+        if (c != '-') plain.push_back(c);
+    plain = yv::Text::toUpper(plain);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(plain.data(), plain.size(), digest, &length, EVP_md5(), nullptr);
+    char out[9];
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X", digest[12], digest[13], digest[14], digest[15]);
+    return out;
+}
+
+void KZRecognizerLogItem::log(const std::string& line) { write(line, debugLogging()); }
+
+void KZRecognizerLogItem::logPrivate(const std::function<std::string()>& line) {
+    if (debugLogging()) write(line(), true);
+}
+
+std::string KZRecognizerLogItem::logFilePath() { return yv::Sandbox::documents() + "/KZSpeechRecognizer/log.txt"; }
+
+void KZRecognizerLogItem::removeLogFile() {
+    std::lock_guard lk(logState().mu);
+    std::error_code ec;
+    std::filesystem::remove(logFilePath(), ec);
+}
+
+bool KZRecognizerLogItem::debugLogging() {
+    {
+        std::lock_guard lk(logState().mu);
+        if (logState().debugOverride) return *logState().debugOverride;
+    }
+#ifdef YV_DEBUG_LOG
+    return true;
+#else
+    const char* v = std::getenv("YV_DEBUG_LOG");
+    return v && std::string(v) == "1";
+#endif
+}
+
+void KZRecognizerLogItem::setDebugLoggingForTesting(bool on) {
+    std::lock_guard lk(logState().mu);
+    logState().debugOverride = on;
+}
+
+void KZRecognizerLogItem::setObserverForTesting(std::function<void(const std::string&)> observer) {
+    std::lock_guard lk(logState().mu);
+    logState().observer = std::move(observer);
+}
+
+void KZRecognizerLogItem::resetForTesting() {
+    std::lock_guard lk(logState().mu);
+    logState().debugOverride.reset();
+    logState().observer = nullptr;
+}

@@ -1,0 +1,127 @@
+#include "platform/clients/CLLocationManager.h"
+
+#include "platform/clients/LocationServices.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+using yv::LocationServices;
+using Status = yv::PrivacyPermission::Status;
+
+CLAuthorizationStatus toPlatform(Status s) {
+    switch (s) {
+        case Status::NotDetermined:
+            return kCLAuthorizationStatusNotDetermined;
+        case Status::Restricted:
+            return kCLAuthorizationStatusRestricted;
+        case Status::Denied:
+            return kCLAuthorizationStatusDenied;
+        case Status::Authorized:
+            return kCLAuthorizationStatusAuthorizedAlways;
+    }
+    return kCLAuthorizationStatusNotDetermined;
+}
+
+bool refused() {
+    auto& service = LocationServices::shared();
+    const auto status = service.permission.status();
+    return !service.servicesEnabled || status == Status::Denied || status == Status::Restricted;
+}
+}  // namespace
+
+void CLLocationManagerDelegate::locationManagerDidUpdateLocations(CLLocationManager* manager,
+                                                                  const std::vector<CLLocation>& locations) {
+    if (locations.empty()) return;
+    std::optional<CLLocation> previous;
+    if (locations.size() > 1) previous = locations[locations.size() - 2];
+    locationManagerDidUpdateToLocationFromLocation(manager, locations.back(), previous);
+}
+
+CLLocationManager::CLLocationManager() { LocationServices::shared().addManager(this); }
+
+CLLocationManager::~CLLocationManager() { LocationServices::shared().removeManager(this); }
+
+bool CLLocationManager::locationServicesEnabled() { return LocationServices::shared().servicesEnabled; }
+
+CLAuthorizationStatus CLLocationManager::authorizationStatus() {
+    return toPlatform(LocationServices::shared().permission.status());
+}
+
+void CLLocationManager::requestAlwaysAuthorization() {
+    auto& permission = LocationServices::shared().permission;
+    if (permission.status() == Status::NotDetermined) permission.request();
+}
+
+void CLLocationManager::requestWhenInUseAuthorization() { requestAlwaysAuthorization(); }
+
+void CLLocationManager::startUpdatingLocation() {
+    updating_ = true;
+    ++generation_;
+    waitingForPermission_ = false;
+    auto& service = LocationServices::shared();
+    if (service.servicesEnabled && service.permission.status() == Status::NotDetermined) {
+        // Below 8.0 starting updates was what asked the user; from 8.0 the application asks.
+        if (yv::DeviceProfile::current().systemVersionNumber() < 8.0) service.permission.request();
+        waitingForPermission_ = true;
+        return;
+    }
+    scheduleFirstAnswer();
+}
+
+void CLLocationManager::stopUpdatingLocation() {
+    updating_ = false;
+    waitingForPermission_ = false;
+    ++generation_;
+}
+
+void CLLocationManager::scheduleFirstAnswer() {
+    auto& service = LocationServices::shared();
+    std::weak_ptr<CLLocationManager> weak = self<CLLocationManager>();
+    const uint64_t generation = generation_;
+    const bool denied = refused();
+    yv::RunLoop::main().postDelayed(denied ? 0 : service.fixDelay, [weak, generation, denied] {
+        auto manager = weak.lock();
+        if (!manager || manager->generation_ != generation || !manager->updating_) return;
+        auto& service = LocationServices::shared();
+        if (denied || refused()) {
+            // The platform stops a refused manager's updates.
+            manager->updating_ = false;
+            manager->fail(NSError(kCLErrorDomain, kCLErrorDenied));
+        } else if (service.failure) {
+            manager->fail(*service.failure);
+        } else {
+            CLLocation fix = service.position;
+            fix.timestamp = NSDateNow();
+            manager->deliver(fix);
+        }
+    });
+}
+
+void CLLocationManager::deliver(const CLLocation& fix) {
+    auto keep = self<CLLocationManager>();
+    location_ = fix;
+    if (auto d = delegate()) d->locationManagerDidUpdateLocations(this, {fix});
+}
+
+void CLLocationManager::fail(const NSError& error) {
+    auto keep = self<CLLocationManager>();
+    if (auto d = delegate()) d->locationManagerDidFailWithError(this, error);
+}
+
+void CLLocationManager::serviceAuthorizationChanged(CLAuthorizationStatus status) {
+    auto keep = self<CLLocationManager>();
+    if (auto d = delegate()) d->locationManagerDidChangeAuthorizationStatus(this, status);
+    if (updating_ && waitingForPermission_ && status != kCLAuthorizationStatusNotDetermined) {
+        waitingForPermission_ = false;
+        scheduleFirstAnswer();
+    }
+}
+
+void CLLocationManager::serviceDeviceMoved() {
+    if (!updating_ || waitingForPermission_ || refused()) return;
+    auto& service = LocationServices::shared();
+    if (location_ && distanceFilter > 0 && location_->distanceFromLocation(service.position) < distanceFilter) return;
+    CLLocation fix = service.position;
+    fix.timestamp = NSDateNow();
+    deliver(fix);
+}

@@ -1,0 +1,61 @@
+#include "platform/clients/SystemNotice.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace yv {
+
+namespace {
+struct State {
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UILabel> label;
+    RunLoop::TaskId hide = 0;
+};
+State& state() {
+    static auto* s = new State();
+    return *s;
+}
+}  // namespace
+
+void SystemNotice::show(const std::string& text) {
+    auto& s = state();
+    if (!s.window) {
+        const double width = UIScreen::mainScreen()->bounds().size.width;
+        s.window = std::make_shared<UIWindow>(CGRectMake(0, 0, width, 20));
+        s.window->setWindowLevel(UIWindowLevelStatusBar + 1);
+        s.window->setBackgroundColor(UIColor::colorWithRed(0.16, 0.55, 0.27));
+        s.label = std::make_shared<UILabel>(CGRectMake(8, 0, width - 16, 20));
+        s.label->setFont(UIFont::systemFontOfSize(12));
+        s.label->setTextColor(UIColor::whiteColor());
+        s.label->setTextAlignment(NSTextAlignment::Center);
+        s.label->setLineBreakMode(NSLineBreakMode::ByTruncatingTail);
+        s.window->addSubview(s.label);
+    }
+    s.label->setText(text);
+    s.window->setHidden(false);
+    if (s.hide) RunLoop::main().cancel(s.hide);
+    s.hide = RunLoop::main().postDelayed(kDuration, [] {
+        auto& s = state();
+        s.hide = 0;
+        if (s.window) s.window->setHidden(true);
+    });
+}
+
+std::string SystemNotice::current() {
+    auto& s = state();
+    return s.window && !s.window->isHidden() ? s.label->text() : std::string();
+}
+
+std::shared_ptr<UIWindow> SystemNotice::window() { return state().window; }
+
+void SystemNotice::resetForTesting() {
+    auto& s = state();
+    s.window.reset();
+    s.label.reset();
+    s.hide = 0;
+}
+
+}  // namespace yv
