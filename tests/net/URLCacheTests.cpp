@@ -2,6 +2,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -264,6 +268,53 @@ TEST(URLCache, DeferredAnswersAreFoundAtOnceAndWrittenInABatch) {
     again.flush();
     EXPECT_FALSE(lookup(again, "http://h/gone"));
     EXPECT_EQ(bodyFiles(folder), 0u);
+}
+
+TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
+    const std::string folder = yv::Sandbox::caches() + "/Racing";
+    constexpr int kURLs = 6, kSteps = 150;
+    auto url = [](int i) { return "http://h/" + std::to_string(i % kURLs); };
+    std::map<std::string, std::optional<std::string>> inMemory;
+    {
+        NSURLCache cache(1 << 20, 1 << 20, "Racing");
+        // Each thread works the same few URLs its own way: deferred stores (as the client does),
+        // stores written at once, removals with look-ups, and flushes beside the writer.
+        std::vector<std::function<void(int)>> work = {
+            [&](int i) {
+                cache.storeCachedResponseDeferred(answer("deferred " + std::to_string(i)), NSURLRequest(url(i)));
+            },
+            [&](int i) {
+                cache.storeCachedResponseDeferred(answer("other " + std::to_string(i)), NSURLRequest(url(i + 1)));
+            },
+            [&](int i) { store(cache, url(i + 2), "at once " + std::to_string(i)); },
+            [&](int i) {
+                cache.removeCachedResponseForRequest(NSURLRequest(url(i + 3)));
+                lookup(cache, url(i + 4));
+            },
+            [&](int i) {
+                if (i % 10 == 0) cache.flush();
+            },
+        };
+        std::vector<std::thread> threads;
+        for (auto& w : work)
+            threads.emplace_back([&w] {
+                for (int i = 0; i < kSteps; ++i) w(i);
+            });
+        for (auto& t : threads) t.join();
+        cache.flush();
+        for (int i = 0; i < kURLs; ++i) inMemory[url(i)] = lookup(cache, url(i));
+    }
+    // What the cache answered from memory is what a new cache finds on disk, and only those
+    // answers have body files.
+    NSURLCache again(0, 1 << 20, "Racing");
+    size_t kept = 0, bytes = 0;
+    for (const auto& [u, body] : inMemory) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(lookup(again, u), body);
+        if (body) ++kept, bytes += body->size();
+    }
+    EXPECT_EQ(bodyFiles(folder), kept);
+    EXPECT_EQ(again.currentDiskUsage(), bytes);
 }
 
 TEST(URLCache, NoStoreIsRecognised) {
