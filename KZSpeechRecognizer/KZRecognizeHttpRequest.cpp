@@ -162,6 +162,7 @@ void KZRecognizeHttpRequest::main() {
             inFlight_ = op;
         }
         op->start();
+        op->waitUntilFinished();  // the chunks of a recognition go one after another
         {
             std::lock_guard lk(mu_);
             inFlight_.reset();

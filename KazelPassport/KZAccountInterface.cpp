@@ -118,6 +118,7 @@ void KZAccountInterface::getLoginVerifyCoreSuccessFail(const std::string& token,
         NSURLRequest(KZARequestHelper::requestString("captcha?token=" + yv::Text::percentEscape(token))));
     operation->setCompletionBlockWithSuccess(nullptr, nullptr);
     operation->start();
+    operation->waitUntilFinished();  // the captcha is fetched on the calling thread
     std::optional<std::vector<uint8_t>> bytes;
     if (!operation->error()) bytes = operation->responseData();
     if (success) success(bytes);

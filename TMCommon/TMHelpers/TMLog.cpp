@@ -1,5 +1,6 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +17,20 @@ std::shared_ptr<TMLog::Observer>& observerSlot() {
     static std::shared_ptr<TMLog::Observer> o;
     return o;
 }
+std::atomic<bool>& hasObserver() {
+    static std::atomic<bool> has{false};
+    return has;
+}
 }  // namespace
 
 namespace TMLog {
 void setObserver(Observer observer) {
     std::lock_guard lk(observerMutex());
     observerSlot() = observer ? std::make_shared<Observer>(std::move(observer)) : nullptr;
+    hasObserver().store(observerSlot() != nullptr);
 }
+
+bool isOn() { return hasObserver().load(std::memory_order_relaxed) || writesToStandardError(); }
 
 bool writesToStandardError() {
 #ifdef YV_DEBUG_LOG

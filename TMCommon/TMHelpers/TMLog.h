@@ -22,12 +22,16 @@ void TMLogMessage(const std::string& level, const std::string& colour, const cha
 // printf-style formatting of a log message.
 std::string TMLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-#define TMLogDebug(...) \
-    TMLogMessage("DEBUG", TM_LOG_COLOR_DEBUG, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
-#define TMLogInfo(...) TMLogMessage("INFO", TM_LOG_COLOR_INFO, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
-#define TMLogWarn(...) TMLogMessage("WARN", TM_LOG_COLOR_WARN, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
-#define TMLogError(...) \
-    TMLogMessage("ERROR", TM_LOG_COLOR_ERROR, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__))
+// The arguments are evaluated and the message formatted only while messages go somewhere
+// (TMLog::isOn()): a large answer handed to TMLogDebug costs nothing in the shipped configuration.
+#define TM_LOG_AT(level, colour, ...)                                                                           \
+    do {                                                                                                        \
+        if (TMLog::isOn()) TMLogMessage(level, colour, __FILE__, __func__, __LINE__, TMLogFormat(__VA_ARGS__)); \
+    } while (0)
+#define TMLogDebug(...) TM_LOG_AT("DEBUG", TM_LOG_COLOR_DEBUG, __VA_ARGS__)
+#define TMLogInfo(...) TM_LOG_AT("INFO", TM_LOG_COLOR_INFO, __VA_ARGS__)
+#define TMLogWarn(...) TM_LOG_AT("WARN", TM_LOG_COLOR_WARN, __VA_ARGS__)
+#define TMLogError(...) TM_LOG_AT("ERROR", TM_LOG_COLOR_ERROR, __VA_ARGS__)
 
 namespace TMLog {
 // Development aid: every message is also handed to this observer (tests check warnings with
@@ -36,4 +40,6 @@ using Observer = std::function<void(const std::string& level, const std::string&
 void setObserver(Observer observer);
 // True when messages go to standard error (development configuration).
 bool writesToStandardError();
+// True when messages go anywhere: to standard error or to an observer.
+bool isOn();
 }  // namespace TMLog

@@ -6,6 +6,7 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMSerializable.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/NSURLCache.h"
@@ -36,7 +37,7 @@ std::shared_ptr<TMSerializable> TMReadAnswer(const TMClassInfo* cls, std::string
 
 void TMReadAnswerInBackground(const TMClassInfo* cls, std::shared_ptr<yv::DateFormatter> dateFormatter,
                               std::vector<uint8_t> bytes, std::function<void(TMAnswer)> done) {
-    yv::runInBackground(
+    yv::ParsePool::shared().post(
         [cls, dateFormatter = std::move(dateFormatter), bytes = std::move(bytes), done = std::move(done)]() mutable {
             const std::string_view text = TMBytesAsText(bytes);
             // Logged here, off the main thread, and without a copy of the answer.
@@ -74,13 +75,13 @@ void TMDataProvider::createRequest() {
     request_->setupManager();
 }
 
-void TMDataProvider::handleAnswer(const std::vector<uint8_t>& bytes, const std::string& URL) {
+void TMDataProvider::handleAnswer(std::vector<uint8_t> bytes, const std::string& URL) {
     if (bytes.empty()) {
         TMLogWarn("Request succeeded but no response data got.");
         callDelegateFinishLoadWithError(TMZeroByteResourceError(URL));
         return;
     }
-    parseXML(bytes);
+    parseXML(std::move(bytes));
 }
 
 void TMDataProvider::startRefresh() {
@@ -91,8 +92,8 @@ void TMDataProvider::startRefresh() {
     const std::string url = fullURL_;
     request_->GET(
         url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
-            self->handleAnswer(bytes, url);
+        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
+            self->handleAnswer(std::move(bytes), url);
         },
         [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
             self->callDelegateFinishLoadWithError(error);
@@ -108,8 +109,8 @@ void TMDataProvider::startRetrieve(bool useCache) {
     const std::string url = fullURL_;
     request_->GETWithCache(
         url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
-            self->handleAnswer(bytes, url);
+        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
+            self->handleAnswer(std::move(bytes), url);
         },
         [self, useCache](const std::shared_ptr<HTTPRequestOperation>& operation, const NSError& error) {
             if (useCache) {

@@ -53,8 +53,8 @@ struct TMAnswer {
     std::shared_ptr<TMSerializable> object;
     std::optional<NSError> error;
 };
-// Reads `bytes` into a new object of `cls` off the main thread (through yv::runInBackground,
-// the one way answers leave the main thread) and hands the answer to `done` on the main thread.
+// Reads `bytes` into a new object of `cls` off the main thread (on yv::ParsePool's few
+// threads, the one way answers leave the main thread) and hands the answer to `done` on the main thread.
 // Everything the reader needs travels by value. Shared by the GET providers and the form
 // submitters.
 void TMReadAnswerInBackground(const TMClassInfo* cls, std::shared_ptr<yv::DateFormatter> dateFormatter,
@@ -117,9 +117,9 @@ public:
     void setFullURL(std::string URL) { fullURL_ = std::move(URL); }
 
 protected:
-    // A success of the HTTP layer: the bytes go to parseXML; no bytes at all is delivered as an
-    // error.
-    void handleAnswer(const std::vector<uint8_t>& bytes, const std::string& URL);
+    // A success of the HTTP layer: the bytes go to parseXML (moved, never copied); no bytes at
+    // all is delivered as an error.
+    void handleAnswer(std::vector<uint8_t> bytes, const std::string& URL);
 
 private:
     // Main thread: `isLoading` false, then the delegate hears the error or the answer.

@@ -105,12 +105,12 @@ void TMFormDataSubmiter::startRefresh() {
     const std::string url = fullURL_;
     request_->POST(
         url, params_, body,
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, const std::vector<uint8_t>& bytes) {
+        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
             if (bytes.empty()) {
                 self->callDelegateFinishLoadWithError(TMZeroByteResourceError(url));
                 return;
             }
-            self->parseXML(bytes);
+            self->parseXML(std::move(bytes));
         },
         [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
             self->callDelegateFinishLoadWithError(error);

@@ -63,17 +63,32 @@ void TMXMLParserDelegate::parseAttributes(const char* const* attributes) {
 }
 
 void TMXMLParserDelegate::didStartElement(const char* elementName, const char* const* attributes) {
+    if (objectDepthExceeded_) return;
     if (objStack_.empty()) {
         // The root element, whatever its name, stands for the object passed in.
         pushTargetByObjectAndPropertyTypeAndElementName(target_, nullptr, &rootType_, elementName);
+        objectDepth_ = 1;
         parseAttributes(attributes);
         return;
     }
     TMParsingTarget* top = topTarget();
+    if (!top->type) {
+        // Inside a skipped element: nothing is built, so nothing needs a stack entry, and a
+        // well-formed document of any depth is read.
+        ++skippedDepth_;
+        return;
+    }
     const TMPropertyMap* map = propertyMapOf(top);
     const TMPropertyType* prop = map ? map->find(elementName) : nullptr;
     const TMSerializableType* type = prop ? prop->propertyType() : nullptr;
     if (type && type->isSerializableType()) {
+        // Only objects being built are limited: a model tree deeper than this could exhaust the
+        // stack when it is destroyed or written.
+        if (objectDepth_ >= kTMXMLMaximumDepth) {
+            objectDepthExceeded_ = true;
+            return;
+        }
+        ++objectDepth_;
         std::shared_ptr<TMSerializable> obj = type->typeClass()->create ? type->typeClass()->create() : nullptr;
         TMSerializable* raw = obj.get();
         pushTargetByObjectAndPropertyTypeAndElementName(raw, std::move(obj), prop, elementName);
@@ -83,16 +98,23 @@ void TMXMLParserDelegate::didStartElement(const char* elementName, const char* c
         pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, prop, elementName);
         currentString_.clear();
     } else {
-        // Unmapped, unsupported, or inside a primitive or skipped element: skipped with its
-        // content. Its text still counts toward an enclosing primitive element.
-        if (top->type) skipped_.emplace_back(elementName);
+        // Unmapped, unsupported, or inside a primitive element: skipped with its content. Its
+        // text still counts toward an enclosing primitive element.
+        skipped_.emplace_back(elementName);
         pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, nullptr, elementName);
     }
 }
 
-void TMXMLParserDelegate::foundCharacters(const char* text, size_t length) { currentString_.append(text, length); }
+void TMXMLParserDelegate::foundCharacters(const char* text, size_t length) {
+    if (!objectDepthExceeded_) currentString_.append(text, length);
+}
 
 void TMXMLParserDelegate::didEndElement(const char* elementName) {
+    if (objectDepthExceeded_) return;
+    if (skippedDepth_ > 0) {
+        --skippedDepth_;
+        return;
+    }
     TMParsingTarget* top = topTarget();
     if (!top) {
         TMLogWarn("characters without element found. %s", currentString_.c_str());
@@ -110,6 +132,7 @@ void TMXMLParserDelegate::didEndElement(const char* elementName) {
     }
     TMParsingTarget finished = std::move(*top);
     popTarget();
+    if (finished.obj) --objectDepth_;
     if (objStack_.empty() || !finished.type || !parser_) return;
     TMParsingTarget* parent = topTarget();
     if (primitive) {

@@ -44,6 +44,11 @@ public:
     // Names of the elements skipped because no mapped property takes them (the outermost
     // element of each skipped subtree).
     const std::vector<std::string>& skippedElements() const { return skipped_; }
+    // True once an object element would nest objects deeper than kTMXMLMaximumDepth (the root
+    // object counts as one); from then on every event is ignored and the parse must stop.
+    // Elements inside a skipped element build nothing and may nest to any depth: they are
+    // counted, not stacked.
+    bool objectDepthExceeded() const { return objectDepthExceeded_; }
 
 private:
     TMXMLSerializer* parser_;
@@ -52,4 +57,7 @@ private:
     std::vector<TMParsingTarget> objStack_;
     std::string currentString_;
     std::vector<std::string> skipped_;
+    int objectDepth_ = 0;      // objects on the stack, the root included
+    size_t skippedDepth_ = 0;  // open elements inside the innermost skipped element
+    bool objectDepthExceeded_ = false;
 };

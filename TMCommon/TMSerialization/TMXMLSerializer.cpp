@@ -260,23 +260,15 @@ struct ParseContext {
     TMXMLParserDelegate* delegate;
     XML_Parser parser = nullptr;
     bool inCdata = false;
-    int depth = 0;
-    bool tooDeep = false;
 };
 
 void XMLCALL onStartElement(void* ud, const XML_Char* name, const XML_Char** atts) {
     auto* ctx = static_cast<ParseContext*>(ud);
-    if (++ctx->depth > kTMXMLMaximumDepth) {
-        ctx->tooDeep = true;
-        XML_StopParser(ctx->parser, XML_FALSE);
-        return;
-    }
     ctx->delegate->didStartElement(name, atts);
+    if (ctx->delegate->objectDepthExceeded()) XML_StopParser(ctx->parser, XML_FALSE);
 }
 void XMLCALL onEndElement(void* ud, const XML_Char* name) {
-    auto* ctx = static_cast<ParseContext*>(ud);
-    --ctx->depth;
-    ctx->delegate->didEndElement(name);
+    static_cast<ParseContext*>(ud)->delegate->didEndElement(name);
 }
 void XMLCALL onCharacters(void* ud, const XML_Char* s, int len) {
     auto* ctx = static_cast<ParseContext*>(ud);
@@ -375,8 +367,8 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
         bool final = n == left;
         if (XML_Parse(parser, data, static_cast<int>(n), final) == XML_STATUS_ERROR) {
             XML_Error code = XML_GetErrorCode(parser);
-            if (ctx.tooDeep) {
-                std::string text = "Excessive depth in document: " + std::to_string(kTMXMLMaximumDepth);
+            if (delegate.objectDepthExceeded()) {
+                std::string text = "Objects nested too deeply in document: " + std::to_string(kTMXMLMaximumDepth);
                 nlohmann::json info = {{"NSLocalizedDescription", text},
                                        {"NSXMLParserErrorLineNumber", XML_GetCurrentLineNumber(parser)},
                                        {"NSXMLParserErrorColumn", XML_GetCurrentColumnNumber(parser)}};

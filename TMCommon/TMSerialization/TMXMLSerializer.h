@@ -27,8 +27,10 @@
 #include "platform/foundation/NSObject.h"
 
 inline constexpr const char* NSXMLParserErrorDomain = "NSXMLParserErrorDomain";
-// Documents nested deeper than this are refused (error kTMXMLErrorExcessiveDepth): a model tree
-// that deep would exhaust the stack when it is destroyed or written.
+// Documents whose mapped objects nest deeper than this (the root object counts as one) are
+// refused with error kTMXMLErrorExcessiveDepth: a model tree that deep would exhaust the stack
+// when it is destroyed or written. Skipped (unmapped) elements build nothing and may nest to
+// any depth.
 inline constexpr int kTMXMLMaximumDepth = 256;
 inline constexpr int64_t kTMXMLErrorExcessiveDepth = 1001;
 

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/foundation/ParsePool.h"
+
 yv::RunLoop& yv::RunLoop::main() {
     static yv::RunLoop* loop = new yv::RunLoop();  // lives for the whole process
     return *loop;
@@ -207,7 +209,16 @@ void yv::runInBackground(std::function<void()> work) {
 }
 
 void yv::waitForBackgroundWork() {
+    // A thread's task may hand work to the pool and a pool task may start a thread: wait until
+    // both are idle at once.
     auto& b = background();
-    std::unique_lock lk(b.mu);
-    b.cv.wait(lk, [&] { return b.running == 0; });
+    for (;;) {
+        {
+            std::unique_lock lk(b.mu);
+            b.cv.wait(lk, [&] { return b.running == 0; });
+        }
+        ParsePool::shared().waitUntilIdle();
+        std::lock_guard lk(b.mu);
+        if (b.running == 0) return;
+    }
 }

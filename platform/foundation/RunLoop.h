@@ -74,8 +74,10 @@ private:
 };
 
 // Background work: runs `work` on a thread of its own. Results go back with RunLoop::main().post.
+// Short work that must not wait (reading an answer) goes to ParsePool::shared() instead.
 void runInBackground(std::function<void()> work);
-// Waits for every background task started so far (tests, shutdown).
+// Waits for every background task started so far, on threads of their own and on the shared
+// ParsePool (tests, shutdown).
 void waitForBackgroundWork();
 
 }  // namespace yv

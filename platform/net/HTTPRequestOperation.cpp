@@ -11,6 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPTransferLoop.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
@@ -20,18 +21,19 @@
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
-void ensureCurlGlobal() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The most header bytes one answer may have (libcurl itself refuses a single line over 100 kB).
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // Loopback never goes through a proxy named in the environment.
-std::string noProxyList() {
-    std::string list = "localhost,127.0.0.1,::1";
-    for (const char* name : {"no_proxy", "NO_PROXY"})
-        if (const char* v = std::getenv(name); v && *v) return std::string(v) + "," + list;
+const std::string& noProxyList() {
+    static const std::string list = [] {
+        std::string l = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            if (const char* v = std::getenv(name); v && *v) return std::string(v) + "," + l;
+        return l;
+    }();
     return list;
 }
 
@@ -57,16 +59,20 @@ NSError errorForCurlCode(CURLcode code, const std::string& url) {
         case CURLE_URL_MALFORMAT:
             urlCode = NSURLErrorBadURL;
             break;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            urlCode = NSURLErrorUnsupportedURL;
-            break;
         case CURLE_TOO_MANY_REDIRECTS:
             urlCode = NSURLErrorHTTPTooManyRedirects;
             break;
         case CURLE_READ_ERROR:
             urlCode = NSURLErrorFileDoesNotExist;
             break;
+        // Schemes are checked before anything is sent, so an unsupported protocol here is an
+        // answer that is not HTTP (curl refuses HTTP/0.9 and unknown versions this way), and
+        // running out of memory is curl refusing a header line too large to hold.
+        case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_OUT_OF_MEMORY:
+            urlCode = NSURLErrorBadServerResponse;
+            break;
         case CURLE_BAD_CONTENT_ENCODING:
             urlCode = NSURLErrorCannotParseResponse;
             break;
@@ -97,65 +103,299 @@ std::string_view trimmed(std::string_view s) {
 }
 }  // namespace
 
-// The state of one network exchange (one hop of a redirect chain).
-struct HTTPRequestOperation::Transfer {
-    const std::atomic<bool>* cancelled = nullptr;
+// One operation on the transfer loop: every exchange of its redirect chain, on one easy handle.
+// Everything here runs on the loop's thread.
+struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
+    Exchange(std::shared_ptr<HTTPRequestOperation> operation, std::function<void()> whenEnded)
+        : op(std::move(operation)), whenEnded(std::move(whenEnded)) {}
+    ~Exchange() override {
+        curl_slist_free_all(headerList);
+        if (mime) curl_mime_free(mime);
+    }
+
+    bool begin(CURL* easy) override;
+    bool exchangeEnded(CURL* easy, int curlCode) override;
+    bool isCancelled() const override { return op->cancelled_.load(); }
+    void ended() override {
+        op->ended();
+        if (whenEnded) whenEnded();
+    }
+
+    // Sets the easy handle up for an exchange with `url`; false (with the failure recorded)
+    // when the time is up.
+    bool setUp(CURL* easy);
+    void takeHeaderLine(std::string_view line);
+    static size_t onWrite(char* p, size_t size, size_t n, void* ud);
+    static size_t onHeader(char* p, size_t size, size_t n, void* ud);
+
+    const std::shared_ptr<HTTPRequestOperation> op;
+    const std::function<void()> whenEnded;
+
+    std::string url;
+    std::string method;
+    bool sendBody = true;
+    bool sameOrigin = true;
+    int redirects = 0;
+    std::string originalHost;
+    int originalPort = 0;
+    SteadyClock::time_point deadline;
+    curl_slist* headerList = nullptr;
+    curl_mime* mime = nullptr;
+
+    // The answer of the current exchange.
     std::vector<uint8_t> body;
     yv::HTTPHeaderFields headers;
-    int64_t status = 0;
-    SteadyClock::time_point lastActivity = SteadyClock::now();
-    curl_off_t lastDown = 0, lastUp = 0;
-
-    static size_t onWrite(char* p, size_t size, size_t n, void* ud) {
-        auto* t = static_cast<Transfer*>(ud);
-        t->body.insert(t->body.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + size * n);
-        t->lastActivity = SteadyClock::now();
-        return size * n;
-    }
-    static size_t onHeader(char* p, size_t size, size_t n, void* ud) {
-        auto* t = static_cast<Transfer*>(ud);
-        t->lastActivity = SteadyClock::now();
-        std::string_view raw(p, size * n);
-        std::string_view line = raw;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        if (line.starts_with("HTTP/")) {
-            // A new answer (after "100 Continue"): its own status and headers.
-            t->headers = yv::HTTPHeaderFields();
-            auto sp = line.find(' ');
-            t->status = sp == std::string_view::npos ? 0 : std::atoll(std::string(line.substr(sp + 1, 3)).c_str());
-        } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-            if (!t->headers.empty()) {
-                auto fields = t->headers.fields();
-                std::string name = fields.back().first;
-                std::string value = fields.back().second + " " + std::string(trimmed(line));
-                // Folded continuation of the last field.
-                yv::HTTPHeaderFields rebuilt;
-                for (size_t i = 0; i + 1 < fields.size(); ++i) rebuilt.add(fields[i].first, fields[i].second);
-                rebuilt.add(name, value);
-                t->headers = std::move(rebuilt);
-            }
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            t->headers.add(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
-        }
-        return size * n;
-    }
-    static int onProgress(void* ud, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
-        auto* t = static_cast<Transfer*>(ud);
-        if (down != t->lastDown || up != t->lastUp) {
-            t->lastDown = down;
-            t->lastUp = up;
-            t->lastActivity = SteadyClock::now();
-        }
-        return t->cancelled->load() ? 1 : 0;
-    }
+    size_t headerBytes = 0;
+    std::string contentLength;        // the one value of every Content-Length field so far
+    const char* badAnswer = nullptr;  // why the answer is not acceptable HTTP
 };
+
+size_t HTTPRequestOperation::Exchange::onWrite(char* p, size_t size, size_t n, void* ud) {
+    auto* x = static_cast<Exchange*>(ud);
+    x->body.insert(x->body.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + size * n);
+    return size * n;
+}
+
+size_t HTTPRequestOperation::Exchange::onHeader(char* p, size_t size, size_t n, void* ud) {
+    auto* x = static_cast<Exchange*>(ud);
+    x->takeHeaderLine(std::string_view(p, size * n));
+    // Returning less than was given makes curl abort the exchange (CURLE_WRITE_ERROR).
+    return x->badAnswer ? 0 : size * n;
+}
+
+void HTTPRequestOperation::Exchange::takeHeaderLine(std::string_view raw) {
+    headerBytes += raw.size();
+    if (headerBytes > kMaxHeaderBytes) {
+        badAnswer = "The server's answer has too large a header.";
+        return;
+    }
+    std::string_view line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new answer (after "100 Continue"): its own status and headers.
+        headers = yv::HTTPHeaderFields();
+        contentLength.clear();
+        headerBytes = raw.size();
+        return;
+    }
+    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        if (headers.empty()) return;
+        // Folded continuation of the last field.
+        auto fields = headers.fields();
+        yv::HTTPHeaderFields rebuilt;
+        for (size_t i = 0; i + 1 < fields.size(); ++i) rebuilt.add(fields[i].first, fields[i].second);
+        rebuilt.add(fields.back().first, fields.back().second + " " + std::string(trimmed(line)));
+        headers = std::move(rebuilt);
+        return;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string name(trimmed(line.substr(0, colon)));
+    std::string_view value = trimmed(line.substr(colon + 1));
+    if (yv::HTTPHeaderFields::namesEqual(name, "Content-Length")) {
+        // RFC 9112 section 6.3: a Content-Length that is not a number, or several that differ
+        // (in one field as a list or in several fields), leave the answer's length unknown.
+        size_t start = 0;
+        for (;;) {
+            size_t comma = value.find(',', start);
+            std::string_view item =
+                trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            bool digits =
+                !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+            while (item.size() > 1 && item.front() == '0') item.remove_prefix(1);
+            if (!digits) {
+                badAnswer = "The server's answer has an invalid Content-Length.";
+                return;
+            }
+            if (contentLength.empty()) {
+                contentLength = std::string(item);
+            } else if (contentLength != item) {
+                badAnswer = "The server's answer has conflicting Content-Length fields.";
+                return;
+            }
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+    headers.add(name, std::string(value));
+}
+
+bool HTTPRequestOperation::Exchange::begin(CURL* easy) {
+    const NSURLRequest& request = op->request_;
+    using P = NSURLRequestCachePolicy;
+    if (request.cachePolicy == P::ReturnCacheDataElseLoad || request.cachePolicy == P::ReturnCacheDataDontLoad) {
+        if (auto cached = NSURLCache::sharedURLCache()->cachedResponseForRequest(request)) {
+            std::string answered = cached->response.URL.empty() ? request.URL : cached->response.URL;
+            op->finishWithStatus(answered, cached->response.statusCode, std::move(cached->response.allHeaderFields),
+                                 std::move(cached->data), true);
+            return false;
+        }
+        if (request.cachePolicy == P::ReturnCacheDataDontLoad) {
+            op->failWith(NSURLErrorMake(NSURLErrorResourceUnavailable, request.URL));
+            return false;
+        }
+    }
+    auto comps = yv::URLComponents::parse(request.URL);
+    if (!comps) {
+        op->failWith(NSURLErrorMake(NSURLErrorBadURL, request.URL));
+        return false;
+    }
+    if (comps->scheme != "http" && comps->scheme != "https") {
+        op->failWith(NSURLErrorMake(NSURLErrorUnsupportedURL, request.URL));
+        return false;
+    }
+    url = request.URL;
+    originalHost = comps->host;
+    originalPort = comps->port;
+    method = request.HTTPMethod.empty() ? "GET" : yv::Text::toUpper(request.HTTPMethod);
+    const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : 60.0;
+    deadline = SteadyClock::now() +
+               std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(std::min(timeout, 1e7)));
+    return setUp(easy);
+}
+
+bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
+    const NSURLRequest& request = op->request_;
+    // The time-out bounds the whole load: each exchange gets what is left of it.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) {
+        op->failWith(NSURLErrorMake(NSURLErrorTimedOut, url));
+        return false;
+    }
+    body.clear();
+    headers = yv::HTTPHeaderFields();
+    headerBytes = 0;
+    contentLength.clear();
+    badAnswer = nullptr;
+    curl_slist_free_all(headerList);
+    headerList = nullptr;
+
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxyList().c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+
+    // Header fields: the request's own (fields with line breaks are dropped), then the cookies
+    // of the store, a default user agent, and no "Expect: 100-continue" wait.
+    bool hasUserAgent = false, hasCookie = false;
+    for (const auto& [name, value] : request.allHTTPHeaderFields.fields()) {
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) continue;
+        // Credentials the caller set by hand never follow a redirect to another server.
+        if (!sameOrigin && (yv::HTTPHeaderFields::namesEqual(name, "Cookie") ||
+                            yv::HTTPHeaderFields::namesEqual(name, "Authorization")))
+            continue;
+        if (yv::HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
+        if (yv::HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        headerList = curl_slist_append(headerList, line.c_str());
+    }
+    if (!hasCookie && request.HTTPShouldSendCookies) {
+        if (auto cookie = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url))
+            headerList = curl_slist_append(headerList, ("Cookie: " + *cookie).c_str());
+    }
+    if (!hasUserAgent && !hasLineBreak(op->defaultUserAgent_))
+        headerList = curl_slist_append(headerList, ("User-Agent: " + op->defaultUserAgent_).c_str());
+    headerList = curl_slist_append(headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+
+    if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        // libcurl sends a request again when a kept connection turns out closed before any
+        // answer; the server may have taken a post all the same, so posts (and every other
+        // method that is not safe to repeat) go over a new connection and are sent only once.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (sendBody && request.multipartFormData) {
+            if (!mime) {
+                mime = curl_mime_init(easy);
+                for (const auto& part : request.multipartFormData->parts()) {
+                    curl_mimepart* p = curl_mime_addpart(mime);
+                    curl_mime_name(p, part.name.c_str());
+                    if (part.kind == MultipartFormData::Part::Kind::File)
+                        curl_mime_filedata(p, part.filePath.c_str());
+                    else
+                        curl_mime_data(p, part.data.empty() ? "" : reinterpret_cast<const char*>(part.data.data()),
+                                       part.data.size());
+                    if (part.fileName) curl_mime_filename(p, part.fileName->c_str());
+                    if (part.mimeType) curl_mime_type(p, part.mimeType->c_str());
+                }
+            }
+            curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+        } else if (sendBody && request.HTTPBody) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody->size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                             request.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request.HTTPBody->data()));
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        }
+    }
+    return true;
+}
+
+bool HTTPRequestOperation::Exchange::exchangeEnded(CURL* easy, int curlCode) {
+    const NSURLRequest& request = op->request_;
+    if (badAnswer) {
+        NSError e = NSURLErrorMake(NSURLErrorBadServerResponse, url, badAnswer);
+        e.userInfo["curlCode"] = curlCode;
+        op->failWith(std::move(e));
+        return false;
+    }
+    if (curlCode != CURLE_OK) {
+        op->failWith(errorForCurlCode(static_cast<CURLcode>(curlCode), url));
+        return false;
+    }
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (request.HTTPShouldStoreCookies)
+        NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesFromResponseHeaderFields(headers, url);
+
+    // Redirects.
+    const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    auto location = headers.value("Location");
+    if (isRedirect && request.HTTPShouldFollowRedirects && location && !location->empty()) {
+        const bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
+        auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
+        auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;
+        if (nextParts && (nextParts->scheme == "http" || nextParts->scheme == "https")) {
+            if (++redirects > 10) {
+                op->failWith(NSURLErrorMake(NSURLErrorHTTPTooManyRedirects, url));
+                return false;
+            }
+            if (method != "GET" && method != "HEAD") {
+                method = "GET";
+                sendBody = false;
+            }
+            url = *next;
+            sameOrigin = sameOrigin && nextParts->host == originalHost && nextParts->port == originalPort;
+            return setUp(easy);
+        }
+    }
+    op->finishWithStatus(url, code, std::move(headers), std::move(body), false);
+    return false;
+}
+
+// ---- the operation ---------------------------------------------------------------------------
 
 std::shared_ptr<HTTPRequestOperation> HTTPRequestOperation::operationWithRequest(NSURLRequest request) {
     return std::make_shared<HTTPRequestOperation>(std::move(request));
 }
 
-HTTPRequestOperation::HTTPRequestOperation(NSURLRequest request)
-    : request_(std::move(request)), acceptable_(defaultAcceptableStatusCodes()) {
+HTTPRequestOperation::HTTPRequestOperation(NSURLRequest request) : request_(std::move(request)) {
     const auto& bundle = yv::BundleInfo::main();
     defaultUserAgent_ = bundle.executableName + "/" + bundle.buildVersion;
 }
@@ -168,6 +408,16 @@ std::set<int64_t> HTTPRequestOperation::defaultAcceptableStatusCodes() {
     return s;
 }
 
+namespace {
+// The default statuses, shared by the operations that keep them (most do): a set of a hundred
+// nodes per request was a good part of an operation's cost.
+const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
+    static const auto* codes = new std::shared_ptr<const std::set<int64_t>>(
+        std::make_shared<const std::set<int64_t>>(HTTPRequestOperation::defaultAcceptableStatusCodes()));
+    return *codes;
+}
+}  // namespace
+
 void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failure failure) {
     std::lock_guard lk(mu_);
     success_ = std::move(success);
@@ -176,7 +426,9 @@ void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failur
 
 void HTTPRequestOperation::setAcceptableStatusCodes(std::set<int64_t> codes) {
     std::lock_guard lk(mu_);
-    if (!started_) acceptable_ = std::move(codes);
+    if (started_) return;
+    const auto& standard = sharedDefaultStatusCodes();
+    acceptable_ = codes == *standard ? standard : std::make_shared<const std::set<int64_t>>(std::move(codes));
 }
 
 std::optional<NSHTTPURLResponse> HTTPRequestOperation::response() const {
@@ -207,40 +459,61 @@ bool HTTPRequestOperation::isFinished() const {
 void HTTPRequestOperation::cancel() {
     Success s;
     Failure f;
+    bool running;
     {
         std::lock_guard lk(mu_);
         cancelled_ = true;
-        if (activeMulti_) curl_multi_wakeup(static_cast<CURLM*>(activeMulti_));
+        running = executing_;
         // The blocks (and whatever they hold) are let go now; they are destroyed outside the lock.
         s = std::move(success_);
         f = std::move(failure_);
         success_ = nullptr;
         failure_ = nullptr;
     }
+    if (running) yv::HTTPTransferLoop::shared().cancelled();
 }
 
-void HTTPRequestOperation::start() {
+bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
     {
         std::lock_guard lk(mu_);
-        if (started_) return;
+        if (started_) return false;
         started_ = true;
-        if (cancelled_) {
-            finished_ = true;
-            return;
-        }
         executing_ = true;
     }
-    perform();
+    auto self = std::dynamic_pointer_cast<HTTPRequestOperation>(weak_from_this().lock());
+    if (!self) {  // not owned by a shared_ptr: nothing could hold it while it runs
+        {
+            std::lock_guard lk(mu_);
+            executing_ = false;
+            finished_ = true;
+        }
+        finishedChanged_.notify_all();
+        return false;
+    }
+    yv::HTTPTransferLoop::shared().add(std::make_shared<Exchange>(std::move(self), std::move(whenEnded)));
+    return true;
+}
+
+void HTTPRequestOperation::waitUntilFinished() const {
+    std::unique_lock lk(mu_);
+    finishedChanged_.wait(lk, [&] { return finished_; });
+}
+
+void HTTPRequestOperation::ended() {
     bool cancelled;
     {
         std::lock_guard lk(mu_);
         executing_ = false;
         finished_ = true;
         cancelled = cancelled_;
+        // Ended without an outcome (libcurl could not take the transfer at all): a failure, never
+        // an empty success.
+        if (!cancelled && !response_ && !error_) error_ = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
     }
+    finishedChanged_.notify_all();
     if (cancelled) return;
-    auto self = std::dynamic_pointer_cast<HTTPRequestOperation>(weak_from_this().lock());
-    if (self) yv::RunLoop::main().post([self] { self->deliver(); });
+    auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
+    yv::RunLoop::main().post([self] { self->deliver(); });
 }
 
 void HTTPRequestOperation::deliver() {
@@ -264,6 +537,11 @@ void HTTPRequestOperation::deliver() {
     }
 }
 
+void HTTPRequestOperation::failWith(NSError error) {
+    std::lock_guard lk(mu_);
+    error_ = std::move(error);
+}
+
 void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t status, yv::HTTPHeaderFields headers,
                                             std::vector<uint8_t> body, bool fromCache) {
     NSHTTPURLResponse r;
@@ -274,7 +552,7 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     bool ok;
     {
         std::lock_guard lk(mu_);
-        ok = acceptable_.count(status) > 0;
+        ok = acceptable_ ? acceptable_->count(status) > 0 : status >= 200 && status < 300;
     }
     if (!ok) {
         err = NSURLErrorMake(NSURLErrorBadServerResponse, url,
@@ -287,221 +565,13 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
         cached.response = r;
         cached.data = body;
         cached.storedDate = NSDateNow();
-        NSURLCache::sharedURLCache()->storeCachedResponse(cached, request_);
+        // In memory at once (a look-up right after delivery finds it); the disk write is batched
+        // off this thread, which serves every transfer.
+        NSURLCache::sharedURLCache()->storeCachedResponseDeferred(std::move(cached), request_);
     }
     std::lock_guard lk(mu_);
     response_ = std::move(r);
     responseData_ = std::move(body);
     error_ = std::move(err);
     fromCache_ = fromCache;
-}
-
-void HTTPRequestOperation::perform() {
-    using P = NSURLRequestCachePolicy;
-    if (request_.cachePolicy == P::ReturnCacheDataElseLoad || request_.cachePolicy == P::ReturnCacheDataDontLoad) {
-        if (auto cached = NSURLCache::sharedURLCache()->cachedResponseForRequest(request_)) {
-            std::string url = cached->response.URL.empty() ? request_.URL : cached->response.URL;
-            finishWithStatus(url, cached->response.statusCode, cached->response.allHeaderFields, cached->data, true);
-            return;
-        }
-        if (request_.cachePolicy == P::ReturnCacheDataDontLoad) {
-            std::lock_guard lk(mu_);
-            error_ = NSURLErrorMake(NSURLErrorResourceUnavailable, request_.URL);
-            return;
-        }
-    }
-    performNetwork();
-}
-
-void HTTPRequestOperation::performNetwork() {
-    ensureCurlGlobal();
-    auto fail = [&](NSError e) {
-        std::lock_guard lk(mu_);
-        error_ = std::move(e);
-    };
-    auto comps = yv::URLComponents::parse(request_.URL);
-    if (!comps) return fail(NSURLErrorMake(NSURLErrorBadURL, request_.URL));
-    if (comps->scheme != "http" && comps->scheme != "https")
-        return fail(NSURLErrorMake(NSURLErrorUnsupportedURL, request_.URL));
-
-    CURL* easy = curl_easy_init();
-    if (!easy) return fail(NSURLErrorMake(NSURLErrorUnknown, request_.URL));
-    curl_mime* mime = nullptr;
-    curl_slist* headerList = nullptr;
-    const double timeout = request_.timeoutInterval > 0 ? request_.timeoutInterval : 60.0;
-    const auto timeoutDuration =
-        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeout));
-    const std::string noProxy = noProxyList();
-
-    std::string url = request_.URL;
-    const std::string originalHost = comps->host;
-    const int originalPort = comps->port;
-    bool sameOrigin = true;
-    std::string method = request_.HTTPMethod.empty() ? "GET" : yv::Text::toUpper(request_.HTTPMethod);
-    bool sendBody = true;
-    int redirects = 0;
-
-    for (;;) {
-        Transfer t;
-        t.cancelled = &cancelled_;
-        curl_easy_reset(easy);
-        curl_slist_free_all(headerList);
-        headerList = nullptr;
-
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-
-        // Header fields: the request's own (fields with line breaks are dropped), then the
-        // cookies of the store, a default user agent, and no "Expect: 100-continue" wait.
-        bool hasUserAgent = false, hasCookie = false;
-        for (const auto& [name, value] : request_.allHTTPHeaderFields.fields()) {
-            if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
-                continue;
-            // Credentials the caller set by hand never follow a redirect to another server.
-            if (!sameOrigin && (yv::HTTPHeaderFields::namesEqual(name, "Cookie") ||
-                                yv::HTTPHeaderFields::namesEqual(name, "Authorization")))
-                continue;
-            if (yv::HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
-            if (yv::HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
-            std::string line = value.empty() ? name + ";" : name + ": " + value;
-            headerList = curl_slist_append(headerList, line.c_str());
-        }
-        if (!hasCookie && request_.HTTPShouldSendCookies) {
-            if (auto cookie = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url))
-                headerList = curl_slist_append(headerList, ("Cookie: " + *cookie).c_str());
-        }
-        if (!hasUserAgent && !hasLineBreak(defaultUserAgent_))
-            headerList = curl_slist_append(headerList, ("User-Agent: " + defaultUserAgent_).c_str());
-        headerList = curl_slist_append(headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-
-        if (method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        } else {
-            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-            if (sendBody && request_.multipartFormData) {
-                if (!mime) {
-                    mime = curl_mime_init(easy);
-                    for (const auto& part : request_.multipartFormData->parts()) {
-                        curl_mimepart* p = curl_mime_addpart(mime);
-                        curl_mime_name(p, part.name.c_str());
-                        if (part.kind == MultipartFormData::Part::Kind::File)
-                            curl_mime_filedata(p, part.filePath.c_str());
-                        else
-                            curl_mime_data(p, part.data.empty() ? "" : reinterpret_cast<const char*>(part.data.data()),
-                                           part.data.size());
-                        if (part.fileName) curl_mime_filename(p, part.fileName->c_str());
-                        if (part.mimeType) curl_mime_type(p, part.mimeType->c_str());
-                    }
-                }
-                curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
-            } else if (sendBody && request_.HTTPBody) {
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.HTTPBody->size()));
-                curl_easy_setopt(
-                    easy, CURLOPT_COPYPOSTFIELDS,
-                    request_.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request_.HTTPBody->data()));
-            } else {
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-            }
-        }
-
-        // Run the transfer through a multi handle so that cancel() can wake it at once, and
-        // measure the time-out as time without traffic.
-        CURLM* multi = curl_multi_init();
-        curl_multi_add_handle(multi, easy);
-        {
-            std::lock_guard lk(mu_);
-            activeMulti_ = multi;
-        }
-        CURLcode result = CURLE_OK;
-        bool timedOut = false;
-        t.lastActivity = SteadyClock::now();
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            if (running == 0) {
-                int left = 0;
-                while (CURLMsg* m = curl_multi_info_read(multi, &left))
-                    if (m->msg == CURLMSG_DONE) result = m->data.result;
-                break;
-            }
-            if (cancelled_) break;
-            auto idle = SteadyClock::now() - t.lastActivity;
-            if (idle >= timeoutDuration) {
-                timedOut = true;
-                break;
-            }
-            auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(timeoutDuration - idle).count();
-            int waitMs = static_cast<int>(std::clamp<long long>(remaining, 1, 500));
-            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
-        }
-        {
-            std::lock_guard lk(mu_);
-            activeMulti_ = nullptr;
-        }
-        curl_multi_remove_handle(multi, easy);
-        curl_multi_cleanup(multi);
-
-        if (cancelled_) break;
-        if (timedOut) {
-            fail(NSURLErrorMake(NSURLErrorTimedOut, url));
-            break;
-        }
-        if (result != CURLE_OK) {
-            fail(errorForCurlCode(result, url));
-            break;
-        }
-        long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-        t.status = code;
-        if (request_.HTTPShouldStoreCookies)
-            NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesFromResponseHeaderFields(t.headers, url);
-
-        // Redirects.
-        bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        auto location = t.headers.value("Location");
-        if (isRedirect && request_.HTTPShouldFollowRedirects && location && !location->empty()) {
-            bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
-            auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
-            auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;
-            if (nextParts && (nextParts->scheme == "http" || nextParts->scheme == "https")) {
-                if (++redirects > 10) {
-                    fail(NSURLErrorMake(NSURLErrorHTTPTooManyRedirects, url));
-                    break;
-                }
-                if (method != "GET" && method != "HEAD") {
-                    method = "GET";
-                    sendBody = false;
-                }
-                url = *next;
-                sameOrigin = sameOrigin && nextParts->host == originalHost && nextParts->port == originalPort;
-                continue;
-            }
-        }
-        finishWithStatus(url, t.status, std::move(t.headers), std::move(t.body), false);
-        break;
-    }
-    curl_slist_free_all(headerList);
-    if (mime) curl_mime_free(mime);
-    curl_easy_cleanup(easy);
 }

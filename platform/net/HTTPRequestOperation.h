@@ -1,23 +1,35 @@
 #pragma once
-// One HTTP request and its outcome. An operation runs once, on a worker thread of the
-// OperationQueue it is added to, with libcurl; its success or failure block is then called on
-// the main queue (RunLoop::main()).
+// One HTTP request and its outcome. An operation runs once, on the HTTP client's transfer loop
+// (one libcurl multi handle on a thread of its own, shared by every operation, so connections
+// are kept and reused); its success or failure block is then called on the main queue
+// (RunLoop::main()), in the order the operations finished.
 //
 // - Success: the status is one of the acceptable codes (200–299 unless changed). The block gets
 //   the body bytes as they came (decompressed when the server compressed them).
-// - Failure: transport errors (NSURLErrorDomain: time-out, refused or lost connection, ...) and
+// - Failure: transport errors (NSURLErrorDomain: time-out, refused or lost connection, ...),
+//   answers that are not well-formed HTTP (NSURLErrorBadServerResponse: not HTTP at all, header
+//   lines or a header larger than the client takes, conflicting or invalid Content-Length), and
 //   statuses that are not acceptable (NSURLErrorBadServerResponse, with the status under
 //   NSURLErrorStatusCodeErrorKey in the userInfo; the answer's headers and body stay readable
 //   through response() and responseData()).
+// - Time-out: the request's timeoutInterval bounds the whole load (connecting, every redirect,
+//   the whole answer), however steadily the server sends.
 // - Cancelled: neither block is ever called, whatever point the request had reached; a running
 //   transfer stops at once. Cancelling from any thread is safe; so is dropping every reference
-//   (the queue keeps the operation until it has run).
+//   (the client keeps the operation until it has ended).
+//
+// Connections: GET and HEAD reuse kept connections (libcurl sends such a request once more on a
+// new connection when a kept one turns out closed before any answer); every other method goes
+// over a new connection and is sent once.
 //
 // Cookies: the Cookie header comes from the shared cookie storage and Set-Cookie answers go into
 // it (per request, see NSURLRequest). libcurl's own cookie engine is never switched on.
 // Redirects are followed (up to 10) for GET and HEAD, and for POST answered with 301, 302 or 303
-// (which turn into a GET), unless the request's HTTPShouldFollowRedirects is off.
+// (which turn into a GET), unless the request's HTTPShouldFollowRedirects is off. A successful
+// GET answer with a body goes to the shared URL cache (in memory at once, to disk soon after, see
+// NSURLCache::storeCachedResponseDeferred).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +44,10 @@
 
 class HTTPRequestOperation : public NSObject {
 public:
-    using Success = std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation,
-                                       const std::vector<uint8_t>& responseData)>;
+    // `responseData` is the operation's own body: a block may move it away (to parse it without
+    // a copy), and responseData() is empty from then on.
+    using Success =
+        std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation, std::vector<uint8_t>& responseData)>;
     using Failure = std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation, const NSError& error)>;
 
     static std::shared_ptr<HTTPRequestOperation> operationWithRequest(NSURLRequest request);
@@ -45,7 +59,8 @@ public:
 
     const NSURLRequest& request() const { return request_; }
     std::optional<NSHTTPURLResponse> response() const;
-    // The body of the answer (also of a refused one). Complete once the operation has finished.
+    // The body of the answer (also of a refused one). Complete once the operation has finished;
+    // read it on the main thread (or after the outcome was delivered).
     const std::vector<uint8_t>& responseData() const { return responseData_; }
     std::optional<NSError> error() const;
     // The answer came from the URL cache, not from the network.
@@ -56,33 +71,42 @@ public:
     bool isExecuting() const;
     bool isFinished() const;
 
-    // Runs the request on the calling thread and posts the outcome to the main queue.
-    // Operation queues call it; an operation runs at most once.
-    void start();
+    // Hands the request to the client's transfer loop and returns; the outcome is posted to
+    // the main queue. `whenEnded` (may be empty) runs on the loop's thread once the operation
+    // has finished or was dropped as cancelled, after its outcome was posted: operation queues
+    // start their next operation from it. An operation starts at most once: a later start()
+    // does nothing, never calls its `whenEnded` and returns false.
+    bool start(std::function<void()> whenEnded = {});
+    // Blocks the calling thread until the operation has finished (also when it was cancelled or
+    // was never started by a shared_ptr owner); its response(), responseData() and error() are
+    // complete from then on. For work that runs requests one after another on a thread of its
+    // own; never call it on the main thread (the outcome is delivered there).
+    void waitUntilFinished() const;
 
     explicit HTTPRequestOperation(NSURLRequest request);
     ~HTTPRequestOperation() override;
 
 private:
-    struct Transfer;
-    void perform();
-    void performNetwork();
+    struct Exchange;
     void finishWithStatus(const std::string& url, int64_t status, yv::HTTPHeaderFields headers,
                           std::vector<uint8_t> body, bool fromCache);
+    void failWith(NSError error);
+    // Marks the operation finished and posts its outcome unless it was cancelled.
+    void ended();
     void deliver();
 
     const NSURLRequest request_;
     std::string defaultUserAgent_;
-    std::set<int64_t> acceptable_;
+    std::shared_ptr<const std::set<int64_t>> acceptable_;  // null: 200 to 299
     std::atomic<bool> cancelled_{false};
 
     mutable std::mutex mu_;
+    mutable std::condition_variable finishedChanged_;
     bool executing_ = false;
     bool finished_ = false;
     bool started_ = false;
     Success success_;
     Failure failure_;
-    void* activeMulti_ = nullptr;  // the libcurl multi handle of the running transfer (for cancel)
     std::optional<NSHTTPURLResponse> response_;
     std::vector<uint8_t> responseData_;
     std::optional<NSError> error_;
@@ -99,4 +123,4 @@ size_t operationsInFlight();
 // Between tests: cancels and waits for every operation, and forgets the shared cookie
 // storage, the shared URL cache and a forced reachability status.
 void resetForTesting();
-}  // namespace HTTPClient
+}  // namespace yv::HTTPClient

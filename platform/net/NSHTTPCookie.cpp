@@ -1,10 +1,13 @@
 #include "platform/net/NSHTTPCookie.h"
 
+#include <libpsl.h>
+
 #include <cctype>
 #include <chrono>
 #include <ctime>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/SaturatingDate.h"
 
 namespace {
 bool hasForbiddenCharacter(std::string_view s, bool isName) {
@@ -145,8 +148,19 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
     year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                        std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok()) return std::nullopt;
-    auto t = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second);
-    return time_point_cast<system_clock::duration>(t);
+    // Counted in seconds, which hold every year up to 9999; the date saturates where NSDate ends
+    // (the common "Expires=... 9999" stays far in the future instead of wrapping into the past).
+    const double days = static_cast<double>(sys_days(ymd).time_since_epoch().count());
+    return yv::saturatingDateFromSeconds(days * 86400 + hour * 3600 + minute * 60 + second);
+}
+
+bool NSHTTPCookie::isPublicSuffix(const std::string& domain) {
+    static const psl_ctx_t* psl = [] {
+        // The newest of the library's built-in list and the system's (publicsuffix package).
+        const psl_ctx_t* p = psl_latest(nullptr);
+        return p ? p : psl_builtin();
+    }();
+    return psl && psl_is_public_suffix(psl, domain.c_str());
 }
 
 std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_view line, const yv::URLComponents& url,
@@ -184,7 +198,7 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
             if (neg || secs <= 0)
                 maxAgeExpiry = NSDateFromSeconds(0);
             else
-                maxAgeExpiry = now + std::chrono::duration_cast<NSDate::duration>(std::chrono::seconds(secs));
+                maxAgeExpiry = yv::saturatingDateFromSeconds(NSDateSeconds(now) + static_cast<double>(secs));
         } else if (key == "domain") {
             std::string d = yv::Text::toLower(val);
             if (!d.empty() && d.front() == '.') d.erase(0, 1);
@@ -201,6 +215,13 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
         }
     }
     c.expiresDate = maxAgeExpiry ? maxAgeExpiry : expires;
+    // RFC 6265 section 5.3, steps 5 and 6: a Domain that is a public suffix ("com", "co.uk")
+    // would reach every site under it; it is refused, unless it is the request's host itself,
+    // which then gets a host-only cookie.
+    if (domainAttr && isPublicSuffix(*domainAttr)) {
+        if (*domainAttr != url.host) return std::nullopt;
+        domainAttr.reset();
+    }
     if (domainAttr) {
         if (!domainMatches(url.host, *domainAttr)) return std::nullopt;
         c.domain = "." + *domainAttr;
@@ -215,10 +236,12 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
 std::vector<NSHTTPCookie> NSHTTPCookie::cookiesWithResponseHeaderFields(const yv::HTTPHeaderFields& headers,
                                                                         const std::string& url) {
     std::vector<NSHTTPCookie> out;
+    const auto lines = headers.values("Set-Cookie");
+    if (lines.empty()) return out;  // most answers: no need to read the URL
     auto u = yv::URLComponents::parse(url);
     if (!u) return out;
     NSDate now = NSDateNow();
-    for (const auto& line : headers.values("Set-Cookie"))
+    for (const auto& line : lines)
         if (auto c = cookieWithSetCookieString(line, *u, now)) out.push_back(std::move(*c));
     return out;
 }

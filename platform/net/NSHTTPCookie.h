@@ -36,7 +36,9 @@ struct NSHTTPCookie {
 
     // Parses one Set-Cookie value received from `url` at `now`. An expired cookie (Max-Age <= 0,
     // an Expires in the past) comes back with its past date: storing it deletes the stored one.
-    // Empty for values the rules reject (no "=", empty name, a Domain the host is not under).
+    // Dates beyond what NSDate holds (Expires in 9999, a huge Max-Age) saturate at its end.
+    // Empty for values the rules reject (no "=", empty name, a Domain the host is not under, a
+    // Domain that is a public suffix other than the host itself, which gives a host-only cookie).
     static std::optional<NSHTTPCookie> cookieWithSetCookieString(std::string_view setCookie,
                                                                  const yv::URLComponents& url, NSDate now);
     // Every cookie of the answer's Set-Cookie fields, in order.
@@ -47,6 +49,9 @@ struct NSHTTPCookie {
 
     // The cookie-date algorithm of RFC 6265 section 5.1.1 (all the usual HTTP date forms).
     static std::optional<NSDate> parseCookieDate(std::string_view text);
+    // True for a public suffix ("com", "co.uk", "github.io"; lower-case, without a leading
+    // dot), by the Public Suffix List of the system's libpsl.
+    static bool isPublicSuffix(const std::string& domain);
     // RFC 6265 domain-match of a host and a domain without its leading dot.
     static bool domainMatches(const std::string& host, const std::string& domain);
     // RFC 6265 path-match of a request path and a cookie path.

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/SaturatingDate.h"
 
 namespace {
 std::mutex& sharedMutex() {
@@ -36,30 +39,86 @@ std::string NSHTTPCookieStorage::defaultFilePath() { return yv::Sandbox::library
 
 NSHTTPCookieStorage::NSHTTPCookieStorage(std::string filePath) : path_(std::move(filePath)) { load(); }
 
+namespace {
+// Text fields are written as JSON text when they are UTF-8 and as "<key>Base64" otherwise, so
+// every byte of a cookie comes back as it was stored (JSON text would turn them into U+FFFD).
+void putText(nlohmann::json& j, const char* key, const std::string& text) {
+    if (yv::Text::isValidUTF8(text))
+        j[key] = text;
+    else
+        j[std::string(key) + "Base64"] = yv::Base64::encode(text);
+}
+
+// The field `key` of a stored cookie: absent gives `fallback`, a field of the wrong type fails.
+bool getText(const nlohmann::json& j, const char* key, std::string& out, const char* fallback) {
+    if (auto it = j.find(std::string(key) + "Base64"); it != j.end()) {
+        if (!it->is_string()) return false;
+        auto bytes = yv::Base64::decode(it->get_ref<const std::string&>());
+        if (!bytes) return false;
+        out.assign(bytes->begin(), bytes->end());
+        return true;
+    }
+    auto it = j.find(key);
+    if (it == j.end()) {
+        out = fallback;
+        return true;
+    }
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool getBool(const nlohmann::json& j, const char* key, bool& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+// One stored cookie; empty when an entry is damaged (wrong types, no expiry, invalid cookie).
+std::optional<std::pair<NSHTTPCookie, uint64_t>> readEntry(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    NSHTTPCookie c;
+    if (!getText(j, "name", c.name, "") || !getText(j, "value", c.value, "") || !getText(j, "domain", c.domain, "") ||
+        !getText(j, "path", c.path, "/") || !getBool(j, "secure", c.secure) || !getBool(j, "httpOnly", c.HTTPOnly))
+        return std::nullopt;
+    auto expires = j.find("expires");
+    if (expires == j.end() || !expires->is_number()) return std::nullopt;
+    c.expiresDate = yv::saturatingDateFromSeconds(expires->get<double>());
+    uint64_t order = 0;
+    if (auto o = j.find("order"); o != j.end()) {
+        if (!o->is_number_unsigned()) return std::nullopt;
+        order = o->get<uint64_t>();
+    }
+    if (!c.isValid()) return std::nullopt;
+    return std::make_pair(std::move(c), order);
+}
+}  // namespace
+
 void NSHTTPCookieStorage::load() {
     if (path_.empty()) return;
     auto text = yv::Files::read(path_);
     if (!text) return;
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_array()) {
-        std::fprintf(stderr, "cookies: damaged cookie file %s ignored\n", path_.c_str());
+        // Kept aside, not overwritten by the next save: it may hold the user's sign-in.
+        yv::DamagedFiles::setAside(path_, "NSHTTPCookieStorage", doc.is_discarded() ? "not JSON" : "not a JSON list");
         return;
     }
     std::vector<Entry> loaded;
+    size_t damaged = 0;
     for (const auto& j : doc) {
-        if (!j.is_object()) continue;
-        NSHTTPCookie c;
-        c.name = j.value("name", "");
-        c.value = j.value("value", "");
-        c.domain = j.value("domain", "");
-        c.path = j.value("path", "/");
-        if (!j.contains("expires") || !j["expires"].is_number()) continue;
-        c.expiresDate = NSDateFromSeconds(j["expires"].get<double>());
-        c.secure = j.value("secure", false);
-        c.HTTPOnly = j.value("httpOnly", false);
-        if (!c.isValid()) continue;
-        loaded.push_back({c, j.value("order", uint64_t{0})});
+        auto entry = readEntry(j);
+        if (!entry) {
+            ++damaged;
+            continue;
+        }
+        loaded.push_back({std::move(entry->first), entry->second});
     }
+    if (damaged > 0)
+        std::fprintf(stderr, "cookies: %zu damaged cookie%s in %s skipped\n", damaged, damaged == 1 ? "" : "s",
+                     path_.c_str());
     std::stable_sort(loaded.begin(), loaded.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     std::lock_guard lk(mu_);
     for (auto& e : loaded) {
@@ -81,14 +140,16 @@ void NSHTTPCookieStorage::saveLocked() const {
     nlohmann::json doc = nlohmann::json::array();
     for (const auto& e : entries_) {
         if (e.cookie.isSessionOnly()) continue;
-        doc.push_back({{"name", e.cookie.name},
-                       {"value", e.cookie.value},
-                       {"domain", e.cookie.domain},
-                       {"path", e.cookie.path},
-                       {"expires", NSDateSeconds(*e.cookie.expiresDate)},
-                       {"secure", e.cookie.secure},
-                       {"httpOnly", e.cookie.HTTPOnly},
-                       {"order", e.order}});
+        nlohmann::json j = nlohmann::json::object();
+        putText(j, "name", e.cookie.name);
+        putText(j, "value", e.cookie.value);
+        putText(j, "domain", e.cookie.domain);
+        putText(j, "path", e.cookie.path);
+        j["expires"] = NSDateSeconds(*e.cookie.expiresDate);
+        j["secure"] = e.cookie.secure;
+        j["httpOnly"] = e.cookie.HTTPOnly;
+        j["order"] = e.order;
+        doc.push_back(std::move(j));
     }
     // Cookies carry sign-in tickets: readable by the user only.
     if (!yv::Files::writeAtomically(path_, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600))

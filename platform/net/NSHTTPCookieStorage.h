@@ -3,8 +3,13 @@
 // cookies that answers set. Safe for use from any thread.
 //
 // Cookies with an expiry date are written (JSON, mode 0600) to Library/Cookies/Cookies.json of
-// the sandbox after every change and read back when the store is made; session cookies live
-// only in memory. Expiry is judged on the run loop's clock (NSDateNow()).
+// the sandbox after every change and read back when the store is made, byte for byte (texts
+// that are not UTF-8 are kept as Base64); session cookies live only in memory. Expiry is judged
+// on the run loop's clock (NSDateNow()).
+//
+// Reading never fails: an entry with a field of the wrong type is skipped; a file that is not a
+// JSON list is set aside ("Cookies.json.damaged", see yv::DamagedFiles) and the store starts
+// empty. Each is reported once.
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -1,19 +1,33 @@
 #include "platform/net/NSURLCache.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/SaturatingDate.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// How long the writer waits after the first deferred answer, so that answers arriving together
+// are written in one transaction.
+constexpr auto kWriteDelay = std::chrono::milliseconds(20);
+// Index rows written per transaction by the writer.
+constexpr size_t kRowsPerTransaction = 32;
+// The cache's files hold the user's answers.
+constexpr mode_t kFileMode = 0600;
+
 std::mutex& sharedMutex() {
     static std::mutex m;
     return m;
@@ -26,10 +40,28 @@ std::shared_ptr<NSURLCache>& sharedSlot() {
 // One prepared statement, finalized when it goes out of scope.
 class Statement {
 public:
+    // A statement prepared for this use only.
     Statement(sqlite3* db, const char* sql) {
         if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    // A statement kept prepared in `slot` from one use to the next (prepared on the first): the
+    // writer runs the same few statements for every answer, and parsing them was a good part of
+    // its work.
+    Statement(sqlite3* db, sqlite3_stmt*& slot, const char* sql) : kept_(true) {
+        if (!slot && db && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK)
+            slot = nullptr;
+        st_ = slot;
+    }
+    ~Statement() {
+        if (!kept_) {
+            sqlite3_finalize(st_);
+        } else if (st_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return st_ != nullptr; }
     Statement& bind(int i, const std::string& s) {
         if (st_) sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -45,6 +77,10 @@ public:
     }
     bool row() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
     bool done() { return st_ && sqlite3_step(st_) == SQLITE_DONE; }
+    // The column's stored type: SQLite keeps whatever a damaged or foreign index holds.
+    bool isInteger(int c) { return sqlite3_column_type(st_, c) == SQLITE_INTEGER; }
+    bool isNumber(int c) { return isInteger(c) || sqlite3_column_type(st_, c) == SQLITE_FLOAT; }
+    bool isText(int c) { return sqlite3_column_type(st_, c) == SQLITE_TEXT; }
     int64_t integer(int c) { return sqlite3_column_int64(st_, c); }
     double real(int c) { return sqlite3_column_double(st_, c); }
     std::string text(int c) {
@@ -55,21 +91,39 @@ public:
 
 private:
     sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;
 };
 
 std::string bodyFileName(uint64_t seq) { return std::to_string(seq) + ".body"; }
 
-// Writes a body beside its final name and renames it over. No fsync: a cache may lose its
-// latest answers on a power cut, and a body cut short is caught by the size check on reading.
+// Writes a body under its own new name (numbers are never reused). No temporary file and no
+// fsync: its index row is written only afterwards, so a body cut short by a crash has no row and
+// is dropped at the next start, and a size check catches anything else on reading.
 bool writeBody(const std::string& path, const std::vector<uint8_t>& data) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t off = 0; ok && off < data.size();) {
+        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) off += static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(path.c_str());
     return ok;
+}
+
+// The headers of a stored answer, or nothing when the stored text is not a list of pairs.
+std::optional<yv::HTTPHeaderFields> parseHeaders(const std::string& text) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_array()) return std::nullopt;
+    yv::HTTPHeaderFields fields;
+    for (const auto& h : json) {
+        if (!h.is_array() || h.size() != 2 || !h[0].is_string() || !h[1].is_string()) return std::nullopt;
+        fields.add(h[0].get<std::string>(), h[1].get<std::string>());
+    }
+    return fields;
 }
 }  // namespace
 
@@ -106,21 +160,28 @@ bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
 NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath)
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
     if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : yv::Sandbox::caches() + "/" + diskPath;
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     if (folder_.empty()) return;
     if (!openIndexLocked()) {
-        std::fprintf(stderr, "URL cache: damaged index in %s, starting empty\n", folder_.c_str());
-        resetDiskLocked();
+        setIndexAsideLocked();
         if (!openIndexLocked()) {
             std::fprintf(stderr, "URL cache: cannot open %s, keeping answers in memory only\n", folder_.c_str());
             closeIndexLocked();
         }
     }
+    hasIndex_ = db_ != nullptr;
     evictDiskLocked();
 }
 
 NSURLCache::~NSURLCache() {
-    std::lock_guard lk(mu_);
+    {
+        std::lock_guard lk(mu_);
+        stopping_ = true;
+    }
+    writerWake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    writeDeferred();  // anything stored after the writer ended
+    std::lock_guard lk(dbMu_);
     closeIndexLocked();
 }
 
@@ -130,6 +191,13 @@ bool NSURLCache::openIndexLocked() {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     std::string path = folder_ + "/index.sqlite";
+    // Made here with the cache's mode (SQLite's journal files take the index's mode); an index
+    // made by an older version with a wider mode is narrowed.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+        ::fchmod(fd, kFileMode);
+        ::close(fd);
+    }
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         closeIndexLocked();
@@ -150,31 +218,47 @@ bool NSURLCache::openIndexLocked() {
         closeIndexLocked();
         return false;
     }
-    nextOrder_ = static_cast<uint64_t>(st.integer(0)) + 1;
-    diskUsage_ = static_cast<uint64_t>(st.integer(1));
+    nextOrder_ = static_cast<uint64_t>(std::max<int64_t>(st.integer(0), 0)) + 1;
+    diskUsage_ = static_cast<uint64_t>(std::max<int64_t>(st.integer(1), 0));
     // Bodies without an index row (a crash between writing a body and its row) are dropped.
     std::set<std::string> known;
     Statement all(db_, "SELECT seq FROM responses");
-    while (all.row()) known.insert(bodyFileName(static_cast<uint64_t>(all.integer(0))));
+    while (all.row())
+        if (all.isInteger(0)) known.insert(bodyFileName(static_cast<uint64_t>(all.integer(0))));
     for (const auto& entry : fs::directory_iterator(folder_, ec)) {
         auto name = entry.path().filename().string();
         if (name.size() > 5 && name.ends_with(".body") && !known.count(name)) fs::remove(entry.path(), ec);
+        if (name.ends_with(".body") && known.count(name)) ::chmod(entry.path().c_str(), kFileMode);
     }
     return true;
 }
 
 void NSURLCache::closeIndexLocked() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-void NSURLCache::resetDiskLocked() {
+sqlite3_stmt*& NSURLCache::statementSlotLocked(const char* sql) { return statements_[sql]; }
+
+void NSURLCache::setIndexAsideLocked() {
     closeIndexLocked();
+    const std::string index = folder_ + "/index.sqlite";
+    const std::string aside =
+        yv::DamagedFiles::setAside(index, "NSURLCache", "not an index database of the expected form").setAsidePath;
     std::error_code ec;
-    for (const char* name : {"index.sqlite", "index.sqlite-journal", "index.sqlite-wal", "index.sqlite-shm"})
-        fs::remove(fs::path(folder_) / name, ec);
-    for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.path().extension() == ".body") fs::remove(entry.path(), ec);
+    // Its journals go with it (or away): they must never be applied to a new index.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (!fs::exists(index + suffix, ec)) continue;
+        if (aside.empty()) {
+            fs::remove(index + suffix, ec);
+        } else {
+            fs::rename(index + suffix, aside + suffix, ec);
+            if (ec) fs::remove(index + suffix, ec);
+        }
+    }
+    if (aside.empty()) fs::remove(index, ec);
     diskUsage_ = 0;
 }
 
@@ -182,16 +266,13 @@ uint64_t NSURLCache::memoryCapacity() const {
     std::lock_guard lk(mu_);
     return memoryCapacity_;
 }
-uint64_t NSURLCache::diskCapacity() const {
-    std::lock_guard lk(mu_);
-    return diskCapacity_;
-}
+uint64_t NSURLCache::diskCapacity() const { return diskCapacity_.load(); }
 uint64_t NSURLCache::currentMemoryUsage() const {
     std::lock_guard lk(mu_);
     return memoryUsage_;
 }
 uint64_t NSURLCache::currentDiskUsage() const {
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     return diskUsage_;
 }
 
@@ -202,7 +283,7 @@ void NSURLCache::setMemoryCapacity(uint64_t bytes) {
 }
 
 void NSURLCache::setDiskCapacity(uint64_t bytes) {
-    std::lock_guard lk(mu_);
+    std::lock_guard lk(dbMu_);
     diskCapacity_ = bytes;
     evictDiskLocked();
 }
@@ -212,7 +293,7 @@ void NSURLCache::evictMemoryLocked() {
         auto oldest = memoryOrder_.begin();
         auto it = memory_.find(oldest->second);
         if (it != memory_.end()) {
-            memoryUsage_ -= it->second.cached.data.size();
+            memoryUsage_ -= it->second.cached->data.size();
             memory_.erase(it);
         }
         memoryOrder_.erase(oldest);
@@ -221,65 +302,73 @@ void NSURLCache::evictMemoryLocked() {
 
 void NSURLCache::evictDiskLocked() {
     while (db_ && diskUsage_ > diskCapacity_) {
-        Statement st(db_, "SELECT url FROM responses ORDER BY seq LIMIT 1");
-        if (!st.row()) {
+        if (!dropRowLocked("SELECT rowid, seq, size FROM responses ORDER BY seq LIMIT 1", nullptr)) {
             diskUsage_ = 0;
             break;
         }
-        removeDiskEntryLocked(st.text(0));
     }
 }
 
 void NSURLCache::removeDiskEntryLocked(const std::string& url) {
-    if (!db_) return;
-    Statement st(db_, "SELECT seq, size FROM responses WHERE url = ?");
-    st.bind(1, url);
-    if (!st.row()) return;
-    uint64_t seq = static_cast<uint64_t>(st.integer(0));
-    uint64_t size = static_cast<uint64_t>(st.integer(1));
-    Statement del(db_, "DELETE FROM responses WHERE url = ?");
-    del.bind(1, url);
-    if (!del.done()) return;
+    dropRowLocked("SELECT rowid, seq, size FROM responses WHERE url = ?", &url);
+}
+
+bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
+    if (!db_) return false;
+    Statement st(db_, statementSlotLocked(select), select);
+    if (url) st.bind(1, *url);
+    if (!st.row()) return false;
+    // By row id, and reading seq and size only where they are numbers: a row of a damaged or
+    // foreign index goes as surely as a sound one.
+    const int64_t rowid = st.integer(0);
+    const bool hasFile = st.isInteger(1);
+    const uint64_t seq = static_cast<uint64_t>(st.integer(1));
+    const uint64_t size = st.isInteger(2) ? static_cast<uint64_t>(std::max<int64_t>(st.integer(2), 0)) : 0;
+    static constexpr const char* kDelete = "DELETE FROM responses WHERE rowid = ?";
+    Statement del(db_, statementSlotLocked(kDelete), kDelete);
+    del.bind(1, rowid);
+    if (!del.done()) return false;
     std::error_code ec;
-    fs::remove(fs::path(folder_) / bodyFileName(seq), ec);
+    if (hasFile) fs::remove(fs::path(folder_) / bodyFileName(seq), ec);
     diskUsage_ = diskUsage_ >= size ? diskUsage_ - size : 0;
+    return true;
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string& url) {
     if (!db_) return std::nullopt;
-    Statement st(db_, "SELECT seq, status, response_url, headers, size, stored FROM responses WHERE url = ?");
+    static constexpr const char* kSelect =
+        "SELECT seq, status, response_url, headers, size, stored FROM responses WHERE url = ?";
+    Statement st(db_, statementSlotLocked(kSelect), kSelect);
     st.bind(1, url);
     if (!st.row()) return std::nullopt;
-    uint64_t seq = static_cast<uint64_t>(st.integer(0));
-    NSCachedURLResponse c;
-    c.response.statusCode = st.integer(1);
-    c.response.URL = st.text(2);
-    auto headers = nlohmann::json::parse(st.text(3), nullptr, false);
-    uint64_t size = static_cast<uint64_t>(st.integer(4));
-    c.storedDate = NSDateFromSeconds(st.real(5));
-    auto body = yv::Files::read(folder_ + "/" + bodyFileName(seq));
-    if (!body || body->size() != size || !headers.is_array()) {
+    // A row of the wrong form (a damaged or foreign index) is dropped like a missing body.
+    std::optional<yv::HTTPHeaderFields> headers;
+    std::optional<std::string> body;
+    if (st.isInteger(0) && st.isInteger(1) && st.isText(2) && st.isText(3) && st.isInteger(4) && st.isNumber(5)) {
+        headers = parseHeaders(st.text(3));
+        body = yv::Files::read(folder_ + "/" + bodyFileName(static_cast<uint64_t>(st.integer(0))));
+    }
+    if (!headers || !body || body->size() != static_cast<uint64_t>(st.integer(4))) {
         removeDiskEntryLocked(url);
         return std::nullopt;
     }
-    for (const auto& h : headers)
-        if (h.is_array() && h.size() == 2 && h[0].is_string() && h[1].is_string())
-            c.response.allHeaderFields.add(h[0].get<std::string>(), h[1].get<std::string>());
+    NSCachedURLResponse c;
+    c.response.statusCode = st.integer(1);
+    c.response.URL = st.text(2);
+    c.response.allHeaderFields = std::move(*headers);
+    c.storedDate = yv::saturatingDateFromSeconds(st.real(5));
     c.data.assign(body->begin(), body->end());
     return c;
 }
 
-bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached) {
-    if (!db_) return false;
-    uint64_t seq = nextOrder_++;
-    std::string file = folder_ + "/" + bodyFileName(seq);
-    if (!writeBody(file, cached.data)) return false;
+bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [k, v] : cached.response.allHeaderFields.fields()) headers.push_back({k, v});
     removeDiskEntryLocked(url);
-    Statement st(db_,
-                 "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?)");
+    static constexpr const char* kInsert =
+        "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?)";
+    Statement st(db_, statementSlotLocked(kInsert), kInsert);
     st.bind(1, url)
         .bind(2, static_cast<int64_t>(seq))
         .bind(3, cached.response.statusCode)
@@ -287,24 +376,41 @@ bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLRespon
         .bind(5, headers.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
         .bind(6, static_cast<int64_t>(cached.data.size()))
         .bind(7, NSDateSeconds(cached.storedDate));
-    if (!st.done()) {
+    if (!st.done()) return false;
+    diskUsage_ += cached.data.size();
+    return true;
+}
+
+bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached) {
+    if (!db_) return false;
+    uint64_t seq = nextOrder_++;
+    std::string file = folder_ + "/" + bodyFileName(seq);
+    if (!writeBody(file, cached.data)) return false;
+    if (!insertRowLocked(url, seq, cached)) {
         std::error_code ec;
         fs::remove(file, ec);
         return false;
     }
-    diskUsage_ += cached.data.size();
     evictDiskLocked();
     return true;
 }
 
-void NSURLCache::removeLocked(const std::string& url) {
+void NSURLCache::removeFromMemoryLocked(const std::string& url) {
+    ++generation_;
     auto it = memory_.find(url);
-    if (it != memory_.end()) {
-        memoryUsage_ -= it->second.cached.data.size();
-        memoryOrder_.erase(it->second.order);
-        memory_.erase(it);
-    }
-    removeDiskEntryLocked(url);
+    if (it == memory_.end()) return;
+    memoryUsage_ -= it->second.cached->data.size();
+    memoryOrder_.erase(it->second.order);
+    memory_.erase(it);
+}
+
+void NSURLCache::putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
+    if (cached->data.size() > memoryCapacity_) return;
+    uint64_t order = nextOrder_++;
+    memoryUsage_ += cached->data.size();
+    memoryOrder_[order] = url;
+    memory_[url] = {std::move(cached), order};
+    evictMemoryLocked();
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForRequest(const NSURLRequest& request) {
@@ -312,47 +418,157 @@ std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForRequest(const NS
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForURL(const std::string& url) {
-    std::lock_guard lk(mu_);
-    if (auto it = memory_.find(url); it != memory_.end()) return it->second.cached;
-    auto fromDisk = readDiskLocked(url);
-    if (fromDisk && fromDisk->data.size() <= memoryCapacity_) {
-        uint64_t order = nextOrder_++;
-        memory_[url] = {*fromDisk, order};
-        memoryOrder_[order] = url;
-        memoryUsage_ += fromDisk->data.size();
-        evictMemoryLocked();
+    uint64_t generation;
+    {
+        std::lock_guard lk(mu_);
+        if (auto it = memory_.find(url); it != memory_.end()) return *it->second.cached;
+        if (auto it = deferred_.find(url); it != deferred_.end()) return *it->second.cached;
+        generation = generation_;
     }
+    std::optional<NSCachedURLResponse> fromDisk;
+    {
+        std::lock_guard lk(dbMu_);
+        fromDisk = readDiskLocked(url);
+    }
+    std::lock_guard lk(mu_);
+    // Kept in memory only when nothing was stored or removed meanwhile (it could be outdated).
+    if (fromDisk && generation_ == generation)
+        putInMemoryLocked(url, std::make_shared<const NSCachedURLResponse>(*fromDisk));
     return fromDisk;
 }
 
 void NSURLCache::storeCachedResponse(const NSCachedURLResponse& cached, const NSURLRequest& request) {
     const std::string& url = request.URL;
     if (url.empty()) return;
-    NSCachedURLResponse c = cached;
-    if (c.storedDate == NSDate{}) c.storedDate = NSDateNow();
-    std::lock_guard lk(mu_);
-    // The new answer replaces the old one everywhere, also where it does not fit itself.
-    removeLocked(url);
-    if (c.data.size() <= memoryCapacity_) {
-        uint64_t order = nextOrder_++;
-        memoryUsage_ += c.data.size();
-        memoryOrder_[order] = url;
-        memory_[url] = {c, order};
-        evictMemoryLocked();
+    auto c = std::make_shared<NSCachedURLResponse>(cached);
+    if (c->storedDate == NSDate{}) c->storedDate = NSDateNow();
+    std::lock_guard db(dbMu_);
+    storeNowLocked(url, std::move(c));
+}
+
+void NSURLCache::storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
+    {
+        std::lock_guard lk(mu_);
+        removeFromMemoryLocked(url);
+        deferred_.erase(url);
+        putInMemoryLocked(url, cached);
     }
-    if (db_ && c.data.size() <= diskCapacity_) writeDiskLocked(url, c);
+    // The new answer replaces the old one everywhere, also where it does not fit itself.
+    removeDiskEntryLocked(url);
+    if (db_ && cached->data.size() <= diskCapacity_) writeDiskLocked(url, *cached);
+}
+
+void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const NSURLRequest& request) {
+    const std::string& url = request.URL;
+    if (url.empty()) return;
+    if (cached.storedDate == NSDate{}) cached.storedDate = NSDateNow();
+    // Memory and the writer share the one copy, made before the lock is taken.
+    auto shared = std::make_shared<const NSCachedURLResponse>(std::move(cached));
+    if (!hasIndex_ || shared->data.size() > diskCapacity_) {
+        // Nothing to write (rare): the store is done at once.
+        std::lock_guard db(dbMu_);
+        storeNowLocked(url, std::move(shared));
+        return;
+    }
+    bool wake = false;
+    {
+        // The caller (the transfer loop) takes no lock the disk work holds: look-ups find the
+        // new answer before the disk, and the writer replaces the older row.
+        std::lock_guard lk(mu_);
+        if (stopping_) return;
+        removeFromMemoryLocked(url);
+        putInMemoryLocked(url, shared);
+        // The writer waits for the first answer of a batch only; later ones join that batch.
+        wake = deferred_.empty();
+        deferred_[url] = {nextOrder_++, std::move(shared)};
+        if (!writer_.joinable()) {
+            writer_ = std::thread([this] { writerLoop(); });
+            wake = false;
+        }
+    }
+    if (wake) writerWake_.notify_one();
+}
+
+void NSURLCache::flush() { writeDeferred(); }
+
+void NSURLCache::writerLoop() {
+    std::unique_lock lk(mu_);
+    for (;;) {
+        writerWake_.wait(lk, [&] { return stopping_ || !deferred_.empty(); });
+        if (stopping_ && deferred_.empty()) return;
+        // Answers that arrive together go into one transaction.
+        if (!stopping_) writerWake_.wait_for(lk, kWriteDelay, [&] { return stopping_; });
+        lk.unlock();
+        writeDeferred();
+        lk.lock();
+    }
+}
+
+void NSURLCache::writeDeferred() {
+    std::lock_guard batchLock(writeMu_);
+    struct Item {
+        std::string url;
+        Deferred deferred;
+        bool written;
+    };
+    std::vector<Item> batch;
+    {
+        std::lock_guard lk(mu_);
+        for (const auto& [url, d] : deferred_) batch.push_back({url, d, false});
+    }
+    if (batch.empty()) return;
+    // The bodies take the time; look-ups meanwhile still find the answers among the deferred.
+    for (auto& item : batch)
+        item.written = writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
+    // Rows go in transactions of a few dozen, so that a look-up of the disk never waits long.
+    for (size_t first = 0; first < batch.size(); first += kRowsPerTransaction) {
+        std::lock_guard db(dbMu_);
+        exec("BEGIN");
+        for (size_t i = first; i < std::min(batch.size(), first + kRowsPerTransaction); ++i) {
+            Item& item = batch[i];
+            auto isCurrent = [&] {
+                auto it = deferred_.find(item.url);
+                return it != deferred_.end() && it->second.seq == item.deferred.seq;
+            };
+            bool current;
+            {
+                std::lock_guard lk(mu_);
+                current = isCurrent();
+            }
+            // Replaced or removed while its body was written: that body is not wanted. (A
+            // removal waits for this transaction and then takes the row too.)
+            if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached))) {
+                std::error_code ec;
+                fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
+            }
+            std::lock_guard lk(mu_);
+            if (isCurrent()) deferred_.erase(item.url);
+        }
+        exec("COMMIT");
+        evictDiskLocked();
+    }
 }
 
 void NSURLCache::removeCachedResponseForRequest(const NSURLRequest& request) {
-    std::lock_guard lk(mu_);
-    removeLocked(request.URL);
+    std::lock_guard db(dbMu_);
+    {
+        std::lock_guard lk(mu_);
+        removeFromMemoryLocked(request.URL);
+        deferred_.erase(request.URL);  // a body already written for it is dropped by the writer
+    }
+    removeDiskEntryLocked(request.URL);
 }
 
 void NSURLCache::removeAllCachedResponses() {
-    std::lock_guard lk(mu_);
-    memory_.clear();
-    memoryOrder_.clear();
-    memoryUsage_ = 0;
+    std::lock_guard db(dbMu_);
+    {
+        std::lock_guard lk(mu_);
+        ++generation_;
+        memory_.clear();
+        memoryOrder_.clear();
+        memoryUsage_ = 0;
+        deferred_.clear();
+    }
     if (!db_) return;
     exec("DELETE FROM responses");
     std::error_code ec;

@@ -2,20 +2,29 @@
 // The URL cache: answers to GET requests kept by their full URL, in memory and on disk.
 //
 // On disk a cache is a folder (an absolute path, or a name under Library/Caches): an SQLite
-// index (index.sqlite) and one file per body. It survives restarts: a cache made again on the
-// same folder finds its answers. Each store has a capacity in bytes of bodies; when one is
-// exceeded the oldest stored answers are dropped until it fits again, and an answer larger than
-// a store's capacity is not put in that store. Safe for use from any thread.
+// index (index.sqlite) and one file per body, all readable by the user only (0600: they hold
+// the user's answers). It survives restarts: a cache made again on the same folder finds its
+// answers. Each store has a capacity in bytes of bodies; when one is exceeded the oldest stored
+// answers are dropped until it fits again, and an answer larger than a store's capacity is not
+// put in that store. Safe for use from any thread.
+//
+// Reading never fails: an index row with a field of the wrong type, or whose body is missing or
+// cut short, is dropped; an index that is not a database of the expected form is set aside
+// ("index.sqlite.damaged", see yv::DamagedFiles) and reported, and the cache starts empty.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/net/NSURLRequest.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class NSURLCache {
 public:
@@ -31,7 +40,15 @@ public:
 
     std::optional<NSCachedURLResponse> cachedResponseForRequest(const NSURLRequest& request);
     std::optional<NSCachedURLResponse> cachedResponseForURL(const std::string& url);
+    // Stores the answer in memory and on disk before returning.
     void storeCachedResponse(const NSCachedURLResponse& cached, const NSURLRequest& request);
+    // Stores the answer in memory at once (look-ups find it from now on, also when it is too
+    // large for memory) and writes it to disk shortly after, in one batch with the others, on a
+    // thread of the cache's own. The HTTP client stores its answers this way. Disk usage and
+    // eviction count an answer once it is written.
+    void storeCachedResponseDeferred(NSCachedURLResponse cached, const NSURLRequest& request);
+    // Writes every deferred answer now (the cache also does when it is destroyed).
+    void flush();
     void removeCachedResponseForRequest(const NSURLRequest& request);
     void removeAllCachedResponses();
 
@@ -49,27 +66,60 @@ public:
 
 private:
     struct MemoryEntry {
-        NSCachedURLResponse cached;
+        std::shared_ptr<const NSCachedURLResponse> cached;
         uint64_t order;
+    };
+    struct Deferred {
+        uint64_t seq;  // the number of its body file
+        std::shared_ptr<const NSCachedURLResponse> cached;
     };
     bool openIndexLocked();
     void closeIndexLocked();
-    void resetDiskLocked();
+    void setIndexAsideLocked();
+    void putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
     void evictMemoryLocked();
     void evictDiskLocked();
     void removeDiskEntryLocked(const std::string& url);
+    // Deletes the index row that `select` (columns rowid, seq, size; `url` bound when given)
+    // finds first, with its body; false when there is none or it cannot be deleted.
+    bool dropRowLocked(const char* select, const std::string* url);
     std::optional<NSCachedURLResponse> readDiskLocked(const std::string& url);
     bool writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached);
-    void removeLocked(const std::string& url);
+    // Replaces the URL's answer in memory and on disk (`dbMu_` held).
+    void storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
+    bool insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached);
+    // Also counts a change for look-ups that read the disk meanwhile.
+    void removeFromMemoryLocked(const std::string& url);
     bool exec(const char* sql);
+    // Where the statement of this SQL text (a literal: the key is its address) stays prepared.
+    sqlite3_stmt*& statementSlotLocked(const char* sql);
+    // Writes the deferred answers of the moment: bodies without the lock, then every index row
+    // in one transaction.
+    void writeDeferred();
+    void writerLoop();
 
+    // Two locks, so that storing never waits for the disk: `mu_` guards what is in memory and
+    // what waits for the writer, `dbMu_` the index and the body files. Where both are held,
+    // `dbMu_` is taken first.
     mutable std::mutex mu_;
-    uint64_t memoryCapacity_, diskCapacity_;
-    std::string folder_;
-    sqlite3* db_ = nullptr;
+    uint64_t memoryCapacity_;
     std::map<std::string, MemoryEntry> memory_;
     std::map<uint64_t, std::string> memoryOrder_;
     uint64_t memoryUsage_ = 0;
+    uint64_t generation_ = 0;  // counts stores and removals
+    std::map<std::string, Deferred> deferred_;
+    bool stopping_ = false;
+
+    mutable std::mutex dbMu_;
+    std::string folder_;
+    sqlite3* db_ = nullptr;
+    std::map<const char*, sqlite3_stmt*> statements_;
+    std::atomic<bool> hasIndex_{false};
+    std::atomic<uint64_t> diskCapacity_;
     uint64_t diskUsage_ = 0;
-    uint64_t nextOrder_ = 1;
+
+    std::atomic<uint64_t> nextOrder_{1};  // memory order and body numbers
+    std::mutex writeMu_;                  // one batch at a time (the writer thread or flush())
+    std::condition_variable writerWake_;
+    std::thread writer_;
 };

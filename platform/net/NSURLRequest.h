@@ -22,7 +22,8 @@ struct NSURLRequest {
     std::string URL;
     std::string HTTPMethod = "GET";
     yv::HTTPHeaderFields allHTTPHeaderFields;
-    // Seconds without any traffic after which the load fails with NSURLErrorTimedOut.
+    // Seconds the whole load may take (connecting, every redirect, the whole answer); a load
+    // still running then fails with NSURLErrorTimedOut, however steadily data arrives.
     double timeoutInterval = 60;
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
     // The Cookie header comes from the shared cookie storage (unless the request sets one itself).

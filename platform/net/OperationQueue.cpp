@@ -6,7 +6,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
@@ -52,36 +51,44 @@ struct yv::OperationQueue::State {
     std::deque<std::shared_ptr<HTTPRequestOperation>> pending;
     std::vector<std::shared_ptr<HTTPRequestOperation>> running;
     int maxConcurrent = 0;
-    int workers = 0;
 
     bool holds(const HTTPRequestOperation* op) const {
         return std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.get() == op; }) ||
                std::any_of(running.begin(), running.end(), [&](const auto& p) { return p.get() == op; });
     }
-    bool mayStartWorker() const { return maxConcurrent <= 0 || workers < maxConcurrent; }
 
-    static void work(std::shared_ptr<State> state) {
+    // Starts waiting operations while the limit allows. Called without the lock: a start may
+    // end at once (an operation started elsewhere before) and come back here.
+    static void startNext(const std::shared_ptr<State>& state) {
         for (;;) {
             std::shared_ptr<HTTPRequestOperation> op;
             {
-                std::unique_lock lk(state->mu);
-                if (state->pending.empty() || (state->maxConcurrent > 0 && state->workers > state->maxConcurrent)) {
-                    --state->workers;
-                    state->cv.notify_all();
+                std::lock_guard lk(state->mu);
+                if (state->pending.empty()) return;
+                if (state->maxConcurrent > 0 && state->running.size() >= static_cast<size_t>(state->maxConcurrent))
                     return;
-                }
                 op = std::move(state->pending.front());
                 state->pending.pop_front();
                 state->running.push_back(op);
             }
-            op->start();
-            {
-                std::lock_guard lk(state->mu);
-                state->running.erase(std::find(state->running.begin(), state->running.end(), op));
-            }
-            untrack(op.get());
-            state->cv.notify_all();
+            // The operation holds the queue's state until it ends: a dropped queue still runs
+            // what it holds.
+            const HTTPRequestOperation* raw = op.get();
+            if (!op->start([state, raw] { ended(state, raw); })) ended(state, raw);
         }
+    }
+
+    // An operation ended (on the transfer loop's thread, or at once when it could not start).
+    static void ended(const std::shared_ptr<State>& state, const HTTPRequestOperation* op) {
+        {
+            std::lock_guard lk(state->mu);
+            auto it = std::find_if(state->running.begin(), state->running.end(),
+                                   [&](const auto& p) { return p.get() == op; });
+            if (it != state->running.end()) state->running.erase(it);
+        }
+        untrack(op);
+        state->cv.notify_all();
+        startNext(state);
     }
 };
 
@@ -90,32 +97,22 @@ yv::OperationQueue::~OperationQueue() = default;
 
 bool yv::OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& op) {
     if (!op || op->isFinished() || op->isExecuting()) return false;
-    bool startWorker = false;
     {
         std::lock_guard lk(state_->mu);
         if (state_->holds(op.get())) return false;
         track(op);
         state_->pending.push_back(op);
-        if (state_->mayStartWorker()) {
-            ++state_->workers;
-            startWorker = true;
-        }
     }
-    if (startWorker) std::thread(&State::work, state_).detach();
+    State::startNext(state_);
     return true;
 }
 
 void yv::OperationQueue::setMaxConcurrentOperationCount(int count) {
-    size_t extra = 0;
     {
         std::lock_guard lk(state_->mu);
         state_->maxConcurrent = count;
-        while (state_->pending.size() > extra && state_->mayStartWorker()) {
-            ++state_->workers;
-            ++extra;
-        }
     }
-    for (size_t i = 0; i < extra; ++i) std::thread(&State::work, state_).detach();
+    State::startNext(state_);
 }
 
 int yv::OperationQueue::maxConcurrentOperationCount() const {

@@ -1,8 +1,8 @@
 #pragma once
-// A queue of HTTP operations run by worker threads of its own, at most
-// maxConcurrentOperationCount at a time (unlimited when 0 or less), in the order added.
-// Workers are started when operations arrive and end when the queue is empty. Dropping the
-// queue does not cancel its operations: they run to their end.
+// A queue of HTTP operations, started in the order added, at most maxConcurrentOperationCount
+// at a time (unlimited when 0 or less). A queue has no thread of its own: its operations run on
+// the HTTP client's one transfer loop, and when one ends the next waiting one starts. Dropping
+// the queue does not cancel its operations: they run to their end.
 #include <cstddef>
 #include <memory>
 #include <vector>

@@ -63,3 +63,19 @@ TEST(Log, FormatsMessagesAndWritesNothingByDefault) {
     EXPECT_STREQ(TM_LOG_COLOR_WARN, "\x1b#FFFF00");
     EXPECT_STREQ(TM_LOG_COLOR_INFO, "\x1b#00000m");
 }
+
+TEST(Log, MessagesThatGoNowhereAreNeverFormatted) {
+    if (TMLog::writesToStandardError()) GTEST_SKIP() << "the development log is on";
+    int formatted = 0;
+    auto body = [&] {
+        ++formatted;
+        return "<a/>";
+    };
+    TMLogDebug("XML data to parse:%s", body());
+    TMLogWarn("%s", body());
+    EXPECT_EQ(formatted, 0);
+    LogCapture log;
+    TMLogDebug("XML data to parse:%s", body());
+    EXPECT_EQ(formatted, 1);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"DEBUG XML data to parse:<a/>"}));
+}

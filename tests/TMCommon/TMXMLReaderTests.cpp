@@ -444,29 +444,71 @@ TEST_F(XMLReader, RootOfAnotherClassIsReadThroughItsOwnClass) {
     EXPECT_EQ(r->status, 4);
 }
 
-TEST_F(XMLReader, RefusesDocumentsNestedTooDeeply) {
-    // A document whose deepest element (a name) lies at `depth`.
-    auto nested = [](int depth) {
+TEST_F(XMLReader, LimitsOnlyTheDepthOfObjectsBeingBuilt) {
+    // Locations nested so that `objects` objects are built (the root list counts as one), each
+    // with a name; the innermost name is "deepest".
+    auto nestedObjects = [](int objects) {
         std::string xml = "<list><name>top</name>";
-        for (int i = 2; i < depth; ++i) xml += "<location><name>n</name>";
-        for (int i = 2; i < depth; ++i) xml += "</location>";
+        for (int i = 1; i < objects; ++i) xml += i + 1 == objects ? "<location><name>deepest</name>" : "<location>";
+        for (int i = 1; i < objects; ++i) xml += "</location>";
         return xml + "</list>";
     };
     auto s = TMXMLSerializer::createWithRootObjectClass(TLocation::classInfo());
-    auto ok = std::make_shared<TLocation>();
-    EXPECT_FALSE(s->deserializeIntoObject(nested(kTMXMLMaximumDepth), *ok));
-    int levels = 0;
-    for (auto l = ok; !l->location.empty(); l = l->location[0]) ++levels;
-    EXPECT_EQ(levels, kTMXMLMaximumDepth - 2);
+    auto depthOf = [](std::shared_ptr<TLocation> l) {
+        int objects = 1;
+        for (; !l->location.empty(); l = l->location[0]) ++objects;
+        return std::make_pair(objects, l->name.value_or(""));
+    };
 
-    // Deeper documents (a model tree that could not even be destroyed safely) are refused;
-    // what was read before stays.
-    for (int d : {kTMXMLMaximumDepth + 1, 300000}) {
+    auto atLimit = std::make_shared<TLocation>();
+    EXPECT_FALSE(s->deserializeIntoObject(nestedObjects(kTMXMLMaximumDepth), *atLimit));
+    EXPECT_EQ(depthOf(atLimit), std::make_pair(kTMXMLMaximumDepth, std::string("deepest")));
+
+    // Deeper object trees (which could not even be destroyed safely) are refused; what was read
+    // before stays.
+    for (int objects : {kTMXMLMaximumDepth + 1, 300000}) {
         auto deep = std::make_shared<TLocation>();
-        auto err = s->deserializeIntoObject(nested(d), *deep);
-        ASSERT_TRUE(err.has_value()) << d;
+        auto err = s->deserializeIntoObject(nestedObjects(objects), *deep);
+        ASSERT_TRUE(err.has_value()) << objects;
         EXPECT_EQ(err->domain, "NSXMLParserErrorDomain");
         EXPECT_EQ(err->code, kTMXMLErrorExcessiveDepth);
         EXPECT_EQ(deep->name, "top");
+    }
+}
+
+TEST_F(XMLReader, SkippedSubtreesOfAnyDepthAreRead) {
+    // `levels` nested elements named `tag`, holding `inner` at the bottom.
+    auto nest = [](const std::string& tag, int levels, const std::string& inner) {
+        std::string xml;
+        for (int i = 0; i < levels; ++i) xml += "<" + tag + ">";
+        xml += inner;
+        for (int i = 0; i < levels; ++i) xml += "</" + tag + ">";
+        return xml;
+    };
+    const int deep = 300000;
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string expectedName;
+        int expectedObjects;
+    };
+    const Case cases[] = {
+        {"unmapped subtree, then a mapped element",
+         "<list>" + nest("extra", deep, "<name>inside is skipped</name>") + "<name>after</name></list>", "after", 1},
+        {"elements inside a primitive element keep their text",
+         "<list><name>a" + nest("b", deep, "c") + "d</name></list>", "acd", 1},
+        {"unmapped subtree under objects at the limit",
+         "<list>" + nest("location", kTMXMLMaximumDepth - 1, nest("location2", deep, "") + "<name>in</name>") +
+             "<name>root</name></list>",
+         "root", kTMXMLMaximumDepth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = read<TLocation>(c.xml);
+        EXPECT_EQ(l->name, c.expectedName);
+        int objects = 1;
+        auto inner = l;
+        for (; !inner->location.empty(); inner = inner->location[0]) ++objects;
+        EXPECT_EQ(objects, c.expectedObjects);
     }
 }

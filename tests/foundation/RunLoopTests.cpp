@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/NSTimer.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -165,4 +169,35 @@ TEST(NSTimer, TargetActionKeepsTheTargetUntilInvalidated) {
     t->invalidate();
     t.reset();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(ParsePool, RunsTasksOffTheMainThreadOnAFewThreadsAndWaitsForThem) {
+    yv::ParsePool pool(3);
+    std::mutex mu;
+    std::set<std::thread::id> threads;
+    std::atomic<int> running{0}, peak{0}, done{0};
+    for (int i = 0; i < 40; ++i)
+        pool.post([&] {
+            int now = ++running;
+            for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
+            }
+            {
+                std::lock_guard lk(mu);
+                threads.insert(std::this_thread::get_id());
+            }
+            std::this_thread::yield();
+            --running;
+            ++done;
+        });
+    pool.waitUntilIdle();
+    EXPECT_EQ(done.load(), 40);
+    EXPECT_LE(peak.load(), 3);
+    EXPECT_LE(threads.size(), 3u);
+    EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+
+    // The shared pool's work is part of the background work the tests wait for.
+    std::atomic<bool> ran{false};
+    yv::ParsePool::shared().post([&] { ran = true; });
+    yv::waitForBackgroundWork();
+    EXPECT_TRUE(ran.load());
 }

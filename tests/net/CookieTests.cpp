@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
@@ -149,6 +151,66 @@ TEST(Cookie, ExpiryComesFromMaxAgeBeforeExpires) {
     }
 }
 
+TEST(Cookie, FarFutureExpiryIsKeptAndStoredCookiesAreRefreshedByIt) {
+    auto url = *yv::URLComponents::parse("http://example.com/");
+    const NSDate now = NSDateNow();
+    const NSDate year2200 = utc(2200, 1, 1, 0, 0, 0);
+    const char* headers[] = {
+        "a=1; Expires=Fri, 31 Dec 9999 23:59:59 GMT",
+        "a=1; Expires=Thu, 01 Jan 2263 00:00:00 GMT",
+        "a=1; Max-Age=999999999999",
+        "a=1; Max-Age=99999999999999999999",
+        "a=1; Max-Age=9300000000",
+    };
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        auto cookie = NSHTTPCookie::cookieWithSetCookieString(header, url, now);
+        ASSERT_TRUE(cookie);
+        ASSERT_TRUE(cookie->expiresDate);
+        EXPECT_GT(*cookie->expiresDate, year2200);
+        EXPECT_FALSE(cookie->isExpiredAt(now));
+
+        // A stored cookie refreshed with such a date stays, with its new value.
+        NSHTTPCookieStorage store;
+        store.setCookiesFromResponseHeaderFields(yv::HTTPHeaderFields{{"Set-Cookie", "a=0; Max-Age=60"}},
+                                                 "http://example.com/");
+        store.setCookiesFromResponseHeaderFields(yv::HTTPHeaderFields{{"Set-Cookie", header}}, "http://example.com/");
+        auto all = store.cookies();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].value, "1");
+    }
+    EXPECT_GT(*NSHTTPCookie::parseCookieDate("Fri, 31 Dec 9999 23:59:59 GMT"), year2200);
+}
+
+TEST(Cookie, PublicSuffixDomainsAreRefused) {
+    struct Case {
+        const char* url;
+        const char* header;
+        const char* domain;  // null: refused
+    } cases[] = {
+        {"http://www.example.com/", "a=1; Domain=com", nullptr},
+        {"http://www.example.com/", "a=1; Domain=.COM", nullptr},
+        {"http://www.example.co.uk/", "a=1; Domain=co.uk", nullptr},
+        {"http://me.github.io/", "a=1; Domain=github.io", nullptr},
+        {"http://www.example.co.uk/", "a=1; Domain=example.co.uk", ".example.co.uk"},
+        {"http://me.github.io/", "a=1; Domain=me.github.io", ".me.github.io"},
+        // The host itself is a public suffix: a cookie for that host only.
+        {"http://co.uk/", "a=1; Domain=co.uk", "co.uk"},
+        {"http://127.0.0.1:18080/front/", "a=1; Domain=127.0.0.1", ".127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " " + c.header);
+        auto cookie = NSHTTPCookie::cookieWithSetCookieString(c.header, *yv::URLComponents::parse(c.url), NSDateNow());
+        ASSERT_EQ(cookie.has_value(), c.domain != nullptr);
+        if (cookie) {
+            EXPECT_EQ(cookie->domain, c.domain);
+        }
+    }
+    EXPECT_TRUE(NSHTTPCookie::isPublicSuffix("com"));
+    EXPECT_TRUE(NSHTTPCookie::isPublicSuffix("co.uk"));
+    EXPECT_FALSE(NSHTTPCookie::isPublicSuffix("example.com"));
+}
+
 TEST(Cookie, CookieDatesInTheUsualForms) {
     struct Case {
         const char* text;
@@ -277,11 +339,78 @@ TEST(CookieStorage, PersistentCookiesSurviveAReloadAndSessionCookiesDoNot) {
     EXPECT_TRUE(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().empty());
 }
 
-TEST(CookieStorage, DamagedFileStartsEmpty) {
-    std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
-    ASSERT_TRUE(yv::Files::writeAtomically(path, "{not json"));
-    NSHTTPCookieStorage store(path);
-    EXPECT_TRUE(store.cookies().empty());
-    store.setCookie(makeCookie("a", "example.com", "/", false, inSeconds(100)));
-    EXPECT_EQ(NSHTTPCookieStorage(path).cookies().size(), 1u);
+TEST(CookieStorage, ValuesComeBackByteForByte) {
+    const std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
+    const std::string values[] = {"plain", "\xff\xfe binary \x80", "\xe4\xb8", "中文", "a\x01z"};
+    {
+        NSHTTPCookieStorage store(path);
+        for (const auto& v : values) {
+            auto c = makeCookie("n" + std::to_string(&v - values), "example.com", "/\xc3", false, inSeconds(100));
+            c.value = v;
+            store.setCookie(c);
+        }
+    }
+    auto all = NSHTTPCookieStorage(path).cookies();
+    std::vector<std::string> stored;
+    for (const auto& v : values)
+        if (!std::any_of(v.begin(), v.end(), [](unsigned char ch) { return ch < 0x20; })) stored.push_back(v);
+    ASSERT_EQ(all.size(), stored.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].value, stored[i]);
+        EXPECT_EQ(all[i].path, "/\xc3");
+    }
+}
+
+TEST(CookieStorage, DamagedFilesAndEntriesNeverAbort) {
+    const std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
+    const std::string good = R"({"name":"good","value":"1","domain":"example.com","path":"/","expires":4102444800})";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> loaded;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"not JSON", "{not json", {}, true},
+        {"not a list", R"({"name":"a"})", {}, true},
+        {"a flag of the wrong type",
+         "[" + good + R"(,{"name":"b","value":"1","domain":"example.com","expires":4102444800,"secure":"yes"}])",
+         {"good"},
+         false},
+        {"an expiry of the wrong type",
+         "[" + good + R"(,{"name":"b","domain":"example.com","expires":"soon"}])",
+         {"good"},
+         false},
+        {"a name of the wrong type",
+         "[" + good + R"(,{"name":5,"domain":"example.com","expires":4102444800}])",
+         {"good"},
+         false},
+        {"an order of the wrong type",
+         "[" + good + R"(,{"name":"b","domain":"example.com","expires":4102444800,"order":-1}])",
+         {"good"},
+         false},
+        {"bad Base64",
+         "[" + good + R"(,{"name":"b","valueBase64":"***","domain":"example.com","expires":4102444800}])",
+         {"good"},
+         false},
+        {"an entry that is no object", "[" + good + ",[1,2],null,7]", {"good"}, false},
+        {"an expiry beyond the range", R"([{"name":"far","domain":"example.com","expires":1e300}])", {"far"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(testenv::sandbox() + "/Library/Cookies");
+        ASSERT_TRUE(yv::Files::writeAtomically(path, c.file));
+        std::optional<NSHTTPCookieStorage> store;
+        ASSERT_NO_THROW(store.emplace(path));
+        EXPECT_EQ(names(store->cookies()), c.loaded);
+        EXPECT_EQ(yv::Files::read(path + ".damaged"), c.setAside ? std::optional<std::string>(c.file) : std::nullopt);
+        // The store works on; a damaged file set aside is never overwritten.
+        store->setCookie(makeCookie("new", "example.com", "/", false, inSeconds(100)));
+        auto expected = c.loaded;
+        expected.push_back("new");
+        EXPECT_EQ(names(NSHTTPCookieStorage(path).cookies()), expected);
+        if (c.setAside) {
+            EXPECT_EQ(yv::Files::read(path + ".damaged"), c.file);
+        }
+    }
 }

@@ -94,8 +94,118 @@ TEST_F(HTTPClient_, FailuresReachTheFailureBlockWithTheirErrorCode) {
             EXPECT_FALSE(o->operation->response());
             EXPECT_EQ(o->error->userInfo["curlCode"], c.curlCode);
         }
+        // A GET whose kept connection closes without an answer is sent once more on a new one.
+        EXPECT_GE(server.requestCountTo(path), 1u);
+        EXPECT_LE(server.requestCountTo(path), c.status ? 1u : 2u);
     }
-    EXPECT_EQ(server.requestCount(), cases.size());
+}
+
+TEST_F(HTTPClient_, AnswersThatAreNotWellFormedHTTPAreBadServerResponses) {
+    const std::string bigLine = "X-Big: " + std::string(200 * 1000, 'a') + "\r\n";
+    std::string manyLines;
+    for (int i = 0; i < 400; ++i) manyLines += "X-H" + std::to_string(i) + ": " + std::string(1000, 'b') + "\r\n";
+    auto answer = [](const std::string& head, const std::string& body) {
+        return testenv::TestServer::Reply::rawBytes("HTTP/1.1 200 OK\r\n" + head + "\r\n" + body);
+    };
+    struct Case {
+        const char* name;
+        testenv::TestServer::Reply reply;
+        std::optional<std::string> body;  // a success with this body, or else a bad server response
+    };
+    const Case cases[] = {
+        {"not HTTP at all", testenv::TestServer::Reply::rawBytes("hello there\r\n\r\n"), std::nullopt},
+        {"unknown HTTP version", testenv::TestServer::Reply::rawBytes("HTTP/7.1 200 OK\r\n\r\n"), std::nullopt},
+        {"a header line too large", answer(bigLine + "Content-Length: 2\r\n", "ok"), std::nullopt},
+        {"a header too large", answer(manyLines + "Content-Length: 2\r\n", "ok"), std::nullopt},
+        {"two different lengths", answer("Content-Length: 5\r\nContent-Length: 6\r\n", "hello!"), std::nullopt},
+        {"a list of different lengths", answer("Content-Length: 5, 6\r\n", "hello!"), std::nullopt},
+        {"a length that is no number", answer("Content-Length: five\r\n", "hello"), std::nullopt},
+        {"a negative length", answer("Content-Length: -5\r\n", "hello"), std::nullopt},
+        {"the same length twice", answer("Content-Length: 5\r\nContent-Length: 005\r\n", "hello"), "hello"},
+        {"a list of the same length", answer("Content-Length: 5 , 5\r\n", "hello"), "hello"},
+        {"a plain answer", answer("Content-Length: 5\r\n", "hello"), "hello"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(&c - cases);
+        server.on(path, c.reply);
+        auto o = get(server.url(path));
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_EQ(o->calls, 1);
+        if (c.body) {
+            EXPECT_TRUE(o->succeeded);
+            EXPECT_EQ(text(o->data), *c.body);
+            continue;
+        }
+        ASSERT_TRUE(o->error);
+        EXPECT_EQ(o->error->domain, NSURLErrorDomain);
+        EXPECT_EQ(o->error->code, NSURLErrorBadServerResponse);
+        EXPECT_EQ(o->error->userInfo[NSURLErrorFailingURLStringErrorKey], server.url(path));
+    }
+}
+
+TEST_F(HTTPClient_, PostsAreSentOnceEvenWhenTheConnectionClosesWithoutAnAnswer) {
+    server.on("/warm", testenv::TestServer::Reply::text("w"));
+    server.on("/post", testenv::TestServer::Reply::closing());
+    // A kept connection to the server first, which a repeated request could use.
+    auto warm = get(server.url("/warm"));
+    ASSERT_TRUE(waitFor(warm));
+    auto o = std::make_shared<Outcome>();
+    HTTPRequestOperationManager::manager()->POST(server.url("/post"), {{"a", "1"}}, nullptr, successInto(o),
+                                                 failureInto(o));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_TRUE(o->error);
+    EXPECT_EQ(o->error->code, NSURLErrorNetworkConnectionLost);
+    EXPECT_EQ(server.requestCountTo("/post"), 1u);
+}
+
+TEST_F(HTTPClient_, ConnectionsAreKeptBetweenRequests) {
+    server.on("/k", testenv::TestServer::Reply::text("k"));
+    for (int i = 0; i < 5; ++i) {
+        auto o = get(server.url("/k?i=" + std::to_string(i)));
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_TRUE(o->succeeded);
+    }
+    EXPECT_EQ(server.requestCountTo("/k"), 5u);
+    EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+TEST_F(HTTPClient_, OutcomesArriveInTheOrderTheRequestsFinished) {
+    server.on("/late", testenv::TestServer::Reply::text("late").after(0.3));
+    server.on("/soon", testenv::TestServer::Reply::text("soon"));
+    std::vector<std::string> order;
+    auto record = [&](std::string name) {
+        return [&order, name](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>&) {
+            order.push_back(name);
+        };
+    };
+    auto ignore = [](const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {};
+    auto m = HTTPRequestOperationManager::manager();
+    m->GET(server.url("/late"), {}, record("late"), ignore);
+    m->GET(server.url("/soon"), {}, record("soon"), ignore);
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return order.size() == 2; }, 10));
+    EXPECT_EQ(order, (std::vector<std::string>{"soon", "late"}));
+}
+
+TEST_F(HTTPClient_, CancellingOneManagersRequestsLeavesTheOthers) {
+    server.on("/hold", testenv::TestServer::Reply::text("held").after(0.3));
+    auto mine = HTTPRequestOperationManager::manager(), theirs = HTTPRequestOperationManager::manager();
+    std::vector<std::shared_ptr<Outcome>> cancelled, kept;
+    for (int i = 0; i < 3; ++i) {
+        cancelled.push_back(std::make_shared<Outcome>());
+        mine->GET(server.url("/hold?m=" + std::to_string(i)), {}, successInto(cancelled.back()),
+                  failureInto(cancelled.back()));
+        kept.push_back(std::make_shared<Outcome>());
+        theirs->GET(server.url("/hold?t=" + std::to_string(i)), {}, successInto(kept.back()), failureInto(kept.back()));
+    }
+    ASSERT_TRUE(server.waitForRequests(6));
+    mine->operationQueue()->cancelAllOperations();
+    ASSERT_TRUE(yv::RunLoop::main().runUntil(
+        [&] { return std::all_of(kept.begin(), kept.end(), [](const auto& o) { return o->done(); }); }, 10));
+    EXPECT_TRUE(mine->operationQueue()->waitUntilAllOperationsAreFinished(10));
+    yv::RunLoop::main().runUntilIdle();
+    for (const auto& o : kept) EXPECT_TRUE(o->succeeded);
+    for (const auto& o : cancelled) EXPECT_EQ(o->calls, 0);
 }
 
 TEST_F(HTTPClient_, ServerErrorDescriptionNamesTheStatus) {
@@ -131,17 +241,29 @@ TEST_F(HTTPClient_, RefusedConnectionAndBadURLsFail) {
     }
 }
 
-TEST_F(HTTPClient_, SlowAnswerTimesOutAfterTheIdleTimeOut) {
-    server.on("/slow", testenv::TestServer::Reply::text("late").after(30));
-    auto started = std::chrono::steady_clock::now();
-    auto o = get(server.url("/slow"), 0.3);
-    ASSERT_TRUE(waitFor(o));
-    ASSERT_TRUE(o->error);
-    EXPECT_EQ(o->error->code, NSURLErrorTimedOut);
-    EXPECT_EQ(server.requestCount(), 1u);
-    double took = wallSince(started);
-    EXPECT_GE(took, 0.25);
-    EXPECT_LT(took, 5.0);
+TEST_F(HTTPClient_, TheTimeOutBoundsTheWholeLoad) {
+    server.on("/silent", testenv::TestServer::Reply::text("late").after(30));
+    // A byte every 50 ms: never idle for long, but the whole answer takes 2 seconds.
+    server.on("/drip", testenv::TestServer::Reply::text(std::string(35, 'x')).dripping(0.05));
+    // Each hop of the chain answers in time; together they do not.
+    server.on("/hop1", testenv::TestServer::Reply::text("", 302).header("Location", "/hop2").after(0.25));
+    server.on("/hop2", testenv::TestServer::Reply::text("", 302).header("Location", "/hop3").after(0.25));
+    server.on("/hop3", testenv::TestServer::Reply::text("end").after(0.25));
+    struct Case {
+        const char* path;
+        double timeout;
+    } cases[] = {{"/silent", 0.3}, {"/drip", 0.5}, {"/hop1", 0.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto started = std::chrono::steady_clock::now();
+        auto o = get(server.url(c.path), c.timeout);
+        ASSERT_TRUE(waitFor(o));
+        ASSERT_TRUE(o->error);
+        EXPECT_EQ(o->error->code, NSURLErrorTimedOut);
+        double took = wallSince(started);
+        EXPECT_GE(took, c.timeout - 0.05);
+        EXPECT_LT(took, c.timeout + 2.0);
+    }
 }
 
 TEST_F(HTTPClient_, AnswerWithinTheTimeOutSucceeds) {
@@ -202,6 +324,48 @@ TEST_F(HTTPClient_, DroppedManagerStillDeliversAndCancelledQueuedOperationNeverR
     yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(second->calls, 0);
     EXPECT_EQ(server.requestCountTo("/a"), 1u);  // only the first GET of /a
+}
+
+TEST_F(HTTPClient_, WaitUntilFinishedReturnsWithTheOutcomeComplete) {
+    server.on("/ok", testenv::TestServer::Reply::text("fine"));
+    server.on("/gone", testenv::TestServer::Reply::text("missing", 404));
+    server.on("/slow", testenv::TestServer::Reply::text("late").after(5));
+    struct Case {
+        const char* path;
+        bool cancelWhileRunning;
+        std::optional<int64_t> status;
+        bool failed;
+        const char* body;
+    } cases[] = {
+        {"/ok", false, 200, false, "fine"},
+        {"/gone", false, 404, true, "missing"},
+        {"/slow", true, std::nullopt, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url(c.path)));
+        const size_t before = server.requestCount();
+        // A worker thread running requests one after another, as the speech chunks do.
+        std::thread worker([&] {
+            op->start();
+            op->waitUntilFinished();
+        });
+        if (c.cancelWhileRunning) {
+            ASSERT_TRUE(server.waitForRequests(before + 1));
+            op->cancel();
+        }
+        worker.join();
+        EXPECT_TRUE(op->isFinished());
+        EXPECT_EQ(op->isCancelled(), c.cancelWhileRunning);
+        EXPECT_EQ(op->response() ? std::optional<int64_t>(op->response()->statusCode) : std::nullopt, c.status);
+        EXPECT_EQ(op->error().has_value(), c.failed);
+        EXPECT_EQ(text(op->responseData()), c.body);
+    }
+    // An operation that cannot run (not owned by a shared_ptr) never blocks its waiter.
+    HTTPRequestOperation unowned{NSURLRequest(server.url("/ok"))};
+    EXPECT_FALSE(unowned.start());
+    unowned.waitUntilFinished();
+    EXPECT_TRUE(unowned.isFinished());
 }
 
 TEST_F(HTTPClient_, QueueRunsAtMostItsConcurrentCount) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -149,13 +154,167 @@ TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
         EXPECT_EQ(hits, 1u);
         EXPECT_EQ(cache.currentDiskUsage(), 3u);
     }
-    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", "this is not a database at all, just text"));
+    // An index that is no database is set aside, not overwritten; the cache starts empty.
+    const std::string damaged = "this is not a database at all, just text";
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", damaged));
     NSURLCache cache(0, 1 << 20, "YVCache");
     EXPECT_FALSE(lookup(cache, "http://h/a"));
     EXPECT_FALSE(lookup(cache, "http://h/b"));
     EXPECT_EQ(bodyFiles(folder), 0u);
+    EXPECT_EQ(yv::Files::read(folder + "/index.sqlite.damaged"), damaged);
     store(cache, "http://h/c", "ccc");
     EXPECT_EQ(lookup(cache, "http://h/c"), "ccc");
+    EXPECT_EQ(yv::Files::read(folder + "/index.sqlite.damaged"), damaged);
+}
+
+TEST(URLCache, IndexRowsOfTheWrongFormAreDroppedWithoutFailing) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    {
+        NSURLCache cache(0, 1 << 20, "YVCache");
+        store(cache, "http://h/ok", "fine");
+    }
+    // Rows a damaged or foreign index could hold (case i has body file 900 + i, of the right size).
+    struct Case {
+        const char* url;
+        const char* values;  // seq, status, response_url, headers, size, stored
+    } cases[] = {
+        {"http://h/seq-text", "'x', 200, 'u', '[]', 3, 0"},
+        {"http://h/status-text", "901, 'ok', 'u', '[]', 3, 0"},
+        {"http://h/url-blob", "902, 200, X'00ff', '[]', 3, 0"},
+        {"http://h/headers-object", "903, 200, 'u', '{\"a\":1}', 3, 0"},
+        {"http://h/headers-numbers", "904, 200, 'u', '[[1,2]]', 3, 0"},
+        {"http://h/headers-not-json", "905, 200, 'u', '[[', 3, 0"},
+        {"http://h/size-text", "906, 200, 'u', '[]', 'three', 0"},
+        {"http://h/stored-text", "907, 200, 'u', '[]', 3, 'then'"},
+        {"http://h/stored-huge", "908, 200, 'u', '[]', 3, 1e300"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/index.sqlite").c_str(), &db), SQLITE_OK);
+    for (const auto& c : cases) {
+        std::string sql = "INSERT INTO responses(url, seq, status, response_url, headers, size, stored) VALUES('" +
+                          std::string(c.url) + "', " + c.values + ")";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        ASSERT_TRUE(yv::Files::writeAtomically(folder + "/" + std::to_string(900 + (&c - cases)) + ".body", "abc"));
+    }
+    sqlite3_close(db);
+
+    NSURLCache cache(0, 1 << 20, "YVCache");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::optional<NSCachedURLResponse> hit;
+        ASSERT_NO_THROW(hit = cache.cachedResponseForURL(c.url));
+        if (std::string(c.url) == "http://h/stored-huge") {
+            // A date beyond the range saturates; the answer itself is sound.
+            ASSERT_TRUE(hit);
+            EXPECT_GT(hit->storedDate, NSDateNow());
+        } else {
+            EXPECT_FALSE(hit);
+        }
+    }
+    EXPECT_EQ(lookup(cache, "http://h/ok"), "fine");
+    // Eviction makes progress over such rows too.
+    cache.setDiskCapacity(0);
+    EXPECT_EQ(cache.currentDiskUsage(), 0u);
+    EXPECT_FALSE(lookup(cache, "http://h/ok"));
+}
+
+TEST(URLCache, FilesAreReadableByTheUserOnly) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    fs::create_directories(folder);
+    // An index made with a wider mode (an older version) is narrowed too.
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", "", 0644));
+    NSURLCache cache(1 << 20, 1 << 20, "YVCache");
+    store(cache, "http://h/now", "stored at once");
+    cache.storeCachedResponseDeferred(answer("stored later"), NSURLRequest("http://h/later"));
+    cache.flush();
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(e.path().string());
+        EXPECT_EQ(fs::status(e.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        ++files;
+    }
+    EXPECT_GE(files, 3u);  // the index (and its journal) and two bodies
+    EXPECT_EQ(bodyFiles(folder), 2u);
+}
+
+TEST(URLCache, DeferredAnswersAreFoundAtOnceAndWrittenInABatch) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    {
+        NSURLCache cache(0, 1 << 20, "YVCache");  // nothing in memory: look-ups go past it
+        for (int i = 0; i < 20; ++i)
+            cache.storeCachedResponseDeferred(answer("body " + std::to_string(i)),
+                                              NSURLRequest("http://h/" + std::to_string(i)));
+        cache.storeCachedResponseDeferred(answer("replaced"), NSURLRequest("http://h/0"));
+        cache.storeCachedResponseDeferred(answer("replaced"), NSURLRequest("http://h/0"));
+        cache.removeCachedResponseForRequest(NSURLRequest("http://h/1"));
+        EXPECT_EQ(lookup(cache, "http://h/0"), "replaced");
+        EXPECT_EQ(lookup(cache, "http://h/5"), "body 5");
+        EXPECT_FALSE(lookup(cache, "http://h/1"));
+        cache.flush();
+        EXPECT_EQ(bodyFiles(folder), 19u);
+        EXPECT_EQ(lookup(cache, "http://h/5"), "body 5");
+        // Stored again after the write: the new answer wins on disk too.
+        cache.storeCachedResponseDeferred(answer("newest"), NSURLRequest("http://h/5"));
+    }  // the cache writes what is left when it goes
+    NSURLCache again(0, 1 << 20, "YVCache");
+    EXPECT_EQ(lookup(again, "http://h/0"), "replaced");
+    EXPECT_EQ(lookup(again, "http://h/5"), "newest");
+    EXPECT_FALSE(lookup(again, "http://h/1"));
+    EXPECT_EQ(lookup(again, "http://h/19"), "body 19");
+    EXPECT_EQ(bodyFiles(folder), 19u);
+    // Cleared before the writer came: nothing reaches the disk.
+    again.storeCachedResponseDeferred(answer("gone"), NSURLRequest("http://h/gone"));
+    again.removeAllCachedResponses();
+    again.flush();
+    EXPECT_FALSE(lookup(again, "http://h/gone"));
+    EXPECT_EQ(bodyFiles(folder), 0u);
+}
+
+TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
+    const std::string folder = yv::Sandbox::caches() + "/Racing";
+    constexpr int kURLs = 6, kSteps = 150;
+    auto url = [](int i) { return "http://h/" + std::to_string(i % kURLs); };
+    std::map<std::string, std::optional<std::string>> inMemory;
+    {
+        NSURLCache cache(1 << 20, 1 << 20, "Racing");
+        // Each thread works the same few URLs its own way: deferred stores (as the client does),
+        // stores written at once, removals with look-ups, and flushes beside the writer.
+        std::vector<std::function<void(int)>> work = {
+            [&](int i) {
+                cache.storeCachedResponseDeferred(answer("deferred " + std::to_string(i)), NSURLRequest(url(i)));
+            },
+            [&](int i) {
+                cache.storeCachedResponseDeferred(answer("other " + std::to_string(i)), NSURLRequest(url(i + 1)));
+            },
+            [&](int i) { store(cache, url(i + 2), "at once " + std::to_string(i)); },
+            [&](int i) {
+                cache.removeCachedResponseForRequest(NSURLRequest(url(i + 3)));
+                lookup(cache, url(i + 4));
+            },
+            [&](int i) {
+                if (i % 10 == 0) cache.flush();
+            },
+        };
+        std::vector<std::thread> threads;
+        for (auto& w : work)
+            threads.emplace_back([&w] {
+                for (int i = 0; i < kSteps; ++i) w(i);
+            });
+        for (auto& t : threads) t.join();
+        cache.flush();
+        for (int i = 0; i < kURLs; ++i) inMemory[url(i)] = lookup(cache, url(i));
+    }
+    // What the cache answered from memory is what a new cache finds on disk, and only those
+    // answers have body files.
+    NSURLCache again(0, 1 << 20, "Racing");
+    size_t kept = 0, bytes = 0;
+    for (const auto& [u, body] : inMemory) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(lookup(again, u), body);
+        if (body) ++kept, bytes += body->size();
+    }
+    EXPECT_EQ(bodyFiles(folder), kept);
+    EXPECT_EQ(again.currentDiskUsage(), bytes);
 }
 
 TEST(URLCache, NoStoreIsRecognised) {

@@ -128,7 +128,11 @@ TEST_F(PushRegistration, TheDeviceIsAnnouncedUntilTheServiceAcceptsIt) {
         EXPECT_EQ(push->m_deviceToken, token);
         EXPECT_EQ(YVLoginManager::sharedLoginManager()->deviceToken(), token);
         ASSERT_TRUE(deviceRequestsDone());
-        ASSERT_EQ(deviceRequests().size(), 1u);
+        // A GET whose kept connection closes without an answer is sent once more on a new one
+        // (by the HTTP client, as on the original platform): one announcement all the same.
+        const size_t sent = deviceRequests().size();
+        ASSERT_GE(sent, 1u);
+        ASSERT_LE(sent, c.reply.closeWithoutAnswer ? 2u : 1u);
         EXPECT_EQ(deviceRequests()[0].query,
                   (TestServer::Fields{{"action", "register"}, {"type", "apple"}, {"token", token}}));
         EXPECT_EQ(tokenRegistered(), c.registered);
@@ -137,7 +141,7 @@ TEST_F(PushRegistration, TheDeviceIsAnnouncedUntilTheServiceAcceptsIt) {
         server.on(front("device"), TestServer::Reply::text(statusXML(0)));
         launch();
         ASSERT_TRUE(deviceRequestsDone());
-        EXPECT_EQ(deviceRequests().size(), c.registered ? 1u : 2u);
+        EXPECT_EQ(deviceRequests().size(), c.registered ? sent : sent + 1);
         EXPECT_TRUE(tokenRegistered());
         EXPECT_EQ(YVPushManager::sharedPushManager()->m_deviceToken, token);  // the token text is updated anyway
     }

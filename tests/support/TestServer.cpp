@@ -534,21 +534,38 @@ void testenv::TestServer::serve(Connection* c) {
             break;
         }
 
-        std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
-        bool hasType = false;
-        for (const auto& [k, v] : reply.headers) {
-            if (namesEqual(k, "Content-Length") || namesEqual(k, "Connection") || namesEqual(k, "Transfer-Encoding"))
-                continue;
-            if (namesEqual(k, "Content-Type")) hasType = true;
-            out += k + ": " + v + "\r\n";
+        std::string out;
+        if (reply.raw) {
+            out = *reply.raw;
+            keepOpen = false;
+        } else {
+            out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+            bool hasType = false;
+            for (const auto& [k, v] : reply.headers) {
+                if (namesEqual(k, "Content-Length") || namesEqual(k, "Connection") ||
+                    namesEqual(k, "Transfer-Encoding"))
+                    continue;
+                if (namesEqual(k, "Content-Type")) hasType = true;
+                out += k + ": " + v + "\r\n";
+            }
+            if (!hasType && !reply.body.empty()) out += "Content-Type: text/plain; charset=utf-8\r\n";
+            bool noBody = req.method == "HEAD" || reply.status == 204 || reply.status == 304;
+            if (!noBody) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+            out += keepOpen ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+            out += "\r\n";
+            if (!noBody) out += reply.body;
         }
-        if (!hasType && !reply.body.empty()) out += "Content-Type: text/plain; charset=utf-8\r\n";
-        bool noBody = req.method == "HEAD" || reply.status == 204 || reply.status == 304;
-        if (!noBody) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-        out += keepOpen ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-        out += "\r\n";
-        if (!noBody) out += reply.body;
-        if (!sendAll(fd, out)) break;
+        if (reply.dripInterval > 0) {
+            bool sent = true;
+            for (size_t i = 0; sent && i < out.size() && !stopping_; ++i) {
+                sent = sendAll(fd, std::string_view(out).substr(i, 1));
+                std::unique_lock lk(mu_);
+                cv_.wait_for(lk, std::chrono::duration<double>(reply.dripInterval), [&] { return stopping_.load(); });
+            }
+            if (!sent || stopping_) break;
+        } else if (!sendAll(fd, out)) {
+            break;
+        }
     }
     {
         std::lock_guard lk(mu_);

@@ -2,7 +2,8 @@
 // An HTTP/1.1 server for the test suites, in the test process, on a free port of 127.0.0.1.
 //
 // Each test tells it what to answer per path (status, body, header fields such as Set-Cookie,
-// a wait before answering, or closing the connection without an answer) and reads back every
+// a wait before answering, an answer sent a byte at a time, raw bytes that need not be HTTP, or
+// closing the connection without an answer) and reads back every
 // request it received: method, path, query pairs, header fields, cookies, body and the parts of
 // a multipart/form-data body. Requests are recorded as soon as they have arrived, before any
 // wait. Waits happen on the server's own threads (wall time) and end early when the server stops.
@@ -33,6 +34,11 @@ public:
         double delay = 0;                 // seconds to wait before answering
         bool closeWithoutAnswer = false;  // after the delay, close the connection, sending nothing
         bool resetConnection = false;     // with closeWithoutAnswer: abort it (TCP reset) instead
+        // Bytes sent exactly as they stand instead of an answer built from the fields above
+        // (which are ignored); the connection is closed after them.
+        std::optional<std::string> raw;
+        // Seconds between the bytes of the answer, sent one at a time (a slow server).
+        double dripInterval = 0;
 
         static Reply text(std::string body, int status = 200) {
             Reply r;
@@ -50,6 +56,15 @@ public:
             Reply r = closing(delay);
             r.resetConnection = true;
             return r;
+        }
+        static Reply rawBytes(std::string bytes) {
+            Reply r;
+            r.raw = std::move(bytes);
+            return r;
+        }
+        Reply& dripping(double secondsPerByte) {
+            dripInterval = secondsPerByte;
+            return *this;
         }
         Reply& header(std::string name, std::string value) {
             headers.emplace_back(std::move(name), std::move(value));
