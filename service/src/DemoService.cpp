@@ -111,6 +111,7 @@ struct DemoService::Impl {
         demo::registerUserRoutes(routes);
         demo::registerRobotRoutes(routes);
         demo::registerGameRoutes(routes);
+        demo::registerLoginRoutes(routes);
         setup();
     }
 

@@ -1,0 +1,31 @@
+#include "Yovenaiphone/login/YVLoginHooks.h"
+
+#include "platform/uikit/UIApplication.h"
+
+namespace {
+YVLoginHooks defaults() {
+    YVLoginHooks h;
+    h.weixinLogIn = [] {};
+    h.weixinLogOut = [] {};
+    h.kazelLogin = [] {};
+    h.kazelLogout = [] {};
+    h.kazelID = [] { return std::optional<std::string>(); };
+    h.wxBindCheck = [](std::function<void(bool)>) {};
+    h.makeWXBindViewController = [](bool) { return std::shared_ptr<UIViewController>(); };
+    h.jumpQuestionDetailWithQstring = [](const std::string&) {};
+    h.directlyjumpQuestionDetailWithQstring = [](const std::string&) {};
+    // Without the web page screen the page opens where the application opens addresses (the
+    // desktop's browser in the window).
+    h.showWebPage = [](const std::shared_ptr<UINavigationController>&, const std::string& url) {
+        if (auto app = UIApplication::sharedApplication()) app->openURL(url);
+    };
+    return h;
+}
+}  // namespace
+
+YVLoginHooks& YVLoginHooks::shared() {
+    static auto* hooks = new YVLoginHooks(defaults());
+    return *hooks;
+}
+
+void YVLoginHooks::resetForTesting() { shared() = defaults(); }
