@@ -70,13 +70,14 @@ void TMLoginView::placeLoginButton() {
 
 void TMLoginView::showCaptchaWithData(bool show, const std::vector<uint8_t>& picture) {
     auto image = show ? UIImage::imageWithData(picture) : nullptr;
-    UIView::animateWithDuration(kCaptchaAnimationDuration, yv::weakBind(this, [show, image](TMLoginView& v) {
-                                    v.captchaField->setHidden(!show);
-                                    v.captchaImageView->setHidden(!show);
-                                    v.captchaImageView->setImage(image, UIControlStateNormal);
-                                    v.inputBGImageView->setImage(UIImage::imageNamed(show ? kBackground : kSmallBackground));
-                                    v.placeLoginButton();
-                                }));
+    UIView::animateWithDuration(
+        kCaptchaAnimationDuration, yv::weakBind(this, [show, image](TMLoginView& v) {
+            v.captchaField->setHidden(!show);
+            v.captchaImageView->setHidden(!show);
+            v.captchaImageView->setImage(image, UIControlStateNormal);
+            v.inputBGImageView->setImage(UIImage::imageNamed(show ? kBackground : kSmallBackground));
+            v.placeLoginButton();
+        }));
 }
 
 void TMLoginView::touchesBegan(const UITouchSet& touches, UIEvent* event) {

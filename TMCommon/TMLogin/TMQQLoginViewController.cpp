@@ -52,9 +52,7 @@ bool TMQQLoginViewController::shouldAutorotateToInterfaceOrientation(UIInterface
     return orientation == UIInterfaceOrientation::Portrait;
 }
 
-bool TMQQLoginViewController::awaitingPicture() const {
-    return loginView_ && !loginView_->captchaField->isHidden();
-}
+bool TMQQLoginViewController::awaitingPicture() const { return loginView_ && !loginView_->captchaField->isHidden(); }
 
 void TMQQLoginViewController::doLogin() {
     if (!loginView_) return;

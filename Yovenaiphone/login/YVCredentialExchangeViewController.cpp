@@ -40,7 +40,8 @@ std::optional<std::string> YVCredentialExchangeViewController::exchangeFailureMe
     const std::shared_ptr<TMSerializable>& answer) {
     auto container = std::dynamic_pointer_cast<YVExchangeTicketContainerObject>(answer);
     if (!container || !container->result) return kNoData;
-    if (container->result->status != 0) return present(container->result->message) ? *container->result->message : kNoData;
+    if (container->result->status != 0)
+        return present(container->result->message) ? *container->result->message : kNoData;
     const auto& t = container->ticket;
     if (!t || !present(t->secret) || !present(t->uid)) return kNoData;
     return std::nullopt;
@@ -59,8 +60,8 @@ std::optional<std::string> YVCredentialExchangeViewController::userFailureMessag
 // ---- the requests --------------------------------------------------------------------------------
 
 void YVCredentialExchangeViewController::startExchange(const TMParams& fields) {
-    exchangeTicketSubmiter = std::make_shared<TMFormDataSubmiter>(kExchangeURI, std::nullopt, std::vector<std::string>{},
-                                                                  &YVExchangeTicketContainerObject::classInfo());
+    exchangeTicketSubmiter = std::make_shared<TMFormDataSubmiter>(
+        kExchangeURI, std::nullopt, std::vector<std::string>{}, &YVExchangeTicketContainerObject::classInfo());
     exchangeTicketSubmiter->setParams(fields);
     exchangeTicketSubmiter->setDelegate(self<YVCredentialExchangeViewController>());
     exchangeTicketSubmiter->startRefresh();
@@ -72,8 +73,8 @@ void YVCredentialExchangeViewController::fetchUserInfo() {
     provider->startRefresh();
 }
 
-void YVCredentialExchangeViewController::submitterDidFinishLoadWithResult(TMFormDataSubmiter* submitter,
-                                                                          const std::shared_ptr<TMSerializable>& result) {
+void YVCredentialExchangeViewController::submitterDidFinishLoadWithResult(
+    TMFormDataSubmiter* submitter, const std::shared_ptr<TMSerializable>& result) {
     if (!submitter || submitter != exchangeTicketSubmiter.get()) return;
     auto keep = self<YVCredentialExchangeViewController>();
     auto login = YVLoginManager::sharedLoginManager();
@@ -131,7 +132,6 @@ void YVCredentialExchangeViewController::closeLoginOverlay() {
 
 void YVCredentialExchangeViewController::dismissPresentedLogin() {
     NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginInfoNotification);
-    dismissViewControllerAnimated(true, [] {
-        NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification);
-    });
+    dismissViewControllerAnimated(
+        true, [] { NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification); });
 }

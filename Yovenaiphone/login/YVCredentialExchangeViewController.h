@@ -36,7 +36,8 @@ public:
 
     // The exchange's fields per login type, cut at the first missing value: "type" = "qq",
     // "uin", "skey"; "type" = "weixin", "refresh_token"; "type" = "kazel", "kzid".
-    static TMParams qqExchangeFields(const std::optional<std::string>& qqNumber, const std::optional<std::string>& skey);
+    static TMParams qqExchangeFields(const std::optional<std::string>& qqNumber,
+                                     const std::optional<std::string>& skey);
     static TMParams weixinExchangeFields(const std::optional<std::string>& refreshToken);
     static TMParams kazelExchangeFields(const std::optional<std::string>& kazelID);
     // What is wrong with an exchange answer (the text the user sees), or nothing.

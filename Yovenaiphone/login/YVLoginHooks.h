@@ -19,10 +19,10 @@ class UIViewController;
 class UINavigationController;
 
 struct YVLoginHooks {
-    std::function<void()> weixinLogIn;   // QLWeiXinAPI logIn:
-    std::function<void()> weixinLogOut;  // QLWeiXinAPI logOut
-    std::function<void()> kazelLogin;    // YVKZLoginManager kzLogin
-    std::function<void()> kazelLogout;   // YVKZLoginManager logout
+    std::function<void()> weixinLogIn;                    // QLWeiXinAPI logIn:
+    std::function<void()> weixinLogOut;                   // QLWeiXinAPI logOut
+    std::function<void()> kazelLogin;                     // YVKZLoginManager kzLogin
+    std::function<void()> kazelLogout;                    // YVKZLoginManager logout
     std::function<std::optional<std::string>()> kazelID;  // YVKZLoginManager getKazelID
     // YVWXBindManager shareManager wxBindCheck: — the completion hears whether the WeChat account
     // follows the public account, on the main thread, or is never called.

@@ -88,7 +88,9 @@ void YVPicCodeViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
 }
 
-void YVPicCodeViewController::onRefreshBottonPress(UIButton*) { YVLoginManager::sharedLoginManager()->refreshCodeImg(); }
+void YVPicCodeViewController::onRefreshBottonPress(UIButton*) {
+    YVLoginManager::sharedLoginManager()->refreshCodeImg();
+}
 
 void YVPicCodeViewController::onSubmitPicBottonPress(UIButton*) {
     if (codePicTextFiled->text().empty()) {

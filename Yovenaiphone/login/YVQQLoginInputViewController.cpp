@@ -204,8 +204,8 @@ void YVQQLoginInputViewController::loginWithPicCodeNeed(const std::vector<uint8_
     // A later picture of the attempt goes to the picture screen shown; without one on the stack
     // (it was left meanwhile) a new one is shown.
     const bool shown = picCodeViewController && nav &&
-                       std::find(nav->viewControllers().begin(), nav->viewControllers().end(),
-                                 picCodeViewController) != nav->viewControllers().end();
+                       std::find(nav->viewControllers().begin(), nav->viewControllers().end(), picCodeViewController) !=
+                           nav->viewControllers().end();
     if (need && shown) {
         picCodeViewController->setPicData(picture);
         return;
@@ -251,7 +251,9 @@ bool YVQQLoginInputViewController::navigationBarShouldPopItem(UINavigationBar*, 
     return true;
 }
 
-void YVQQLoginInputViewController::qqQuickLoginBtnClick() { YVLoginManager::sharedLoginManager()->doFastLoginBottonPress(); }
+void YVQQLoginInputViewController::qqQuickLoginBtnClick() {
+    YVLoginManager::sharedLoginManager()->doFastLoginBottonPress();
+}
 
 void YVQQLoginInputViewController::closeBtnClick() {
     if (auto t = loginTarget.lock()) t->closeBtnClick();

@@ -180,7 +180,8 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
     message->setTextColor(colorWithRGBHex(0x999999));
     addSubview(message);
 
-    auto wx = loginButton(CGRectMake(21.5, bottom(*message) + (style == 3 ? 38 : 31), 277, 43), "微信登录", "jumpLoginBtnBG");
+    auto wx =
+        loginButton(CGRectMake(21.5, bottom(*message) + (style == 3 ? 38 : 31), 277, 43), "微信登录", "jumpLoginBtnBG");
     wx->setBackgroundColor(UIColor::clearColor());
     if (style == 3)
         wx->addTarget(me, &YVQQLoginView::wxChangeAccountLoginBtnClick, UIControlEventTouchUpInside);

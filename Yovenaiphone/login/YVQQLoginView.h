@@ -38,9 +38,8 @@ public:
 
     // initWithFrame:delegate:style: — builds the view. The target also becomes the login
     // manager's delegate when it is one.
-    static std::shared_ptr<YVQQLoginView> createWithFrameDelegateStyle(const CGRect& frame,
-                                                                      const std::shared_ptr<YVQQLoginViewTarget>& target,
-                                                                      int32_t style);
+    static std::shared_ptr<YVQQLoginView> createWithFrameDelegateStyle(
+        const CGRect& frame, const std::shared_ptr<YVQQLoginViewTarget>& target, int32_t style);
     explicit YVQQLoginView(const CGRect& frame);
 
     int32_t m_style = 0;

@@ -83,7 +83,9 @@ void YVQQLoginViewController::viewWillAppear(bool animated) {
     YVLoginManager::sharedLoginManager()->setDelegate(me);
 }
 
-void YVQQLoginViewController::viewWillDisappear(bool animated) { NSNotificationCenter::defaultCenter().removeObserver(this); }
+void YVQQLoginViewController::viewWillDisappear(bool animated) {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+}
 
 // ---- the credential exchange ------------------------------------------------------------------------
 

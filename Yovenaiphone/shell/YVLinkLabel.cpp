@@ -54,8 +54,8 @@ void YVLinkLabel::restyle() {
         if (l->range.location > at)
             runs.push_back({yv::Text::utf16Substring(plain_, at, l->range.location - at), nullptr, nullptr});
         const auto& look = l == active_ ? activeLinkAttributes : linkAttributes;
-        runs.push_back({yv::Text::utf16Substring(plain_, l->range.location, l->range.length), nullptr,
-                        look.foregroundColor});
+        runs.push_back(
+            {yv::Text::utf16Substring(plain_, l->range.location, l->range.length), nullptr, look.foregroundColor});
         at = l->range.location + l->range.length;
     }
     if (at < yv::Text::utf16Length(plain_)) runs.push_back({yv::Text::utf16Substring(plain_, at), nullptr, nullptr});

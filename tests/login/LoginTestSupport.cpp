@@ -82,8 +82,8 @@ std::shared_ptr<Recorder> Recorder::start() {
 }
 
 std::vector<std::string> Recorder::loginNames() const {
-    static const std::vector<std::string> ours = {
-        "login", "logout", "loginInfo", "loginRefreshInfoForMyInfo", "kQQLoginServiceDidSuccessNotification"};
+    static const std::vector<std::string> ours = {"login", "logout", "loginInfo", "loginRefreshInfoForMyInfo",
+                                                  "kQQLoginServiceDidSuccessNotification"};
     std::vector<std::string> out;
     for (const auto& n : names)
         if (std::find(ours.begin(), ours.end(), n) != ours.end()) out.push_back(n);
@@ -136,8 +136,8 @@ void signInWithQQClient(const std::string& account) {
     };
     auto target = std::make_shared<Target>();
     ASSERT_EQ(client->loginWithPassword(account, YVLoginManager::qqLoginAppId(), YVLoginManager::kQQPasswordSigBitmap,
-                                        yv::AppConfig::shared().qqDemoPassword,
-                                        yv::QQLoginClient::kLoginFlagPassword, target),
+                                        yv::AppConfig::shared().qqDemoPassword, yv::QQLoginClient::kLoginFlagPassword,
+                                        target),
               0);
     advance(script.answerDelay);
     ASSERT_TRUE(target->done);

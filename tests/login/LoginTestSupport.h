@@ -33,9 +33,9 @@ std::shared_ptr<YVUserObject> user(const std::string& id, const std::string& nic
 class Recorder : public NSObject, public YVShellServices {
 public:
     struct Push {
-        std::string action;                  // "bind" or "unbind"
-        std::optional<std::string> userId;   // the login manager's user when asked
-        bool sessionCookies = false;         // the session cookies were still there
+        std::string action;                 // "bind" or "unbind"
+        std::optional<std::string> userId;  // the login manager's user when asked
+        bool sessionCookies = false;        // the session cookies were still there
         std::optional<std::string> token;
     };
     std::vector<std::string> names;  // notifications, in order

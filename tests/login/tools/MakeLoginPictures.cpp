@@ -75,12 +75,10 @@ int main(int argc, char** argv) {
     ok &= draw(folder, "wxLoginBtnBg", 280, 43, [](CairoCanvas& c) { button(c, 280, 43, kGreen); });
     ok &= draw(folder, "wxLoginBtnBgDisabled", 280, 43, [](CairoCanvas& c) { button(c, 280, 43, kGrey); });
     ok &= draw(folder, "jumpLoginBtnBG", 277, 43, [](CairoCanvas& c) { button(c, 277, 43, kGreen); });
-    ok &= draw(folder, "login_right_arrow", 7, 12, [](CairoCanvas& c) {
-        chevron(c, 7, 12, UIColor(0.70, 0.70, 0.70), 1.5);
-    });
-    ok &= draw(folder, "jumpNotchangeArrow", 6, 10, [](CairoCanvas& c) {
-        chevron(c, 6, 10, UIColor(0.70, 0.70, 0.70), 1.2);
-    });
+    ok &= draw(folder, "login_right_arrow", 7, 12,
+               [](CairoCanvas& c) { chevron(c, 7, 12, UIColor(0.70, 0.70, 0.70), 1.5); });
+    ok &= draw(folder, "jumpNotchangeArrow", 6, 10,
+               [](CairoCanvas& c) { chevron(c, 6, 10, UIColor(0.70, 0.70, 0.70), 1.2); });
     ok &= draw(folder, "jumpLoginIcon", 68, 55, [](CairoCanvas& c) {
         c.fillRect(CGRectMake(0, 0, 68, 55), UIColor(0.86, 0.88, 0.90), 6);
         person(c, 68, 55, kWhite);
