@@ -7,9 +7,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/UIWebView.h"
 
 namespace {
 std::mutex gBuildMutex;
+// The web view made by the last userAgentString call (the process-wide slot).
+std::shared_ptr<UIWebView> gUserAgentWebView;
 
 // "%@" of an identifier that may be missing, as the format writes a missing object.
 std::string deviceIdentifierText() {
@@ -35,4 +38,9 @@ std::optional<std::string> YVUserAgentManager::customUserAgentString() {
                               " " + device.locale + " " + identifier + " " + yv::AppConfig::shared().checksumSalt;
     return name + "/" + version + " (" + device.model + "; " + device.systemName + " " + device.systemVersion + "; " +
            device.locale + "; " + identifier + "; cs:" + FNVhashHEX(check) + ")";
+}
+
+std::string YVUserAgentManager::userAgentString() {
+    gUserAgentWebView = std::make_shared<UIWebView>(CGRectZero);
+    return gUserAgentWebView->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
 }

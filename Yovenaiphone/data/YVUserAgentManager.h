@@ -7,8 +7,6 @@
 // id is the identifier kept in the keychain; the checksum is the FNV hex value of the version,
 // model, system name, system version, locale, device id and the configured 32-character salt,
 // joined by single spaces. The agent is built anew at each call and never stored.
-//
-// The web view's own agent (userAgentString) is not offered yet: there is no web view to ask.
 #include <optional>
 #include <string>
 
@@ -19,4 +17,8 @@ public:
     // Safe on any thread; concurrent builds are serialised. Nothing when the application name
     // cannot be written in ASCII.
     static std::optional<std::string> customUserAgentString();
+    // The user agent of the platform's web view: makes a new web view, keeps it in the
+    // process-wide slot (replacing the one made before) and returns its answer to
+    // "navigator.userAgent". Nothing is cached. Main thread only.
+    static std::string userAgentString();
 };

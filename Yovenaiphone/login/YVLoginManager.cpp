@@ -17,7 +17,8 @@
 #include "Yovenaiphone/login/YVLoginInfoObject.h"
 #include "Yovenaiphone/login/YVLoginManagerDelegate.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVShellServices.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
@@ -180,24 +181,24 @@ void YVLoginManager::setupUserInfoWith() {
 
 void YVLoginManager::setLoginUserAndIsNewUser(std::shared_ptr<YVUserObject> user, bool isNewUser) {
     TMLogInfo("User login info setting:%s", user && user->dataID ? user->dataID->c_str() : "(null)");
-    auto& services = YVShellServices::shared();
+    auto push = YVPushManager::sharedPushManager();
     bool userChanged = false;
     if (userObject && user) {
         // A refresh of the signed-in user's record. Another user in its place (no sign-out in
         // between) gets the device bound to them, with the new session they came with.
         userChanged = userObject->dataID != user->dataID;
         userObject = std::move(user);
-        if (userChanged) services.bindUser(services.pushDeviceToken());
+        if (userChanged) push->bindUser(push->m_deviceToken);
     } else if (user) {
         userObject = std::move(user);
         isNew = isNewUser;
-        services.bindUser(services.pushDeviceToken());
+        push->bindUser(push->m_deviceToken);
         isOnLogin = true;
         userChanged = true;
     } else if (userObject) {
         isOnLogin = false;
         // Sent while the old user (and its session) is still in place, so the unbind is theirs.
-        services.unBindUser(services.pushDeviceToken());
+        push->unBindUser(push->m_deviceToken);
         YVCookieManager::share()->deleteCookie();
         userObject.reset();
         isNew = isNewUser;
@@ -218,7 +219,7 @@ void YVLoginManager::updateUserData(std::shared_ptr<YVUserObject> user) {
 
 void YVLoginManager::loginOut() {
     const auto lastAccount = getLastUserAccount();
-    YVShellServices::shared().action("logoutSuccess", accountExtra(lastAccount));
+    YVStatisticsManager::actionExtra("logoutSuccess", accountExtra(lastAccount));
     switch (loginType) {
         case kLoginTypeWeChat:
             YVLoginHooks::shared().weixinLogOut();
@@ -479,7 +480,7 @@ void YVLoginManager::needInputPasswordWithTips(const std::string&, const std::st
 
 void YVLoginManager::qqLoginSucceeded(const std::string&, const std::vector<yv::QQSignature>& signatures,
                                       const std::optional<yv::QQBasicInfo>& basicInfo) {
-    YVShellServices::shared().action("loginsuccess", accountExtra(getLastUserAccount()));
+    YVStatisticsManager::actionExtra("loginsuccess", accountExtra(getLastUserAccount()));
     dismissCover();
     qqClient_->resetLogin();
     needShowPic = false;

@@ -5,16 +5,8 @@
 #include <string>
 
 #include "platform/foundation/NSDate.h"
+#include "platform/uikit/CLLocationCoordinate2D.h"
 
-struct CLLocationCoordinate2D {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const CLLocationCoordinate2D&) const = default;
-};
-
-inline CLLocationCoordinate2D CLLocationCoordinate2DMake(double latitude, double longitude) {
-    return {latitude, longitude};
-}
 // Latitude within ±90 and longitude within ±180.
 bool CLLocationCoordinate2DIsValid(const CLLocationCoordinate2D& coordinate);
 

@@ -479,7 +479,7 @@ void HTTPRequestOperation::performNetwork() {
         // Redirects.
         bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
         auto location = t.headers.value("Location");
-        if (isRedirect && location && !location->empty()) {
+        if (isRedirect && request_.HTTPShouldFollowRedirects && location && !location->empty()) {
             bool follow = method == "GET" || method == "HEAD" || (code != 307 && code != 308);
             auto next = follow ? yv::URLComponents::resolve(url, *location) : std::nullopt;
             auto nextParts = next ? yv::URLComponents::parse(*next) : std::nullopt;

@@ -16,7 +16,7 @@
 // Cookies: the Cookie header comes from the shared cookie storage and Set-Cookie answers go into
 // it (per request, see NSURLRequest). libcurl's own cookie engine is never switched on.
 // Redirects are followed (up to 10) for GET and HEAD, and for POST answered with 301, 302 or 303
-// (which turn into a GET).
+// (which turn into a GET), unless the request's HTTPShouldFollowRedirects is off.
 #include <atomic>
 #include <cstdint>
 #include <functional>

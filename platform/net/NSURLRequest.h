@@ -31,6 +31,12 @@ struct NSURLRequest {
     bool HTTPShouldStoreCookies = true;
     // A successful GET answer with a body is kept by the shared URL cache (unless it says no-store).
     bool allowsURLCacheStorage = true;
+    // Redirects are followed (see HTTPRequestOperation); when false a redirect answer comes back
+    // as it is (with its Location header) for the caller to decide, as the web view does.
+    bool HTTPShouldFollowRedirects = true;
+    // The page a load belongs to: the page's own address for a page, the page holding it for a
+    // frame (web view loads set it; the client does not use it).
+    std::string mainDocumentURL;
     // A plain body, or a multipart/form-data body; at most one of them.
     std::optional<std::vector<uint8_t>> HTTPBody;
     std::shared_ptr<const MultipartFormData> multipartFormData;

@@ -4,13 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct NSRange {
-    uint64_t location = 0;
-    uint64_t length = 0;
-    bool operator==(const NSRange&) const = default;
-};
-inline NSRange NSMakeRange(uint64_t location, uint64_t length) { return {location, length}; }
-inline constexpr uint64_t NSNotFound = INT64_MAX;
+#include "platform/foundation/NSRange.h"
 
 enum class UIKeyboardType {
     Default = 0,

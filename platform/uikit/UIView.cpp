@@ -408,6 +408,7 @@ void UIView::layoutSubtree(int depth) {
         needsLayout_ = false;
         UIViewController* vc = viewController_;
         if (vc) vc->viewWillLayoutSubviews();
+        applyLayoutConstraints();
         layoutSubviews();
         if (viewController_ && viewController_ == vc) vc->viewDidLayoutSubviews();
     }

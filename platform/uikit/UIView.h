@@ -23,6 +23,7 @@ class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
 class UIEvent;
+class NSLayoutConstraint;
 namespace yv {
 class Canvas;
 }
@@ -187,6 +188,15 @@ public:
     virtual CGSize sizeThatFits(CGSize size);
     void sizeToFit();
     virtual CGSize intrinsicContentSize();
+    // Layout constraints installed on this view (NSLayoutConstraint.h tells how they are solved).
+    void addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+    void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+    void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+    const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints() const { return constraints_; }
+    // True (the default): constraints never move this view, its frame is kept.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
 
     // Drawing. drawRect draws the view's own content with UIGraphicsGetCurrentContext().
     virtual void drawRect(const CGRect& rect) {}
@@ -195,6 +205,10 @@ public:
     virtual void drawAboveSubviews(const CGRect& rect) {}
     void setNeedsDisplay() {}
     void setNeedsDisplayInRect(const CGRect&) {}
+    // Draws this view and its subtree as shown at the run loop's time, scaled into `rect` of the
+    // current context (UIGraphics.h); false without a context. With afterScreenUpdates pending
+    // layout runs first.
+    bool drawViewHierarchyInRect(const CGRect& rect, bool afterScreenUpdates);
     // Ends editing of a first responder in this subtree.
     bool endEditing(bool force);
 
@@ -245,6 +259,7 @@ private:
     CGPoint convertToSuperview(CGPoint p) const;
     CGPoint convertFromSuperview(CGPoint p) const;
     void layoutSubtree(int depth);
+    void applyLayoutConstraints();  // NSLayoutConstraint.cpp
     void dump(std::string& out, int depth);
     size_t indexOfSubview(const UIView* view) const;
 
@@ -252,6 +267,7 @@ private:
     UIView* superview_ = nullptr;
     std::vector<std::shared_ptr<UIView>> subviews_;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     UIViewController* viewController_ = nullptr;
     UIColorRef tintColor_;
     int64_t tag_ = 0;
@@ -263,6 +279,7 @@ private:
     bool autoresizesSubviews_ = true;
     bool opaque_ = true;
     bool needsLayout_ = true;
+    bool translatesAutoresizingMask_ = true;
 };
 
 using UIViewRef = std::shared_ptr<UIView>;

@@ -1,5 +1,6 @@
 // yv-demo-service --port N --data DIR [--resources DIR]
 // Runs the demo service on 127.0.0.1 until interrupted, logging one line per request.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -51,17 +52,25 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> lock(mu);
         std::cout << line << std::endl;
     };
+    // Each connection is a descriptor; the service may hold a few thousand.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     DemoService service(options);
     int bound = service.start(port, host);
     if (bound < 0) {
-        std::fprintf(stderr, "yv-demo-service: cannot listen on %s:%d (only loopback addresses are allowed)\n",
+        std::fprintf(stderr,
+                     "yv-demo-service: cannot listen on %s:%d (only names that resolve to loopback addresses "
+                     "are allowed)\n",
                      host.c_str(), port);
         return 1;
     }
     {
         std::lock_guard<std::mutex> lock(mu);
-        std::cout << "yv-demo-service listening on http://" << host << ":" << bound << "/front/ (data "
-                  << options.dataDir << ")" << std::endl;
+        std::cout << "yv-demo-service listening on " << service.baseURL() << " (data " << options.dataDir << ")"
+                  << std::endl;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

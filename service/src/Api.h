@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/src/Form.h"
@@ -39,8 +40,10 @@ struct Ctx {
     std::string server;     // "http://host:port", for absolute addresses in answers
     std::string frontBase;  // server + "/front/" (web pages always use the production path)
     int64_t now = 0;
-    User* me = nullptr;  // the signed-in user, from the session cookies
+    User* me = nullptr;      // the signed-in user, from the session cookies
+    std::string sessionKey;  // digest of the ticket `me` signed in with
     bool sessionInvalid = false;
+    int64_t ticketLifetime = 0;  // seconds a ticket holds
     std::string riddleScoreKey;
 
     Xml body{true};  // the answer's elements after the result record
@@ -92,6 +95,9 @@ int64_t levelFloor(int64_t level);
 // Text a screen checks for an audit: true when the text passes.
 bool passesAudit(const std::string& text);
 bool validUTF8(const std::string& text);
+// Text for one log line: control characters and the backslash written as "\xNN", so that
+// nothing a client sends can start a line of its own or pass for an escape.
+std::string escapeForLog(std::string_view text);
 size_t utf16Length(const std::string& text);
 std::string clipUTF16(const std::string& text, size_t units);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Text.h"
@@ -42,6 +43,8 @@ std::vector<std::string> postedIds(const Ctx& c) {
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
+constexpr size_t kSessionsPerAccount = 20;
+
 void login(Ctx& c) {
     auto type = c.require("type");
     if (!type) return;
@@ -72,15 +75,29 @@ void login(Ctx& c) {
     std::string ticket = randomTicket();
     const std::string key = secretDigest(ticket);
     if (ticket.empty() || key.empty()) return c.fail(kNotAllowed, "登录失败，请稍后重试");
-    // Each account keeps its newest sessions only.
-    std::vector<std::pair<int64_t, std::string>> mine;
-    for (auto& [t, s] : c.st.sessions)
-        if (s.uid == user->id) mine.push_back({s.time, t});
+    // Expired tickets go, and each account keeps its newest sessions only: the oldest by the
+    // time and order they were given (many sign-ins fall in one second).
+    std::vector<std::tuple<int64_t, int64_t, std::string>> mine;
+    for (auto it = c.st.sessions.begin(); it != c.st.sessions.end();) {
+        if (c.now - it->second.time >= c.ticketLifetime) {
+            it = c.st.sessions.erase(it);
+            continue;
+        }
+        if (it->second.uid == user->id) mine.emplace_back(it->second.time, it->second.seq, it->first);
+        ++it;
+    }
     std::sort(mine.begin(), mine.end());
-    for (size_t i = 0; i + 19 < mine.size(); ++i) c.st.sessions.erase(mine[i].second);
-    c.st.sessions[key] = {user->id, c.now};
+    for (size_t i = 0; i + kSessionsPerAccount <= mine.size(); ++i) c.st.sessions.erase(std::get<2>(mine[i]));
+    c.st.sessions[key] = {user->id, c.now, ++c.st.sessionSeq};
     c.changed = true;
     c.body.open("ticket").leaf("secret", ticket).leaf("uid", user->id).leaf("encodedUid", user->encodedUid).close();
+}
+
+// Revokes the ticket the request was signed in with. The application's own sign-out only
+// forgets its ticket; this lets a client end the session on the service too.
+void logout(Ctx& c) {
+    c.st.sessions.erase(c.sessionKey);
+    c.changed = true;
 }
 
 // ---- the user record ---------------------------------------------------------------------
@@ -568,8 +585,8 @@ void report(Ctx& c) {
     // Reports are counted and summed up in reports.log (kept small); their contents are not stored.
     ++c.st.reports;
     c.changed = true;
-    std::string line = formatTime(c.now) + " type=" + clipUTF16(c.value("type", "launch"), 40) +
-                       " subtype=" + clipUTF16(c.value("subtype"), 40) +
+    std::string line = formatTime(c.now) + " type=" + escapeForLog(clipUTF16(c.value("type", "launch"), 40)) +
+                       " subtype=" + escapeForLog(clipUTF16(c.value("subtype"), 40)) +
                        " fields=" + std::to_string(c.form.fields.size());
     size_t bytes = 0;
     for (auto& f : c.form.files) bytes += f.data.size();
@@ -638,6 +655,7 @@ std::vector<std::string> poemLinesFromURL(const std::string& url) {
 
 void registerUserRoutes(Routes& r) {
     r["login"] = {login};
+    r["logout"] = {logout, true};
     r["user"] = {userRecord};
     r["setuser"] = {setUser, true};
     r["msgbox"] = {messageBox, true};

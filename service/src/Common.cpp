@@ -89,6 +89,22 @@ bool validUTF8(const std::string& s) {
     return true;
 }
 
+std::string escapeForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F || ch == '\\') {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", byte);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 size_t utf16Length(const std::string& s) {
     size_t units = 0;
     for (size_t i = 0; i < s.size(); ++i) {

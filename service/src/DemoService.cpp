@@ -1,19 +1,16 @@
 #include "service/src/DemoService.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "service/src/Api.h"
+#include "service/src/HttpServer.h"
 #include "service/src/Pages.h"
 
 namespace demo {
@@ -22,7 +19,6 @@ void registerSpeechService(httplib::Server& server);  // the speech recognizer s
 
 namespace {
 
-constexpr size_t kMaxBody = 12 * 1024 * 1024;
 constexpr const char* kDefaultRiddleScoreKey = "YvRiddleScore016";
 // Where the pre-routing step keeps the content type of a multipart request.
 constexpr const char* kFormTypeHeader = "X-Yovena-Form-Type";
@@ -30,7 +26,12 @@ constexpr const char* kFormTypeHeader = "X-Yovena-Form-Type";
 using demo::Ctx;
 using demo::Form;
 
-bool isLoopback(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
+// Every group of API routes under "/front/", in one place: a new group adds its line here.
+// (Stand-ins of outside services that answer on paths of their own register in setup().)
+constexpr void (*kRouteGroups[])(demo::Routes&) = {
+    demo::registerQuestionRoutes, demo::registerUserRoutes,  demo::registerRobotRoutes,
+    demo::registerGameRoutes,     demo::registerLoginRoutes,
+};
 
 // Cookies of a request as name -> value.
 std::map<std::string, std::string> cookiesOf(const httplib::Request& req) {
@@ -57,7 +58,8 @@ std::string queryOf(const httplib::Request& req) {
     return q == std::string::npos ? std::string() : req.target.substr(q + 1);
 }
 
-// The request target with the values of credentials and tokens hidden, for the log.
+// The request target with the values of credentials and tokens hidden, for the log. Names are
+// compared as the form reader sees them, after percent-decoding ("s%6Bey" is "skey").
 std::string redactedTarget(const std::string& target) {
     static const std::set<std::string> secret = {"skey",     "refresh_token", "kzid", "token",
                                                  "appledev", "unionId",       "uin"};
@@ -70,7 +72,8 @@ std::string redactedTarget(const std::string& target) {
         if (amp == std::string::npos) amp = target.size();
         std::string pair = target.substr(pos, amp - pos);
         size_t eq = pair.find('=');
-        if (eq != std::string::npos && secret.count(pair.substr(0, eq))) pair = pair.substr(0, eq + 1) + "***";
+        if (eq != std::string::npos && secret.count(demo::percentDecode(pair.substr(0, eq), true)))
+            pair = pair.substr(0, eq + 1) + "***";
         out += pair;
         if (amp < target.size()) out += '&';
         pos = amp + 1;
@@ -94,25 +97,27 @@ struct DemoService::Impl {
     DemoServiceOptions opt;
     std::unique_ptr<demo::Store> store;
     demo::Routes routes;
-    httplib::Server server;
-    std::thread thread;
+    demo::HttpServer server;
     std::atomic<int> port{-1};
     std::mutex lifecycle;
 
-    explicit Impl(DemoServiceOptions o) : opt(std::move(o)) {
+    explicit Impl(DemoServiceOptions o)
+        : opt(std::move(o)), server(opt.limits, [this](const std::string& line) { log(line); }) {
         if (!opt.clock) opt.clock = [] { return std::chrono::system_clock::now(); };
         if (opt.resourcesDir.empty()) opt.resourcesDir = yv::Resources::folder() + "/demo";
         if (opt.riddleScoreKey.empty()) {
             const char* env = std::getenv("YV_RIDDLE_SCORE_KEY");
             opt.riddleScoreKey = env && *env ? env : kDefaultRiddleScoreKey;
         }
-        store = std::make_unique<demo::Store>(opt.dataDir, now());
-        demo::registerQuestionRoutes(routes);
-        demo::registerUserRoutes(routes);
-        demo::registerRobotRoutes(routes);
-        demo::registerGameRoutes(routes);
-        demo::registerLoginRoutes(routes);
+        store = std::make_unique<demo::Store>(opt.dataDir, now(), [this](const std::string& line) { log(line); });
+        for (auto group : kRouteGroups) group(routes);
         setup();
+    }
+
+    // Every line of the log passes here: stamped with the service's time, one line whatever
+    // the client sent.
+    void log(const std::string& line) const {
+        if (opt.log) opt.log(demo::formatTime(now()) + " " + demo::escapeForLog(line));
     }
 
     int64_t now() const {
@@ -141,7 +146,7 @@ struct DemoService::Impl {
         std::string body;
         bool tooLarge = false;
         bool ok = (*reader)([&](const char* data, size_t n) {
-            if (body.size() + n > kMaxBody) {
+            if (body.size() + n > opt.limits.maxBody) {
                 tooLarge = true;
                 return false;
             }
@@ -172,9 +177,12 @@ struct DemoService::Impl {
         auto uid = cookies.find("y_uid"), key = cookies.find("y_key");
         if (uid == cookies.end() && key == cookies.end()) return;
         if (uid != cookies.end() && key != cookies.end()) {
-            auto s = st.sessions.find(demo::secretDigest(key->second));
-            if (s != st.sessions.end() && s->second.uid == uid->second) {
+            const std::string digest = demo::secretDigest(key->second);
+            auto s = st.sessions.find(digest);
+            if (s != st.sessions.end() && s->second.uid == uid->second &&
+                c.now - s->second.time < opt.ticketLifetime.count()) {
                 c.me = demo::findUser(st, uid->second);
+                c.sessionKey = digest;
                 if (c.me) return;
             }
         }
@@ -208,7 +216,6 @@ struct DemoService::Impl {
         Form form;
         std::string error;
         if (int http = readForm(req, reader, form, error)) {
-            res.set_header("Connection", "close");
             return sendError(res, http, http == 413 ? demo::kTooLarge : demo::kBadValue, error);
         }
         std::lock_guard<std::mutex> lock(store->mutex());
@@ -220,6 +227,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.now = now();
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, st, c);
 
         if (auto page = demo::renderPage(c, uri)) {
@@ -237,7 +245,9 @@ struct DemoService::Impl {
         } else {
             route->second.handler(c);
         }
-        if (c.changed) store->save();
+        // What could not be kept is not answered as done: the store has gone back to what it
+        // last wrote, and the client hears that the change was lost.
+        if (c.changed && !store->save()) return sendError(res, 500, 500, "服务器暂时无法保存，请稍后再试");
         if (c.millis < 0)
             c.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                            .count();
@@ -272,6 +282,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.now = now();
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, store->state(), c);
         if (auto page = demo::renderSitePage(c, req.path.substr(1))) {
             res.set_content(*page, "text/html; charset=utf-8");
@@ -281,9 +292,6 @@ struct DemoService::Impl {
     }
 
     void setup() {
-        server.set_payload_max_length(kMaxBody);
-        server.set_read_timeout(10, 0);
-        server.set_write_timeout(10, 0);
         const std::string front = R"(/(?:test/)?front/.+)";
         server.Get(front,
                    [this](const httplib::Request& req, httplib::Response& res) { handleFront(req, res, nullptr); });
@@ -325,16 +333,20 @@ struct DemoService::Impl {
             auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart)
                     .count();
-            std::string line = demo::formatTime(now()) + " " + req.method + " " + redactedTarget(req.target) + " " +
-                               std::to_string(res.status);
+            std::string line = req.method + " " + redactedTarget(req.target) + " " + std::to_string(res.status);
             if (res.has_header("X-Yovena-Status")) line += " result=" + res.get_header_value("X-Yovena-Status");
             line += " " + std::to_string(res.body.size()) + "B " + std::to_string(ms) + "ms";
-            opt.log(line);
+            log(line);
         });
     }
 };
 
-DemoService::DemoService(std::string dataDir) : DemoService(DemoServiceOptions{std::move(dataDir), {}, {}, {}, {}}) {}
+DemoService::DemoService(std::string dataDir)
+    : DemoService([&] {
+          DemoServiceOptions o;
+          o.dataDir = std::move(dataDir);
+          return o;
+      }()) {}
 
 DemoService::DemoService(DemoServiceOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
@@ -343,33 +355,26 @@ DemoService::~DemoService() { stop(); }
 int DemoService::start(int port, const std::string& host) {
     std::lock_guard<std::mutex> lock(impl_->lifecycle);
     if (impl_->port >= 0) return impl_->port;
-    if (!isLoopback(host) || port < 0 || port > 65535) return -1;
-    int bound = -1;
-    if (port == 0) {
-        bound = impl_->server.bind_to_any_port(host);
-    } else if (impl_->server.bind_to_port(host, port)) {
-        bound = port;
-    }
-    if (bound <= 0) return -1;
-    impl_->port = bound;
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    // The socket already queues connections; wait until the accept loop runs, so that a stop()
-    // right after start() cannot miss it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!impl_->server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    return bound;
+    impl_->port = impl_->server.startServing(host, port);
+    return impl_->port;
 }
 
 void DemoService::stop() {
     std::lock_guard<std::mutex> lock(impl_->lifecycle);
     if (impl_->port < 0) return;
-    impl_->server.stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->server.stopServing();
     impl_->port = -1;
 }
 
 int DemoService::port() const { return impl_->port; }
 
-std::string DemoService::serverURL() const { return "http://127.0.0.1:" + std::to_string(impl_->port.load()); }
+std::string DemoService::serverURL() const {
+    std::lock_guard<std::mutex> lock(impl_->lifecycle);
+    const std::string& address = impl_->server.address();
+    const std::string host = address.empty()                          ? "127.0.0.1"
+                             : address.find(':') != std::string::npos ? "[" + address + "]"
+                                                                      : address;
+    return "http://" + host + ":" + std::to_string(impl_->port.load());
+}
 
 std::string DemoService::baseURL() const { return serverURL() + "/front/"; }

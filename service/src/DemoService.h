@@ -2,7 +2,8 @@
 // The demo service: a local HTTP server that answers every request of the application the way
 // the service's API server does (XML answers under "/front/" and "/test/front/"), serves the
 // pictures and web pages the application opens, and keeps what the application posts in a
-// data folder. It listens on loopback only.
+// data folder. It listens on loopback only, and holds its own against slow, over-size and many
+// clients (see HttpLimits).
 //
 //   DemoService svc(dataDir);
 //   int port = svc.start();          // 0 picks a free port; -1 when it could not listen
@@ -13,16 +14,23 @@
 #include <memory>
 #include <string>
 
+#include "service/src/HttpLimits.h"
+
 struct DemoServiceOptions {
     std::string dataDir;
     // Pictures shipped with the service; empty means resources/demo of the bundled resources.
     std::string resourcesDir;
     // The service's present; the system clock unless a test fixes it.
     std::function<std::chrono::system_clock::time_point()> clock;
-    // Receives one line per request (method, path, status, bytes, milliseconds).
+    // Receives one line per request (method, path, status, bytes, milliseconds), per refused
+    // connection, and per repair of the data folder. Called from several threads; control
+    // characters in a line are escaped, credentials hidden.
     std::function<void(const std::string&)> log;
     // The constant the riddle score links are checked with (shared with the application).
     std::string riddleScoreKey;
+    // How long a ticket of the "login" exchange stays valid after it was given.
+    std::chrono::seconds ticketLifetime{std::chrono::hours(24 * 3)};
+    demo::HttpLimits limits;
 };
 
 class DemoService {
@@ -33,16 +41,16 @@ public:
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
 
-    // Starts listening on 127.0.0.1 (or the given loopback address) and returns the port, or -1.
-    // Requests are accepted as soon as it returns.
+    // Starts listening on 127.0.0.1, or on `host` when every address it resolves to is a
+    // loopback address, and returns the port, or -1. Requests are accepted as soon as it returns.
     int start(int port = 0, const std::string& host = "127.0.0.1");
     // Stops listening and waits for the server thread; safe to call twice.
     void stop();
 
     int port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://<address listened on>:<port>", e.g. "http://127.0.0.1:18080".
     std::string serverURL() const;
-    // The API base, "http://127.0.0.1:<port>/front/".
+    // The API base, serverURL() + "/front/".
     std::string baseURL() const;
 
     struct Impl;

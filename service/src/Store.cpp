@@ -1,7 +1,10 @@
 #include "service/src/Store.h"
 
 #include <openssl/evp.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,7 +29,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Message, id, uid, type, agreeUid
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Favorite, id, uid, type, qid, url, tags, articleId, time, lines)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Opener, uid, qb, time)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Envelope, lmid, owner, qb, inviters, time, shared, openers)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Session, uid, time)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Session, uid, time, seq)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Device, uid, registered, bound)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Feedback, uid, content, time)
 
@@ -35,6 +38,7 @@ void to_json(nlohmann::json& j, const State& s) {
                        {"nextId", s.nextId},
                        {"nextHid", s.nextHid},
                        {"reports", s.reports},
+                       {"sessionSeq", s.sessionSeq},
                        {"users", s.users},
                        {"questions", s.questions},
                        {"answers", s.answers},
@@ -51,6 +55,7 @@ void from_json(const nlohmann::json& j, State& s) {
     s.nextId = j.value("nextId", d.nextId);
     s.nextHid = j.value("nextHid", d.nextHid);
     s.reports = j.value("reports", d.reports);
+    s.sessionSeq = j.value("sessionSeq", d.sessionSeq);
     s.users = j.value("users", d.users);
     s.questions = j.value("questions", d.questions);
     s.answers = j.value("answers", d.answers);
@@ -62,10 +67,13 @@ void from_json(const nlohmann::json& j, State& s) {
     s.feedback = j.value("feedback", d.feedback);
 }
 
-Store::Store(std::string dir, int64_t now) : dir_(std::move(dir)) {
+Store::Store(std::string dir, int64_t now, std::function<void(const std::string&)> log)
+    : dir_(std::move(dir)), log_(std::move(log)) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     std::filesystem::create_directories(dir_ + "/pictures", ec);
+    removeLeftovers(dir_);
+    removeLeftovers(dir_ + "/pictures");
     bool loaded = false;
     const std::string path = dir_ + "/state.json";
     if (auto text = yv::Files::read(path)) {
@@ -78,12 +86,42 @@ Store::Store(std::string dir, int64_t now) : dir_(std::move(dir)) {
                 loaded = false;
             }
         }
-        // An unreadable state is kept aside rather than overwritten by the fresh one.
-        if (!loaded) std::filesystem::rename(path, path + ".unreadable-" + std::to_string(now), ec);
+        if (loaded) {
+            written_ = std::move(*text);
+        } else {
+            // An unreadable state is kept aside rather than overwritten by the fresh one.
+            const std::string aside = path + ".unreadable-" + std::to_string(now);
+            std::filesystem::rename(path, aside, ec);
+            if (log_)
+                log_(ec ? "state.json cannot be read nor set aside (" + ec.message() +
+                              "); starting from the demo content"
+                        : "state.json cannot be read; kept as " + aside + ", starting from the demo content");
+        }
     }
     if (!loaded) {
         state_ = seedState(now);
+        // Should the first write fail, the seed is still what a restart would start from.
+        written_ = nlohmann::json(state_).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
         save();
+    }
+}
+
+// Files are written under a temporary name "<name>.tmp-<process id>" and renamed over; a process
+// killed in between leaves the temporary file. Those of processes still running are theirs.
+void Store::removeLeftovers(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(".tmp-");
+        if (mark == std::string::npos || mark == 0 || !it->is_regular_file(ec)) continue;
+        const std::string pid = name.substr(mark + 5);
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long id = std::stol(pid);
+        if (id == ::getpid() || (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM)) continue;
+        std::error_code removed;
+        std::filesystem::remove(it->path(), removed);
+        if (log_ && !removed) log_("removed " + it->path().string() + ", left by an interrupted write");
     }
 }
 
@@ -91,8 +129,15 @@ bool Store::save() {
     nlohmann::json j = state_;
     // Inputs are checked before they are kept; should malformed text slip through all the same,
     // it is written replaced rather than failing every later save.
-    return yv::Files::writeAtomically(dir_ + "/state.json",
-                                      j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
+    std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (yv::Files::writeAtomically(dir_ + "/state.json", text, 0600)) {
+        written_ = std::move(text);
+        return true;
+    }
+    // The change was not kept: the answer says so, and memory goes back to what a restart finds.
+    state_ = nlohmann::json::parse(written_).get<State>();
+    if (log_) log_("state.json cannot be written; the change is undone");
+    return false;
 }
 
 std::string secretDigest(const std::string& secret) {

@@ -4,6 +4,7 @@
 // The state lives in memory, guarded by one mutex, and is written to <data>/state.json after
 // every change, so a restarted service continues where it stopped.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -98,7 +99,8 @@ struct Envelope {
 
 struct Session {
     std::string uid;
-    int64_t time = 0;
+    int64_t time = 0;  // when the ticket was given
+    int64_t seq = 0;   // order of sign-ins given in the same second
 };
 
 struct Device {
@@ -115,6 +117,7 @@ struct State {
     int64_t nextId = 1000;
     int64_t nextHid = 1;
     int64_t reports = 0;
+    int64_t sessionSeq = 0;  // sign-ins given so far
     std::map<std::string, User> users;
     std::map<std::string, Question> questions;
     std::map<std::string, Answer> answers;
@@ -131,20 +134,29 @@ void from_json(const nlohmann::json& j, State& s);
 
 class Store {
 public:
-    // Loads <dir>/state.json, or seeds a fresh state (with "now" as the present) when there is none.
-    Store(std::string dir, int64_t now);
+    // Loads <dir>/state.json, or seeds a fresh state (with "now" as the present) when there is
+    // none. A state.json that cannot be read is kept aside as state.json.unreadable-<now>, and
+    // temporary files left by a write that was interrupted (the process killed) are removed;
+    // both are reported to `log`.
+    Store(std::string dir, int64_t now, std::function<void(const std::string&)> log = {});
     std::mutex& mutex() { return mu_; }
     State& state() { return state_; }
     const std::string& dir() const { return dir_; }
-    // Writes the state to disk; the caller holds the mutex.
+    // Writes the state to disk; the caller holds the mutex. When it cannot be written (disk
+    // full), the state in memory goes back to what was last written, so that memory and file
+    // agree, and it returns false; references into the state no longer hold then.
     bool save();
     // A new unique id with a prefix digit group, e.g. "2" + sequence.
     std::string newId(const std::string& prefix);
 
 private:
+    void removeLeftovers(const std::string& folder);
+
     std::string dir_;
+    std::function<void(const std::string&)> log_;
     std::mutex mu_;
     State state_;
+    std::string written_;  // the text of state.json as last written
 };
 
 // The first state of a new data folder: the demo accounts, questions, answers and messages.

@@ -5,9 +5,9 @@
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
-#include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
@@ -65,7 +65,8 @@ std::string resultXML(int64_t status, const std::string& message, const std::str
            "</message></result>" + rest + "</yovena>";
 }
 
-const std::string kTicket = "<ticket><secret>fresh-ticket</secret><uid>10001</uid><encodedUid>yv70010</encodedUid></ticket>";
+const std::string kTicket =
+    "<ticket><secret>fresh-ticket</secret><uid>10001</uid><encodedUid>yv70010</encodedUid></ticket>";
 const std::string kUser = "<user id=\"10001\"><nickname>小悠同学</nickname></user>";
 
 // A presented login screen in front of a key window, talking to a scripted server.
@@ -91,11 +92,13 @@ struct Presented {
     }
     // A maker-account sign-in has succeeded: the screen exchanges its account id.
     void kazelSignedIn() {
-        NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kazelLoginServiceDidSuccessNotification);
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVLoginManager::kazelLoginServiceDidSuccessNotification);
     }
     bool settled(size_t requests) {
         return waitFor([&] {
-            return server.requestCount() >= requests && !(login->exchangeTicketSubmiter && login->exchangeTicketSubmiter->isLoading()) &&
+            return server.requestCount() >= requests &&
+                   !(login->exchangeTicketSubmiter && login->exchangeTicketSubmiter->isLoading()) &&
                    !(login->provider && login->provider->isLoading());
         });
     }
@@ -112,7 +115,8 @@ TEST(Exchange, FieldsPerLoginTypeEndAtTheFirstMissingValue) {
         {"qq", Screen_::qqExchangeFields("100001", "@abcdefghi"), "type=qq&uin=100001&skey=@abcdefghi"},
         {"qq without SKEY", Screen_::qqExchangeFields("100001", std::nullopt), "type=qq&uin=100001"},
         {"qq without number", Screen_::qqExchangeFields(std::nullopt, "@abcdefghi"), "type=qq"},
-        {"weixin", Screen_::weixinExchangeFields("wx-refresh-demo-10001"), "type=weixin&refresh_token=wx-refresh-demo-10001"},
+        {"weixin", Screen_::weixinExchangeFields("wx-refresh-demo-10001"),
+         "type=weixin&refresh_token=wx-refresh-demo-10001"},
         {"weixin without token", Screen_::weixinExchangeFields(std::nullopt), "type=weixin"},
         {"kazel", Screen_::kazelExchangeFields("kz_demo_10001"), "type=kazel&kzid=kz_demo_10001"},
         {"kazel without id", Screen_::kazelExchangeFields(std::nullopt), "type=kazel"},
@@ -190,7 +194,8 @@ TEST(Exchange, EachUserAnswerIsShownOrSignsTheUserIn) {
         std::string body;
         std::string alert;
     } cases[] = {
-        {"status with message", resultXML(102, "登录已失效，请重新登录", ""), "登录失败，请重试|登录已失效，请重新登录"},
+        {"status with message", resultXML(102, "登录已失效，请重新登录", ""),
+         "登录失败，请重试|登录已失效，请重新登录"},
         {"status without message", resultXML(5, "", ""), "登录失败，请重试|服务器数据错误"},
         {"no user", resultXML(0, "", ""), "登录失败，请重试|数据错误，请稍候重试."},
         {"no result", "<yovena>" + kUser + "</yovena>", "登录失败，请重试|服务器数据不可用"},

@@ -3,6 +3,8 @@
 // screen with picture rounds, and the service's side of QQ accounts.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
@@ -12,6 +14,7 @@
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
@@ -46,7 +49,14 @@ public:
 class LoginFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        service = std::make_unique<DemoService>(testenv::sandbox() + "/demo-service");
+        DemoServiceOptions options;
+        options.dataDir = testenv::sandbox() + "/demo-service";
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        };
+        service = std::make_unique<DemoService>(options);
+        YVPushManager::sharedPushManager()->m_deviceToken = "0123abcd";
         const int port = service->start();
         ASSERT_GT(port, 0);
         yv::AppConfig::shared().apiServer = "http://127.0.0.1:" + std::to_string(port);
@@ -87,6 +97,29 @@ protected:
         return nav;
     }
 
+    // The push manager's "device" requests the service answered: "<action> result=<status>".
+    std::vector<std::string> deviceRequests(size_t count) {
+        std::vector<std::string> out;
+        waitFor([&] {
+            std::lock_guard lock(logMutex);
+            size_t n = 0;
+            for (const auto& l : log) n += l.find("/front/device?") != std::string::npos;
+            return n >= count;
+        });
+        std::lock_guard lock(logMutex);
+        for (const auto& l : log) {
+            const size_t at = l.find("/front/device?action=");
+            if (at == std::string::npos) continue;
+            const std::string action = l.substr(at + 21, l.find('&', at) - at - 21);
+            const size_t result = l.find("result=");
+            out.push_back(action + " " +
+                          (result == std::string::npos ? "?" : l.substr(result, l.find(' ', result) - result)));
+        }
+        return out;
+    }
+
+    std::mutex logMutex;
+    std::vector<std::string> log;
     std::shared_ptr<QuickLoginAppDelegate> app = std::make_shared<QuickLoginAppDelegate>();
     std::unique_ptr<DemoService> service;
     std::unique_ptr<Screen> screen;
@@ -95,6 +128,7 @@ protected:
 }  // namespace
 
 TEST_F(LoginFlow, PresentedScreenWithAQuickLoginThroughTheQQApplication) {
+    yv::AppConfig::shared().qqDemoAccount = "100001";  // the QQ number of the service's demo user 10001
     QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
     auto nav = YVQQLoginViewController::presentFrom(screen->root);
     advance(1);
@@ -110,14 +144,18 @@ TEST_F(LoginFlow, PresentedScreenWithAQuickLoginThroughTheQQApplication) {
     EXPECT_FALSE(manager()->qqSKEY()) << "the SKEY served its exchange";
     EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"kQQLoginServiceDidSuccessNotification", "loginInfo",
                                                                 "loginRefreshInfoForMyInfo", "login"}));
-    ASSERT_EQ(recorder->pushes.size(), 1u);
-    EXPECT_EQ(recorder->pushes[0].action, "bind");
-    EXPECT_EQ(recorder->pushes[0].userId, "10001");
+    EXPECT_EQ(deviceRequests(1), std::vector<std::string>{"bind result=0"}) << "bound with the new session";
+
+    // Signing out unbinds with the session it ends, then the session is gone.
+    manager()->loginOut();
+    EXPECT_EQ(deviceRequests(2), (std::vector<std::string>{"bind result=0", "unbind result=0"}));
+    EXPECT_FALSE(YVCookieManager::share()->cookieAvailible());
 }
 
 TEST_F(LoginFlow, FirstTimeOverlayWithTheMakersAccount) {
     YVLoginHooks::shared().kazelLogin = [] {
-        NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kazelLoginServiceDidSuccessNotification);
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVLoginManager::kazelLoginServiceDidSuccessNotification);
     };
     YVLoginHooks::shared().kazelID = [] { return std::optional<std::string>("kz_demo_10002"); };
     auto nav = layOverlay();
@@ -203,7 +241,8 @@ TEST_F(LoginFlow, TheServiceTakesQQNumbersWithTheStandInsKeys) {
         struct Listener : NSObject, TMFormDataSubmiterDelegate {
             std::shared_ptr<YVExchangeTicketContainerObject> answer;
             bool done = false;
-            void submitterDidFinishLoadWithResult(TMFormDataSubmiter*, const std::shared_ptr<TMSerializable>& r) override {
+            void submitterDidFinishLoadWithResult(TMFormDataSubmiter*,
+                                                  const std::shared_ptr<TMSerializable>& r) override {
                 answer = std::dynamic_pointer_cast<YVExchangeTicketContainerObject>(r);
                 done = true;
             }

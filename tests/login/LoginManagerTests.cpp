@@ -319,37 +319,36 @@ TEST(LoginRecord, EmptyFormsAndASessionWithoutUser) {
 // ---- changes of user ----------------------------------------------------------------------------
 
 TEST(SetLoginUser, TransitionsBindPushClearTheCacheAndUnbindBeforeTheCookiesGo) {
+    PushRequests push;
     auto m = manager();
-    auto recorder = Recorder::start();
     CacheProbe cache;
     m->loginType = YVLoginManager::kLoginTypeQQ;
-    m->uin = "10001";
-    m->ticket = "t-10001";
-    YVCookieManager::share()->buildCookie();
 
     struct Step {
         const char* name;
+        std::optional<std::string> session;  // the session the exchange gave before the step
         std::optional<std::string> userId;
         bool isNewFlag;
-        std::vector<std::string> pushes;  // "bind 10001 cookies"
+        std::vector<std::string> pushes;  // as the service receives them: action and session user
         bool cacheCleared, signedIn, cookiesAfter;
     } steps[] = {
-        {"none -> U", "10001", true, {"bind 10001 cookies"}, true, true, true},
-        {"U -> U refreshed", "10001", false, {}, false, true, true},
-        {"U -> U'", "10002", false, {"bind 10002 cookies"}, true, true, true},
-        {"U' -> none", std::nullopt, true, {"unbind 10002 cookies"}, true, false, false},
-        {"none -> none", std::nullopt, false, {}, false, false, false},
+        {"none -> U", "10001", "10001", true, {"bind 10001"}, true, true, true},
+        {"U -> U refreshed", std::nullopt, "10001", false, {}, false, true, true},
+        {"U -> U'", "10002", "10002", false, {"bind 10002"}, true, true, true},
+        {"U' -> none", std::nullopt, std::nullopt, true, {"unbind 10002"}, true, false, false},
+        {"none -> none", std::nullopt, std::nullopt, false, {}, false, false, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        recorder->pushes.clear();
+        push.clear();
         cache.put();
+        if (s.session) {
+            m->uin = s.session;
+            m->ticket = "t-" + *s.session;
+            YVCookieManager::share()->buildCookie();
+        }
         m->setLoginUserAndIsNewUser(s.userId ? user(*s.userId) : nullptr, s.isNewFlag);
-        std::vector<std::string> pushes;
-        for (const auto& p : recorder->pushes)
-            pushes.push_back(p.action + " " + p.userId.value_or("none") + (p.sessionCookies ? " cookies" : "") +
-                             (p.token == "0123abcd" ? "" : " (no token)"));
-        EXPECT_EQ(pushes, s.pushes);
+        EXPECT_EQ(push.received(s.pushes.size()), s.pushes);
         EXPECT_EQ(cache.cached(), !s.cacheCleared);
         EXPECT_EQ(m->userObject != nullptr, s.signedIn);
         EXPECT_EQ(m->isOnLogin, s.signedIn);
@@ -380,6 +379,7 @@ TEST(LoginOut, SignsOutOfEachAccountSystemAndClearsEverything) {
         int weixinLogOuts, kazelLogouts;
         bool qqAccountCleared;
     } cases[] = {{1, 1, 0, false}, {2, 0, 0, true}, {3, 0, 1, false}, {4, 0, 0, false}, {0, 0, 0, false}};
+    PushRequests push;
     for (const auto& c : cases) {
         SCOPED_TRACE("login type " + std::to_string(c.type));
         restart();
@@ -403,17 +403,15 @@ TEST(LoginOut, SignsOutOfEachAccountSystemAndClearsEverything) {
         yv::Files::writeAtomically(yv::Sandbox::documents() + "/his.plist",
                                    "<plist><array><string>旧</string></array>");
         auto recorder = Recorder::start();
+        push.clear();
 
         m->loginOut();
         EXPECT_EQ(weixinLogOuts, c.weixinLogOuts);
         EXPECT_EQ(kazelLogouts, c.kazelLogouts);
         EXPECT_EQ(!m->qqClient()->hasStoredPassword("100001"), c.qqAccountCleared);
-        EXPECT_EQ(recorder->actions, std::vector<std::string>{"logoutSuccess|UserAccount:100001"});
-        ASSERT_EQ(recorder->pushes.size(), 1u);
-        EXPECT_EQ(recorder->pushes[0].action, "unbind");
-        EXPECT_EQ(recorder->pushes[0].userId, "10001");
-        EXPECT_TRUE(recorder->pushes[0].sessionCookies);
+        EXPECT_EQ(Recorder::actions().back(), "logoutSuccess|UserAccount:100001");
         EXPECT_FALSE(sessionCookies());
+        EXPECT_EQ(push.received(1), std::vector<std::string>{"unbind 10001"}) << "the unbind went with the session";
         EXPECT_EQ(m->loginType, 4);
         EXPECT_FALSE(m->uin || m->ticket || m->openID || m->encodedUid || m->msgCount || m->userObject);
         EXPECT_EQ(recordText(), "");
@@ -429,6 +427,7 @@ TEST(LoginOut, SignsOutOfEachAccountSystemAndClearsEverything) {
 }
 
 TEST(LoginOut, WhileNobodyIsSignedInStillPostsLogout) {
+    PushRequests push;
     auto m = manager();
     auto recorder = Recorder::start();
     NSHTTPCookie other;
@@ -438,10 +437,10 @@ TEST(LoginOut, WhileNobodyIsSignedInStillPostsLogout) {
     other.path = "/";
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(other);
     m->loginOut();
-    EXPECT_TRUE(recorder->pushes.empty());
+    EXPECT_TRUE(push.received().empty());
     EXPECT_EQ(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().size(), 1u) << "no cookie deleted";
     EXPECT_EQ(recorder->loginNames(), std::vector<std::string>{"logout"});
-    EXPECT_EQ(recorder->actions, std::vector<std::string>{"logoutSuccess|UserAccount:(null)"});
+    EXPECT_EQ(Recorder::actions(), std::vector<std::string>{"logoutSuccess|UserAccount:(null)"});
 }
 
 // ---- message times -----------------------------------------------------------------------------------

@@ -15,12 +15,15 @@
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/clients/PlatformClients.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIAlertView.h"
@@ -35,7 +38,8 @@ const bool registered = [] {
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
         YVLoginHooks::resetForTesting();
-        YVShellServices::install(nullptr);
+        YVPushManager::resetForTesting();
+        YVStatisticsManager::resetForTesting();
         YVRegisterAllModels();
         YVSetupRequestLayer();
         YVServerURL::resetToProduction();
@@ -77,7 +81,6 @@ std::shared_ptr<Recorder> Recorder::start() {
             self->infos.push_back(note.userInfo);
         }
     });
-    YVShellServices::install(r);
     return r;
 }
 
@@ -93,17 +96,51 @@ std::vector<std::string> Recorder::loginNames() const {
 void Recorder::clear() {
     names.clear();
     infos.clear();
-    pushes.clear();
-    actions.clear();
 }
 
-void Recorder::action(const std::string& a, const std::string& extra) { actions.push_back(a + "|" + extra); }
-
-void Recorder::record(const std::string& a, const std::optional<std::string>& t) {
-    auto login = YVLoginManager::sharedLoginManager();
-    pushes.push_back({a, login->userObject ? login->userObject->dataID : std::nullopt,
-                      YVCookieManager::share()->cookieAvailible(), t});
+std::vector<std::string> Recorder::actions() {
+    std::vector<std::string> out;
+    std::istringstream log(
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or(""));
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("action;action:", 0) != 0) continue;
+        const size_t extra = line.find(";extra:");
+        const size_t isLogin = line.find(";isLogin:");
+        if (extra == std::string::npos || isLogin == std::string::npos) continue;
+        out.push_back(line.substr(14, isLogin - 14) + "|" + line.substr(extra + 7));
+    }
+    return out;
 }
+
+// ---- PushRequests ----------------------------------------------------------------------------------
+
+PushRequests::PushRequests() : server_(std::make_unique<testenv::TestServer>()) {
+    server_->on("/front/device", testenv::TestServer::Reply::text(
+                                     "<yovena><result><status>0</status><message></message></result></yovena>"));
+    yv::AppConfig::shared().apiServer = "http://127.0.0.1:" + std::to_string(server_->port());
+    YVPushManager::sharedPushManager()->m_deviceToken = "0123abcd";
+}
+
+PushRequests::~PushRequests() {
+    yv::HTTPClient::cancelAllOperations();
+    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
+}
+
+std::vector<std::string> PushRequests::received(size_t count) {
+    if (count) EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    waitFor([] { return false; }, 0.05);  // their answers
+    std::vector<std::string> out;
+    for (const auto& r : server_->requestsTo("/front/device"))
+        out.push_back(r.queryValue("action").value_or("?") + " " + r.cookie("y_uid").value_or("none") +
+                      (r.queryValue("token") == "0123abcd" ? "" : " (no token)"));
+    return out;
+}
+
+void PushRequests::clear() { server_->clearRequests(); }
+
+testenv::TestServer& PushRequests::server() { return *server_; }
 
 void RecordingLoginDelegate::loginWithPicCodeNeed(const std::vector<uint8_t>& picture, bool need) {
     lastPicture = picture;

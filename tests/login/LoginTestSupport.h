@@ -1,10 +1,11 @@
 #pragma once
 // Helpers of the login suites. Every test starts with a fresh application, every outside client
-// at its defaults, a fresh login manager, toast centre and loading cover, the login hooks and
-// shell services at their do-nothing defaults, and no cookies.
+// at its defaults, a fresh login manager, toast centre and loading cover, the login hooks at
+// their do-nothing defaults, fresh
+// push and statistics managers, and no cookies.
 //
-// - Recorder: the notifications posted (names and user information, in order), the push binds
-//   and unbinds with the user and session in place when each was asked for, and the usage log.
+// - Recorder: the notifications posted and the usage log; PushRequests: the push manager's
+//   binds and unbinds as the service receives them, with the session they carry.
 // - A key window with a root screen, to lay the login stack over or present it from.
 // - Signing a QQ account in with the QQ client stand-in, so it keeps its signatures.
 #include <memory>
@@ -15,10 +16,10 @@
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManagerDelegate.h"
-#include "Yovenaiphone/shell/YVShellServices.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/TestServer.h"
 
 namespace logintest {
 
@@ -29,34 +30,36 @@ bool waitFor(const std::function<bool()>& done, double seconds = 20);
 
 std::shared_ptr<YVUserObject> user(const std::string& id, const std::string& nickname = "用户");
 
-// What the login flows told the rest of the application.
-class Recorder : public NSObject, public YVShellServices {
+// What the login flows told the rest of the application: the notifications posted (names and
+// user information, in order) and the usage log's action lines.
+class Recorder : public NSObject {
 public:
-    struct Push {
-        std::string action;                 // "bind" or "unbind"
-        std::optional<std::string> userId;  // the login manager's user when asked
-        bool sessionCookies = false;        // the session cookies were still there
-        std::optional<std::string> token;
-    };
-    std::vector<std::string> names;  // notifications, in order
+    std::vector<std::string> names;
     std::vector<nlohmann::json> infos;
-    std::vector<Push> pushes;
-    std::vector<std::string> actions;  // usage log: "action|extra"
-    std::optional<std::string> token = "0123abcd";
 
-    // Observes every notification and installs itself as the shell services.
+    // Observes every notification.
     static std::shared_ptr<Recorder> start();
     // Names only of the login flows' own notifications (keyboard and text ones left out).
     std::vector<std::string> loginNames() const;
     void clear();
+    // The usage log's action lines as "action|extra" (the log lines "action;action:…;extra:…").
+    static std::vector<std::string> actions();
+};
 
-    std::optional<std::string> pushDeviceToken() override { return token; }
-    void bindUser(const std::optional<std::string>& t) override { record("bind", t); }
-    void unBindUser(const std::optional<std::string>& t) override { record("unbind", t); }
-    void action(const std::string& action, const std::string& extra) override;
+// The push manager's "device" requests, answered by a server of the test (the application's API
+// server while it lives): each as "<action> <y_uid cookie or none>", in the order received. The
+// push manager holds the device token "0123abcd".
+class PushRequests {
+public:
+    PushRequests();
+    ~PushRequests();
+    // The requests received, after waiting for `count` of them (none: at once).
+    std::vector<std::string> received(size_t count = 0);
+    void clear();
+    testenv::TestServer& server();
 
 private:
-    void record(const std::string& action, const std::optional<std::string>& t);
+    std::unique_ptr<testenv::TestServer> server_;
 };
 
 // A login manager delegate that writes what it hears into `log`.

@@ -83,7 +83,7 @@ TEST(QQSignIn, PictureNeededThenWrongThenRightGivesTheSKEY) {
     ASSERT_TRUE(skey);
     EXPECT_EQ(skey->size(), 10u);
     t.expectSessionUntouched();
-    EXPECT_EQ(t.recorder->actions, std::vector<std::string>{"loginsuccess|UserAccount:100001"});
+    EXPECT_EQ(Recorder::actions(), std::vector<std::string>{"loginsuccess|UserAccount:100001"});
 
     // The first picture of the next attempt is a first picture again.
     t.delegate->log.clear();
@@ -105,12 +105,18 @@ TEST(QQSignIn, FailuresShowTheirMessageAndLeaveNoCoverNoCredential) {
         {"time-out", QQServerAnswer::networkTimeout(), false, "网络不给力", {}},
         {"time-out while restoring", QQServerAnswer::networkTimeout(), true, "网络不给力", {"login"}},
         {"no network while restoring", QQServerAnswer::noNetwork(), true, "网络不给力", {"login"}},
-        {"wrong password with its message", QQServerAnswer::wrongPassword(), true,
-         "您输入的帐号或密码不正确，请重新输入。", {}},
+        {"wrong password with its message",
+         QQServerAnswer::wrongPassword(),
+         true,
+         "您输入的帐号或密码不正确，请重新输入。",
+         {}},
         {"wrong password without message", QQServerAnswer::failure(5), false, "密码错误，请重新输入", {}},
         {"general error", QQServerAnswer::failure(6), false, "出问题了", {}},
-        {"password needed", QQServerAnswer::failure(15, "登录已过期，请重新输入密码"), false,
-         "登录已过期，请重新输入密码", {}},
+        {"password needed",
+         QQServerAnswer::failure(15, "登录已过期，请重新输入密码"),
+         false,
+         "登录已过期，请重新输入密码",
+         {}},
         {"unknown code", QQServerAnswer::failure(42), false, "登录失败", {}},
         {"success without SKEY", QQServerAnswer::successWithoutSKEY(), false, "登录失败", {}},
         {"success without the QQ number", QQServerAnswer::successWithoutBasicInfo(), false, "登录失败", {}},
@@ -221,9 +227,9 @@ TEST(QQSignIn, QuickLoginAnswersOfUnknownActionsAndWithoutTheQQApplication) {
     QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Cancel;
     ASSERT_TRUE(manager()->doFastLoginBottonPress());
     // An answer with an action this application does not know.
-    manager()->resolveQuickLoginResult(yv::ClientURL::make(YVLoginManager::quickLoginScheme(),
-                                                           QQLoginClient::kQuickLoginHost, QQLoginClient::kQuickLoginPath,
-                                                           {{"action", "3"}, {"result", "0"}}));
+    manager()->resolveQuickLoginResult(
+        yv::ClientURL::make(YVLoginManager::quickLoginScheme(), QQLoginClient::kQuickLoginHost,
+                            QQLoginClient::kQuickLoginPath, {{"action", "3"}, {"result", "0"}}));
     EXPECT_EQ(alertText(), "未知动作|Action: 3");
     dismissAlert();
 

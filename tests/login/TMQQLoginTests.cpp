@@ -122,7 +122,8 @@ TEST(TMQQLogin, SignaturesAndFailures) {
         return yv::QQSignature{name, std::vector<uint8_t>(data.begin(), data.end())};
     };
     // Every entry named SKEY in any letter case is a key.
-    s.login->qqLoginSucceeded("x", {sig("LSKEY", "l"), sig("skey", "@one"), sig("SKey", "@two")}, yv::QQBasicInfo{12345});
+    s.login->qqLoginSucceeded("x", {sig("LSKEY", "l"), sig("skey", "@one"), sig("SKey", "@two")},
+                              yv::QQBasicInfo{12345});
     EXPECT_EQ(s.login->successes, (std::vector<std::string>{"12345 @one", "12345 @two"}));
     EXPECT_EQ(alertText(), "");
 

@@ -1,9 +1,15 @@
 #include "tests/service/ServiceTestSupport.h"
 
+#include <arpa/inet.h>
 #include <expat.h>
 #include <httplib.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -429,6 +435,137 @@ std::pair<int, std::string> Client::fetch(const std::string& path, std::string* 
     if (!r) return {0, ""};
     if (contentType) *contentType = r->get_header_value("Content-Type");
     return {r->status, r->body};
+}
+
+// ---- bare connections ----------------------------------------------------------------------
+
+RawConnection::RawConnection(int port, const std::string& host, std::chrono::milliseconds patience)
+    : patience_(patience) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return;
+    fd_ = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval tv{static_cast<time_t>(patience.count() / 1000), static_cast<suseconds_t>(patience.count() % 1000 * 1000)};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (fd_ >= 0 && ::connect(fd_, found->ai_addr, found->ai_addrlen) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    freeaddrinfo(found);
+}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+size_t RawConnection::sendFiller(size_t total) {
+    const std::string chunk(64 * 1024, 'a');
+    size_t sent = 0;
+    while (sent < total) {
+        ssize_t n = ::send(fd_, chunk.data(), std::min(chunk.size(), total - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    return sent;
+}
+
+std::string RawConnection::Reply::header(const std::string& lowerName) const {
+    auto it = headers.find(lowerName);
+    return it == headers.end() ? "" : it->second;
+}
+
+std::optional<RawConnection::Reply> RawConnection::read(std::optional<std::chrono::milliseconds> within) {
+    const auto deadline = std::chrono::steady_clock::now() + std::min(within.value_or(patience_), patience_);
+    auto more = [&] {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char buf[16 * 1024];
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        in_.append(buf, static_cast<size_t>(n));
+        return true;
+    };
+    size_t end;
+    while ((end = in_.find("\r\n\r\n")) == std::string::npos)
+        if (!more()) return std::nullopt;
+    Reply r;
+    std::istringstream head(in_.substr(0, end));
+    std::string line;
+    std::getline(head, line);
+    if (line.size() < 12) return std::nullopt;
+    r.status = std::atoi(line.c_str() + 9);
+    while (std::getline(head, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const size_t value = line.find_first_not_of(' ', colon + 1);
+        r.headers[name] = value == std::string::npos ? "" : line.substr(value);
+    }
+    const size_t length = r.status == 100 ? 0 : std::strtoul(r.header("content-length").c_str(), nullptr, 10);
+    while (in_.size() < end + 4 + length)
+        if (!more()) return std::nullopt;
+    r.body = in_.substr(end + 4, length);
+    in_.erase(0, end + 4 + length);
+    return r;
+}
+
+bool RawConnection::closedByServer() {
+    const auto deadline = std::chrono::steady_clock::now() + patience_;
+    char buf[16 * 1024];
+    while (std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n < 0 && errno != EINTR) return false;  // the patience ran out
+    }
+    return false;
+}
+
+bool RawConnection::openAndQuiet() const {
+    char byte;
+    ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// ---- the log ---------------------------------------------------------------------------------
+
+std::function<void(const std::string&)> LogCapture::sink() {
+    return [this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mu_);
+        lines_.push_back(line);
+    };
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lines_;
+}
+
+bool LogCapture::contains(const std::string& part) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& line : lines_)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    lines_.clear();
 }
 
 // ---- the catalogue -------------------------------------------------------------------------

@@ -1,11 +1,16 @@
 #pragma once
 // Helpers of the demo service tests: an XML tree read with expat, the declared shape of every
 // answer class (element names are property names, lists repeat without wrapper, "id" fills
-// dataID) with a checker, and a small loopback HTTP client that keeps the session cookies.
+// dataID) with a checker, a small loopback HTTP client that keeps the session cookies, and a
+// bare connection for requests no well-behaved client makes.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +75,58 @@ public:
 private:
     int port_;
     std::string cookie_, uid_, key_;
+};
+
+// A bare loopback TCP connection, for requests that an HTTP client cannot make: partial, slow,
+// over-long, pipelined. Every wait is bounded by `patience` (a socket time-out), so a test that
+// waits for an answer that never comes fails instead of hanging.
+class RawConnection {
+public:
+    explicit RawConnection(int port, const std::string& host = "127.0.0.1",
+                           std::chrono::milliseconds patience = std::chrono::seconds(5));
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    bool connected() const { return fd_ >= 0; }
+
+    // False when the server has closed or reset the connection.
+    bool send(std::string_view bytes);
+    // Sends up to `total` filler bytes ('a'); returns how many were sent before the server
+    // refused more (closed, reset, or stopped reading for longer than the patience).
+    size_t sendFiller(size_t total);
+
+    struct Reply {
+        int status = 0;
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;
+        std::string header(const std::string& lowerName) const;
+    };
+    // The next answer (an interim "100 Continue" too); nothing when the connection ends or
+    // `within` (at most the patience) passes first.
+    std::optional<Reply> read(std::optional<std::chrono::milliseconds> within = std::nullopt);
+    // Whether the server closes the connection within the patience; what arrives before is dropped.
+    bool closedByServer();
+    // Whether the connection is open right now, with nothing more to read.
+    bool openAndQuiet() const;
+
+private:
+    int fd_ = -1;
+    std::chrono::milliseconds patience_;
+    std::string in_;
+};
+
+// Collects the lines the service logs (DemoServiceOptions::log), from whichever thread; must
+// outlive the service it is given to.
+class LogCapture {
+public:
+    std::function<void(const std::string&)> sink();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& part) const;
+    void clear();
+
+private:
+    mutable std::mutex mu_;
+    std::vector<std::string> lines_;
 };
 
 // One read request of the request catalogue and the class its answer is read into.

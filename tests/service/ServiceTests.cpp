@@ -52,10 +52,7 @@ protected:
     void startService() {
         DemoServiceOptions o;
         o.dataDir = dataDir;
-        o.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMu);
-            log.push_back(line);
-        };
+        o.log = log.sink();
         service = std::make_unique<DemoService>(o);
         port = service->start();
         ASSERT_GT(port, 0);
@@ -77,8 +74,7 @@ protected:
     std::string dataDir;
     std::unique_ptr<DemoService> service;
     int port = 0;
-    std::mutex logMu;
-    std::vector<std::string> log;
+    svctest::LogCapture log;
 };
 
 // ---- every request of the catalogue ------------------------------------------------------------
@@ -729,9 +725,9 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
 
     // Each request is logged on one line, without credentials.
     me.get("user", {{"uin", "100001"}, {"skey", "@demo10001"}});
-    std::lock_guard<std::mutex> lock(logMu);
-    ASSERT_FALSE(log.empty());
-    for (auto& line : log) {
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    for (auto& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
         EXPECT_EQ(line.find("demo10001"), std::string::npos) << line;
     }

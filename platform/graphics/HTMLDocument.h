@@ -1,0 +1,92 @@
+#pragma once
+// An HTML page laid out and painted for the web view: HTML and CSS through litehtml, text
+// measured with Pango in the bundled font and everything painted through a yv::Canvas.
+// CSS pixels are points. There is no script engine: <script> is kept out of the page.
+//
+// The page does not load anything itself. It reports the style sheets, pictures and frames it
+// refers to (resolved by the host's resolver, each once: style sheets and frames as the markup
+// is read, then pictures as the elements take their styles) and the host hands
+// them in when they arrive; a style sheet rebuilds the page, a picture lays it out again, a
+// frame (an <iframe> box of its width and height attributes, 300 × 150 by default) shows the
+// document given for it. Until then a picture takes the room its attributes give, a frame an
+// empty box.
+//
+// Main thread only (the text measuring takes the shared font lock).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+class UIImage;
+
+namespace yv {
+
+class Canvas;
+
+enum class HTMLResourceKind { StyleSheet, Image, Frame };
+
+struct HTMLDocumentHost {
+    // `reference` (absolute or relative) against `base`; empty when it names nothing loadable.
+    std::function<std::string(const std::string& reference, const std::string& base)> resolveURL;
+    // Told of each resource when the page first refers to it (may hand it in at once).
+    std::function<void(HTMLResourceKind kind, const std::string& url)> resourceNeeded;
+};
+
+class HTMLDocument {
+public:
+    HTMLDocument(std::string html, std::string documentURL, HTMLDocumentHost host);
+    ~HTMLDocument();
+    HTMLDocument(const HTMLDocument&) = delete;
+    HTMLDocument& operator=(const HTMLDocument&) = delete;
+
+    const std::string& documentURL() const;
+    // The base of relative addresses (the document's URL, or <base href>).
+    const std::string& baseURL() const;
+    std::string title() const;
+    std::vector<std::pair<HTMLResourceKind, std::string>> resources() const;
+
+    void setStyleSheet(const std::string& url, std::string css);
+    void setImage(const std::string& url, std::shared_ptr<UIImage> image);
+    void setFrame(const std::string& url, std::shared_ptr<HTMLDocument> frame);
+
+    // The viewport (media queries, percentages of the window, the minimum scroll height).
+    void setViewportSize(CGSize size);
+    // Lays the page out at a width (again only when the width or the content changed) and
+    // gives its height: the document's box, body margins included.
+    double layout(double width);
+    CGSize contentSize() const;
+    // The body's border box height (document.body.offsetHeight) and the height of the
+    // scrollable content, at least the viewport's (document.body.scrollHeight).
+    double bodyOffsetHeight() const;
+    double bodyScrollHeight() const;
+
+    // Paints the part of the page within `clip` (page coordinates) at the canvas's origin.
+    void paint(Canvas& canvas, const CGRect& clip) const;
+
+    // The address of the link under a point of the page (resolved; "javascript:" and other
+    // schemes kept as written after resolution), or nothing.
+    std::optional<std::string> linkAtPoint(CGPoint point) const;
+    struct Link {
+        std::string href;
+        CGRect frame;  // the first box of the link, page coordinates
+    };
+    std::vector<Link> links() const;
+    struct Frame {
+        std::string url;
+        CGRect frame;  // the frame's content box, page coordinates
+    };
+    std::vector<Frame> frames() const;
+    // The text of the page as shown, blocks separated by line feeds (dumps and tests).
+    std::string text() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace yv

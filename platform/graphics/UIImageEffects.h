@@ -1,0 +1,20 @@
+#pragma once
+// Blur, saturation and tint of a picture (the image-effects helpers of the platform's samples),
+// as the cover page blurs its snapshot under the recorder.
+//
+// applyBlurWithRadius draws, on a transparent canvas of the image's size and scale: the image,
+// then over it the image blurred (a Gaussian of standard deviation ≈ radius / 2 points, made
+// of three box blurs, edges extended) with its saturation multiplied by saturationDeltaFactor
+// (1 = unchanged, 0 = grey, above 1 = more vivid), kept only where the mask is opaque when a
+// mask is given (scaled to the image), and then the tint colour filled over everything.
+// A radius of 0 skips the blur, a factor of 1 the saturation, a null tint the tint.
+#include <memory>
+
+#include "platform/graphics/UIColor.h"
+
+class UIImage;
+
+std::shared_ptr<UIImage> applyBlurWithRadius(const UIImage& image, double blurRadius, const UIColorRef& tintColor,
+                                             double saturationDeltaFactor, const UIImage* maskImage = nullptr);
+// Radius 30, white at 0.3 opacity, saturation 1.8, no mask.
+std::shared_ptr<UIImage> applyLightEffect(const UIImage& image);

@@ -1,0 +1,275 @@
+// The demo service against careless and hostile clients: slow and idle connections do not shut
+// others out and are closed in time, over-long and over-size requests are refused without being
+// read into memory, kept-alive connections serve request after request, and the service binds
+// only names that resolve to loopback addresses. Time-outs are set short; waits are socket
+// time-outs, never sleeps.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "service/src/DemoService.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+using svctest::RawConnection;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kGet = "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+class ServiceLimits : public ::testing::Test {
+protected:
+    // Small sizes, two workers, every time-out `timeout`.
+    static demo::HttpLimits limits(std::chrono::milliseconds timeout) {
+        demo::HttpLimits l;
+        l.headTimeout = l.idleTimeout = l.ioTimeout = l.requestTimeout = timeout;
+        l.maxRequestLine = 1024;
+        l.maxHead = 4096;
+        l.maxHeaders = 20;
+        l.maxBody = 64 * 1024;
+        l.workers = 2;
+        return l;
+    }
+    void start(const demo::HttpLimits& l) {
+        DemoServiceOptions o;
+        o.dataDir = testenv::sandbox() + "/limits";
+        o.limits = l;
+        o.log = log.sink();
+        service = std::make_unique<DemoService>(o);
+        port = service->start();
+        ASSERT_GT(port, 0);
+    }
+    std::unique_ptr<DemoService> service;
+    int port = 0;
+    svctest::LogCapture log;
+};
+
+// Partial requests as a slow or stalled client leaves them.
+struct Partial {
+    const char* what;
+    std::string sent;
+    int answer;  // what the server says when it gives up: 0 for nothing
+};
+const std::vector<Partial> kPartials = {
+    {"a connection that sends nothing", "", 0},
+    {"half a request line", "GET /front/categ", 408},
+    {"headers that never end", "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n", 408},
+    {"a body shorter than declared",
+     "POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+     "Content-Length: 100\r\n\r\ncontent=",
+     408},
+};
+
+TEST_F(ServiceLimits, SlowAndIdleClientsDoNotShutOthersOut) {
+    start(limits(10s));
+    // Four of each kind against two workers; none of them is timed out to make room.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 4; ++i)
+        for (auto& p : kPartials) {
+            slow.push_back(std::make_unique<RawConnection>(port));
+            ASSERT_TRUE(slow.back()->send(p.sent)) << p.what;
+        }
+    svctest::Client client(port);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client.get("categories").status(), 0);
+    // A connection kept alive between requests holds no worker either.
+    std::vector<std::unique_ptr<RawConnection>> kept;
+    for (int i = 0; i < 3; ++i) {
+        kept.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(kept.back()->send(kGet));
+        auto reply = kept.back()->read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+    }
+    for (auto& k : kept) {
+        ASSERT_TRUE(k->send(kGet));
+        auto reply = k->read();
+        ASSERT_TRUE(reply) << "the second request on a kept-alive connection is answered";
+        EXPECT_EQ(reply->status, 200);
+    }
+    for (size_t i = 0; i < slow.size(); ++i)
+        EXPECT_TRUE(slow[i]->openAndQuiet()) << kPartials[i % kPartials.size()].what;
+}
+
+TEST_F(ServiceLimits, StalledRequestsAreAnsweredWithATimeOutAndClosed) {
+    start(limits(200ms));
+    for (auto& p : kPartials) {
+        SCOPED_TRACE(p.what);
+        RawConnection c(port);
+        ASSERT_TRUE(c.send(p.sent));
+        auto reply = c.read();
+        if (p.answer) {
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, p.answer);
+        } else {
+            EXPECT_FALSE(reply);
+        }
+        EXPECT_TRUE(c.closedByServer());
+    }
+    // The head must be whole in time, however steadily it trickles in: one byte per 50 ms
+    // does not keep the connection.
+    RawConnection trickle(port);
+    const std::string line = "GET /front/categories?" + std::string(200, 'x') + " HTTP/1.1\r\n";
+    std::optional<RawConnection::Reply> reply;
+    size_t sent = 0;
+    while (!reply && sent < line.size() && trickle.send(line.substr(sent++, 1))) reply = trickle.read(50ms);
+    if (!reply) reply = trickle.read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 408);
+    EXPECT_LT(sent, line.size());
+    // A kept-alive connection that starts no new request is closed.
+    RawConnection idle(port);
+    ASSERT_TRUE(idle.send(kGet));
+    ASSERT_TRUE(idle.read());
+    EXPECT_TRUE(idle.closedByServer());
+    EXPECT_TRUE(log.contains("refused 408"));
+}
+
+TEST_F(ServiceLimits, OverLimitRequestsAreRefusedUnread) {
+    start(limits(5s));
+    auto requestLine = [](size_t length) {
+        std::string start = "GET /front/categories?pad=", end = " HTTP/1.1";
+        return start + std::string(length - start.size() - end.size(), 'x') + end + "\r\n";
+    };
+    auto headers = [](int count) {
+        std::string h = "Host: 127.0.0.1\r\n";
+        for (int i = 1; i < count; ++i) h += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+        return h;
+    };
+    auto feedback = [](const std::string& extraHeaders, size_t body) {
+        return "POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/x-www-form-urlencoded\r\n" +
+               extraHeaders + "\r\n" + (body ? "content=" + std::string(body - 8, 'x') : "");
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"request line at the limit", requestLine(1024) + headers(1) + "\r\n", 200},
+        {"request line over the limit", requestLine(1025) + headers(1) + "\r\n", 414},
+        {"headers at the count limit", requestLine(100) + headers(20) + "\r\n", 200},
+        {"one header line too many", requestLine(100) + headers(21) + "\r\n", 431},
+        {"headers over the size limit", requestLine(100) + "X-Big: " + std::string(4096, 'x') + "\r\n\r\n", 431},
+        {"body at the limit", feedback("Content-Length: 65536\r\n", 65536), 200},
+        {"body over the limit, declared and not sent", feedback("Content-Length: 65537\r\n", 0), 413},
+        {"400 MB body declared", feedback("Content-Length: 400000000\r\n", 0), 413},
+        {"unreadable length", feedback("Content-Length: 12abc\r\n", 0), 400},
+        {"two different lengths", feedback("Content-Length: 10\r\nContent-Length: 11\r\n", 0), 400},
+        {"a length and a transfer coding", feedback("Content-Length: 10\r\nTransfer-Encoding: chunked\r\n", 0), 400},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(port);
+        ASSERT_TRUE(conn.send(c.request));
+        auto reply = conn.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(reply->header("connection"), "close");
+            EXPECT_TRUE(conn.closedByServer());
+        }
+    }
+    // Endless request lines and headers are cut off after the limit (and the short linger),
+    // not collected: the sender is stopped long before 64 MB.
+    for (std::string start : {"GET /", "GET / HTTP/1.1\r\nX-Endless: "}) {
+        RawConnection endless(port);
+        ASSERT_TRUE(endless.send(start));
+        EXPECT_LT(endless.sendFiller(64 << 20), size_t(16) << 20) << start;
+        auto reply = endless.read();
+        ASSERT_TRUE(reply) << start;
+        EXPECT_EQ(reply->status, start == "GET /" ? 414 : 431);
+    }
+    EXPECT_TRUE(log.contains("refused 413"));
+    // The service is still there.
+    EXPECT_EQ(svctest::Client(port).get("categories").status(), 0);
+}
+
+TEST_F(ServiceLimits, KeptAliveConnectionsServeRequestAfterRequest) {
+    auto l = limits(5s);
+    l.maxRequestsPerConnection = 4;
+    start(l);
+    RawConnection c(port);
+    // Two requests in one go are answered in order.
+    ASSERT_TRUE(c.send(kGet + "GET /front/nosuchthing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    auto first = c.read(), second = c.read();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(second->status, 404);
+    // A body that no handler reads is not taken for the next request.
+    const std::string smuggled = "GET /front/nosuchthing HTTP/1.1\r\n\r\n";
+    ASSERT_TRUE(c.send("GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                       std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled));
+    auto withBody = c.read();
+    ASSERT_TRUE(withBody);
+    EXPECT_EQ(withBody->status, 200);
+    // A client that waits for "100 Continue" gets it before it sends the body; the fourth
+    // request is the last on the connection.
+    ASSERT_TRUE(
+        c.send("POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n"));
+    auto interim = c.read();
+    ASSERT_TRUE(interim);
+    EXPECT_EQ(interim->status, 100);
+    ASSERT_TRUE(c.send("content=a"));
+    auto last = c.read();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, 200);
+    EXPECT_NE(last->body.find("<status>0</status>"), std::string::npos) << last->body;
+    EXPECT_EQ(last->header("connection"), "close");
+    EXPECT_TRUE(c.closedByServer());
+}
+
+TEST_F(ServiceLimits, ConnectionsOverTheLimitAreTurnedAway) {
+    auto l = limits(5s);
+    l.maxConnections = 3;
+    start(l);
+    std::vector<std::unique_ptr<RawConnection>> open;
+    for (int i = 0; i < 3; ++i) {
+        open.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(open.back()->send("GET /front/cat"));
+    }
+    RawConnection extra(port);
+    ASSERT_TRUE(extra.send("GET /front/cat"));
+    auto reply = extra.read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_TRUE(extra.closedByServer());
+    for (auto& o : open) EXPECT_TRUE(o->openAndQuiet());
+}
+
+TEST(DemoServiceHost, OnlyNamesThatResolveToLoopbackAreListenedOn) {
+    struct Case {
+        std::string host;
+        bool listens;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", true},
+        {"localhost", true},
+        {"127.0.0.2", true},
+        {"::1", true},
+        {"0.0.0.0", false},
+        {"::", false},
+        {"192.168.1.1", false},
+        {"::ffff:10.0.0.1", false},
+        {"127.any.example", false},  // a name is judged by what it resolves to, not by how it starts
+        {"", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        DemoService svc(testenv::sandbox() + "/host");
+        int port = svc.start(0, c.host);
+        EXPECT_EQ(port > 0, c.listens);
+        if (port <= 0) continue;
+        const std::string address = c.host == "localhost" ? "127.0.0.1" : c.host;
+        EXPECT_EQ(svc.serverURL(), "http://" + (address == "::1" ? "[::1]" : address) + ":" + std::to_string(port));
+        RawConnection conn(port, address);
+        ASSERT_TRUE(conn.send(kGet));
+        auto reply = conn.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+    }
+}
+
+}  // namespace
