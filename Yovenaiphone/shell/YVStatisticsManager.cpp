@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
@@ -216,6 +218,10 @@ void YVStatisticsManager::launchWork() {
     startInstantReport(getDic);
     postUncaughtExceptionhandlerFile();
     postLocolStatisticsFile();
+
+    // Web views made from now on send the application's agent (a registered default, not stored).
+    NSUserDefaults::standardUserDefaults().registerDefaults(
+        {{"UserAgent", YVUserAgentManager::userAgentString() + " YovenaApp"}});
 }
 
 void YVStatisticsManager::startInstantReport(const TMParams& params) {

@@ -1,9 +1,12 @@
 // The usage log: its head line, the event lines, its cap, the dates, and the instant reports.
 #include <filesystem>
 
+#include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/shell/YVStatisticsProvider.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "tests/shell/ShellTestSupport.h"
 
 namespace {
@@ -174,6 +177,7 @@ TEST_F(StatisticsLog, TheLaunchReportDescribesTheDeviceAndKeepsFieldsAlreadyKnow
     server.on(front("report"), TestServer::Reply::text(statusXML(0)));
     auto login = YVLoginManager::sharedLoginManager();
     login->iPhoneName = "小悠的 iPhone";  // restored from the login record
+    const std::string webAgent = YVUserAgentManager::userAgentString();
     auto stats = YVStatisticsManager::defaultManager();
     stats->launchWork();
     ASSERT_TRUE(server.waitForRequests(1));
@@ -188,4 +192,10 @@ TEST_F(StatisticsLog, TheLaunchReportDescribesTheDeviceAndKeepsFieldsAlreadyKnow
     EXPECT_EQ(login->deviceUUID, id);
     EXPECT_EQ(login->systemVersion, "8.1");
     EXPECT_EQ(login->iPhoneModel, "iPhone");
+    // Web views made afterwards send the application's agent, registered but never stored.
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey("UserAgent"), webAgent + " YovenaApp");
+    EXPECT_EQ(YVUserAgentManager::userAgentString(), webAgent + " YovenaApp");
+    defaults.synchronize();
+    EXPECT_EQ(yv::Files::read(defaults.filePath()).value_or("").find("YovenaApp"), std::string::npos);
 }
