@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"

@@ -1,5 +1,7 @@
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
@@ -90,7 +92,7 @@ void YVQQLoginViewController::viewWillDisappear(bool animated) {
 // ---- the credential exchange ------------------------------------------------------------------------
 
 void YVQQLoginViewController::weiXinLoginServiceDidSuccessNotification(const NSNotification& note) {
-    const nlohmann::json userInfo = note.userInfo.is_object() ? note.userInfo : nlohmann::json::object();
+    const nlohmann::json userInfo = note.userInfo->is_object() ? *note.userInfo : nlohmann::json::object();
     YVLoginManager::sharedLoginManager()->openID =
         textAt(userInfo.value("kWeiXinLoginUserInfo", nlohmann::json::object()), "unionid");
     startExchange(weixinExchangeFields(textAt(userInfo, "kWeiXinLoginRefreshToken")));
