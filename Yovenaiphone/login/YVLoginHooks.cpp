@@ -1,5 +1,7 @@
 #include "Yovenaiphone/login/YVLoginHooks.h"
 
+#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+#include "Yovenaiphone/login/YVWXBindManager.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace {
@@ -10,10 +12,16 @@ YVLoginHooks defaults() {
     h.kazelLogin = [] {};
     h.kazelLogout = [] {};
     h.kazelID = [] { return std::optional<std::string>(); };
-    h.wxBindCheck = [](std::function<void(bool)>) {};
+    h.wxBindCheck = [](std::function<void(bool)> completion) {
+        YVWXBindManager::shareManager()->wxBindCheck(std::move(completion));
+    };
     h.makeWXBindViewController = [](bool) { return std::shared_ptr<UIViewController>(); };
-    h.jumpQuestionDetailWithQstring = [](const std::string&) {};
-    h.directlyjumpQuestionDetailWithQstring = [](const std::string&) {};
+    h.jumpQuestionDetailWithQstring = [](const std::string& link) {
+        YVWXDirectJumpManager::defaultManager()->jumpQuestionDetailWithQstring(link);
+    };
+    h.directlyjumpQuestionDetailWithQstring = [](const std::string& link) {
+        YVWXDirectJumpManager::defaultManager()->directlyjumpQuestionDetailWithQstring(link);
+    };
     // Without the web page screen the page opens where the application opens addresses (the
     // desktop's browser in the window).
     h.showWebPage = [](const std::shared_ptr<UINavigationController>&, const std::string& url) {

@@ -1,14 +1,14 @@
 #pragma once
-// The services of the login flows that other parts of the application provide and that are not
-// built yet: the WeChat sign-in service (QLWeiXinAPI), the maker-account sign-in
-// (YVKZLoginManager), the WeChat public-account check and binding screen (YVWXBindManager,
-// YVWXBindViewController), the WeChat link handler (YVWXDirectJumpManager) and the in-application
-// web page screen (YVWebViewController). Each is one replaceable call; the login manager, view
-// and screen call them here, and the part that provides a service sets its call at start-up.
+// The services of the login flows that other parts of the application provide: the WeChat sign-in
+// service (QLWeiXinAPI), the maker-account sign-in (YVKZLoginManager), the WeChat public-account
+// check and binding screen (YVWXBindManager, YVWXBindViewController), the WeChat link handler
+// (YVWXDirectJumpManager) and the in-application web page screen (YVWebViewController). Each is
+// one replaceable call; the login manager, view and screen call them here, and a part not built
+// yet sets its call at start-up when it comes.
 //
-// Until then: the sign-ins and sign-outs do nothing, there is no maker-account id, the
-// public-account check never answers (as it does without a union id), no binding screen is made,
-// the link handler does nothing, and a web page is opened with the application's openURL.
+// By default: the public-account check and the link handler are YVWXBindManager's and
+// YVWXDirectJumpManager's; the sign-ins and sign-outs do nothing, there is no maker-account id,
+// no binding screen is made, and a web page is opened with the application's openURL.
 // Main thread only.
 #include <functional>
 #include <memory>

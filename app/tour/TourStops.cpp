@@ -1,0 +1,11 @@
+#include "app/tour/TourStops.h"
+
+namespace yv::tour {
+
+std::vector<std::vector<Stop>> allStopLists() {
+    // Login first: the launch of a fresh installation shows its first-time screen.
+    return {loginStops(),  shellStops(),   coverStops(),      robotStops(), answertabStops(),
+            detailStops(), publishStops(), usercenterStops(), gamesStops()};
+}
+
+}  // namespace yv::tour
