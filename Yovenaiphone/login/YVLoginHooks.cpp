@@ -1,6 +1,7 @@
 #include "Yovenaiphone/login/YVLoginHooks.h"
 
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+#include "Yovenaiphone/login/YVKZLoginManager.h"
 #include "Yovenaiphone/login/YVWXBindManager.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -9,9 +10,9 @@ YVLoginHooks defaults() {
     YVLoginHooks h;
     h.weixinLogIn = [] {};
     h.weixinLogOut = [] {};
-    h.kazelLogin = [] {};
-    h.kazelLogout = [] {};
-    h.kazelID = [] { return std::optional<std::string>(); };
+    h.kazelLogin = [] { YVKZLoginManager::kzLogin(); };
+    h.kazelLogout = [] { YVKZLoginManager::logout(); };
+    h.kazelID = [] { return YVKZLoginManager::getKazelID(); };
     h.wxBindCheck = [](std::function<void(bool)> completion) {
         YVWXBindManager::shareManager()->wxBindCheck(std::move(completion));
     };

@@ -6,9 +6,9 @@
 // one replaceable call; the login manager, view and screen call them here, and a part not built
 // yet sets its call at start-up when it comes.
 //
-// By default: the public-account check and the link handler are YVWXBindManager's and
-// YVWXDirectJumpManager's; the sign-ins and sign-outs do nothing, there is no maker-account id,
-// no binding screen is made, and a web page is opened with the application's openURL.
+// By default: the maker-account calls are YVKZLoginManager's, the public-account check and the
+// link handler YVWXBindManager's and YVWXDirectJumpManager's; the WeChat sign-in and sign-out do
+// nothing, no binding screen is made, and a web page is opened with the application's openURL.
 // Main thread only.
 #include <functional>
 #include <memory>

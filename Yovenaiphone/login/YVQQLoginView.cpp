@@ -204,7 +204,7 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
 }
 
 void YVQQLoginView::initWeixinPhoto(const std::string& url) {
-    if (avatarImg) avatarImg->setImageWithURLPlaceholderImage(url, UIImage::imageNamed("jumpLoginIcon"));
+    if (avatarImg) avatarImg->setImageWithURL(url, UIImage::imageNamed("jumpLoginIcon"));
 }
 
 // ---- actions ----------------------------------------------------------------------------------

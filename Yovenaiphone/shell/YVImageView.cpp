@@ -1,16 +1,35 @@
 #include "Yovenaiphone/shell/YVImageView.h"
 
-void YVImageView::setImageWithURLPlaceholderImage(const std::optional<std::string>& url,
-                                                  std::shared_ptr<UIImage> placeholder) {
-    loader_.reset();  // the download of an earlier address tells nobody
-    setImage(std::move(placeholder));
-    if (!url || url->empty()) return;
-    loader_ = std::make_shared<TMWebImageLoader>(url);
-    loader_->setDelegate(self<YVImageView>());
-    loader_->startLoad();
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIImageEffects.h"
+
+YVImageView::YVImageView() : YVImageView(CGRectZero) {}
+
+YVImageView::YVImageView(const CGRect& frame) : UIImageView(frame) {}
+
+void YVImageView::setImageWithURL(const std::optional<std::string>& URL) { setImageWithURL(URL, nullptr); }
+
+void YVImageView::setImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder) {
+    blured_ = false;
+    loadImageWithURL(URL, placeholder, self<YVImageView>());
 }
 
-void YVImageView::requestFinished(TMWebImageLoader* loader) {
-    if (!loader || loader != loader_.get() || !loader->image()) return;
-    setImage(loader->image());
+void YVImageView::setBlurImageWithURL(const std::optional<std::string>& URL,
+                                      const std::shared_ptr<UIImage>& placeholder) {
+    blured_ = true;
+    loadImageWithURL(URL, placeholder, self<YVImageView>());
+}
+
+void YVImageView::show(const std::shared_ptr<UIImage>& image) {
+    setImage(blured_ && image ? applyLightEffect(*image) : image);
+}
+
+void YVImageView::showCachedImage(const std::shared_ptr<UIImage>& image) { show(image); }
+
+void YVImageView::showPlaceholderImage(const std::shared_ptr<UIImage>& image) { show(image); }
+
+void YVImageView::showDownloadedImage(const std::shared_ptr<UIImage>& image) {
+    auto keep = self<YVImageView>();  // the delegate may drop the view
+    if (auto d = delegate_.lock()) d->didGetImage(image);
+    show(image);
 }

@@ -1,24 +1,46 @@
 #pragma once
-// An image view that shows a picture from an address: the cached picture at once when there is
-// one, else the placeholder, replaced by the downloaded picture when the download succeeds; a
-// failed download leaves the placeholder. A later address replaces an earlier one's download.
-// The least form of the remote image views the login screens use. Main thread only.
+// A picture view that shows a remote picture through the shared remote-image manager (the
+// steps of YVRemoteImageLoading), sharp or as a light-blurred copy.
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "TMCommon/TMDownload/TMWebImageLoader.h"
+#include "Yovenaiphone/shell/YVRemoteImageLoading.h"
 #include "platform/uikit/UIImageView.h"
 
-class YVImageView : public UIImageView, public TMWebImageLoaderDelegate {
+class YVImageView;
+
+class YVImageDelegate {
 public:
-    using UIImageView::UIImageView;
+    virtual ~YVImageDelegate() = default;
+    // didGetImage: — a downloaded picture, before any blur (not for cached pictures).
+    virtual void didGetImage(const std::shared_ptr<UIImage>& image) = 0;
+};
 
-    // setImageWithURL:placeholderImage:
-    void setImageWithURLPlaceholderImage(const std::optional<std::string>& url, std::shared_ptr<UIImage> placeholder);
+class YVImageView : public UIImageView, public YVRemoteImageLoading {
+public:
+    YVImageView();
+    explicit YVImageView(const CGRect& frame);
 
-    void requestFinished(TMWebImageLoader* loader) override;
+    std::shared_ptr<YVImageDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<YVImageDelegate>& delegate) { delegate_ = delegate; }
+    // Whether the view shows blurred copies (set by setBlurImageWithURL, cleared by the others).
+    bool blured() const { return blured_; }
+
+    void setImageWithURL(const std::optional<std::string>& URL);
+    void setImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder);
+    // As setImageWithURL, with the cached picture, the placeholder and the downloaded picture
+    // shown as light-blurred copies (radius 30, white at 30 %, saturation × 1.8).
+    void setBlurImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder);
+
+protected:
+    void showCachedImage(const std::shared_ptr<UIImage>& image) override;
+    void showPlaceholderImage(const std::shared_ptr<UIImage>& image) override;
+    void showDownloadedImage(const std::shared_ptr<UIImage>& image) override;
 
 private:
-    std::shared_ptr<TMWebImageLoader> loader_;
+    void show(const std::shared_ptr<UIImage>& image);
+
+    std::weak_ptr<YVImageDelegate> delegate_;
+    bool blured_ = false;
 };
