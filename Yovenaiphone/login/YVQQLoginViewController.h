@@ -1,35 +1,88 @@
 #pragma once
-// The login screen that any screen needing a user shows (the root screen lays it, as the root
-// of a navigation controller with a hidden bar, over everything). It offers the sign-ins and
-// skipping; when it is done it removes its overlay itself. While on screen it closes itself on
-// "dismissLoginViewControllerFromNoti".
+// The login screen every login passes through. It shows the login view (YVQQLoginView) and turns
+// the success of an outside login (the notifications "kQQLoginServiceDidSuccessNotification",
+// "kWeiXinLoginServiceDidSuccessNotification", "kazelLoginServiceDidSuccessNotification") into
+// the service's session: the credential exchange, the user fetch, the user installed, then it
+// closes itself and posts "login".
 //
-// Least form of the login subsystem's screen: the page titled "登录" with its flags and a "跳过"
-// button that closes it; in the WeChat-link modes the link is then opened as a guest; and the
-// "卡泽账户" button that starts the maker's account sign-in.
+// Shown two ways, always as the root of a navigation controller with a hidden bar:
+// - laid over the tab bar controller's view by the root screen on "logout": the first-time form
+//   (bfirstTime: no bar, a skip button; success closes the overlay and posts "login",
+//   "loginRefreshInfoForMyInfo") or one of the WeChat-link forms (forWeixinJump, changeAccount);
+// - presented modally (all flags NO) by any screen that needs a user (presentFrom): success
+//   posts "loginInfo", "loginRefreshInfoForMyInfo", dismisses, and posts "login" once the
+//   dismissal has finished.
+// While visible it observes the three success notifications and
+// "dismissLoginViewControllerFromNoti" (which closes a presented screen), and is the login
+// manager's delegate. Main thread only.
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVPlaceholderViewController.h"
+#include "Yovenaiphone/login/YVCredentialExchangeViewController.h"
+#include "Yovenaiphone/login/YVQQLoginView.h"
+#include "platform/uikit/UINavigationBar.h"
 
-class YVQQLoginViewController : public YVPlaceholderViewController {
+struct NSNotification;
+class UINavigationController;
+
+class YVQQLoginViewController : public YVCredentialExchangeViewController,
+                                public YVQQLoginViewTarget,
+                                public UINavigationBarDelegate {
 public:
-    YVQQLoginViewController();
+    static constexpr const char* kPublicInfoKey = "publicInfo";
+    static constexpr const char* kPublicInfoBindKey = "yovenapublicInfoBind";
 
-    bool bfirstTime = false;     // shown at the first start or for an ordinary sign-out
-    bool forWeixinJump = false;  // a WeChat link needs the login
-    bool changeAccount = false;  // the WeChat link belongs to another account
+    // A new screen with all flags NO in a navigation controller with a hidden bar, presented
+    // (animated) over `presenter`; answers the navigation controller.
+    static std::shared_ptr<UINavigationController> presentFrom(const std::shared_ptr<UIViewController>& presenter);
+
+    bool bfirstTime = false;
+    bool forWeixinJump = false;
+    bool changeAccount = false;
     std::optional<std::string> weixinPhoto;
-    std::optional<std::string> weixinUrl;  // the link to open afterwards
+    std::optional<std::string> weixinUrl;
+    std::shared_ptr<YVQQLoginView> loginView;
+
+    void setBfirstTime(bool v) { bfirstTime = v; }
+    void setForWeixinJump(bool v) { forWeixinJump = v; }
+    void setChangeAccount(bool v) { changeAccount = v; }
+    void setWeixinPhoto(const std::optional<std::string>& v) { weixinPhoto = v; }
+    void setWeixinUrl(const std::optional<std::string>& v) { weixinUrl = v; }
+
+    // The login view's style for the flags.
+    int32_t loginViewStyle() const;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
-    // "跳过": closes the screen; a WeChat link is then opened as a guest.
-    void skip();
-    // "卡泽账户": the maker's account sign-in (login type 3) through its web login screen.
-    void kazelLogin();
-    // Removes the overlay this screen heads (or dismisses it when it was presented).
-    void close();
+    // Success notifications of the outside logins.
+    void weiXinLoginServiceDidSuccessNotification(const NSNotification& note);
+    void qqLoginServiceDidSuccessNotification(const NSNotification& note);
+    void kazelLoginServiceDidSuccessNotification(const NSNotification& note);
+
+    // YVQQLoginViewTarget
+    void closeBtnClick() override;
+    void ignoreLogin() override;
+    void weixinJumpClose() override;
+    void pushInputViewController() override;
+
+    // YVLoginManagerDelegate
+    void loginSuccessGetUserInfo() override;
+    void backTohome() override;
+
+    bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;
+
+    // Closing after a login: see the header comment.
+    void removeSelf();
+    // True once per installation, at its first WeChat login ("publicInfo").
+    static bool publicInfoCheck();
+
+protected:
+    void userDidSignIn() override;
+
+private:
+    void afterPublicInfoCheck(bool follows);
+    void post(const char* name) const;
 };

@@ -96,6 +96,9 @@ void YVPushManager::start(int32_t operate, const OptionalText& token) {
     if (operate == YVPushProvider::kUnbind) {
         for (const auto& c : NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies())
             if (isSessionCookie(c)) r.sessionCookies.push_back(c);
+        // The request goes with the session it ends: the login manager deletes the cookies
+        // right after asking for the unbind.
+        p->sessionCookieHeader = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(p->URI());
     }
     inFlight_.push_back(std::move(r));
     provider = p;

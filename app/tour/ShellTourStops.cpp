@@ -19,7 +19,7 @@ std::vector<Stop> shellStops() {
         {"tab-highlights", "YVRemarkableViewController", [](Driver& d) { d.tapTab(2); }},
         {"tab-user-centre", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
         {"link-needs-login", "YVQQLoginViewController", [](Driver& d) { d.openURL(kQuestionLink); }},
-        {"link-as-guest", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("跳过"); }},
+        {"link-as-guest", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("关闭"); }},
         {"link-closed", "YVMyInfoViewController", [](Driver& d) { d.tapText("返回"); }},
         {"link-poem-game", "YVRemarkableViewController", [](Driver& d) { d.openURL("yovena://poemgame"); }},
     };

@@ -3,8 +3,9 @@
 namespace yv::tour {
 
 std::vector<std::vector<Stop>> allStopLists() {
-    return {shellStops(),   coverStops(),      robotStops(), answertabStops(), detailStops(),
-            publishStops(), usercenterStops(), gamesStops(), loginStops()};
+    // Login first: the launch of a fresh installation shows its first-time screen.
+    return {loginStops(),  shellStops(),   coverStops(),      robotStops(), answertabStops(),
+            detailStops(), publishStops(), usercenterStops(), gamesStops()};
 }
 
 }  // namespace yv::tour

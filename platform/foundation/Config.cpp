@@ -51,6 +51,7 @@ constexpr Setting kSettings[] = {
     {"wechatInstalled", nullptr, &yv::AppConfig::wechatInstalled, nullptr},
     {"qqDemoAccount", &yv::AppConfig::qqDemoAccount, nullptr, nullptr},
     {"qqDemoPassword", &yv::AppConfig::qqDemoPassword, nullptr, nullptr},
+    {"qqPasswordRecoveryHost", &yv::AppConfig::qqPasswordRecoveryHost, nullptr, nullptr},
     {"demoLatitude", nullptr, nullptr, &yv::AppConfig::demoLatitude},
     {"demoLongitude", nullptr, nullptr, &yv::AppConfig::demoLongitude},
     {"locationServicesEnabled", nullptr, &yv::AppConfig::locationServicesEnabled, nullptr},

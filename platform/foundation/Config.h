@@ -62,6 +62,7 @@ struct AppConfig {
     bool wechatInstalled = false;
     std::string qqDemoAccount = "10001";        // the account the QQ stand-in signs in with its consent screen
     std::string qqDemoPassword = "yovena2016";  // the password the QQ stand-in's accounts accept
+    std::string qqPasswordRecoveryHost = "ptlogin.qq.example";  // host of the QQ password-recovery page
     // The device's position: Zhongguancun, Beijing, one of the places of the demo content.
     double demoLatitude = 39.9836;
     double demoLongitude = 116.3164;

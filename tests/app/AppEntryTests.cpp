@@ -13,6 +13,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/NSURLCache.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
@@ -73,10 +74,16 @@ TEST_F(ApplicationEntry, LaunchRunsItsStepsInTheirOrder) {
     EXPECT_FALSE(YVLocationManager::sharedManager()->locationManager->isUpdatingLocation());
 }
 
-TEST_F(ApplicationEntry, LoginTypeOutOfRangeReadsAsSignedOut) {
+TEST_F(ApplicationEntry, LoginTypeOutOfRangeReadsAsNeverSignedIn) {
     NSUserDefaults::standardUserDefaults().setInteger(9, "yvloginType");
     launch();
-    EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, YVLoginManager::kLoginTypeNone);
+    EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, YVLoginManager::kLoginTypeUnknown);
+    // Nobody is signed in: the first-time login screen lies over the tabs.
+    auto root = apptest::rootScreen();
+    ASSERT_TRUE(root && root->loginNav);
+    auto login = std::dynamic_pointer_cast<YVQQLoginViewController>(root->loginNav->topViewController());
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->bfirstTime);
 }
 
 // What an opened URL did: the "logout" it posted, the tab it selected, the quick-login answer it
@@ -132,12 +139,10 @@ TEST_F(ApplicationEntry, OpenedURLsAreCheckedByScheme_HostPathAndKeyName) {
     };
     launch();
     auto root = apptest::rootScreen();
-    auto login = YVLoginManager::sharedLoginManager();
     auto app = UIApplication::sharedApplication();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " from " + c.source);
         root->setTabBarControllerToHomePage();
-        login->lastQuickLoginResult.reset();
         auto logouts = apptest::NotificationLog::observing({"logout"});
         const bool answer = app->simulateOpenURL(c.url, c.source);
         settle(0);
@@ -150,9 +155,12 @@ TEST_F(ApplicationEntry, OpenedURLsAreCheckedByScheme_HostPathAndKeyName) {
             }
         } else if (root->tabBarController->selectedIndex() != 0) {
             effect = "tab:" + std::to_string(root->tabBarController->selectedIndex());
-        } else if (login->lastQuickLoginResult) {
+        } else if (auto alert = UIAlertView::visibleAlertView()) {
+            // The login manager read the answer: with no quick login pending the QQ client
+            // takes it for no known action.
             effect = "quicklogin";
-            EXPECT_EQ(*login->lastQuickLoginResult, c.url);
+            EXPECT_EQ(alert->title(), "未知动作");
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         }
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(effect, c.effect);

@@ -1,5 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/YVServerURL.h"
@@ -19,6 +21,7 @@
 #include "platform/foundation/WeakBind.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -52,6 +55,15 @@ std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::j
     app->simulateLaunch(options);
     settle(0);
     return delegate;
+}
+
+void skipFirstTimeLogin() {
+    auto root = rootScreen();
+    if (!root || !root->loginNav || !root->loginNav->view()->superviewPointer()) return;
+    yv::tour::Driver driver;
+    driver.tapText("跳过直接进入");
+    driver.settle(0.5);
+    EXPECT_TRUE(driver.failures.empty());
 }
 
 std::shared_ptr<YVNewMainViewController> rootScreen() {

@@ -21,6 +21,9 @@ namespace apptest {
 // Points the application at `server` ("http://127.0.0.1:<port>"), sets the process up and
 // launches the application with the launch options. The application runs until idle.
 std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::json& options = nullptr);
+// A launch while nobody is signed in lays the first-time login screen over the tabs: skips it as
+// the user would ("跳过直接进入"). Nothing when it does not show.
+void skipFirstTimeLogin();
 // The launched application's root screen (null before a launch).
 std::shared_ptr<YVNewMainViewController> rootScreen();
 // Moves the manual clock on in small steps, waiting after each for network answers.

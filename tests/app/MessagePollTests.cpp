@@ -212,6 +212,7 @@ TEST_F(MessagePoll, RunningCampaignMakesTheHighlightsRedPointUntilSeen) {
     update.eventClose = cases[0].close;
     launch(update);
     ASSERT_TRUE(highlightsPoint());
+    apptest::skipFirstTimeLogin();
     yv::tour::Driver driver;
     driver.tapTab(2);
     settle(0.5);

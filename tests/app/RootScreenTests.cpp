@@ -83,6 +83,7 @@ TEST_F(RootScreen, FourTabsWithTheirScreensAndPictures) {
 
 TEST_F(RootScreen, GoldenWithItsTabBar) {
     launch();
+    apptest::skipFirstTimeLogin();
     settle(1);
     auto canvas = yv::UIRender::renderScreen(2);
     ASSERT_TRUE(canvas);
@@ -91,6 +92,7 @@ TEST_F(RootScreen, GoldenWithItsTabBar) {
 
 TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {
     launch();
+    apptest::skipFirstTimeLogin();
     settle(1);
     driver.tapTab(1);
     settle(0.5);
@@ -164,6 +166,7 @@ TEST_F(RootScreen, PoemGameLinkOpensTheHighlightsAtItsRoot) {
 // What a "logout" does to the login overlay.
 TEST_F(RootScreen, LoginOverlayOnLogout) {
     launch();
+    apptest::skipFirstTimeLogin();
     settle(1);
     auto overlayScreen = [this]() -> std::shared_ptr<YVQQLoginViewController> {
         if (!root->loginNav || !root->loginNav->view()->superviewPointer()) return nullptr;
@@ -214,7 +217,7 @@ TEST_F(RootScreen, LoginOverlayOnLogout) {
     EXPECT_EQ(root->tabBarController->view()->subviews().size(), 3u) << "one overlay over the tabs";
 
     // The overlay closes itself; a user still signed in gets none.
-    change->close();
+    change->ignoreLogin();
     EXPECT_FALSE(overlayScreen());
     apptest::signIn("10001", YVLoginManager::kLoginTypeQQ);
     post(nullptr);

@@ -64,6 +64,7 @@ TEST(Tour, VisitsEveryBuiltScreen) {
 TEST(Tour, ReportsAStopThatShowsAnotherScreen) {
     testenv::TestServer server;
     apptest::launch(server.baseURL());
+    apptest::skipFirstTimeLogin();
     const std::vector<std::vector<yv::tour::Stop>> lists = {{
         {"home", "YVSHomepageViewController", nullptr},
         {"wrong", "YVMyInfoViewController", [](yv::tour::Driver& d) { d.tapTab(1); }},

@@ -1,5 +1,6 @@
 #include "Yovenaiphone/data/providers/YVPushProvider.h"
 
+#include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
 #include "Yovenaiphone/data/models/YVPushObject.h"
 
 std::optional<std::string> YVPushProvider::actionName(int32_t operate) {
@@ -24,4 +25,10 @@ std::shared_ptr<YVPushProvider> YVPushProvider::createWithUserIDOperateDeviceTok
     return std::make_shared<YVPushProvider>(
         "device", YVParamsUntilAbsent({{"action", action}, {"type", "apple"}, {"token", deviceToken}}),
         &YVPushObject::classInfo(), YVStartRule::AlwaysSent);
+}
+
+void YVPushProvider::createRequest() {
+    YVCatalogueProvider::createRequest();
+    if (sessionCookieHeader && request())
+        request()->requestSerializer.setValueForHTTPHeaderField(sessionCookieHeader, "Cookie");
 }

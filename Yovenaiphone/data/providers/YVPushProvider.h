@@ -16,4 +16,10 @@ public:
                                                                               const OptionalText& deviceToken);
     // The action name of an operation; nothing outside 0 to 3.
     static std::optional<std::string> actionName(int32_t operate);
+
+    // The "Cookie" header the request goes with, taken when it was asked for; without one, the
+    // cookie storage's when the request is sent. An unbind takes the session it ends along,
+    // since the cookies are deleted right after it is asked for.
+    std::optional<std::string> sessionCookieHeader;
+    void createRequest() override;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The services of the login flows that other parts of the application provide: the WeChat sign-in
+// service (QLWeiXinAPI), the maker-account sign-in (YVKZLoginManager), the WeChat public-account
+// check and binding screen (YVWXBindManager, YVWXBindViewController), the WeChat link handler
+// (YVWXDirectJumpManager) and the in-application web page screen (YVWebViewController). Each is
+// one replaceable call; the login manager, view and screen call them here, and a part not built
+// yet sets its call at start-up when it comes.
+//
+// By default: the maker-account calls are YVKZLoginManager's, the public-account check and the
+// link handler YVWXBindManager's and YVWXDirectJumpManager's; the WeChat sign-in and sign-out do
+// nothing, no binding screen is made, and a web page is opened with the application's openURL.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIViewController;
+class UINavigationController;
+
+struct YVLoginHooks {
+    std::function<void()> weixinLogIn;                    // QLWeiXinAPI logIn:
+    std::function<void()> weixinLogOut;                   // QLWeiXinAPI logOut
+    std::function<void()> kazelLogin;                     // YVKZLoginManager kzLogin
+    std::function<void()> kazelLogout;                    // YVKZLoginManager logout
+    std::function<std::optional<std::string>()> kazelID;  // YVKZLoginManager getKazelID
+    // YVWXBindManager shareManager wxBindCheck: — the completion hears whether the WeChat account
+    // follows the public account, on the main thread, or is never called.
+    std::function<void(std::function<void(bool)>)> wxBindCheck;
+    // A YVWXBindViewController with setBfirstTime: and setBFromMsgCenter: NO.
+    std::function<std::shared_ptr<UIViewController>(bool firstTime)> makeWXBindViewController;
+    // YVWXDirectJumpManager defaultManager jumpQuestionDetailWithQstring: /
+    // directlyjumpQuestionDetailWithQstring:
+    std::function<void(const std::string&)> jumpQuestionDetailWithQstring;
+    std::function<void(const std::string&)> directlyjumpQuestionDetailWithQstring;
+    // A YVWebViewController with the address, its bottom bar hidden, pushed (animated).
+    std::function<void(const std::shared_ptr<UINavigationController>&, const std::string& url)> showWebPage;
+
+    static YVLoginHooks& shared();
+    // Back to the calls above that do nothing (tests).
+    static void resetForTesting();
+};

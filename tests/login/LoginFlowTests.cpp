@@ -1,0 +1,289 @@
+// Whole logins against the in-process demo service: the presented login screen with a quick login
+// through the QQ application, the first-time overlay with the maker's account, the QQ account
+// screen with picture rounds, and the service's side of QQ accounts.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "TMCommon/TMModel/TMFormDataSubmiter.h"
+#include "Yovenaiphone/data/YVCookieManager.h"
+#include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/login/YVLoginHooks.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/login/YVPicCodeViewController.h"
+#include "Yovenaiphone/login/YVQQLoginInputViewController.h"
+#include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "platform/clients/OutsideApplication.h"
+#include "platform/clients/QQLoginClient.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UITouchSimulation.h"
+#include "service/src/DemoService.h"
+#include "tests/login/LoginTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace logintest;
+using yv::QQLoginClient;
+
+namespace {
+std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
+
+// The application delegate's part for the QQ application's answers.
+class QuickLoginAppDelegate : public NSObject, public UIApplicationDelegate {
+public:
+    bool applicationOpenURLSourceApplicationAnnotation(UIApplication*, const std::string& url,
+                                                       const std::string& source, const nlohmann::json&) override {
+        if (source == yv::AppConfig::shared().qqBundleId) manager()->resolveQuickLoginResult(url);
+        return true;
+    }
+};
+
+class LoginFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DemoServiceOptions options;
+        options.dataDir = testenv::sandbox() + "/demo-service";
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        };
+        service = std::make_unique<DemoService>(options);
+        YVPushManager::sharedPushManager()->m_deviceToken = "0123abcd";
+        const int port = service->start();
+        ASSERT_GT(port, 0);
+        yv::AppConfig::shared().apiServer = "http://127.0.0.1:" + std::to_string(port);
+        UIApplication::sharedApplication()->setDelegate(app);
+        UIApplication::sharedApplication()->simulateLaunch();
+        screen = std::make_unique<Screen>();
+        recorder = Recorder::start();
+    }
+    void TearDown() override {
+        yv::HTTPClient::cancelAllOperations();
+        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+        yv::waitForBackgroundWork();
+        yv::RunLoop::main().runUntilIdle();
+        service->stop();
+    }
+    // Moves the clock on in small steps until `done`, waiting for network answers on the way.
+    bool until(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            yv::RunLoop::main().runUntil([] { return false; }, 0.02);
+            advance(0.1);
+        }
+        return done();
+    }
+    std::shared_ptr<YVQQLoginViewController> loginScreen(const std::shared_ptr<UINavigationController>& nav) {
+        return std::dynamic_pointer_cast<YVQQLoginViewController>(nav->viewControllers().front());
+    }
+    // Lays the first-time login stack over the root screen, as the root screen does on "logout".
+    std::shared_ptr<UINavigationController> layOverlay() {
+        auto login = std::make_shared<YVQQLoginViewController>();
+        login->setBfirstTime(true);
+        auto nav = std::make_shared<UINavigationController>(login);
+        nav->setNavigationBarHidden(true);
+        screen->root->addChildViewController(nav);
+        nav->view()->setFrame(screen->root->view()->bounds());
+        screen->root->view()->addSubview(nav->view());
+        nav->didMoveToParentViewController(screen->root.get());
+        advance(0.1);
+        return nav;
+    }
+
+    // The push manager's "device" requests the service answered: "<action> result=<status>".
+    std::vector<std::string> deviceRequests(size_t count) {
+        std::vector<std::string> out;
+        waitFor([&] {
+            std::lock_guard lock(logMutex);
+            size_t n = 0;
+            for (const auto& l : log) n += l.find("/front/device?") != std::string::npos;
+            return n >= count;
+        });
+        std::lock_guard lock(logMutex);
+        for (const auto& l : log) {
+            const size_t at = l.find("/front/device?action=");
+            if (at == std::string::npos) continue;
+            const std::string action = l.substr(at + 21, l.find('&', at) - at - 21);
+            const size_t result = l.find("result=");
+            out.push_back(action + " " +
+                          (result == std::string::npos ? "?" : l.substr(result, l.find(' ', result) - result)));
+        }
+        return out;
+    }
+
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    std::shared_ptr<QuickLoginAppDelegate> app = std::make_shared<QuickLoginAppDelegate>();
+    std::unique_ptr<DemoService> service;
+    std::unique_ptr<Screen> screen;
+    std::shared_ptr<Recorder> recorder;
+};
+}  // namespace
+
+TEST_F(LoginFlow, PresentedScreenWithAQuickLoginThroughTheQQApplication) {
+    yv::AppConfig::shared().qqDemoAccount = "100001";  // the QQ number of the service's demo user 10001
+    QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
+    auto nav = YVQQLoginViewController::presentFrom(screen->root);
+    advance(1);
+    auto login = loginScreen(nav);
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*login->loginView->viewWithTag(YVQQLoginView::kQQButtonTag)));
+    ASSERT_TRUE(until([&] { return manager()->userObject && !screen->root->presentedViewController(); }));
+
+    EXPECT_EQ(manager()->userObject->nickname, "小悠同学");
+    EXPECT_EQ(manager()->uin, "10001");
+    EXPECT_EQ(manager()->loginType, YVLoginManager::kLoginTypeQQ);
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults().integerForKey(YVLoginManager::kLoginTypeKey), 2);
+    EXPECT_TRUE(YVCookieManager::share()->cookieAvailible());
+    EXPECT_FALSE(manager()->qqSKEY()) << "the SKEY served its exchange";
+    EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"kQQLoginServiceDidSuccessNotification", "loginInfo",
+                                                                "loginRefreshInfoForMyInfo", "login"}));
+    EXPECT_EQ(deviceRequests(1), std::vector<std::string>{"bind result=0"}) << "bound with the new session";
+
+    // Signing out unbinds with the session it ends, then the session is gone.
+    manager()->loginOut();
+    EXPECT_EQ(deviceRequests(2), (std::vector<std::string>{"bind result=0", "unbind result=0"}));
+    EXPECT_FALSE(YVCookieManager::share()->cookieAvailible());
+}
+
+TEST_F(LoginFlow, FirstTimeOverlayWithTheMakersAccount) {
+    YVLoginHooks::shared().kazelLogin = [] {
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVLoginManager::kazelLoginServiceDidSuccessNotification);
+    };
+    YVLoginHooks::shared().kazelID = [] { return std::optional<std::string>("kz_demo_10002"); };
+    auto nav = layOverlay();
+    auto login = loginScreen(nav);
+    EXPECT_EQ(login->loginViewStyle(), 0);
+    login->loginView->kzloginBtnClick();
+    ASSERT_TRUE(until([&] { return manager()->userObject != nullptr; }));
+    EXPECT_EQ(manager()->userObject->nickname, "老王爱钓鱼");
+    EXPECT_EQ(manager()->loginType, YVLoginManager::kLoginTypeAccount);
+    EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"login", "loginRefreshInfoForMyInfo"}));
+    EXPECT_FALSE(nav->view()->superview()) << "the overlay is gone";
+    EXPECT_TRUE(screen->root->childViewControllers().empty());
+}
+
+TEST_F(LoginFlow, SkippingTheOverlayClosesIt) {
+    auto nav = layOverlay();
+    std::shared_ptr<UIButton> skip;
+    for (auto& v : loginScreen(nav)->loginView->subviews())
+        if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->currentTitle() == "跳过直接进入") skip = b;
+    ASSERT_TRUE(skip);
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*skip));
+    EXPECT_FALSE(nav->view()->superview());
+    EXPECT_TRUE(recorder->loginNames().empty());
+}
+
+TEST_F(LoginFlow, QQAccountScreenWithPictureRoundsThenTheExchange) {
+    yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::QQ, false);
+    auto nav = YVQQLoginViewController::presentFrom(screen->root);
+    advance(1);
+    auto login = loginScreen(nav);
+    login->loginView->qqQuickLoginBtnClick();
+    advance(1);
+    auto input = std::dynamic_pointer_cast<YVQQLoginInputViewController>(nav->topViewController());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(manager()->delegate().get(), input.get());
+
+    input->accountField->setText("5550123");
+    input->pwdField->setText(yv::AppConfig::shared().qqDemoPassword);
+    input->loginBtnClick();
+    ASSERT_TRUE(until([&] { return nav->topViewController() != input; }));
+    auto picture = std::dynamic_pointer_cast<YVPicCodeViewController>(nav->topViewController());
+    ASSERT_TRUE(picture) << "a first password login on this device asks for a picture";
+
+    picture->codePicTextFiled->setText("????");
+    picture->onSubmitPicBottonPress(nullptr);
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), picture) << "a wrong code brings another picture to the same screen";
+    EXPECT_EQ(picture->codePicTextFiled->text(), "????");
+
+    picture->codePicTextFiled->setText(QQLoginClient::currentPictureCode());
+    picture->onSubmitPicBottonPress(nullptr);
+    ASSERT_TRUE(until([&] { return manager()->userObject && !screen->root->presentedViewController(); }));
+    EXPECT_EQ(manager()->userObject->nickname, "QQ用户0123") << "a QQ number new to the service";
+    EXPECT_EQ(recorder->loginNames(),
+              (std::vector<std::string>{"kQQLoginServiceDidSuccessNotification", "loginInfo", "login"}));
+}
+
+TEST_F(LoginFlow, QQAccountScreenInTheOverlayClosesIt) {
+    yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::QQ, false);
+    signInWithQQClient("100002");  // this device passed the picture check for the number before
+    auto nav = layOverlay();
+    loginScreen(nav)->pushInputViewController();
+    advance(1);
+    auto input = std::dynamic_pointer_cast<YVQQLoginInputViewController>(nav->topViewController());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->accountField->text(), "100002") << "the last account";
+    EXPECT_EQ(input->LogoImgView->frame().origin.y, 85);
+    input->pwdField->setText(yv::AppConfig::shared().qqDemoPassword);
+    input->loginBtnClick();
+    ASSERT_TRUE(until([&] { return manager()->userObject != nullptr; }));
+    EXPECT_EQ(manager()->userObject->nickname, "老王爱钓鱼");
+    EXPECT_FALSE(nav->view()->superview());
+    EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"kQQLoginServiceDidSuccessNotification", "login"}));
+}
+
+// ---- the service's side ----------------------------------------------------------------------------
+
+TEST_F(LoginFlow, TheServiceTakesQQNumbersWithTheStandInsKeys) {
+    auto exchange = [&](const TMParams& fields) {
+        auto submitter = std::make_shared<TMFormDataSubmiter>("login", std::nullopt, std::vector<std::string>{},
+                                                              &YVExchangeTicketContainerObject::classInfo());
+        submitter->setParams(fields);
+        struct Listener : NSObject, TMFormDataSubmiterDelegate {
+            std::shared_ptr<YVExchangeTicketContainerObject> answer;
+            bool done = false;
+            void submitterDidFinishLoadWithResult(TMFormDataSubmiter*,
+                                                  const std::shared_ptr<TMSerializable>& r) override {
+                answer = std::dynamic_pointer_cast<YVExchangeTicketContainerObject>(r);
+                done = true;
+            }
+            void submitterDidFinishLoadWithError(TMFormDataSubmiter*, const NSError&) override { done = true; }
+        };
+        auto listener = std::make_shared<Listener>();
+        submitter->setDelegate(listener);
+        submitter->startRefresh();
+        EXPECT_TRUE(waitFor([&] { return listener->done; }));
+        return listener->answer;
+    };
+    struct Case {
+        const char* name;
+        std::string uin, skey;
+        int64_t status;
+        std::string uid;  // "new": a user made for the number
+    } cases[] = {
+        {"a seeded account's number", "100001", "@Xy3kP0qZ7", 0, "10001"},
+        {"its demo key", "100001", "@demo10001", 0, "10001"},
+        {"a new number", "7654321", "@a1b2c3d4e", 0, "new"},
+        {"the same number again", "7654321", "@zzzzzzzzz", 0, "same"},
+        {"a key of another form", "100001", "not-a-key", 3, ""},
+        {"a number of another form", "0123", "@a1b2c3d4e", 3, ""},
+    };
+    std::string madeId;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = exchange(YVCredentialExchangeViewController::qqExchangeFields(c.uin, c.skey));
+        ASSERT_TRUE(answer && answer->result);
+        EXPECT_EQ(answer->result->status, c.status);
+        if (c.status != 0) continue;
+        ASSERT_TRUE(answer->ticket);
+        const std::string uid = answer->ticket->uid.value_or("");
+        if (std::string(c.uid) == "new") {
+            EXPECT_NE(uid, "10001");
+            madeId = uid;
+        } else if (std::string(c.uid) == "same") {
+            EXPECT_EQ(uid, madeId);
+        } else {
+            EXPECT_EQ(uid, c.uid);
+        }
+        EXPECT_FALSE(answer->ticket->secret.value_or("").empty());
+    }
+}
