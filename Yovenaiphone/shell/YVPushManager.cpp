@@ -1,6 +1,7 @@
 #include "Yovenaiphone/shell/YVPushManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/models/YVPushObject.h"

@@ -12,6 +12,7 @@
 // main thread. Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
