@@ -173,8 +173,7 @@ std::string YVArchiverLocationObject::encodeWithCoder() const {
 
 std::shared_ptr<YVArchiverLocationObject> YVArchiverLocationObject::decode(const std::string& bytes) {
     const auto record = nlohmann::json::parse(bytes, nullptr, false);
-    if (!record.is_object() || !record.contains("description") || !record["description"].is_string())
-        return nullptr;
+    if (!record.is_object() || !record.contains("description") || !record["description"].is_string()) return nullptr;
     auto object = std::make_shared<YVArchiverLocationObject>();
     object->description = record["description"].get<std::string>();
     const auto& place = record.value("location", nlohmann::json());

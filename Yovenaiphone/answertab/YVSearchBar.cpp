@@ -66,7 +66,9 @@ void YVSearchBar::layoutSubviews() {
     audioBtn->setImageEdgeInsets(UIEdgeInsetsMake(7, 4, 7, 4));
     audioBtn->addTarget(self<YVSearchBar>(), &YVSearchBar::audioBtnClick, UIControlEventTouchUpInside);
     const CGRect field = textField->frame();
-    const double x = version >= 8.0 ? field.size.width - 19 : version >= 7.0 ? field.size.width - 10 : field.size.width - 18;
+    const double x = version >= 8.0   ? field.size.width - 19
+                     : version >= 7.0 ? field.size.width - 10
+                                      : field.size.width - 18;
     const double y = version >= 7.0 ? field.origin.y - 2 : field.origin.y;
     audioBtn->setFrame(CGRectMake(x, y, 20, 31));
     addSubview(audioBtn);

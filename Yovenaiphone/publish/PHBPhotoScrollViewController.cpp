@@ -76,8 +76,7 @@ void PHBPhotoScrollViewController::loadView() {
     root->addSubview(pagingScrollView_);
 
     const double height = root->bounds().size.height;
-    pageControl_ = std::make_shared<UIPageControl>(
-        CGRectMake(0, fullScreen ? height - 50 : height - 50 - 44, 320, 20));
+    pageControl_ = std::make_shared<UIPageControl>(CGRectMake(0, fullScreen ? height - 50 : height - 50 - 44, 320, 20));
     pageControl_->setNumberOfPages(dataSource_ ? dataSource_->numberOfPhotos() : 0);
     pageControl_->setCurrentPage(static_cast<int64_t>(startIndex_));
     pageControl_->setUserInteractionEnabled(false);

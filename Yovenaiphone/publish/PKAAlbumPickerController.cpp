@@ -73,8 +73,8 @@ void PKAAlbumPickerController::enumerateGroups() {
                          list.setTitle("相册");
                      }),
         yv::weakBind(this, [](PKAAlbumPickerController& list, const NSError&) {
-            auto alert = std::make_shared<UIAlertView>("错误", kDeniedMessage, list.self<PKAAlbumPickerController>(),
-                                                       "确定");
+            auto alert =
+                std::make_shared<UIAlertView>("错误", kDeniedMessage, list.self<PKAAlbumPickerController>(), "确定");
             alert->show();
         }));
 }
@@ -87,8 +87,8 @@ double PKAAlbumPickerController::tableViewHeightForRowAtIndexPath(UITableView*, 
     return kRowHeight;
 }
 
-std::shared_ptr<UITableViewCell> PKAAlbumPickerController::tableViewCellForRowAtIndexPath(UITableView* table,
-                                                                                          const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell> PKAAlbumPickerController::tableViewCellForRowAtIndexPath(
+    UITableView* table, const NSIndexPath& indexPath) {
     auto cell = table->dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "Cell");
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(assetGroups.size())) return cell;

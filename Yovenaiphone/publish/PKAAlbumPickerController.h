@@ -30,8 +30,7 @@ class PKAAlbumPickerController : public UIViewController,
                                  public PKAAssetSelectionDelegate {
 public:
     static constexpr double kRowHeight = 57;
-    static constexpr const char* kDeniedMessage =
-        "没有权限访问您的照片，请进入“系统设置>隐私>照片”开通访问权限。";
+    static constexpr const char* kDeniedMessage = "没有权限访问您的照片，请进入“系统设置>隐私>照片”开通访问权限。";
 
     std::weak_ptr<PKAAssetSelectionDelegate> parent;
     std::vector<std::shared_ptr<ALAssetsGroup>> assetGroups;
@@ -43,7 +42,8 @@ public:
 
     // A group in the album order: a saved-photos group named "camera roll" (any case) goes first,
     // any other group last.
-    static void addGroup(std::vector<std::shared_ptr<ALAssetsGroup>>& groups, const std::shared_ptr<ALAssetsGroup>& group);
+    static void addGroup(std::vector<std::shared_ptr<ALAssetsGroup>>& groups,
+                         const std::shared_ptr<ALAssetsGroup>& group);
 
     void loadView() override;
     void viewDidLoad() override;

@@ -46,7 +46,8 @@ void YVNewPublishTextView::awakeFromNib() {
     if (!textView) return;
     textView->setDelegate(me);
     textView->setTextColor(colorFromHexString("#333333"));
-    if (yv::DeviceProfile::current().systemVersionNumber() >= 8.0) textView->setContentInset(UIEdgeInsetsMake(0, 0, 15, 0));
+    if (yv::DeviceProfile::current().systemVersionNumber() >= 8.0)
+        textView->setContentInset(UIEdgeInsetsMake(0, 0, 15, 0));
     // No action of its own: the drag only asks gestureRecognizerShouldBegin.
     addGestureRecognizer(std::make_shared<UIPanGestureRecognizer>());
 }
@@ -114,7 +115,8 @@ void YVNewPublishTextView::showPlaceHolderWithStyle(int64_t style) {
 }
 
 void YVNewPublishTextView::attributedLabelDidSelectLinkWithURL(YVLinkLabel*, const std::string& url) {
-    if (url == auditRulesMarkerURL()) NSNotificationCenter::defaultCenter().postNotificationName(kAuditRulesNotification);
+    if (url == auditRulesMarkerURL())
+        NSNotificationCenter::defaultCenter().postNotificationName(kAuditRulesNotification);
 }
 
 void YVNewPublishTextView::transform(double textHeight) {

@@ -42,7 +42,8 @@ std::shared_ptr<YVPublishBlackInfoView> YVPublishBlackInfoView::create(const std
     bubble->layer()->setShadowColor(bubble->backgroundColor());
     bubble->layer()->setShadowOffset(CGSizeMake(1, 1));
     bubble->layer()->setShadowOpacity(0.5);
-    yv::RunLoop::main().postDelayed(kFirstHideDelay, bubble->hide_.bind(bubble.get(), &YVPublishBlackInfoView::clearSelf));
+    yv::RunLoop::main().postDelayed(kFirstHideDelay,
+                                    bubble->hide_.bind(bubble.get(), &YVPublishBlackInfoView::clearSelf));
     return bubble;
 }
 

@@ -32,9 +32,7 @@ private:
 
 YVPublishGalleryViewController::YVPublishGalleryViewController() { setTitle(kTitle); }
 
-int64_t YVPublishGalleryViewController::numberOfPhotos() {
-    return images ? static_cast<int64_t>(images->size()) : 0;
-}
+int64_t YVPublishGalleryViewController::numberOfPhotos() { return images ? static_cast<int64_t>(images->size()) : 0; }
 
 std::shared_ptr<UIImage> YVPublishGalleryViewController::imageAtIndex(int64_t index) {
     if (!images || index < 0 || index >= static_cast<int64_t>(images->size())) return nullptr;

@@ -78,7 +78,9 @@ void YVRecorderView::build(int64_t style) {
     const double width = bounds().size.width;
 
     indicatorLabel = std::make_shared<UILabel>();
-    const double hintTop = style == kStyleFullScreen ? (tall ? 180 : 100) : style == kStyleComposer ? 17 : (tall ? 76 : 50);
+    const double hintTop = style == kStyleFullScreen ? (tall ? 180 : 100)
+                           : style == kStyleComposer ? 17
+                                                     : (tall ? 76 : 50);
     indicatorLabel->setFrame(CGRectMake((width - 220) / 2, hintTop, 220, 40));
     indicatorLabel->setTextAlignment(NSTextAlignment::Center);
     indicatorLabel->setBackgroundColor(UIColor::clearColor());
@@ -104,8 +106,8 @@ void YVRecorderView::build(int64_t style) {
     recoderLabel->setBackgroundColor(colorFromHexString("#0C82DA"));
     recoderLabel->setOpaque(true);
     recoderLabel->setUserInteractionEnabled(true);
-    auto microphone = std::make_shared<UIImageView>(
-        style == kStyleHome ? CGRectMake(33, 27.5, 22, 33) : CGRectMake(31.5, 24, 25, 40));
+    auto microphone = std::make_shared<UIImageView>(style == kStyleHome ? CGRectMake(33, 27.5, 22, 33)
+                                                                        : CGRectMake(31.5, 24, 25, 40));
     microphone->setTag(kMicrophoneImageTag);
     microphone->setImage(UIImage::imageNamed("newSpeaker.png"));
     recoderLabel->addSubview(microphone);
@@ -177,9 +179,9 @@ void YVRecorderView::closeBtnClick() {
         removeFromSuperview();
         return;
     }
-    UIView::animateWithDuration(
-        0.3, 0, UIViewAnimationOptionCurveEaseOut, yv::weakBind(this, [](YVRecorderView& v) { v.setAlpha(0); }),
-        yv::weakBind(this, [](YVRecorderView& v) { v.removeFromSuperview(); }));
+    UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseOut,
+                                yv::weakBind(this, [](YVRecorderView& v) { v.setAlpha(0); }),
+                                yv::weakBind(this, [](YVRecorderView& v) { v.removeFromSuperview(); }));
 }
 
 std::shared_ptr<UIImage> YVRecorderView::pb_takeSnapshot() {
@@ -284,8 +286,8 @@ void YVRecorderView::recognizingTimedOut() {
 void YVRecorderView::searchTextTimerFire() {
     if (isOver) return;
     stopBlinking();
-    searchTimer =
-        NSTimer::scheduledTimerWithTimeInterval(kBlinkInterval, true, yv::weakBind(this, &YVRecorderView::updateLoading));
+    searchTimer = NSTimer::scheduledTimerWithTimeInterval(kBlinkInterval, true,
+                                                          yv::weakBind(this, &YVRecorderView::updateLoading));
     searchTimer->fire();
 }
 
@@ -388,8 +390,8 @@ void YVRecorderView::drawRect(const CGRect&) {
     const double ring = rememberStyle == kStyleHome ? r - 1 : r;
     const UIColor ringColor = forHomePage ? UIColor(1, 1, 1, alphaValue) : UIColor(0.5111, 0.7451, 0.9647, alphaValue);
     ctx->strokeRect(CGRectMake(c.x - ring, c.y - ring, 2 * ring, 2 * ring), ringColor, 1, ring);
-    UIColor disc = forHomePage                      ? UIColor(0.5, 0.5, 0.5, 0.1)
+    UIColor disc = forHomePage                   ? UIColor(0.5, 0.5, 0.5, 0.1)
                    : rememberStyle == kStyleHome ? UIColor(0x9B / 255.0, 0x9B / 255.0, 0x9B / 255.0, 0.35)
-                                                    : UIColor(0xB6 / 255.0, 0xD9 / 255.0, 0xF4 / 255.0, 1);
+                                                 : UIColor(0xB6 / 255.0, 0xD9 / 255.0, 0xF4 / 255.0, 1);
     ctx->fillEllipse(CGRectMake(c.x - volumn, c.y - volumn, 2.0 * volumn, 2.0 * volumn), disc);
 }
