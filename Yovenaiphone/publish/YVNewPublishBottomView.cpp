@@ -7,6 +7,7 @@
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/UIImageResize.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVDataUtility.h"
@@ -14,7 +15,6 @@
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVPublishGalleryViewController.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
@@ -465,7 +465,7 @@ void YVNewPublishBottomView::showLibrary() {
 }
 
 void YVNewPublishBottomView::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController* picker,
-                                                                               const UIImagePickerMediaInfo& info) {
+                                                                                const UIImagePickerMediaInfo& info) {
     auto keep = self<YVNewPublishBottomView>();
     if (picker) picker->dismissViewControllerAnimated(true);
     auto picture = uprightPicture(info.image(UIImagePickerControllerOriginalImage));
@@ -500,8 +500,7 @@ void YVNewPublishBottomView::updateImagesWithType(int64_t type) {
         auto& slot = deleteImageButtons[i];
         if (i < pictures.size() && pictures[i]) {
             slot->setHidden(false);
-            if (type != 1)
-                pictures[i] = pictures[i]->imageWithScaleAndOrientation(1, UIImageOrientation::Up);
+            if (type != 1) pictures[i] = pictures[i]->imageWithScaleAndOrientation(1, UIImageOrientation::Up);
             const CGSize size = pictures[i]->size();
             const double s = std::min(size.width, size.height);
             slot->setImage(pictures[i]->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 0, s, s)),
@@ -776,8 +775,8 @@ void YVNewPublishBottomView::locationManagerDidUpdateLocations(CLLocationManager
 }
 
 void YVNewPublishBottomView::locationManagerDidUpdateToLocationFromLocation(CLLocationManager*,
-                                                                           const CLLocation& newLocation,
-                                                                           const std::optional<CLLocation>&) {
+                                                                            const CLLocation& newLocation,
+                                                                            const std::optional<CLLocation>&) {
     handleFix({newLocation});
 }
 

@@ -172,8 +172,8 @@ public:
     void actionSheetClickedButtonAtIndex(UIActionSheet* actionSheet, int64_t buttonIndex) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController* picker,
                                                             const UIImagePickerMediaInfo& info) override;
-    void pkaImagePickerControllerDidFinishPickingMediaWithInfo(PKAImagePickerController* picker,
-                                                               const std::vector<UIImagePickerMediaInfo>& info) override;
+    void pkaImagePickerControllerDidFinishPickingMediaWithInfo(
+        PKAImagePickerController* picker, const std::vector<UIImagePickerMediaInfo>& info) override;
     void pkaImagePickerControllerDidCancel(PKAImagePickerController* picker) override;
     void onCancelAlertClick() override;
     void getUserInfoDone(const std::shared_ptr<YVUserContainerObject>& answer) override;

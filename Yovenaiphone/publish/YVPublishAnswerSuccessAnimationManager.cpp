@@ -22,9 +22,9 @@ struct DropStep {
 };
 // Each bounce tops out 40 points lower than the one before.
 constexpr DropStep kDropSteps[] = {
-    {0, 0.5, UIViewAnimationOptionCurveEaseIn},   {-126, 0.4, UIViewAnimationOptionCurveEaseOut},
-    {0, 0.3, UIViewAnimationOptionCurveEaseIn},   {-86, 0.2, UIViewAnimationOptionCurveEaseOut},
-    {0, 0.17, UIViewAnimationOptionCurveEaseIn},  {-46, 0.13, UIViewAnimationOptionCurveEaseOut},
+    {0, 0.5, UIViewAnimationOptionCurveEaseIn},  {-126, 0.4, UIViewAnimationOptionCurveEaseOut},
+    {0, 0.3, UIViewAnimationOptionCurveEaseIn},  {-86, 0.2, UIViewAnimationOptionCurveEaseOut},
+    {0, 0.17, UIViewAnimationOptionCurveEaseIn}, {-46, 0.13, UIViewAnimationOptionCurveEaseOut},
     {0, 0.1, UIViewAnimationOptionCurveEaseIn},
 };
 

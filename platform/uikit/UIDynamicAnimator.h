@@ -38,8 +38,8 @@ public:
 class UICollisionBehaviorDelegate {
 public:
     virtual ~UICollisionBehaviorDelegate() = default;
-    virtual void collisionBehaviorBeganContactForItemWithBoundaryIdentifier(UIDynamicBehavior* behavior,
-                                                                            UIView* item) {}
+    virtual void collisionBehaviorBeganContactForItemWithBoundaryIdentifier(UIDynamicBehavior* behavior, UIView* item) {
+    }
 };
 
 class UICollisionBehavior : public UIDynamicBehavior {

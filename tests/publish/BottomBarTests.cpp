@@ -151,11 +151,8 @@ TEST_F(BottomBar, PicturePanelFillsSlotsAndMovesTheAddButton) {
         size_t pictures;
         std::string row;
     } cases[] = {
-        {0, "----- add@12 count:''"},
-        {2, "PP--- add@134 count:'2'"},
-        {4, "PPPP- add@256 count:'4'"},
-        {5, "PPPPP add:hidden count:'5'"},
-        {1, "P---- add@73 count:'1'"},  // after deletions in the gallery
+        {0, "----- add@12 count:''"},      {2, "PP--- add@134 count:'2'"}, {4, "PPPP- add@256 count:'4'"},
+        {5, "PPPPP add:hidden count:'5'"}, {1, "P---- add@73 count:'1'"},  // after deletions in the gallery
     };
     for (const auto& c : cases) {
         bar->selectedImages->clear();
@@ -240,7 +237,8 @@ TEST_F(BottomBar, RestoreTakesOnlyPicturesOfThePictureHostsAndAtMostFive) {
         {"short", std::nullopt},
         {"yv avatar.png", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(YVNewPublishBottomView::restoreAddressOfPicture(c.entry), c.address) << c.entry;
+    for (const auto& c : cases)
+        EXPECT_EQ(YVNewPublishBottomView::restoreAddressOfPicture(c.entry), c.address) << c.entry;
 
     signInLocally(YVLoginManager::kLoginTypeWeChat, 100);
     auto bar = addBar();

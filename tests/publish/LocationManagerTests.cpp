@@ -44,7 +44,9 @@ public:
     // The block pair of one request, writing into `events`.
     std::pair<YVLocationManager::SuccessBlock, YVLocationManager::FailureBlock> blocks(const std::string& tag) {
         return {[this, tag](const CLLocation& l) { events.push_back(tag + ":fix"); },
-                [this, tag](const NSError& e) { events.push_back(tag + ":fail " + e.domain + "/" + std::to_string(e.code)); }};
+                [this, tag](const NSError& e) {
+                    events.push_back(tag + ":fail " + e.domain + "/" + std::to_string(e.code));
+                }};
     }
     void request(const std::string& tag) {
         auto [s, f] = blocks(tag);
@@ -66,10 +68,10 @@ TEST_F(LocationManager, BlocksAgainstTheDelegate) {
         V blockEvents, delegateEvents;
         bool slotsEmpty;
     } cases[] = {
-        {"a block request takes the fix; the delegate hears nothing",
-         [](LocationManager& t) { t.request("a"); }, V{"a:fix"}, V{}, true},
-        {"a start without blocks geocodes for the delegate",
-         [](LocationManager& t) { t.manager->startGetLocation(); }, V{}, V{"name:上海市黄浦区外滩"}, true},
+        {"a block request takes the fix; the delegate hears nothing", [](LocationManager& t) { t.request("a"); },
+         V{"a:fix"}, V{}, true},
+        {"a start without blocks geocodes for the delegate", [](LocationManager& t) { t.manager->startGetLocation(); },
+         V{}, V{"name:上海市黄浦区外滩"}, true},
         {"two requests: the first hears that it was superseded, the second the fix",
          [](LocationManager& t) {
              t.request("a");

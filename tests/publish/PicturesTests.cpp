@@ -166,7 +166,8 @@ using PhotoBrowser = PublishTest;
 }  // namespace
 
 TEST_F(PhotoBrowser, PagesLoadAroundTheCurrentOneAndTheDotsFollow) {
-    auto browser = PHBPhotoScrollViewController::initWithDataSourceAndStartWithPhotoAtIndex(std::make_shared<Album>(6), 2);
+    auto browser =
+        PHBPhotoScrollViewController::initWithDataSourceAndStartWithPhotoAtIndex(std::make_shared<Album>(6), 2);
     navigation->pushViewController(browser, false);
     yv::RunLoop::main().fastForwardBy(1);
     auto strip = browser->pagingScrollView();
@@ -177,10 +178,8 @@ TEST_F(PhotoBrowser, PagesLoadAroundTheCurrentOneAndTheDotsFollow) {
         std::vector<bool> loaded;
     } cases[] = {
         // Page by page, as a swipe goes: the current page and its neighbours exist.
-        {2, {false, true, true, true, false, false}},
-        {3, {false, false, true, true, true, false}},
-        {4, {false, false, false, true, true, true}},
-        {5, {false, false, false, false, true, true}},
+        {2, {false, true, true, true, false, false}}, {3, {false, false, true, true, true, false}},
+        {4, {false, false, false, true, true, true}}, {5, {false, false, false, false, true, true}},
         {4, {false, false, false, true, true, true}},
     };
     for (const auto& c : cases) {
@@ -198,7 +197,8 @@ TEST_F(PhotoBrowser, PagesLoadAroundTheCurrentOneAndTheDotsFollow) {
 }
 
 TEST_F(PhotoBrowser, ZoomStaysWithinFitAndFiveAfterARotation) {
-    auto browser = PHBPhotoScrollViewController::initWithDataSourceAndStartWithPhotoAtIndex(std::make_shared<Album>(3), 1);
+    auto browser =
+        PHBPhotoScrollViewController::initWithDataSourceAndStartWithPhotoAtIndex(std::make_shared<Album>(3), 1);
     navigation->pushViewController(browser, false);
     yv::RunLoop::main().fastForwardBy(1);
     auto page = browser->pageAtIndex(1);

@@ -11,11 +11,11 @@
 #include "platform/clients/AVCaptureDevice.h"
 #include "platform/clients/AudioSession.h"
 #include "platform/clients/Microphone.h"
+#include "platform/clients/PrivacyPermission.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
-#include "platform/clients/PrivacyPermission.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextView.h"
@@ -63,8 +63,7 @@ protected:
     void answers(std::map<std::string, Reply> bySequence) {
         server.on("/speech/index.cgi", [bySequence](const TestServer::Request& r) {
             auto it = bySequence.find(r.queryValue("sequence_no").value_or(""));
-            return it != bySequence.end() ? it->second
-                                           : Reply::text(speechtest::answerJSON(0, {}, "continue"));
+            return it != bySequence.end() ? it->second : Reply::text(speechtest::answerJSON(0, {}, "continue"));
         });
     }
     // A press on the round button; true when it was accepted.
@@ -84,9 +83,7 @@ protected:
         KZSpeechRecognizer::sharedSpeechRecognizer()->waitUntilQueueIdleForTesting();
     }
     std::string hint() const { return recorder->indicatorLabel->text(); }
-    void pumpUntil(const std::function<bool()>& done) {
-        ASSERT_TRUE(yv::RunLoop::main().runUntil(done, 20)) << hint();
-    }
+    void pumpUntil(const std::function<bool()>& done) { ASSERT_TRUE(yv::RunLoop::main().runUntil(done, 20)) << hint(); }
 
     TestServer server;
     std::shared_ptr<YVNewPublishBottomView> bar;
@@ -199,11 +196,9 @@ TEST_F(SpokenQuestion, AWavFileSpokenIntoTheComposerGivesTheStandInsText) {
     auto bar = addBar();
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*bar->voiceBarButton));
     auto recorder = bar->recorderView;
-    const int touch =
-        yv::UITouchSimulation::touchDown(yv::UITouchSimulation::screenCenterOf(*recorder->recoderLabel));
+    const int touch = yv::UITouchSimulation::touchDown(yv::UITouchSimulation::screenCenterOf(*recorder->recoderLabel));
     ASSERT_NE(touch, 0);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->isOver; }, 30))
-        << recorder->indicatorLabel->text();
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->isOver; }, 30)) << recorder->indicatorLabel->text();
     yv::UITouchSimulation::touchUp(touch);
     yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(box->textView->text(), "问：今天北京天气怎么样");
