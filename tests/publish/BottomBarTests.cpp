@@ -2,16 +2,21 @@
 // panel's slots, the reward panel, the restore of a rejected post, and the place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -385,4 +390,74 @@ TEST_F(BarPlace, TheAnswerComposersBarNeverLocates) {
     EXPECT_FALSE(bar->locationManager);
     EXPECT_FALSE(bar->lastLocation);
     EXPECT_TRUE(bar->rewardBarButton->isHidden());
+}
+
+namespace {
+// "button@page" of every click in the usage log, in order.
+std::vector<std::string> clicks() {
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    std::vector<std::string> out;
+    for (size_t pos = log.find("clickButton:"); pos != std::string::npos; pos = log.find("clickButton:", pos + 1)) {
+        const size_t b = pos + 12, e = log.find(';', b);
+        const size_t f = log.find("fromA:", e) + 6, fe = log.find(';', f);
+        out.push_back(log.substr(b, e - b) + "@" + log.substr(f, fe - f));
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(BottomBar, UsageEventsNameTheButtonAndTheComposer) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int64_t loginType;
+        bool qqremind;
+        void (*style)(YVNewPublishBottomView&);
+        void (*act)(YVNewPublishBottomView&);
+        V events;
+    } cases[] = {
+        {"a question: tabs, anonymous on and off, a reward, the place", YVLoginManager::kLoginTypeWeChat, false,
+         [](YVNewPublishBottomView&) {},
+         [](YVNewPublishBottomView& b) {
+             b.addVoiceBtnClick(nullptr);
+             b.onAnonymousBoxClicked(nullptr);
+             b.onAnonymousBoxClicked(nullptr);
+             b.onScoreButtonClicked(b.score10Button.get());
+             b.onClearOfferButtonClicked(nullptr);
+             b.locationButtonClicked(nullptr);
+         },
+         V{"chooseVoiceTabBtn@PublishQuestionViewController", "anonymousBtn@PublishQuestionViewController",
+           "unAnonymousBtn@PublishQuestionViewController", "reward10Btn@PublishQuestionViewController",
+           "cancelRewardBtn@PublishQuestionViewController", "closePositionBtn@PublishQuestionViewController"}},
+        {"an answer by a QQ user whose reminder is on: only the close event at posting", YVLoginManager::kLoginTypeQQ,
+         true, [](YVNewPublishBottomView& b) { b.initPublishAnswerStyle(); },
+         [](YVNewPublishBottomView& b) {
+             b.addImageBtnClick(nullptr);
+             b.startCommitMethod();
+         },
+         V{"chooseImgTabBtn@DetailQuestionAnswerViewController",
+           "qqNotificationClose@DetailQuestionAnswerViewController"}},
+        {"a comment by a QQ user who declined the reminder", YVLoginManager::kLoginTypeQQ, false,
+         [](YVNewPublishBottomView& b) { b.initPublishCommentStyle(); },
+         [](YVNewPublishBottomView& b) { b.startCommitMethod(); },
+         V{"qqNotificationClose@DetailQuestionAnswerViewController_comment"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
+        YVStatisticsManager::resetForTesting();
+        signInLocally(c.loginType, 50, c.qqremind);
+        yv::LocationServices::shared().permission.setStatus(Status::Denied);
+        auto bar = addBar();
+        c.style(*bar);
+        bar->setUpLoCation();
+        c.act(*bar);
+        EXPECT_EQ(clicks(), c.events);
+        yv::RunLoop::main().fastForwardBy(5);
+        TMMessageCenter::defaultCenter()->cancelAllMessage();
+        takeAlertMessage();
+        bar->celarProvider();
+        bar->removeFromSuperview();
+    }
 }
