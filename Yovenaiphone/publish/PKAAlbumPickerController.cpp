@@ -46,6 +46,7 @@ void PKAAlbumPickerController::viewDidLoad() {
     tableView->setDelegate(me);
     setTitle("载入中...");
     tableView->setBackgroundColor(colorWithRGBAHex(0xF1F1F1FF));
+    PKAImagePickerController::insetBelowNavigationBar(*tableView);
 
     if (auto picker = std::dynamic_pointer_cast<PKAImagePickerController>(navigationController())) {
         cancelButton = UIButton::buttonWithType(UIButtonType::Custom);

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "platform/clients/ALAsset.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableView.h"
 
 void PKAImagePickerController::setPickerDelegate(const std::shared_ptr<PKAImagePickerControllerDelegate>& delegate) {
     pickerDelegate_ = delegate;
@@ -43,4 +45,13 @@ void PKAImagePickerController::selectedAssets(const std::vector<std::shared_ptr<
     for (const auto& asset : assets)
         if (asset) records.push_back(recordOfAsset(*asset));
     d->pkaImagePickerControllerDidFinishPickingMediaWithInfo(this, records);
+}
+
+void PKAImagePickerController::insetBelowNavigationBar(UITableView& table) {
+    const double top = YVSystemVersionAtLeast7() ? YVTopBarHeight() : 0;
+    UIEdgeInsets inset = table.contentInset();
+    if (inset.top == top) return;
+    inset.top = top;
+    table.setContentInset(inset);
+    table.setContentOffset(CGPointMake(0, -top));
 }

@@ -14,6 +14,7 @@
 #include "platform/uikit/UINavigationController.h"
 
 class PKAImagePickerController;
+class UITableView;
 
 class PKAImagePickerControllerDelegate : public UINavigationControllerDelegate {
 public:
@@ -32,6 +33,9 @@ public:
 
     // The "取消" button's action.
     void cancelImagePicker();
+    // The picker's screens lie under its translucent navigation bar from system 7.0 on, as the
+    // platform's automatic insets had it: a list of theirs starts below the bar.
+    static void insetBelowNavigationBar(UITableView& table);
     // The record of one photo.
     static UIImagePickerMediaInfo recordOfAsset(const ALAsset& asset);
 

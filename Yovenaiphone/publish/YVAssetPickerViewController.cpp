@@ -1,6 +1,8 @@
 #include "Yovenaiphone/publish/YVAssetPickerViewController.h"
 
 #include "Yovenaiphone/publish/PKAAssetTablePicker.h"
+#include "Yovenaiphone/publish/PKAImagePickerController.h"
+#include "platform/uikit/UITableView.h"
 
 std::shared_ptr<YVAssetPickerViewController> YVAssetPickerViewController::create() {
     auto screen = std::make_shared<YVAssetPickerViewController>();
@@ -29,4 +31,5 @@ void YVAssetPickerViewController::viewWillAppear(bool animated) {
         bar->setFrame(f);
     }
     tablePicker->view()->setFrame(CGRectMake(0, 0, b.size.width, b.size.height - barHeight));
+    if (tablePicker->tableView) PKAImagePickerController::insetBelowNavigationBar(*tablePicker->tableView);
 }

@@ -118,7 +118,7 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     std::shared_ptr<UIImageView>* arrows[] = {&arrow1, &arrow2, &arrow3};
     for (int i = 0; i < 3; ++i) {
         *arrows[i] = std::make_shared<UIImageView>(CGRectMake(26 + 64 * i, kStripHeight - 6, 12, 6));
-        (*arrows[i])->setImage(UIImage::imageNamed("blueArrow.png"));
+        (*arrows[i])->setImage(UIImage::imageNamed("publishBottomTabArrow.png"));
         (*arrows[i])->setHidden(true);
     }
     for (auto& v : {imageBarButton, voiceBarButton, rewardBarButton}) keyBoardTopView->addSubview(v);

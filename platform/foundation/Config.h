@@ -19,6 +19,8 @@ struct AppConfig {
     std::string wechatAppSecret = "demo-wechat-secret";
     std::string accountClientId = "yovena-iphone";
     std::string debugAccessCode = "2016";
+    // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
+    std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
     // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.
