@@ -95,6 +95,9 @@ TEST_F(Pictures, TheAlbumGridKeepsToTheBarsLimitAndHandsOverInAlbumOrder) {
     ASSERT_TRUE(picker);
     auto albums = bar->albumController;
     ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !albums->assetGroups.empty(); }, 20));
+    // The list starts below the picker's navigation bar.
+    EXPECT_EQ(albums->tableView->contentInset().top, 64);
+    EXPECT_EQ(albums->tableView->contentOffset().y, -64);
     albums->tableViewDidSelectRowAtIndexPath(albums->tableView.get(), NSIndexPath::indexPathForRowInSection(0, 0));
     yv::RunLoop::main().fastForwardBy(1);
     auto screen = std::dynamic_pointer_cast<YVAssetPickerViewController>(picker->topViewController());
