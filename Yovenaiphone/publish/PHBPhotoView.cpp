@@ -38,29 +38,20 @@ void PHBPhotoView::setImage(const std::shared_ptr<UIImage>& image) { imageView_-
 void PHBPhotoView::setImageWithURL(const std::optional<std::string>& URL) { setImageWithURL(URL, nullptr); }
 
 void PHBPhotoView::setImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder) {
-    // The previous address's download is dropped first, so its picture can no longer arrive.
-    if (loader_) {
-        loader_->setDelegate(nullptr);
-        loader_->reset();
-        loader_.reset();
-    }
-    if (placeholder) setImage(placeholder);
-    if (!URL || URL->empty()) return;
-    startLoading();
-    loader_ = std::make_shared<TMWebImageLoader>(URL);
-    loader_->setDelegate(self<PHBPhotoView>());
-    loader_->startLoad();
+    loadImageWithURL(URL, placeholder, self<PHBPhotoView>());
 }
 
-void PHBPhotoView::requestFinished(TMWebImageLoader* loader) {
-    if (!loader || loader != loader_.get()) return;
-    stopLoading();
-    if (loader->image()) setImage(loader->image());
+void PHBPhotoView::loadingChanged(bool loading) {
+    if (loading)
+        startLoading();
+    else
+        stopLoading();
 }
 
-void PHBPhotoView::requestFailed(const std::optional<NSError>&) {
+void PHBPhotoView::webImageManagerDidFailWithError(yv::RemoteImageManager*, const std::string& URL,
+                                                   const std::optional<NSError>&) {
     // A spinner that turns for ever would say the picture is still coming.
-    stopLoading();
+    if (loadingURL() && *loadingURL() == URL) cancelCurrentImageLoad();
 }
 
 void PHBPhotoView::startLoading() { spinner_->startAnimating(); }

@@ -8,16 +8,18 @@
 // scale around the touch, or back out when zoomed. While not zoomed, layout keeps the picture
 // view exactly over the page's bounds.
 //
-// Remote pictures: setImageWithURL shows the placeholder, starts the spinner and downloads the
-// picture through the picture download layer; the spinner stops when the download ends, also
-// when it fails (the placeholder stays). A later address replaces an earlier one's download.
+// Remote pictures come through the shared remote-image manager (the steps of
+// YVRemoteImageLoading): a cached picture shows at once; otherwise the placeholder shows and the
+// spinner turns while the picture downloads. The spinner stops when the download ends, also when
+// it fails (the placeholder stays). A later address replaces an earlier one's download.
 // Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "TMCommon/TMDownload/TMWebImageLoader.h"
+#include "TMCommon/TMDownload/RemoteImageManager.h"
+#include "Yovenaiphone/shell/YVRemoteImageLoading.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIScrollView.h"
 
@@ -27,8 +29,8 @@ class PHBPhotoScrollViewController;
 
 class PHBPhotoView : public UIScrollView,
                      public UIScrollViewDelegate,
-                     public TMWebImageLoaderDelegate,
-                     public TMWebImageLoaderFailureDelegate {
+                     public YVRemoteImageLoading,
+                     public yv::RemoteImageManagerFailureDelegate {
 public:
     static constexpr double kMaximumZoomScale = 5;
     static constexpr double kSingleTapDelay = 0.3;
@@ -63,14 +65,18 @@ public:
     // UIScrollViewDelegate
     std::shared_ptr<UIView> viewForZoomingInScrollView(UIScrollView* scrollView) override;
 
-    // The picture download layer.
-    void requestFinished(TMWebImageLoader* loader) override;
-    void requestFailed(const std::optional<NSError>& error) override;
+    // The remote-image manager's failure report.
+    void webImageManagerDidFailWithError(yv::RemoteImageManager* manager, const std::string& URL,
+                                         const std::optional<NSError>& error) override;
+
+protected:
+    void showCachedImage(const std::shared_ptr<UIImage>& image) override { setImage(image); }
+    void showPlaceholderImage(const std::shared_ptr<UIImage>& image) override { setImage(image); }
+    void loadingChanged(bool loading) override;
 
 private:
     void loadSubviewsWithFrame(const CGRect& frame);
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UIActivityIndicatorView> spinner_;
-    std::shared_ptr<TMWebImageLoader> loader_;
     yv::CancelScope pendingTap_;
 };

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "TMCommon/TMUI/TMImageUtility.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVLocationManager.h"
-#include "Yovenaiphone/data/UIImageResize.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVDataUtility.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
@@ -65,17 +65,6 @@ std::shared_ptr<UIButton> makeButton(const CGRect& frame, const std::string& tit
         button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
     }
     return button;
-}
-
-// A picture upright, its longer side at most 660 pixels.
-std::shared_ptr<UIImage> uprightPicture(const std::shared_ptr<UIImage>& picture) {
-    if (!picture) return nullptr;
-    int w = 0, h = 0;
-    picture->orientedPixels(&w, &h);
-    if (w <= 0 || h <= 0) return nullptr;
-    const double factor = std::min(1.0, 660.0 / std::max(w, h));
-    return resizedImageInterpolationQuality(picture, CGSizeMake(std::floor(w * factor), std::floor(h * factor)),
-                                            CGInterpolationQuality::High);
 }
 
 // Letters, digits, "_", "." and "-": the characters of the service's picture ids.
@@ -468,7 +457,7 @@ void YVNewPublishBottomView::imagePickerControllerDidFinishPickingMediaWithInfo(
                                                                                 const UIImagePickerMediaInfo& info) {
     auto keep = self<YVNewPublishBottomView>();
     if (picker) picker->dismissViewControllerAnimated(true);
-    auto picture = uprightPicture(info.image(UIImagePickerControllerOriginalImage));
+    auto picture = TMImageUtility::imageWithCorrectOrientation(info.image(UIImagePickerControllerOriginalImage));
     if (!picture || selectedImages->size() >= kMaxPictures) return;
     selectedImages->push_back(picture);
     updateImagesWithType(1);

@@ -179,6 +179,16 @@ TEST_F(BottomBar, PicturePanelFillsSlotsAndMovesTheAddButton) {
     bar->pkaImagePickerControllerDidFinishPickingMediaWithInfo(nullptr, info);
     EXPECT_EQ(bar->selectedImages->size(), 5u);
     EXPECT_EQ(bar->selectedImages->back()->size().width, 100);
+    // A camera picture is drawn upright, at most 660 pixels on its longer side, and only while
+    // there is room.
+    bar->selectedImages->resize(4);
+    UIImagePickerMediaInfo shot;
+    shot.set(UIImagePickerControllerOriginalImage, picture(1200, 800));
+    bar->imagePickerControllerDidFinishPickingMediaWithInfo(nullptr, shot);
+    ASSERT_EQ(bar->selectedImages->size(), 5u);
+    EXPECT_EQ(bar->selectedImages->back()->size(), CGSizeMake(660, 440));
+    bar->imagePickerControllerDidFinishPickingMediaWithInfo(nullptr, shot);
+    EXPECT_EQ(bar->selectedImages->size(), 5u);
     // A thumbnail opens the gallery on the bar's own list.
     yv::RunLoop::main().fastForwardBy(1);
     bar->onDeleteImageButtonClicked(bar->deleteImageButtons[2].get());
