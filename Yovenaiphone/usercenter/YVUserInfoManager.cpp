@@ -1,0 +1,67 @@
+#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/models/YVUserObject.h"
+#include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+
+namespace {
+std::shared_ptr<YVUserInfoManager>& slot() {
+    static std::shared_ptr<YVUserInfoManager> instance;
+    return instance;
+}
+}  // namespace
+
+std::shared_ptr<YVUserInfoManager> YVUserInfoManager::share() {
+    auto& instance = slot();
+    if (!instance) instance = std::make_shared<YVUserInfoManager>();
+    return instance;
+}
+
+void YVUserInfoManager::resetForTesting() {
+    if (auto& instance = slot()) instance->stopRequestUserInfo();
+    slot().reset();
+}
+
+void YVUserInfoManager::getUserInfoCacheOrNot(bool store) {
+    stopRequestUserInfo();
+    store_ = store;
+    provider_ = YVUserInfoProvider::create();
+    provider_->setDelegate(self<YVUserInfoManager>());
+    provider_->startRefresh();
+}
+
+void YVUserInfoManager::stopRequestUserInfo() {
+    if (!provider_) return;
+    provider_->setDelegate(nullptr);
+    provider_.reset();
+}
+
+void YVUserInfoManager::modelDidFinishLoadWithResult(TMDataProvider* provider,
+                                                     const std::shared_ptr<TMSerializable>& result) {
+    if (!provider || provider != provider_.get()) return;
+    auto keep = self<YVUserInfoManager>();
+    provider_.reset();
+    auto answer = std::dynamic_pointer_cast<YVUserContainerObject>(result);
+    if (!answer || !answer->result || answer->result->status != 0) {
+        if (auto d = delegate())
+            d->getUserInfoFailedWithError(this, NSError(kErrorDomain, kErrorCode, kErrorDescription));
+        return;
+    }
+    if (auto d = delegate()) d->getUserInfoDone(answer);
+    if (!answer->user) {
+        if (auto d = delegate())
+            d->getUserInfoFailedWithError(this, NSError(kErrorDomain, kErrorCode, kErrorDescription));
+        return;
+    }
+    if (!store_) return;
+    YVLoginManager::sharedLoginManager()->updateUserData(answer->user);
+    if (auto d = delegate()) d->updateUserInfoDone();
+}
+
+void YVUserInfoManager::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) {
+    if (!provider || provider != provider_.get()) return;
+    auto keep = self<YVUserInfoManager>();
+    provider_.reset();
+    if (auto d = delegate()) d->getUserInfoFailedWithError(this, error);
+}
