@@ -18,7 +18,8 @@ struct AppConfig {
     std::string wechatAppId = "wx0000000000000001";
     std::string wechatAppSecret = "demo-wechat-secret";
     std::string accountClientId = "yovena-iphone";
-    std::string debugAccessCode = "2016";
+    // The question that opens the developer panel when asked of the answer robot.
+    std::string debugAccessCode = "kbPTlumavkk";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
     // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.
