@@ -38,8 +38,7 @@ void TMPullableTableView::layoutSubviews() {
     UITableView::layoutSubviews();
     const double width = bounds().size.width;
     if (pulledHeaderView) pulledHeaderView->setFrame(CGRectMake(0, -pulledHeaderHeight, width, pulledHeaderHeight));
-    if (pulledFooterView)
-        pulledFooterView->setFrame(CGRectMake(0, contentSize().height, width, pulledFooterHeight));
+    if (pulledFooterView) pulledFooterView->setFrame(CGRectMake(0, contentSize().height, width, pulledFooterHeight));
 }
 
 void TMPullableTableView::setPullDownEnabled(bool enabled) {

@@ -28,7 +28,6 @@ void TMPullableTableViewController::scrollViewDidScroll(UIScrollView* scrollView
     if (pullableTableView) pullableTableView->refreshScrollViewDidScroll(scrollView);
 }
 
-void TMPullableTableViewController::scrollViewDidEndDraggingWillDecelerate(UIScrollView* scrollView,
-                                                                           bool decelerate) {
+void TMPullableTableViewController::scrollViewDidEndDraggingWillDecelerate(UIScrollView* scrollView, bool decelerate) {
     if (pullableTableView) pullableTableView->refreshScrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
 }

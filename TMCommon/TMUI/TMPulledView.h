@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Status of a pulled view.
-inline constexpr int32_t TMPulledViewStatusNormal = 0;        // the pull is possible but not far enough
+inline constexpr int32_t TMPulledViewStatusNormal = 0;         // the pull is possible but not far enough
 inline constexpr int32_t TMPulledViewStatusReleaseToLoad = 1;  // released now, it would load
 inline constexpr int32_t TMPulledViewStatusLoading = 2;
 inline constexpr int32_t TMPulledViewStatusDisabled = 3;  // pulling does nothing

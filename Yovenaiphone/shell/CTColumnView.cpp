@@ -29,7 +29,7 @@ void CTColumnView::drawRect(const CGRect&) {
         if (!picture.image) continue;
         const CGRect r = CGRectFromString(picture.rect);
         // From the y-up space to the view's own.
-        canvas->drawImage(*picture.image, CGRectMake(r.origin.x, height - r.origin.y - r.size.height, r.size.width,
-                                                     r.size.height));
+        canvas->drawImage(*picture.image,
+                          CGRectMake(r.origin.x, height - r.origin.y - r.size.height, r.size.width, r.size.height));
     }
 }

@@ -25,7 +25,8 @@ const NSRegularExpression& expression(const char* pattern, NSRegularExpressionOp
 std::vector<std::string> values(const std::string& tag, const char* pattern) {
     std::vector<std::string> found;
     const auto& regex = expression(pattern);
-    for (const auto& m : regex.matchesInString(tag)) found.push_back(NSRegularExpression::substringWithRange(tag, m.range()));
+    for (const auto& m : regex.matchesInString(tag))
+        found.push_back(NSRegularExpression::substringWithRange(tag, m.range()));
     return found;
 }
 
@@ -90,7 +91,7 @@ void MarkupParser::appendPicture(const std::string& tag, NSAttributedString& res
     picture.location = static_cast<int64_t>(result.length());
     images.push_back(picture);
     NSTextAttributes reserve;
-    reserve.runDelegate = CTRunDelegate::withSize(static_cast<double>(picture.height), 0,
-                                                  static_cast<double>(picture.width));
+    reserve.runDelegate =
+        CTRunDelegate::withSize(static_cast<double>(picture.height), 0, static_cast<double>(picture.width));
     result.appendString(" ", reserve);
 }

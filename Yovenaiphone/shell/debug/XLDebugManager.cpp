@@ -49,8 +49,8 @@ void XLDebugManager::install() {
     if (!window) return;
     const CGRect screen = UIScreen::mainScreen()->bounds();
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(CGRectMake(screen.size.width - kButtonSize, (screen.size.height - kButtonSize) / 2, kButtonSize,
-                                kButtonSize));
+    button->setFrame(
+        CGRectMake(screen.size.width - kButtonSize, (screen.size.height - kButtonSize) / 2, kButtonSize, kButtonSize));
     auto picture = UIImage::imageNamed(kButtonImageName);
     button->setImage(picture, UIControlStateNormal);
     button->setImage(picture, UIControlStateHighlighted);

@@ -13,6 +13,14 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIToolbar.h"
 
+// The platform drew a toolbar's background in image views among its subviews, which the page
+// removes; here the bar draws it itself, so the page's bar draws nothing.
+class XLLogViewToolbar : public UIToolbar {
+public:
+    using UIToolbar::UIToolbar;
+    void drawRect(const CGRect&) override {}
+};
+
 namespace {
 // The log text. The design left it unlocked although its operations may be called from any
 // thread; a lock keeps a writer on another thread from tearing it under the main thread.
@@ -31,14 +39,6 @@ std::shared_ptr<XLLogView>& shownPage() {
     static std::shared_ptr<XLLogView> page;
     return page;
 }
-
-// The platform drew a toolbar's background in image views among its subviews, which the page
-// removes; here the bar draws it itself, so the page's bar draws nothing.
-class BackgroundlessToolbar : public UIToolbar {
-public:
-    using UIToolbar::UIToolbar;
-    void drawRect(const CGRect&) override {}
-};
 
 void onMainThread(std::function<void()> work) {
     if (yv::RunLoop::main().isMainThread())
@@ -70,11 +70,11 @@ void XLLogView::build() {
     addSubview(textView);
     if (!text.empty()) updateDebugTextAnimated(false);
 
-    toolbar = std::make_shared<BackgroundlessToolbar>(CGRectMake(w - 40, h - 40, 40, 40));
+    toolbar = std::make_shared<XLLogViewToolbar>(CGRectMake(w - 40, h - 40, 40, 40));
     toolbar->setBackgroundColor(UIColor::clearColor());
     toolbar->setTintColor(UIColor::whiteColor());
-    toolbar->setItems({std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Trash, self<XLLogView>(),
-                                                         &XLLogView::emptyLog)});
+    toolbar->setItems(
+        {std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Trash, self<XLLogView>(), &XLLogView::emptyLog)});
     addSubview(toolbar);
     std::vector<std::shared_ptr<UIView>> pictures;
     for (const auto& sub : toolbar->subviews())
@@ -156,7 +156,8 @@ void XLLogView::emptyLog() { clear(); }
 
 void XLLogView::updateDebugTextAnimated(bool animated) {
     if (!yv::RunLoop::main().isMainThread()) {
-        yv::RunLoop::main().post(yv::weakBind(this, [animated](XLLogView& page) { page.updateDebugTextAnimated(animated); }));
+        yv::RunLoop::main().post(
+            yv::weakBind(this, [animated](XLLogView& page) { page.updateDebugTextAnimated(animated); }));
         return;
     }
     if (!textView) return;

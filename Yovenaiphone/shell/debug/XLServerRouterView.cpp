@@ -28,7 +28,7 @@ void XLServerRouterView::build() {
 int64_t XLServerRouterView::tableViewNumberOfRowsInSection(UITableView*, int64_t) { return 2; }
 
 std::shared_ptr<UITableViewCell> XLServerRouterView::tableViewCellForRowAtIndexPath(UITableView* table,
-                                                                                   const NSIndexPath& indexPath) {
+                                                                                    const NSIndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(dataSource.size())) return nullptr;
     auto cell = table->dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {

@@ -62,7 +62,7 @@ int64_t XLTableViewController::tableViewNumberOfRowsInSection(UITableView*, int6
 }
 
 std::shared_ptr<UITableViewCell> XLTableViewController::tableViewCellForRowAtIndexPath(UITableView* table,
-                                                                                      const NSIndexPath& indexPath) {
+                                                                                       const NSIndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(dataSource.size())) return nullptr;
     auto cell = table->dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
