@@ -40,6 +40,7 @@ std::shared_ptr<XLDebugContainerView> openPanel() {
     auto manager = XLDebugManager::shareManager();
     manager->install();
     if (!manager->entryBtn) return nullptr;
+    manager->unInstall();  // a panel left open would cover the button
     yv::UITouchSimulation::tapView(*manager->entryBtn);
     return manager->debugContainerView;
 }

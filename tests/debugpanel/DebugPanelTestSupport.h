@@ -14,7 +14,7 @@ namespace debugpanel {
 std::shared_ptr<UIWindow> keyWindow();
 // Moves the manual clock on, running what falls due on the way.
 void advance(double seconds);
-// Installs the entry button and taps it: the open panel.
+// Installs the entry button (closing an open panel) and taps it: the open panel.
 std::shared_ptr<XLDebugContainerView> openPanel();
 // The first view of a class in a tree, depth first.
 std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root, const std::string& className);

@@ -57,10 +57,14 @@ TEST(DebugAccessCode, OnlyTheConfiguredCodeOpensThePanel) {
         std::string asked;
         bool opens;
     } cases[] = {
-        {"kbPTlumavkk", "kbPTlumavkk", true},  {"kbPTlumavkk", "kbptlumavkk", false},
-        {"kbPTlumavkk", "kbPTlumavkk ", false}, {"kbPTlumavkk", "kbPTlumav", false},
-        {"kbPTlumavkk", "", false},             {"other-code", "other-code", true},
-        {"other-code", "kbPTlumavkk", false},   {"", "", false},
+        {"kbPTlumavkk", "kbPTlumavkk", true},
+        {"kbPTlumavkk", "kbptlumavkk", false},
+        {"kbPTlumavkk", "kbPTlumavkk ", false},
+        {"kbPTlumavkk", "kbPTlumav", false},
+        {"kbPTlumavkk", "", false},
+        {"other-code", "other-code", true},
+        {"other-code", "kbPTlumavkk", false},
+        {"", "", false},
     };
     const std::string defaultCode = yv::AppConfig::shared().debugAccessCode;
     EXPECT_EQ(defaultCode, "kbPTlumavkk");
@@ -89,7 +93,8 @@ TEST(DebugEntry, InstallingAddsOneButtonAndChangesNothingElse) {
     EXPECT_FALSE(manager->debugContainerView);
     ASSERT_EQ(window->subviews().size(), 1u);
     EXPECT_EQ(window->subviews()[0], manager->entryBtn);
-    EXPECT_EQ(window->recursiveDescription(), treeBefore + "  UIButton frame={{280, 264}, {40, 40}}\n" + "    UIImageView frame={{0, 0}, {40, 40}} image=\"icon80x80.png\"\n");
+    EXPECT_EQ(window->recursiveDescription(), treeBefore + "  UIButton frame={{280, 264}, {40, 40}}\n" +
+                                                  "    UIImageView frame={{0, 0}, {40, 40}} image=\"icon80x80.png\"\n");
     EXPECT_EQ(manager->entryBtn->imageForState(UIControlStateNormal),
               manager->entryBtn->imageForState(UIControlStateHighlighted));
     EXPECT_TRUE(manager->entryBtn->imageForState(UIControlStateNormal)) << "icon80x80.png";
@@ -132,12 +137,9 @@ TEST(DebugEntry, DraggingPastAnEdgeKeepsTheWholeButtonOnTheScreen) {
         std::vector<CGPoint> drags;
         CGRect frame;
     } cases[] = {
-        {"8.1", {{0, -400}}, {{280, 0}, {40, 40}}},
-        {"8.1", {{0, 400}}, {{280, 528}, {40, 40}}},
-        {"8.1", {{-400, 0}, {0, 400}}, {{0, 528}, {40, 40}}},
-        {"8.1", {{200, 0}}, {{280, 264}, {40, 40}}},
-        {"7.0", {{-400, 0}, {0, -400}}, {{0, 0}, {40, 40}}},
-        {"6.1", {{-400, 0}, {0, -400}}, {{0, 20}, {40, 40}}},
+        {"8.1", {{0, -400}}, {{280, 0}, {40, 40}}},           {"8.1", {{0, 400}}, {{280, 528}, {40, 40}}},
+        {"8.1", {{-400, 0}, {0, 400}}, {{0, 528}, {40, 40}}}, {"8.1", {{200, 0}}, {{280, 264}, {40, 40}}},
+        {"7.0", {{-400, 0}, {0, -400}}, {{0, 0}, {40, 40}}},  {"6.1", {{-400, 0}, {0, -400}}, {{0, 20}, {40, 40}}},
         {"6.1", {{0, -200}}, {{280, 64}, {40, 40}}},
     };
     for (const auto& c : cases) {
@@ -210,7 +212,7 @@ TEST(DebugPanel, SegmentsSwitchPagesAndTheShownSegmentKeepsItsPage) {
         const char* page;
         bool samePage;
     } steps[] = {
-        {0, "XLLogView", true}, {1, "XLFileView", false}, {1, "XLFileView", true},
+        {0, "XLLogView", true},           {1, "XLFileView", false}, {1, "XLFileView", true},
         {2, "XLServerRouterView", false}, {0, "XLLogView", false},
     };
     for (const auto& s : steps) {
@@ -220,7 +222,8 @@ TEST(DebugPanel, SegmentsSwitchPagesAndTheShownSegmentKeepsItsPage) {
         const CGRect segment = control->frame();
         const double w = segment.size.width / 3;
         touch::tap(panel->convertPointToView(
-            CGPointMake(segment.origin.x + w * (static_cast<double>(s.segment) + 0.5), CGRectGetMidY(segment)), nullptr));
+            CGPointMake(segment.origin.x + w * (static_cast<double>(s.segment) + 0.5), CGRectGetMidY(segment)),
+            nullptr));
         EXPECT_EQ(control->selectedSegmentIndex(), s.segment);
         EXPECT_EQ(panel->currentView->className(), s.page);
         EXPECT_EQ(panel->currentView == before, s.samePage);
