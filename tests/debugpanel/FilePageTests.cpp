@@ -76,7 +76,8 @@ struct FilePage {
     void choose(XLTableViewController& screen, const std::string& name) {
         const int64_t row = rowNamed(screen, name);
         ASSERT_GE(row, 0) << name;
-        screen.tableViewDidSelectRowAtIndexPath(screen.tableView().get(), NSIndexPath::indexPathForRowInSection(row, 0));
+        screen.tableViewDidSelectRowAtIndexPath(screen.tableView().get(),
+                                                NSIndexPath::indexPathForRowInSection(row, 0));
         debugpanel::advance(1);
     }
 };
@@ -87,9 +88,15 @@ TEST(DebugFiles, SizeTextsAreThousandBased) {
         uint64_t bytes;
         const char* text;
     } cases[] = {
-        {0, "0.0B"},           {999, "999.0B"},           {1000, "1.0KB"},
-        {1500, "1.5KB"},       {999999, "1000.0KB"},      {1000000, "1.0MB"},
-        {2500000000, "2.5GB"}, {1000000000000, "1000.0GB"}, {UINT64_MAX, "18446744073.7GB"},
+        {0, "0.0B"},
+        {999, "999.0B"},
+        {1000, "1.0KB"},
+        {1500, "1.5KB"},
+        {999999, "1000.0KB"},
+        {1000000, "1.0MB"},
+        {2500000000, "2.5GB"},
+        {1000000000000, "1000.0GB"},
+        {UINT64_MAX, "18446744073.7GB"},
     };
     for (const auto& c : cases) EXPECT_EQ(XLTableViewController::formattedFileSize(c.bytes), c.text) << c.bytes;
 }
@@ -126,9 +133,9 @@ TEST(DebugFiles, TheRootListsTheSandboxWithSizes) {
     ASSERT_TRUE(documents);
     ASSERT_NE(documents, root);
     EXPECT_EQ(documents->title(), "Documents");
-    EXPECT_EQ(FilePage::rows(*documents), (std::vector<std::string>{"etc-link 0.0B", "hostname-link 0.0B",
-                                                                    "notes.txt 1.5KB", "photo.png 8.0B",
-                                                                    "photos 2.5KB"}));
+    EXPECT_EQ(FilePage::rows(*documents),
+              (std::vector<std::string>{"etc-link 0.0B", "hostname-link 0.0B", "notes.txt 1.5KB", "photo.png 8.0B",
+                                        "photos 2.5KB"}));
     auto cell = documents->tableViewCellForRowAtIndexPath(documents->tableView().get(),
                                                           NSIndexPath::indexPathForRowInSection(0, 0));
     EXPECT_EQ(cell->reuseIdentifier(), "cellIdentifer");

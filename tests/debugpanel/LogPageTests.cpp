@@ -9,8 +9,8 @@
 #include "Yovenaiphone/shell/debug/XLSystemInfoView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/debugpanel/DebugPanelTestSupport.h"
 
