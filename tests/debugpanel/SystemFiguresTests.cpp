@@ -2,7 +2,6 @@
 // CPU share of two samples from a prepared tree, the strip's layout and refresh, a failed
 // sample; and the view walk.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -74,7 +73,7 @@ public:
 
 // The seven label texts of a strip, in subview order.
 std::vector<std::string> labelTexts(const XLSystemInfoView& strip) {
-    return {strip.cpuLabel->text(),        strip.usedSizeLabel->text(),   strip.freeeSizeLabel->text(),
+    return {strip.cpuLabel->text(),        strip.usedSizeLabel->text(),     strip.freeeSizeLabel->text(),
             strip.activeSizeLabel->text(), strip.inActiveSizeLabel->text(), strip.wireddSizeLabel->text(),
             strip.totalSizeLabel->text()};
 }
