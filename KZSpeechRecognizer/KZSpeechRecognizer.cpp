@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "KZSpeechRecognizer/KZRecognizeHttpRequest.h"

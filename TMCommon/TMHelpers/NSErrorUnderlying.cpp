@@ -1,5 +1,7 @@
 #include "TMCommon/TMHelpers/NSErrorUnderlying.h"
 
+#include <nlohmann/json.hpp>
+
 NSError errorWithLocalizedDescription(const std::string& description) {
     return errorWithUnderlyingErrorAndLocalizedDescriptionAndLocalizedFailureReason(nullptr, description, std::nullopt);
 }
@@ -42,9 +44,9 @@ std::optional<NSError> errorFromUserInfoValue(const nlohmann::json& value) {
 }
 
 std::optional<NSError> underlyingError(const NSError& error) {
-    if (!error.userInfo.is_object()) return std::nullopt;
-    auto it = error.userInfo.find(NSUnderlyingErrorKey);
-    if (it == error.userInfo.end()) return std::nullopt;
+    if (!error.userInfo->is_object()) return std::nullopt;
+    auto it = error.userInfo->find(NSUnderlyingErrorKey);
+    if (it == error.userInfo->end()) return std::nullopt;
     return errorFromUserInfoValue(*it);
 }
 
@@ -68,7 +70,7 @@ std::string textOf(const nlohmann::json* value, const char* key) {
 
 // Walks the chain in place (no copies of the nested user information), outermost first.
 std::string describeChain(const NSError& error, bool reasons) {
-    std::string out = reasons ? textOf(&error.userInfo, NSLocalizedFailureReasonErrorKey) : error.localizedDescription;
+    std::string out = reasons ? textOf(&*error.userInfo, NSLocalizedFailureReasonErrorKey) : error.localizedDescription;
     for (const nlohmann::json* next = underlyingValue(error.userInfo); next;) {
         const nlohmann::json* info = userInfoOf(*next);
         out += " :";

@@ -1,7 +1,7 @@
 #pragma once
 // Error chaining: errors of the in-house library that carry an underlying error, and texts that
 // describe a whole chain, outermost first ("A :B :C").
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 

@@ -3,11 +3,11 @@
 std::string declarationSelectorName(const TMDeclaration& declaration) {
     switch (declaration.kind) {
         case TMDeclarationKind::Single:
-            return "tm_class_name_of_" + declaration.propertyName;
+            return std::string("tm_class_name_of_").append(declaration.propertyName);
         case TMDeclarationKind::List:
-            return "tm_class_name_for_list_of_" + declaration.propertyName;
+            return std::string("tm_class_name_for_list_of_").append(declaration.propertyName);
         case TMDeclarationKind::Enumeration:
-            return "tm_class_name_for_enum_" + declaration.propertyName;
+            return std::string("tm_class_name_for_enum_").append(declaration.propertyName);
     }
     return {};
 }
@@ -16,7 +16,7 @@ std::optional<std::string> performSelectorSafe(const TMSerializable& receiver, s
     const auto& decls = receiver.tmClassInfo().declarations();
     // A later declaration of the same name replaces an earlier one, as redefining a method would.
     for (auto it = decls.rbegin(); it != decls.rend(); ++it)
-        if (declarationSelectorName(*it) == selector) return it->typeText;
+        if (declarationSelectorName(*it) == selector) return std::string(it->typeText);
     return std::nullopt;
 }
 

@@ -3,10 +3,24 @@
 #include <map>
 #include <mutex>
 
-const std::vector<TMDeclaration>& TMClassInfo::declarations() const {
-    std::call_once(once_, [this] { decls_ = makeDeclarations ? makeDeclarations() : std::vector<TMDeclaration>{}; });
-    return decls_;
-}
+static_assert(std::is_trivially_copyable_v<TMDeclaration>, "declaration rows are plain data");
+
+namespace tmdetail {
+// The explicit template arguments select the templates, not these overloads.
+#define TM_COMMON_MEMBER_TYPE(M)                                       \
+    void assign(M& member, const TMValue& v) { assign<M>(member, v); } \
+    TMValue read(const M& member) { return read<M>(member); }
+TM_COMMON_MEMBER_TYPE(std::string)
+TM_COMMON_MEMBER_TYPE(std::optional<std::string>)
+TM_COMMON_MEMBER_TYPE(NSDate)
+TM_COMMON_MEMBER_TYPE(std::optional<NSDate>)
+TM_COMMON_MEMBER_TYPE(bool)
+TM_COMMON_MEMBER_TYPE(int32_t)
+TM_COMMON_MEMBER_TYPE(int64_t)
+TM_COMMON_MEMBER_TYPE(uint64_t)
+TM_COMMON_MEMBER_TYPE(double)
+#undef TM_COMMON_MEMBER_TYPE
+}  // namespace tmdetail
 
 namespace TMClassRegistry {
 namespace {

@@ -23,12 +23,14 @@
 // Member types: text std::optional<std::string> (absent differs from empty), dates
 // std::optional<NSDate>, nested objects std::shared_ptr<Model>, numbers and booleans plain,
 // lists std::vector<element>. The accessors convert between those and TMValue.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -49,53 +51,56 @@ public:
     virtual const TMClassInfo& tmClassInfo() const = 0;
 };
 
-// How a declaration's property is read and written. Absent functions mean the class has no
-// such accessor (the reader then warns "No setter found.").
+// How a declaration's property is read and written: plain functions, one set per member, made
+// by the TM_ macros. Absent (null) functions mean the class has no such accessor (the reader
+// then warns "No setter found.").
 struct TMPropertyAccessor {
-    std::function<void(TMSerializable&, const TMValue&)> set;     // single value
-    std::function<TMValue(const TMSerializable&)> get;            // single value (monostate when absent)
-    std::function<void(TMSerializable&, const TMValue&)> append;  // list: one entry at the end
-    std::function<size_t(const TMSerializable&)> count;           // list
-    std::function<TMValue(const TMSerializable&, size_t)> at;     // list
-    bool hasListStorage = false;                                  // the member is a list
+    void (*set)(TMSerializable&, const TMValue&) = nullptr;     // single value
+    TMValue (*get)(const TMSerializable&) = nullptr;            // single value (monostate when absent)
+    void (*append)(TMSerializable&, const TMValue&) = nullptr;  // list: one entry at the end
+    size_t (*count)(const TMSerializable&) = nullptr;           // list
+    TMValue (*at)(const TMSerializable&, size_t) = nullptr;     // list
+    bool hasListStorage = false;                                // the member is a list
 };
 
 enum class TMDeclarationKind { Single, List, Enumeration };
 
+// One row of a class's declaration table. Rows are plain constant data (texts are views of
+// string literals, accessors plain function pointers), so a table is built at compile time.
+// The texts are string views rather than C strings so that `==` compares them by content.
 struct TMDeclaration {
-    std::string propertyName;
+    std::string_view propertyName;
     TMDeclarationKind kind = TMDeclarationKind::Single;
-    std::string typeText;  // as declared; "NSInteger" for enumerations
+    std::string_view typeText;  // as declared; "NSInteger" for enumerations
     TMPropertyAccessor accessor;
 
-    template <class C, class M>
-    static TMDeclaration single(std::string name, std::string typeText, M C::*member);
-    template <class C, class M>
-    static TMDeclaration list(std::string name, std::string typeText, M C::*member);
-    template <class C, class M>
-    static TMDeclaration enumeration(std::string name, M C::*member);
+    // `Member` is a pointer to a data member of the model class (&Class::member).
+    template <auto Member>
+    static constexpr TMDeclaration single(std::string_view name, std::string_view typeText);
+    template <auto Member>
+    static constexpr TMDeclaration list(std::string_view name, std::string_view typeText);
+    template <auto Member>
+    static constexpr TMDeclaration enumeration(std::string_view name);
     // A declaration that names no member of the class (kept only to show it is ignored).
-    static TMDeclaration withoutProperty(std::string name, TMDeclarationKind kind, std::string typeText) {
-        return TMDeclaration{std::move(name), kind, std::move(typeText), {}};
+    static constexpr TMDeclaration withoutProperty(std::string_view name, TMDeclarationKind kind,
+                                                   std::string_view typeText) {
+        return TMDeclaration{name, kind, typeText, {}};
     }
 };
 
 // A model class as the registry knows it: its name, how to make one, and its declarations.
 struct TMClassInfo {
     std::string name;
-    std::function<std::shared_ptr<TMSerializable>()> create;
-    std::function<std::vector<TMDeclaration>()> makeDeclarations;
+    std::shared_ptr<TMSerializable> (*create)() = nullptr;
 
-    TMClassInfo(std::string n, std::function<std::shared_ptr<TMSerializable>()> c,
-                std::function<std::vector<TMDeclaration>()> d)
-        : name(std::move(n)), create(std::move(c)), makeDeclarations(std::move(d)) {}
+    // `rows` must outlive the class information (the macros pass a static constant table).
+    TMClassInfo(std::string n, std::shared_ptr<TMSerializable> (*c)(), std::span<const TMDeclaration> rows)
+        : name(std::move(n)), create(c), rows_(rows) {}
 
-    // The declarations, made once.
-    const std::vector<TMDeclaration>& declarations() const;
+    std::span<const TMDeclaration> declarations() const { return rows_; }
 
 private:
-    mutable std::once_flag once_;
-    mutable std::vector<TMDeclaration> decls_;
+    std::span<const TMDeclaration> rows_;
 };
 
 // The stand-in for finding a class by its name: model classes are entered from explicit
@@ -111,18 +116,18 @@ public:                                    \
     static const TMClassInfo& classInfo(); \
     const TMClassInfo& tmClassInfo() const override { return C::classInfo(); }
 
-#define TM_PROPERTIES(C, ...)                                                                 \
-    const TMClassInfo& C::classInfo() {                                                       \
-        using Self = C;                                                                       \
-        static const TMClassInfo info(                                                        \
-            #C, []() -> std::shared_ptr<TMSerializable> { return std::make_shared<Self>(); }, \
-            []() { return std::vector<TMDeclaration>{__VA_ARGS__}; });                        \
-        return info;                                                                          \
+// The table is a static constant array of rows; the class information is made on first use.
+#define TM_PROPERTIES(C, ...)                                                                                          \
+    const TMClassInfo& C::classInfo() {                                                                                \
+        using Self = C;                                                                                                \
+        static constexpr auto kDeclarations = tmdetail::declarationTable(__VA_ARGS__);                                 \
+        static const TMClassInfo info(#C, &tmdetail::makeObject<Self>, std::span<const TMDeclaration>(kDeclarations)); \
+        return info;                                                                                                   \
     }
 
-#define TM_OF(prop, typeText) TMDeclaration::single(#prop, typeText, &Self::prop)
-#define TM_LIST_OF(prop, typeText) TMDeclaration::list(#prop, typeText, &Self::prop)
-#define TM_ENUM(prop) TMDeclaration::enumeration(#prop, &Self::prop)
+#define TM_OF(prop, typeText) TMDeclaration::single<&Self::prop>(#prop, typeText)
+#define TM_LIST_OF(prop, typeText) TMDeclaration::list<&Self::prop>(#prop, typeText)
+#define TM_ENUM(prop) TMDeclaration::enumeration<&Self::prop>(#prop)
 
 // ---- conversions between members and TMValue -------------------------------------------------
 
@@ -145,6 +150,22 @@ template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {
     using type = T;
 };
+
+// The conversions of the common member types are compiled once (TMSerializable.cpp) instead of
+// in every model source; overload resolution picks them before the templates below.
+#define TM_COMMON_MEMBER_TYPE(M)              \
+    void assign(M& member, const TMValue& v); \
+    TMValue read(const M& member);
+TM_COMMON_MEMBER_TYPE(std::string)
+TM_COMMON_MEMBER_TYPE(std::optional<std::string>)
+TM_COMMON_MEMBER_TYPE(NSDate)
+TM_COMMON_MEMBER_TYPE(std::optional<NSDate>)
+TM_COMMON_MEMBER_TYPE(bool)
+TM_COMMON_MEMBER_TYPE(int32_t)
+TM_COMMON_MEMBER_TYPE(int64_t)
+TM_COMMON_MEMBER_TYPE(uint64_t)
+TM_COMMON_MEMBER_TYPE(double)
+#undef TM_COMMON_MEMBER_TYPE
 
 // Assigns a value to a member of type M; values of a kind M cannot hold are ignored.
 template <class M>
@@ -212,45 +233,82 @@ TMValue read(const M& member) {
         return std::monostate{};
     }
 }
+
+// The class and the member type of a pointer to a data member.
+template <class C, class M>
+C memberClass(M C::*);
+template <class C, class M>
+M memberType(M C::*);
+template <auto Member>
+using ClassOf = decltype(memberClass(Member));
+template <auto Member>
+using MemberOf = decltype(memberType(Member));
+
+// The accessors of one member, as plain functions.
+template <auto Member>
+void setMember(TMSerializable& o, const TMValue& v) {
+    assign(static_cast<ClassOf<Member>&>(o).*Member, v);
+}
+template <auto Member>
+TMValue getMember(const TMSerializable& o) {
+    return read(static_cast<const ClassOf<Member>&>(o).*Member);
+}
+template <auto Member>
+void appendToMember(TMSerializable& o, const TMValue& v) {
+    typename is_vector<MemberOf<Member>>::type e{};
+    assign(e, v);
+    (static_cast<ClassOf<Member>&>(o).*Member).push_back(std::move(e));
+}
+template <auto Member>
+size_t countOfMember(const TMSerializable& o) {
+    return (static_cast<const ClassOf<Member>&>(o).*Member).size();
+}
+template <auto Member>
+TMValue memberAt(const TMSerializable& o, size_t i) {
+    const auto& list = static_cast<const ClassOf<Member>&>(o).*Member;
+    return i < list.size() ? read(list[i]) : TMValue{};
+}
+
+template <class C>
+std::shared_ptr<TMSerializable> makeObject() {
+    return std::make_shared<C>();
+}
+
+template <class... Rows>
+constexpr std::array<TMDeclaration, sizeof...(Rows)> declarationTable(Rows... rows) {
+    return {rows...};
+}
 }  // namespace tmdetail
 
-template <class C, class M>
-TMDeclaration TMDeclaration::single(std::string name, std::string typeText, M C::*member) {
-    TMPropertyAccessor a;
-    a.set = [member](TMSerializable& o, const TMValue& v) { tmdetail::assign(static_cast<C&>(o).*member, v); };
-    a.get = [member](const TMSerializable& o) { return tmdetail::read(static_cast<const C&>(o).*member); };
-    if constexpr (tmdetail::is_vector<M>::value) {
-        // A single-value declaration over a list member: the reader and writer treat the
-        // member as the declaration says (one value); nothing can be stored.
-        a.set = nullptr;
-        a.get = nullptr;
-    }
-    return TMDeclaration{std::move(name), TMDeclarationKind::Single, std::move(typeText), std::move(a)};
+template <auto Member>
+constexpr TMDeclaration TMDeclaration::single(std::string_view name, std::string_view typeText) {
+    // A single-value declaration over a list member: the reader and writer treat the member as
+    // the declaration says (one value); nothing can be stored.
+    if constexpr (tmdetail::is_vector<tmdetail::MemberOf<Member>>::value)
+        return TMDeclaration{name, TMDeclarationKind::Single, typeText, {}};
+    else
+        return TMDeclaration{
+            name,
+            TMDeclarationKind::Single,
+            typeText,
+            {&tmdetail::setMember<Member>, &tmdetail::getMember<Member>, nullptr, nullptr, nullptr, false}};
 }
 
-template <class C, class M>
-TMDeclaration TMDeclaration::list(std::string name, std::string typeText, M C::*member) {
-    TMPropertyAccessor a;
-    if constexpr (tmdetail::is_vector<M>::value) {
-        using E = typename tmdetail::is_vector<M>::type;
-        a.hasListStorage = true;
-        a.append = [member](TMSerializable& o, const TMValue& v) {
-            E e{};
-            tmdetail::assign(e, v);
-            (static_cast<C&>(o).*member).push_back(std::move(e));
-        };
-        a.count = [member](const TMSerializable& o) { return (static_cast<const C&>(o).*member).size(); };
-        a.at = [member](const TMSerializable& o, size_t i) {
-            const auto& list = static_cast<const C&>(o).*member;
-            return i < list.size() ? tmdetail::read(list[i]) : TMValue{};
-        };
-    }
-    return TMDeclaration{std::move(name), TMDeclarationKind::List, std::move(typeText), std::move(a)};
+template <auto Member>
+constexpr TMDeclaration TMDeclaration::list(std::string_view name, std::string_view typeText) {
+    if constexpr (tmdetail::is_vector<tmdetail::MemberOf<Member>>::value)
+        return TMDeclaration{name,
+                             TMDeclarationKind::List,
+                             typeText,
+                             {nullptr, nullptr, &tmdetail::appendToMember<Member>, &tmdetail::countOfMember<Member>,
+                              &tmdetail::memberAt<Member>, true}};
+    else
+        return TMDeclaration{name, TMDeclarationKind::List, typeText, {}};
 }
 
-template <class C, class M>
-TMDeclaration TMDeclaration::enumeration(std::string name, M C::*member) {
-    TMDeclaration d = single<C, M>(std::move(name), "NSInteger", member);
+template <auto Member>
+constexpr TMDeclaration TMDeclaration::enumeration(std::string_view name) {
+    TMDeclaration d = single<Member>(name, "NSInteger");
     d.kind = TMDeclarationKind::Enumeration;
     return d;
 }

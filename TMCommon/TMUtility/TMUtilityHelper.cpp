@@ -1,5 +1,7 @@
 #include "TMCommon/TMUtility/TMUtilityHelper.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"

@@ -1,5 +1,8 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 
+#include "platform/clients/QQLoginClient.h"
+#include "platform/foundation/Bundle.h"
+
 std::shared_ptr<YVLoginManager> YVLoginManager::sharedLoginManager() {
     static auto instance = std::make_shared<YVLoginManager>();  // thread-safe static initialisation
     return instance;
@@ -15,6 +18,12 @@ void YVLoginManager::setDeviceToken(const std::optional<std::string>& token) {
     deviceToken_ = token;
 }
 
+std::optional<std::string> YVLoginManager::getLastUserAccount() const {
+    return yv::QQLoginClient(yv::BundleInfo::main().shortVersion).lastAccount();
+}
+
+void YVLoginManager::updateUserData(std::shared_ptr<YVUserObject> user) { userObject = std::move(user); }
+
 void YVLoginManager::resetForTesting() {
     std::lock_guard lk(mu_);
     uin.reset();
@@ -25,4 +34,9 @@ void YVLoginManager::resetForTesting() {
     msgCount.reset();
     bOnPublicInfoPage = false;
     deviceToken_.reset();
+    deviceUUID.reset();
+    systemVersion.reset();
+    iPhoneName.reset();
+    iPhoneModel.reset();
+    localizeModel.reset();
 }

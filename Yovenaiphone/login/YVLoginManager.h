@@ -27,6 +27,18 @@ public:
     std::optional<std::string> deviceToken() const;
     void setDeviceToken(const std::optional<std::string>& token);
 
+    // The device's description, filled by the statistics launch work when empty.
+    std::optional<std::string> deviceUUID;
+    std::optional<std::string> systemVersion;
+    std::optional<std::string> iPhoneName;
+    std::optional<std::string> iPhoneModel;
+    std::optional<std::string> localizeModel;
+
+    // The account number of the last QQ account the QQ login client knows, or nothing.
+    std::optional<std::string> getLastUserAccount() const;
+    // Makes the record the signed-in user's record.
+    void updateUserData(std::shared_ptr<YVUserObject> user);
+
     // Forgets everything (tests).
     void resetForTesting();
 

@@ -19,7 +19,7 @@
 #include "Yovenaiphone/shell/PTRRefreshTableDelegate.h"
 #include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
 #include "Yovenaiphone/shell/PTRRefreshTableHeaderView.h"
-#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 

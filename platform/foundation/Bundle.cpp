@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 yv::BundleInfo& yv::BundleInfo::main() {
     static yv::BundleInfo info;

@@ -1,6 +1,6 @@
 #pragma once
 // Bundle information and resources, and the device profile the screens read.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace yv {

@@ -1,18 +1,22 @@
 #pragma once
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
-// An error as a value: domain, code, description and extra information.
+#include "platform/foundation/JSONHolder.h"
+
+// An error as a value: domain, code, description and extra information. The user info is a
+// JSON object (an empty one unless given); read it through the holder's `*`, `->` or `[key]`.
 struct NSError {
     std::string domain;
     int64_t code = 0;
     std::string localizedDescription;
-    nlohmann::json userInfo = nlohmann::json::object();
+    yv::JSONHolder userInfo = yv::JSONHolder::object();
 
     NSError() = default;
-    NSError(std::string d, int64_t c, std::string desc = {}, nlohmann::json info = nlohmann::json::object())
-        : domain(std::move(d)), code(c), localizedDescription(std::move(desc)), userInfo(std::move(info)) {}
+    NSError(std::string d, int64_t c, std::string desc = {})
+        : domain(std::move(d)), code(c), localizedDescription(std::move(desc)) {}
+    NSError(std::string d, int64_t c, std::string desc, const nlohmann::json& info)
+        : domain(std::move(d)), code(c), localizedDescription(std::move(desc)), userInfo(info) {}
 
     bool operator==(const NSError& o) const {
         return domain == o.domain && code == o.code && localizedDescription == o.localizedDescription &&

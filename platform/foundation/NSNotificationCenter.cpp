@@ -39,6 +39,10 @@ void NSNotificationCenter::removeObserver(const NSObject* observer, const std::s
     });
 }
 
+void NSNotificationCenter::postNotificationName(const std::string& name, const std::shared_ptr<NSObject>& object) {
+    postNotification(NSNotification{name, object, nullptr});
+}
+
 void NSNotificationCenter::postNotificationName(const std::string& name, const std::shared_ptr<NSObject>& object,
                                                 const nlohmann::json& userInfo) {
     postNotification(NSNotification{name, object, userInfo});

@@ -5,16 +5,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/JSONHolder.h"
 #include "platform/foundation/NSObject.h"
 
 struct NSNotification {
     std::string name;
     std::shared_ptr<NSObject> object;
-    nlohmann::json userInfo;
+    yv::JSONHolder userInfo;  // null unless the poster gave one
 };
 
 class NSNotificationCenter {
@@ -31,8 +32,9 @@ public:
     void removeObserver(const NSObject* observer);
     void removeObserver(const NSObject* observer, const std::string& name, const NSObject* object = nullptr);
 
-    void postNotificationName(const std::string& name, const std::shared_ptr<NSObject>& object = nullptr,
-                              const nlohmann::json& userInfo = nullptr);
+    void postNotificationName(const std::string& name, const std::shared_ptr<NSObject>& object = nullptr);
+    void postNotificationName(const std::string& name, const std::shared_ptr<NSObject>& object,
+                              const nlohmann::json& userInfo);
     void postNotification(const NSNotification& note);
 
     size_t observerCount() const;

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Text.h"
 
@@ -64,7 +65,7 @@ std::shared_ptr<NSRegularExpression> NSRegularExpression::regularExpressionWithP
         if (error)
             *error = NSError(NSCocoaErrorDomain, NSFormattingError,
                              "The value \xE2\x80\x9C" + pattern + "\xE2\x80\x9D is invalid.",
-                             {{"NSInvalidValue", pattern}, {"reason", u_errorName(status)}});
+                             nlohmann::json{{"NSInvalidValue", pattern}, {"reason", u_errorName(status)}});
         return nullptr;
     }
     return std::make_shared<NSRegularExpression>(pattern, options, std::move(impl));

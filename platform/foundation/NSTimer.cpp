@@ -4,7 +4,7 @@
 
 #include "platform/foundation/WeakBind.h"
 
-NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json userInfo)
+NSTimer::NSTimer(double interval, bool repeats, Block block, yv::JSONHolder userInfo)
     : interval_(interval > 0.0001 ? interval : 0.0001),
       repeats_(repeats),
       block_(std::move(block)),
@@ -12,14 +12,24 @@ NSTimer::NSTimer(double interval, bool repeats, Block block, nlohmann::json user
 
 NSTimer::~NSTimer() = default;
 
+std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(double interval, bool repeats, Block block) {
+    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), nullptr));
+}
+
 std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(double interval, bool repeats, Block block,
-                                                        nlohmann::json userInfo) {
-    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), std::move(userInfo)));
+                                                        const nlohmann::json& userInfo) {
+    return std::shared_ptr<NSTimer>(new NSTimer(interval, repeats, std::move(block), userInfo));
+}
+
+std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block) {
+    auto t = timerWithTimeInterval(interval, repeats, std::move(block));
+    t->addToRunLoop();
+    return t;
 }
 
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, bool repeats, Block block,
-                                                                 nlohmann::json userInfo) {
-    auto t = timerWithTimeInterval(interval, repeats, std::move(block), std::move(userInfo));
+                                                                 const nlohmann::json& userInfo) {
+    auto t = timerWithTimeInterval(interval, repeats, std::move(block), userInfo);
     t->addToRunLoop();
     return t;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
@@ -71,8 +72,8 @@ void NSUserDefaults::loadLocked() const {
 
 std::optional<json> NSUserDefaults::lookupLocked(const std::string& key) const {
     loadLocked();
-    if (auto it = values_.find(key); it != values_.end()) return *it;
-    if (auto it = registered_.find(key); it != registered_.end()) return *it;
+    if (auto it = values_->find(key); it != values_->end()) return *it;
+    if (auto it = registered_->find(key); it != registered_->end()) return *it;
     return std::nullopt;
 }
 
@@ -154,7 +155,7 @@ void NSUserDefaults::setObject(const json& value, const std::string& key) {
     std::lock_guard lk(mu_);
     loadLocked();
     if (value.is_null())
-        values_.erase(key);
+        values_->erase(key);
     else
         values_[key] = value;
     dirty_ = true;
@@ -183,7 +184,7 @@ bool NSUserDefaults::synchronize() {
         std::lock_guard lk(mu_);
         loadLocked();
         if (!dirty_) return true;
-        text = values_.dump(1);
+        text = values_->dump(1);
         dirty_ = false;
     }
     return yv::Files::writeAtomically(path_, text, 0600);

@@ -7,11 +7,12 @@
 // once on standard error and read as empty.
 #include <cstdint>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/JSONHolder.h"
 #include "platform/foundation/NSDate.h"
 
 class NSUserDefaults {
@@ -58,8 +59,8 @@ private:
     std::string path_;
     mutable std::mutex mu_;
     mutable bool loaded_ = false;
-    mutable nlohmann::json values_ = nlohmann::json::object();
-    nlohmann::json registered_ = nlohmann::json::object();
+    mutable yv::JSONHolder values_ = yv::JSONHolder::object();
+    yv::JSONHolder registered_ = yv::JSONHolder::object();
     mutable int damagedReports_ = 0;
     bool dirty_ = false;
 };

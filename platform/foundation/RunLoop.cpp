@@ -1,7 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <csignal>
-#include <list>
 
 yv::RunLoop& yv::RunLoop::main() {
     static yv::RunLoop* loop = new yv::RunLoop();  // lives for the whole process

@@ -62,11 +62,6 @@ public:
 
 private:
     RunLoop();
-    struct Delayed {
-        double due;
-        TaskId id;
-        Task task;
-    };
     mutable std::mutex mu_;
     std::condition_variable cv_;
     std::deque<Task> queue_;

@@ -1,5 +1,7 @@
 #include "platform/net/NSURLRequest.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/net/NSURLError.h"
 
 std::string NSHTTPURLResponse::localizedStringForStatusCode(int64_t code) {

@@ -171,7 +171,7 @@ void UIActionSheet::buttonTapped(UIButton* sender) {
     dismissWithClickedButtonIndex(index, true);
 }
 
-void UIActionSheet::dimmingTapped() {
+void UIActionSheet::dimmingTapped(yv::Badge<UIAlertDimmingView>) {
     if (!visible_ || cancelButtonIndex_ < 0 || cancelButtonIndex_ >= numberOfButtons()) return;
     auto keep = self<UIActionSheet>();
     if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(this, cancelButtonIndex_);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIView.h"
 
 class UIActionSheet;
@@ -19,6 +20,7 @@ class UILabel;
 class UITabBar;
 class UIToolbar;
 class UIBarButtonItem;
+class UIAlertDimmingView;
 
 enum class UIActionSheetStyle { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
 
@@ -76,11 +78,11 @@ public:
 
     void appendDumpAttributes(std::string& line) const override;
 
-    // Internal.
-    void buttonTapped(UIButton* sender);
-    void dimmingTapped();
+    // A tap on the dimmed screen around the sheet.
+    void dimmingTapped(yv::Badge<UIAlertDimmingView>);
 
 private:
+    void buttonTapped(UIButton* sender);
     void present();
     void layoutSheet();
 

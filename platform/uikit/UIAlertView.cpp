@@ -21,7 +21,7 @@ public:
     void tapped() {
         auto boxes = uikit_internal::presentedOverlays();
         if (boxes.empty()) return;
-        if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(boxes.back())) sheet->dimmingTapped();
+        if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(boxes.back())) sheet->dimmingTapped({});
     }
 };
 

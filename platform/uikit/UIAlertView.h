@@ -71,10 +71,8 @@ public:
     void drawRect(const CGRect& rect) override;
     void appendDumpAttributes(std::string& line) const override;
 
-    // Internal: the buttons' action.
-    void buttonTapped(UIButton* sender);
-
 private:
+    void buttonTapped(UIButton* sender);  // the buttons' action
     void layoutAlert();
 
     std::string title_, message_;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -62,18 +63,18 @@ std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
     return out;
 }
 
-void UIApplication::windowBecameVisible(UIWindow* window) {
+void UIApplication::windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window) {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
-void UIApplication::windowHidden(UIWindow* window) { std::erase(windows_, window); }
+void UIApplication::windowHidden(yv::Badge<UIWindow>, UIWindow* window) { std::erase(windows_, window); }
 
-void UIApplication::windowGone(UIWindow* window) {
+void UIApplication::windowGone(yv::Badge<UIWindow>, UIWindow* window) {
     std::erase(windows_, window);
     if (keyWindow_ == window) keyWindow_ = nullptr;
 }
 
-void UIApplication::windowBecameKey(UIWindow* window) {
+void UIApplication::windowBecameKey(yv::Badge<UIWindow>, UIWindow* window) {
     if (keyWindow_ == window) return;
     UIWindow* old = keyWindow_;
     keyWindow_ = window;
@@ -175,6 +176,8 @@ namespace {
 void post(const std::string& name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 }  // namespace
 
+bool UIApplication::simulateLaunch() { return simulateLaunch(nullptr); }
+
 bool UIApplication::simulateLaunch(const nlohmann::json& options) {
     auto keep = self<UIApplication>();
     state_ = UIApplicationState::Inactive;
@@ -254,6 +257,10 @@ void UIApplication::simulateRemoteNotification(const nlohmann::json& userInfo, b
         return;
     }
     if (auto d = delegate_) d->applicationDidReceiveRemoteNotification(this, userInfo);
+}
+
+bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication) {
+    return simulateOpenURL(url, sourceApplication, nullptr);
 }
 
 bool UIApplication::simulateOpenURL(const std::string& url, const std::string& sourceApplication,

@@ -15,27 +15,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UIResponder.h"
 
 class UIWindow;
 class UIEvent;
 class UIApplication;
-
-enum class UIApplicationState { Active = 0, Inactive, Background };
-enum class UIInterfaceOrientation {
-    Unknown = 0,
-    Portrait = 1,
-    PortraitUpsideDown = 2,
-    LandscapeLeft = 4,
-    LandscapeRight = 3
-};
-enum class UIStatusBarAnimation { None = 0, Fade, Slide };
 
 using UIRemoteNotificationType = uint32_t;
 inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeNone = 0;
@@ -188,10 +180,11 @@ public:
     bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
     // Life cycle, as the system drives it.
-    // didFinishLaunching with the options; when it answers true and the options carry a URL,
-    // the delegate's openURL with the URL's source application and annotation; then the
-    // application becomes active.
-    bool simulateLaunch(const nlohmann::json& options = nullptr);
+    // didFinishLaunching with the options (none, or the given ones); when it answers true and the
+    // options carry a URL, the delegate's openURL with the URL's source application and
+    // annotation; then the application becomes active.
+    bool simulateLaunch();
+    bool simulateLaunch(const nlohmann::json& options);
     void simulateResignActive();
     void simulateEnterBackground();  // resign active (when active), then enter background
     void simulateEnterForeground();  // will enter foreground, then become active
@@ -205,19 +198,20 @@ public:
     // Another application opens a URL of ours: from the background the application first
     // comes to the foreground, receives the URL while inactive and then becomes active. Answers
     // what the delegate answers (false without a delegate).
+    bool simulateOpenURL(const std::string& url, const std::string& sourceApplication);
     bool simulateOpenURL(const std::string& url, const std::string& sourceApplication,
-                         const nlohmann::json& annotation = nullptr);
+                         const nlohmann::json& annotation);
     // The launch options of a command line: "--open-url URL" opens the application with that
     // URL, "--source-application ID" names the application that opened it. Null when neither
     // is given.
     static nlohmann::json launchOptionsFromArguments(int argc, char** argv);
 
-    // Internal: windows register when they become visible.
-    void windowBecameVisible(UIWindow* window);
-    void windowHidden(UIWindow* window);
-    void windowBecameKey(UIWindow* window);
-    void windowGone(UIWindow* window);
-    UIWindow* keyWindowPointer() const { return keyWindow_; }
+    // Windows register when they become visible, hidden or key, and when they go.
+    void windowBecameVisible(yv::Badge<UIWindow>, UIWindow* window);
+    void windowHidden(yv::Badge<UIWindow>, UIWindow* window);
+    void windowBecameKey(yv::Badge<UIWindow>, UIWindow* window);
+    void windowGone(yv::Badge<UIWindow>, UIWindow* window);
+    UIWindow* keyWindowPointer(yv::Badge<UIWindow>) const { return keyWindow_; }
 
     // Back to a fresh application (tests): no delegate, no system, no windows, active, no badge,
     // no URLs, no registration, notifications allowed, status bar shown; also clears appearance

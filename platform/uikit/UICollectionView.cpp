@@ -220,13 +220,13 @@ UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollec
 }
 
 UICollectionView::~UICollectionView() {
-    if (layout_ && layout_->collectionView_ == this) layout_->collectionView_ = nullptr;
+    if (layout_ && layout_->collectionView() == this) layout_->setCollectionView({}, nullptr);
 }
 
 void UICollectionView::setCollectionViewLayout(std::shared_ptr<UICollectionViewLayout> layout, bool) {
-    if (layout_ && layout_->collectionView_ == this) layout_->collectionView_ = nullptr;
+    if (layout_ && layout_->collectionView() == this) layout_->setCollectionView({}, nullptr);
     layout_ = layout ? std::move(layout) : std::make_shared<UICollectionViewFlowLayout>();
-    layout_->collectionView_ = this;
+    layout_->setCollectionView({}, this);
     laidOutWidth_ = -1;
     setNeedsLayout();
 }
@@ -478,7 +478,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
     auto f = cellFactories_.find(id);
     if (f == cellFactories_.end()) return nullptr;
     auto c = f->second();
-    c->setReuseIdentifier(id);
+    c->setReuseIdentifier({}, id);
     return c;
 }
 
@@ -494,7 +494,7 @@ std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSuppl
     auto f = viewFactories_.find(kind + "\n" + id);
     if (f == viewFactories_.end()) return nullptr;
     auto v = f->second();
-    v->setReuseIdentifier(id);
+    v->setReuseIdentifier({}, id);
     return v;
 }
 

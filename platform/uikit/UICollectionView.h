@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UIScrollView.h"
 
@@ -42,8 +43,8 @@ public:
     explicit UICollectionReusableView(const CGRect& frame) : UIView(frame) {}
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     virtual void prepareForReuse() {}
-    // Internal: set by the collection view when it makes the view.
-    void setReuseIdentifier(const std::string& id) { reuseIdentifier_ = id; }
+    // Set by the collection view when it makes the view.
+    void setReuseIdentifier(yv::Badge<UICollectionView>, const std::string& id) { reuseIdentifier_ = id; }
 
 private:
     std::string reuseIdentifier_;
@@ -126,7 +127,10 @@ public:
     }
     void invalidateLayout();
 
-    // Internal: the collection view showing this layout.
+    // Set by the collection view showing this layout.
+    void setCollectionView(yv::Badge<UICollectionView>, UICollectionView* cv) { collectionView_ = cv; }
+
+private:
     UICollectionView* collectionView_ = nullptr;
 };
 

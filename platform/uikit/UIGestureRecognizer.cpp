@@ -264,7 +264,7 @@ void UIGestureRecognizer::resetIfFinished() {
     }
 }
 
-void UIGestureRecognizer::detachedFromView() {
+void UIGestureRecognizer::detachedFromView(yv::Badge<UIView>) {
     if (active(state_)) setState(UIGestureRecognizerState::Cancelled);
     pending_ = UIGestureRecognizerState::Possible;
     if (state_ != UIGestureRecognizerState::Possible) {

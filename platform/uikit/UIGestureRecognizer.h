@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/uikit/UIResponder.h"
@@ -86,16 +87,17 @@ public:
     void setState(UIGestureRecognizerState state);
     const UITouchSet& trackedTouches() const { return touches_; }
 
-    // Internal (delivery).
+    // Delivery (the view layer's event code in UIGestureRecognizer.cpp and UIView).
     virtual bool isEngaged() const { return !touches_.empty(); }
     virtual bool isSingleTap() const { return false; }
     UITouchSet touches_;
     CGPoint lastLocation_{};  // window coordinates
-    void detachedFromView();
     void resetIfFinished();
     bool hasPendingState() const { return pending_ != UIGestureRecognizerState::Possible; }
     bool requiresFailureOf(const UIGestureRecognizer* other) const;
     void resolvePending();
+    // The view drops the recogniser.
+    void detachedFromView(yv::Badge<UIView>);
 
 protected:
     CGPoint centroid() const;  // window coordinates of the tracked touches

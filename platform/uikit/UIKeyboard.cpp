@@ -1,5 +1,6 @@
 #include "platform/uikit/UIKeyboard.h"
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/foundation/NSNotificationCenter.h"

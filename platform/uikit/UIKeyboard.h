@@ -16,7 +16,7 @@
 // Typing (tests, and the window mode's keys) goes to the first responder through UIKeyInput,
 // so it takes the same path through the inputs' delegates as a user's keys.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/graphics/Geometry.h"

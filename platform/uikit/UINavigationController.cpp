@@ -104,7 +104,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     t->visible = visible;
     t->animated = animated;
     t->begin();
-    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility();
+    if (auto tbc = tabBarController()) tbc->updateTabBarVisibility({});
 
     CGRect bounds = container_->bounds();
     auto toView = to ? to->view() : nullptr;
@@ -121,7 +121,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     // Held by the navigation controller while the slide runs: no strong reference back to it.
     auto didShow = yv::weakBind(this, [to, animated](UINavigationController& nav) {
         if (auto d = nav.delegate()) d->navigationControllerDidShowViewControllerAnimated(&nav, to.get(), animated);
-        if (auto tbc = nav.tabBarController()) tbc->updateTabBarVisibility();
+        if (auto tbc = nav.tabBarController()) tbc->updateTabBarVisibility({});
     });
     auto finish = [t, fromView, toView, container, bounds, after, didShow] {
         if (fromView && fromView != toView && fromView->superviewPointer() == container.get()) {

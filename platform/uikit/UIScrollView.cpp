@@ -31,7 +31,7 @@ public:
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override {
         if (touches_.size() == touches.size())
             if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) {
-                sv->touchBegan();
+                sv->touchBegan({});
                 // The touch that stops a moving scroll view is not for the content.
                 if (sv->touchStoppedScrolling())
                     for (auto& t : touches) t->cancelledForView_ = true;
@@ -40,7 +40,7 @@ public:
     }
     void reset() override {
         UIPanGestureRecognizer::reset();
-        if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) sv->touchEndedWithoutDrag();
+        if (auto* sv = dynamic_cast<UIScrollView*>(viewPointer())) sv->touchEndedWithoutDrag({});
     }
 };
 
@@ -358,14 +358,14 @@ void UIScrollView::stopDeceleration() {
 
 // ---- touches ----
 
-void UIScrollView::touchBegan() {
+void UIScrollView::touchBegan(yv::Badge<UIScrollViewPanGestureRecognizer>) {
     touchStoppedScrolling_ = decelerating_ || animating_;
     stopDeceleration();
     stopScrollAnimation();
     tracking_ = true;
 }
 
-void UIScrollView::touchEndedWithoutDrag() {
+void UIScrollView::touchEndedWithoutDrag(yv::Badge<UIScrollViewPanGestureRecognizer>) {
     if (dragging_) return;
     tracking_ = false;
     if (decelerating_ || animating_ || zooming_) return;

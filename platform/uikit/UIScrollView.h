@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIView.h"
 
 class UIScrollView;
@@ -154,11 +155,10 @@ public:
     // Returns whether one scrolled.
     static bool simulateStatusBarTap();
 
-    // Internal (the recognisers and subclasses).
-    void handlePan(UIPanGestureRecognizer* pan);
-    void handlePinch(UIPinchGestureRecognizer* pinch);
-    void touchBegan();
-    void touchEndedWithoutDrag();
+    // The scroll view's own pan recogniser reports a touch coming down and touches ending
+    // without a drag.
+    void touchBegan(yv::Badge<UIScrollViewPanGestureRecognizer>);
+    void touchEndedWithoutDrag(yv::Badge<UIScrollViewPanGestureRecognizer>);
     // Whether the touch in progress (or the last one) stopped the view moving.
     bool touchStoppedScrolling() const { return touchStoppedScrolling_; }
 
@@ -178,6 +178,8 @@ protected:
     virtual void scrollingDidStop() {}
 
 private:
+    void handlePan(UIPanGestureRecognizer* pan);
+    void handlePinch(UIPinchGestureRecognizer* pinch);
     void installRecognizers();
     void applyOffset(CGPoint offset);
     CGPoint clampOffset(CGPoint offset) const;

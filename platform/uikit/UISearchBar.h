@@ -77,15 +77,13 @@ public:
     // Whether the bar's field is the first responder.
     bool isFirstResponder() const;
 
-    // Internal: the cancel button's action.
-    void cancelTapped(UIButton* sender);
-
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
     void drawRect(const CGRect& rect) override;
 
 private:
     friend class UISearchBarFieldAdapter;
+    void cancelTapped(UIButton* sender);  // the cancel button's action
     std::shared_ptr<UITextField> field_;
     std::shared_ptr<UIButton> cancelButton_;
     std::shared_ptr<UISearchBarFieldAdapter> adapter_;

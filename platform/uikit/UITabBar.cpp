@@ -203,8 +203,8 @@ void UITabBar::itemButtonTapped(UIControl* sender) {
     auto item = button->item();
     auto it = std::find(items_.begin(), items_.end(), item);
     if (it == items_.end()) return;
-    if (controller) {
-        controller->userSelectedIndex(static_cast<int64_t>(it - items_.begin()));
+    if (controller_) {
+        controller_->userSelectedIndex({}, static_cast<int64_t>(it - items_.begin()));
         return;
     }
     setSelectedItem(item);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIView.h"
@@ -115,10 +116,12 @@ public:
     void drawRect(const CGRect& rect) override;
     void barItemDidChange(UIBarItem* item) override;
 
-    // Internal: the tab bar controller that owns this bar.
-    UITabBarController* controller = nullptr;
+    // The tab bar controller that owns this bar (it alone sets and reads it).
+    void setController(yv::Badge<UITabBarController>, UITabBarController* c) { controller_ = c; }
+    UITabBarController* controller(yv::Badge<UITabBarController>) const { return controller_; }
 
 private:
+    UITabBarController* controller_ = nullptr;
     void rebuild();
     std::vector<std::shared_ptr<UITabBarItem>> items_;
     std::shared_ptr<UITabBarItem> selected_;

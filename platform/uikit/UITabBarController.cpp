@@ -9,11 +9,11 @@
 
 UITabBarController::UITabBarController() {
     tabBar_ = std::make_shared<UITabBar>();
-    tabBar_->controller = this;
+    tabBar_->setController({}, this);
 }
 
 UITabBarController::~UITabBarController() {
-    if (tabBar_ && tabBar_->controller == this) tabBar_->controller = nullptr;
+    if (tabBar_ && tabBar_->controller({}) == this) tabBar_->setController({}, nullptr);
 }
 
 std::shared_ptr<UIViewController> UITabBarController::selectedViewController() const {
@@ -36,7 +36,7 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
             added.push_back(c);
         }
     controllers_ = std::move(controllers);
-    tabBarItemsChanged();
+    refreshTabBarItems();
 
     int64_t n = static_cast<int64_t>(controllers_.size());
     int64_t index = NSNotFoundIndex;
@@ -69,10 +69,10 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
     }
     for (auto& r : removed) r->removeFromParentViewController();
     for (auto& a : added) a->didMoveToParentViewController(this);
-    updateTabBarVisibility();
+    refreshTabBarVisibility();
 }
 
-void UITabBarController::tabBarItemsChanged() {
+void UITabBarController::refreshTabBarItems() {
     std::vector<std::shared_ptr<UITabBarItem>> items;
     for (auto& c : controllers_) items.push_back(c->tabBarItem());
     tabBar_->setItems(items);
@@ -110,10 +110,10 @@ void UITabBarController::show(int64_t index) {
     v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     container_->addSubview(v);
     t->end();
-    updateTabBarVisibility();
+    refreshTabBarVisibility();
 }
 
-void UITabBarController::userSelectedIndex(int64_t index) {
+void UITabBarController::userSelectedIndex(yv::Badge<UITabBar>, int64_t index) {
     if (index < 0 || index >= static_cast<int64_t>(controllers_.size())) return;
     auto keep = self<UITabBarController>();
     auto vc = controllers_[static_cast<size_t>(index)];
@@ -142,7 +142,7 @@ void UITabBarController::loadView() {
         sv->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         container_->addSubview(sv);
     }
-    updateTabBarVisibility();
+    refreshTabBarVisibility();
 }
 
 void UITabBarController::layoutContent() {
@@ -156,7 +156,7 @@ void UITabBarController::layoutContent() {
 
 void UITabBarController::viewWillLayoutSubviews() {}
 
-void UITabBarController::updateTabBarVisibility() {
+void UITabBarController::refreshTabBarVisibility() {
     bool hide = false;
     if (auto nav = std::dynamic_pointer_cast<UINavigationController>(selectedViewController())) {
         for (auto& vc : nav->viewControllers())

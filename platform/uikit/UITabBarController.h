@@ -48,12 +48,16 @@ public:
     void loadView() override;
     void viewWillLayoutSubviews() override;
 
-    // Internal: a user's tap on a tab; the tab bar items changed; re-check hidesBottomBarWhenPushed.
-    void userSelectedIndex(int64_t index);
-    void tabBarItemsChanged();
-    void updateTabBarVisibility();
+    // A user's tap on a tab (the tab bar reports it).
+    void userSelectedIndex(yv::Badge<UITabBar>, int64_t index);
+    // A child's tab bar item changed.
+    void tabBarItemsChanged(yv::Badge<UIViewController>) { refreshTabBarItems(); }
+    // A child navigation stack changed: re-check hidesBottomBarWhenPushed.
+    void updateTabBarVisibility(yv::Badge<UINavigationController>) { refreshTabBarVisibility(); }
 
 private:
+    void refreshTabBarItems();
+    void refreshTabBarVisibility();
     void show(int64_t index);
     void layoutContent();
     std::vector<std::shared_ptr<UIViewController>> controllers_;

@@ -305,7 +305,7 @@ std::shared_ptr<UIView> UITableView::makeHeaderFooter(int64_t section, bool head
     auto hv = dequeueReusableHeaderFooterViewWithIdentifier("");
     if (!hv) hv = std::make_shared<UITableViewHeaderFooterView>("");
     bool grouped = style_ == UITableViewStyle::Grouped;
-    hv->groupedLook = grouped;
+    hv->setGroupedLook({}, grouped);
     auto label = hv->textLabel();
     label->setFont(grouped ? UIFont::systemFontOfSize(14) : UIFont::boldSystemFontOfSize(14));
     label->setTextColor(grouped ? UIColor::colorWithRed(0.43, 0.43, 0.45) : UIColor::colorWithWhite(0.2));
@@ -351,14 +351,14 @@ void UITableView::updateVisible() {
         auto cell = ds->tableViewCellForRowAtIndexPath(this, p);
         if (!cell || needsReload_ || !isValid(p)) continue;
         cell->setFrame(r);
-        cell->applyTableState(stateForRow(p));
+        cell->applyTableState({}, stateForRow(p));
         cell->setEditing(editing_, false);
         cell->setHighlighted(false, false);
         cell->setSelected(isSelected(p), false);
         if (confirmRow_ == p) {
             auto d = delegate();
             cell->setShowingDeleteConfirmation(
-                true, d ? d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
+                {}, true, d ? d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
         }
         if (auto d = delegate()) d->tableViewWillDisplayCellForRowAtIndexPath(this, cell.get(), p);
         if (needsReload_) continue;
@@ -694,7 +694,7 @@ void UITableView::setEditing(bool editing, bool animated) {
     for (auto& p : sel) setCellSelected(p, false, false);
     ensureLoaded();
     for (auto& [p, cell] : visible_) {
-        cell->applyTableState(stateForRow(p));
+        cell->applyTableState({}, stateForRow(p));
         cell->setEditing(editing, animated);
     }
     setNeedsLayout();
@@ -722,7 +722,7 @@ void UITableView::showDeleteConfirmation(const NSIndexPath& p, bool fromEditingC
     if (auto c = cellForRowAtIndexPath(p)) {
         auto dd = delegate();
         c->setShowingDeleteConfirmation(
-            true, dd ? dd->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
+            {}, true, dd ? dd->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : "删除");
     }
 }
 
@@ -732,7 +732,7 @@ void UITableView::hideDeleteConfirmation() {
     NSIndexPath p = *confirmRow_;
     confirmRow_.reset();
     auto c = visible_.find(p);
-    if (c != visible_.end()) c->second->setShowingDeleteConfirmation(false, "");
+    if (c != visible_.end()) c->second->setShowingDeleteConfirmation({}, false, "");
     if (!confirmFromEditing_)
         if (auto d = delegate()) d->tableViewDidEndEditingRowAtIndexPath(this, p);
 }
@@ -771,7 +771,7 @@ void UITableView::didMoveToWindow() {
     installSwipe();
 }
 
-void UITableView::editControlTappedInCell(UITableViewCell* cell) {
+void UITableView::editControlTappedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell) {
     auto p = indexPathForCell(cell);
     if (!p || !editing_) return;
     auto keep = self<UITableView>();
@@ -788,7 +788,7 @@ void UITableView::editControlTappedInCell(UITableViewCell* cell) {
     }
 }
 
-void UITableView::deleteConfirmedInCell(UITableViewCell* cell) {
+void UITableView::deleteConfirmedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell) {
     auto p = indexPathForCell(cell);
     if (!p) return;
     auto keep = self<UITableView>();
@@ -804,7 +804,7 @@ void UITableView::deleteConfirmedInCell(UITableViewCell* cell) {
     }
 }
 
-void UITableView::accessoryTappedInCell(UITableViewCell* cell) {
+void UITableView::accessoryTappedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell) {
     auto p = indexPathForCell(cell);
     if (!p) return;
     auto keep = self<UITableView>();
@@ -952,7 +952,7 @@ void UITableView::applyUpdates(const Updates& u) {
     touchRow_.reset();
     recycleHeaders();
     readGeometry();
-    for (auto& [p, cell] : visible_) cell->applyTableState(stateForRow(p));
+    for (auto& [p, cell] : visible_) cell->applyTableState({}, stateForRow(p));
     setNeedsLayout();
 }
 

@@ -240,17 +240,17 @@ public:
     void willMoveToWindow(UIWindow* newWindow) override;
     void didMoveToWindow() override;
 
-    // Internal (cells and recognisers).
-    void handleSwipe(UISwipeGestureRecognizer* swipe);
-    void editControlTappedInCell(UITableViewCell* cell);
-    void deleteConfirmedInCell(UITableViewCell* cell);
-    void accessoryTappedInCell(UITableViewCell* cell);
+    // The cells report taps on their edit control, delete button and accessory.
+    void editControlTappedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell);
+    void deleteConfirmedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell);
+    void accessoryTappedInCell(yv::Badge<UITableViewCell>, UITableViewCell* cell);
 
 protected:
     void contentOffsetDidChange() override;
     void boundsSizeDidChange(CGSize oldSize) override;
 
 private:
+    void handleSwipe(UISwipeGestureRecognizer* swipe);
     struct Section {
         int64_t rows = 0;
         std::vector<double> heights;

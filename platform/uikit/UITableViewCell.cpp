@@ -254,11 +254,11 @@ void UITableViewCell::setHighlighted(bool highlighted, bool) {
 
 void UITableViewCell::setEditing(bool editing, bool) {
     editing_ = editing;
-    if (!editing && showingDeleteConfirmation_) setShowingDeleteConfirmation(false, "");
+    if (!editing && showingDeleteConfirmation_) showDeleteConfirmation(false, "");
     setNeedsLayout();
 }
 
-void UITableViewCell::applyTableState(const TableState& state) {
+void UITableViewCell::applyTableState(yv::Badge<UITableView>, const TableState& state) {
     tableState_ = state;
     setNeedsLayout();
 }
@@ -272,7 +272,7 @@ std::shared_ptr<UIControl> UITableViewCell::editingControl() const {
                                                                                                  : nullptr;
 }
 
-void UITableViewCell::setShowingDeleteConfirmation(bool showing, const std::string& title) {
+void UITableViewCell::showDeleteConfirmation(bool showing, const std::string& title) {
     showingDeleteConfirmation_ = showing;
     if (showing) {
         if (!deleteButton_) {
@@ -293,21 +293,21 @@ void UITableViewCell::setShowingDeleteConfirmation(bool showing, const std::stri
 
 void UITableViewCell::editControlTapped(UIControl*) {
     auto keep = self<UITableViewCell>();
-    if (auto* t = tableView()) t->editControlTappedInCell(this);
+    if (auto* t = tableView()) t->editControlTappedInCell({}, this);
 }
 
 void UITableViewCell::deleteButtonTapped(UIButton*) {
     auto keep = self<UITableViewCell>();
-    if (auto* t = tableView()) t->deleteConfirmedInCell(this);
+    if (auto* t = tableView()) t->deleteConfirmedInCell({}, this);
 }
 
 void UITableViewCell::accessoryButtonTapped(UIControl*) {
     auto keep = self<UITableViewCell>();
-    if (auto* t = tableView()) t->accessoryTappedInCell(this);
+    if (auto* t = tableView()) t->accessoryTappedInCell({}, this);
 }
 
 void UITableViewCell::prepareForReuse() {
-    if (showingDeleteConfirmation_) setShowingDeleteConfirmation(false, "");
+    if (showingDeleteConfirmation_) showDeleteConfirmation(false, "");
     highlighted_ = false;
     selected_ = false;
     updateHighlightOfContent(false);
@@ -507,7 +507,7 @@ void UITableViewHeaderFooterView::layoutSubviews() {
     if (!textLabel_) return;
     CGSize s = textLabel_->sizeThatFits(CGSizeZero);
     double w = std::max(0.0, b.size.width - 30);
-    if (groupedLook)
+    if (groupedLook_)
         textLabel_->setFrame({{15, std::max(0.0, b.size.height - s.height - 7)}, {w, s.height}});
     else
         textLabel_->setFrame({{15, (b.size.height - s.height) / 2}, {w, s.height}});

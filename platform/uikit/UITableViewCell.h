@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;
@@ -96,20 +97,24 @@ public:
     void drawAboveSubviews(const CGRect& rect) override;
     void appendDumpAttributes(std::string& line) const override;
 
-    // Internal (the table view).
+    // What the table view decides for the row (it alone calls these).
     struct TableState {
         UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyle::Delete;
         bool multipleSelectionEditing = false;
         bool separatorTop = false;        // a full-width line along the top (first grouped row)
         bool separatorFullWidth = false;  // the bottom line without inset (last grouped row)
     };
-    void applyTableState(const TableState& state);
-    void setShowingDeleteConfirmation(bool showing, const std::string& title);
+    void applyTableState(yv::Badge<UITableView>, const TableState& state);
+    void setShowingDeleteConfirmation(yv::Badge<UITableView>, bool showing, const std::string& title) {
+        showDeleteConfirmation(showing, title);
+    }
+
+private:
+    void showDeleteConfirmation(bool showing, const std::string& title);
     void editControlTapped(UIControl* sender);
     void deleteButtonTapped(UIButton* sender);
     void accessoryButtonTapped(UIControl* sender);
 
-private:
     void setUp();
     UITableView* tableView() const;
     void updateHighlightOfContent(bool on);
@@ -145,10 +150,11 @@ public:
     virtual void prepareForReuse() {}
     void layoutSubviews() override;
 
-    // Internal: grouped tables put the title at the bottom in grey.
-    bool groupedLook = false;
+    // Grouped tables put the title at the bottom in grey (set by the table view).
+    void setGroupedLook(yv::Badge<UITableView>, bool grouped) { groupedLook_ = grouped; }
 
 private:
+    bool groupedLook_ = false;
     std::string reuseIdentifier_;
     std::shared_ptr<UIView> contentView_;
     std::shared_ptr<UILabel> textLabel_;

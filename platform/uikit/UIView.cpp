@@ -229,7 +229,7 @@ void UIView::moveToSuperview(UIView* newSuper, int64_t index) {
 
 void UIView::notifyWillMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow) {
     auto keep = self<UIView>();
-    if (viewController_) viewController_->rootViewWillMoveToWindow(newWindow, oldWindow);
+    if (viewController_) viewController_->rootViewWillMoveToWindow({}, newWindow, oldWindow);
     willMoveToWindow(newWindow);
     auto subs = subviews_;
     for (auto& s : subs) s->notifyWillMoveToWindow(newWindow, oldWindow);
@@ -243,7 +243,7 @@ void UIView::notifyDidMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow) {
         if (isFirstResponder()) resignFirstResponder();
     }
     didMoveToWindow();
-    if (viewController_) viewController_->rootViewDidMoveToWindow(newWindow, oldWindow);
+    if (viewController_) viewController_->rootViewDidMoveToWindow({}, newWindow, oldWindow);
     auto subs = subviews_;
     for (auto& s : subs) s->notifyDidMoveToWindow(newWindow, oldWindow);
     if (newWindow) {
@@ -390,7 +390,7 @@ void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
     auto keep = *it;
     recognizers_.erase(it);
     keep->view_ = nullptr;
-    keep->detachedFromView();
+    keep->detachedFromView({});
 }
 
 // ---- layout ----
@@ -400,9 +400,9 @@ void UIView::setNeedsLayout() {
     if (windowPointer()) uikit_internal::scheduleLayoutPass();
 }
 
-void UIView::layoutIfNeeded() { layoutSubtree(0); }
+void UIView::layoutIfNeeded() { layoutSubtree(); }
 
-void UIView::layoutSubtree(int depth) {
+void UIView::layoutSubtree() {
     auto keep = self<UIView>();
     if (needsLayout_) {
         needsLayout_ = false;
@@ -414,7 +414,7 @@ void UIView::layoutSubtree(int depth) {
     }
     auto subs = subviews_;
     for (auto& s : subs)
-        if (s->superview_ == this) s->layoutSubtree(depth + 1);
+        if (s->superview_ == this) s->layoutSubtree();
 }
 
 CGSize UIView::sizeThatFits(CGSize) { return bounds().size; }

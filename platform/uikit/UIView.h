@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIResponder.h"
@@ -240,8 +241,8 @@ public:
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
 
-    // Internal: the controller owning this view as its root view.
-    void setViewControllerPointer(UIViewController* vc) { viewController_ = vc; }
+    // The controller owning this view as its root view (set by that controller).
+    void setViewControllerPointer(yv::Badge<UIViewController>, UIViewController* vc) { viewController_ = vc; }
 
 protected:
     // Called when the bounds size changed (after autoresizing the subviews).
@@ -258,7 +259,7 @@ private:
     void notifyDidMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow);
     CGPoint convertToSuperview(CGPoint p) const;
     CGPoint convertFromSuperview(CGPoint p) const;
-    void layoutSubtree(int depth);
+    void layoutSubtree();
     void applyLayoutConstraints();  // NSLayoutConstraint.cpp
     void dump(std::string& out, int depth);
     size_t indexOfSubview(const UIView* view) const;

@@ -14,8 +14,8 @@
 
 namespace uikit_internal {
 void AppearanceTransition::begin() {
-    if (from) from->containerTransitions++;
-    if (to) to->containerTransitions++;
+    if (from) from->containerTransitionBegan({});
+    if (to) to->containerTransitionBegan({});
     if (!visible) return;
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);
@@ -25,8 +25,8 @@ void AppearanceTransition::end() {
         if (from) from->endAppearanceTransition();
         if (to) to->endAppearanceTransition();
     }
-    if (from) from->containerTransitions--;
-    if (to) to->containerTransitions--;
+    if (from) from->containerTransitionEnded({});
+    if (to) to->containerTransitionEnded({});
 }
 }  // namespace uikit_internal
 
@@ -36,7 +36,7 @@ UIViewController::~UIViewController() {
     for (auto& c : children_)
         if (c->parent_ == this) c->parent_ = nullptr;
     if (presented_ && presented_->presenting_ == this) presented_->presenting_ = nullptr;
-    if (view_ && view_->viewControllerPointer() == this) view_->setViewControllerPointer(nullptr);
+    if (view_ && view_->viewControllerPointer() == this) view_->setViewControllerPointer({}, nullptr);
 }
 
 // ---- view ----
@@ -54,9 +54,9 @@ std::shared_ptr<UIView> UIViewController::view() {
 }
 
 void UIViewController::setView(std::shared_ptr<UIView> view) {
-    if (view_ && view_->viewControllerPointer() == this) view_->setViewControllerPointer(nullptr);
+    if (view_ && view_->viewControllerPointer() == this) view_->setViewControllerPointer({}, nullptr);
     view_ = std::move(view);
-    if (view_) view_->setViewControllerPointer(this);
+    if (view_) view_->setViewControllerPointer({}, this);
 }
 
 void UIViewController::loadView() {
@@ -107,7 +107,7 @@ void UIViewController::endAppearanceTransition() {
 void UIViewController::forwardAppearance(bool begin, bool appearing, bool animated) {
     auto children = children_;
     for (auto& c : children) {
-        if (c->containerTransitions > 0) continue;
+        if (c->containerTransitions_ > 0) continue;
         if (begin) {
             if (!c->view_ || !view_ || !c->view_->isDescendantOfView(view_.get())) continue;
             c->beginAppearanceTransition(appearing, animated);
@@ -118,8 +118,8 @@ void UIViewController::forwardAppearance(bool begin, bool appearing, bool animat
     }
 }
 
-void UIViewController::rootViewWillMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow) {
-    if (containerTransitions > 0) return;
+void UIViewController::rootViewWillMoveToWindow(yv::Badge<UIView>, UIWindow* newWindow, UIWindow* oldWindow) {
+    if (containerTransitions_ > 0) return;
     if (newWindow && !oldWindow) {
         if (appearState_ != AppearState::Disappeared) return;
         appearanceFromWindow_ = true;
@@ -131,7 +131,7 @@ void UIViewController::rootViewWillMoveToWindow(UIWindow* newWindow, UIWindow* o
     }
 }
 
-void UIViewController::rootViewDidMoveToWindow(UIWindow*, UIWindow*) {
+void UIViewController::rootViewDidMoveToWindow(yv::Badge<UIView>, UIWindow*, UIWindow*) {
     if (!appearanceFromWindow_) return;
     appearanceFromWindow_ = false;
     endAppearanceTransition();
@@ -162,7 +162,7 @@ std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
 
 void UIViewController::setTabBarItem(std::shared_ptr<UITabBarItem> item) {
     tabBarItem_ = std::move(item);
-    if (auto tbc = tabBarController()) tbc->tabBarItemsChanged();
+    if (auto tbc = tabBarController()) tbc->tabBarItemsChanged({});
 }
 
 // ---- containment ----

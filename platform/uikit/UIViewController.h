@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIAppearanceTypes.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -22,6 +23,9 @@ class UINavigationController;
 class UINavigationItem;
 class UITabBarController;
 class UITabBarItem;
+namespace uikit_internal {
+struct AppearanceTransition;
+}
 
 enum class UIModalPresentationStyle { FullScreen = 0, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen };
 enum class UIModalTransitionStyle { CoverVertical = 0, FlipHorizontal, CrossDissolve, PartialCurl };
@@ -108,17 +112,19 @@ public:
 
     UIResponder* nextResponder() const override;
 
-    // Internal: view-driven appearance (called by the root view as it moves between windows).
-    void rootViewWillMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow);
-    void rootViewDidMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow);
-    // Internal: a container's transition is sending the callbacks itself.
-    int containerTransitions = 0;
+    // View-driven appearance (called by the root view as it moves between windows).
+    void rootViewWillMoveToWindow(yv::Badge<UIView>, UIWindow* newWindow, UIWindow* oldWindow);
+    void rootViewDidMoveToWindow(yv::Badge<UIView>, UIWindow* newWindow, UIWindow* oldWindow);
+    // A container's transition is sending the appearance callbacks itself while it runs.
+    void containerTransitionBegan(yv::Badge<uikit_internal::AppearanceTransition>) { ++containerTransitions_; }
+    void containerTransitionEnded(yv::Badge<uikit_internal::AppearanceTransition>) { --containerTransitions_; }
     // The controller at the top of this one's parent chain.
     UIViewController* rootAncestor();
 
 private:
     friend class UINavigationController;
     friend class UITabBarController;
+    int containerTransitions_ = 0;
     void forwardAppearance(bool begin, bool appearing, bool animated);
     void dismissPresented(bool animated, std::function<void()> completion);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/foundation/Base64.h"
@@ -401,7 +402,8 @@ struct UIWebView::Impl {
         if (!allowed || !isLoadable(next)) {
             if (allowed) handOff(next);
             return failLoad(NSError(WebKitErrorDomain, WebKitErrorFrameLoadInterruptedByPolicyChange,
-                                    "Frame load interrupted", {{NSURLErrorFailingURLStringErrorKey, next}}));
+                                    "Frame load interrupted",
+                                    nlohmann::json{{NSURLErrorFailingURLStringErrorKey, next}}));
         }
         load->request = r;
         tellProgress(0.2);
@@ -593,7 +595,8 @@ struct UIWebView::Impl {
                       if (!impl.load || impl.load->id != lid) return;
                       if (!ok || !isLoadable(next)) {
                           NSError e(WebKitErrorDomain, WebKitErrorFrameLoadInterruptedByPolicyChange,
-                                    "Frame load interrupted", {{NSURLErrorFailingURLStringErrorKey, next}});
+                                    "Frame load interrupted",
+                                    nlohmann::json{{NSURLErrorFailingURLStringErrorKey, next}});
                           return impl.frameFinished(key, &e);
                       }
                       return impl.fetchFrame(key, nr, redirects + 1);

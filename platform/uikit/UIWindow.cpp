@@ -11,7 +11,7 @@ UIWindow::UIWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {}
 
 UIWindow::UIWindow(const CGRect& frame) : UIView(frame) { UIView::setHidden(true); }
 
-UIWindow::~UIWindow() { UIApplication::sharedApplication()->windowGone(this); }
+UIWindow::~UIWindow() { UIApplication::sharedApplication()->windowGone({}, this); }
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
     if (controller == rootViewController_) return;
@@ -37,9 +37,9 @@ void UIWindow::setHidden(bool hidden) {
     UIView::setHidden(hidden);
     auto app = UIApplication::sharedApplication();
     if (hidden) {
-        app->windowHidden(this);
+        app->windowHidden({}, this);
     } else {
-        app->windowBecameVisible(this);
+        app->windowBecameVisible({}, this);
         installRootView();
     }
 }
@@ -49,9 +49,9 @@ void UIWindow::makeKeyAndVisible() {
     makeKeyWindow();
 }
 
-void UIWindow::makeKeyWindow() { UIApplication::sharedApplication()->windowBecameKey(this); }
+void UIWindow::makeKeyWindow() { UIApplication::sharedApplication()->windowBecameKey({}, this); }
 
-bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindowPointer() == this; }
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindowPointer({}) == this; }
 
 void UIWindow::sendEvent(UIEvent* event) {
     if (!event) return;

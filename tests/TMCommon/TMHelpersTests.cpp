@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "TMCommon/TMHelpers/NSErrorUnderlying.h"
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "tests/TMCommon/LogCapture.h"

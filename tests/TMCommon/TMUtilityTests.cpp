@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
 #include "TMCommon/TMUtility/NSStringVersionCheck.h"

@@ -4,7 +4,7 @@ namespace tmtest {
 
 namespace {
 // A declaration whose property can be read but not set.
-TMDeclaration readOnlyDeclaration() {
+constexpr TMDeclaration readOnlyDeclaration() {
     TMPropertyAccessor a;
     a.get = [](const TMSerializable& o) { return tmdetail::read(static_cast<const TUser&>(o).readOnly); };
     return TMDeclaration{"readOnly", TMDeclarationKind::Single, "NSString*", a};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -29,7 +30,7 @@ const TMClassInfo& threadNotingClass() {
             gCreationThreads.push_back(std::this_thread::get_id());
             return std::make_shared<YVStatusContainerObject>();
         },
-        [] { return YVStatusContainerObject::classInfo().declarations(); });
+        YVStatusContainerObject::classInfo().declarations());
     return info;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,7 @@ TEST(NotificationCenter, DeliversInRegistrationOrderWithNameAndObjectFilters) {
     auto sender = std::make_shared<Observer>(), other = std::make_shared<Observer>();
     std::vector<std::string> got;
     center().addObserver(b, "login", [&](const NSNotification& n) {
-        got.push_back("b:" + (n.userInfo.is_object() ? n.userInfo.value("k", "") : std::string()));
+        got.push_back("b:" + (n.userInfo->is_object() ? n.userInfo->value("k", "") : std::string()));
     });
     center().addObserver(
         a, "login", [&](const NSNotification&) { got.push_back("a"); }, sender);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"

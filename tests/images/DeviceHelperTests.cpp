@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <nlohmann/json.hpp>
+
 #include "TMCommon/TMUtility/TMUtilityHelper.h"
 #include "Yovenaiphone/data/YVIPTool.h"
 #include "platform/foundation/Bundle.h"

@@ -35,7 +35,8 @@ const TMDeclaration* findDeclaration(const TMClassInfo& cls, const std::string& 
 }
 
 const TMSerializableType* typeOf(const TMDeclaration& d) {
-    return TMSerializableType::typeWithStr(d.kind == TMDeclarationKind::Enumeration ? "NSInteger" : d.typeText);
+    return TMSerializableType::typeWithStr(d.kind == TMDeclarationKind::Enumeration ? "NSInteger"
+                                                                                    : std::string(d.typeText));
 }
 
 bool isNumberOrFlag(TMPrimitiveKind k) {

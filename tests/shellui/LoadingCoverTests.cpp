@@ -12,7 +12,7 @@
 
 namespace {
 struct Cover {
-    std::shared_ptr<UIWindow> window = shellui::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<YVLoadingCoverManager> manager = YVLoadingCoverManager::defaultManager();
 
     // Covers on the window now.

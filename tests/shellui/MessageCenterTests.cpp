@@ -15,7 +15,7 @@
 
 namespace {
 struct Toasts {
-    std::shared_ptr<UIWindow> window = shellui::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<TMMessageCenter> center = TMMessageCenter::defaultCenter();
     std::shared_ptr<TMMessageView> view = center->msgView();
 
@@ -209,7 +209,7 @@ TEST(Toasts, CancelAllMessageClearsTheScreenAndTheQueue) {
 }
 
 TEST(ToastBox, LayoutBySizeOfTextPictureAndSpinner) {
-    auto window = shellui::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     TMMessageView box;
     EXPECT_EQ(box.frame(), CGRectMake(110, 234, 100, 100));
     const CGPoint centre = box.center();
@@ -284,7 +284,7 @@ TEST(Toasts, KeyboardMovesTheBoxBetweenTheBarsAndTheKeyboard) {
 }
 
 TEST(LoadingAlert, SpinsFromTheStartAndGoesAtOnce) {
-    auto window = shellui::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto alert = std::make_shared<TMLoadingView>("登录中");
     EXPECT_EQ(alert->title(), "登录中");
     ASSERT_TRUE(alert->loadingIndicator);

@@ -53,7 +53,7 @@ class PlainDelegate : public NSObject, public UINavigationBarDelegate {};
 // A navigation stack of two screens, the top one a BarScreen, in a key window; the tab's
 // navigation controller keeps its own bar hidden.
 struct Stack {
-    std::shared_ptr<UIWindow> window = shellui::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
     std::shared_ptr<UINavigationController> nav = std::make_shared<UINavigationController>(root);
     std::shared_ptr<BarScreen> screen = std::make_shared<BarScreen>();
@@ -99,7 +99,7 @@ TEST(NavigationBar, FreshBarHoldsOnlyItsOwnItem) {
 }
 
 TEST(NavigationBar, BackArrowPutsAWordItemBelowTheBarsOwnItem) {
-    auto window = shellui::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto bar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, 320, 64));
     window->addSubview(bar);
     auto delegate = std::make_shared<PlainDelegate>();

@@ -149,7 +149,7 @@ protected:
             int limit = std::stoi(r.queryValue("limit").value_or("6"));
             return testenv::TestServer::Reply::text(questionXML(offset, limit));
         });
-        window = shellui::keyWindow();
+        window = testenv::keyWindow(0, UIColor::whiteColor());
     }
     void TearDown() override {
         gate.open();

@@ -52,7 +52,7 @@ public:
 };
 
 struct ListFixture {
-    std::shared_ptr<UIWindow> window = shellui::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<HandList> list = std::make_shared<HandList>();
     explicit ListFixture(double band = 0, int64_t firstPage = 10) {
         list->band = band;
@@ -182,7 +182,7 @@ TEST(RefreshHeader, LastUpdateReadsNeverBeforeAnyRefresh) {
 }
 
 TEST(RefreshHeader, NewListShowsNeverThenTheStoredTime) {
-    auto window = shellui::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto list = std::make_shared<HandList>();
     window->setRootViewController(list);
     window->layoutIfNeeded();
@@ -303,7 +303,7 @@ public:
 }  // namespace
 
 TEST(RefreshHeader, ADelegateWithoutInsetsGetsThemOnTheScrollView) {
-    auto window = shellui::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 64, 320, 504));
     scroll->alwaysBounceVertical = true;
     scroll->setContentSize(CGSizeMake(320, 300));

@@ -28,13 +28,6 @@ const bool registered = [] {
 }  // namespace
 
 namespace shellui {
-std::shared_ptr<UIWindow> keyWindow() {
-    auto w = std::make_shared<UIWindow>();
-    w->setBackgroundColor(UIColor::whiteColor());
-    w->makeKeyAndVisible();
-    return w;
-}
-
 double drawnAlpha(const UIView& view) { return view.layer()->presentation(yv::RunLoop::main().now()).opacity; }
 
 void advance(double seconds) {

@@ -1,16 +1,16 @@
 #pragma once
-// Helpers of the suites of the shell's shared screen parts: a key window, the drawn opacity of
-// a view, moving the manual clock, and golden screenshots.
+// Helpers of the suites of the shell's shared screen parts: the drawn opacity of a view, moving
+// the manual clock, and golden screenshots (the suites' key windows are white:
+// testenv::keyWindow(0, UIColor::whiteColor())).
 #include <memory>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/KeyWindow.h"
 
 namespace shellui {
-// A visible key window of the screen's size with a white background.
-std::shared_ptr<UIWindow> keyWindow();
 // The opacity a view is drawn with now (its animations applied).
 double drawnAlpha(const UIView& view);
 // Moves the manual clock on, running what falls due on the way, in time order.

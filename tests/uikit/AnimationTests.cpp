@@ -21,7 +21,7 @@ public:
 }  // namespace
 
 TEST(UIViewAnimations, FinalValuesAtOnceCompletionWhenDue) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto v = uitest::view(CGRectMake(0, 0, 100, 100));
     window->addSubview(v);
     std::vector<bool> done;
@@ -85,7 +85,7 @@ TEST(UIViewAnimations, RemovedAnimationsCompleteUnfinished) {
         {"superview left its window", [](UIView& v) { v.superviewPointer()->removeFromSuperview(); }},
     };
     for (const auto& c : cases) {
-        auto window = uitest::keyWindow();
+        auto window = testenv::keyWindow(uitest::kWindowTag);
         auto parent = uitest::view(CGRectMake(0, 0, 100, 100));
         auto v = uitest::view(CGRectMake(0, 0, 10, 10));
         parent->addSubview(v);
@@ -105,7 +105,7 @@ TEST(UIViewAnimations, RemovedAnimationsCompleteUnfinished) {
 
 TEST(UIViewAnimations, AnimatingViewsIgnoreTouchesUnlessAllowed) {
     for (bool allow : {false, true}) {
-        auto window = uitest::keyWindow();
+        auto window = testenv::keyWindow(uitest::kWindowTag);
         auto v = uitest::view(CGRectMake(0, 0, 100, 100), 5);
         window->addSubview(v);
         UIView::animateWithDuration(

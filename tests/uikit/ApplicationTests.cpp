@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -105,7 +107,7 @@ TEST(UIApplicationWindows, KeyWindowFollowsMakeKeyAndGoesWithTheWindow) {
     int becameKey = 0;
     NSNotificationCenter::defaultCenter().addObserver(observer, UIWindowDidBecomeKeyNotification,
                                                       [&](const NSNotification&) { ++becameKey; });
-    auto first = uitest::keyWindow();
+    auto first = testenv::keyWindow(uitest::kWindowTag);
     auto second = std::make_shared<UIWindow>();
     second->setWindowLevel(UIWindowLevelAlert);
     EXPECT_EQ(app->windows().size(), 1u) << "a hidden window is not on screen";

@@ -57,7 +57,7 @@ public:
 }  // namespace
 
 TEST(UIButtonActions, AButtonWhoseActionReleasesItsOwnViewDoesNotCrash) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto screen = std::make_shared<ClosingScreen>();
     screen->build(window);
     yv::UITouchSimulation::tap({50, 30});
@@ -71,7 +71,7 @@ TEST(UIButtonActions, AButtonWhoseActionReleasesItsOwnViewDoesNotCrash) {
 }
 
 TEST(UIButtonActions, TargetsAreWeakAndActionsTakeTheirSender) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 100, 50));
     window->addSubview(button);
     auto target = std::make_shared<Target>();
@@ -109,7 +109,7 @@ TEST(UIControlEvents, TouchSequencesTable) {
         {"disabled", false, {{20, 20}}, {}},
     };
     for (const auto& c : cases) {
-        auto window = uitest::keyWindow();
+        auto window = testenv::keyWindow(uitest::kWindowTag);
         auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 100, 50));
         window->addSubview(button);
         auto t = std::make_shared<Target>();

@@ -17,7 +17,7 @@ using Log = std::vector<std::string>;
 namespace {
 struct Fixture {
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    std::shared_ptr<UIWindow> window = uitest::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(uitest::kWindowTag);
     std::shared_ptr<LoggingController> make(const std::string& name) {
         return std::make_shared<LoggingController>(name, log);
     }
@@ -161,7 +161,7 @@ public:
 }  // namespace
 
 TEST(NavigationBar, StandaloneBarAsksItsDelegateBeforePopping) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 64));
     window->addSubview(bar);
     auto custom = std::make_shared<UINavigationItem>();

@@ -73,7 +73,7 @@ public:
 };
 
 struct Scene {
-    std::shared_ptr<UIWindow> window = uitest::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(uitest::kWindowTag);
     std::shared_ptr<TouchLogView> area = std::make_shared<TouchLogView>(CGRectMake(0, 0, 320, 400));
     std::shared_ptr<Handler> handler = std::make_shared<Handler>();
     Scene() { window->addSubview(area); }

@@ -81,7 +81,7 @@ TEST(Rendering, SmallTreeMatchesTheGolden) {
 }
 
 TEST(Rendering, ProbesOfTheScreen) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     window->setBackgroundColor(UIColor::whiteColor());
     auto clip = uitest::view(CGRectMake(0, 0, 50, 50));
     clip->setClipsToBounds(true);

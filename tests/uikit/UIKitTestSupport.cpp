@@ -12,13 +12,6 @@ const bool registered = [] {
 }  // namespace
 
 namespace uitest {
-std::shared_ptr<UIWindow> keyWindow() {
-    auto w = std::make_shared<UIWindow>();
-    w->setTag(99);
-    w->makeKeyAndVisible();
-    return w;
-}
-
 std::shared_ptr<UIView> view(const CGRect& frame, int64_t tag) {
     auto v = std::make_shared<UIView>(frame);
     v->setTag(tag);

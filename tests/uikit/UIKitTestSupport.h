@@ -7,10 +7,11 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/KeyWindow.h"
 
 namespace uitest {
-// A visible key window of the screen's size with a tag of 99.
-std::shared_ptr<UIWindow> keyWindow();
+// The tag of the suite's key windows (testenv::keyWindow(kWindowTag)).
+inline constexpr int64_t kWindowTag = 99;
 // A plain view with a frame and a tag.
 std::shared_ptr<UIView> view(const CGRect& frame, int64_t tag = 0);
 // The tag of what a point hits in the window (-1 for nothing).

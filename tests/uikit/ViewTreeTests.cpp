@@ -131,7 +131,7 @@ TEST(UIViewHitTest, TableOfCases) {
          4},
     };
     for (const auto& c : cases) {
-        auto window = uitest::keyWindow();
+        auto window = testenv::keyWindow(uitest::kWindowTag);
         auto parent = view(CGRectMake(0, 0, 200, 200), 1);
         window->addSubview(parent);
         c.build(*parent);
@@ -140,7 +140,7 @@ TEST(UIViewHitTest, TableOfCases) {
 }
 
 TEST(UIViewGeometry, FrameBoundsCenterAndConversion) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto a = view(CGRectMake(10, 20, 100, 100));
     auto b = view(CGRectMake(5, 5, 40, 40));
     window->addSubview(a);
@@ -295,7 +295,7 @@ TEST(UIViewMoveCallbacks, PlatformOrderTable) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> log;
-        auto window = uitest::keyWindow();
+        auto window = testenv::keyWindow(uitest::kWindowTag);
         auto p1 = std::make_shared<MoveLogView>("p1", &log);
         auto p2 = std::make_shared<MoveLogView>("p2", &log);
         auto child = std::make_shared<MoveLogView>("child", &log);
@@ -383,7 +383,7 @@ public:
 }  // namespace
 
 TEST(UIViewLayout, NeedsLayoutRunsOncePerPassAndLayoutIfNeededAtOnce) {
-    auto window = uitest::keyWindow();
+    auto window = testenv::keyWindow(uitest::kWindowTag);
     auto v = std::make_shared<CountingView>(CGRectMake(0, 0, 100, 100));
     window->addSubview(v);
     yv::RunLoop::main().runUntilIdle();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIWebView.h"

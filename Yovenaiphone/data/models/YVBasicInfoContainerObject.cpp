@@ -22,7 +22,7 @@ TM_PROPERTIES(YVAppVersion,
     TM_OF(downloadUrl, "NSString*"),
     TM_OF(md5, "NSString*"),
     TM_OF(code, "NSString*"),
-    TMDeclaration::single("description", "NSString*", &Self::descriptionText))
+    TMDeclaration::single<&Self::descriptionText>("description", "NSString*"))
 // clang-format on
 
 // clang-format off
@@ -31,7 +31,7 @@ TM_PROPERTIES(YVFestivalInfo,
     TM_OF(name, "NSString*"),
     TM_OF(image, "NSString*"),
     TM_OF(title, "NSString*"),
-    TMDeclaration::single("description", "NSString*", &Self::descriptionText))
+    TMDeclaration::single<&Self::descriptionText>("description", "NSString*"))
 // clang-format on
 
 // clang-format off

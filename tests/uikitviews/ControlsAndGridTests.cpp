@@ -10,7 +10,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
 namespace {
 struct Events : NSObject {
@@ -26,7 +26,7 @@ struct Events : NSObject {
 }  // namespace
 
 TEST(SmallControls, TapsChangeValuesAndSendValueChanged) {
-    auto window = ui2test::keyWindow();
+    auto window = testenv::keyWindow();
     auto events = std::make_shared<Events>();
 
     auto sw = std::make_shared<UISwitch>(CGRectMake(10, 10, 100, 100));
@@ -80,7 +80,7 @@ TEST(SmallControls, SpinnerProgressAndToolbar) {
     progress->setProgress(1.5);
     EXPECT_EQ(progress->progress(), 1);
 
-    auto window = ui2test::keyWindow();
+    auto window = testenv::keyWindow();
     auto events = std::make_shared<Events>();
     auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, 524, 320, 44));
     auto left = std::make_shared<UIBarButtonItem>("全标已读", UIBarButtonItemStyle::Plain, events, &Events::item);
@@ -139,7 +139,7 @@ struct GridSource : NSObject, UICollectionViewDataSource, UICollectionViewDelega
 }  // namespace
 
 TEST(CollectionView, FlowLayoutPlacesAGridAndRealisesOnlyVisibleItems) {
-    auto window = ui2test::keyWindow();
+    auto window = testenv::keyWindow();
     auto layout = std::make_shared<UICollectionViewFlowLayout>();
     layout->itemSize = {90, 90};
     layout->minimumInteritemSpacing = 10;

@@ -6,7 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
 namespace {
 struct AlertLog : NSObject, UIAlertViewDelegate, UIActionSheetDelegate {
@@ -35,7 +35,7 @@ struct AlertLog : NSObject, UIAlertViewDelegate, UIActionSheetDelegate {
 class AlertTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = ui2test::keyWindow();
+        window = testenv::keyWindow();
         log = std::make_shared<AlertLog>();
     }
     std::shared_ptr<UIWindow> window;

@@ -6,17 +6,17 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
-using ui2test::cellText;
-using ui2test::TableSource;
+using viewstest::cellText;
+using viewstest::TableSource;
 
 namespace {
 // A plain table filling a 320 × 568 key window.
 class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = ui2test::keyWindow();
+        window = testenv::keyWindow();
         source = std::make_shared<TableSource>();
         table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 568), UITableViewStyle::Plain);
         window->addSubview(table);

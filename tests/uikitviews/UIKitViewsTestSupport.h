@@ -8,6 +8,7 @@
 
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/KeyWindow.h"
 
 // Readable values in failure messages.
 inline void PrintTo(const CGRect& r, std::ostream* os) { *os << NSStringFromCGRect(r); }
@@ -15,10 +16,7 @@ inline void PrintTo(const CGPoint& p, std::ostream* os) { *os << NSStringFromCGP
 inline void PrintTo(const CGSize& s, std::ostream* os) { *os << NSStringFromCGSize(s); }
 inline void PrintTo(const NSIndexPath& p, std::ostream* os) { *os << p.description(); }
 
-namespace ui2test {
-// A visible key window of the screen's size (320 × 568).
-std::shared_ptr<UIWindow> keyWindow();
-
+namespace viewstest {
 // A scroll view delegate that writes its calls into a log ("willBeginDragging",
 // "didScroll", "willEndDragging", "didEndDragging(decelerate)", ...); consecutive
 // didScroll calls are written once.
@@ -80,4 +78,4 @@ public:
 
 // The text of a cell's label (empty without one).
 std::string cellText(const std::shared_ptr<UITableViewCell>& cell);
-}  // namespace ui2test
+}  // namespace viewstest

@@ -12,7 +12,7 @@
 #include "platform/uikit/UITextField.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
 namespace {
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {
@@ -22,7 +22,7 @@ int grey(uint32_t px) { return static_cast<int>(px & 0xFF); }
 
 // A settings-like screen part: a search field in the table's header, a titled section of
 // four rows (a selected one, a disclosure, a checkmark and a switch).
-struct SmallTable : ui2test::TableSource {
+struct SmallTable : viewstest::TableSource {
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tv, const NSIndexPath& p) override {
         auto cell = tv->dequeueReusableCellWithIdentifier("row");
         if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "row");
@@ -68,13 +68,13 @@ TEST(Rendering2, SmallTableWithATextFieldMatchesTheGolden) {
     auto canvas = yv::UIRender::renderView(*table, 2);
     ASSERT_EQ(canvas->pixelWidth(), 640);
     ASSERT_EQ(canvas->pixelHeight(), 520);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit2", "small_table"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikitviews", "small_table"), "");
 }
 
 TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
-    auto window = ui2test::keyWindow();
+    auto window = testenv::keyWindow();
     window->setBackgroundColor(UIColor::whiteColor());
-    auto source = std::make_shared<ui2test::TableSource>();
+    auto source = std::make_shared<viewstest::TableSource>();
     source->rows = {50};
     auto table = std::make_shared<UITableView>(CGRectMake(0, 100, 320, 200), UITableViewStyle::Plain);
     table->setDataSource(source);

@@ -1,4 +1,4 @@
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -11,13 +11,7 @@ const bool registered = [] {
 }();
 }  // namespace
 
-namespace ui2test {
-std::shared_ptr<UIWindow> keyWindow() {
-    auto w = std::make_shared<UIWindow>();
-    w->makeKeyAndVisible();
-    return w;
-}
-
+namespace viewstest {
 void ScrollLog::scrollViewDidScroll(UIScrollView*) {
     ++didScrollCount;
     if (calls.empty() || calls.back() != "didScroll") calls.push_back("didScroll");
@@ -84,4 +78,4 @@ void TableSource::tableViewCommitEditingStyleForRowAtIndexPath(UITableView* tv, 
 std::string cellText(const std::shared_ptr<UITableViewCell>& cell) {
     return cell && cell->textLabel() ? cell->textLabel()->text() : std::string();
 }
-}  // namespace ui2test
+}  // namespace viewstest

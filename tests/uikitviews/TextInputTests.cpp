@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
@@ -8,7 +10,7 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
 namespace {
 // Records notifications by name with their user info.
@@ -63,7 +65,7 @@ struct FieldDelegate : NSObject, UITextFieldDelegate {
 class TextInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = ui2test::keyWindow();
+        window = testenv::keyWindow();
         field = std::make_shared<UITextField>(CGRectMake(20, 100, 280, 30));
         field->borderStyle = UITextBorderStyle::RoundedRect;
         field->setPlaceholder("请输入");

@@ -6,16 +6,16 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit2/UIKit2TestSupport.h"
+#include "tests/uikitviews/UIKitViewsTestSupport.h"
 
-using ui2test::ScrollLog;
+using viewstest::ScrollLog;
 
 namespace {
 // A 320 × 480 scroll view with 2,000 points of content at the top of a key window.
 class ScrollViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = ui2test::keyWindow();
+        window = testenv::keyWindow();
         scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 480));
         scroll->setContentSize({320, 2000});
         log = std::make_shared<ScrollLog>();

@@ -1,0 +1,96 @@
+#pragma once
+// Shared pieces of the shell suite: a fixture whose loopback test server is the service's API
+// server, with a fresh statistics manager, login manager, application object, toast centre and
+// loading cover for each test, the outside-client stand-ins at their defaults, no cookies, the
+// network reachable over Wi-Fi and the clock manual.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/YVRequestSetup.h"
+#include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "platform/clients/PlatformClients.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NSHTTPCookieStorage.h"
+#include "platform/net/Reachability.h"
+#include "platform/uikit/UIApplication.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
+
+namespace shelltest {
+
+using testenv::TestServer;
+
+// An answer that carries only the result record.
+inline std::string statusXML(int status, const std::string& message = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
+           "</status><message>" + message + "</message><millis>3</millis></result></yovena>";
+}
+
+inline std::string documents(const std::string& name) { return yv::Sandbox::documents() + "/" + name; }
+inline std::string readFile(const std::string& path) { return yv::Files::read(path).value_or(""); }
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        YVRegisterAllModels();
+        yv::AppConfig::shared().apiServer = server.baseURL();
+        YVServerURL::resetToProduction();
+        YVSetupRequestLayer();
+        YVLoginManager::sharedLoginManager()->resetForTesting();
+        YVStatisticsManager::resetForTesting();
+        UIApplication::resetForTesting();
+        yv::PlatformClients::resetForTesting();
+        NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+        YVPushManager::resetForTesting();
+        YVQQNotificationManager::resetForTesting();
+        TMMessageCenter::resetForTesting();
+        YVLoadingCoverManager::resetForTesting();
+        Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
+    }
+    void TearDown() override {
+        yv::HTTPClient::cancelAllOperations();
+        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
+        yv::waitForBackgroundWork();
+        yv::RunLoop::main().runUntilIdle();
+        Reachability::clearForcedStatus();
+        YVServerURL::resetToProduction();
+    }
+
+    static std::string front(const std::string& uri) { return "/front/" + uri; }
+    static bool waitUntil(const std::function<bool()>& done, double wallSeconds = 10) {
+        return yv::RunLoop::main().runUntil(done, wallSeconds);
+    }
+    // Requests to "report" of one method.
+    std::vector<TestServer::Request> reports(const std::string& method) const {
+        std::vector<TestServer::Request> out;
+        for (auto& r : server.requestsTo(front("report")))
+            if (r.method == method) out.push_back(r);
+        return out;
+    }
+    // A URL where nothing listens.
+    static std::string deadServer() {
+        TestServer dead;
+        std::string url = dead.baseURL();
+        dead.stop();
+        return url;
+    }
+
+    TestServer server;
+};
+
+}  // namespace shelltest
