@@ -5,7 +5,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 
-int64_t YVRichTextHeight(const NSAttributedString& text, int64_t width) {
+int64_t yv::richTextHeight(const NSAttributedString& text, int64_t width) {
     auto frame = CTFramesetter::createWithAttributedString(text)->createFrame(
         {0, 0}, CGRectMake(0, 0, static_cast<double>(width), 10000));
     if (!frame || frame->lines().empty()) return 0;

@@ -4,7 +4,7 @@
 // layout (origin at the view's bottom-left corner). It draws the text first, then the pictures
 // in list order.
 //
-// YVRichTextHeight is the height rule the rich-text views share for a text at a width.
+// yv::richTextHeight is the height rule the rich-text views share for a text at a width.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +17,9 @@ class UIImage;
 
 // The text laid out in a box of the width and 10000 points: 10001 − the last line's origin y +
 // its descent, each cut to an integer; 0 for a text that lays out no line.
-int64_t YVRichTextHeight(const NSAttributedString& text, int64_t width);
+namespace yv {
+int64_t richTextHeight(const NSAttributedString& text, int64_t width);
+}
 
 class CTColumnView : public UIView {
 public:

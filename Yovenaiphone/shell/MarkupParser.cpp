@@ -84,7 +84,7 @@ void MarkupParser::applyFontTag(const std::string& tag) {
 }
 
 void MarkupParser::appendPicture(const std::string& tag, NSAttributedString& result) {
-    MarkupImage picture;
+    yv::MarkupImage picture;
     for (const auto& value : values(tag, "(?<=width=\")[^\"]+")) picture.width = intValue(value);
     for (const auto& value : values(tag, "(?<=height=\")[^\"]+")) picture.height = intValue(value);
     for (const auto& value : values(tag, "(?<=src=\")[^\"]+")) picture.fileName = value;

@@ -28,6 +28,8 @@
 #include "platform/graphics/NSAttributedString.h"
 #include "platform/graphics/UIColor.h"
 
+namespace yv {
+
 // One picture of a parsed text (the design's dictionary of "width", "height", "fileName" and
 // "location").
 struct MarkupImage {
@@ -37,6 +39,8 @@ struct MarkupImage {
     int64_t location = 0;  // UTF-16 index of the space that reserves the picture
     bool operator==(const MarkupImage&) const = default;
 };
+
+}  // namespace yv
 
 class MarkupParser : public NSObject {
 public:
@@ -49,7 +53,7 @@ public:
     // Per cent of the font size; 0 no outline, negative outline and fill.
     float strokeWidth = 0;
     // Every call's records, in order; never emptied.
-    std::vector<MarkupImage> images;
+    std::vector<yv::MarkupImage> images;
 
     NSAttributedString attrStringFromMarkup(const std::string& markup);
 

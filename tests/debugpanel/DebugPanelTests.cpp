@@ -269,16 +269,16 @@ TEST(DebugPanel, APanelOutsideAWindowStaysReferencedWhenClosed) {
 }
 
 TEST(DebugPages, FurtherDirectSubclassesFollowTheThreeNamedPages) {
-    XLDebugBaseView::registerClass(XLDebugPageClass::of<DeeperLogPage>("DeeperLogPage", "XLLogView"));
-    XLDebugBaseView::registerClass(XLDebugPageClass::of<ExtraPage>("ExtraPage", XLDebugBaseView::kClassName));
+    XLDebugBaseView::registerClass(yv::DebugPageClass::of<DeeperLogPage>("DeeperLogPage", "XLLogView"));
+    XLDebugBaseView::registerClass(yv::DebugPageClass::of<ExtraPage>("ExtraPage", XLDebugBaseView::kClassName));
     // The named pages registered again add nothing.
-    XLDebugBaseView::registerClass(XLDebugPageClass::of<XLFileView>("XLFileView", XLDebugBaseView::kClassName));
+    XLDebugBaseView::registerClass(yv::DebugPageClass::of<XLFileView>("XLFileView", XLDebugBaseView::kClassName));
     const auto& pages = XLDebugBaseView::allDebugViews();
     std::vector<std::string> titles;
     for (const auto& p : pages) titles.push_back(p.title());
     EXPECT_EQ(titles, (std::vector<std::string>{"Log", "File", "Server", "Extra"}));
     // Made once: the same list ever after.
-    XLDebugBaseView::registerClass(XLDebugPageClass::of<ExtraPage>("Later", XLDebugBaseView::kClassName));
+    XLDebugBaseView::registerClass(yv::DebugPageClass::of<ExtraPage>("Later", XLDebugBaseView::kClassName));
     EXPECT_EQ(&XLDebugBaseView::allDebugViews(), &pages);
     EXPECT_EQ(XLDebugBaseView::allDebugViews().size(), 4u);
 

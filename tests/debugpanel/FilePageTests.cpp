@@ -170,8 +170,10 @@ TEST(DebugFiles, NothingOutsideTheSandboxIsListedOrOpened) {
         EXPECT_EQ(XLFileObject::isInsideRoot(c.path), c.inside);
         auto screen = std::make_shared<XLTableViewController>();
         EXPECT_EQ(screen->listFolder(c.path), c.inside);
-        if (!c.inside) EXPECT_TRUE(screen->dataSource.empty());
-        if (!c.inside) EXPECT_TRUE(XLFileObject::contentsOfFolder(c.path).empty());
+        if (!c.inside) {
+            EXPECT_TRUE(screen->dataSource.empty());
+            EXPECT_TRUE(XLFileObject::contentsOfFolder(c.path).empty());
+        }
     }
 
     // Choosing the links opens nothing: neither the folder nor the file they lead to.

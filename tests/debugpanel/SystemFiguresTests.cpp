@@ -103,8 +103,8 @@ TEST(ProcFigures, CPUShareOfABusyThreadIsWithinTheProcessorCount) {
     // One thread busy until the kernel has counted a fifth of a second of its time.
     std::atomic<bool> stop{false};
     std::thread busy([&] {
-        volatile uint64_t n = 0;
-        while (!stop.load(std::memory_order_relaxed)) ++n;
+        std::atomic<uint64_t> n{0};
+        while (!stop.load(std::memory_order_relaxed)) n.fetch_add(1, std::memory_order_relaxed);
     });
     yv::ProcFigures probe;
     const auto start = std::chrono::steady_clock::now();

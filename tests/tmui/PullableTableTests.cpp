@@ -49,8 +49,12 @@ struct ListFixture {
         window->layoutIfNeeded();
     }
     TMPullableTableView& table() { return *list->pullableTableView; }
-    std::string header() { return std::static_pointer_cast<TMBasicPulledView>(table().pulledHeaderView)->pullStatusLabel->text(); }
-    std::string footer() { return std::static_pointer_cast<TMBasicPulledView>(table().pulledFooterView)->pullStatusLabel->text(); }
+    std::string header() {
+        return std::static_pointer_cast<TMBasicPulledView>(table().pulledHeaderView)->pullStatusLabel->text();
+    }
+    std::string footer() {
+        return std::static_pointer_cast<TMBasicPulledView>(table().pulledFooterView)->pullStatusLabel->text();
+    }
     // A finger pulling down by `finger` points (beyond the top the content moves half as far).
     void pull(double finger) {
         table().beginDragging();
@@ -69,7 +73,7 @@ TEST(PulledView, TextsFollowStyleAndStatus) {
         int32_t status;
         const char* text;
     } cases[] = {
-        {0, 0, "下拉可以刷新"}, {0, 1, "松开即可刷新"}, {0, 2, "加载中"}, {0, 3, ""},
+        {0, 0, "下拉可以刷新"},  {0, 1, "松开即可刷新"},  {0, 2, "加载中"},  {0, 3, ""},
         {16, 0, "上拉加载更多"}, {16, 1, "松开加载更多"}, {16, 2, "加载中"}, {16, 3, ""},
         {17, 0, "更多.."},       {17, 1, "更多.."},       {17, 2, "加载中"}, {17, 3, ""},
     };

@@ -54,7 +54,8 @@ struct Tabs {
     std::string shown() {
         std::string s;
         for (size_t i = 0; i < roots.size(); ++i) {
-            if (tabs->navControllers()[i]->view()->superviewPointer() == tabs->view().get()) s += "nav" + std::to_string(i);
+            if (tabs->navControllers()[i]->view()->superviewPointer() == tabs->view().get())
+                s += "nav" + std::to_string(i);
             if (tabs->tabBar->superviewPointer() == roots[i]->view().get()) s += " bar" + std::to_string(i);
         }
         return s;
@@ -141,7 +142,9 @@ TEST(NavigationTabBar, ATapSelectsItsTabAndTellsTheDelegateEveryTime) {
     t.tabs->setSelectedIndex(0);
     auto bar = t.tabs->tabBar;
     const CGRect frame = bar->convertRectToView(bar->bounds(), nullptr);
-    auto tapItem = [&](int i) { yv::UITouchSimulation::tap(CGPointMake(frame.origin.x + 40 + 80 * i, CGRectGetMidY(frame))); };
+    auto tapItem = [&](int i) {
+        yv::UITouchSimulation::tap(CGPointMake(frame.origin.x + 40 + 80 * i, CGRectGetMidY(frame)));
+    };
     tapItem(2);
     EXPECT_EQ(t.shown(), "nav2 bar2");
     tapItem(2);

@@ -9,25 +9,25 @@
 #include "Yovenaiphone/shell/debug/XLServerRouterView.h"
 
 namespace {
-std::vector<XLDebugPageClass> ownPages() {
+std::vector<yv::DebugPageClass> ownPages() {
     return {
-        XLDebugPageClass::of<XLLogView>("XLLogView", XLDebugBaseView::kClassName),
-        XLDebugPageClass::of<XLFileView>("XLFileView", XLDebugBaseView::kClassName),
-        XLDebugPageClass::of<XLServerRouterView>("XLServerRouterView", XLDebugBaseView::kClassName),
+        yv::DebugPageClass::of<XLLogView>("XLLogView", XLDebugBaseView::kClassName),
+        yv::DebugPageClass::of<XLFileView>("XLFileView", XLDebugBaseView::kClassName),
+        yv::DebugPageClass::of<XLServerRouterView>("XLServerRouterView", XLDebugBaseView::kClassName),
     };
 }
 
-std::vector<XLDebugPageClass>& registry() {
-    static std::vector<XLDebugPageClass> classes = ownPages();
+std::vector<yv::DebugPageClass>& registry() {
+    static std::vector<yv::DebugPageClass> classes = ownPages();
     return classes;
 }
 
-std::optional<std::vector<XLDebugPageClass>>& pageList() {
-    static std::optional<std::vector<XLDebugPageClass>> list;
+std::optional<std::vector<yv::DebugPageClass>>& pageList() {
+    static std::optional<std::vector<yv::DebugPageClass>> list;
     return list;
 }
 
-bool named(const XLDebugPageClass& c, const char* name) { return std::strcmp(c.name, name) == 0; }
+bool named(const yv::DebugPageClass& c, const char* name) { return std::strcmp(c.name, name) == 0; }
 }  // namespace
 
 XLDebugBaseView::XLDebugBaseView(const CGRect& frame) : UIView(frame) { initialize(); }
@@ -37,11 +37,11 @@ void XLDebugBaseView::initialize() {
     setAlpha(1.0);
 }
 
-const std::vector<XLDebugPageClass>& XLDebugBaseView::allDebugViews() {
+const std::vector<yv::DebugPageClass>& XLDebugBaseView::allDebugViews() {
     auto& list = pageList();
     if (list) return *list;
-    std::vector<XLDebugPageClass> pages;
-    auto contains = [&](const XLDebugPageClass& c) {
+    std::vector<yv::DebugPageClass> pages;
+    auto contains = [&](const yv::DebugPageClass& c) {
         return std::any_of(pages.begin(), pages.end(), [&](const auto& p) { return named(p, c.name); });
     };
     for (const char* name : {"XLLogView", "XLFileView", "XLServerRouterView"}) {
@@ -55,9 +55,9 @@ const std::vector<XLDebugPageClass>& XLDebugBaseView::allDebugViews() {
     return *list;
 }
 
-void XLDebugBaseView::registerClass(const XLDebugPageClass& pageClass) { registry().push_back(pageClass); }
+void XLDebugBaseView::registerClass(const yv::DebugPageClass& pageClass) { registry().push_back(pageClass); }
 
-std::vector<XLDebugPageClass> XLDebugBaseView::registeredClasses() { return registry(); }
+std::vector<yv::DebugPageClass> XLDebugBaseView::registeredClasses() { return registry(); }
 
 void XLDebugBaseView::resetForTesting() {
     registry() = ownPages();

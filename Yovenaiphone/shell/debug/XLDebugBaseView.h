@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/debug/XLDebugPageClass.h"
+#include "Yovenaiphone/shell/debug/DebugPageClass.h"
 #include "platform/uikit/UIView.h"
 
 class XLDebugBaseView : public UIView {
@@ -25,12 +25,12 @@ public:
     static std::string title() { return {}; }
 
     // The page classes in segment order; the same list on every call.
-    static const std::vector<XLDebugPageClass>& allDebugViews();
+    static const std::vector<yv::DebugPageClass>& allDebugViews();
 
     // The class registry the list is made from: the panel's own pages, then those registered
     // here, in registration order. Main thread only.
-    static void registerClass(const XLDebugPageClass& pageClass);
-    static std::vector<XLDebugPageClass> registeredClasses();
+    static void registerClass(const yv::DebugPageClass& pageClass);
+    static std::vector<yv::DebugPageClass> registeredClasses();
     // Back to the panel's own pages, and the list made anew on its next use (tests).
     static void resetForTesting();
 };

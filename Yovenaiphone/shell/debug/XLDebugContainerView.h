@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Yovenaiphone/shell/debug/XLDebugPageClass.h"
+#include "Yovenaiphone/shell/debug/DebugPageClass.h"
 #include "platform/uikit/UIView.h"
 
 class XLSystemInfoView;
@@ -28,7 +28,7 @@ public:
 
     std::shared_ptr<XLSystemInfoView> systemInfoView;
     std::shared_ptr<UISegmentedControl> segmentedControl;
-    std::vector<XLDebugPageClass> debugViewClasses;
+    std::vector<yv::DebugPageClass> debugViewClasses;
     std::shared_ptr<XLDebugBaseView> currentView;
 
     // Shows the page of that index (an index out of range does nothing).

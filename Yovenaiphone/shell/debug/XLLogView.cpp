@@ -15,11 +15,13 @@
 
 // The platform drew a toolbar's background in image views among its subviews, which the page
 // removes; here the bar draws it itself, so the page's bar draws nothing.
-class XLLogViewToolbar : public UIToolbar {
+namespace yv {
+class LogViewToolbar : public UIToolbar {
 public:
     using UIToolbar::UIToolbar;
     void drawRect(const CGRect&) override {}
 };
+}  // namespace yv
 
 namespace {
 // The log text. The design left it unlocked although its operations may be called from any
@@ -70,7 +72,7 @@ void XLLogView::build() {
     addSubview(textView);
     if (!text.empty()) updateDebugTextAnimated(false);
 
-    toolbar = std::make_shared<XLLogViewToolbar>(CGRectMake(w - 40, h - 40, 40, 40));
+    toolbar = std::make_shared<yv::LogViewToolbar>(CGRectMake(w - 40, h - 40, 40, 40));
     toolbar->setBackgroundColor(UIColor::clearColor());
     toolbar->setTintColor(UIColor::whiteColor());
     toolbar->setItems(

@@ -8,7 +8,9 @@
 
 class XLDebugBaseView;
 
-struct XLDebugPageClass {
+namespace yv {
+
+struct DebugPageClass {
     const char* name = "";
     // The name of the class's direct superclass.
     const char* superclassName = "";
@@ -21,8 +23,8 @@ struct XLDebugPageClass {
 
     // The entry of page class T (which has static `title()` and `create(frame)`).
     template <class T>
-    static XLDebugPageClass of(const char* name, const char* superclassName) {
-        XLDebugPageClass c;
+    static DebugPageClass of(const char* name, const char* superclassName) {
+        DebugPageClass c;
         c.name = name;
         c.superclassName = superclassName;
         c.title = [] { return T::title(); };
@@ -31,3 +33,5 @@ struct XLDebugPageClass {
         return c;
     }
 };
+
+}  // namespace yv
