@@ -46,16 +46,19 @@ TEST(MarkupParser, FontTagsStyleAllLaterText) {
         {"every attribute", R"(<font face="Helvetica" size="20" color="ff0000">红色</font>还是红色)",
          "[红色还是红色|Helvetica 20|ff0000|0 ffffff]"},
         {"a later match wins", R"(<font color="ff0000" color="0000ff">x)", "[x|Arial 16|0000ff|0 ffffff]"},
-        {"outline by colour name", R"(a<font strokeColor="red">b)", "[a|Arial 16|000000|0 ffffff][b|Arial 16|000000|-3 ff0000]"},
+        {"outline by colour name", R"(a<font strokeColor="red">b)",
+         "[a|Arial 16|000000|0 ffffff][b|Arial 16|000000|-3 ff0000]"},
         {"none keeps the outline colour", R"(<font strokeColor="blue">a<font strokeColor="none">b)",
          "[a|Arial 16|000000|-3 0000ff][b|Arial 16|000000|0 0000ff]"},
         {"an unknown colour name keeps the colour", R"(<font strokeColor="sky">a)", "[a|Arial 16|000000|-3 ffffff]"},
         {"a number sign hides the colour", R"(<font color="#00ff00">a)", "[a|Arial 16|000000|0 ffffff]"},
         {"closing tags change nothing", R"(<font size="30">a</font><font>b</b>c)", "[abc|Arial 30|000000|0 ffffff]"},
-        {"tag names are case sensitive", R"(<FONT color="ff0000">a<Font color="ff0000">b)", "[ab|Arial 16|000000|0 ffffff]"},
+        {"tag names are case sensitive", R"(<FONT color="ff0000">a<Font color="ff0000">b)",
+         "[ab|Arial 16|000000|0 ffffff]"},
         {"attribute names too", R"(<font COLOR="ff0000" Size="30">a)", "[a|Arial 16|000000|0 ffffff]"},
         {"a size that is no number", R"(<font size="big">a)", "[a|Arial 0|000000|0 ffffff]"},
-        {"line breaks", "a\n<font\ncolor=\"00ff00\">b\nc", "[a\n|Arial 16|000000|0 ffffff][b\nc|Arial 16|00ff00|0 ffffff]"},
+        {"line breaks", "a\n<font\ncolor=\"00ff00\">b\nc",
+         "[a\n|Arial 16|000000|0 ffffff][b\nc|Arial 16|00ff00|0 ffffff]"},
     };
     for (const auto& c : cases) {
         MarkupParser parser;
@@ -96,8 +99,9 @@ TEST(MarkupParser, PictureTagsReserveTheirSizeAndAreRecorded) {
     // UTF-16 locations: the emoji is two units.
     EXPECT_EQ(parser.images[1], (yv::MarkupImage{20, 12, "http://127.0.0.1/p.png", 5}));
     EXPECT_EQ(parser.images[2], (yv::MarkupImage{0, 0, "", 6}));
-    EXPECT_EQ(describe(s), "[图|Arial 16|000000|0 ffffff][ |-|none|0 none|box 40x30+0][文😀|Arial 16|000000|0 ffffff]"
-                           "[ |-|none|0 none|box 20x12+0][ |-|none|0 none|box 0x0+0]");
+    EXPECT_EQ(describe(s),
+              "[图|Arial 16|000000|0 ffffff][ |-|none|0 none|box 40x30+0][文😀|Arial 16|000000|0 ffffff]"
+              "[ |-|none|0 none|box 20x12+0][ |-|none|0 none|box 0x0+0]");
 
     // The style and the records outlive a call; locations count in each result.
     auto second = parser.attrStringFromMarkup(R"(<font size="24">再<img src="b.png" width="5" height="6">)");
@@ -108,9 +112,9 @@ TEST(MarkupParser, PictureTagsReserveTheirSizeAndAreRecorded) {
 }
 
 TEST(MarkupParser, ArbitraryMarkupNeverCrashes) {
-    const std::vector<std::string> pieces = {"<",         ">",   "font", "img",  " color=\"", "ff00ff", "\"",
-                                             " size=\"",  "1e9", "-5",   " src=\"", "中", "😀",  "\n",
-                                             " width=\"", "x",   "</",   "\\Z",  "strokeColor=\"", "none", "red"};
+    const std::vector<std::string> pieces = {
+        "<",  ">", "font", "img",       " color=\"", "ff00ff", "\"",  " size=\"",       "1e9",  "-5", " src=\"",
+        "中", "😀", "\n",   " width=\"", "x",         "</",     "\\Z", "strokeColor=\"", "none", "red"};
     std::mt19937 random(20161214);
     MarkupParser parser;
     for (int i = 0; i < 400; ++i) {
