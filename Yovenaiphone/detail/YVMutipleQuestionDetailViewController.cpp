@@ -1,0 +1,3 @@
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
+
+YVMutipleQuestionDetailViewController::YVMutipleQuestionDetailViewController() { setTitle("问题详情"); }
