@@ -29,3 +29,30 @@ std::shared_ptr<YVLocationObject> YVLocationManager::getCoordinateStringObject(
     place->longitude = std::move(longitude);
     return place;
 }
+
+void YVLocationManager::startGetLocation() {
+    if (!locationManager) {
+        locationManager = std::make_shared<CLLocationManager>();
+        locationManager->desiredAccuracy = kCLLocationAccuracyNearestTenMeters;
+        locationManager->distanceFilter = 1000;
+        locationManager->setDelegate(self<YVLocationManager>());
+    }
+    locationManager->startUpdatingLocation();
+}
+
+void YVLocationManager::locationManagerDidUpdateLocations(CLLocationManager* manager,
+                                                          const std::vector<CLLocation>& locations) {
+    // Only the first fix of each start is used.
+    if (manager) manager->stopUpdatingLocation();
+    if (!locations.empty()) lastLocation = locations.back();
+}
+
+void YVLocationManager::locationManagerDidFailWithError(CLLocationManager* manager, const NSError&) {
+    if (manager) manager->stopUpdatingLocation();
+}
+
+void YVLocationManager::resetForTesting() {
+    if (locationManager) locationManager->stopUpdatingLocation();
+    locationManager.reset();
+    lastLocation.reset();
+}

@@ -2,11 +2,22 @@
 
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/NSUserDefaults.h"
 
 std::shared_ptr<YVLoginManager> YVLoginManager::sharedLoginManager() {
     static auto instance = std::make_shared<YVLoginManager>();  // thread-safe static initialisation
     return instance;
 }
+
+void YVLoginManager::loginCheck() {
+    const int64_t type = NSUserDefaults::standardUserDefaults().integerForKey("yvloginType");
+    loginType = type >= kLoginTypeWeChat && type <= kLoginTypeNone ? type : kLoginTypeNone;
+}
+
+std::string YVLoginManager::quickLoginScheme() { return "qqshare" + yv::AppConfig::shared().qqAppId; }
+
+void YVLoginManager::resolveQuickLoginResult(const std::string& url) { lastQuickLoginResult = url; }
 
 std::optional<std::string> YVLoginManager::deviceToken() const {
     std::lock_guard lk(mu_);
@@ -33,6 +44,7 @@ void YVLoginManager::resetForTesting() {
     openID.reset();
     msgCount.reset();
     bOnPublicInfoPage = false;
+    lastQuickLoginResult.reset();
     deviceToken_.reset();
     deviceUUID.reset();
     systemVersion.reset();

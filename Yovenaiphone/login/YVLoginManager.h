@@ -24,6 +24,18 @@ public:
     std::optional<std::string> msgCount;
     bool bOnPublicInfoPage = false;
 
+    // Least form of the launch restore: takes the login type from the user defaults
+    // ("yvloginType", 1 to 4; anything else is signed out). Reading the login record and
+    // rebuilding the session cookies come with the login subsystem. Called once at launch.
+    void loginCheck();
+    // The scheme under which the QQ application answers a quick login: "qqshare" followed by the
+    // service's QQ application identifier.
+    static std::string quickLoginScheme();
+    // The QQ application's quick-login answer. Least form: kept in lastQuickLoginResult for the
+    // QQ sign-in of the login subsystem.
+    void resolveQuickLoginResult(const std::string& url);
+    std::optional<std::string> lastQuickLoginResult;
+
     std::optional<std::string> deviceToken() const;
     void setDeviceToken(const std::optional<std::string>& token);
 

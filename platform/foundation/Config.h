@@ -20,6 +20,8 @@ struct AppConfig {
     std::string accountClientId = "yovena-iphone";
     // The question that opens the developer panel when asked of the answer robot.
     std::string debugAccessCode = "kbPTlumavkk";
+    // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
+    std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
     // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.

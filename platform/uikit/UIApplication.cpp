@@ -291,11 +291,15 @@ nlohmann::json UIApplication::launchOptionsFromArguments(int argc, char** argv) 
     return options;
 }
 
-int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window) {
+bool UIApplicationLaunch(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window) {
     auto app = UIApplication::sharedApplication();
     app->setDelegate(std::move(delegate));
     app->setRunsInWindow(window);
-    app->simulateLaunch(UIApplication::launchOptionsFromArguments(argc, argv));
+    return app->simulateLaunch(UIApplication::launchOptionsFromArguments(argc, argv));
+}
+
+int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window) {
+    UIApplicationLaunch(argc, argv, std::move(delegate), window);
     if (window) return runSDLWindow();
     yv::RunLoop::main().runUntilIdle();
     return 0;

@@ -245,3 +245,6 @@ private:
 // window when `window` is true (see UISDLWindow.h), otherwise until the run loop has nothing
 // left to do. Returns the exit code.
 int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window = false);
+// Its first half, for entries that run the loop themselves: the delegate, the window flag and
+// the launch. Returns what the launch answered.
+bool UIApplicationLaunch(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, bool window);

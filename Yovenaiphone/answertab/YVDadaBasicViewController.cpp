@@ -1,0 +1,3 @@
+#include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
+
+YVDadaBasicViewController::YVDadaBasicViewController() : YVPlaceholderViewController("答答") {}

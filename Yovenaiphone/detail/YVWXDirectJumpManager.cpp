@@ -1,0 +1,102 @@
+#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVNewMainViewController.h"
+#include "platform/clients/ClientURL.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+// The first value of each key; a value ends at the next "=".
+std::map<std::string, std::string> fieldsOf(const std::string& text) {
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string field = text.substr(start, end - start);
+        const size_t eq = field.find('=');
+        if (eq != std::string::npos) {
+            const size_t next = field.find('=', eq + 1);
+            const std::string value =
+                field.substr(eq + 1, next == std::string::npos ? std::string::npos : next - eq - 1);
+            fields.emplace(field.substr(0, eq), yv::ClientURL::unescape(value));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<std::string> valueOf(const std::map<std::string, std::string>& fields, const char* key) {
+    auto it = fields.find(key);
+    if (it == fields.end()) return std::nullopt;
+    return it->second;
+}
+}  // namespace
+
+std::optional<YVWXDirectJumpManager::QuestionLink> YVWXDirectJumpManager::parseQuestionLink(const std::string& text) {
+    const auto fields = fieldsOf(text);
+    auto qid = valueOf(fields, "qid");
+    auto aid = valueOf(fields, "aid");
+    if (!qid || !aid) return std::nullopt;
+    return QuestionLink{*qid, *aid, valueOf(fields, "openid"), valueOf(fields, "photo")};
+}
+
+std::shared_ptr<YVWXDirectJumpManager> YVWXDirectJumpManager::defaultManager() {
+    static auto instance = std::make_shared<YVWXDirectJumpManager>();  // thread-safe static initialisation
+    return instance;
+}
+
+void YVWXDirectJumpManager::jumpQuestionDetailWithQstring(const std::string& text) {
+    hideKeyBoard();
+    auto link = parseQuestionLink(text);
+    if (!link || !link->openID) return;
+    auto login = YVLoginManager::sharedLoginManager();
+    auto& center = NSNotificationCenter::defaultCenter();
+    if (!login->userObject) {
+        center.postNotificationName("logout", nullptr, {{"loginType", "WeixinJumpLogin"}, {"jumpUrl", text}});
+    } else if (login->openID == link->openID) {
+        openAnswer(*link, false);
+    } else {
+        center.postNotificationName(
+            "logout", nullptr,
+            {{"loginType", "WeixinJumpChangeAccountLogin"}, {"photo", link->photo.value_or("")}, {"jumpUrl", text}});
+    }
+}
+
+void YVWXDirectJumpManager::directlyjumpQuestionDetailWithQstring(const std::string& text) {
+    hideKeyBoard();
+    if (auto link = parseQuestionLink(text)) openAnswer(*link, true);
+}
+
+void YVWXDirectJumpManager::jumpToIdiomGameViewController() {
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    auto root = window ? std::dynamic_pointer_cast<YVNewMainViewController>(window->rootViewController()) : nullptr;
+    if (root) root->gotoAcrosticViewController();
+}
+
+void YVWXDirectJumpManager::hideKeyBoard() {
+    for (auto& window : UIApplication::sharedApplication()->windows()) window->endEditing(true);
+}
+
+void YVWXDirectJumpManager::openAnswer(const QuestionLink& link, bool guest) {
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) return;
+    auto detail = std::make_shared<YVCoupleQuestionDetailViewController>();
+    detail->questionID = link.questionID;
+    detail->answerID = link.answerID;
+    detail->forJump = true;
+    detail->forGuest = guest;
+    auto nav = std::make_shared<UINavigationController>(detail);
+    nav->setNavigationBarHidden(true);
+    root->addChildViewController(nav);
+    root->view()->addSubview(nav->view());
+    nav->didMoveToParentViewController(root.get());
+}

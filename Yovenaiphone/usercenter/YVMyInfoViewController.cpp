@@ -1,0 +1,3 @@
+#include "Yovenaiphone/usercenter/YVMyInfoViewController.h"
+
+YVMyInfoViewController::YVMyInfoViewController() : YVPlaceholderViewController("我的") {}

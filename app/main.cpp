@@ -1,0 +1,17 @@
+// yovena: the application. See app/src/YovenaOptions.h for the command line.
+#include <chrono>
+#include <cstdio>
+
+#include "app/src/YovenaOptions.h"
+#include "app/src/YovenaRun.h"
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
+    auto options = yv::app::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "yovena: %s\n%s", error.c_str(), yv::app::usage().c_str());
+        return 2;
+    }
+    return yv::app::run(*options, argc, argv, started);
+}

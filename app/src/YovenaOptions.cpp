@@ -1,0 +1,83 @@
+#include "app/src/YovenaOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace yv::app {
+namespace {
+std::optional<double> number(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (*end || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+}  // namespace
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+std::string usage() {
+    return "usage: yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z] [--service URL]\n"
+           "              [--open-url URL [--source-application ID]]\n"
+           "       yovena --tour DIR [--service URL]\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    o.mode = hasDisplay() ? Options::Mode::Window : Options::Mode::Headless;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&]() -> const char* {
+            if (!value)
+                error = arg + " needs a value";
+            else
+                ++i;
+            return value;
+        };
+        if (arg == "--window") {
+            o.mode = Options::Mode::Window;
+        } else if (arg == "--headless") {
+            o.mode = Options::Mode::Headless;
+        } else if (arg == "--tour") {
+            if (!needValue()) return std::nullopt;
+            o.mode = Options::Mode::Tour;
+            o.tourDirectory = value;
+        } else if (arg == "--seconds" || arg == "--zoom") {
+            if (!needValue()) return std::nullopt;
+            auto v = number(value);
+            if (!v) {
+                error = arg + " needs a number";
+                return std::nullopt;
+            }
+            if (arg == "--seconds")
+                o.seconds = *v;
+            else
+                o.zoom = *v;
+        } else if (arg == "--screenshot") {
+            if (!needValue()) return std::nullopt;
+            o.screenshot = value;
+        } else if (arg == "--service") {
+            if (!needValue()) return std::nullopt;
+            o.service = value;
+        } else if (arg == "--open-url" || arg == "--source-application") {
+            if (!needValue()) return std::nullopt;
+        } else {
+            error = "unknown argument " + arg;
+            return std::nullopt;
+        }
+    }
+    if (o.mode == Options::Mode::Tour && o.tourDirectory.empty()) {
+        error = "--tour needs a folder";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace yv::app

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of the application executable `yovena`:
+//
+//   yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z]
+//          [--service URL] [--open-url URL [--source-application ID]]
+//   yovena --tour DIR [--service URL]
+//
+// --window       the SDL2 window (the default when a display exists: DISPLAY or WAYLAND_DISPLAY)
+// --headless     no window (the default without a display); prints the time from start to the
+//                first rendered frame; runs until interrupted, or S seconds (0: exit after the
+//                first frame), then writes the screen to FILE when given
+// --tour DIR     drives the application through every built screen on a manual clock, in a
+//                fresh sandbox, writing a picture and a view dump per stop into DIR; exit code 0
+//                when every stop showed its screen
+// --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
+//                without it the configuration's (YV_API_SERVER), except that the tour starts the
+//                demo service in its own process
+// --zoom Z       window pixels per point (default 2 when the display is large enough, else 1)
+// --open-url, --source-application   the application is opened with that URL (see UIApplication)
+#include <optional>
+#include <string>
+
+namespace yv::app {
+
+struct Options {
+    enum class Mode { Window, Headless, Tour };
+    Mode mode = Mode::Headless;
+    std::string tourDirectory;
+    std::optional<double> seconds;
+    std::string screenshot;
+    std::string service;
+    double zoom = 0;  // 0: chosen from the display
+};
+
+// The options, or nothing with `error` set. Unknown arguments are errors; --open-url and
+// --source-application are left for the application's launch options.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+std::string usage();
+// True when a display is configured for windows.
+bool hasDisplay();
+
+}  // namespace yv::app

@@ -1,0 +1,140 @@
+#include "app/src/YovenaRun.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "Yovenaiphone/shell/AppDelegate.h"
+#include "Yovenaiphone/shell/YVApplicationSetup.h"
+#include "app/tour/Tour.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UISDLWindow.h"
+#include "platform/uikit/UIScreen.h"
+#include "service/src/DemoService.h"
+
+namespace yv::app {
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+double millisecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Points the application at another API server; the speech recognizer's address follows it when
+// it was the default one on the old server.
+void useService(const std::string& server) {
+    auto& config = AppConfig::shared();
+    if (config.speechServer.starts_with(config.apiServer + "/"))
+        config.speechServer = server + config.speechServer.substr(config.apiServer.size());
+    config.apiServer = server;
+}
+
+// 2 window pixels per point when the display has room for the doubled screen, else 1.
+double windowZoom(double asked) {
+    if (asked > 0) return asked;
+    double zoom = 1;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Rect usable;
+        const CGSize screen = UIScreen::mainScreen()->bounds().size;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= screen.width * 2 &&
+            usable.h >= screen.height * 2)
+            zoom = 2;
+        SDL_Quit();
+    }
+    return zoom;
+}
+
+bool launch(int argc, char** argv, bool window) {
+    YVSetupApplication();
+    return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), window);
+}
+
+int runWindow(const Options& options, int argc, char** argv) {
+    UISDLWindowOptions window;
+    window.zoom = windowZoom(options.zoom);
+    window.maxSeconds = options.seconds.value_or(0);
+    launch(argc, argv, true);
+    return runSDLWindow(window);
+}
+
+int runHeadless(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    launch(argc, argv, false);
+    auto& loop = RunLoop::main();
+    loop.runUntilIdle();
+    auto frame = UIRender::renderScreen();
+    std::fprintf(stderr, "yovena: first frame after %.1f ms\n", millisecondsSince(started));
+    const auto ran = std::chrono::steady_clock::now();
+    while (!stopRequested) {
+        if (options.seconds && millisecondsSince(ran) >= *options.seconds * 1000) break;
+        loop.runFor(0.05);
+    }
+    if (!options.screenshot.empty()) {
+        frame = UIRender::renderScreen();
+        if (!frame || !frame->writePNG(options.screenshot)) {
+            std::fprintf(stderr, "yovena: cannot write %s\n", options.screenshot.c_str());
+            return 1;
+        }
+    }
+    UIApplication::sharedApplication()->simulateTerminate();
+    return 0;
+}
+
+int runTour(const Options& options, int argc, char** argv) {
+    // A fresh sandbox and a manual clock that starts now, so every run shows the same screens.
+    const std::string home = Sandbox::makeTemporaryFolder("yovena-tour");
+    Sandbox::setHome(home);
+    auto clock = std::make_shared<ManualClock>(WallClock().now());
+    RunLoop::main().setClock(clock);
+    std::unique_ptr<DemoService> service;
+    if (options.service.empty()) {
+        DemoServiceOptions demo;
+        demo.dataDir = home + "/demo-service";
+        demo.clock = [clock] {
+            return std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(clock->now())));
+        };
+        service = std::make_unique<DemoService>(demo);
+        if (service->start() < 0) {
+            std::fprintf(stderr, "yovena: the demo service could not start\n");
+            return 1;
+        }
+        useService(service->serverURL());
+    }
+    launch(argc, argv, false);
+    const auto report = tour::run(options.tourDirectory);
+    std::fputs(report.summary().c_str(), stdout);
+    std::printf("pictures and view dumps in %s\n", options.tourDirectory.c_str());
+    UIApplication::sharedApplication()->simulateTerminate();
+    if (service) service->stop();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return report.ok() ? 0 : 1;
+}
+}  // namespace
+
+int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
+    if (!options.service.empty()) useService(options.service);
+    switch (options.mode) {
+        case Options::Mode::Window:
+            return runWindow(options, argc, argv);
+        case Options::Mode::Tour:
+            return runTour(options, argc, argv);
+        case Options::Mode::Headless:
+            break;
+    }
+    return runHeadless(options, argc, argv, started);
+}
+
+}  // namespace yv::app

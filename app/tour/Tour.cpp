@@ -1,0 +1,122 @@
+#include "app/tour/Tour.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <utility>
+
+#include "TMCommon/TMHelpers/TMLog.h"
+#include "app/tour/TourDriver.h"
+#include "app/tour/TourStops.h"
+#include "platform/uikit/UIGraphics.h"
+
+namespace yv::tour {
+namespace {
+// Clock seconds the application runs after each step before its screen is taken.
+constexpr double kSettleAfterStep = 1.0;
+
+// Warnings and errors the application logs while the tour runs (from any thread).
+class LogWatch {
+public:
+    LogWatch() {
+        TMLog::setObserver([this](const std::string& level, const std::string& message) {
+            if (level != "WARN" && level != "ERROR") return;
+            std::lock_guard<std::mutex> lock(mu_);
+            lines_.push_back(level + " " + message);
+        });
+    }
+    ~LogWatch() { TMLog::setObserver(nullptr); }
+    std::vector<std::string> take() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> lines_;
+};
+
+std::string numbered(int n, const char* name) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d-", n);
+    return prefix + std::string(name);
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, const std::string& directory) {
+    StopResult r;
+    r.name = stop.name;
+    r.expectedScreen = stop.expectedScreen;
+    try {
+        if (stop.step) stop.step(driver);
+        driver.settle(kSettleAfterStep);
+    } catch (const std::exception& e) {
+        driver.fail(std::string("the step threw: ") + e.what());
+    }
+    r.failures = std::exchange(driver.failures, {});
+    for (auto& line : log.take()) r.failures.push_back("the application logged: " + line);
+
+    r.shownScreen = Driver::screenClassName(Driver::visibleScreen());
+    if (r.shownScreen != r.expectedScreen)
+        r.failures.push_back("expected " + r.expectedScreen + " on top, found " + r.shownScreen);
+
+    const std::string base = (std::filesystem::path(directory) / numbered(number, stop.name)).string();
+    const std::string windows = Driver::dumpScreen();
+    if (windows.empty()) r.failures.push_back("the view dump is empty");
+    r.dump = "screen: " + r.shownScreen + "\n" + windows;
+    r.dumpPath = base + ".txt";
+    if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
+    r.picturePath = base + ".png";
+    if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
+    return r;
+}
+}  // namespace
+
+bool Report::ok() const {
+    for (auto& s : stops)
+        if (!s.ok()) return false;
+    return !stops.empty();
+}
+
+std::string Report::summary() const {
+    std::string text;
+    int n = 0;
+    for (auto& s : stops) {
+        text += numbered(++n, s.name.c_str()) + "  " + s.expectedScreen;
+        if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
+        text += s.ok() ? "  ok\n" : "  FAILED\n";
+        for (auto& f : s.failures) text += "    " + f + "\n";
+    }
+    if (stops.empty()) text += "no stops\n";
+    return text;
+}
+
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory) {
+    Report report;
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    LogWatch log;
+    int number = 0;
+    bool first = true;
+    for (auto& list : lists) {
+        if (list.empty()) continue;
+        Driver driver;
+        // The first list starts where the launch left the application; the others at home.
+        if (!first) driver.returnHome();
+        first = false;
+        for (auto& stop : list) report.stops.push_back(visit(stop, ++number, driver, log, directory));
+    }
+    writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary());
+    return report;
+}
+
+Report run(const std::string& directory) { return run(allStopLists(), directory); }
+
+}  // namespace yv::tour

@@ -1,0 +1,204 @@
+#include "app/tour/TourDriver.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <typeinfo>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITouchSimulation.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace yv::tour {
+namespace {
+constexpr double kStep = 0.05;         // clock seconds per settling step
+constexpr double kNetworkWait = 10.0;  // wall seconds a step waits for network answers
+constexpr int kMaxQuiesceRounds = 100;
+
+bool shows(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
+
+// Walks the visible views of every visible window, top window first and, in each, from the front
+// (last subview first), each view before its subviews... until `visit` answers true.
+bool walkFromFront(UIView& view, const std::function<bool(UIView&)>& visit) {
+    if (!shows(view)) return false;
+    if (visit(view)) return true;
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (walkFromFront(**it, visit)) return true;
+    return false;
+}
+
+bool walkWindowsFromFront(const std::function<bool(UIView&)>& visit) {
+    auto windows = UIApplication::sharedApplication()->windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (walkFromFront(**it, visit)) return true;
+    return false;
+}
+
+bool isContainer(const UIViewController& controller, const UIWindow* window) {
+    if (dynamic_cast<const UINavigationController*>(&controller)) return true;
+    if (dynamic_cast<const UITabBarController*>(&controller)) return true;
+    return window && window->rootViewController().get() == &controller;
+}
+
+UIWindow* windowOf(UIView& view) {
+    UIView* v = &view;
+    while (v->superviewPointer()) v = v->superviewPointer();
+    return dynamic_cast<UIWindow*>(v);
+}
+
+std::shared_ptr<UITabBarController> rootTabBarController() {
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) return nullptr;
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(root)) return tabs;
+    for (auto& child : root->childViewControllers())
+        if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(child)) return tabs;
+    return nullptr;
+}
+
+// Runs what is due and waits (wall time) for network answers and their reading, until nothing
+// more happens.
+void quiesce() {
+    auto& loop = RunLoop::main();
+    for (int round = 0; round < kMaxQuiesceRounds; ++round) {
+        size_t ran = loop.runUntilIdle();
+        const bool busy = HTTPClient::operationsInFlight() > 0;
+        if (busy) loop.runUntil([] { return HTTPClient::operationsInFlight() == 0; }, kNetworkWait);
+        waitForBackgroundWork();
+        ran += loop.runUntilIdle();
+        if (!busy && ran == 0) return;
+    }
+}
+}  // namespace
+
+void Driver::settle(double seconds) {
+    auto& loop = RunLoop::main();
+    if (!loop.manualClock()) {
+        fail("settle: the tour needs a manual clock");
+        return;
+    }
+    quiesce();
+    for (double t = 0; t < seconds; t += kStep) {
+        loop.fastForwardBy(kStep);
+        quiesce();
+    }
+}
+
+void Driver::tapView(const UIView& view, const std::string& what) {
+    if (!UITouchSimulation::tapView(view)) fail("cannot tap " + what + ": it is not on screen");
+}
+
+void Driver::tapTab(int index) {
+    auto tabs = rootTabBarController();
+    auto buttons = tabs ? tabs->tabBar()->itemButtons() : std::vector<std::shared_ptr<UITabBarButton>>{};
+    if (index < 0 || index >= static_cast<int>(buttons.size())) {
+        fail("there is no tab " + std::to_string(index));
+        return;
+    }
+    tapView(*buttons[static_cast<size_t>(index)], "tab " + std::to_string(index));
+}
+
+void Driver::tapText(const std::string& text) {
+    std::shared_ptr<UIView> found;
+    walkWindowsFromFront([&](UIView& view) {
+        const auto* label = dynamic_cast<const UILabel*>(&view);
+        const auto* button = dynamic_cast<const UIButton*>(&view);
+        if ((label && label->text() == text) || (button && button->currentTitle() == text)) found = view.self<UIView>();
+        return found != nullptr;
+    });
+    if (!found)
+        fail("nothing on screen shows \"" + text + "\"");
+    else
+        tapView(*found, "\"" + text + "\"");
+}
+
+void Driver::typeText(const std::string& text) {
+    if (!UIKeyboard::typeText(text)) fail("nothing takes typing");
+}
+
+void Driver::openURL(const std::string& url, const std::string& source) {
+    UIApplication::sharedApplication()->simulateOpenURL(url, source);
+}
+
+void Driver::backgroundAndForeground() {
+    auto app = UIApplication::sharedApplication();
+    app->simulateEnterBackground();
+    settle(0.1);
+    app->simulateEnterForeground();
+}
+
+void Driver::returnHome() {
+    while (auto alert = UIAlertView::visibleAlertView()) {
+        const int64_t cancel = alert->cancelButtonIndex();
+        alert->dismissWithClickedButtonIndex(cancel >= 0 ? cancel : 0, false);
+        settle(0.3);
+    }
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        fail("returnHome: the application has no root screen");
+        return;
+    }
+    if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    auto tabs = rootTabBarController();
+    // Screens laid over the root screen: child navigation controllers and views added by hand.
+    for (auto& child : std::vector<std::shared_ptr<UIViewController>>(root->childViewControllers())) {
+        if (child == tabs) continue;
+        child->willMoveToParentViewController(nullptr);
+        child->view()->removeFromSuperview();
+        child->removeFromParentViewController();
+    }
+    for (auto* container : {root->view().get(), tabs ? tabs->view().get() : nullptr}) {
+        if (!container) continue;
+        for (auto& view : std::vector<std::shared_ptr<UIView>>(container->subviews())) {
+            auto* owner = view->viewControllerPointer();
+            if (owner && owner != tabs.get() && dynamic_cast<UINavigationController*>(owner))
+                view->removeFromSuperview();
+        }
+    }
+    if (tabs)
+        for (auto& controller : tabs->viewControllers())
+            if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controller))
+                nav->popToRootViewControllerAnimated(false);
+    settle(0.5);
+    tapTab(0);
+    settle(0.5);
+}
+
+UIViewController* Driver::visibleScreen() {
+    UIViewController* screen = nullptr;
+    walkWindowsFromFront([&](UIView& view) {
+        auto* controller = view.viewControllerPointer();
+        if (controller && !isContainer(*controller, windowOf(view))) screen = controller;
+        return screen != nullptr;
+    });
+    return screen;
+}
+
+std::string Driver::screenClassName(const UIViewController* screen) {
+    if (!screen) return "(none)";
+    const char* mangled = typeid(*screen).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+std::string Driver::dumpScreen() {
+    std::string dump;
+    for (auto& window : UIApplication::sharedApplication()->windows()) dump += window->recursiveDescription();
+    return dump;
+}
+
+}  // namespace yv::tour

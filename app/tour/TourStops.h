@@ -1,0 +1,23 @@
+#pragma once
+// The tour's stop lists, one per subsystem, each in its own file. allStopLists() joins them in
+// this order: the shell (launch, tabs, links), the cover page, the answer robot, the answer tab
+// and highlights, the question detail, asking and answering, the user centre, the games, login.
+#include <vector>
+
+#include "app/tour/TourStop.h"
+
+namespace yv::tour {
+
+std::vector<Stop> shellStops();
+std::vector<Stop> coverStops();
+std::vector<Stop> robotStops();
+std::vector<Stop> answertabStops();
+std::vector<Stop> detailStops();
+std::vector<Stop> publishStops();
+std::vector<Stop> usercenterStops();
+std::vector<Stop> gamesStops();
+std::vector<Stop> loginStops();
+
+std::vector<std::vector<Stop>> allStopLists();
+
+}  // namespace yv::tour

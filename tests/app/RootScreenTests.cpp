@@ -1,0 +1,237 @@
+// The root tab screen: its tabs and pictures, the launch cover, tab selection, the login overlay
+// and the binding toast.
+#include <gtest/gtest.h>
+
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
+#include "Yovenaiphone/answertab/YVRemarkableViewController.h"
+#include "Yovenaiphone/cover/YVSHomepageViewController.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/usercenter/YVMyInfoViewController.h"
+#include "app/tour/TourDriver.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationController.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Golden.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+using apptest::settle;
+
+class RootScreen : public ::testing::Test {
+protected:
+    void launch() {
+        server.on("/front/checkupdate", testenv::TestServer::Reply::text(apptest::CheckUpdate{}.xml()));
+        apptest::launch(server.baseURL());
+        root = apptest::rootScreen();
+        ASSERT_TRUE(root);
+    }
+    std::shared_ptr<UINavigationController> tab(int64_t i) const {
+        return std::dynamic_pointer_cast<UINavigationController>(root->tabBarController->viewControllers().at(i));
+    }
+    std::string imageName(int64_t tag) const {
+        auto view = std::dynamic_pointer_cast<UIImageView>(root->tabBarController->tabBar()->viewWithTag(tag));
+        return view && view->image() ? view->image()->name() : "(none)";
+    }
+    testenv::TestServer server;
+    std::shared_ptr<YVNewMainViewController> root;
+    yv::tour::Driver driver;
+};
+
+TEST_F(RootScreen, FourTabsWithTheirScreensAndPictures) {
+    launch();
+    settle(1);
+    auto& tabs = root->tabBarController->viewControllers();
+    ASSERT_EQ(tabs.size(), 4u);
+    const char* titles[] = {"悠维", "答答", "精彩", "我的"};
+    for (int64_t i = 0; i < 4; ++i) {
+        auto nav = tab(i);
+        ASSERT_TRUE(nav);
+        EXPECT_TRUE(nav->isNavigationBarHidden());
+        EXPECT_EQ(nav->title(), titles[i]);
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<YVSHomepageViewController>(tab(0)->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<YVDadaBasicViewController>(tab(1)->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<YVRemarkableViewController>(tab(2)->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<YVMyInfoViewController>(tab(3)->topViewController()));
+    EXPECT_EQ(root->tabBarController->delegate(), root);
+    ASSERT_TRUE(root->view()->backgroundColor());
+    EXPECT_NEAR(root->view()->backgroundColor()->red, 0xf1 / 255.0, 1e-6);
+    // The pictures lie above the bar's own items (the background and four buttons), which the bar
+    // clips; the highlights tab carries the first-run red point.
+    EXPECT_EQ(root->maxIndex, 5);
+    EXPECT_TRUE(root->tabBarController->tabBar()->clipsToBounds());
+    EXPECT_EQ(root->tabBarController->tabBar()->recursiveDescription(),
+              "UITabBar frame={{0, 519}, {320, 49}}\n"
+              "  UIImageView frame={{0, 0}, {320, 49}}\n"
+              "  UITabBarButton frame={{0, 0}, {80, 49}} title=\"悠维\" selected\n"
+              "  UITabBarButton frame={{80, 0}, {80, 49}} title=\"答答\"\n"
+              "  UITabBarButton frame={{160, 0}, {80, 49}} title=\"精彩\"\n"
+              "  UITabBarButton frame={{240, 0}, {80, 49}} title=\"我的\"\n"
+              "  UIImageView tag=500 frame={{0, 0}, {80, 50}} image=\"newTabBar0H.png\"\n"
+              "  UIImageView tag=501 frame={{80, 0}, {80, 50}} image=\"newTabBar1.png\"\n"
+              "  UIImageView tag=502 frame={{160, 0}, {80, 50}} image=\"newTabBar2.png\"\n"
+              "    UIImageView tag=112 frame={{49, 4}, {10, 10}} image=\"iconRedPoint.png\"\n"
+              "  UIImageView tag=503 frame={{240, 0}, {80, 50}} image=\"newTabBar3.png\"\n");
+}
+
+TEST_F(RootScreen, GoldenWithItsTabBar) {
+    launch();
+    settle(1);
+    auto canvas = yv::UIRender::renderScreen(2);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "app", "root-screen", 12, 0.004), "");
+}
+
+TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {
+    launch();
+    settle(1);
+    driver.tapTab(1);
+    settle(0.5);
+    EXPECT_TRUE(driver.failures.empty());
+    EXPECT_EQ(root->tabBarController->selectedIndex(), 1);
+    EXPECT_EQ(imageName(500), "newTabBar0.png");
+    EXPECT_EQ(imageName(501), "newTabBar1H.png");
+    EXPECT_EQ(root->lastSelectedTabIndex, 1);
+    // Opening the highlights tab marks the first run seen: its red point goes for good.
+    ASSERT_TRUE(root->tabBarController->tabBar()->viewWithTag(502)->viewWithTag(112));
+    driver.tapTab(2);
+    settle(0.5);
+    EXPECT_FALSE(root->tabBarController->tabBar()->viewWithTag(502)->viewWithTag(112));
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults().boolForKey("remarkableFirstRun"));
+    root->addRemarkableIndicator(1);
+    EXPECT_FALSE(root->tabBarController->tabBar()->viewWithTag(502)->viewWithTag(112));
+    // The same tab again logs nothing and keeps the state.
+    root->configBottomBarImage(2);
+    EXPECT_EQ(root->lastSelectedTabIndex, 2);
+    // A chosen tab dismisses the loading cover (which covers the tab bar, so the choice comes
+    // from code that selects as the user would).
+    YVLoadingCoverManager::defaultManager()->showLoadingWithContent("加载中...");
+    ASSERT_TRUE(YVLoadingCoverManager::defaultManager()->loadingView);
+    root->tabBarController->setSelectedIndex(3);
+    root->tabBarControllerDidSelectViewController(root->tabBarController.get(), nullptr);
+    EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
+    EXPECT_EQ(imageName(503), "newTabBar3H.png");
+    EXPECT_EQ(root->lastSelectedTabIndex, 3);
+}
+
+TEST_F(RootScreen, LaunchCoverForHalfASecond) {
+    struct Case {
+        double screenHeight;
+        std::string systemVersion;
+        const char* picture;
+        double y;
+    };
+    const Case cases[] = {
+        {568, "8.1", "Default-568h.png", 0}, {480, "8.1", "Default.png", 0}, {568, "6.1", "Default-568h.png", -20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture + std::string(" ") + c.systemVersion);
+        UIApplication::resetForTesting();
+        yv::DeviceProfile::current().screenHeight = c.screenHeight;
+        yv::DeviceProfile::current().systemVersion = c.systemVersion;
+        launch();
+        auto cover = root->loadingImgView;
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->superviewPointer(), root->tabBarController->view().get());
+        EXPECT_EQ(root->tabBarController->view()->subviews().back(), cover);
+        ASSERT_TRUE(cover->image());
+        EXPECT_EQ(cover->image()->name(), c.picture);
+        EXPECT_EQ(cover->frame(), CGRectMake(0, c.y, 320, c.screenHeight));
+        settle(0.45);
+        EXPECT_TRUE(cover->superviewPointer());
+        settle(0.1);
+        EXPECT_FALSE(cover->superviewPointer());
+    }
+}
+
+TEST_F(RootScreen, PoemGameLinkOpensTheHighlightsAtItsRoot) {
+    launch();
+    settle(1);
+    tab(2)->pushViewController(std::make_shared<UIViewController>(), false);
+    UIApplication::sharedApplication()->simulateOpenURL("yovena://poemgame", "com.apple.mobilesafari");
+    settle(0.5);
+    EXPECT_EQ(root->tabBarController->selectedIndex(), 2);
+    EXPECT_EQ(tab(2)->viewControllers().size(), 1u);
+    EXPECT_EQ(imageName(502), "newTabBar2H.png");
+}
+
+// What a "logout" does to the login overlay.
+TEST_F(RootScreen, LoginOverlayOnLogout) {
+    launch();
+    settle(1);
+    auto overlayScreen = [this]() -> std::shared_ptr<YVQQLoginViewController> {
+        if (!root->loginNav || !root->loginNav->view()->superviewPointer()) return nullptr;
+        return std::dynamic_pointer_cast<YVQQLoginViewController>(root->loginNav->topViewController());
+    };
+    auto post = [](const nlohmann::json& info) {
+        NSNotificationCenter::defaultCenter().postNotificationName("logout", nullptr, info);
+        settle(0.5);
+    };
+    auto dismissals = apptest::NotificationLog::observing({"dismissLoginViewControllerFromNoti"});
+
+    // The user's own logout shows nothing; the poll stops all the same.
+    post({{"bClickLogOut", "true"}});
+    EXPECT_FALSE(overlayScreen());
+    EXPECT_FALSE(root->loopTimer);
+
+    // Signed out by the service: the first-time login screen over everything, once.
+    post(nullptr);
+    auto first = overlayScreen();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->bfirstTime);
+    EXPECT_FALSE(first->forWeixinJump);
+    EXPECT_EQ(root->loginNav->view()->superviewPointer(), root->tabBarController->view().get());
+    EXPECT_TRUE(root->loginNav->isNavigationBarHidden());
+    post(nullptr);
+    EXPECT_EQ(overlayScreen(), first) << "no second overlay";
+    auto firstOverlay = root->loginNav;
+
+    // A WeChat link: a fresh login screen replaces the overlay; other login screens close.
+    post({{"loginType", "WeixinJumpLogin"}, {"jumpUrl", "qid=1&aid=2&openid=o"}});
+    auto jump = overlayScreen();
+    ASSERT_TRUE(jump);
+    EXPECT_NE(jump, first);
+    EXPECT_FALSE(firstOverlay->view()->superviewPointer());
+    EXPECT_TRUE(jump->forWeixinJump);
+    EXPECT_FALSE(jump->changeAccount);
+    EXPECT_EQ(jump->weixinUrl, "qid=1&aid=2&openid=o");
+    EXPECT_EQ(dismissals->entries.size(), 1u);
+
+    // Another account's link: replaced again, without closing others.
+    post({{"loginType", "WeixinJumpChangeAccountLogin"}, {"photo", "http://p/a.png"}, {"jumpUrl", "q"}});
+    auto change = overlayScreen();
+    ASSERT_TRUE(change);
+    EXPECT_NE(change, jump);
+    EXPECT_TRUE(change->changeAccount);
+    EXPECT_EQ(change->weixinPhoto, "http://p/a.png");
+    EXPECT_EQ(dismissals->entries.size(), 1u);
+    EXPECT_EQ(root->tabBarController->view()->subviews().size(), 3u) << "one overlay over the tabs";
+
+    // The overlay closes itself; a user still signed in gets none.
+    change->close();
+    EXPECT_FALSE(overlayScreen());
+    apptest::signIn("10001", YVLoginManager::kLoginTypeQQ);
+    post(nullptr);
+    EXPECT_FALSE(overlayScreen());
+}
+
+TEST_F(RootScreen, BindingToastUnlessOnThePublicAccountPage) {
+    launch();
+    settle(1);
+    auto toasts = TMMessageCenter::defaultCenter();
+    YVLoginManager::sharedLoginManager()->bOnPublicInfoPage = true;
+    NSNotificationCenter::defaultCenter().postNotificationName("kYVPublicInfoSignedSuccess");
+    EXPECT_FALSE(toasts->isShowing());
+    YVLoginManager::sharedLoginManager()->bOnPublicInfoPage = false;
+    NSNotificationCenter::defaultCenter().postNotificationName("kYVPublicInfoSignedSuccess");
+    EXPECT_TRUE(toasts->isShowing());
+    EXPECT_EQ(toasts->msgView()->msgText(), "恭喜您已成功关注微信公众账号");
+}
+
+}  // namespace
