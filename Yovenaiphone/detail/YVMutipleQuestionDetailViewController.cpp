@@ -1,3 +1,4 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 
-YVMutipleQuestionDetailViewController::YVMutipleQuestionDetailViewController() { setTitle("问题详情"); }
+YVMutipleQuestionDetailViewController::YVMutipleQuestionDetailViewController()
+    : YVPlaceholderViewController("问题详情", "返回") {}

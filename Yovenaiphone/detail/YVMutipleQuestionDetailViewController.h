@@ -2,14 +2,14 @@
 // The all-answers question detail screen: one question with all its answers, opened with the
 // question's id (setQuestionID) and pushed on a navigation controller.
 //
-// Least form: an empty page titled "问题详情" that keeps the id it was given; the question
-// detail screens replace it.
+// Least form: the empty page titled "问题详情" with its back arrow, keeping the id it was given;
+// the question detail screens replace it.
 #include <optional>
 #include <string>
 
-#include "platform/uikit/UIViewController.h"
+#include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
-class YVMutipleQuestionDetailViewController : public UIViewController {
+class YVMutipleQuestionDetailViewController : public YVPlaceholderViewController {
 public:
     YVMutipleQuestionDetailViewController();
 

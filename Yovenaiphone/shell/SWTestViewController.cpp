@@ -44,7 +44,8 @@ void SWTestViewController::dealNet() {
     provider->startRefresh();
 }
 
-void SWTestViewController::modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<TMSerializable>& result) {
+void SWTestViewController::modelDidFinishLoadWithResult(TMDataProvider*,
+                                                        const std::shared_ptr<TMSerializable>& result) {
     auto container = std::dynamic_pointer_cast<YVQuestionDetailContainerObject>(result);
     if (!container || !container->question || !container->question->user || !container->question->user->nickname)
         return;

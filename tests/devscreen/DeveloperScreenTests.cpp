@@ -87,7 +87,8 @@ TEST(DeveloperScreen, NetShowsTheAskersNicknameOrTheError) {
     YVRegisterAllModels();
     YVSetupRequestLayer();
     YVServerURL::resetToProduction();
-    const auto full = yv::Files::read(testenv::sourcePath("tests/fixtures/answers/YVQuestionDetailContainerObject.xml"));
+    const auto full =
+        yv::Files::read(testenv::sourcePath("tests/fixtures/answers/YVQuestionDetailContainerObject.xml"));
     ASSERT_TRUE(full);
     struct Case {
         const char* name;
@@ -97,8 +98,9 @@ TEST(DeveloperScreen, NetShowsTheAskersNicknameOrTheError) {
     } cases[] = {
         {"nickname", testenv::TestServer::Reply::text(*full), "西湖边的猫", "finish"},
         {"no user",
-         testenv::TestServer::Reply::text("<yovena><result><status>0</status></result><question id=\"1\"><title>t</title>"
-                                          "</question></yovena>"),
+         testenv::TestServer::Reply::text(
+             "<yovena><result><status>0</status></result><question id=\"1\"><title>t</title>"
+             "</question></yovena>"),
          std::nullopt, ""},
         {"no question", testenv::TestServer::Reply::text("<yovena><result><status>0</status></result></yovena>"),
          std::nullopt, ""},
