@@ -88,15 +88,15 @@ void CTView::attachImagesWithFrameInColumnView(const CTFrame& frame, CTColumnVie
             std::shared_ptr<UIImage> picture = name.empty() ? nullptr : manager->imageWithURL(name);
             if (!picture && isWebAddress(name)) {
                 picture = UIImage::imageNamed(kPlaceholderName);
-                manager->downloadWithURL(name, std::static_pointer_cast<yv::RemoteImageManagerDelegate>(self<CTView>()));
+                manager->downloadWithURL(name,
+                                         std::static_pointer_cast<yv::RemoteImageManagerDelegate>(self<CTView>()));
             } else if (!picture) {
                 picture = name.empty() ? nullptr : UIImage::imageNamed(name);
                 box.origin.y += name == "dottedline.png" ? 5 : -3;
             }
             if (picture) {
                 auto scaled = imageByScalingProportionallyToSize(picture, box.size);
-                if (scaled)
-                    column.images.push_back({scaled, NSStringFromCGRect(CGRect{box.origin, scaled->size()})});
+                if (scaled) column.images.push_back({scaled, NSStringFromCGRect(CGRect{box.origin, scaled->size()})});
             }
             ++current;
         }

@@ -40,7 +40,8 @@ std::shared_ptr<UIWindow> keyWindow() {
     return w;
 }
 
-std::shared_ptr<YVQAReplyObject> reply(std::optional<std::string> content, std::vector<std::optional<std::string>> paragraphs,
+std::shared_ptr<YVQAReplyObject> reply(std::optional<std::string> content,
+                                       std::vector<std::optional<std::string>> paragraphs,
                                        std::vector<std::string> images = {}) {
     auto r = std::make_shared<YVQAReplyObject>();
     r->content = std::move(content);
@@ -184,7 +185,8 @@ TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightAfterDrawing) {
 
 TEST(CoreTextView, MeasuresFrames) {
     EXPECT_EQ(YVCoreTextView::measureFrame(nullptr), CGSizeMake(0, 0));
-    auto empty = CTFramesetter::createWithAttributedString(NSAttributedString())->createFrame({0, 0}, CGRectMake(0, 0, 100, 100));
+    auto empty = CTFramesetter::createWithAttributedString(NSAttributedString())
+                     ->createFrame({0, 0}, CGRectMake(0, 0, 100, 100));
     EXPECT_EQ(YVCoreTextView::measureFrame(empty.get()), CGSizeMake(0, 0));
     NSTextAttributes a;
     a.font = UIFont::fontWithName("Helvetica", 16.5);
@@ -251,7 +253,8 @@ TEST(MarkupPage, RemotePicturesShowAPlaceholderWhileTheyDownload) {
     page->buildFrames();
     ASSERT_EQ(page->content->images.size(), 1u);
     // The placeholder, scaled into the space; the download fills the cache.
-    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
+    EXPECT_TRUE(yv::RunLoop::main().runUntil(
+        [&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
     EXPECT_EQ(server.requestCount(), 1u);
     // Nothing changed on the page; the next build shows the downloaded picture, without a request.
     const auto placeholderRect = page->content->images[0].rect;
