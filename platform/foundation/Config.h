@@ -42,7 +42,8 @@ struct AppConfig {
     // The "ru" addresses of the native login (main site) and of registration (mobile site).
     std::string accountMainSiteURL;
     std::string accountMobileSiteURL;
-    std::string debugAccessCode = "2016";
+    // The question that opens the developer panel when asked of the answer robot.
+    std::string debugAccessCode = "kbPTlumavkk";
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.

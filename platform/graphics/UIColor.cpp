@@ -21,6 +21,27 @@ std::shared_ptr<UIColor> UIColor::greenColor() { return colorWithRed(0, 1, 0); }
 std::shared_ptr<UIColor> UIColor::blueColor() { return colorWithRed(0, 0, 1); }
 std::shared_ptr<UIColor> UIColor::yellowColor() { return colorWithRed(1, 1, 0); }
 std::shared_ptr<UIColor> UIColor::orangeColor() { return colorWithRed(1, 0.5, 0); }
+std::shared_ptr<UIColor> UIColor::cyanColor() { return colorWithRed(0, 1, 1); }
+std::shared_ptr<UIColor> UIColor::magentaColor() { return colorWithRed(1, 0, 1); }
+std::shared_ptr<UIColor> UIColor::purpleColor() { return colorWithRed(0.5, 0, 0.5); }
+std::shared_ptr<UIColor> UIColor::brownColor() { return colorWithRed(0.6, 0.4, 0.2); }
+
+std::shared_ptr<UIColor> UIColor::namedColor(const std::string& methodName) {
+    struct Named {
+        const char* name;
+        std::shared_ptr<UIColor> (*make)();
+    };
+    static constexpr Named kNamed[] = {
+        {"blackColor", blackColor},   {"darkGrayColor", darkGrayColor}, {"lightGrayColor", lightGrayColor},
+        {"whiteColor", whiteColor},   {"grayColor", grayColor},         {"redColor", redColor},
+        {"greenColor", greenColor},   {"blueColor", blueColor},         {"cyanColor", cyanColor},
+        {"yellowColor", yellowColor}, {"magentaColor", magentaColor},   {"orangeColor", orangeColor},
+        {"purpleColor", purpleColor}, {"brownColor", brownColor},       {"clearColor", clearColor},
+    };
+    for (const auto& n : kNamed)
+        if (methodName == n.name) return n.make();
+    return nullptr;
+}
 
 std::shared_ptr<UIColor> UIColor::colorWithAlphaComponent(double a) const {
     return std::make_shared<UIColor>(red, green, blue, a);

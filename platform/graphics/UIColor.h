@@ -24,6 +24,13 @@ public:
     static std::shared_ptr<UIColor> blueColor();
     static std::shared_ptr<UIColor> yellowColor();
     static std::shared_ptr<UIColor> orangeColor();
+    static std::shared_ptr<UIColor> cyanColor();
+    static std::shared_ptr<UIColor> magentaColor();
+    static std::shared_ptr<UIColor> purpleColor();
+    static std::shared_ptr<UIColor> brownColor();
+    // The named colour whose class method has this name ("redColor", "clearColor", ...), as
+    // the platform found one by its selector; null for any other name.
+    static std::shared_ptr<UIColor> namedColor(const std::string& methodName);
 
     std::shared_ptr<UIColor> colorWithAlphaComponent(double a) const;
     bool operator==(const UIColor& o) const;

@@ -113,6 +113,8 @@ std::string UIBarButtonItem::systemItemTitle(UIBarButtonSystemItem item) {
             return "撤销";
         case UIBarButtonSystemItem::Redo:
             return "重做";
+        case UIBarButtonSystemItem::Trash:  // the phone drew a waste-bin picture
+            return "删除";
         case UIBarButtonSystemItem::FlexibleSpace:
         case UIBarButtonSystemItem::FixedSpace:
             return "";

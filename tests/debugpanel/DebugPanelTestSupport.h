@@ -1,0 +1,21 @@
+#pragma once
+// Helpers of the debug panel's suites: a key window, the clock moved on, and the panel's
+// process-wide state (manager, log, page list, server base) reset before every test.
+#include <memory>
+#include <string>
+
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+
+class XLDebugContainerView;
+
+namespace debugpanel {
+// A visible key window of the screen's size.
+std::shared_ptr<UIWindow> keyWindow();
+// Moves the manual clock on, running what falls due on the way.
+void advance(double seconds);
+// Installs the entry button (closing an open panel) and taps it: the open panel.
+std::shared_ptr<XLDebugContainerView> openPanel();
+// The first view of a class in a tree, depth first.
+std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root, const std::string& className);
+}  // namespace debugpanel
