@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Yovenaiphone/data/models/YVLocationObject.h"
+#include "platform/foundation/Bundle.h"
 
 std::shared_ptr<YVLocationManager> YVLocationManager::sharedManager() {
     static auto instance = std::make_shared<YVLocationManager>();  // thread-safe static initialisation
@@ -40,19 +41,47 @@ void YVLocationManager::startGetLocation() {
     locationManager->startUpdatingLocation();
 }
 
+void YVLocationManager::startGetLocationSuccessFailed(LocationSuccess success, LocationFailure failed) {
+    success_ = std::move(success);
+    failed_ = std::move(failed);
+    const auto status = CLLocationManager::authorizationStatus();
+    if (!CLLocationManager::locationServicesEnabled() || status == kCLAuthorizationStatusDenied ||
+        status == kCLAuthorizationStatusRestricted) {
+        auto fail = std::move(failed_);
+        success_ = nullptr;
+        failed_ = nullptr;
+        if (fail) fail(NSError("KCLErrorDomain", 1));
+        return;
+    }
+    startGetLocation();
+    if (yv::DeviceProfile::current().systemVersionNumber() >= 8.0) locationManager->requestWhenInUseAuthorization();
+}
+
 void YVLocationManager::locationManagerDidUpdateLocations(CLLocationManager* manager,
                                                           const std::vector<CLLocation>& locations) {
     // Only the first fix of each start is used.
     if (manager) manager->stopUpdatingLocation();
-    if (!locations.empty()) lastLocation = locations.back();
+    if (locations.empty()) return;
+    lastLocation = locations.back();
+    auto success = std::move(success_);
+    success_ = nullptr;
+    failed_ = nullptr;
+    if (success) success(*lastLocation);
 }
 
-void YVLocationManager::locationManagerDidFailWithError(CLLocationManager* manager, const NSError&) {
+void YVLocationManager::locationManagerDidFailWithError(CLLocationManager* manager, const NSError& error) {
     if (manager) manager->stopUpdatingLocation();
+    auto failed = std::move(failed_);
+    success_ = nullptr;
+    failed_ = nullptr;
+    if (failed) failed(error);
 }
 
 void YVLocationManager::resetForTesting() {
     if (locationManager) locationManager->stopUpdatingLocation();
     locationManager.reset();
     lastLocation.reset();
+    success_ = nullptr;
+    failed_ = nullptr;
+    delegate.reset();
 }

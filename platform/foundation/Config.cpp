@@ -30,6 +30,7 @@ constexpr Setting kSettings[] = {
     {"wechatAppSecret", &yv::AppConfig::wechatAppSecret, nullptr, nullptr},
     {"accountClientId", &yv::AppConfig::accountClientId, nullptr, nullptr},
     {"debugAccessCode", &yv::AppConfig::debugAccessCode, nullptr, nullptr},
+    {"baikeSite", &yv::AppConfig::baikeSite, nullptr, nullptr},
     {"appStoreId", &yv::AppConfig::appStoreId, nullptr, nullptr},
     {"riddleScoreKey", &yv::AppConfig::riddleScoreKey, nullptr, nullptr},
     {"appScheme", &yv::AppConfig::appScheme, nullptr, nullptr},

@@ -18,7 +18,10 @@ struct AppConfig {
     std::string wechatAppId = "wx0000000000000001";
     std::string wechatAppSecret = "demo-wechat-secret";
     std::string accountClientId = "yovena-iphone";
-    std::string debugAccessCode = "2016";
+    // The question that opens the developer panel when asked of the answer robot.
+    std::string debugAccessCode = "kbPTlumavkk";
+    // The encyclopedia site (scheme, host and "/"); empty: the API server's.
+    std::string baikeSite;
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.
