@@ -4,12 +4,14 @@
 
 #include "TMCommon/TMDownload/TMNetworkQueue.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/OperationQueue.h"
+#include "platform/net/URLComponents.h"
 
 namespace {
 constexpr double kLibraryTimeOutSeconds = 30;
@@ -73,9 +75,36 @@ double TMURLRequest::defaultTimeOutSeconds() {
 std::shared_ptr<TMURLRequest> TMURLRequest::requestWithURL(const std::string& URL) {
     if (URL.empty()) return nullptr;
     auto request = std::make_shared<TMURLRequest>(URL);
+    // Answers name picture addresses on any host: the session and the device stay with the
+    // service's own hosts.
+    if (!isServiceURL(URL)) {
+        request->useCookiePersistence = false;
+        request->sendsDeviceIdentifier = false;
+    }
     request->setRequestAgent();
     request->buildRequestHeaders();
     return request;
+}
+
+bool TMURLRequest::isServiceURL(const std::string& URL) {
+    auto parts = yv::URLComponents::parse(URL);
+    if (!parts) return false;
+    const std::string& host = parts->host;
+    const auto& config = yv::AppConfig::shared();
+    if (auto api = yv::URLComponents::parse(config.apiServer); api && api->host == host) return true;
+    for (const std::string& entry : config.pictureHosts) {
+        // Picture hosts may be written with a port ("pic.example:8080").
+        auto named = yv::URLComponents::parse("http://" + entry);
+        if (named && named->host == host) return true;
+    }
+    std::string domain = yv::Text::toLower(config.cookieDomain);
+    if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+    if (domain.empty()) return false;
+    if (host == domain) return true;
+    // Only names have subdomains; an address matches its domain exactly or not at all.
+    return !yv::URLComponents::isIPAddress(host) && host.size() > domain.size() &&
+           host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
 }
 
 TMURLRequest::TMURLRequest(std::string URL)
@@ -104,7 +133,7 @@ std::optional<std::string> TMURLRequest::setRequestAgent() {
     else
         version = shortVersion ? shortVersion : buildVersion;
     DeviceIdentifierSource source;
-    {
+    if (sendsDeviceIdentifier) {
         std::lock_guard dlk(defaults().mu);
         source = defaults().deviceIdentifier;
     }

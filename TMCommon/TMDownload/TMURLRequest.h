@@ -4,7 +4,9 @@
 // the general download cache (TMURLCache sharedCache) and reused or revalidated by the cache's
 // default rule, UTF-8 for answers that name no charset, the shared cookie storage (stored
 // cookies that match the address are sent, cookies the answer sets are stored) and the picture
-// user agent.
+// user agent. Picture addresses come from the service's answers and may name any host: a
+// request to a host that is not one of the service's own sends and stores no cookies, and its
+// agent carries no device identifier (see isServiceURL).
 //
 // A request runs once, in TMNetworkQueue's global queue (startAsynchronous). Its delegate hears
 // exactly one of requestFinished / requestFailed on the main thread, unless the request was
@@ -49,6 +51,10 @@ public:
     // its user agent set (setRequestAgent) and its headers built.
     static std::shared_ptr<TMURLRequest> requestWithURL(const std::string& URL);
 
+    // Whether the address lies on one of the service's own hosts (AppConfig): the API server's
+    // host, a configured picture host, or a host inside the session cookies' domain.
+    static bool isServiceURL(const std::string& URL);
+
     // Where the user agent takes the device identifier from (the one kept in the keychain). The
     // application sets it once at start; without a source the agent says "(null)".
     static void setDeviceIdentifierSource(DeviceIdentifierSource source);
@@ -69,6 +75,8 @@ public:
     std::shared_ptr<TMURLCache> downloadCache;
     std::string defaultResponseEncoding = "UTF-8";
     bool useCookiePersistence = true;
+    // Whether setRequestAgent puts the device identifier into the agent ("(null)" otherwise).
+    bool sendsDeviceIdentifier = true;
     std::optional<std::string> userAgent;
 
     std::shared_ptr<TMURLRequestDelegate> delegate() const { return delegate_.lock(); }

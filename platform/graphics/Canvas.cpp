@@ -232,6 +232,44 @@ void yv::CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, doubl
     cairo_stroke(impl_->cr);
 }
 
+namespace {
+// A closed path through the points; false (and no path) for fewer than three finite points.
+bool polygonPath(cairo_t* cr, const std::vector<CGPoint>& points) {
+    cairo_new_path(cr);
+    if (points.size() < 3) return false;
+    for (const CGPoint& p : points)
+        if (!isFinite(p.x) || !isFinite(p.y)) return false;
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_close_path(cr);
+    return true;
+}
+}  // namespace
+
+void yv::CairoCanvas::fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) {
+    if (!impl_->drawing() || !polygonPath(impl_->cr, points)) return;
+    setColor(impl_->cr, c);
+    cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(impl_->cr);
+}
+
+void yv::CairoCanvas::strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) {
+    if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !polygonPath(impl_->cr, points)) return;
+    setColor(impl_->cr, c);
+    cairo_set_line_width(impl_->cr, lineWidth);
+    cairo_stroke(impl_->cr);
+}
+
+void yv::CairoCanvas::clipToPolygon(const std::vector<CGPoint>& points) {
+    if (!polygonPath(impl_->cr, points)) {
+        // No polygon: an empty clip, so nothing drawn under it shows.
+        cairo_new_path(impl_->cr);
+        cairo_rectangle(impl_->cr, 0, 0, 0, 0);
+    }
+    cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(impl_->cr);
+}
+
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;

@@ -3,6 +3,7 @@
 // pixel buffer at a scale (2 for the device's screen) and writes PNG files.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextLayout.h"
@@ -27,6 +28,12 @@ public:
     virtual void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) {}
     virtual void fillEllipse(const CGRect& r, const UIColor& c) {}
     virtual void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {}
+    // Closed polygons through the points (the paths that views draw by hand): filled (non-zero
+    // winding), stroked with the line centred on the edges, or intersected with the clip.
+    // Fewer than three points make no polygon: nothing is drawn and the clip becomes empty.
+    virtual void fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) {}
+    virtual void strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) {}
+    virtual void clipToPolygon(const std::vector<CGPoint>& points) {}
     // The image as shown (orientation applied) scaled to dest. Resizable images keep their caps
     // and stretch or tile their middle (caps shrink in proportion when dest is too small).
     virtual void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) {}
@@ -58,6 +65,9 @@ public:
     void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) override;
     void fillEllipse(const CGRect& r, const UIColor& c) override;
     void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) override;
+    void fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) override;
+    void strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) override;
+    void clipToPolygon(const std::vector<CGPoint>& points) override;
     void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
     void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
     void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/uikit/UIGraphics.h"
 
@@ -16,13 +17,17 @@ UILabel::UILabel(const CGRect& frame) : UIView(frame) {
 void UILabel::setText(const std::string& text) {
     text_ = text;
     attributed_.clear();
+    lineSpacing_ = 0;
     setNeedsDisplay();
 }
 
-void UILabel::setAttributedText(const yv::AttributedText& text) {
+void UILabel::setAttributedText(const yv::AttributedText& text) { setAttributedText(text, 0); }
+
+void UILabel::setAttributedText(const yv::AttributedText& text, double paragraphLineSpacing) {
     attributed_ = text;
     text_.clear();
     for (auto& r : attributed_) text_ += r.text;
+    lineSpacing_ = std::isfinite(paragraphLineSpacing) ? paragraphLineSpacing : 0;
 }
 
 void UILabel::setFont(UIFontRef font) { font_ = font ? std::move(font) : UIFont::systemFontOfSize(17); }
@@ -35,6 +40,7 @@ yv::TextStyle UILabel::textStyle() const {
     s.alignment = alignment_;
     s.lineBreakMode = lineBreakMode_;
     s.numberOfLines = static_cast<int>(numberOfLines_);
+    s.lineSpacing = lineSpacing_;
     return s;
 }
 
@@ -106,4 +112,9 @@ std::string UIDumpQuote(const std::string& text) {
 
 void UILabel::appendDumpAttributes(std::string& line) const {
     if (!text_.empty()) line += " text=" + UIDumpQuote(text_);
+    if (lineSpacing_ != 0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, " lineSpacing=%g", lineSpacing_);
+        line += buf;
+    }
 }

@@ -19,6 +19,11 @@ public:
     // Runs with a null font or colour use the label's.
     const yv::AttributedText& attributedText() const { return attributed_; }
     virtual void setAttributedText(const yv::AttributedText& text);
+    // Attributed text whose one paragraph style covers the whole text: the runs and the style's
+    // line spacing (extra points between lines). Plain text and the plain attributed setter
+    // have no spacing.
+    void setAttributedText(const yv::AttributedText& text, double paragraphLineSpacing);
+    double paragraphLineSpacing() const { return lineSpacing_; }
     UIFontRef font() const { return font_; }
     void setFont(UIFontRef font);  // null: the system font of 17
     UIColorRef textColor() const { return textColor_; }
@@ -64,6 +69,7 @@ public:
 private:
     std::string text_;
     yv::AttributedText attributed_;
+    double lineSpacing_ = 0;
     UIFontRef font_;
     UIColorRef textColor_;
     NSTextAlignment alignment_ = NSTextAlignment::Left;
