@@ -1,5 +1,6 @@
 #pragma once
-// The search screen, presented by the answer page; a chosen query opens a new answer page on the navigation controller it was given.
+// The search screen, presented by the answer page; a chosen query opens a new answer page on the navigation controller
+// it was given.
 //
 // Least form: the titled empty page keeping what its opener gave it; its subsystem's screen
 // replaces it (same name, same calls).

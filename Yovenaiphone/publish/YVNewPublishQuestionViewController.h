@@ -9,7 +9,6 @@
 
 #include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
-
 class YVNewPublishQuestionViewController : public YVPlaceholderViewController {
 public:
     YVNewPublishQuestionViewController();

@@ -1,5 +1,6 @@
 #pragma once
-// The idiom card: name and meaning of each idiom; "查看更多" with more than 3. A tapped line asks for its lemma (baikeSeeMore). Sends updateViewLayout, idiomSeeMore with its list.
+// The idiom card: name and meaning of each idiom; "查看更多" with more than 3. A tapped line asks for its lemma
+// (baikeSeeMore). Sends updateViewLayout, idiomSeeMore with its list.
 //
 // Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
 #include <memory>

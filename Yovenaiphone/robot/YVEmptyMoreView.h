@@ -9,8 +9,6 @@
 
 #include "Yovenaiphone/robot/YVQACardView.h"
 
-
-
 class YVEmptyMoreView : public YVQACardView {
 public:
     explicit YVEmptyMoreView(const CGRect& frame);

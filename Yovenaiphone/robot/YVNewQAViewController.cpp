@@ -248,8 +248,8 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
         webViewStart = yv::RunLoop::main().now();
         const double request = webViewStart - reqStart;
         const double server = (answer->result ? answer->result->millis : 0) / 1000.0;
-        debugTimerString += formatText("大小:%.3fkb \n请求:%fs 接口:%.3fs\n链路:%.3fs ", bytes.size() / 1024.0,
-                                       request, server, request - server);
+        debugTimerString += formatText("大小:%.3fkb \n请求:%fs 接口:%.3fs\n链路:%.3fs ", bytes.size() / 1024.0, request,
+                                       server, request - server);
     }
 
     if (answer->result && answer->result->status != 0) {
@@ -327,11 +327,11 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
         for (auto& e : answer->vr)
             if (e->vrsubtype == "悠维app中间交互") {
                 const bool six = yv::DeviceProfile::current().systemVersionNumber() >= 6.0;
-                auto alert = std::make_shared<UIAlertView>(
-                    "",
-                    six ? "打开手机中【设置>隐私>定位服务>悠维】，允许“悠维”确定您的位置"
-                        : "打开手机中【设置>定位服务>悠维】功能，允许“悠维”确定您的位置",
-                    nullptr, "我知道了");
+                auto alert =
+                    std::make_shared<UIAlertView>("",
+                                                  six ? "打开手机中【设置>隐私>定位服务>悠维】，允许“悠维”确定您的位置"
+                                                      : "打开手机中【设置>定位服务>悠维】功能，允许“悠维”确定您的位置",
+                                                  nullptr, "我知道了");
                 alert->show();
                 break;
             }
@@ -371,9 +371,8 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
                                                 *firstRender = false;
                                                 p.updateViewLayoutByWebViewLoadedFlag(true);
                                             }),
-                    page.webLoadSteps_.bind(&page, [](YVNewQAViewController& p) {
-                        p.updateViewLayoutByWebViewLoadedFlag(false);
-                    }),
+                    page.webLoadSteps_.bind(
+                        &page, [](YVNewQAViewController& p) { p.updateViewLayoutByWebViewLoadedFlag(false); }),
                     url);
             }));
         }
@@ -417,8 +416,8 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
 // ---------------------------------------------------------------- cards
 
 bool YVNewQAViewController::recommendFooterCheck() const {
-    return baikeViews.empty() && !nearlyView && !qaWebView && !qaTravelView && !idiomView && !phoneView &&
-           !poemView && !riddleView;
+    return baikeViews.empty() && !nearlyView && !qaWebView && !qaTravelView && !idiomView && !phoneView && !poemView &&
+           !riddleView;
 }
 
 template <class Card>
@@ -476,12 +475,10 @@ void YVNewQAViewController::loadEmptyView() {
     setContentSizeFromOffset();
 }
 
-void YVNewQAViewController::placeCard(UIView& card) {
-    CGRect f = card.frame();
-    f.origin.y = ctlOffset;
-    card.setFrame(f);
-    ctlOffset = f.origin.y + f.size.height + 10;
-    setContentSizeFromOffset();
+void YVNewQAViewController::placeCard(UIView&) {
+    // A card placed goes where the one stacking order puts it; the cards a feed already
+    // re-stacked stay where they are.
+    subViewLayout();
 }
 
 void YVNewQAViewController::showBottomBar() {
@@ -548,12 +545,13 @@ void YVNewQAViewController::updateViewLayout() { subViewLayout(); }
 
 void YVNewQAViewController::updateViewLayoutByWebViewLoadedFlag(bool ok) {
     UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseOut,
-                                yv::weakBind(this, [ok](YVNewQAViewController& page) {
-                                    if (ok)
-                                        page.subViewLayout();
-                                    else
-                                        page.subViewLayoutByWebViewLoadFailed();
-                                }),
+                                yv::weakBind(this,
+                                             [ok](YVNewQAViewController& page) {
+                                                 if (ok)
+                                                     page.subViewLayout();
+                                                 else
+                                                     page.subViewLayoutByWebViewLoadFailed();
+                                             }),
                                 nullptr);
 }
 

@@ -112,7 +112,7 @@ public:
     std::shared_ptr<YVChengyuView> idiomView;
     std::shared_ptr<YVWorldTopView> worldTopView;
     std::shared_ptr<YVQAPoemView> poemView;
-    std::shared_ptr<YVQABaikeView> baikeView;  // the last encyclopedia card made
+    std::shared_ptr<YVQABaikeView> baikeView;                // the last encyclopedia card made
     std::vector<std::shared_ptr<YVQABaikeView>> baikeViews;  // every encyclopedia card, in order made
     std::shared_ptr<YVTravelView> qaTravelView;
     std::shared_ptr<YVQANearlyView> nearlyView;

@@ -1,5 +1,6 @@
 #pragma once
-// The encyclopedia card: the entries' titles (paragraph mode: the paragraphs' titles); a tapped line sends baikeSeeMore with the entry's lemma id (paragraph mode: baikeSeeParagraph with lemma id, "#" and anchor). Sends updateViewLayout.
+// The encyclopedia card: the entries' titles (paragraph mode: the paragraphs' titles); a tapped line sends baikeSeeMore
+// with the entry's lemma id (paragraph mode: baikeSeeParagraph with lemma id, "#" and anchor). Sends updateViewLayout.
 //
 // Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
 #include <memory>

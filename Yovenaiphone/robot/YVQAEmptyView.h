@@ -9,8 +9,6 @@
 
 #include "Yovenaiphone/robot/YVQACardView.h"
 
-
-
 class YVQAEmptyView : public YVQACardView {
 public:
     explicit YVQAEmptyView(const CGRect& frame);

@@ -1,5 +1,6 @@
 #pragma once
-// The poem card: title and author of each poem (in property mode, the field the answer's tag names); "查看更多" with more than 3. A tapped line sends poemDetail. Sends updateViewLayout, poemSeeMore with its list.
+// The poem card: title and author of each poem (in property mode, the field the answer's tag names); "查看更多" with
+// more than 3. A tapped line sends poemDetail. Sends updateViewLayout, poemSeeMore with its list.
 //
 // Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
 #include <memory>

@@ -20,7 +20,7 @@ public:
     void setSearchURL(const std::optional<std::string>& url) { searchURL = url; }
     void setBHiddenInfo(bool hidden) { bHiddenInfo = hidden; }
     void loadWebViewByUrlLoadedBlockFailedBlockUrl(LoadedBlock loaded, FailedBlock failed,
-                                                    const std::optional<std::string>& url);
+                                                   const std::optional<std::string>& url);
 
     std::optional<std::string> searchURL;
     std::optional<std::string> url;

@@ -9,7 +9,6 @@
 
 #include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
-
 class YVRecommendViewController : public YVPlaceholderViewController {
 public:
     YVRecommendViewController();

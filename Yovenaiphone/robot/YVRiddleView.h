@@ -1,5 +1,6 @@
 #pragma once
-// The riddle card: the first 3 riddles (5 when found by answer) with their answers; "查看更多" when it has more (never for a fuzzy face match). Sends updateViewLayout after changing height, riddleSeeMore with its whole list.
+// The riddle card: the first 3 riddles (5 when found by answer) with their answers; "查看更多" when it has more (never
+// for a fuzzy face match). Sends updateViewLayout after changing height, riddleSeeMore with its whole list.
 //
 // Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
 #include <memory>

@@ -9,7 +9,6 @@
 
 #include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
-
 class YVShareWebViewController : public YVPlaceholderViewController {
 public:
     YVShareWebViewController();

@@ -9,7 +9,6 @@
 
 #include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
-
 class YVGuestStatueViewController : public YVPlaceholderViewController {
 public:
     YVGuestStatueViewController();
