@@ -3,7 +3,28 @@
 
 namespace yv::tour {
 
-// The stops of the answer robot, from the home screen. None until its screens are built.
-std::vector<Stop> robotStops() { return {}; }
+// The stops of the answer robot, from the home screen: the answer page with the answers of the
+// cover's sample questions, and the longer lists its cards open.
+std::vector<Stop> robotStops() {
+    return {
+        {"robot-riddles", "YVNewQAViewController", [](Driver& d) { d.tapText("猜个谜语"); }},
+        {"robot-riddles-more", "YVRiddleViewController", [](Driver& d) { d.tapText("查看更多"); }},
+        {"robot-riddles-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-encyclopedia", "YVNewQAViewController", [](Driver& d) { d.tapText("长城的历史"); }},
+        {"robot-home-2", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-nearby", "YVNewQAViewController", [](Driver& d) { d.tapText("附近有什么好吃的"); }},
+        {"robot-home-3", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-poems", "YVNewQAViewController", [](Driver& d) { d.tapText("推荐几首古诗"); }},
+        {"robot-poems-more", "YVQAPoemViewController", [](Driver& d) { d.tapText("查看更多"); }},
+        {"robot-poems-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-4", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-idioms", "YVNewQAViewController", [](Driver& d) { d.tapText("带心的成语"); }},
+        {"robot-idioms-more", "YVChengyuViewController", [](Driver& d) { d.tapText("查看更多"); }},
+        {"robot-idioms-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-5", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-travel", "YVNewQAViewController", [](Driver& d) { d.tapText("北京到上海怎么走"); }},
+    };
+}
 
 }  // namespace yv::tour

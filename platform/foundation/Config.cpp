@@ -42,6 +42,7 @@ constexpr Setting kSettings[] = {
     {"accountMainSiteURL", &yv::AppConfig::accountMainSiteURL, nullptr, nullptr},
     {"accountMobileSiteURL", &yv::AppConfig::accountMobileSiteURL, nullptr, nullptr},
     {"debugAccessCode", &yv::AppConfig::debugAccessCode, nullptr, nullptr},
+    {"baikeSite", &yv::AppConfig::baikeSite, nullptr, nullptr},
     {"appStoreId", &yv::AppConfig::appStoreId, nullptr, nullptr},
     {"riddleScoreKey", &yv::AppConfig::riddleScoreKey, nullptr, nullptr},
     {"appScheme", &yv::AppConfig::appScheme, nullptr, nullptr},

@@ -44,6 +44,8 @@ struct AppConfig {
     std::string accountMobileSiteURL;
     // The question that opens the developer panel when asked of the answer robot.
     std::string debugAccessCode = "kbPTlumavkk";
+    // The encyclopedia site (scheme, host and "/"); empty: the API server's.
+    std::string baikeSite;
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.

@@ -188,8 +188,8 @@ bool verseSection(Ctx& c, const std::string& q) {
         for (auto& v : content::verses())
             if (has(q, v.author.c_str()) && (has(q, "诗") || has(q, "词"))) found.push_back(&v);
     if (found.empty() && (has(q, "古诗") || has(q, "诗句") || has(q, "唐诗")))
-        for (size_t i = 0; i < 3; ++i)
-            found.push_back(&content::verses()[(c.now / 86400 + i * 5) % content::verses().size()]);
+        for (size_t i = 0; i < 5; ++i)
+            found.push_back(&content::verses()[(c.now / 86400 + i * 4) % content::verses().size()]);
     if (found.empty()) return false;
     auto& x = c.body;
     x.open("verses");
@@ -303,8 +303,9 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
             return true;
         }
     }
-    if (has(q, "天气") || nothingElse) {
-        const std::string query = core(q).empty() ? q : core(q);
+    // A question without a single Chinese word ("???") finds nothing at all.
+    if (has(q, "天气") || (nothingElse && !core(q).empty())) {
+        const std::string query = core(q);
         x.open("vr").leaf("vrsubtype", has(q, "天气") ? "天气" : "网页").leaf("vrtype", "web");
         x.leaf("vrid", has(q, "天气") ? "weather" : "web").leaf("type", "vr");
         x.leaf("url", c.frontBase + "view/search?query=" + query.substr(0, 300));

@@ -1,0 +1,3 @@
+#include "Yovenaiphone/robot/YVRecommendViewController.h"
+
+YVRecommendViewController::YVRecommendViewController() : YVPlaceholderViewController("相似问题", "返回") {}

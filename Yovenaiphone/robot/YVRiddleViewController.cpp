@@ -1,0 +1,3 @@
+#include "Yovenaiphone/robot/YVRiddleViewController.h"
+
+YVRiddleViewController::YVRiddleViewController() : YVPlaceholderViewController("更多谜语", "返回") {}

@@ -1,0 +1,31 @@
+#pragma once
+// The answer robot's ties to the rest of the application: the debug access code, the debug log,
+// the addresses its cards open, and the screens they open.
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIViewController;
+
+// True only when the question is exactly the configured access code (never for an empty one).
+bool YVRobotIsDebugAccessCode(const std::string& question);
+// Shows the developer panel's entry button.
+void YVRobotInstallDebugPanel();
+// The developer log the debug mode writes.
+void YVRobotDebugLogClear();
+void YVRobotDebugLogAppend(const std::string& text);
+std::string YVRobotDebugLogText();
+
+// True for an http or https address: the only ones the in-application web page opens.
+bool YVRobotIsWebAddress(const std::string& url);
+// "tel://" and the number, when the number holds only digits, "+", "-", "#" and blanks (and at
+// least one digit); nothing otherwise.
+std::optional<std::string> YVRobotTelURL(const std::string& number);
+// The encyclopedia site's address (AppConfig::baikeSite, or the API server's scheme and host),
+// one "/", then `path` and `text`.
+std::string YVRobotLemmaURL(const std::string& path, const std::string& text);
+
+// The in-application web page with the address.
+std::shared_ptr<UIViewController> YVRobotMakeWebPage(const std::string& url);
+// The question detail screen of the question id.
+std::shared_ptr<UIViewController> YVRobotMakeQuestionDetail(const std::optional<std::string>& questionID);

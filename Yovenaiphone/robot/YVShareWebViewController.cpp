@@ -1,0 +1,3 @@
+#include "Yovenaiphone/robot/YVShareWebViewController.h"
+
+YVShareWebViewController::YVShareWebViewController() : YVPlaceholderViewController("世界之最", "返回") {}

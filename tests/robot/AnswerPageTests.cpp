@@ -1,0 +1,254 @@
+// The answer page against a loopback server answering "say" with canned answers.
+#include <gtest/gtest.h>
+
+#include "Yovenaiphone/answertab/YVLocationManager.h"
+#include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVChengyuView.h"
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "Yovenaiphone/robot/YVQABaikeView.h"
+#include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/robot/YVQARecommendView.h"
+#include "Yovenaiphone/robot/YVQATitleView.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "Yovenaiphone/robot/YVTravelView.h"
+#include "Yovenaiphone/robot/YVWorldTopView.h"
+#include "platform/clients/LocationServices.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/KeyWindow.h"
+
+namespace {
+
+using shelltest::ShellTest;
+using testenv::TestServer;
+
+std::string answer(const std::string& sections) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status><millis>3</millis>"
+           "<debug>rid42</debug></result>" +
+           sections + "</yovena>";
+}
+std::string questions(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "<question><id>q" + std::to_string(i) + "</id><title>问题" + std::to_string(i) + "</title></question>";
+    return s;
+}
+const std::string kWorld = "<sjzz><title>最高的山</title><url>http://x/1</url></sjzz>";
+const std::string kBaike = "<baike><lid>1</lid><title>甲</title></baike>";
+const std::string kBaikeWeighted = "<baike><lid>2</lid><title>乙</title><weight>1</weight></baike>";
+const std::string kIdioms = "<idioms><idiom><name>一心一意</name><lid>9</lid></idiom></idioms>";
+
+class AnswerPage : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        YVNewQAViewController::resetDebugModeForTesting();
+        YVQANavigationManager::resetForTesting();
+        YVLocationManager::sharedManager()->resetForTesting();
+        window = testenv::keyWindow();
+        root = std::make_shared<UIViewController>();
+        nav = std::make_shared<UINavigationController>(root);
+        window->setRootViewController(nav);
+    }
+    void TearDown() override {
+        YVLocationManager::sharedManager()->resetForTesting();
+        ShellTest::TearDown();
+    }
+    std::shared_ptr<YVNewQAViewController> open(const std::string& question, const std::string& body) {
+        server.on(front("say"), TestServer::Reply{200, body});
+        auto page = std::make_shared<YVNewQAViewController>();
+        page->setQString(question);
+        nav->pushViewController(page, false);
+        settle([&] { return page->loaded; });
+        return page;
+    }
+    void settle(const std::function<bool()>& done, double seconds = 8) {
+        for (double t = 0; t < seconds && !done(); t += 0.1) {
+            yv::RunLoop::main().fastForwardBy(0.1);
+            waitUntil(done, 0.05);
+        }
+        yv::RunLoop::main().fastForwardBy(0.5);
+        yv::RunLoop::main().runUntilIdle();
+    }
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> nav;
+};
+
+TEST_F(AnswerPage, DispatchTable) {
+    struct Case {
+        const char* name;
+        std::string sections;
+        std::vector<std::string> order;  // card classes top to bottom
+        bool footer;
+        bool bar;
+    };
+    const std::vector<Case> cases = {
+        {"world and two questions", kWorld + questions(2), {"YVWorldTopView", "YVQARecommendView"}, true, false},
+        {"weighted middle entry dropped", kBaike + kBaikeWeighted + kBaike, {"YVQABaikeView"}, false, true},
+        {"one weighted entry after questions' cards",
+         kIdioms + kBaikeWeighted + questions(2),
+         {"YVChengyuView", "YVQABaikeView", "YVQARecommendView"},
+         false,
+         true},
+        {"five questions: four shown", questions(5), {"YVQARecommendView"}, false, true},
+        {"search count only", "<search><itemCount>12</itemCount></search>", {"YVEmptyMoreView"}, false, true},
+        {"nothing", "", {"YVQAEmptyView"}, false, false},
+        {"travel",
+         "<vr><vrsubtype>中间交互</vrsubtype><root><cmd_id>50110</cmd_id><trip_from>北京</trip_from>"
+         "<trip_to>上海</trip_to></root></vr>",
+         {"YVTravelView"},
+         false,
+         true},
+        {"other command: nothing found",
+         "<vr><vrsubtype>中间交互</vrsubtype><root><cmd_id>1</cmd_id></root></vr>",
+         {"YVQAEmptyView"},
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open("问题", answer(c.sections));
+        std::vector<std::string> order;
+        double last = page->titleView->frame().origin.y + page->titleView->frame().size.height;
+        for (UIView* card : page->cardsInOrder()) {
+            order.push_back(card->className());
+            EXPECT_DOUBLE_EQ(card->frame().origin.y, last + 10) << card->className();
+            last = card->frame().origin.y + card->frame().size.height;
+        }
+        EXPECT_EQ(order, c.order);
+        if (page->recommendView) EXPECT_EQ(page->recommendView->containFooterView, c.footer);
+        EXPECT_EQ(page->bottomBarShown(), c.bar);
+        EXPECT_EQ(page->rid(), "rid42");
+        nav->popToRootViewControllerAnimated(false);
+        server.clearRequests();
+    }
+}
+
+TEST_F(AnswerPage, AutoAnswerLeadsAndLastIsDropped) {
+    auto page = open("问题", answer("<autoAnswer><question><title>好</title></question></autoAnswer>" + questions(5)));
+    ASSERT_TRUE(page->recommendView);
+    ASSERT_EQ(page->recommendView->questions.size(), 5u);
+    EXPECT_TRUE(page->recommendView->questions.front()->goodAnswer);
+}
+
+TEST_F(AnswerPage, BothEncyclopediaCardsAreKeptAndRestacked) {
+    auto page = open("问题", answer(kBaike + "<baikepara><lid>3</lid><title>丙</title></baikepara>" + questions(3)));
+    ASSERT_EQ(page->baikeViews.size(), 2u);
+    EXPECT_TRUE(page->baikeViews[0]->superview());
+    // The first card grows: every card below moves down by as much.
+    const double before = page->baikeViews[1]->frame().origin.y;
+    CGRect f = page->baikeViews[0]->frame();
+    f.size.height += 40;
+    page->baikeViews[0]->setFrame(f);
+    page->updateViewLayout();
+    EXPECT_DOUBLE_EQ(page->baikeViews[1]->frame().origin.y, before + 40);
+    // The content keeps the last card wholly reachable above the bar.
+    const CGRect last = page->recommendView->frame();
+    EXPECT_GE(page->m_scrollView->contentSize().height, last.origin.y + last.size.height);
+}
+
+TEST_F(AnswerPage, RequestCarriesTheFixOrNot) {
+    open("附近", answer(""));
+    auto sent = server.requestsTo(front("say"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].queryValue("latitude"));
+    server.clearRequests();
+    nav->popToRootViewControllerAnimated(false);
+
+    yv::LocationServices::shared().failure = NSError("kCLErrorDomain", 0);
+    open("附近", answer(""));
+    sent = server.requestsTo(front("say"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].queryValue("latitude"));
+    EXPECT_EQ(sent[0].queryValue("query"), "附近");
+}
+
+TEST_F(AnswerPage, NoFixInTimeAsksWithoutLocation) {
+    yv::LocationServices::shared().fixDelay = 60;
+    auto page = open("附近", answer(""));
+    EXPECT_TRUE(page->loaded);
+    auto sent = server.requestsTo(front("say"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].queryValue("latitude"));
+    // The late fix asks nothing more.
+    settle([] { return false; }, 60);
+    EXPECT_EQ(server.requestsTo(front("say")).size(), 1u);
+}
+
+TEST_F(AnswerPage, UnreadableAnswerShowsNothingFoundAndFailureStatusAToast) {
+    auto page = open("问题", "not xml <");
+    EXPECT_TRUE(page->emptyView);
+    nav->popToRootViewControllerAnimated(false);
+    page = open("问题", shelltest::statusXML(5, "出错了"));
+    EXPECT_TRUE(page->cardsInOrder().empty());
+    EXPECT_FALSE(page->bottomBarShown());
+}
+
+TEST_F(AnswerPage, DebugCodeOnlyWhenExact) {
+    for (std::string q : {"kbPTlumavkk ", "KBPTLUMAVKK"}) EXPECT_FALSE(YVRobotIsDebugAccessCode(q));
+    auto page = std::make_shared<YVNewQAViewController>();
+    page->setQString("kbPTlumavkk");
+    nav->pushViewController(page, false);
+    settle([] { return false; }, 1);
+    EXPECT_TRUE(YVNewQAViewController::debugMode());
+    EXPECT_EQ(page->titleView->titleLabel->text(), YVNewQAViewController::kDebugModeTitle);
+    EXPECT_TRUE(server.requestsTo(front("say")).empty());
+}
+
+TEST_F(AnswerPage, BackTable) {
+    struct Case {
+        int64_t k;
+        bool confirmed;
+        size_t depth;     // screens under the page
+        size_t expected;  // stack size afterwards
+        int64_t kAfter;
+    };
+    const std::vector<Case> cases = {{0, false, 2, 1, 0}, {1, false, 2, 2, 1}, {1, true, 2, 2, 0}, {3, false, 2, 1, 3}};
+    for (const auto& c : cases) {
+        nav->popToRootViewControllerAnimated(false);
+        for (size_t i = 1; i < c.depth; ++i) nav->pushViewController(std::make_shared<UIViewController>(), false);
+        YVQANavigationManager::shareManager()->setNavigationPopToIndex(c.k);
+        auto page = open("问题", answer(""));
+        page->bNavtoBack = !c.confirmed;
+        page->navigationBarShouldPopItem(nullptr, nullptr);
+        settle([] { return false; }, 1);
+        EXPECT_EQ(nav->viewControllers().size(), c.expected) << c.k;
+        EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), c.kAfter);
+    }
+}
+
+TEST_F(AnswerPage, ReportsCarryRid) {
+    auto page = open("问题", answer(kWorld));
+    page->shopItemClick(nullptr);
+    auto verse = std::make_shared<YVVerseObject>();
+    page->poemDetail(verse);
+    settle([&] { return !server.requestsTo(front("report")).empty(); }, 3);
+    auto sent = server.requestsTo(front("report"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("subtype"), "verse");
+    EXPECT_EQ(sent[0].queryValue("title"), "");
+    EXPECT_EQ(sent[0].queryValue("rid"), "rid42");
+}
+
+TEST(RobotLinks, SoundForms) {
+    EXPECT_TRUE(YVRobotIsWebAddress("https://a/b"));
+    EXPECT_FALSE(YVRobotIsWebAddress("javascript:alert(1)"));
+    EXPECT_EQ(YVRobotTelURL("010-1234 5678"), "tel://010-1234%205678");
+    EXPECT_FALSE(YVRobotTelURL("123;rm"));
+    yv::AppConfig::shared().baikeSite = "http://bk.example/";
+    EXPECT_EQ(YVRobotLemmaURL("lemmaInfo.jsp?lid=", "7"), "http://bk.example/lemmaInfo.jsp?lid=7");
+    yv::AppConfig::shared().baikeSite.clear();
+}
+
+TEST(TravelCard, ChosenPictureAndTag) {
+    auto card = YVTravelView::loadFromNib();
+    EXPECT_DOUBLE_EQ(card->lineImgView.lock()->frame().size.height, 0.5);
+    auto b3 = card->button3.lock();
+    card->travel(b3.get());
+    EXPECT_EQ(b3->tag(), 2);
+}
+
+}  // namespace
