@@ -1,8 +1,10 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 
+#include "Yovenaiphone/data/YVCookieManager.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 
 std::shared_ptr<YVLoginManager> YVLoginManager::sharedLoginManager() {
@@ -43,6 +45,7 @@ void YVLoginManager::resetForTesting() {
     loginType = kLoginTypeNone;
     openID.reset();
     msgCount.reset();
+    encodedUid.reset();
     bOnPublicInfoPage = false;
     lastQuickLoginResult.reset();
     deviceToken_.reset();
@@ -51,4 +54,18 @@ void YVLoginManager::resetForTesting() {
     iPhoneName.reset();
     iPhoneModel.reset();
     localizeModel.reset();
+}
+
+void YVLoginManager::loginOut() {
+    {
+        std::lock_guard lk(mu_);
+        loginType = kLoginTypeNone;
+        msgCount.reset();
+        openID.reset();
+        uin.reset();
+        encodedUid.reset();
+        ticket.reset();
+    }
+    YVCookieManager::share()->deleteCookie();
+    NSNotificationCenter::defaultCenter().postNotificationName("logout");
 }

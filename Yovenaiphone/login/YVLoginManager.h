@@ -22,6 +22,9 @@ public:
     int64_t loginType = kLoginTypeNone;
     std::optional<std::string> openID;  // WeChat account id of a WeChat login
     std::optional<std::string> msgCount;
+    // The encoded user id received with the login exchange; none when signed out. Share links
+    // carry it as their user parameter.
+    std::optional<std::string> encodedUid;
     bool bOnPublicInfoPage = false;
 
     // Least form of the launch restore: takes the login type from the user defaults
@@ -50,6 +53,10 @@ public:
     std::optional<std::string> getLastUserAccount() const;
     // Makes the record the signed-in user's record.
     void updateUserData(std::shared_ptr<YVUserObject> user);
+
+    // Signs the user out: login type 4, the user's ids, ticket and message count cleared, the
+    // two session cookies deleted; then posts "logout" (no object) itself, once.
+    void loginOut();
 
     // Forgets everything (tests).
     void resetForTesting();
