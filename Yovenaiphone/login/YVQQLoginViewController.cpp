@@ -1,6 +1,8 @@
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+#include "Yovenaiphone/login/YVKZLoginManager.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -12,6 +14,14 @@ void YVQQLoginViewController::viewDidLoad() {
     YVPlaceholderViewController::viewDidLoad();
     navigationBar->setRightItem(std::make_shared<UIBarButtonItem>(
         "跳过", UIBarButtonItemStyle::Plain, self<YVQQLoginViewController>(), &YVQQLoginViewController::skip));
+    navigationBar->setLeftItem(std::make_shared<UIBarButtonItem>("卡泽账户", UIBarButtonItemStyle::Plain,
+                                                                 self<YVQQLoginViewController>(),
+                                                                 &YVQQLoginViewController::kazelLogin));
+}
+
+void YVQQLoginViewController::kazelLogin() {
+    YVLoginManager::sharedLoginManager()->loginType = YVLoginManager::kLoginTypeAccount;
+    YVKZLoginManager::kzLogin();
 }
 
 void YVQQLoginViewController::viewWillAppear(bool animated) {

@@ -5,7 +5,8 @@
 // "dismissLoginViewControllerFromNoti".
 //
 // Least form of the login subsystem's screen: the page titled "登录" with its flags and a "跳过"
-// button that closes it; in the WeChat-link modes the link is then opened as a guest.
+// button that closes it; in the WeChat-link modes the link is then opened as a guest; and the
+// "卡泽账户" button that starts the maker's account sign-in.
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
 
     // "跳过": closes the screen; a WeChat link is then opened as a guest.
     void skip();
+    // "卡泽账户": the maker's account sign-in (login type 3) through its web login screen.
+    void kazelLogin();
     // Removes the overlay this screen heads (or dismisses it when it was presented).
     void close();
 };

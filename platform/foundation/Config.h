@@ -17,7 +17,31 @@ struct AppConfig {
     std::string qqAppId = "100000001";
     std::string wechatAppId = "wx0000000000000001";
     std::string wechatAppSecret = "demo-wechat-secret";
-    std::string accountClientId = "yovena-iphone";
+    // The maker's account service. An address left empty is its stand-in in the demo service on
+    // the API server (under "/kzaccount"); read addresses through the account…URL() functions.
+    // Base addresses end in "/": the plain-http one, the one for signed requests (https in
+    // production) and the development server.
+    std::string accountServer;
+    std::string accountSecureServer;
+    std::string accountDevServer = "http://127.0.0.1:8090/";
+    // The application's numeric client id and its client secret (32 lower-case hex digits). The
+    // secret stays in memory only: it signs requests and is never sent, stored or logged.
+    std::string accountClientId = "1001";
+    std::string accountClientSecret = "3b9f2c7d8e1a4065b7c2d9e0f1a23c4d";
+    // The library's own client id, for registration and SMS codes when none is set.
+    std::string accountDefaultClientId = "1000";
+    // The mobile login page: its address (without "/" at the end; "/wap/index" follows), its
+    // client id, and the return address it goes to when done (the only host besides the
+    // callback scheme that may hand the login screen a result).
+    std::string accountMobileAddress;
+    std::string accountWebClientId = "2001";
+    std::string accountReturnURL;
+    // The help thread the login page links to: the address that marks it and the thread number.
+    std::string accountHelpThreadAddress;
+    std::string accountHelpThreadNumber = "1024";
+    // The "ru" addresses of the native login (main site) and of registration (mobile site).
+    std::string accountMainSiteURL;
+    std::string accountMobileSiteURL;
     std::string debugAccessCode = "2016";
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
@@ -51,11 +75,25 @@ struct AppConfig {
     bool notificationsAllowed = true;  // the user's notification switch in the system settings
 
     std::string productionBaseURL() const { return apiServer + productionPath; }
+    std::string accountServerURL() const { return accountOrStandIn(accountServer, "/"); }
+    std::string accountSecureServerURL() const { return accountOrStandIn(accountSecureServer, "/"); }
+    std::string accountMobileAddressURL() const { return accountOrStandIn(accountMobileAddress, ""); }
+    std::string accountReturnAddressURL() const { return accountOrStandIn(accountReturnURL, "/done"); }
+    std::string accountHelpThreadURL() const {
+        return accountOrStandIn(accountHelpThreadAddress, "/bbs/forum.php?mod=viewthread");
+    }
+    std::string accountMainSiteAddressURL() const { return accountOrStandIn(accountMainSiteURL, "/site/"); }
+    std::string accountMobileSiteAddressURL() const { return accountOrStandIn(accountMobileSiteURL, "/m/"); }
     std::string testBaseURL() const { return apiServer + testPath; }
 
     static AppConfig& shared();
     // Loads the defaults, then the file and the environment.
     static void reload();
+
+private:
+    std::string accountOrStandIn(const std::string& setting, const char* pathOnStandIn) const {
+        return setting.empty() ? apiServer + "/kzaccount" + pathOnStandIn : setting;
+    }
 };
 
 }  // namespace yv

@@ -15,7 +15,10 @@
 
 namespace demo {
 void registerSpeechService(httplib::Server& server);  // the speech recognizer stand-in, ApiSpeech.cpp
-}
+// The account service's stand-in, ApiAccount.cpp.
+void registerAccountService(httplib::Server& server, Store& store,
+                            std::function<std::string(const httplib::Request&)> serverOf);
+}  // namespace demo
 
 namespace {
 
@@ -304,6 +307,7 @@ struct DemoService::Impl {
         server.Get(R"(/(?:mobile/yovenaapp/htm/[a-z_]+\.htm|anniv7/[a-z_]+\.jsp|lemmaInfo\.jsp))",
                    [this](const httplib::Request& req, httplib::Response& res) { handleSite(req, res); });
         demo::registerSpeechService(server);
+        demo::registerAccountService(server, *store, [this](const httplib::Request& req) { return serverOf(req); });
         server.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"

@@ -1,0 +1,19 @@
+#include "KazelPassport/KZAImageHelper.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/UIImage.h"
+
+std::string KZAImageHelper::bundlePath(const std::string& relative) {
+    return yv::Resources::folder() + "/KazelPassport.bundle/" + relative;
+}
+
+std::shared_ptr<UIImage> KZAImageHelper::imageNamed(const std::string& name) {
+    return UIImage::imageWithContentsOfFile(bundlePath("images/" + name + "@2x.png"));
+}
+
+std::shared_ptr<UIImage> KZAImageHelper::stretchableImageNamed(const std::string& name) {
+    auto image = imageNamed(name);
+    if (!image) return nullptr;
+    const CGSize size = image->size();
+    return image->stretchableImageWithLeftCapWidth(static_cast<int>(size.width / 2), static_cast<int>(size.height / 2));
+}
