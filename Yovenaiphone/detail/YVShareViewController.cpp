@@ -1,8 +1,8 @@
 #include "Yovenaiphone/detail/YVShareViewController.h"
 
-#include "platform/graphics/UIImage.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "platform/foundation/WeakBind.h"
+#include "platform/graphics/UIImage.h"
 
 YVShareViewController::YVShareViewController(std::optional<std::string> nib) : nibName(std::move(nib)) {}
 
@@ -10,8 +10,7 @@ void YVShareViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto bounds = view()->bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
-    sheet = std::make_shared<UIView>(
-        CGRectMake(0, bounds.size.height, bounds.size.width, kSheetHeight));
+    sheet = std::make_shared<UIView>(CGRectMake(0, bounds.size.height, bounds.size.width, kSheetHeight));
     sheet->setBackgroundColor(colorFromHexString("#f7f3ec"));
     view()->addSubview(sheet);
 
@@ -52,19 +51,19 @@ void YVShareViewController::HideCollectMethod(bool hide) {
 
 void YVShareViewController::showShare() {
     auto bounds = view()->bounds();
-    UIView::animateWithDuration(kSlideDuration, yv::weakBind(sheet.get(), [bounds](UIView& s) {
-        s.setFrame(CGRectMake(0, bounds.size.height - kSheetHeight, bounds.size.width, kSheetHeight));
-    }));
+    UIView::animateWithDuration(
+        kSlideDuration, yv::weakBind(sheet.get(), [bounds](UIView& s) {
+            s.setFrame(CGRectMake(0, bounds.size.height - kSheetHeight, bounds.size.width, kSheetHeight));
+        }));
 }
 
 void YVShareViewController::hideShare() {
     auto bounds = view()->bounds();
     UIView::animateWithDuration(
         kSlideDuration,
-        yv::weakBind(sheet.get(),
-                     [bounds](UIView& s) {
-                         s.setFrame(CGRectMake(0, bounds.size.height, bounds.size.width, kSheetHeight));
-                     }),
+        yv::weakBind(
+            sheet.get(),
+            [bounds](UIView& s) { s.setFrame(CGRectMake(0, bounds.size.height, bounds.size.width, kSheetHeight)); }),
         yv::weakBind(this, [](YVShareViewController& panel, bool) {
             panel.view()->removeFromSuperview();
             panel.removeFromParentViewController();

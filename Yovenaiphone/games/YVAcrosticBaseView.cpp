@@ -66,8 +66,8 @@ void YVAcrosticBaseView::stopTimer() {
 
 void YVAcrosticBaseView::startTimer() {
     stopTimer();
-    timer = NSTimer::scheduledTimerWithTimeInterval(kShakeInterval, true,
-                                                    yv::weakBind(this, &YVAcrosticBaseView::writeButtonDoShakeAnimation));
+    timer = NSTimer::scheduledTimerWithTimeInterval(
+        kShakeInterval, true, yv::weakBind(this, &YVAcrosticBaseView::writeButtonDoShakeAnimation));
 }
 
 void YVAcrosticBaseView::willMoveToWindow(UIWindow* newWindow) {

@@ -1,25 +1,18 @@
 #include "Yovenaiphone/games/YVIdiomInputView.h"
 
-#include "platform/graphics/UIImage.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
+#include "Yovenaiphone/games/YVGamePicture.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 constexpr const char* kPlainColor = "#a39b8d";
 constexpr const char* kEditingColor = "#b54a4f";
 const char* const kSolitairePlaceholders[] = {"单", "字", "接", "龙"};
 const char* const kSearchPlaceholders[] = {"单", "字", "查", "询"};
-
-std::shared_ptr<UIImageView> picture(const std::string& name, CGSize drawnFor) {
-    auto image = UIImage::imageNamed(name);
-    auto view = std::make_shared<UIImageView>(image);
-    CGSize size = image ? image->size() : drawnFor;
-    view->setFrame(CGRectMake(0, 0, size.width, size.height));
-    return view;
-}
 
 // The text's code points (an unpaired surrogate stands for itself).
 std::u32string codePoints(const std::string& text) {
@@ -65,7 +58,7 @@ void YVIdiomInputView::build() {
     std::shared_ptr<UIImageView> segments[5];
     double right = W;
     for (int n = 4; n >= 0; --n) {
-        segments[n] = picture("idiomInputViewRedLine_" + std::to_string(n) + ".png", {W / 5, 2});
+        segments[n] = YVGamePicture::viewNamed("idiomInputViewRedLine_" + std::to_string(n) + ".png", {W / 5, 2});
         CGSize s = segments[n]->bounds().size;
         segments[n]->setFrame(CGRectMake(right - s.width, 22, s.width, s.height));
         right -= s.width;
@@ -73,7 +66,7 @@ void YVIdiomInputView::build() {
     const auto* placeholders = type == 0 ? kSolitairePlaceholders : kSearchPlaceholders;
     for (int p = 3; p >= 0; --p) {
         addSubview(segments[p + 1]);
-        auto normal = picture("idiomInputViewInputFieldBG.png", {62, 62});
+        auto normal = YVGamePicture::viewNamed("idiomInputViewInputFieldBG.png", {62, 62});
         CGSize bg = normal->bounds().size;
         normal->setFrame(CGRectMake(55 + 72 * p - bg.width / 2, 22, bg.width, bg.height));
         normal->setUserInteractionEnabled(true);
@@ -81,7 +74,7 @@ void YVIdiomInputView::build() {
         addSubview(normal);
         arrTextBGView.push_back(normal);
 
-        auto dimmed = picture("idiomInputViewInputFieldBGEnable.png", bg);
+        auto dimmed = YVGamePicture::viewNamed("idiomInputViewInputFieldBGEnable.png", bg);
         dimmed->setCenter(normal->center());
         dimmed->setUserInteractionEnabled(true);
         dimmed->setAlpha(0);
@@ -105,9 +98,9 @@ void YVIdiomInputView::build() {
     }
     addSubview(segments[0]);
 
-    SelectedLine = picture("idiomInputViewInputFieldLine.png", {22, 2});
+    SelectedLine = YVGamePicture::viewNamed("idiomInputViewInputFieldLine.png", {22, 2});
     SelectedLine->setAlpha(0);
-    SelectedWire = picture("idiomInputViewInputFieldRedLine.png", {62, 2});
+    SelectedWire = YVGamePicture::viewNamed("idiomInputViewInputFieldRedLine.png", {62, 2});
     SelectedWire->setAlpha(0);
 
     tipLabel = std::make_shared<UILabel>(CGRectMake(10, H - 40, W - 38, 16));
@@ -163,12 +156,13 @@ bool YVIdiomInputView::textFieldShouldBeginEditing(UITextField* tapped) {
                              cell->setText("");
                              const bool isTapped = cell.get() == tapped;
                              if (isTapped) cell->setTextColor(colorFromHexString(kEditingColor));
-                             UIView::animateWithDuration(0.4, 0, 0,
-                                                         [normal, dimmed, isTapped] {
-                                                             normal->setAlpha(isTapped ? 1 : 0);
-                                                             dimmed->setAlpha(isTapped ? 0 : 1);
-                                                         },
-                                                         [](bool) {});
+                             UIView::animateWithDuration(
+                                 0.4, 0, 0,
+                                 [normal, dimmed, isTapped] {
+                                     normal->setAlpha(isTapped ? 1 : 0);
+                                     dimmed->setAlpha(isTapped ? 0 : 1);
+                                 },
+                                 [](bool) {});
                              if (isTapped) {
                                  board.SelectedLine->setAlpha(1);
                                  board.SelectedWire->setAlpha(1);

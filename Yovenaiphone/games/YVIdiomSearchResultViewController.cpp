@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Yovenaiphone/data/providers/YVIdiomProvider.h"
+#include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVWebViewController.h"
@@ -14,14 +15,6 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-std::shared_ptr<UIImageView> picture(const std::string& name, CGSize drawnFor) {
-    auto image = UIImage::imageNamed(name);
-    auto view = std::make_shared<UIImageView>(image);
-    CGSize size = image ? image->size() : drawnFor;
-    view->setFrame(CGRectMake(0, 0, size.width, size.height));
-    return view;
-}
-
 double barBase() { return YVSystemVersionAtLeast7() ? 32 : 22; }
 }  // namespace
 
@@ -29,8 +22,8 @@ std::string YVIdiomSearchResultViewController::lemmaURL(const std::string& dataI
     return yv::AppConfig::shared().apiServer + "/lemmaInfo.jsp?lid=" + yv::Text::percentEscape(dataId);
 }
 
-YVIdiomSearchResultViewController::YVIdiomSearchResultViewController(
-    const std::shared_ptr<YVIdiomListingData>& listing, std::shared_ptr<YVidiomListingParamsData> params)
+YVIdiomSearchResultViewController::YVIdiomSearchResultViewController(const std::shared_ptr<YVIdiomListingData>& listing,
+                                                                     std::shared_ptr<YVidiomListingParamsData> params)
     : paramData(std::move(params)) {
     if (listing) dataArray = listing->idiom;
     if (!paramData) paramData = std::make_shared<YVidiomListingParamsData>();
@@ -43,7 +36,7 @@ void YVIdiomSearchResultViewController::viewDidLoad() {
     YVStatisticsManager::enterPageExtra(kPageName, std::nullopt);
     root->setClipsToBounds(true);
 
-    auto background = picture("YVIdiomResultListViewBG.jpg", {W, H});
+    auto background = YVGamePicture::viewNamed("YVIdiomResultListViewBG.jpg", {W, H});
     root->addSubview(background);
     root->sendSubviewToBack(background.get());
 
@@ -61,7 +54,7 @@ void YVIdiomSearchResultViewController::viewDidLoad() {
     navBackButton->addTarget(self<YVIdiomSearchResultViewController>(),
                              &YVIdiomSearchResultViewController::popBackButtonClicked, UIControlEventTouchUpInside);
     navBarView->addSubview(navBackButton);
-    titleView = picture("idiomSearchResultTitle.png", {120, 30});
+    titleView = YVGamePicture::viewNamed("idiomSearchResultTitle.png", {120, 30});
     titleView->setCenter(CGPointMake(W / 2, navBackButton->center().y));
     navBarView->addSubview(titleView);
     navBarView->bringSubviewToFront(navBackButton.get());
@@ -112,7 +105,7 @@ void YVIdiomSearchResultViewController::beginToReloadData(int64_t refreshPos) {
 }
 
 void YVIdiomSearchResultViewController::modelDidFinishLoadWithResult(TMDataProvider*,
-                                                                      const std::shared_ptr<TMSerializable>& result) {
+                                                                     const std::shared_ptr<TMSerializable>& result) {
     auto answer = std::dynamic_pointer_cast<YVIdiomListingData>(result);
     const auto page = answer ? answer->idiom : std::vector<std::shared_ptr<YVIdiomContentData>>{};
     finishReloadingData();
@@ -168,11 +161,11 @@ std::shared_ptr<UITableViewCell> YVIdiomSearchResultViewController::tableViewCel
                            UIControlEventTouchDown);
         content->addSubview(swallow);
     }
-    content->addSubview(
-        picture(last ? "idiomSearchResultBottomRedLine.png" : "idiomSearchResultMidRedLine.png", {W, 2}));
+    content->addSubview(YVGamePicture::viewNamed(
+        last ? "idiomSearchResultBottomRedLine.png" : "idiomSearchResultMidRedLine.png", {W, 2}));
     const std::string n = std::to_string(path.row % 4 + 1);
-    content->addSubview(picture("idiomResultListCellBG_" + n + ".png", {W, 64}));
-    auto icon = picture("idiomResultListCellInfoIcon_" + n + ".png", {20, 20});
+    content->addSubview(YVGamePicture::viewNamed("idiomResultListCellBG_" + n + ".png", {W, 64}));
+    auto icon = YVGamePicture::viewNamed("idiomResultListCellInfoIcon_" + n + ".png", {20, 20});
     icon->setCenter(CGPointMake(249, 28));
     content->addSubview(icon);
 

@@ -1,8 +1,8 @@
 #include "Yovenaiphone/games/YVRiddleGameSearchTableViewCell.h"
 
-#include "platform/graphics/UIImage.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 double textHeight(const std::optional<std::string>& text, double fontSize, double spacing) {
@@ -72,8 +72,8 @@ void YVRiddleGameSearchTableViewCell::setSearchData(const std::shared_ptr<YVRidd
     badgeLabel->setText("转发");
     line->setFrame(CGRectMake(0, height - 0.5, width, 0.5));
     rightButton->setFrame(CGRectMake(width - kRightButtonWidth, 0, kRightButtonWidth, height));
-    rightButton->addTarget(self<YVRiddleGameSearchTableViewCell>(), &YVRiddleGameSearchTableViewCell::rightButtonClicked,
-                           UIControlEventTouchUpInside);
+    rightButton->addTarget(self<YVRiddleGameSearchTableViewCell>(),
+                           &YVRiddleGameSearchTableViewCell::rightButtonClicked, UIControlEventTouchUpInside);
 }
 
 double YVRiddleGameSearchTableViewCell::calculateCellHeightWithData(const YVRiddleData& data) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/graphics/UIImage.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVRiddleGameProvider.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
+#include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
@@ -15,6 +15,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WeakBind.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 
@@ -25,20 +26,6 @@ constexpr const char* kServerError = "服务器数据错误";
 constexpr const char* kNothingFound = "囧了，没找到相关谜语，换个谜底试试？";
 constexpr const char* kAllLoaded = "已加载全部";
 const char* const kHelpSteps[] = {"第一步：输入谜底（如“春节”）", "第二步：获取相关谜面", "第三步：转给好友猜猜看"};
-
-// The picture's size; the pictures are resources of the application, and a missing one lays
-// out at the size the screen was drawn for, so the bar and field stay usable.
-CGSize pictureSize(const std::shared_ptr<UIImage>& image, CGSize drawnFor) {
-    return image ? image->size() : drawnFor;
-}
-
-std::shared_ptr<UIImageView> pictureView(const std::string& name, CGSize drawnFor) {
-    auto image = UIImage::imageNamed(name);
-    auto view = std::make_shared<UIImageView>(image);
-    CGSize size = pictureSize(image, drawnFor);
-    view->setFrame(CGRectMake(0, 0, size.width, size.height));
-    return view;
-}
 
 // The keyword without blanks (U+0020) and line feeds.
 std::string cleaned(const std::string& text) {
@@ -70,15 +57,14 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
         self(), UITextFieldTextDidChangeNotification,
         yv::weakBind(this, &YVRiddleGameSearchViewController::textFieldTextDidChanged));
 
-    auto tileImage = UIImage::imageNamed("riddleSearch_Bg.png");
-    const CGSize tile = pictureSize(tileImage, {160, 100});
     for (int i = 0; i < 12; ++i) {
-        auto v = std::make_shared<UIImageView>(tileImage);
+        auto v = YVGamePicture::viewNamed("riddleSearch_Bg.png", {160, 100});
+        const CGSize tile = v->bounds().size;
         v->setFrame(CGRectMake((i % 2) * tile.width, (i / 2) * tile.height, tile.width, tile.height));
         root->addSubview(v);
     }
 
-    navBar = pictureView("riddleSearch_navBg.png", {320, 64});
+    navBar = YVGamePicture::viewNamed("riddleSearch_navBg.png", {320, 64});
     const CGSize bar = navBar->bounds().size;
     navBar->setCenter(CGPointMake(size.width / 2, bar.height / 2));
     navBar->setBackgroundColor(UIColor::clearColor());
@@ -99,7 +85,7 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     headerLine->setBackgroundColor(colorFromHexString("#E1D7C4"));
     tableViewHeader->addSubview(headerLine);
 
-    searchBarBackground = pictureView("riddleSearch_searchBarBG.png", {255, 30});
+    searchBarBackground = YVGamePicture::viewNamed("riddleSearch_searchBarBG.png", {255, 30});
     const CGSize field = searchBarBackground->bounds().size;
     searchBarBackground->setFrame(CGRectMake(10, 30, field.width, field.height));
     searchBarBackground->setUserInteractionEnabled(true);
@@ -156,7 +142,7 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
         guideView = std::make_shared<UIView>(root->bounds());
         guideView->setBackgroundColor(UIColor::clearColor());
         root->addSubview(guideView);
-        auto sheep = pictureView("riddleSearch_sheepGuide.png", {220, 120});
+        auto sheep = YVGamePicture::viewNamed("riddleSearch_sheepGuide.png", {220, 120});
         sheep->setFrame(CGRectMake(fieldFrame.origin.x, CGRectGetMaxY(fieldFrame) + 3, sheep->bounds().size.width,
                                    sheep->bounds().size.height));
         guideView->addSubview(sheep);
@@ -221,8 +207,8 @@ bool YVRiddleGameSearchViewController::textFieldShouldReturn(UITextField* field)
 }
 
 void YVRiddleGameSearchViewController::startRequestWithOffset(int64_t offset) {
-    provider = YVRiddleGameProvider::createWithRiddleGameSearchQueryWithLimitWithOffset(currentKeyWord, kPageSize,
-                                                                                         offset);
+    provider =
+        YVRiddleGameProvider::createWithRiddleGameSearchQueryWithLimitWithOffset(currentKeyWord, kPageSize, offset);
     provider->setDelegate(self<YVRiddleGameSearchViewController>());
     provider->startRefresh();
     YVLoadingCoverManager::defaultManager()->showRiddleLoading();
@@ -234,7 +220,7 @@ void YVRiddleGameSearchViewController::beginToReloadData(int64_t refreshPos) {
 }
 
 void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvider* p,
-                                                                     const std::shared_ptr<TMSerializable>& result) {
+                                                                    const std::shared_ptr<TMSerializable>& result) {
     if (!provider || p != provider.get()) return;  // an answer to a replaced request
     YVLoadingCoverManager::defaultManager()->dismissRiddleLoading();
     finishReloadingData();
@@ -249,9 +235,8 @@ void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvid
     if (status >= 101 && status <= 199) {
         // The login manager posts "logout" itself, so the screen does not post it again.
         YVLoginManager::sharedLoginManager()->loginOut();
-        yv::RunLoop::main().postDelayed(kLogoutToastDelay, yv::weakBind(this, [message](auto& screen) {
-                                            screen.onUpdateFinished(message);
-                                        }));
+        yv::RunLoop::main().postDelayed(
+            kLogoutToastDelay, yv::weakBind(this, [message](auto& screen) { screen.onUpdateFinished(message); }));
         return;
     }
     if (status != 0) {
@@ -358,7 +343,7 @@ void YVRiddleGameSearchViewController::showCellGuide() {
     shade->setBackgroundColor(colorFromHexString("#000000"));
     shade->setAlpha(0.34);
     cellGuideView->addSubview(shade);
-    auto sheep = pictureView("riddleSearch_sheepGuide_1.png", {240, 140});
+    auto sheep = YVGamePicture::viewNamed("riddleSearch_sheepGuide_1.png", {240, 140});
     sheep->setCenter(CGPointMake(170, 122));
     cellGuideView->addSubview(sheep);
     cellGuideView->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(

@@ -30,7 +30,7 @@ TEST_F(AcrosticBaseView, LaysOutTheAreaAndTheButton) {
     // The phone of the tests has the 640 x 1136 pixel screen.
     EXPECT_EQ(board->bgView->frame(), CGRectMake(0, 74, 320, 390));
     EXPECT_EQ(board->createPoemBtn->center(), CGPointMake(160, 568 - 64 + 11));
-    EXPECT_TRUE(shaking());  // once at creation
+    EXPECT_TRUE(shaking());                                                          // once at creation
     board->createPoemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);  // does nothing
 }
 

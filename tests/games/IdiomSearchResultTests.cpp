@@ -108,7 +108,8 @@ TEST_F(IdiomSearchResults, PagesFromTheRowCountUntilAShortPage) {
 
 TEST_F(IdiomSearchResults, AFailedPageIsAskedForAgain) {
     open(10);
-    server.on("/front/idioms", [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::text("", 500); });
+    server.on("/front/idioms",
+              [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::text("", 500); });
     ASSERT_TRUE(loadMore());
     EXPECT_EQ(screen->dataArray.size(), 10u);
     ASSERT_TRUE(loadMore());

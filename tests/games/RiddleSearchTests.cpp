@@ -118,11 +118,9 @@ TEST_F(RiddleSearch, KeystrokesDecideWhatIsSent) {
         bool keyboardUp;
         const char* message;
     } cases[] = {
-        {" \n \n", "", 0, true, "谜底不能为空"},
-        {" 春 节\n", "春节", 1, false, ""},
+        {" \n \n", "", 0, true, "谜底不能为空"}, {" 春 节\n", "春节", 1, false, ""},
         {"春节", "春节", 1, true, ""},  // the keyword shown: nothing sent
-        {"", "", 1, true, "谜底不能为空"},
-        {"元宵", "元宵", 2, false, ""},
+        {"", "", 1, true, "谜底不能为空"},       {"元宵", "元宵", 2, false, ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -161,11 +159,8 @@ TEST_F(RiddleSearch, PagesUpToTheCap) {
         bool loadMore;  // the load-more footer, else "已加载全部"
         int64_t offset;
     } cases[] = {
-        {0, 10, 10, true, 10},
-        {0, 9, 9, false, 9},
-        {10, 10, 20, true, 20},
-        {495, 10, 500, false, 500},
-        {490, 10, 500, false, 500},
+        {0, 10, 10, true, 10},      {0, 9, 9, false, 9},        {10, 10, 20, true, 20},
+        {495, 10, 500, false, 500}, {490, 10, 500, false, 500},
     };
     submit("字");
     ASSERT_TRUE(waitForAnswer());
@@ -282,7 +277,8 @@ TEST_F(RiddleSearch, GuidesAndTheShareLink) {
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->shareUrl.value_or(""), c.link);
         EXPECT_EQ(panel->shareMode, 6);
-        EXPECT_EQ(panel->descriptionStr.value_or(""), "听说你的智商很捉急，我出了个谜语验证一下\n一年之始第1谜(打一节日)");
+        EXPECT_EQ(panel->descriptionStr.value_or(""),
+                  "听说你的智商很捉急，我出了个谜语验证一下\n一年之始第1谜(打一节日)");
         EXPECT_TRUE(panel->collectButton->isHidden());
     }
 }
