@@ -279,7 +279,7 @@ void UITextField::drawPlaceholderInRect(const CGRect& rect) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || placeholder_.empty()) return;
     yv::TextStyle s = style();
-    s.color = std::make_shared<UIColor>(placeholderGrey());
+    s.color = placeholderColor ? placeholderColor : std::make_shared<UIColor>(placeholderGrey());
     s.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
     double lineH = std::ceil(s.font->lineHeight());
     double y = rect.origin.y + (rect.size.height - lineH) / 2;

@@ -60,6 +60,8 @@ public:
     virtual void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
+    // The placeholder's colour (an attributed placeholder's foreground); null: the light grey.
+    UIColorRef placeholderColor;
     UIFontRef font() const { return font_; }
     void setFont(UIFontRef font);  // null: the system font of 17
     UIColorRef textColor() const { return textColor_; }

@@ -1,0 +1,53 @@
+#pragma once
+// The share panel: a sheet that slides up from the bottom of the screen it is shown on and
+// offers the share targets for one link, title and description.
+//
+// Least form: it keeps what the caller sets, slides its sheet up on showShare and down again
+// on "取消"; the share targets and the collect action come with the sharing subsystem.
+// The caller adds the panel as a child view controller and its view to its own view, then
+// calls showShare. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIViewController.h"
+
+class YVShareViewController : public UIViewController {
+public:
+    static constexpr double kSheetHeight = 200;
+    static constexpr double kSlideDuration = 0.3;
+
+    // initWithNibName:bundle: — the nib name is kept; the panel's views are built in code.
+    explicit YVShareViewController(std::optional<std::string> nibName = std::nullopt);
+
+    void setShareUrl(const std::optional<std::string>& url) { shareUrl = url; }
+    // The kind of content; modes 3 to 6 log the panel's clicks on "YVRiddleGameSearchViewController".
+    void setShareMode(int64_t mode) { shareMode = mode; }
+    void setTitleStr(const std::optional<std::string>& title);
+    void setWeixinFCTitle(const std::optional<std::string>& title) { weixinFCTitle = title; }
+    void setDescriptionStr(const std::optional<std::string>& text) { descriptionStr = text; }
+    // YES hides the collect button and its caption.
+    void HideCollectMethod(bool hide);
+    // Slides the sheet up from below over kSlideDuration seconds.
+    void showShare();
+    // Slides the sheet down and removes the panel from its parent.
+    void hideShare();
+
+    std::optional<std::string> nibName;
+    std::optional<std::string> shareUrl;
+    int64_t shareMode = 0;
+    std::optional<std::string> titleStr;
+    std::optional<std::string> weixinFCTitle;
+    std::optional<std::string> descriptionStr;
+
+    std::shared_ptr<UIView> sheet;
+    std::shared_ptr<UILabel> titleLabel;
+    std::shared_ptr<UIButton> collectButton;
+    std::shared_ptr<UILabel> collectLabel;
+    std::shared_ptr<UIButton> cancelButton;
+
+    void viewDidLoad() override;
+};
