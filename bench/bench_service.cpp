@@ -247,10 +247,10 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     std::unique_ptr<DemoService> service;
     std::string dataDir;
     if (const char* t = std::getenv("YV_LOAD_TARGET"); t && *t) {
-        std::string spec = t;
-        size_t colon = spec.rfind(':');
-        inet_pton(AF_INET, spec.substr(0, colon).c_str(), &target.sin_addr);
-        target.sin_port = htons(static_cast<uint16_t>(std::atoi(spec.c_str() + colon + 1)));
+        std::string hostPort = t;
+        size_t colon = hostPort.rfind(':');
+        inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &target.sin_addr);
+        target.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.c_str() + colon + 1)));
     } else {
         char folder[] = "/tmp/yv-load-XXXXXX";
         dataDir = mkdtemp(folder) ? folder : "/tmp/yv-load";
