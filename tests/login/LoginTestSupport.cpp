@@ -138,7 +138,14 @@ std::vector<std::string> PushRequests::received(size_t count) {
     return out;
 }
 
-void PushRequests::clear() { server_->clearRequests(); }
+void PushRequests::clear() {
+    // Requests already on their way (a bind of the sign-in before) reach the server first, so
+    // they are not counted with the ones that follow.
+    yv::RunLoop::main().runUntilIdle();
+    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+    yv::RunLoop::main().runUntilIdle();
+    server_->clearRequests();
+}
 
 testenv::TestServer& PushRequests::server() { return *server_; }
 

@@ -55,6 +55,7 @@ public:
     ~PushRequests();
     // The requests received, after waiting for `count` of them (none: at once).
     std::vector<std::string> received(size_t count = 0);
+    // Forgets what was received, once the requests already under way have arrived.
     void clear();
     testenv::TestServer& server();
 
