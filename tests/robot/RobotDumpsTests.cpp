@@ -3,6 +3,7 @@
 // the recommended question cell, the annotation panel and the answer page with a travel answer.
 #include <gtest/gtest.h>
 
+#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
@@ -11,7 +12,6 @@
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecCell.h"
 #include "Yovenaiphone/robot/YVRiddleViewController.h"
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "platform/foundation/NSDate.h"
 #include "tests/robot/RobotListTestSupport.h"
 #include "tests/support/DumpGolden.h"

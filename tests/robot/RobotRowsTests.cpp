@@ -96,18 +96,24 @@ TEST(RiddleRow, MissingAndEmptyValues) {
     EXPECT_DOUBLE_EQ(row->riddleFace->frame().origin.y, 20);
 }
 
-TEST(RiddleRow, UnknownHitTypeLeavesTheLabelsAndIsTenHigh) {
+TEST(RiddleRow, UnknownHitTypeClearsTheRowAndIsTenHigh) {
     auto row = std::make_shared<YVRiddleCellView>(UITableViewCellStyle::Default, "Cell");
-    const CGRect tagAtCreation = row->riddleAnswer->frame();
-    for (std::optional<std::string> t : {std::optional<std::string>{}, std::optional<std::string>{"By_face"},
-                                         std::optional<std::string>{" by_face"}, std::optional<std::string>{"by_face "}}) {
+    for (std::optional<std::string> t :
+         {std::optional<std::string>{}, std::optional<std::string>{"By_face"}, std::optional<std::string>{" by_face"},
+          std::optional<std::string>{"by_face "}}) {
         EXPECT_EQ(YVRiddleCellView::getRiddleType(t), YVRiddleCellView::NSNotFound);
+        // The row showed a riddle before: nothing of it stays.
+        row->property = std::string("by_face");
+        row->update(robottest::riddle("半个月亮"));
         row->property = t;
-        EXPECT_DOUBLE_EQ(row->update(robottest::riddle("半个月亮")), 10);
+        EXPECT_DOUBLE_EQ(row->update(robottest::riddle("人在云端")), 10);
         EXPECT_DOUBLE_EQ(row->frame().size.height, 10);
         EXPECT_EQ(row->nameLabel->text(), "");
-        EXPECT_EQ(row->riddleAnswer->frame(), tagAtCreation);
-        EXPECT_FALSE(row->riddleAnswer->isHidden());
+        for (UILabel* label :
+             {row->riddleFace.get(), row->riddleAnswer.get(), row->riddleannotation.get(), row->faceLabel.get(),
+              row->answerLabel.get(), static_cast<UILabel*>(row->annotationLabel.get())})
+            EXPECT_TRUE(label->isHidden());
+        EXPECT_EQ(row->answerLabel->text(), "");
     }
     EXPECT_EQ(YVRiddleCellView::getRiddleType(std::string("by_face_fuzzy")), 3);
 }
