@@ -6,6 +6,7 @@
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/robot/YVPoemAnnotationView.h"
+#include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQARecCell.h"
 #include "Yovenaiphone/robot/YVRiddleCellView.h"
@@ -285,6 +286,31 @@ TEST_F(PoemAnnotationPanel, CloseButton) {
     advance(0.5);
     EXPECT_FALSE(panel->superview());
     EXPECT_DOUBLE_EQ(panel->frame().origin.y, 504);
+}
+
+TEST_F(PoemAnnotationPanel, DetailPageSlidesOnePanelInAtATime) {
+    auto detail = std::make_shared<YVPoemDetailViewController>();
+    auto v = robottest::verse("静夜思");
+    v->annotation = "疑：好像。";
+    detail->setVerse(v);
+    push(detail);
+    auto panels = [&] {
+        size_t n = 0;
+        for (auto& sub : detail->view()->subviews())
+            n += std::dynamic_pointer_cast<YVPoemAnnotationView>(sub) != nullptr;
+        return n;
+    };
+    detail->annotationBtnClick();
+    auto panel = detail->annotationView.lock();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->contentLabel->text(), "       疑：好像。");
+    advance(0.25);
+    detail->annotationBtnClick();  // still sliding in: ignored
+    EXPECT_EQ(panels(), 1u);
+    advance(0.25);
+    EXPECT_EQ(panel->frame(), CGRectMake(0, 64, 320, 568 - 64));
+    detail->annotationBtnClick();
+    EXPECT_EQ(panels(), 2u);
 }
 
 }  // namespace
