@@ -165,10 +165,10 @@ TEST(WebViewNavigation, CookiesGoOnlyWhereTheyMatch) {
                     .header("Set-Cookie", "fresh=1; Path=/"));
     f.server.on("/next", TestServer::Reply::text("<p>n</p>").header("Content-Type", "text/html"));
     auto store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
-    store->setCookie({"y_uid", "v", "127.0.0.1", "/"});
-    store->setCookie({"y_key", "v", ".example.com", "/"});
-    store->setCookie({"shop", "v", "127.0.0.1", "/shop"});
-    store->setCookie({"admin", "v", "127.0.0.1", "/admin"});
+    store->setCookie({.name = "y_uid", .value = "v", .domain = "127.0.0.1", .path = "/"});
+    store->setCookie({.name = "y_key", .value = "v", .domain = ".example.com", .path = "/"});
+    store->setCookie({.name = "shop", .value = "v", .domain = "127.0.0.1", .path = "/shop"});
+    store->setCookie({.name = "admin", .value = "v", .domain = "127.0.0.1", .path = "/admin"});
     f.load("/shop/page");
     auto names = [&](const std::string& path) {
         std::vector<std::string> out;
