@@ -157,6 +157,16 @@ TEST(WebViewNavigation, FramesAskWithThePageAsMainDocument) {
     EXPECT_EQ(f.web->pageText(), "外层");
 }
 
+// A session cookie with the value "v".
+static NSHTTPCookie sessionCookie(std::string name, std::string domain, std::string path) {
+    NSHTTPCookie c;
+    c.name = std::move(name);
+    c.value = "v";
+    c.domain = std::move(domain);
+    c.path = std::move(path);
+    return c;
+}
+
 TEST(WebViewNavigation, CookiesGoOnlyWhereTheyMatch) {
     WebFixture f;
     f.server.on("/shop/page",
@@ -165,10 +175,10 @@ TEST(WebViewNavigation, CookiesGoOnlyWhereTheyMatch) {
                     .header("Set-Cookie", "fresh=1; Path=/"));
     f.server.on("/next", TestServer::Reply::text("<p>n</p>").header("Content-Type", "text/html"));
     auto store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
-    store->setCookie({.name = "y_uid", .value = "v", .domain = "127.0.0.1", .path = "/"});
-    store->setCookie({.name = "y_key", .value = "v", .domain = ".example.com", .path = "/"});
-    store->setCookie({.name = "shop", .value = "v", .domain = "127.0.0.1", .path = "/shop"});
-    store->setCookie({.name = "admin", .value = "v", .domain = "127.0.0.1", .path = "/admin"});
+    store->setCookie(sessionCookie("y_uid", "127.0.0.1", "/"));
+    store->setCookie(sessionCookie("y_key", ".example.com", "/"));
+    store->setCookie(sessionCookie("shop", "127.0.0.1", "/shop"));
+    store->setCookie(sessionCookie("admin", "127.0.0.1", "/admin"));
     f.load("/shop/page");
     auto names = [&](const std::string& path) {
         std::vector<std::string> out;
