@@ -23,7 +23,8 @@ double YVChengyuViewController::tableViewHeightForRowAtIndexPath(UITableView*, c
 }
 
 double YVChengyuViewController::getCellHeightWithIndexPath(const NSIndexPath& indexPath) {
-    const auto& idiom = dataSource[indexPath.row];
+    const bool inList = indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(dataSource.size());
+    const auto idiom = inList ? dataSource[indexPath.row] : nullptr;
     const double height = idiom ? YVExpandCell::openHeight(*idiom) : kFoldedHeight;
     cacheHeight(indexPath, height);
     return height;
