@@ -89,8 +89,9 @@ void YVRobotPagedListViewController::rowToggled(int64_t row, bool nowOpen) {
     tableView->reloadData();
     if (nowOpen && row + 1 == static_cast<int64_t>(shownCount())) {
         tableView->layoutIfNeeded();
-        const double y = tableView->contentSize().height - tableView->frame().size.height;
-        tableView->setContentOffset(CGPointMake(0, y), false);
+        // A list shorter than the table stays at its top instead of dropping below the bar.
+        const double bottom = tableView->contentSize().height - tableView->frame().size.height;
+        tableView->setContentOffset(CGPointMake(0, std::max(bottom, -tableView->contentInset().top)), false);
     }
     setFooterForList();
 }

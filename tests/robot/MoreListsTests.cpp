@@ -316,6 +316,14 @@ TEST_F(MoreLists, FoldingKeepsOneRowOpenAndTheLastRowScrollsIntoView) {
                          list->tableView->contentSize().height - list->tableView->frame().size.height);
         EXPECT_EQ(footer(*list), "已加载全部");
         nav->popToRootViewControllerAnimated(false);
+        // In a list shorter than the table the last row opens in place.
+        auto shortList = open(kind, 3);
+        shortList->tableView->setContentOffset({0, 0});
+        auto* rowDelegate = dynamic_cast<YVRobotRowDelegate*>(shortList.get());
+        ASSERT_TRUE(rowDelegate);
+        rowDelegate->cellHeaderViewClick({0, 2});
+        EXPECT_DOUBLE_EQ(shortList->tableView->contentOffset().y, 0);
+        nav->popToRootViewControllerAnimated(false);
     }
 }
 
