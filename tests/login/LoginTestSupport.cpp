@@ -12,6 +12,7 @@
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
@@ -38,6 +39,7 @@ const bool registered = [] {
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
         YVLoginHooks::resetForTesting();
+        QLWeiXinLoginManager::resetForTesting();
         YVPushManager::resetForTesting();
         YVStatisticsManager::resetForTesting();
         YVRegisterAllModels();
@@ -85,8 +87,18 @@ std::shared_ptr<Recorder> Recorder::start() {
 }
 
 std::vector<std::string> Recorder::loginNames() const {
-    static const std::vector<std::string> ours = {"login", "logout", "loginInfo", "loginRefreshInfoForMyInfo",
-                                                  "kQQLoginServiceDidSuccessNotification"};
+    static const std::vector<std::string> ours = {"login",
+                                                  "logout",
+                                                  "loginInfo",
+                                                  "loginRefreshInfoForMyInfo",
+                                                  "kQQLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceStartNotification",
+                                                  "kWeiXinLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceDidFailNotification",
+                                                  "kWeiXinLoginServiceDidLogOutNotification",
+                                                  "shareFinishNoti",
+                                                  "shareCancelNoti",
+                                                  "noWXInstalledNoti"};
     std::vector<std::string> out;
     for (const auto& n : names)
         if (std::find(ours.begin(), ours.end(), n) != ours.end()) out.push_back(n);
