@@ -626,8 +626,10 @@ void QLWeiXinLoginManager::handleSendResult(int32_t code) {
 }
 
 void QLWeiXinLoginManager::startStatisticProviderWithSubType(const std::string& subtype) {
-    // Fire and forget: the request holds its provider until it ends.
-    YVStatisticsProvider::createShareProviderWithSubType(subtype)->startRetrieve(true);
+    // Fire and forget: the request holds its provider until it ends. Always sent: a report the
+    // URL cache answered would never reach the service, and every share after the first of its
+    // kind would go uncounted.
+    YVStatisticsProvider::createShareProviderWithSubType(subtype)->startRefresh();
 }
 
 // ---- the public account --------------------------------------------------------------------------

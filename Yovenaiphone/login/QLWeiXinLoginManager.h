@@ -172,7 +172,8 @@ public:
     // The alert for a QQ send result code ("Error" with the table's message); nothing for 0 and
     // codes outside the table.
     void handleSendResult(int32_t code);
-    // The share report: "report" with "type" = "share" and the subtype; nobody reads the answer.
+    // The share report: "report" with "type" = "share" and the subtype, always sent (never answered
+    // from the URL cache); nobody reads the answer.
     void startStatisticProviderWithSubType(const std::string& subtype);
     // The message of a QQ send result code, or none.
     static std::optional<std::string> sendResultMessage(int32_t code);

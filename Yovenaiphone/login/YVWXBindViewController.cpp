@@ -131,13 +131,13 @@ void YVWXBindViewController::showAnimate() {
 void YVWXBindViewController::moveInPageTwo() {
     if (!imgView1 || !infoImgView1 || !signBtn) return;
     const bool tall = isTallScreen();
-    UIView::animateWithDuration(0.2, [picture = imgView1, caption = infoImgView1, sign = signBtn, ignore = ignoreBtn,
-                                      tall] {
-        setY(*picture, tall ? 31 : -31);
-        setY(*caption, bottom(*picture) + 27);
-        setY(*sign, bottom(*caption) + 47);
-        if (ignore) setY(*ignore, bottom(*sign) + 25);
-    });
+    UIView::animateWithDuration(0.2,
+                                [picture = imgView1, caption = infoImgView1, sign = signBtn, ignore = ignoreBtn, tall] {
+                                    setY(*picture, tall ? 31 : -31);
+                                    setY(*caption, bottom(*picture) + 27);
+                                    setY(*sign, bottom(*caption) + 47);
+                                    if (ignore) setY(*ignore, bottom(*sign) + 25);
+                                });
 }
 
 void YVWXBindViewController::scrollViewDidScroll(UIScrollView* scrollView) {

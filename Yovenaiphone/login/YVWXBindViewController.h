@@ -22,9 +22,7 @@
 class UIButton;
 class UIImageView;
 
-class YVWXBindViewController : public UIViewController,
-                               public UIScrollViewDelegate,
-                               public UINavigationBarDelegate {
+class YVWXBindViewController : public UIViewController, public UIScrollViewDelegate, public UINavigationBarDelegate {
 public:
     static constexpr const char* kSignedNotification = "kYVPublicInfoSignedSuccess";
 

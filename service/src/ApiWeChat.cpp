@@ -26,8 +26,7 @@
 
 namespace demo {
 void registerWeChatService(httplib::Server& server, Store& store,
-                           std::function<std::string(const httplib::Request&)> serverOf,
-                           std::function<int64_t()> now);
+                           std::function<std::string(const httplib::Request&)> serverOf, std::function<int64_t()> now);
 }  // namespace demo
 
 namespace {
@@ -158,7 +157,9 @@ private:
         c.server = serverOf_(req);
         sendJSON(res, {{"openid", openid},
                        {"nickname", u->nickname},
-                       {"sex", u->gender == "女" ? 2 : u->gender == "男" ? 1 : 0},
+                       {"sex", u->gender == "女"   ? 2
+                               : u->gender == "男" ? 1
+                                                   : 0},
                        {"province", "北京"},
                        {"city", "海淀"},
                        {"country", "中国"},

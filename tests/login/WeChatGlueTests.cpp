@@ -98,7 +98,8 @@ TEST_F(Sharing, WeChatTextsAreCutAtACharacterBoundary) {
     }
     glue()->shareWeixinFCLinkWithTitleWithDescriptionWithWebUrl("t", "d", "http://x");
     EXPECT_EQ(yv::WeChatClient::lastMessageRequest().scene, yv::WXSceneTimeline);
-    EXPECT_EQ(reports(cases.size() + 1), (std::vector<std::string>{"Weixin", "Weixin", "Weixin", "Weixin", "WeixinFC"}));
+    EXPECT_EQ(reports(cases.size() + 1),
+              (std::vector<std::string>{"Weixin", "Weixin", "Weixin", "Weixin", "WeixinFC"}));
 }
 
 TEST_F(Sharing, WeChatAbsentOrUnableToSend) {
@@ -261,9 +262,11 @@ TEST_F(BindCheck, OnlyTheLatestCheckIsAnswered) {
     auto login = YVLoginManager::sharedLoginManager();
     std::vector<std::string> heard;
     login->openID = "oYvDemoUnion10001";  // follows the public account
-    YVWXBindManager::shareManager()->wxBindCheck([&](bool b) { heard.push_back(std::string("first:") + (b ? "1" : "0")); });
+    YVWXBindManager::shareManager()->wxBindCheck(
+        [&](bool b) { heard.push_back(std::string("first:") + (b ? "1" : "0")); });
     login->openID = "oYvDemoUnion10002";  // does not
-    YVWXBindManager::shareManager()->wxBindCheck([&](bool b) { heard.push_back(std::string("second:") + (b ? "1" : "0")); });
+    YVWXBindManager::shareManager()->wxBindCheck(
+        [&](bool b) { heard.push_back(std::string("second:") + (b ? "1" : "0")); });
     ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
     yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
     yv::waitForBackgroundWork();
@@ -373,6 +376,7 @@ TEST(WXBindScreen, EntranceLayoutAndPaging) {
     EXPECT_EQ(frameOf(b.infoImgView1), "356.5,260 247x56");
     EXPECT_EQ(frameOf(b.signBtn), "377.5,363 205x43");
     EXPECT_EQ(frameOf(b.ignoreBtn), "450,431 60x17");
+    EXPECT_EQ(compareWithDump(b.view()->recursiveDescription(), "wechat-bind-after-entrance"), "");
 
     // The page switches at the half-way point.
     for (auto [x, page] : std::vector<std::pair<double, int64_t>>{{0.4 * 320, 0}, {0.6 * 320, 1}, {0, 0}}) {
@@ -391,7 +395,8 @@ TEST(WXBindScreen, FollowingOpensTheProfileAndTheSignedNotificationPushesTheConf
     s.bind->signBtnClick();
     EXPECT_EQ(yv::WeChatClient::sentKinds(), std::vector<std::string>{"profile"});
     advance(1);
-    EXPECT_EQ(yv::WeChatClient::followedAccounts(), std::vector<std::string>{yv::AppConfig::shared().wechatPublicAccount});
+    EXPECT_EQ(yv::WeChatClient::followedAccounts(),
+              std::vector<std::string>{yv::AppConfig::shared().wechatPublicAccount});
 
     NSNotificationCenter::defaultCenter().postNotificationName(YVWXBindViewController::kSignedNotification);
     advance(1);
@@ -402,6 +407,7 @@ TEST(WXBindScreen, FollowingOpensTheProfileAndTheSignedNotificationPushesTheConf
     EXPECT_FALSE(YVLoginManager::sharedLoginManager()->bOnPublicInfoPage) << "the introduction has gone";
     EXPECT_TRUE(showsText(*confirmation->view(), "您已关注微信公众号"));
     EXPECT_TRUE(showsText(*confirmation->view(), "关闭"));
+    EXPECT_EQ(compareWithDump(confirmation->view()->recursiveDescription(), "public-account-page"), "");
 
     // After it has gone, the notification no longer pushes anything.
     NSNotificationCenter::defaultCenter().postNotificationName(YVWXBindViewController::kSignedNotification);
@@ -487,6 +493,9 @@ TEST(JumpLoginPage, BothFormsAndWhatTheirButtonsDo) {
         EXPECT_EQ(page->wxloginBtn->isEnabled(), c.wechatInstalled);
         EXPECT_EQ(frameOf(page->headImage), c.changeAccount ? "115,129 90x90" : "126,166 68x55");
         EXPECT_EQ(static_cast<bool>(page->skipBtn), c.changeAccount);
+        EXPECT_EQ(compareWithDump(page->view()->recursiveDescription(),
+                                  c.changeAccount ? "jump-login-change-account" : "jump-login-signed-out"),
+                  "");
         if (!c.changeAccount) {
             page->closeBtnClick();
             EXPECT_FALSE(nav->view()->superview());
@@ -505,7 +514,9 @@ TEST(JumpLoginPage, BothFormsAndWhatTheirButtonsDo) {
         // "跳过登录": a user's sign-out, the page gone, the link opened as a guest.
         auto recorder = Recorder::start();
         std::vector<std::string> guest;
-        YVLoginHooks::shared().directlyjumpQuestionDetailWithQstring = [&](const std::string& t) { guest.push_back(t); };
+        YVLoginHooks::shared().directlyjumpQuestionDetailWithQstring = [&](const std::string& t) {
+            guest.push_back(t);
+        };
         page->skipBtnClick();
         EXPECT_FALSE(nav->view()->superview());
         EXPECT_EQ(guest, std::vector<std::string>{"action=qudetail&qid=1&aid=2"});

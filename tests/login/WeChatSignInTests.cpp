@@ -233,23 +233,58 @@ TEST_F(WeChatSignIn, FailureTable) {
     const json tokenWithoutScope = {
         {"access_token", "AT-1"}, {"expires_in", 7200}, {"refresh_token", "RT-1"}, {"openid", "OPEN-1"}};
     const std::vector<Case> cases = {
-        {"refused", yv::WeChatClient::Answer::Refuse, kToken, kUserInfo, Service::kParamsError, {{"code", ""}}, "",
+        {"refused",
+         yv::WeChatClient::Answer::Refuse,
+         kToken,
+         kUserInfo,
+         Service::kParamsError,
+         {{"code", ""}},
+         "",
          false},
-        {"cancelled", yv::WeChatClient::Answer::Cancel, kToken, kUserInfo, Service::kParamsError, {{"code", ""}}, "",
+        {"cancelled",
+         yv::WeChatClient::Answer::Cancel,
+         kToken,
+         kUserInfo,
+         Service::kParamsError,
+         {{"code", ""}},
+         "",
          false},
         {"missing scope", yv::WeChatClient::Answer::Allow, tokenWithoutScope.dump(), kUserInfo,
          Service::kResponseDataError, tokenWithoutScope, "提示|微信登录已下线()，请重新登录", true},
-        {"error answer", yv::WeChatClient::Answer::Allow, R"({"errcode":40029,"errmsg":"invalid code"})", kUserInfo,
-         Service::kResponseDataError, {{"errcode", 40029}, {"errmsg", "invalid code"}},
-         "提示|微信登录已下线(invalid code)，请重新登录", true},
-        {"token not JSON", yv::WeChatClient::Answer::Allow, "<html>", kUserInfo, Service::kResponseDataError,
-         {{"response data", nullptr}}, "", false},
-        {"empty nickname", yv::WeChatClient::Answer::Allow, kToken, R"({"openid":"OPEN-1","nickname":""})",
-         Service::kResponseDataError, {{"openid", "OPEN-1"}, {"nickname", ""}}, "", false},
+        {"error answer",
+         yv::WeChatClient::Answer::Allow,
+         R"({"errcode":40029,"errmsg":"invalid code"})",
+         kUserInfo,
+         Service::kResponseDataError,
+         {{"errcode", 40029}, {"errmsg", "invalid code"}},
+         "提示|微信登录已下线(invalid code)，请重新登录",
+         true},
+        {"token not JSON",
+         yv::WeChatClient::Answer::Allow,
+         "<html>",
+         kUserInfo,
+         Service::kResponseDataError,
+         {{"response data", nullptr}},
+         "",
+         false},
+        {"empty nickname",
+         yv::WeChatClient::Answer::Allow,
+         kToken,
+         R"({"openid":"OPEN-1","nickname":""})",
+         Service::kResponseDataError,
+         {{"openid", "OPEN-1"}, {"nickname", ""}},
+         "",
+         false},
         {"another account's information", yv::WeChatClient::Answer::Allow, kToken,
          R"({"openid":"OPEN-2","nickname":"别人"})", Service::kResponseDataError, nullptr, "", false},
-        {"information not an object", yv::WeChatClient::Answer::Allow, kToken, "[1]", Service::kResponseDataError,
-         {{"response data", json::array({1})}}, "", false},
+        {"information not an object",
+         yv::WeChatClient::Answer::Allow,
+         kToken,
+         "[1]",
+         Service::kResponseDataError,
+         {{"response data", json::array({1})}},
+         "",
+         false},
         // Last: WeChat's own answer to this attempt stays pending.
         {"wrong state", std::nullopt, kToken, kUserInfo, Service::kParamsError, {{"code", ""}}, "", false},
     };
@@ -354,7 +389,8 @@ TEST_F(WeChatSignIn, ScopesFollowTheOptions) {
         EXPECT_EQ(Service::getServiceState(), Service::kStateAuthorizing);
         EXPECT_EQ(yv::WeChatClient::lastAuthRequest().scope, c.scope);
         EXPECT_EQ(yv::WeChatClient::lastAuthRequest().state, service()->pendingAuthorizationState());
-        EXPECT_TRUE(service()->pendingAuthorizationState().starts_with("login_for_" + yv::AppConfig::shared().wechatAppId));
+        EXPECT_TRUE(
+            service()->pendingAuthorizationState().starts_with("login_for_" + yv::AppConfig::shared().wechatAppId));
         yv::OutsideApplication::resetForTesting();
     }
 }
