@@ -141,7 +141,9 @@ PushRequests::~PushRequests() {
 }
 
 std::vector<std::string> PushRequests::received(size_t count) {
-    if (count) EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    if (count) {
+        EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    }
     waitFor([] { return false; }, 0.05);  // their answers
     std::vector<std::string> out;
     for (const auto& r : server_->requestsTo("/front/device"))
