@@ -12,6 +12,7 @@
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
@@ -39,6 +40,7 @@ const bool registered = [] {
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
         YVLoginHooks::resetForTesting();
+        QLWeiXinLoginManager::resetForTesting();
         YVPushManager::resetForTesting();
         YVStatisticsManager::resetForTesting();
         YVRegisterAllModels();
@@ -86,8 +88,18 @@ std::shared_ptr<Recorder> Recorder::start() {
 }
 
 std::vector<std::string> Recorder::loginNames() const {
-    static const std::vector<std::string> ours = {"login", "logout", "loginInfo", "loginRefreshInfoForMyInfo",
-                                                  "kQQLoginServiceDidSuccessNotification"};
+    static const std::vector<std::string> ours = {"login",
+                                                  "logout",
+                                                  "loginInfo",
+                                                  "loginRefreshInfoForMyInfo",
+                                                  "kQQLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceStartNotification",
+                                                  "kWeiXinLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceDidFailNotification",
+                                                  "kWeiXinLoginServiceDidLogOutNotification",
+                                                  "shareFinishNoti",
+                                                  "shareCancelNoti",
+                                                  "noWXInstalledNoti"};
     std::vector<std::string> out;
     for (const auto& n : names)
         if (std::find(ours.begin(), ours.end(), n) != ours.end()) out.push_back(n);
@@ -130,7 +142,9 @@ PushRequests::~PushRequests() {
 }
 
 std::vector<std::string> PushRequests::received(size_t count) {
-    if (count) EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    if (count) {
+        EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    }
     waitFor([] { return false; }, 0.05);  // their answers
     std::vector<std::string> out;
     for (const auto& r : server_->requestsTo("/front/device"))
