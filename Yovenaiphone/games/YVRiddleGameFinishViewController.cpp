@@ -55,7 +55,13 @@ std::shared_ptr<UILabel> label(CGSize size, CGPoint centre, double fontSize, con
 
 double YVRiddleGameBeatPercentage(int32_t c, int32_t f) {
     if (c < 1 || f < 1) return 0;
-    const double k = f < 6 ? 0.5 : f <= 10 ? 0.525 : f <= 15 ? 0.575 : f <= 20 ? 0.65 : f <= 25 ? 0.7 : f <= 29 ? 0.8 : 1.0;
+    const double k = f < 6     ? 0.5
+                     : f <= 10 ? 0.525
+                     : f <= 15 ? 0.575
+                     : f <= 20 ? 0.65
+                     : f <= 25 ? 0.7
+                     : f <= 29 ? 0.8
+                               : 1.0;
     const double rate = c > f ? 100 : static_cast<double>(c) / f * 100;
     return rate * (1 - std::exp(-k * std::sqrt(static_cast<double>(f))));
 }
@@ -158,8 +164,9 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     right->setText("击败人类");
     panel->addSubview(right);
     correctLabel = label({100, 30}, CGPointMake(W / 4, 190 + down), 18, "#b2a17f");
-    correctLabel->setAttributedText({{std::to_string(correctCount), UIFont::systemFontOfSize(26), colorFromHexString("#eb2c3c")},
-                                     {"条", UIFont::systemFontOfSize(18), colorFromHexString("#b2a17f")}});
+    correctLabel->setAttributedText(
+        {{std::to_string(correctCount), UIFont::systemFontOfSize(26), colorFromHexString("#eb2c3c")},
+         {"条", UIFont::systemFontOfSize(18), colorFromHexString("#b2a17f")}});
     panel->addSubview(correctLabel);
     beatLabel = label({100, 30}, CGPointMake(3 * W / 4, 190 + down), 25, "#eb2c3c");
     beatLabel->setText(getBeatOffPercentage());
@@ -231,8 +238,8 @@ void YVRiddleGameFinishViewController::share() {
     auto sharePanel = std::make_shared<YVShareViewController>("YVShareViewController");
     sharePanel->setShareUrl(shareLink());
     sharePanel->setTitleStr(kShareTitle);
-    const std::string text =
-        "我在悠维猜灯谜答对" + std::to_string(correctCount) + "题，战胜" + getBeatOffPercentage() + "的人类，不服来战！";
+    const std::string text = "我在悠维猜灯谜答对" + std::to_string(correctCount) + "题，战胜" + getBeatOffPercentage() +
+                             "的人类，不服来战！";
     sharePanel->setDescriptionStr(text);
     sharePanel->setWeixinFCTitle(text);
     sharePanel->setShareMode(kShareMode);
@@ -345,8 +352,8 @@ int64_t YVRiddleGameFinishViewController::tableViewNumberOfRowsInSection(UITable
 
 std::shared_ptr<UITableViewCell> YVRiddleGameFinishViewController::tableViewCellForRowAtIndexPath(
     UITableView* table, const NSIndexPath& indexPath) {
-    auto cell =
-        std::dynamic_pointer_cast<YVRiddleGameSearchTableViewCell>(table->dequeueReusableCellWithIdentifier("identifier"));
+    auto cell = std::dynamic_pointer_cast<YVRiddleGameSearchTableViewCell>(
+        table->dequeueReusableCellWithIdentifier("identifier"));
     if (!cell) {
         cell = std::make_shared<YVRiddleGameSearchTableViewCell>(UITableViewCellStyle::Default, "identifier");
         cell->setRiddleCelldelegate(self<YVRiddleGameFinishViewController>());

@@ -107,7 +107,10 @@ void YVRiddleGameMenuViewController::viewDidLoad() {
 
 void YVRiddleGameMenuViewController::viewDidDisappear(bool animated) {
     UIViewController::viewDidDisappear(animated);
-    YVLoadingCoverManager::defaultManager()->dismissRiddleLoading();
+    // Only the riddle cover is this screen's: the quiz pushed over it may already show its own
+    // waiting cover, which the one cover manager would otherwise take away.
+    auto covers = YVLoadingCoverManager::defaultManager();
+    if (covers->riddleIndicatorCircle && covers->riddleIndicatorCircle->windowPointer()) covers->dismissRiddleLoading();
 }
 
 // ---- the wheel ------------------------------------------------------------------------------
@@ -192,8 +195,8 @@ std::string YVRiddleGameMenuViewController::currentCategory() const {
 }
 
 void YVRiddleGameMenuViewController::start() {
-    provider =
-        YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(currentCategory(), 1, kFirstBatch);
+    provider = YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(currentCategory(), 1,
+                                                                                                  kFirstBatch);
     provider->setDelegate(self<YVRiddleGameMenuViewController>());
     provider->startRefresh();
     YVLoadingCoverManager::defaultManager()->showRiddleLoading();

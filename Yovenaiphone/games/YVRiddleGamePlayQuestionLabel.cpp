@@ -1,7 +1,7 @@
 #include "Yovenaiphone/games/YVRiddleGamePlayQuestionLabel.h"
 
 void YVRiddleGamePlayQuestionLabel::setQuestionFaceWithQuestionHint(const std::optional<std::string>& newFace,
-                                                                     const std::optional<std::string>& newHint) {
+                                                                    const std::optional<std::string>& newHint) {
     face = newFace ? *newFace : " ";
     hint = newHint;
     totalString = {

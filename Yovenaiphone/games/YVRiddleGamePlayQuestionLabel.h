@@ -18,5 +18,6 @@ public:
     // "face [hint]": the face's characters (a line break the caller appended included) in the
     // face style, the rest (" [", the hint, "]") in the hint style. A missing hint shows as empty
     // brackets.
-    void setQuestionFaceWithQuestionHint(const std::optional<std::string>& face, const std::optional<std::string>& hint);
+    void setQuestionFaceWithQuestionHint(const std::optional<std::string>& face,
+                                         const std::optional<std::string>& hint);
 };

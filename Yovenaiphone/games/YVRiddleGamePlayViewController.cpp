@@ -66,7 +66,11 @@ std::vector<std::string> YVRiddleGamePlayViewController::characters(const std::s
     std::vector<std::string> out;
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        const size_t n = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
         out.push_back(text.substr(i, n));
         i += n;
     }
@@ -119,8 +123,8 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
     back->addTarget(me, &YVRiddleGamePlayViewController::popSelf, UIControlEventTouchUpInside);
     root->addSubview(back);
     auto title = YVGamePicture::viewNamed("riddleGame_play_title.png", {140, 30});
-    title->setFrame(CGRectMake((W - title->bounds().size.width) / 2, 23, title->bounds().size.width,
-                               title->bounds().size.height));
+    title->setFrame(
+        CGRectMake((W - title->bounds().size.width) / 2, 23, title->bounds().size.width, title->bounds().size.height));
     root->addSubview(title);
 
     auto& center = NSNotificationCenter::defaultCenter();
@@ -185,7 +189,8 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
     if (isShortScreen()) {
         contentView->setFrame(CGRectMake(0, -50, W, 568));
         contentView->setBackgroundColor(UIColor::clearColor());
-        for (const auto& v : std::initializer_list<std::shared_ptr<UIView>>{scoreCaption, stepView, clockCaption, timeView}) {
+        for (const auto& v :
+             std::initializer_list<std::shared_ptr<UIView>>{scoreCaption, stepView, clockCaption, timeView}) {
             CGRect f = v->frame();
             f.origin.y += kShortScreenShift;
             v->setFrame(f);
@@ -299,7 +304,7 @@ std::shared_ptr<UIButton> YVRiddleGamePlayViewController::firstAnswerButton() co
 }
 
 std::shared_ptr<UIButton> YVRiddleGamePlayViewController::optionButtonWithTilteIsHidden(const std::string& title,
-                                                                                       bool hidden) const {
+                                                                                        bool hidden) const {
     for (const auto& b : optionButtons())
         if (b->currentTitle() == title && b->isHidden() == hidden) return b;
     return nullptr;
@@ -360,11 +365,11 @@ void YVRiddleGamePlayViewController::setAnswerCorrect(bool correct) {
         flash->repeatCount = 2;
         slot->titleLabel()->layer()->addAnimation(flash, kFlashAnimationKey);
     }
-    judgeIcon->setImage(
-        picture(correct ? "riddleGame_play_correctIcon.png" : "riddleGame_play_wrongIcon.png"));
+    judgeIcon->setImage(picture(correct ? "riddleGame_play_correctIcon.png" : "riddleGame_play_wrongIcon.png"));
     if (!slots.empty()) {
         const CGRect last = slots.back()->frame();
-        judgeIcon->setCenter(CGPointMake(CGRectGetMidX(last) + last.size.width / 2, CGRectGetMidY(answerView->frame())));
+        judgeIcon->setCenter(
+            CGPointMake(CGRectGetMidX(last) + last.size.width / 2, CGRectGetMidY(answerView->frame())));
     }
     judgeIcon->setHidden(false);
     judgeIcon->setAlpha(1);
@@ -442,28 +447,28 @@ void YVRiddleGamePlayViewController::alertViewClickedButtonAtIndex(UIAlertView* 
     if (!alert) return;
     if (alert == alertView.get()) alertView = nullptr;
     switch (alert->tag()) {
-    case kOutOfQuestionTag:
-        openResult();
-        break;
-    case kContinueTag:
-        start();
-        break;
-    case kTimeUpTag:
-        click("correctTotal", std::to_string(answerCorrectCount));
-        click("questionTotal", std::to_string(currentIndex));
-        openResult();
-        break;
-    case kBackTag:
-        if (index == 1) {
-            click("confirmBack");
-            if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-        }
-        break;
-    case kTipTag:
-        if (index != 0) useTipNow();
-        break;
-    default:
-        break;
+        case kOutOfQuestionTag:
+            openResult();
+            break;
+        case kContinueTag:
+            start();
+            break;
+        case kTimeUpTag:
+            click("correctTotal", std::to_string(answerCorrectCount));
+            click("questionTotal", std::to_string(currentIndex));
+            openResult();
+            break;
+        case kBackTag:
+            if (index == 1) {
+                click("confirmBack");
+                if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+            }
+            break;
+        case kTipTag:
+            if (index != 0) useTipNow();
+            break;
+        default:
+            break;
     }
 }
 
@@ -472,7 +477,8 @@ void YVRiddleGamePlayViewController::openResult() {
     if (!nav || resultShown) return;
     pause();
     resultShown = true;
-    auto result = std::make_shared<YVRiddleGameFinishViewController>(dataArray, answerCorrectCount, currentIndex, useTip);
+    auto result =
+        std::make_shared<YVRiddleGameFinishViewController>(dataArray, answerCorrectCount, currentIndex, useTip);
     nav->pushViewController(result, true);
 }
 
@@ -487,8 +493,8 @@ void YVRiddleGamePlayViewController::requestNewQuestion() {
     const auto n = static_cast<int64_t>(dataArray.size());
     const int64_t difficulty = n <= 30 ? 1 : n <= 60 ? 2 : 3;
     // The pending request keeps its provider; its answer reaches this screen while it lives.
-    auto provider =
-        YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(riddleType, difficulty, kBatchSize);
+    auto provider = YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(
+        riddleType, difficulty, kBatchSize);
     provider->setDelegate(self<YVRiddleGamePlayViewController>());
     provider->startRefresh();
     loadingData = true;
@@ -511,14 +517,17 @@ void YVRiddleGamePlayViewController::modelDidFinishLoadWithResult(TMDataProvider
         return;
     }
     cover->dismissLoadingWithContent(kLoadFailedText);
-    if (waitingForQuestion) outOfQuestion();
+    // No longer waiting before the quiz may leave, so that leaving keeps the failure text.
+    const bool waited = waitingForQuestion;
     waitingForQuestion = false;
+    if (waited) outOfQuestion();
 }
 
 void YVRiddleGamePlayViewController::modelDidFinishLoadWithError(TMDataProvider*, const NSError&) {
-    if (waitingForQuestion) outOfQuestion();
+    const bool waited = waitingForQuestion;
     waitingForQuestion = false;
     loadingData = false;
+    if (waited) outOfQuestion();
     YVLoadingCoverManager::defaultManager()->dismissLoadingWithContent(kLoadFailedText);
 }
 

@@ -64,7 +64,13 @@ public:
     static constexpr const char* kWrongColor = "#eb3b4b";
     static constexpr const char* kOptionColor = "#a39476";
     static constexpr const char* kFlashAnimationKey = "opatity-animation";
-    enum AlertTag : int64_t { kOutOfQuestionTag = 100, kContinueTag = 101, kTimeUpTag = 102, kBackTag = 103, kTipTag = 104 };
+    enum AlertTag : int64_t {
+        kOutOfQuestionTag = 100,
+        kContinueTag = 101,
+        kTimeUpTag = 102,
+        kBackTag = 103,
+        kTipTag = 104
+    };
 
     // initWithType: — no riddles yet.
     explicit YVRiddleGamePlayViewController(std::string type);
@@ -80,8 +86,8 @@ public:
     bool timeUp = false;
     bool waitingForQuestion = false;
     bool loadingData = false;
-    bool useTip = false;    // for the result screen: no tip left at the start, or a tip used
-    bool usingTip = false;  // a tip opened the answer robot
+    bool useTip = false;       // for the result screen: no tip left at the start, or a tip used
+    bool usingTip = false;     // a tip opened the answer robot
     bool resultShown = false;  // the result screen was opened: the quiz is over
 
     std::shared_ptr<UIView> contentView;

@@ -49,12 +49,14 @@ void YVRiddleGameViewController::viewDidLoad() {
 }
 
 void YVRiddleGameViewController::searchButtonClicked(UIButton*) {
-    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<YVRiddleGameSearchViewController>(), true);
+    if (auto nav = navigationController())
+        nav->pushViewController(std::make_shared<YVRiddleGameSearchViewController>(), true);
     YVStatisticsManager::buttonClickedAtPageExtra("riddleGameSearch", kPageName, std::nullopt);
 }
 
 void YVRiddleGameViewController::playButtonClicked(UIButton*) {
-    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<YVRiddleGameMenuViewController>(), true);
+    if (auto nav = navigationController())
+        nav->pushViewController(std::make_shared<YVRiddleGameMenuViewController>(), true);
     YVStatisticsManager::buttonClickedAtPageExtra("riddleGameGuess", kPageName, std::nullopt);
 }
 

@@ -129,11 +129,13 @@ void UIPickerView::buildWheel(size_t component, double x, double width) {
     w.scroll->showsVerticalScrollIndicator = false;
     w.scroll->showsHorizontalScrollIndicator = false;
     w.scroll->setDelegate(self<UIPickerView>());
-    w.scroll->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(self<UIPickerView>(), &UIPickerView::wheelTapped));
+    w.scroll->addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(self<UIPickerView>(), &UIPickerView::wheelTapped));
     const int64_t rows = source ? std::max<int64_t>(0, source->pickerViewNumberOfRowsInComponent(this, c)) : 0;
     for (int64_t r = 0; r < rows; ++r) {
         const auto reusable = static_cast<size_t>(r) < old.size() ? old[static_cast<size_t>(r)] : nullptr;
-        std::shared_ptr<UIView> view = d ? d->pickerViewViewForRowForComponentReusingView(this, r, c, reusable) : nullptr;
+        std::shared_ptr<UIView> view =
+            d ? d->pickerViewViewForRowForComponentReusingView(this, r, c, reusable) : nullptr;
         if (!view) {
             auto label = std::make_shared<UILabel>(CGRectZero);
             label->setTextAlignment(NSTextAlignment::Center);
@@ -166,7 +168,7 @@ int64_t UIPickerView::rowAtOffset(const Wheel& wheel, double offsetY) const {
 }
 
 void UIPickerView::scrollViewWillEndDraggingWithVelocityTargetContentOffset(UIScrollView* scrollView, CGPoint,
-                                                                           CGPoint* target) {
+                                                                            CGPoint* target) {
     const int64_t c = wheelIndex(scrollView);
     if (c < 0 || !target) return;
     const Wheel& w = wheels_[static_cast<size_t>(c)];

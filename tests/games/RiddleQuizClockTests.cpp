@@ -141,7 +141,8 @@ TEST_F(RiddleQuizClock, ShowsMinutesAndSecondsWithoutHoursAndNeverBelowZero) {
         const char* shows;
         bool pulse;
     } cases[] = {
-        {3725, "02:05", false}, {59.99, "00:59", false}, {10.5, "00:10", true}, {-3, "00:00", true}, {600, "10:00", false},
+        {3725, "02:05", false}, {59.99, "00:59", false}, {10.5, "00:10", true},
+        {-3, "00:00", true},    {600, "10:00", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);

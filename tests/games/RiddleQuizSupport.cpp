@@ -60,8 +60,10 @@ void QuizFixture::SetUp() {
     YVServerURL::resetToProduction();
     YVSetupRequestLayer();
     server.on("/front/riddle", [this](const testenv::TestServer::Request&) {
-        if (serverFails) return testenv::TestServer::Reply::text("", 500);
-        return testenv::TestServer::Reply::text(answerXML(serverBatch, serverStatus));
+        auto reply = serverFails ? testenv::TestServer::Reply::text("", 500)
+                                 : testenv::TestServer::Reply::text(answerXML(serverBatch, serverStatus));
+        reply.delay = serverDelay;
+        return reply;
     });
     window = testenv::keyWindow();
     menu = std::make_shared<YVRiddleGameMenuViewController>();
@@ -104,7 +106,8 @@ bool QuizFixture::tapSlot(size_t index) {
 }
 
 void QuizFixture::answer(bool right) {
-    for (const char* ch : right ? std::vector<const char*>{"甲", "乙", "丙"} : std::vector<const char*>{"丙", "乙", "甲"})
+    for (const char* ch :
+         right ? std::vector<const char*>{"甲", "乙", "丙"} : std::vector<const char*>{"丙", "乙", "甲"})
         EXPECT_TRUE(tapOption(ch)) << ch;
     yv::RunLoop::main().fastForwardBy(YVRiddleGamePlayViewController::kNextQuestionDelay);
     settleBoard();
@@ -112,7 +115,8 @@ void QuizFixture::answer(bool right) {
 
 void QuizFixture::settleBoard() {
     // Buttons that spring up take no touches until they are up.
-    yv::RunLoop::main().fastForwardBy(YVRiddleGamePlayButton::kAppearDuration + 3 * YVRiddleGamePlayButton::kAppearStep);
+    yv::RunLoop::main().fastForwardBy(YVRiddleGamePlayButton::kAppearDuration +
+                                      3 * YVRiddleGamePlayButton::kAppearStep);
 }
 
 void QuizFixture::advanceToQuizTime(double seconds) {

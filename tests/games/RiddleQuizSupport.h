@@ -58,6 +58,7 @@ protected:
     std::atomic<int> serverBatch{30};
     std::atomic<int> serverStatus{0};
     std::atomic<bool> serverFails{false};
+    std::atomic<double> serverDelay{0};  // wall seconds before the answer
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<YVRiddleGameMenuViewController> menu;
     std::shared_ptr<UINavigationController> nav;

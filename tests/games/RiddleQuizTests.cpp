@@ -49,11 +49,22 @@ TEST_F(RiddleQuiz, OptionsFillTheLeftmostEmptySlotAndAFullRowIsJudgedAtOnce) {
         {"the answer", {"甲", "乙", "丙"}, {"甲", "乙", "丙"}, {0, 1, 2}, true, 1, "#8ab92c"},
         {"another full row", {"乙", "甲", "丙"}, {"乙", "甲", "丙"}, {0, 1, 2}, true, 0, "#eb3b4b"},
         {"a slot gives its character back", {"甲", "#0"}, {"", "", ""}, {}, false, 0, "#a39476"},
-        {"the leftmost empty slot fills first", {"甲", "乙", "#0", "丙"}, {"丙", "乙", ""}, {1, 2}, false, 0, "#a39476"},
+        {"the leftmost empty slot fills first",
+         {"甲", "乙", "#0", "丙"},
+         {"丙", "乙", ""},
+         {1, 2},
+         false,
+         0,
+         "#a39476"},
         {"equal characters: the first away comes back", {"甲", "甲", "#0"}, {"", "甲", ""}, {3}, false, 0, "#a39476"},
         {"an empty slot ignores a tap", {"#1"}, {"", "", ""}, {}, false, 0, "#a39476"},
         {"a full row takes no more", {"乙", "甲", "丙", "丁"}, {"乙", "甲", "丙"}, {0, 1, 2}, true, 0, "#eb3b4b"},
-        {"emptying a judged row keeps the judgement", {"甲", "乙", "丙", "#0"}, {"", "乙", "丙"}, {1, 2}, true, 1,
+        {"emptying a judged row keeps the judgement",
+         {"甲", "乙", "丙", "#0"},
+         {"", "乙", "丙"},
+         {1, 2},
+         true,
+         1,
          "#8ab92c"},
     };
     for (const auto& c : cases) {
@@ -71,7 +82,8 @@ TEST_F(RiddleQuiz, OptionsFillTheLeftmostEmptySlotAndAFullRowIsJudgedAtOnce) {
         EXPECT_EQ(shown->finished, c.judged);
         EXPECT_EQ(shown->answerCorrect, c.right == 1);
         EXPECT_EQ(quiz->answerCorrectCount, c.right);
-        EXPECT_EQ(*quiz->answerButtons()[1]->titleColorForState(UIControlStateNormal), *colorFromHexString(c.slotColor));
+        EXPECT_EQ(*quiz->answerButtons()[1]->titleColorForState(UIControlStateNormal),
+                  *colorFromHexString(c.slotColor));
         if (c.judged) {
             // The tick or cross right of the last slot, then the next riddle half a second later.
             // Slots from x 98.5, 44 apart: the last centred at 203.5, 17.5 wide on each side.
