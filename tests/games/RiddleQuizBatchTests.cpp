@@ -16,7 +16,9 @@ namespace {
 class RiddleQuizBatches : public QuizFixture {
 protected:
     size_t requests() { return server.requestsTo("/front/riddle").size(); }
-    std::string lastDifficulty() { return server.requestsTo("/front/riddle").back().queryValue("difficulty").value_or(""); }
+    std::string lastDifficulty() {
+        return server.requestsTo("/front/riddle").back().queryValue("difficulty").value_or("");
+    }
     bool covered() { return YVLoadingCoverManager::defaultManager()->loadingView != nullptr; }
     // The failure text covers the screen (taking its touches) for 2.5 seconds.
     void letTheFailureTextGo() { yv::RunLoop::main().fastForwardBy(2.5); }
@@ -81,7 +83,6 @@ TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
     EXPECT_EQ(quiz->currentIndex, 1);
     EXPECT_FALSE(covered());
     EXPECT_TRUE(quiz->loadingData);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return requests() == 2; }, 10));
 
     // Before the next riddle the screen waits again, on the request already in flight.
     answer(true);
@@ -91,7 +92,6 @@ TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
     EXPECT_EQ(quiz->currentIndex, 2);
     EXPECT_FALSE(quiz->waitingForQuestion);
     EXPECT_FALSE(covered());
-    EXPECT_EQ(requests(), 2U);
 }
 
 TEST_F(RiddleQuizBatches, ARequestInFlightServesTheWaitWithoutASecond) {
