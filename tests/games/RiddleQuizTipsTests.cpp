@@ -33,7 +33,8 @@ protected:
     std::vector<std::string> greenOptions() const {
         std::vector<std::string> out;
         for (const auto& b : quiz->optionButtons())
-            if (*b->titleColorForState(UIControlStateNormal) == *UIColor::greenColor()) out.push_back(b->currentTitle());
+            if (*b->titleColorForState(UIControlStateNormal) == *UIColor::greenColor())
+                out.push_back(b->currentTitle());
         return out;
     }
 };
@@ -81,9 +82,13 @@ TEST_F(RiddleQuizTips, ATipColoursTheAnswersOptionsAndAsksTheRobot) {
         std::vector<std::string> green;  // in board order
         std::string question;
     } cases[] = {
-        {"一二三四五六七八九十一二三四五六七八九十", "甲乙丙", {"甲", "乙", "丙"},
+        {"一二三四五六七八九十一二三四五六七八九十",
+         "甲乙丙",
+         {"甲", "乙", "丙"},
          "猜谜语 一二三四五六七八九十一二三四五六七八九十"},
-        {"一二三四五六七八九十一二三四五六七八九十一", "甲乙甲", {"甲", "乙", "甲"},
+        {"一二三四五六七八九十一二三四五六七八九十一",
+         "甲乙甲",
+         {"甲", "乙", "甲"},
          "猜谜语 一二三四五六七八九十一二三四五六七八…"},
         {"重字只有一个", "乙乙", {"乙"}, "猜谜语 重字只有一个"},
     };
