@@ -68,6 +68,7 @@ void QuizFixture::SetUp() {
     window = testenv::keyWindow();
     menu = std::make_shared<YVRiddleGameMenuViewController>();
     nav = std::make_shared<UINavigationController>(menu);
+    nav->setNavigationBarHidden(true);  // the game screens draw their own bars, as in the application
     window->setRootViewController(nav);
     window->layoutIfNeeded();
     yv::RunLoop::main().runUntilIdle();

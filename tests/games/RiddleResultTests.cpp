@@ -74,9 +74,9 @@ TEST(RiddleBeatPercentage, GrowsWithTheRiddlesAnsweredAndIsCappedByTheRate) {
         const char* shown;
         bool high;
     } cases[] = {
-        {10, 10, "81%", true},  {5, 5, "67%", false},   {30, 30, "100%", true}, {0, 7, "0%", false},
-        {12, 10, "81%", true},  {6, 6, "72%", false},   {5, 6, "60%", false},   {29, 29, "99%", true},
-        {3, 0, "0%", false},    {20, 25, "78%", false}, {26, 26, "98%", true},
+        {10, 10, "81%", true}, {5, 5, "67%", false},   {30, 30, "100%", true}, {0, 7, "0%", false},
+        {12, 10, "81%", true}, {6, 6, "72%", false},   {5, 6, "60%", false},   {29, 29, "99%", true},
+        {3, 0, "0%", false},   {20, 25, "78%", false}, {26, 26, "98%", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.correct) + "/" + std::to_string(c.finished));
@@ -108,7 +108,8 @@ TEST_F(RiddleResult, TheRiddleOnScreenAtTheEndCountsOnlyWhenItWasJudged) {
         open(c.riddles, c.correct, c.finish);
         EXPECT_EQ(screen->finishCount, c.counted);
         std::vector<int> listed;
-        for (const auto& r : screen->errorDataDarray) listed.push_back(std::stoi(r->face->substr(std::string("谜面").size())));
+        for (const auto& r : screen->errorDataDarray)
+            listed.push_back(std::stoi(r->face->substr(std::string("谜面").size())));
         EXPECT_EQ(listed, c.wrong);
         EXPECT_EQ(screen->answeredLabel->text(), "(3分钟内答了" + std::to_string(c.counted) + "题)");
     }
@@ -157,7 +158,8 @@ TEST_F(RiddleResult, TheShareLinkIsCheckedByTheServicesScorePage) {
 
         open(played(8, {1, 2}, {8}), 5, 8);
         const std::string link = screen->shareLink();
-        EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(port) + "/front/view/riddlescore?&content=5/7/", 0), 0U)
+        EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(port) + "/front/view/riddlescore?&content=5/7/", 0),
+                  0U)
             << link;
         EXPECT_EQ(link.find("&user=") != std::string::npos, c.uid.has_value());
         const std::string page = fetch(link);
