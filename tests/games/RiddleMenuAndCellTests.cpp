@@ -47,7 +47,7 @@ TEST_F(RiddleMenus, TheWheelSetsTheCategoryOnlyWhenConfirmed) {
         bool confirm;
         const char* title;
     } steps[] = {
-        {3, true, "数学"}, {5, false, "数学"}, {-1, true, "植物"},  // reopened on the row left last time
+        {3, true, "数学"},       {5, false, "数学"}, {-1, true, "植物"},  // reopened on the row left last time
         {0, true, "随机猜谜语"}, {19, true, "食品"},
     };
     for (const auto& s : steps) {
@@ -198,7 +198,8 @@ TEST(RiddleCell, BothListsLayTheRiddleOutAndSizeTheirRows) {
         EXPECT_EQ(cell->faceLabel->frame().origin, CGPointMake(13, c.faceTop));
         EXPECT_EQ(cell->hintLabel->frame().origin.y, c.hintTop);
         EXPECT_EQ(cell->tipView->bounds().size, tag);
-        EXPECT_EQ(cell->tipView->center(), CGPointMake(320 - 14 - tag.width / 2, CGRectGetMidY(cell->hintLabel->frame())));
+        EXPECT_EQ(cell->tipView->center(),
+                  CGPointMake(320 - 14 - tag.width / 2, CGRectGetMidY(cell->hintLabel->frame())));
         EXPECT_EQ(cell->tiplabel->text(), c.word);
         EXPECT_EQ(cell->lineView->frame().origin.x, c.lineX);
         EXPECT_EQ(cell->lineView->frame().size.width, c.lineWidth);
