@@ -54,7 +54,9 @@ TEST_F(RiddleQuizClock, CountsDownThreeMinutesPulsesAtTheEndAndEndsOnce) {
         SCOPED_TRACE(s.at);
         advanceTo(s.at);
         EXPECT_EQ(shown(), s.shows);
-        if (s.at == static_cast<int>(s.at)) EXPECT_EQ(pulsing(), s.pulse);
+        if (s.at == static_cast<int>(s.at)) {
+            EXPECT_EQ(pulsing(), s.pulse);
+        }
         EXPECT_EQ(clock->counting(), s.counting);
         EXPECT_EQ(recorder->ends, s.ends);
     }

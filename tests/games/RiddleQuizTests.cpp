@@ -71,10 +71,8 @@ TEST_F(RiddleQuiz, OptionsFillTheLeftmostEmptySlotAndAFullRowIsJudgedAtOnce) {
         SCOPED_TRACE(c.name);
         openQuiz(batch(30));
         for (const auto& t : c.taps) {
-            if (t[0] == '#')
-                EXPECT_TRUE(tapSlot(std::stoul(t.substr(1))));
-            else
-                EXPECT_TRUE(tapOption(t)) << t;
+            const bool tapped = t[0] == '#' ? tapSlot(std::stoul(t.substr(1))) : tapOption(t);
+            EXPECT_TRUE(tapped) << t;
         }
         EXPECT_EQ(slots(), c.slots);
         EXPECT_EQ(hiddenOptions(), c.hidden);

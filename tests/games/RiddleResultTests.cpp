@@ -164,7 +164,9 @@ TEST_F(RiddleResult, TheShareLinkIsCheckedByTheServicesScorePage) {
         EXPECT_EQ(link.find("&user=") != std::string::npos, c.uid.has_value());
         const std::string page = fetch(link);
         EXPECT_EQ(page.find("答对了<b>5</b>题（共7题）") != std::string::npos, c.genuine) << page;
-        if (c.player) EXPECT_NE(page.find(c.player), std::string::npos);
+        if (c.player) {
+            EXPECT_NE(page.find(c.player), std::string::npos);
+        }
         service.stop();
     }
 }
