@@ -4,6 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWorldViewController.h"
+#include "Yovenaiphone/games/YVRiddleGameViewController.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -14,10 +15,12 @@ namespace {
 std::shared_ptr<UIViewController> makeWorldRecords() {
     return std::make_shared<YVSTopWorldViewController>(YVSTopWorldViewController::kInterfaceFile);
 }
+std::shared_ptr<UIViewController> makeRiddleGame() { return std::make_shared<YVRiddleGameViewController>(); }
 }  // namespace
 
 const YVRemarkableViewController::Entry YVRemarkableViewController::kEntries[] = {
     {"世界之最", &makeWorldRecords},
+    {"灯谜会", &makeRiddleGame},
 };
 
 YVRemarkableViewController::YVRemarkableViewController() : YVPlaceholderViewController("精彩") {}
