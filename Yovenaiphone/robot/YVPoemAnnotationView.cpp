@@ -82,9 +82,10 @@ void YVPoemAnnotationView::excuteExit() {
     const CGRect f = frame();
     UIView::animateWithDuration(
         kSlideDuration,
-        yv::weakBind(this, [f](YVPoemAnnotationView& panel) {
-            panel.setFrame(CGRectMake(0, f.size.height, f.size.width, f.size.height));
-        }),
+        yv::weakBind(this,
+                     [f](YVPoemAnnotationView& panel) {
+                         panel.setFrame(CGRectMake(0, f.size.height, f.size.width, f.size.height));
+                     }),
         yv::weakBind(this, [](YVPoemAnnotationView& panel) { panel.removeFromSuperview(); }));
 }
 

@@ -79,37 +79,37 @@ void YVQABaikeMultiMeansView::headerViewClick() {
     const double target = bOpen ? m_tableView->contentSize().height : 0;
     if (bOpen) YVStatisticsManager::buttonClickedAtPageExtra("baikeMultiMeanBtn", YVQACardView::kStatisticsPage, {});
     const bool open = bOpen;
-    UIView::animateWithDuration(
-        kAnimationDuration, 0, UIViewAnimationOptionCurveEaseOut,
-        yv::weakBind(this,
-                     [open, target](YVQABaikeMultiMeansView& v) {
-                         CGRect list = v.m_tableView->frame();
-                         CGRect own = v.frame();
-                         auto d = v.delegate.lock();
-                         if (open) {
-                             list.size.height = target;
-                             v.m_tableView->setFrame(list);
-                             own.size.height = v.headerHeight_ + target;
-                             v.setFrame(own);
-                             if (d) d->headerViewClickExpanded(true);
-                             v.statusImgView->setTransform(CGAffineTransformMakeRotation(M_PI));
-                             v.topDividerView->setHidden(false);
-                             CGRect bottom = v.bottomDividerView->frame();
-                             bottom.origin.y = list.origin.y + list.size.height - 1;
-                             v.bottomDividerView->setFrame(bottom);
-                             v.bottomDividerView->setHidden(false);
-                         } else {
-                             own.size.height = v.headerHeight_;
-                             v.setFrame(own);
-                             // The card reads the list's open height to know how far to move back.
-                             if (d) d->headerViewClickExpanded(false);
-                             v.bottomDividerView->setHidden(true);
-                             list.size.height = 0;
-                             v.m_tableView->setFrame(list);
-                             v.statusImgView->setTransform(CGAffineTransformIdentity);
-                         }
-                     }),
-        yv::weakBind(this, &YVQABaikeMultiMeansView::animationEnded));
+    UIView::animateWithDuration(kAnimationDuration, 0, UIViewAnimationOptionCurveEaseOut,
+                                yv::weakBind(this,
+                                             [open, target](YVQABaikeMultiMeansView& v) {
+                                                 CGRect list = v.m_tableView->frame();
+                                                 CGRect own = v.frame();
+                                                 auto d = v.delegate.lock();
+                                                 if (open) {
+                                                     list.size.height = target;
+                                                     v.m_tableView->setFrame(list);
+                                                     own.size.height = v.headerHeight_ + target;
+                                                     v.setFrame(own);
+                                                     if (d) d->headerViewClickExpanded(true);
+                                                     v.statusImgView->setTransform(CGAffineTransformMakeRotation(M_PI));
+                                                     v.topDividerView->setHidden(false);
+                                                     CGRect bottom = v.bottomDividerView->frame();
+                                                     bottom.origin.y = list.origin.y + list.size.height - 1;
+                                                     v.bottomDividerView->setFrame(bottom);
+                                                     v.bottomDividerView->setHidden(false);
+                                                 } else {
+                                                     own.size.height = v.headerHeight_;
+                                                     v.setFrame(own);
+                                                     // The card reads the list's open height to know how far to move
+                                                     // back.
+                                                     if (d) d->headerViewClickExpanded(false);
+                                                     v.bottomDividerView->setHidden(true);
+                                                     list.size.height = 0;
+                                                     v.m_tableView->setFrame(list);
+                                                     v.statusImgView->setTransform(CGAffineTransformIdentity);
+                                                 }
+                                             }),
+                                yv::weakBind(this, &YVQABaikeMultiMeansView::animationEnded));
 }
 
 void YVQABaikeMultiMeansView::animationEnded() {
@@ -130,8 +130,8 @@ double YVQABaikeMultiMeansView::tableViewHeightForFooterInSection(UITableView*, 
     return 0.000001;
 }
 
-std::shared_ptr<UITableViewCell> YVQABaikeMultiMeansView::tableViewCellForRowAtIndexPath(
-    UITableView* tableView, const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell> YVQABaikeMultiMeansView::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                                         const NSIndexPath& indexPath) {
     auto cell =
         std::dynamic_pointer_cast<YVQAMultiMeansCell>(tableView->dequeueReusableCellWithIdentifier(kReuseIdentifier));
     if (!cell) cell = std::make_shared<YVQAMultiMeansCell>(UITableViewCellStyle::Default, kReuseIdentifier);

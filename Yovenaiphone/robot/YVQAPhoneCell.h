@@ -17,7 +17,7 @@ class YVQAPhoneCell : public UITableViewCell {
 public:
     YVQAPhoneCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
-    int64_t width = 0;                // set by the card to its own width; not read
+    int64_t width = 0;                 // set by the card to its own width; not read
     std::weak_ptr<NSObject> delegate;  // the card; never called
     NSIndexPath path{0, 0};
     std::shared_ptr<UILabel> nameLabel;

@@ -83,7 +83,8 @@ void YVQARecCell::awakeFromNib() {
         avatar->setClipsToBounds(true);
     }
     if (auto name = nameLabel.lock()) {
-        name->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(self<YVQARecCell>(), &YVQARecCell::avatarClick));
+        name->addGestureRecognizer(
+            std::make_shared<UITapGestureRecognizer>(self<YVQARecCell>(), &YVQARecCell::avatarClick));
         name->setUserInteractionEnabled(true);
     }
     if (auto title = titleLabel.lock()) title->setFont(UIFont::systemFontOfSize(16.5));

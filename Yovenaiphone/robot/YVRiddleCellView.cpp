@@ -26,7 +26,8 @@ std::shared_ptr<UILabel> tagLabel(const std::string& text, double y, int64_t lin
 template <class Label>
 std::shared_ptr<Label> valueLabel(const UILabel& tag, double rowWidth) {
     const CGRect t = tag.frame();
-    auto label = std::make_shared<Label>(CGRectMake(t.origin.x + t.size.width, t.origin.y - 3, rowWidth - 83, kValueHeight));
+    auto label =
+        std::make_shared<Label>(CGRectMake(t.origin.x + t.size.width, t.origin.y - 3, rowWidth - 83, kValueHeight));
     label->setFont(UIFont::systemFontOfSize(14));
     label->setTextColor(colorWithRGBAHex(0x666666FF));
     label->setBackgroundColor(UIColor::clearColor());
@@ -64,9 +65,9 @@ YVRiddleCellView::YVRiddleCellView(UITableViewCellStyle style, const std::string
     annotationLabel = valueLabel<YVLinkLabel>(*riddleannotation, W);
     annotationLabel->setAttributedText(yv::AttributedText{}, 5);
     // On the row's own view, not its content view, as the design has it.
-    for (UIView* v : std::array<UIView*, 7>{nameLabel.get(), riddleFace.get(), riddleAnswer.get(),
-                                            riddleannotation.get(), faceLabel.get(), answerLabel.get(),
-                                            annotationLabel.get()})
+    for (UIView* v :
+         std::array<UIView*, 7>{nameLabel.get(), riddleFace.get(), riddleAnswer.get(), riddleannotation.get(),
+                                faceLabel.get(), answerLabel.get(), annotationLabel.get()})
         addSubview(v->self<UIView>());
 }
 

@@ -39,9 +39,9 @@ public:
     NSIndexPath indexPath{0, 0};
     std::optional<std::string> property;
 
-    std::shared_ptr<YVLinkLabel> nameLabel;  // the face
-    std::shared_ptr<UILabel> riddleFace;     // tag "【谜目】" of the hint line
-    std::shared_ptr<UILabel> riddleAnswer;   // tag "【谜底】"
+    std::shared_ptr<YVLinkLabel> nameLabel;     // the face
+    std::shared_ptr<UILabel> riddleFace;        // tag "【谜目】" of the hint line
+    std::shared_ptr<UILabel> riddleAnswer;      // tag "【谜底】"
     std::shared_ptr<UILabel> riddleannotation;  // tag "【解析】"
     std::shared_ptr<UILabel> faceLabel;         // the hint
     std::shared_ptr<UILabel> answerLabel;

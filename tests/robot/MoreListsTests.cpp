@@ -194,7 +194,8 @@ TEST_F(MoreLists, IdiomHeightsAreMeasuredOnceAndFollowTheOpenState) {
 }
 
 TEST_F(MoreLists, PoemHeights) {
-    const std::string longText = "床前明月光，疑是地上霜。举头望明月，低头思故乡。床前明月光，疑是地上霜。举头望明月，低头思故乡。";
+    const std::string longText =
+        "床前明月光，疑是地上霜。举头望明月，低头思故乡。床前明月光，疑是地上霜。举头望明月，低头思故乡。";
     ASSERT_GT(plain(longText), 35);
     auto v = [](std::optional<std::string> title, std::optional<std::string> author, std::optional<std::string> dynasty,
                 std::optional<std::string> content, std::optional<std::string> annotation) {
@@ -228,8 +229,8 @@ TEST_F(MoreLists, PoemHeights) {
     advance(0.5);
     for (size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases[row].name);
-        EXPECT_NEAR(list->tableView->rectForRowAtIndexPath({0, static_cast<int64_t>(row)}).size.height,
-                    cases[row].open, 1e-4);
+        EXPECT_NEAR(list->tableView->rectForRowAtIndexPath({0, static_cast<int64_t>(row)}).size.height, cases[row].open,
+                    1e-4);
     }
     // Folded rows are 40 whatever the cache holds.
     verses[0]->bOpen = false;
@@ -247,9 +248,12 @@ TEST_F(MoreLists, RiddleHeightsByHitType) {
         double height;
     };
     const std::vector<Case> cases = {
-        {"by_face", face + hint + answer + note},     {"by_answer", face + hint},
-        {"by_category", face + answer},               {"by_face_fuzzy", face + hint + answer + note},
-        {std::nullopt, face + hint + answer + note},  {"BY_ANSWER", face + hint + answer + note},
+        {"by_face", face + hint + answer + note},
+        {"by_answer", face + hint},
+        {"by_category", face + answer},
+        {"by_face_fuzzy", face + hint + answer + note},
+        {std::nullopt, face + hint + answer + note},
+        {"BY_ANSWER", face + hint + answer + note},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hitType.value_or("none"));
@@ -303,7 +307,8 @@ TEST_F(MoreLists, FoldingKeepsOneRowOpenAndTheLastRowScrollsIntoView) {
         EXPECT_FALSE(isOpen(3));
         EXPECT_DOUBLE_EQ(list->tableView->contentOffset().y, 0);
         // The last row opens at the bottom of the table.
-        list->tableView->setContentOffset({0, list->tableView->contentSize().height - list->tableView->frame().size.height});
+        list->tableView->setContentOffset(
+            {0, list->tableView->contentSize().height - list->tableView->frame().size.height});
         window->layoutIfNeeded();
         tapHeader(11);
         EXPECT_TRUE(isOpen(11));
