@@ -147,8 +147,13 @@ bool YVQAWebView::isInsideResultPage(const std::string& url) const {
     auto original = yv::URLComponents::parse(*originalURL);
     auto target = yv::URLComponents::parse(url);
     if (!original || !target) return false;
-    return original->scheme == target->scheme && original->host == target->host && original->port == target->port &&
-           target->path.compare(0, original->path.size(), original->path) == 0;
+    if (original->scheme != target->scheme || original->host != target->host || original->port != target->port)
+        return false;
+    // The result page itself (an anchor, another query) or a page below its path.
+    const std::string& base = original->path;
+    if (target->path == base) return true;
+    const std::string folder = !base.empty() && base.back() == '/' ? base : base + "/";
+    return target->path.compare(0, folder.size(), folder) == 0;
 }
 
 bool YVQAWebView::webViewShouldStartLoadWithRequestNavigationType(UIWebView*, const NSURLRequest& request,

@@ -58,10 +58,10 @@ TEST_F(CardTest, RiddleCardKindsAndCounts) {
         bool footer;
     };
     const Case cases[] = {
-        {"by answer, 7", "by_answer", 7, 5, true},  {"by answer, 5", "by_answer", 5, 5, false},
-        {"by face, 4", "by_face", 4, 3, true},      {"by face, 3", "by_face", 3, 3, false},
+        {"by answer, 7", "by_answer", 7, 5, true},    {"by answer, 5", "by_answer", 5, 5, false},
+        {"by face, 4", "by_face", 4, 3, true},        {"by face, 3", "by_face", 3, 3, false},
         {"fuzzy, 10", "by_face_fuzzy", 10, 3, false}, {"category, 4", "by_category", 4, 3, true},
-        {"unknown kind, 4", "by_sound", 4, 3, true}, {"no kind, 4", std::nullopt, 4, 3, true},
+        {"unknown kind, 4", "by_sound", 4, 3, true},  {"no kind, 4", std::nullopt, 4, 3, true},
         {"empty list", "by_face", 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -253,7 +253,9 @@ TEST_F(CardTest, TapReportParameters) {
         {"entry without id", Card::EntryWithoutId, {{"type", "say"}, {"subtype", "baike"}, {"rid", ""}}},
         {"phone", Card::Phone, {{"type", "say"}, {"subtype", "firm"}, {"tel", "95580"}, {"rid", ""}}},
         {"similar question", Card::Similar, {{"type", "say"}, {"subtype", "autoAnswer"}, {"id", "g1"}, {"rid", ""}}},
-        {"similar question without id", Card::SimilarWithoutId, {{"type", "say"}, {"subtype", "autoAnswer"}, {"rid", ""}}},
+        {"similar question without id",
+         Card::SimilarWithoutId,
+         {{"type", "say"}, {"subtype", "autoAnswer"}, {"rid", ""}}},
     };
     size_t expected = 0;
     for (const std::string rid : {"", "rid42"}) {
@@ -370,7 +372,8 @@ TEST_F(CardTest, RecommendedAnswer) {
     };
     const Case cases[] = {
         {"named", false, "张三", "张三", true},
-        {"long name", false, std::string("一二三四五六七八九十一二三四五六七八九十"), "一二三四五六七八九十一二…", true},
+        {"long name", false, std::string("一二三四五六七八九十一二三四五六七八九十"), "一二三四五六七八九十一二…",
+         true},
         {"anonymous", true, "李四", "匿名用户", false},
     };
     for (const auto& c : cases) {

@@ -30,7 +30,9 @@ struct FakePage : YVQACardDelegate {
         riddlesHandedOver = riddles.size();
         calls.push_back("riddleSeeMore");
     }
-    void baikeSeeMore(const std::optional<std::string>& lid) override { calls.push_back("baikeSeeMore " + lid.value_or("-")); }
+    void baikeSeeMore(const std::optional<std::string>& lid) override {
+        calls.push_back("baikeSeeMore " + lid.value_or("-"));
+    }
     void baikeSeeParagraph(const std::optional<std::string>& target) override {
         calls.push_back("baikeSeeParagraph " + target.value_or("-"));
     }
