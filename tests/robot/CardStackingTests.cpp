@@ -36,9 +36,11 @@ std::string answerWith(const std::string& sections) {
 
 TEST_F(CardStacking, HeightChangesRestackThroughThePage) {
     std::string body = "<riddles><hitType>by_face</hitType>";
-    for (int i = 0; i < 4; ++i) body += "<riddle><face>谜面" + std::to_string(i) + "</face><answer>底</answer></riddle>";
+    for (int i = 0; i < 4; ++i)
+        body += "<riddle><face>谜面" + std::to_string(i) + "</face><answer>底</answer></riddle>";
     body += "</riddles><firmtel>";
-    for (int i = 0; i < 8; ++i) body += "<firm><name>客服" + std::to_string(i) + "</name><tel>9558" + std::to_string(i) + "</tel></firm>";
+    for (int i = 0; i < 8; ++i)
+        body += "<firm><name>客服" + std::to_string(i) + "</name><tel>9558" + std::to_string(i) + "</tel></firm>";
     body += "</firmtel><search><itemCount>2</itemCount></search>";
     for (int i = 0; i < 2; ++i) body += "<question><id>q" + std::to_string(i) + "</id><title>问题</title></question>";
     server.on(front("say"), TestServer::Reply{200, answerWith(body)});
