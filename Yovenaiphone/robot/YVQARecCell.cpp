@@ -107,7 +107,12 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     title->setText(clipped(q.title, 17));
     // A reused cell keeps nothing of its last row: without answers the answer goes too.
     answer = q.answer.empty() ? nullptr : q.answer.front();
-    text->setText(answer ? clipped(answer->content, 46) : "");
+    const std::string answerText = answer ? clipped(answer->content, 46) : "";
+    // The spacing label keeps its text when given an empty one; this cell must not.
+    if (answerText.empty())
+        text->UILabel::setText("");
+    else
+        text->setText(answerText);
     CGRect af = text->frame();
     af.size.height = answer ? text->sizeThatFits({af.size.width, std::numeric_limits<double>::max()}).height : 0;
     text->setFrame(af);

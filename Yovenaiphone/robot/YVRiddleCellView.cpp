@@ -67,7 +67,7 @@ YVRiddleCellView::YVRiddleCellView(UITableViewCellStyle style, const std::string
     // On the row's own view, not its content view, as the design has it.
     for (UIView* v :
          std::array<UIView*, 7>{nameLabel.get(), riddleFace.get(), riddleAnswer.get(), riddleannotation.get(),
-                                faceLabel.get(), answerLabel.get(), annotationLabel.get()})
+                                faceLabel.get(), answerLabel.get(), static_cast<UILabel*>(annotationLabel.get())})
         addSubview(v->self<UIView>());
 }
 
@@ -103,6 +103,14 @@ double YVRiddleCellView::update(const std::shared_ptr<YVRiddleObject>& riddle) {
     const int64_t type = getRiddleType(property);
     CGRect f = frame();
     if (type == NSNotFound) {
+        // A reused row would otherwise keep the last riddle's texts, drawn beyond its 10 points
+        // over the rows below.
+        nameLabel->setText("");
+        for (UILabel* label : {riddleFace.get(), riddleAnswer.get(), riddleannotation.get(), faceLabel.get(),
+                               answerLabel.get(), static_cast<UILabel*>(annotationLabel.get())})
+            label->setHidden(true);
+        for (UILabel* label : {faceLabel.get(), answerLabel.get(), static_cast<UILabel*>(annotationLabel.get())})
+            label->setText("");
         f.size.height = 10;
         setFrame(f);
         return 10;

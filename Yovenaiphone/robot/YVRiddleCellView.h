@@ -11,8 +11,8 @@
 //
 // A line shows only when its value is present (an empty text is present). update: lays the
 // labels out from the running position (face height + 20), sets the row's frame height to the
-// end and answers it. Under any other hit type (or none) the labels stay as they were and the
-// row is 10 high. The row has no taps of its own; its owners (the riddle card and the
+// end and answers it. Under any other hit type (or none) the row is 10 high with every label
+// emptied and hidden. The row has no taps of its own; its owners (the riddle card and the
 // more-riddles list) give it no selection style. Main thread only.
 #include <cstdint>
 #include <memory>
