@@ -52,7 +52,12 @@ std::shared_ptr<UITableViewCell> YVRiddleView::tableViewCellForRowAtIndexPath(UI
     cell->selectionStyle = UITableViewCellSelectionStyle::None;
     cell->indexPath = indexPath;
     cell->delegate = self();
-    cell->property = currentRiddleObject ? currentRiddleObject->hitType : std::nullopt;
+    // A kind the rows do not know would leave them blank: the card shows it as a face match, as
+    // it counts it.
+    const auto hitType = currentRiddleObject ? currentRiddleObject->hitType : std::nullopt;
+    cell->property = YVRiddleCellView::getRiddleType(hitType) == YVRiddleCellView::NSNotFound
+                         ? std::optional<std::string>("by_face")
+                         : hitType;
     const auto row = static_cast<size_t>(indexPath.row);
     if (row < listArray.size()) cell->update(listArray[row]);
     return cell;

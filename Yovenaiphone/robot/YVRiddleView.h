@@ -2,10 +2,10 @@
 // The riddle card: the first riddles of the robot's riddle answer as riddle rows, laid out by
 // the match kind (the rows' `property`). "by_answer" shows up to 5 rows and keeps "查看更多"
 // only with more than 5 riddles; "by_face_fuzzy" shows up to 3 and never has it; any other
-// kind shows up to 3 and keeps it only with more than 3. "查看更多" hands the page the whole
-// list (riddleSeeMore). The card sizes itself to its rows (an empty list: no rows, no footer,
-// height 0) and tells the page updateViewLayout. Rows do nothing when selected; the card sends
-// no report.
+// kind shows up to 3 and keeps it only with more than 3, its rows laid out as face matches
+// when the kind is unknown. "查看更多" hands the page the whole list (riddleSeeMore). The card
+// sizes itself to its rows (an empty list: no rows, no footer, height 0) and tells the page
+// updateViewLayout. Rows do nothing when selected; the card sends no report.
 #include <cstdint>
 #include <memory>
 #include <vector>

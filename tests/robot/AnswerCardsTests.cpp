@@ -12,6 +12,7 @@
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
 #include "Yovenaiphone/robot/YVQATitleView.h"
+#include "Yovenaiphone/robot/YVRiddleCellView.h"
 #include "Yovenaiphone/robot/YVRiddleView.h"
 #include "Yovenaiphone/shell/YVImageView.h"
 #include "Yovenaiphone/shell/YVSpacingLabel.h"
@@ -77,6 +78,13 @@ TEST_F(CardTest, RiddleCardKindsAndCounts) {
         if (c.footer) EXPECT_DOUBLE_EQ(card->infoView->frame().origin.y, table);
         EXPECT_GE(card->frame().size.height, 0);
         EXPECT_EQ(page->layouts, 1);
+        // Every kind shows its riddles: an unknown one as a face match.
+        if (c.rows > 0) {
+            auto row = std::dynamic_pointer_cast<YVRiddleCellView>(
+                card->tableViewCellForRowAtIndexPath(card->m_tableView.get(), {0, 0}));
+            ASSERT_TRUE(row);
+            EXPECT_GT(row->frame().size.height, 10);
+        }
         if (c.footer) {
             card->moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
             EXPECT_EQ(page->riddlesHandedOver, static_cast<size_t>(c.riddles));  // all, not the rows shown
