@@ -1,5 +1,7 @@
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
 
+#include <algorithm>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "platform/graphics/UIFont.h"
@@ -18,7 +20,8 @@ void YVSHomepageViewController::registerStoryboard() {
 const std::vector<std::string>& YVSHomepageViewController::sampleQuestions() {
     static const std::vector<std::string> questions = {
         "猜个谜语",     "长城",       "长城的历史",     "附近有什么好吃的", "北京到上海怎么走",
-        "推荐几首古诗", "带心的成语", "世界上最高的山", "中国移动客服电话",
+        "推荐几首古诗", "带心的成语", "世界上最高的山", "中国移动客服电话", "常用客服电话",
+        "苹果",         "北京天气",   "？？？",
     };
     return questions;
 }
@@ -28,9 +31,12 @@ void YVSHomepageViewController::viewDidLoad() {
     const double width = view()->bounds().size.width;
     double y = navigationBar->frame().size.height + 12;
     const auto& questions = sampleQuestions();
+    // The column fits above the tab bar (49) whatever the number of samples.
+    const double step =
+        std::min(42.0, (view()->bounds().size.height - y - 49 - 8) / static_cast<double>(questions.size()));
     for (size_t i = 0; i < questions.size(); ++i) {
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
-        button->setFrame(CGRectMake(20, y, width - 40, 36));
+        button->setFrame(CGRectMake(20, y, width - 40, step - 6));
         button->setTag(static_cast<int64_t>(i));
         button->setBackgroundColor(UIColor::whiteColor());
         button->setTitle(questions[i], UIControlStateNormal);
@@ -39,7 +45,7 @@ void YVSHomepageViewController::viewDidLoad() {
         button->addTarget(self<YVSHomepageViewController>(), &YVSHomepageViewController::sampleTapped,
                           UIControlEventTouchUpInside);
         view()->addSubview(button);
-        y += 42;
+        y += step;
     }
 }
 

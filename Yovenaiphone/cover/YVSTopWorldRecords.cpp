@@ -35,10 +35,9 @@ std::shared_ptr<UITableViewCell> YVSTopWorldRecords::rowForRecord(
 
 void YVSTopWorldRecords::openRecord(UIViewController& from, const YVTopWorld& record) {
     if (!record.url) return;
-    auto page = std::make_shared<YVShareWebViewController>();
-    page->setShareButtonInfo(record.title.value_or(""));
+    auto page = std::make_shared<YVShareWebViewController>(record.title);
     page->setTitle(kPageTitle);
-    page->setUrl(*record.url);
+    page->url = record.url;
     if (auto nav = from.navigationController()) nav->pushViewController(page, true);
 }
 

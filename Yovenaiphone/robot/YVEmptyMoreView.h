@@ -1,18 +1,18 @@
 #pragma once
-// The "more" card: a line leading to the similar community questions (emptyMoreSeeMore).
-//
-// Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
+// The similar-questions pointer, shown when the robot found nothing but the community did: an
+// icon, "没找到您想要的答案？" and the button "查看更多悠维社区相似问题 ", whose tap calls the
+// page's emptyMoreSeeMore. The page makes it 70 high. It sends no report.
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "Yovenaiphone/robot/YVQACardView.h"
 
+class UIButton;
+
 class YVEmptyMoreView : public YVQACardView {
 public:
-    explicit YVEmptyMoreView(const CGRect& frame);
+    using YVQACardView::YVQACardView;
+    void build() override;
 
-protected:
-    void seeMoreClicked() override;
+    std::shared_ptr<UIButton> moreButton;
+    void seeMore() override;
 };

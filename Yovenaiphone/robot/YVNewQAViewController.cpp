@@ -422,7 +422,7 @@ bool YVNewQAViewController::recommendFooterCheck() const {
 
 template <class Card>
 static std::shared_ptr<Card> makeCard(YVNewQAViewController& page, double height) {
-    auto card = std::make_shared<Card>(CGRectMake(5, page.ctlOffset, 310, height));
+    auto card = YVQACardView::create<Card>(CGRectMake(5, page.ctlOffset, 310, height));
     card->setDelegate(page.self<YVNewQAViewController>());
     page.m_scrollView->addSubview(card);
     return card;
@@ -459,7 +459,7 @@ void YVNewQAViewController::loadTravelView() {
     m_scrollView->addSubview(qaTravelView);
 }
 void YVNewQAViewController::loadRecommendView(bool footer) {
-    recommendView = std::make_shared<YVQARecommendView>(CGRectMake(5, ctlOffset, 310, 430), footer);
+    recommendView = YVQACardView::create<YVQARecommendView>(CGRectMake(5, ctlOffset, 310, 430), footer);
     recommendView->setDelegate(self<YVNewQAViewController>());
     m_scrollView->addSubview(recommendView);
 }
@@ -793,10 +793,9 @@ void YVNewQAViewController::attachDailClick(const OptionalText& phoneNo) {
 
 void YVNewQAViewController::worldTopItemClick(const std::shared_ptr<YVTopWorldItem>& item) {
     if (!item || !item->url || item->url->empty()) return;
-    auto page = std::make_shared<YVShareWebViewController>();
-    page->setShareButtonInfo(item->title.value_or(""));
-    page->setUrl(*item->url);
-    page->setPageTitle("世界之最");
+    auto page = std::make_shared<YVShareWebViewController>(item->title);
+    page->url = item->url;
+    page->setTitle(YVShareWebViewController::kWorldRecordsTitle);
     pushScreen(page);
 }
 

@@ -47,6 +47,8 @@ public:
     virtual void webViewSeeMore(const std::optional<std::string>& searchURL) {}
     virtual void recommendSeeMore() {}
     virtual void cellClick(const std::shared_ptr<YVQANewQuestion>& question) {}
+    // The recommended-answer card's question.
+    virtual void googdAnswerSeeMore(const std::shared_ptr<YVQANewQuestion>& question) {}
     virtual void avatarBtnClick(const std::optional<std::string>& userID) {}
     virtual void emptyMoreSeeMore() {}
     // The travel card's transport button (tag 0 to 3).

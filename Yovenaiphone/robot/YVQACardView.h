@@ -1,11 +1,30 @@
 #pragma once
-// The common frame of the answer page's cards until each card's own view is built: a white,
-// rounded box with a heading, one line of text per record, an optional "查看更多" button, and
-// a height that follows its lines. Each line is a button: a tap calls rowClicked(i).
+// What the answer page's cards share: a white box with corner radius 4 that clips its content,
+// placed by the page at x 5, width 310, and told the page as its weak `delegate`.
 //
-// Least form: the cards' own layouts replace this one (same class names, same feeding calls).
+// List cards keep their rows in `m_tableView` (not scrollable; data source and delegate is the
+// card) and end with the footer strip `infoView` (card wide, kInfoHeight high, "#fbfbfb"): a
+// hairline `lineImgView` along its top edge, an optional source mark (icon and `infoLabel`) and
+// the "查看更多" button `moreBtn` at (205, 9, 100, 20), whose touch calls seeMore().
+//
+// adjustHeightOfTableview(): the table becomes its content height − 1 high (never below 0), the
+// strip moves under it and the card becomes table + strip high; the page is told
+// updateViewLayout. removeMoreBtn() takes the strip out of the card (the card shrinks by its
+// height and the strip's frame becomes zero, so later sizing adds nothing); hideMoreBtn() only
+// hides the button and keeps the strip.
+//
+// sendTapReport(): the fire-and-forget "report" of an opened item, "type" "say", the subtype,
+// one id pair (left out when the item has no id), extra pairs and "rid" from the page ("" when
+// there is no page or it has no id).
+//
+// The cards still waiting for their own views (idioms, poems, nearby places, world records) use
+// showLines(): a heading, a line per record (a tap calls rowClicked) and an optional see-more
+// line (seeMoreClicked), the card's height following its lines.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
@@ -13,21 +32,75 @@
 
 class UIButton;
 class UILabel;
+class UIImageView;
+class UITableView;
 
 class YVQACardView : public UIView {
 public:
+    static constexpr double kInfoHeight = 37;
+    static constexpr const char* kStatisticsPage = "SearchResultViewController";
+    static constexpr const char* kArrowRight = "iconDir.png";
+    static constexpr const char* kArrowDown = "iconDirDown.png";
+
+    // The footer's source mark: icon at (11, 9, 17, 17), label at (32, labelY, 150, 20).
+    struct SourceMark {
+        const char* icon;
+        const char* label;
+        double labelY;
+    };
+
     explicit YVQACardView(const CGRect& frame);
+
+    // initWithFrame: the card made with its arguments, then built (build() wires buttons and
+    // recognisers, which need the card already owned).
+    template <class Card, class... Args>
+    static std::shared_ptr<Card> create(const CGRect& frame, Args&&... args) {
+        auto card = std::make_shared<Card>(frame, std::forward<Args>(args)...);
+        card->build();
+        return card;
+    }
+    // The card's own subviews; nothing here.
+    virtual void build() {}
 
     void setDelegate(const std::shared_ptr<YVQACardDelegate>& delegate) { delegate_ = delegate; }
     std::shared_ptr<YVQACardDelegate> delegate() const { return delegate_.lock(); }
 
+    std::shared_ptr<UITableView> m_tableView;
+    std::shared_ptr<UIView> infoView;
+    std::shared_ptr<UIButton> moreBtn;
+    std::shared_ptr<UIImageView> lineImgView;
+    std::shared_ptr<UILabel> infoLabel;
+
+    virtual void adjustHeightOfTableview();
+    void removeMoreBtn();
+    void hideMoreBtn();
+    // The footer button's action.
+    virtual void seeMore() {}
+
+    // The card's items are reported to the server with this request (the page's `rid` added).
+    static void sendTapReport(const std::shared_ptr<YVQACardDelegate>& page, const std::string& subtype,
+                              const std::string& idKey, const std::optional<std::string>& idValue,
+                              const std::vector<std::pair<std::string, std::string>>& extra = {});
+
+    // The text cut to n UTF-16 units, a cut one ending in "…" ("" for no text).
+    static std::string clipped(const std::optional<std::string>& text, int64_t n);
+
+    // Kept for the cards that have no view of their own yet.
     static constexpr double kHeadingHeight = 34;
     static constexpr double kLineHeight = 24;
     static constexpr double kSeeMoreHeight = 30;
     static constexpr double kBottomMargin = 8;
 
 protected:
-    // Replaces the card's contents; height = heading + lines + see-more + margin.
+    // The card's table at its origin with its size, not scrollable, added to the card; the
+    // card then makes itself its data source and delegate.
+    void buildTable();
+    // The footer strip at the card's top, with the mark (when given) and the more button with
+    // the arrow picture; added to the card.
+    void buildInfoView(const SourceMark* mark, const char* arrowImage);
+    // Sets the card's height, keeping origin and width.
+    void setHeight(double height);
+
     void showLines(const std::string& heading, const std::vector<std::string>& lines, bool seeMore,
                    const std::string& seeMoreTitle = "查看更多");
     virtual void rowClicked(size_t index) {}
@@ -36,6 +109,7 @@ protected:
 private:
     void lineTapped(UIButton* button);
     void seeMoreTapped();
+    void moreTapped();
     std::weak_ptr<YVQACardDelegate> delegate_;
     std::vector<std::shared_ptr<UIView>> contents_;
 };

@@ -1,12 +1,60 @@
 #include "Yovenaiphone/robot/YVQAEmptyView.h"
 
-YVQAEmptyView::YVQAEmptyView(const CGRect& frame) : YVQACardView(frame) {
-    showLines("暂时没有找到答案", {"去悠维社区问问大家吧"}, false);
-    CGRect f = this->frame();
-    f.size.height = frame.size.height;  // it fills the page below the title card
-    setFrame(f);
+#include <cmath>
+
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+
+namespace {
+std::shared_ptr<UILabel> makeLabel(const CGRect& frame, const char* text, double size, const char* colour) {
+    auto label = std::make_shared<UILabel>(frame);
+    label->setText(YVLocalizedString(text));
+    label->setFont(UIFont::boldSystemFontOfSize(size));
+    label->setTextColor(colorFromHexString(colour));
+    label->setShadowColor(colorWithRGBHex(0xf7f7f7));
+    label->setShadowOffset(CGSizeMake(0, 1));
+    label->setTextAlignment(NSTextAlignment::Center);
+    label->setBackgroundColor(UIColor::clearColor());
+    return label;
+}
+}  // namespace
+
+void YVQAEmptyView::build() {
+    const double w = frame().size.width;
+    infoLabel = makeLabel(CGRectMake(0, 25, w, 25), "您的问题暂时没有答案", 22, "#999999");
+    addSubview(infoLabel);
+    detailLabel = makeLabel(CGRectMake(0, 56, w, 25), "快向大家提问吧", 15, "#cccccc");
+    addSubview(detailLabel);
+
+    auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("qaEmptyImg.png"));
+    const double pictureTop = detailLabel->frame().origin.y + detailLabel->frame().size.height + 20;
+    picture->setFrame(CGRectMake(std::floor((w - kPictureSide) / 2), pictureTop, kPictureSide, kPictureSide));
+    addSubview(picture);
+
+    auto bar = std::make_shared<UIView>(CGRectMake(0, pictureTop + kPictureSide, w, 80));
+    bar->setBackgroundColor(colorFromHexString("#f1f1f1"));
+    askButton = UIButton::buttonWithType(UIButtonType::Custom);
+    askButton->setFrame(CGRectMake(40, 2, w - 80, 38));
+    askButton->layer()->setBorderColor(colorWithRGBHex(0x69b2e0));
+    askButton->layer()->setBorderWidth(0.5);
+    askButton->layer()->setCornerRadius(4);
+    askButton->setBackgroundColor(colorWithRGBHex(0x4caaf1));
+    askButton->setTitle(YVLocalizedString(" 向悠维社区求助"), UIControlStateNormal);
+    askButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    askButton->titleLabel()->setFont(UIFont::systemFontOfSize(16));
+    askButton->setImage(UIImage::imageNamed("iconMsgAsk_white.png"), UIControlStateNormal);
+    askButton->setImage(UIImage::imageNamed("iconMsgAsk_white.png"), UIControlStateHighlighted);
+    askButton->addTarget(self<YVQAEmptyView>(), &YVQAEmptyView::ask, UIControlEventTouchUpInside);
+    bar->addSubview(askButton);
+    addSubview(bar);
 }
 
-void YVQAEmptyView::rowClicked(size_t) {
+void YVQAEmptyView::ask() {
     if (auto d = delegate()) d->ask(nullptr);
 }

@@ -1,18 +1,25 @@
 #pragma once
-// The nothing-found card: a line saying the robot has no answer and a button asking the community (ask with no sender).
-//
-// Least form: a card of lines (YVQACardView) fed with the same call as the card's own view.
+// The nothing-found card: "您的问题暂时没有答案", "快向大家提问吧", a picture and, on a grey bar
+// under it, the button " 向悠维社区求助", whose tap calls the page's ask with no sender. The page
+// places it below the title card over the rest of the screen, with a clear background; the
+// card clips its content. It sends no report.
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "Yovenaiphone/robot/YVQACardView.h"
 
+class UILabel;
+class UIButton;
+
 class YVQAEmptyView : public YVQACardView {
 public:
-    explicit YVQAEmptyView(const CGRect& frame);
+    static constexpr double kPictureSide = 138;
 
-protected:
-    void rowClicked(size_t index) override;
+    using YVQACardView::YVQACardView;
+    void build() override;
+
+    std::shared_ptr<UILabel> infoLabel;
+    std::shared_ptr<UILabel> detailLabel;
+    std::shared_ptr<UIButton> askButton;
+
+    void ask();
 };

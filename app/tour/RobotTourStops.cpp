@@ -2,6 +2,8 @@
 #include "Yovenaiphone/robot/YVExpandCell.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
+#include "Yovenaiphone/robot/YVShareWebViewController.h"
+#include "Yovenaiphone/shell/YVImageButton.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
@@ -47,6 +49,32 @@ std::vector<Stop> robotStops() {
         {"robot-idioms-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-5", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
         {"robot-travel", "YVNewQAViewController", [](Driver& d) { d.tapText("北京到上海怎么走"); }},
+        {"robot-home-6", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-phone", "YVNewQAViewController", [](Driver& d) { d.tapText("常用客服电话"); }},
+        {"robot-phone-more", "YVNewQAViewController", [](Driver& d) { d.tapText("查看更多"); }},
+        {"robot-phone-call", "YVNewQAViewController", [](Driver& d) { d.tapText("中国银行客服"); }},
+        {"robot-phone-cancel", "YVNewQAViewController", [](Driver& d) { d.tapText("取消"); }},
+        {"robot-home-7", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-meanings", "YVNewQAViewController", [](Driver& d) { d.tapText("苹果"); }},
+        {"robot-meanings-open", "YVNewQAViewController", [](Driver& d) { d.tapText("更多义项"); }},
+        {"robot-meanings-second", "YVNewQAViewController", [](Driver& d) { d.tapText("企业"); }},
+        {"robot-home-8", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-weighted-entry", "YVNewQAViewController", [](Driver& d) { d.tapText("长城"); }},
+        {"robot-home-9", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-web-results", "YVNewQAViewController", [](Driver& d) { d.tapText("北京天气"); }},
+        {"robot-home-10", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-empty", "YVNewQAViewController", [](Driver& d) { d.tapText("？？？"); }},
+        {"robot-home-11", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-world-records", "YVNewQAViewController", [](Driver& d) { d.tapText("世界上最高的山"); }},
+        {"robot-share-web", "YVShareWebViewController", [](Driver& d) { d.tapText("世界上最高的山峰"); }},
+        {"robot-share-panel", "YVShareWebViewController",
+         [](Driver& d) {
+             auto* page = dynamic_cast<YVShareWebViewController*>(Driver::visibleScreen());
+             if (page && page->shareButton)
+                 d.tapView(*page->shareButton, "the share button");
+             else
+                 d.fail("no share button");
+         }},
     };
 }
 

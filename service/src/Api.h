@@ -122,6 +122,8 @@ std::string poemPageURL(const std::string& frontBase, const std::vector<std::str
 std::vector<std::string> poemLinesFromURL(const std::string& url);
 void writeQuestionDetail(Ctx& c, const Question& q);
 void writeRelated(Ctx& c, const Question& q);
+// The search terms of a text: each pair of neighbouring Chinese characters and each ASCII word.
+std::vector<std::string> termsOf(const std::string& text);
 // Questions ranked by how well they match a text, best first.
 std::vector<const Question*> searchQuestions(const State& st, const std::string& text);
 // Pages a list by offset and limit.

@@ -102,10 +102,12 @@ void riddleSection(Ctx& c, const std::string& q) {
 bool firmSection(Ctx& c, const std::string& q) {
     if (!has(q, "电话") && !has(q, "客服") && !has(q, "热线")) return false;
     std::vector<const FirmDef*> found;
+    // A firm is named by the first four characters of its name ("中国移动") or by its trade.
     for (auto& f : content::firms())
-        if (has(q, f.keyword.c_str()) || has(q, f.name.substr(0, 6).c_str())) found.push_back(&f);
+        if (has(q, f.keyword.c_str()) || has(q, f.name.substr(0, 12).c_str())) found.push_back(&f);
+    // "常用客服电话": the whole directory.
     if (found.empty())
-        for (size_t i = 0; i < 3; ++i) found.push_back(&content::firms()[i]);
+        for (auto& f : content::firms()) found.push_back(&f);
     auto& x = c.body;
     x.open("firmtel");
     for (auto* f : found)
@@ -375,7 +377,19 @@ void say(Ctx& c) {
     any |= has(q, "谜");
     any |= worldSection(c, q);
     any |= vrSection(c, q, !any && similar.empty());
-    for (size_t i = 0; i < similar.size() && i < 5; ++i) writeQANewQuestion(c, "question", *similar[i], 2);
+    // The robot lists only the close matches (titles holding at least half of the question's
+    // terms); the search count covers every match, so a question with loose matches only gets
+    // the pointer to the community's list.
+    const auto terms = termsOf(q);
+    size_t listed = 0;
+    for (auto* match : similar) {
+        size_t hits = 0;
+        for (auto& t : terms) hits += has(match->title, t.c_str()) ? 1 : 0;
+        if (listed < 5 && hits * 2 >= terms.size()) {
+            writeQANewQuestion(c, "question", *match, 2);
+            ++listed;
+        }
+    }
     c.millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 }

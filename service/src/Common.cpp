@@ -526,8 +526,6 @@ void writeRelated(Ctx& c, const Question& q) {
 
 // ---- search ------------------------------------------------------------------------------------
 
-namespace {
-
 // The terms of a text: each pair of neighbouring Chinese characters and each ASCII word;
 // a text of one Chinese character is its own term.
 std::vector<std::string> termsOf(const std::string& text) {
@@ -574,6 +572,8 @@ std::vector<std::string> termsOf(const std::string& text) {
         if (!stop.count(t) && seen.insert(t).second) out.push_back(t);
     return out;
 }
+
+namespace {
 
 std::string lowered(const std::string& s) {
     std::string r = s;

@@ -370,7 +370,7 @@ TEST_F(WorldRecords, ARecordOpensItsPageWithAShareButton) {
     auto page = std::dynamic_pointer_cast<YVShareWebViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), "世界之最");
-    EXPECT_EQ(page->shareButtonInfo, "塔 1");
+    EXPECT_EQ(page->shareInfo, "塔 1");
     EXPECT_EQ(page->url, "http://front.example/view/topworld?id=1");
 }
 

@@ -149,8 +149,8 @@ TEST_F(AnswerPage, DispatchTable) {
 TEST_F(AnswerPage, AutoAnswerLeadsAndLastIsDropped) {
     auto page = open("问题", answer("<autoAnswer><question><title>好</title></question></autoAnswer>" + questions(5)));
     ASSERT_TRUE(page->recommendView);
-    ASSERT_EQ(page->recommendView->questions.size(), 5u);
-    EXPECT_TRUE(page->recommendView->questions.front()->goodAnswer);
+    ASSERT_EQ(page->recommendView->listArray.size(), 5u);
+    EXPECT_TRUE(page->recommendView->listArray.front()->goodAnswer);
 }
 
 TEST_F(AnswerPage, BothEncyclopediaCardsAreKeptAndRestacked) {
