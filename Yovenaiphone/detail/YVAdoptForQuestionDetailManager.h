@@ -18,5 +18,6 @@ public:
     // The provider of the request sent last.
     std::shared_ptr<YVAdoptProvider> provider;
 
-    void sendAdoptInfoByQidAid(const std::optional<std::string>& questionID, const std::optional<std::string>& answerID);
+    void sendAdoptInfoByQidAid(const std::optional<std::string>& questionID,
+                               const std::optional<std::string>& answerID);
 };

@@ -16,18 +16,24 @@ bool present(const std::optional<std::string>& text) { return text && !text->emp
 
 const char* successText(YVAnswerActionSender::Kind kind) {
     switch (kind) {
-    case YVAnswerActionSender::Kind::Agree: return "赞成功";
-    case YVAnswerActionSender::Kind::Disagree: return "踩成功";
-    case YVAnswerActionSender::Kind::Adopt: return "采纳成功";
+        case YVAnswerActionSender::Kind::Agree:
+            return "赞成功";
+        case YVAnswerActionSender::Kind::Disagree:
+            return "踩成功";
+        case YVAnswerActionSender::Kind::Adopt:
+            return "采纳成功";
     }
     return "";
 }
 
 const char* successNotification(YVAnswerActionSender::Kind kind) {
     switch (kind) {
-    case YVAnswerActionSender::Kind::Agree: return YVAnswerActionSender::kAgreeSuccessNotification;
-    case YVAnswerActionSender::Kind::Disagree: return YVAnswerActionSender::kDisAgreeSuccessNotification;
-    case YVAnswerActionSender::Kind::Adopt: return YVAnswerActionSender::kAdoptSuccessNotification;
+        case YVAnswerActionSender::Kind::Agree:
+            return YVAnswerActionSender::kAgreeSuccessNotification;
+        case YVAnswerActionSender::Kind::Disagree:
+            return YVAnswerActionSender::kDisAgreeSuccessNotification;
+        case YVAnswerActionSender::Kind::Adopt:
+            return YVAnswerActionSender::kAdoptSuccessNotification;
     }
     return "";
 }

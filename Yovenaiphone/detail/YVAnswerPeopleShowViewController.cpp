@@ -20,8 +20,8 @@ void YVAnswerPeopleShowViewController::viewDidLoad() {
                                                 self<YVAnswerPeopleShowViewController>());
     root->addSubview(navigationBar);
 
-    peopleTableView = std::make_shared<UITableView>(
-        CGRectMake(root->frame().origin.x, top + 1, root->frame().size.width, UIScreen::mainScreen()->bounds().size.height - top));
+    peopleTableView = std::make_shared<UITableView>(CGRectMake(
+        root->frame().origin.x, top + 1, root->frame().size.width, UIScreen::mainScreen()->bounds().size.height - top));
     peopleTableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     auto me = self<YVAnswerPeopleShowViewController>();
     peopleTableView->setDelegate(me);

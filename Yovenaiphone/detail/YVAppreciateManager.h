@@ -18,7 +18,8 @@ public:
     // The provider of the request sent last.
     std::shared_ptr<YVAppreciateProvider> provider;
 
-    void sendAgreeInfoByQidAid(const std::optional<std::string>& questionID, const std::optional<std::string>& answerID);
+    void sendAgreeInfoByQidAid(const std::optional<std::string>& questionID,
+                               const std::optional<std::string>& answerID);
     void sendDisagreeInfoByQidAid(const std::optional<std::string>& questionID,
                                   const std::optional<std::string>& answerID);
 };

@@ -36,7 +36,8 @@ void YVCallAnswerView::awakeFromNib() {
     seperateLine->setBackgroundColor(colorFromHexString("#bebebe"));
     CGRect line = seperateLine->frame();
     seperateLine->setFrame({line.origin, {line.size.width, 0.5}});
-    addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(self<YVCallAnswerView>(), &YVCallAnswerView::doTapThing));
+    addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(self<YVCallAnswerView>(), &YVCallAnswerView::doTapThing));
 }
 
 void YVCallAnswerView::setTitle(const std::string& title) { titleLabel->setText(title); }

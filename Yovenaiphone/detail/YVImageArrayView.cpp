@@ -30,9 +30,7 @@ std::shared_ptr<YVImageView> thumbnail(const CGRect& frame, const PHBImageDataSo
 
 }  // namespace
 
-YVImageArrayView::YVImageArrayView(const CGRect& frame) : UIView(frame) {
-    setBackgroundColor(UIColor::clearColor());
-}
+YVImageArrayView::YVImageArrayView(const CGRect& frame) : UIView(frame) { setBackgroundColor(UIColor::clearColor()); }
 
 void YVImageArrayView::initData(const std::vector<std::string>& pictureIds) {
     fill({pictureIds.begin(), pictureIds.end()}, false);

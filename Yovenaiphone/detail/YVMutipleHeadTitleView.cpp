@@ -131,8 +131,8 @@ void YVMutipleHeadTitleView::initData(const std::shared_ptr<YVQuestionDetail>& q
             double textWidth = yv::oneLineTextWidth(userName->text(), userName->font());
             anonymousIcon = std::make_shared<UIImageView>(UIImage::imageNamed("iconAnonymous.png"));
             CGRect i = anonymousIcon->frame();
-            anonymousIcon->setFrame(
-                CGRectMake(n.origin.x + std::min(textWidth, n.size.width) + 9, n.origin.y + 3, i.size.width, i.size.height));
+            anonymousIcon->setFrame(CGRectMake(n.origin.x + std::min(textWidth, n.size.width) + 9, n.origin.y + 3,
+                                               i.size.width, i.size.height));
             addSubview(anonymousIcon);
         }
         userName->setTextColor(colorFromHexString("#98a4b4"));

@@ -55,7 +55,7 @@ public:
     std::shared_ptr<UIButton> avatarBtn;
     std::shared_ptr<UIButton> positionBtn;
     std::shared_ptr<YVContentTextView> contentTextView;
-    std::shared_ptr<UIImageView> anonymousIcon;     // the user's own anonymous question
+    std::shared_ptr<UIImageView> anonymousIcon;      // the user's own anonymous question
     std::shared_ptr<UIImageView> supplementDivider;  // only with supplements
 
     void initData(const std::shared_ptr<YVQuestionDetail>& question);

@@ -225,8 +225,8 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     if (avatarSelf && judgeAnonymous) {
         double textWidth = yv::oneLineTextWidth(userName->text(), userName->font());
         CGRect m = pAnonymousView->frame();
-        pAnonymousView->setFrame(
-            CGRectMake(name.origin.x + std::min(textWidth, name.size.width) + 9, name.origin.y, m.size.width, m.size.height));
+        pAnonymousView->setFrame(CGRectMake(name.origin.x + std::min(textWidth, name.size.width) + 9, name.origin.y,
+                                            m.size.width, m.size.height));
         pAnonymousView->setCenter({pAnonymousView->center().x, userName->center().y});
         pAnonymousView->setHidden(false);
     } else {
@@ -374,7 +374,8 @@ void Cell::applyCornerMasks(bool rounded) {
 void Cell::SetBottomCornerRadius() { applyCornerMasks(true); }
 
 void Cell::post(const char* name) {
-    NSNotificationCenter::defaultCenter().postNotificationName(name, std::make_shared<yv::TextObject>(rememberAnswerID));
+    NSNotificationCenter::defaultCenter().postNotificationName(name,
+                                                               std::make_shared<yv::TextObject>(rememberAnswerID));
 }
 
 void Cell::commentBtn() {

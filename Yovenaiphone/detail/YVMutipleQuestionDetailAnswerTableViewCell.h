@@ -109,7 +109,7 @@ public:
     bool judgeAnonymous = false;
     bool avatarSelf = false;
     bool rememberTransform = false;
-    bool contentCut = false;  // initData cut the text
+    bool contentCut = false;                                    // initData cut the text
     std::vector<PHBImageDataSource::Entry> questionImageArray;  // picture data (fake) or ids
     std::vector<std::shared_ptr<YVQuestionDetailAnswerFollowUp>> supplementAnswers;
     float tempLastItemY = 0;

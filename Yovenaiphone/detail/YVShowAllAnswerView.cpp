@@ -69,7 +69,8 @@ void YVShowAllAnswerView::forMiddleCount(int32_t count) {
     auto title = showButton->titleLabel();
     double titleWidth = yv::oneLineTextWidth(showButton->titleForState(UIControlStateNormal), title->font());
     double arrowWidth = arrowView->frame().size.width;
-    arrowView->setCenter({title->center().x + titleWidth / 2 + arrowWidth / 2 + 4, showButton->frame().size.height / 2});
+    arrowView->setCenter(
+        {title->center().x + titleWidth / 2 + arrowWidth / 2 + 4, showButton->frame().size.height / 2});
     showButton->addSubview(arrowView);
 }
 

@@ -162,8 +162,10 @@ TEST_F(AnswerCell, LaysOutFromTopToBottomAndSizesTheRow) {
         bool transformed;
         bool last;
     } cases[] = {
-        {"plain", 0, 0, false, false},          {"pictures", 3, 0, false, false},
-        {"follow-ups", 0, 2, false, true},      {"expanded last row", 1, 1, true, true},
+        {"plain", 0, 0, false, false},
+        {"pictures", 3, 0, false, false},
+        {"follow-ups", 0, 2, false, true},
+        {"expanded last row", 1, 1, true, true},
         {"expanded, not last", 0, 0, true, false},
     };
     for (auto& c : cases) {
@@ -268,7 +270,8 @@ TEST_F(AnswerCell, ControlsOfTheAskersBarPostTheirNotifications) {
     window->addSubview(cell);
     // The long text puts the bar below the screen: move the cell up until it shows.
     CGRect f = cell->frame();
-    cell->setFrame(CGRectMake(0, 300 - cell->myQuestionNotDoneBottomBar->frame().origin.y, f.size.width, f.size.height));
+    cell->setFrame(
+        CGRectMake(0, 300 - cell->myQuestionNotDoneBottomBar->frame().origin.y, f.size.width, f.size.height));
     std::vector<std::string> posted;
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "", [&](const NSNotification& n) {

@@ -7,8 +7,8 @@
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/detail/YVShowAllAnswerView.h"
-#include "Yovenaiphone/detail/YVSingleSinilarQuestionView.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
+#include "Yovenaiphone/detail/YVSingleSinilarQuestionView.h"
 #include "Yovenaiphone/publish/PHBPhotoScrollViewController.h"
 #include "Yovenaiphone/shell/YVAutoResizeLabel.h"
 #include "Yovenaiphone/shell/YVImageView.h"
@@ -55,8 +55,8 @@ TEST_F(DetailWidgets, PictureRowLaysOutOneToSevenPicturesAndOpensTheBrowserAtThe
         size_t tapped;        // picture whose cell is tapped
         int64_t openedIndex;  // browser start index
     } cases[] = {
-        {1, false, 0, 0}, {3, false, 2, 2}, {5, false, 3, 3}, {5, true, 4, 4},
-        {6, false, 0, 0}, {7, true, 0, 0},  // stacked: the one cell opens the first picture
+        {1, false, 0, 0}, {3, false, 2, 2}, {5, false, 3, 3},
+        {5, true, 4, 4},  {6, false, 0, 0}, {7, true, 0, 0},  // stacked: the one cell opens the first picture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + (c.fake ? " local" : " from the service"));
@@ -237,10 +237,11 @@ TEST_F(DetailWidgets, RelatedRowCutsItsTitleAndPlacesItsCounts) {
         EXPECT_EQ(row->agreeLabel->isHidden(), !c.agreeShown);
         EXPECT_EQ(row->agreeTitleLabel->isHidden(), !c.agreeShown);
         EXPECT_EQ(row->extraLabel->text(), "回答 8");
-        const double extraX = c.agreeShown ? row->agreeLabel->frame().origin.x + 30 : row->agreeTitleLabel->frame().origin.x;
+        const double extraX =
+            c.agreeShown ? row->agreeLabel->frame().origin.x + 30 : row->agreeTitleLabel->frame().origin.x;
         EXPECT_EQ(row->extraLabel->frame().origin.x, extraX);
-        const double expectedHeight = 12 + row->questionTitleLabel->frame().size.height + 10 +
-                                      row->extraLabel->frame().size.height + 12;
+        const double expectedHeight =
+            12 + row->questionTitleLabel->frame().size.height + 10 + row->extraLabel->frame().size.height + 12;
         EXPECT_DOUBLE_EQ(row->frame().size.height, expectedHeight);
         EXPECT_EQ(row->splittedLine->frame().origin.y, expectedHeight - 1);
 

@@ -3,6 +3,8 @@
 // votes that are not sent for want of an id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
@@ -30,10 +32,10 @@ std::string statusXML(int status, const std::string& message) {
 class Posts {
 public:
     Posts() {
-        for (const char* name : {YVAnswerActionSender::kAgreeSuccessNotification,
-                                 YVAnswerActionSender::kDisAgreeSuccessNotification,
-                                 YVAnswerActionSender::kAdoptSuccessNotification,
-                                 YVAnswerActionSender::kAgreeAndDisAgreeRepeatNotification})
+        for (const char* name :
+             {YVAnswerActionSender::kAgreeSuccessNotification, YVAnswerActionSender::kDisAgreeSuccessNotification,
+              YVAnswerActionSender::kAdoptSuccessNotification,
+              YVAnswerActionSender::kAgreeAndDisAgreeRepeatNotification})
             NSNotificationCenter::defaultCenter().addObserver(observer_, name, [this](const NSNotification& n) {
                 std::string object;
                 if (auto text = yv::TextObject::textOf(n.object.get()))
@@ -78,14 +80,16 @@ TEST_F(Senders, SendTheirRequestsWithTheSignedInUser) {
     adopt->sendAdoptInfoByQidAid("q1", "a3");
     ASSERT_TRUE(settle(*adopt));
 
-    auto agrees = server.requestsTo("/front/agree");
-    ASSERT_EQ(agrees.size(), 2u);
-    EXPECT_EQ(agrees[0].rawQuery, "uid=10001&qid=q1&aid=a1");
-    EXPECT_EQ(agrees[1].rawQuery, "uid=10001&qid=q1&aid=a2&negate=true");
+    // The two votes were in flight together: they may arrive and be answered in either order.
+    std::vector<std::string> agrees;
+    for (auto& r : server.requestsTo("/front/agree")) agrees.push_back(r.rawQuery);
+    std::sort(agrees.begin(), agrees.end());
+    EXPECT_EQ(agrees, (std::vector<std::string>{"uid=10001&qid=q1&aid=a1", "uid=10001&qid=q1&aid=a2&negate=true"}));
+    std::sort(posts.seen.begin(), posts.seen.end());
     ASSERT_EQ(server.requestCountTo("/front/select"), 1u);
     EXPECT_EQ(server.lastRequest().rawQuery, "uid=10001&qid=q1&aid=a3");
-    EXPECT_EQ(posts.seen, (std::vector<std::string>{"agreeSuccessNoti:a1", "disAgreeSuccessNoti:a2",
-                                                    "adoptSuccessNoti:a3"}));
+    EXPECT_EQ(posts.seen,
+              (std::vector<std::string>{"adoptSuccessNoti:a3", "agreeSuccessNoti:a1", "disAgreeSuccessNoti:a2"}));
 }
 
 TEST_F(Senders, EachOutcomeHasItsToastAndNotification) {
@@ -98,23 +102,48 @@ TEST_F(Senders, EachOutcomeHasItsToastAndNotification) {
         std::vector<std::string> posted;
     } cases[] = {
         {"agree ok", Agree, testenv::TestServer::Reply::text(statusXML(0, "")), "赞成功", {"agreeSuccessNoti:a9"}},
-        {"disagree ok", Disagree, testenv::TestServer::Reply::text(statusXML(0, "")), "踩成功",
+        {"disagree ok",
+         Disagree,
+         testenv::TestServer::Reply::text(statusXML(0, "")),
+         "踩成功",
          {"disAgreeSuccessNoti:a9"}},
         {"adopt ok", Adopt, testenv::TestServer::Reply::text(statusXML(0, "")), "采纳成功", {"adoptSuccessNoti:a9"}},
-        {"voted before", Agree, testenv::TestServer::Reply::text(statusXML(4, "你已经评价过这个回答了")),
-         "你已经评价过这个回答了", {"agreeAndDisAgreeRepeatNoti:4"}},
-        {"status 4 without message", Disagree, testenv::TestServer::Reply::text(statusXML(4, "")), "服务器数据错误",
+        {"voted before",
+         Agree,
+         testenv::TestServer::Reply::text(statusXML(4, "你已经评价过这个回答了")),
+         "你已经评价过这个回答了",
+         {"agreeAndDisAgreeRepeatNoti:4"}},
+        {"status 4 without message",
+         Disagree,
+         testenv::TestServer::Reply::text(statusXML(4, "")),
+         "服务器数据错误",
          {}},
-        {"adopt status 4", Adopt, testenv::TestServer::Reply::text(statusXML(4, "这个问题已经采纳过答案了")),
-         "这个问题已经采纳过答案了", {}},
-        {"status 7 with message", Agree, testenv::TestServer::Reply::text(statusXML(7, "不能评价自己的回答哦")),
-         "不能评价自己的回答哦", {}},
+        {"adopt status 4",
+         Adopt,
+         testenv::TestServer::Reply::text(statusXML(4, "这个问题已经采纳过答案了")),
+         "这个问题已经采纳过答案了",
+         {}},
+        {"status 7 with message",
+         Agree,
+         testenv::TestServer::Reply::text(statusXML(7, "不能评价自己的回答哦")),
+         "不能评价自己的回答哦",
+         {}},
         {"status 7 without message", Adopt, testenv::TestServer::Reply::text(statusXML(7, "")), "服务器数据错误", {}},
-        {"login no longer valid", Agree, testenv::TestServer::Reply::text(statusXML(101, "请重新登录")), "请重新登录", {}},
-        {"no result record", Agree, testenv::TestServer::Reply::text("<?xml version=\"1.0\"?><yovena></yovena>"),
-         "服务器数据不可用", {}},
-        {"no result record (adopt)", Adopt,
-         testenv::TestServer::Reply::text("<?xml version=\"1.0\"?><yovena><other/></yovena>"), "服务器数据不可用", {}},
+        {"login no longer valid",
+         Agree,
+         testenv::TestServer::Reply::text(statusXML(101, "请重新登录")),
+         "请重新登录",
+         {}},
+        {"no result record",
+         Agree,
+         testenv::TestServer::Reply::text("<?xml version=\"1.0\"?><yovena></yovena>"),
+         "服务器数据不可用",
+         {}},
+        {"no result record (adopt)",
+         Adopt,
+         testenv::TestServer::Reply::text("<?xml version=\"1.0\"?><yovena><other/></yovena>"),
+         "服务器数据不可用",
+         {}},
         {"connection closed", Agree, testenv::TestServer::Reply::closing(), "*", {}},
     };
     for (auto& c : cases) {
@@ -184,8 +213,10 @@ TEST_F(Senders, NothingIsSentWithoutEveryId) {
         std::optional<std::string> uid, qid, aid;
         const char* toast;
     } cases[] = {
-        {std::nullopt, "q1", "a1", "您还没有登录哦！"}, {"", "q1", "a1", "您还没有登录哦！"},
-        {"10001", std::nullopt, "a1", "数据错误，请稍候重试."}, {"10001", "q1", "", "数据错误，请稍候重试."},
+        {std::nullopt, "q1", "a1", "您还没有登录哦！"},
+        {"", "q1", "a1", "您还没有登录哦！"},
+        {"10001", std::nullopt, "a1", "数据错误，请稍候重试."},
+        {"10001", "q1", "", "数据错误，请稍候重试."},
     };
     for (auto& c : cases) {
         TMMessageCenter::resetForTesting();
