@@ -56,7 +56,9 @@ TEST_F(DetailService, AnonymousAnswerNamesItsAuthorToTheAuthorOnly) {
     Client guest(port);
     ASSERT_EQ(asker.post("ask", {{"title", "演示：匿名回答给谁看？"}, {"content", "测试"}}).status(), 0);
     const std::string qid =
-        guest.get("catquestions", {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}})
+        guest
+            .get("catquestions",
+                 {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}})
             .root->all("question")
             .front()
             ->id();

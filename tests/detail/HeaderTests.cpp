@@ -64,7 +64,8 @@ TEST_F(Header, HeightsFollowTheBlockTheSupplementsAndTheStrip) {
         size_t answers, supplements;
         bool couple;
         bool strip;
-    } cases[] = {{3, 0, false, true}, {3, 0, true, false}, {0, 0, false, false}, {2, 1, false, true}, {1, 3, true, false}};
+    } cases[] = {
+        {3, 0, false, true}, {3, 0, true, false}, {0, 0, false, false}, {2, 1, false, true}, {1, 3, true, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.answers) + " answers, " + std::to_string(c.supplements) + " supplements" +
                      (c.couple ? ", single-answer screen" : ""));
@@ -111,7 +112,10 @@ TEST_F(Header, TextIsTitleThenContent) {
     struct Case {
         std::optional<std::string> title, content;
         std::string shown;
-    } cases[] = {{"标题", "内容", "标题\n内容"}, {"标题", "", "标题"}, {"标题", std::nullopt, "标题"}, {std::nullopt, "内容", "\n内容"}};
+    } cases[] = {{"标题", "内容", "标题\n内容"},
+                 {"标题", "", "标题"},
+                 {"标题", std::nullopt, "标题"},
+                 {std::nullopt, "内容", "\n内容"}};
     for (auto& c : cases) {
         auto q = question(0, 0);
         q->title = c.title;
@@ -234,8 +238,15 @@ TEST_F(Header, AskerShownAsTheViewerMaySeeAndTapsPostOnlyForOthers) {
 }
 
 TEST_F(Header, StripTapPostsOnceAndPostedPicturesComeFromData) {
-    auto h = header(question(2, 0), false);
+    auto q = question(2, 0);
+    q->answer[1]->anonymous = true;  // another user's anonymous answer: no level in the strip
+    auto h = header(q, false);
     window->addSubview(h);
+    auto& strip = h->answerPeopleView->peopleScrollView->subviews();
+    std::vector<std::string> levels;
+    for (auto& v : strip)
+        if (auto label = dynamic_cast<UILabel*>(v.get())) levels.push_back(label->text());
+    EXPECT_EQ(levels, (std::vector<std::string>{"LV3", ""}));
     int taps = 0;
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "headAnswersViewClickNoti",
@@ -260,8 +271,11 @@ TEST_F(Header, AnswerersListRatesAndAnonymousRows) {
     struct Rate {
         std::optional<std::string> adopted, answers;
         const char* text;
-    } rates[] = {{"3", "4", "采纳率 75%"}, {"2", "3", "采纳率 67%"}, {"0", "5", "采纳率 0%"},
-                 {"5", "0", "采纳率 0%"},  {std::nullopt, "5", "采纳率 0%"}};
+    } rates[] = {{"3", "4", "采纳率 75%"},
+                 {"2", "3", "采纳率 67%"},
+                 {"0", "5", "采纳率 0%"},
+                 {"5", "0", "采纳率 0%"},
+                 {std::nullopt, "5", "采纳率 0%"}};
     for (auto& r : rates) EXPECT_EQ(YVAnswerPeopleShowCell::ratioText(r.adopted, r.answers), r.text);
 
     struct Row {
@@ -269,7 +283,7 @@ TEST_F(Header, AnswerersListRatesAndAnonymousRows) {
         bool anonymous, mine;
         std::optional<std::string> gender;
         const char* shownName;
-        bool details;  // level and rate shown
+        bool details;             // level and rate shown
         const char* genderImage;  // "" hidden
         double rateX;
         bool posts;
@@ -337,4 +351,18 @@ TEST_F(Header, AnswerersListOpensUserPagesOnlyWhileOnTop) {
                                                                std::make_shared<yv::TextObject>("50005"));
     yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
+TEST_F(Header, EmptyAnswerListGivesNoStripAndAnEmptyAnswerersTable) {
+    auto h = header(question(0, 0), false);
+    EXPECT_FALSE(h->answerPeopleView);
+    EXPECT_FALSE(h->mutipleHeadBackView);
+    auto list = std::make_shared<YVAnswerPeopleShowViewController>();
+    auto nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    window->setRootViewController(nav);
+    nav->pushViewController(list, false);
+    window->layoutIfNeeded();
+    yv::RunLoop::main().fastForwardBy(1);
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->peopleTableView.get(), 0), 0);
+    EXPECT_TRUE(list->peopleTableView->visibleCells().empty());
 }
