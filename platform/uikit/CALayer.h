@@ -110,6 +110,10 @@ public:
     // Standalone sublayers.
     const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
     void addSublayer(const std::shared_ptr<CALayer>& layer);
+    // The mask: only a shape layer's outline (CAShapeLayer, in this layer's bounds space, moved by
+    // the mask's frame origin) is kept of the layer's drawing; any other mask is ignored.
+    const std::shared_ptr<CALayer>& mask() const { return mask_; }
+    void setMask(std::shared_ptr<CALayer> mask) { mask_ = std::move(mask); }
     void insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, size_t index);
     void removeFromSuperlayer();
     CALayer* superlayer() const { return superlayer_; }
@@ -174,6 +178,7 @@ private:
     double shadowRadius_ = 3;
     std::shared_ptr<UIImage> contents_;
     std::vector<std::shared_ptr<CALayer>> sublayers_;
+    std::shared_ptr<CALayer> mask_;
     CALayer* superlayer_ = nullptr;
     std::vector<Entry> animations_;
     uint64_t nextKey_ = 1;

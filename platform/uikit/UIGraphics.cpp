@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
@@ -80,6 +81,15 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
     bool group = p.opacity < 1;
     if (group) c.beginGroup();
     CGRect b = p.bounds;
+    // A shape mask clips everything the layer draws, background and border included.
+    auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layer.mask());
+    if (shape) {
+        c.save();
+        CGPoint o = shape->frame().origin;
+        std::vector<CGPoint> outline;
+        for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
+        c.clipToPolygon(outline);
+    }
     if (!layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0) {
         UIColor sc = *layer.shadowColor();
         sc.alpha *= p.shadowOpacity;
@@ -96,6 +106,7 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
         double w = p.borderWidth;
         c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
     }
+    if (shape) c.restore();
     if (group) c.endGroup(p.opacity);
 }
 

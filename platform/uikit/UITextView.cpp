@@ -32,11 +32,14 @@ yv::TextStyle UITextView::style() const {
     s.alignment = alignment_;
     s.lineBreakMode = NSLineBreakMode::ByWordWrapping;
     s.numberOfLines = 0;
+    if (auto d = layoutDelegate_.lock())
+        s.lineSpacing = d->layoutManagerLineSpacingAfterGlyphAtIndexWithProposedLineFragmentRect(
+            const_cast<UITextView*>(this), 0, CGRectZero);
     return s;
 }
 
 double UITextView::textWidth(double width) const {
-    return std::max(1.0, width - containerInset_.left - containerInset_.right - 2 * kLinePadding);
+    return std::max(1.0, width - containerInset_.left - containerInset_.right - 2 * linePadding_);
 }
 
 void UITextView::updateContentSize() {
@@ -74,6 +77,16 @@ void UITextView::setTextContainerInset(const UIEdgeInsets& inset) {
     updateContentSize();
 }
 
+void UITextView::setLineFragmentPadding(double padding) {
+    linePadding_ = std::max(0.0, padding);
+    updateContentSize();
+}
+
+void UITextView::setLayoutManagerDelegate(const std::shared_ptr<NSLayoutManagerDelegate>& delegate) {
+    layoutDelegate_ = delegate;
+    updateContentSize();
+}
+
 void UITextView::setSelectedRange(NSRange range) {
     uint64_t n = yv::Text::utf16Length(text_);
     range.location = std::min(range.location, n);
@@ -96,7 +109,7 @@ CGRect UITextView::caretRect() {
     double line = std::ceil(font_->lineHeight());
     std::string before = yv::Text::utf16Substring(text_, 0, selection_.location);
     double width = textWidth(bounds().size.width);
-    double x = containerInset_.left + kLinePadding, y = containerInset_.top;
+    double x = containerInset_.left + linePadding_, y = containerInset_.top;
     if (!before.empty()) {
         auto lines = yv::TextLayout::lines(before, style(), width);
         if (before.back() == '\n') {
@@ -200,7 +213,7 @@ void UITextView::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     double width = textWidth(bounds().size.width);
-    CGRect r{{containerInset_.left + kLinePadding, containerInset_.top}, {width, contentSize().height}};
+    CGRect r{{containerInset_.left + linePadding_, containerInset_.top}, {width, contentSize().height}};
     if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
     if (isFirstResponder()) {
         CGRect c = caretRect();

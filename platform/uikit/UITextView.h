@@ -20,6 +20,20 @@
 
 class UITextView;
 
+// The delegate of a text view's layout manager (NSLayoutManagerDelegate). The text view lays its
+// text out with one spacing for all lines: it asks for the spacing after the first glyph (index
+// 0, an empty proposed rectangle) and puts that much between every two lines.
+class NSLayoutManagerDelegate {
+public:
+    virtual ~NSLayoutManagerDelegate() = default;
+    // layoutManager:lineSpacingAfterGlyphAtIndex:withProposedLineFragmentRect:
+    virtual double layoutManagerLineSpacingAfterGlyphAtIndexWithProposedLineFragmentRect(UITextView* textView,
+                                                                                         uint64_t glyphIndex,
+                                                                                         const CGRect& rect) {
+        return 0;
+    }
+};
+
 inline const std::string UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
 inline const std::string UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 inline const std::string UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
@@ -57,6 +71,11 @@ public:
     void setTextAlignment(NSTextAlignment a);
     UIEdgeInsets textContainerInset() const { return containerInset_; }
     void setTextContainerInset(const UIEdgeInsets& inset);
+    // The text container's inset at both ends of each line (kLinePadding unless set).
+    double lineFragmentPadding() const { return linePadding_; }
+    void setLineFragmentPadding(double padding);
+    // Held weakly; its line spacing is put between the lines (see NSLayoutManagerDelegate).
+    void setLayoutManagerDelegate(const std::shared_ptr<NSLayoutManagerDelegate>& delegate);
     bool editable = true;
     bool selectable = true;
     UIKeyboardType keyboardType = UIKeyboardType::Default;
@@ -105,6 +124,8 @@ private:
     UIColorRef textColor_;
     NSTextAlignment alignment_ = NSTextAlignment::Left;
     UIEdgeInsets containerInset_{8, 0, 8, 0};
+    double linePadding_ = kLinePadding;
+    std::weak_ptr<NSLayoutManagerDelegate> layoutDelegate_;
     std::weak_ptr<UITextViewDelegate> textDelegate_;
     NSRange selection_{};
     bool tapStarted_ = false;

@@ -337,7 +337,8 @@ void writeDetailUser(Ctx& c, const std::string& element, const User* u, bool ano
     x.open(element, {{"id", u->id}})
         .leaf("level", levelOf(u->experience))
         .leaf("photo", photoURL(c, u))
-        .leaf("nickname", anonymous ? std::string("匿名用户") : u->nickname)
+        // Past the check above an anonymous record is the viewer's own, who sees their own name.
+        .leaf("nickname", u->nickname)
         .leaf("numOfBestAnswers", n.best)
         .leaf("numOfAnswers", n.answers)
         .leaf("gender", u->gender)

@@ -1,0 +1,24 @@
+#pragma once
+// Small layout steps that the question detail views share.
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics/UIFont.h"
+
+class UIView;
+
+namespace yv {
+
+// The width of the text on one line in the font (the platform's sizeWithFont:).
+double oneLineTextWidth(const std::string& text, const UIFontRef& font);
+
+// Gives the view a new shape-layer mask: its bounds with the given corners (UIRectCorner bits)
+// rounded by `radius` (0: a plain rectangle).
+void maskCorners(UIView& view, uint32_t corners, double radius);
+
+// The first `units` UTF-16 units of the text followed by `tail` when the text is longer than
+// `limit` units, else the text; the cut never splits a surrogate pair (it backs off by one
+// unit instead).
+std::string cutText(const std::string& text, size_t limit, size_t units, const std::string& tail);
+
+}  // namespace yv

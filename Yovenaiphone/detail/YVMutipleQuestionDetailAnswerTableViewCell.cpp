@@ -1,0 +1,421 @@
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
+
+#include <cmath>
+
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
+#include "Yovenaiphone/detail/YVAnswerSupplementView.h"
+#include "Yovenaiphone/detail/YVContentTextView.h"
+#include "Yovenaiphone/detail/YVDetailGeometry.h"
+#include "Yovenaiphone/detail/YVImageArrayView.h"
+#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/TextObject.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/CAShapeLayer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+
+namespace {
+
+using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
+
+std::shared_ptr<UIButton> barButton(UIView& bar, double x, double width, const char* image, const char* title = "") {
+    auto b = UIButton::buttonWithType(UIButtonType::Custom);
+    b->setFrame(CGRectMake(x, 0, width, 36));
+    if (*image) b->setImage(UIImage::imageNamed(image), UIControlStateNormal);
+    b->setTitle(title, UIControlStateNormal);
+    b->titleLabel()->setFont(UIFont::systemFontOfSize(12));
+    b->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
+    bar.addSubview(b);
+    return b;
+}
+
+std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double size) {
+    auto l = std::make_shared<UILabel>(frame);
+    l->setFont(UIFont::systemFontOfSize(size));
+    parent.addSubview(l);
+    return l;
+}
+
+// The count as a button title: empty for "0".
+std::string countText(const std::optional<std::string>& value) {
+    if (!value || *value == "0") return {};
+    return *value;
+}
+
+void moveY(UIView& view, double y) {
+    CGRect f = view.frame();
+    view.setFrame(CGRectMake(f.origin.x, y, f.size.width, f.size.height));
+}
+
+}  // namespace
+
+std::shared_ptr<Cell> Cell::loadFromInterfaceFile() {
+    auto cell = std::make_shared<Cell>(yv::InterfaceFile{CGRectMake(0, 0, 320, 160)}, kReuseIdentifier);
+    cell->awakeFromNib();
+    return cell;
+}
+
+Cell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
+    : UITableViewCell(UITableViewCellStyle::Default, reuseIdentifier) {
+    setFrame(file.frame);
+    setBackgroundColor(UIColor::clearColor());
+    selectionStyle = UITableViewCellSelectionStyle::None;
+    UIView& c = *contentView();
+    c.setBackgroundColor(UIColor::clearColor());
+
+    answerContentView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 150));
+    answerContentView->setBackgroundColor(UIColor::whiteColor());
+    c.addSubview(answerContentView);
+    answerExtraView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 40));
+    answerExtraView->setBackgroundColor(colorFromHexString("#f7f7f7"));
+    cornerBackGroundView = std::make_shared<UIView>(CGRectMake(10, 8, 290, 24));
+    cornerBackGroundView->setBackgroundColor(UIColor::whiteColor());
+    answerExtraView->addSubview(cornerBackGroundView);
+    c.addSubview(answerExtraView);
+    extraArrow = std::make_shared<UIImageView>(CGRectMake(285, 0, 15, 8));
+    extraArrow->setImage(UIImage::imageNamed("answerExtraArrow.png"));
+    c.addSubview(extraArrow);
+
+    singleSeperateLine = std::make_shared<UIImageView>(CGRectMake(15, 0, 295, 1));
+    singleSeperateLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
+    c.addSubview(singleSeperateLine);
+    newUserAvatar = std::make_shared<YVImageView>(CGRectMake(15, 12, 32, 32));
+    c.addSubview(newUserAvatar);
+    avatarBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    avatarBtn->setFrame(newUserAvatar->frame());
+    c.addSubview(avatarBtn);
+    userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 14, 150, 18));
+    c.addSubview(userName);
+    nameBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    c.addSubview(nameBtn);
+    levelBG = std::make_shared<UIImageView>(CGRectMake(212, 16, 30, 14));
+    levelBG->setBackgroundColor(colorFromHexString("#8fc31f"));
+    c.addSubview(levelBG);
+    levelLabel = smallLabel(c, levelBG->frame(), 10);
+    levelLabel->setTextColor(UIColor::whiteColor());
+    levelLabel->setTextAlignment(NSTextAlignment::Center);
+    pAnonymousView = std::make_shared<UIImageView>(CGRectMake(0, 0, 13, 13));
+    pAnonymousView->setImage(UIImage::imageNamed("iconAnonymous.png"));
+    c.addSubview(pAnonymousView);
+    answerTagImg = std::make_shared<UIImageView>(CGRectMake(270, 0, 40, 40));
+    c.addSubview(answerTagImg);
+
+    imageArrayView = std::make_shared<YVImageArrayView>(CGRectMake(52, 0, 250, 44));
+    c.addSubview(imageArrayView);
+    timeLabel = smallLabel(c, CGRectMake(57, 0, 120, 14), 11);
+    showAllContentLabel = smallLabel(c, CGRectMake(222, 0, 80, 14), 12);
+    showAllContentLabel->setText("显示全部");
+    showAllContentLabel->setTextAlignment(NSTextAlignment::Right);
+    showAllContentBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    c.addSubview(showAllContentBtn);
+    extraAskLine = std::make_shared<UIView>(CGRectMake(57, 0, 245, 0.5));
+    extraAskLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
+    c.addSubview(extraAskLine);
+    supplementBG = std::make_shared<UIView>(CGRectMake(52, 0, 250, 0));
+    c.addSubview(supplementBG);
+
+    defaultBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
+    moreBtn1 = barButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
+    agreeBtn1 = barButton(*defaultBottomBar, 130, 58, "answerAgree.png");
+    shitBtn1 = barButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn1 = barButton(*defaultBottomBar, 250, 58, "answerComment.png");
+    c.addSubview(defaultBottomBar);
+    myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
+    moreBtn2 = barButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
+    adoptBtn = barButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
+    keepAskBtn = barButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
+    agreeBtn2 = barButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
+    shitBtn2 = barButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn2 = barButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
+    c.addSubview(myQuestionNotDoneBottomBar);
+}
+
+void Cell::awakeFromNib() {
+    questionContentTextView = std::make_shared<YVContentTextView>(CGRectMake(52, 0, 250, 50));
+    questionContentTextView->setTextColor(colorFromHexString("#333333"));
+    contentView()->addSubview(questionContentTextView);
+
+    auto me = self<Cell>();
+    for (auto& b : {commentBtn1, commentBtn2}) b->addTarget(me, &Cell::commentBtn, UIControlEventTouchUpInside);
+    for (auto& b : {agreeBtn1, agreeBtn2}) b->addTarget(me, &Cell::agreeBtn, UIControlEventTouchUpInside);
+    for (auto& b : {shitBtn1, shitBtn2}) b->addTarget(me, &Cell::disAgreeBtn, UIControlEventTouchUpInside);
+    for (auto& b : {moreBtn1, moreBtn2}) b->addTarget(me, &Cell::doTransform, UIControlEventTouchUpInside);
+    for (auto& b : {avatarBtn, nameBtn}) b->addTarget(me, &Cell::avatarClick, UIControlEventTouchUpInside);
+    adoptBtn->addTarget(me, &Cell::adoptAnswerBtn, UIControlEventTouchUpInside);
+    keepAskBtn->addTarget(me, &Cell::followUpQuestionBtn, UIControlEventTouchUpInside);
+}
+
+void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
+    if (!answer) return;
+    // 1. The answer and its ids.
+    answerObj = answer;
+    rememberAnswerID = answer->dataID.value_or("");
+    userIDStr = answer->user ? answer->user->dataID.value_or("") : std::string();
+    judgeAnonymous = answer->anonymous;
+    avatarSelf = answer->mine;
+    const bool hiddenPerson = judgeAnonymous && !avatarSelf;
+    CGRect sep = singleSeperateLine->frame();
+    singleSeperateLine->setFrame({sep.origin, {sep.size.width, 0.5}});
+    adoptBtn->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
+    keepAskBtn->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
+    cornerBackGroundView->layer()->setCornerRadius(5);
+
+    // 2. Counts.
+    auto counts = answer->numOfAgreements;
+    std::string yes = countText(counts ? counts->yes : std::nullopt);
+    std::string no = countText(counts ? counts->no : std::nullopt);
+    std::string comments = countText(counts ? counts->comment : std::nullopt);
+
+    // 3. Text: cut at 500 units unless the reader asked for all of it (never inside a pair).
+    std::string text = answer->content.value_or("");
+    contentCut = !answer->judgeShowAllContent && yv::Text::utf16Length(text) > kContentUnits;
+    if (contentCut) text = yv::cutText(text, kContentUnits, kContentUnits, "...");
+
+    // 4. Pictures.
+    questionImageArray.clear();
+    if (answer->fake)
+        questionImageArray.assign(answer->fakeImageDatas.begin(), answer->fakeImageDatas.end());
+    else
+        questionImageArray.assign(answer->image.begin(), answer->image.end());
+
+    // 5. Avatar.
+    newUserAvatar->layer()->setCornerRadius(newUserAvatar->frame().size.width / 2);
+    newUserAvatar->setClipsToBounds(true);
+    if (hiddenPerson)
+        newUserAvatar->setImage(UIImage::imageNamed("anonymousAvatar.png"));
+    else
+        newUserAvatar->setImageWithURL(answer->user ? answer->user->photo : std::nullopt,
+                                       UIImage::imageNamed("imgPlaceHolder.png"));
+
+    // 6. Level.
+    const bool hasLevel = answer->user && answer->user->level && !answer->user->level->empty();
+    const bool showLevel = avatarSelf || (hasLevel && !judgeAnonymous);
+    levelLabel->setText(showLevel && answer->user ? "LV" + answer->user->level.value_or("") : std::string());
+    levelLabel->setHidden(!showLevel);
+    levelBG->setHidden(!showLevel);
+
+    // 7. Name.
+    if (hiddenPerson) {
+        userName->initDataWithNormalLabelWithContentWidth("匿名用户");
+        userName->setTextColor(colorFromHexString("#98a4b4"));
+    } else {
+        std::string nickname = answer->user ? answer->user->nickname.value_or("") : std::string();
+        std::erase(nickname, ' ');
+        userName->initDataWithNormalLabelWithContentWidth(nickname);
+        userName->setTextColor(colorFromHexString(avatarSelf ? "#98a4b4" : "#0c82da"));
+    }
+    CGRect name = userName->frame();
+    name.origin.y = newUserAvatar->frame().origin.y;
+    userName->setFrame(name);
+    tempLastItemY = static_cast<float>(name.origin.y + name.size.height);
+    nameBtn->setFrame(name);
+
+    // 8. Anonymous marker on the user's own anonymous answer.
+    if (avatarSelf && judgeAnonymous) {
+        double textWidth = yv::oneLineTextWidth(userName->text(), userName->font());
+        CGRect m = pAnonymousView->frame();
+        pAnonymousView->setFrame(CGRectMake(name.origin.x + std::min(textWidth, name.size.width) + 9, name.origin.y,
+                                            m.size.width, m.size.height));
+        pAnonymousView->setCenter({pAnonymousView->center().x, userName->center().y});
+        pAnonymousView->setHidden(false);
+    } else {
+        pAnonymousView->setHidden(true);
+    }
+
+    // 9. Tag: elite wins over adopted.
+    if (answer->elite) {
+        answerTagImg->setImage(UIImage::imageNamed("newEpicImg.png"));
+        answerTagImg->setHidden(false);
+    } else if (answer->selected) {
+        answerTagImg->setImage(UIImage::imageNamed("newAdoptStop.png"));
+        answerTagImg->setHidden(false);
+    } else {
+        answerTagImg->setHidden(true);
+    }
+
+    // 10. Text.
+    tempLastItemY += 4;
+    questionContentTextView->initDataWithFixedWidthWithContentWithFont(250, text, UIFont::systemFontOfSize(16.5));
+    CGRect t = questionContentTextView->frame();
+    questionContentTextView->setFrame(CGRectMake(name.origin.x + 5, tempLastItemY, t.size.width, t.size.height));
+    t = questionContentTextView->frame();
+    tempLastItemY += static_cast<float>(t.size.height - 3);
+
+    // 11. Pictures.
+    const bool carriesPictures = answer->fake ? !answer->fakeImageDatas.empty() : answer->hasImage();
+    if (carriesPictures && !questionImageArray.empty()) {
+        imageArrayView->setFrame(CGRectMake(t.origin.x, tempLastItemY - 5, t.size.width, 44));
+        tempLastItemY += 44;
+        if (answer->fake)
+            imageArrayView->initFakeData(answer->fakeImageDatas);
+        else
+            imageArrayView->initData(answer->image);
+        imageArrayView->setHidden(false);
+    } else {
+        imageArrayView->setHidden(true);
+    }
+
+    // 12. Time.
+    tempLastItemY -= 4;
+    timeLabel->setTextColor(colorFromHexString("#bec2c7"));
+    timeLabel->setBackgroundColor(UIColor::clearColor());
+    timeLabel->setText(YVDateFormatter::getTimeString(answer->time));
+    CGRect tl = timeLabel->frame();
+    timeLabel->setFrame(CGRectMake(name.origin.x, tempLastItemY, tl.size.width, tl.size.height));
+    tempLastItemY += static_cast<float>(tl.size.height - 4);
+
+    // 13. Show all.
+    moveY(*showAllContentLabel, timeLabel->frame().origin.y);
+    showAllContentLabel->setTextColor(colorFromHexString("#0c82da"));
+    showAllContentBtn->setFrame(showAllContentLabel->frame());
+    showAllContentBtn->setBackgroundColor(UIColor::clearColor());
+    showAllContentBtn->addTarget(self<Cell>(), &Cell::showAllContent, UIControlEventTouchUpInside);
+    showAllContentLabel->setHidden(!contentCut);
+    showAllContentBtn->setHidden(!contentCut);
+
+    // 14. Follow-up separator (its height counts even when hidden).
+    supplementAnswers = answer->followUp;
+    if (answer->hasFollowUp() || !supplementAnswers.empty()) {
+        tempLastItemY += 8;
+        moveY(*extraAskLine, tempLastItemY);
+        extraAskLine->setHidden(false);
+    } else {
+        extraAskLine->setHidden(true);
+    }
+    tempLastItemY += static_cast<float>(extraAskLine->frame().size.height);
+
+    // 15. Follow-ups.
+    if (!supplementAnswers.empty()) {
+        for (auto sub : std::vector(supplementBG->subviews())) sub->removeFromSuperview();
+        int sum = 0;
+        for (size_t i = 0; i < supplementAnswers.size(); ++i) {
+            auto view = YVAnswerSupplementView::loadFromInterfaceFile();
+            if (i + 1 == supplementAnswers.size()) view->setJudgeLastSupplement(true);
+            view->initData(supplementAnswers[i]);
+            moveY(*view, sum);
+            supplementBG->addSubview(view);
+            sum = static_cast<int>(sum + view->frame().size.height);
+        }
+        CGRect s = supplementBG->frame();
+        supplementBG->setFrame(CGRectMake(s.origin.x, tempLastItemY, s.size.width, sum));
+        supplementBG->setHidden(false);
+        tempLastItemY += static_cast<float>(sum);
+    } else {
+        supplementBG->setHidden(true);
+    }
+
+    // 16. The bar that fits the viewer.
+    const bool askerBar = myQuestion && !questionSolved;
+    myQuestionNotDoneBottomBar->setHidden(!askerBar);
+    defaultBottomBar->setHidden(askerBar);
+    UIView& bar = askerBar ? *myQuestionNotDoneBottomBar : *defaultBottomBar;
+    moveY(bar, tempLastItemY);
+    tempLastItemY += static_cast<float>(bar.frame().size.height);
+
+    // 17. Enabled states.
+    for (auto& b : {agreeBtn1, shitBtn1, agreeBtn2, shitBtn2}) b->setEnabled(!avatarSelf);
+    for (auto& b : {commentBtn1, commentBtn2}) b->setEnabled(!answer->fake);
+
+    // 18. Titles of the visible bar; a vote already given closes both vote buttons.
+    auto& agree = askerBar ? agreeBtn2 : agreeBtn1;
+    auto& disagree = askerBar ? shitBtn2 : shitBtn1;
+    auto& comment = askerBar ? commentBtn2 : commentBtn1;
+    for (auto& [button, title] : {std::pair{agree, yes}, std::pair{disagree, no}, std::pair{comment, comments}}) {
+        button->setTitle(title, UIControlStateNormal);
+        button->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
+    }
+    if (answer->agreed || answer->disagreed) {
+        agree->setEnabled(false);
+        disagree->setEnabled(false);
+    }
+
+    // 19. Heights.
+    CGRect content = answerContentView->frame();
+    answerContentView->setFrame(CGRectMake(content.origin.x, content.origin.y, content.size.width, tempLastItemY - 4));
+    double height = answerContentView->frame().size.height + 5;
+
+    // 20. Expanded panel.
+    rememberTransform = answer->transformed;
+    if (rememberTransform) {
+        moveY(*answerExtraView, answerContentView->frame().size.height + 5);
+        answerExtraView->setHidden(false);
+        height += answerExtraView->frame().size.height;
+        moveY(*extraArrow, answerExtraView->frame().origin.y - 7.5);
+        extraArrow->setHidden(false);
+    } else {
+        answerExtraView->setHidden(true);
+        extraArrow->setHidden(true);
+    }
+    CGRect f = frame();
+    setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, height));
+
+    // 21. Bottom corners.
+    applyCornerMasks(judgeCornerRadius);
+}
+
+void Cell::applyCornerMasks(bool rounded) {
+    const uint32_t bottom = UIRectCornerBottomLeft | UIRectCornerBottomRight;
+    // The lowest block is rounded: the panel while expanded, else the content view.
+    yv::maskCorners(*answerContentView, bottom, rounded && !rememberTransform ? 5 : 0);
+    yv::maskCorners(*answerExtraView, bottom, rounded && rememberTransform ? 5 : 0);
+}
+
+void Cell::SetBottomCornerRadius() { applyCornerMasks(true); }
+
+void Cell::post(const char* name) {
+    NSNotificationCenter::defaultCenter().postNotificationName(name,
+                                                               std::make_shared<yv::TextObject>(rememberAnswerID));
+}
+
+void Cell::commentBtn() {
+    YVStatisticsManager::buttonClickedAtPageExtra("commentBtn", kStatisticsPage, std::nullopt);
+    post(kCommentAnswerNotification);
+}
+
+void Cell::agreeBtn() {
+    YVStatisticsManager::buttonClickedAtPageExtra("agreeBtn", kStatisticsPage, std::nullopt);
+    post(kAgreeAnswerNotification);
+}
+
+void Cell::disAgreeBtn() {
+    YVStatisticsManager::buttonClickedAtPageExtra("shitBtn", kStatisticsPage, std::nullopt);
+    post(kDisAgreeAnswerNotification);
+}
+
+void Cell::adoptAnswerBtn() { post(kAdoptAnswerNotification); }
+void Cell::followUpQuestionBtn() { post(kPublishFollowUpQuestionNotification); }
+
+void Cell::avatarClick() {
+    if (avatarSelf || judgeAnonymous) return;
+    NSNotificationCenter::defaultCenter().postNotificationName(kGotoGuestStatueNotification,
+                                                               std::make_shared<yv::TextObject>(userIDStr));
+}
+
+void Cell::doTransform() {
+    auto d = delegate.lock();
+    if (auto target = dynamic_cast<YVMutipleQuestionDetailAnswerTableViewCellDelegate*>(d.get()))
+        target->answerCellClickMoreBtnWithRow(this, theRow);
+}
+
+void Cell::showAllContent() {
+    // The table holds its cells directly here (the platform has no wrapper view between them).
+    int32_t row = 0;
+    for (UIView* v = superview().get(); v; v = v->superview().get())
+        if (auto table = dynamic_cast<UITableView*>(v)) {
+            if (auto path = table->indexPathForCell(this)) row = static_cast<int32_t>(path->row);
+            break;
+        }
+    NSNotificationCenter::defaultCenter().postNotificationName(kShowAllContentNotification,
+                                                               NSNumber::numberWithInt(row));
+}
