@@ -89,8 +89,8 @@ void DDMDropDownItem::setIdiomSelected(bool selected) {
     idiomSelected_ = selected;
     if (!closeBtn) return;
     closeBtn->setEnabled(selected);
-    auto image = UIImage::imageNamed(selected ? "idiomResultListRightBtn.png"
-                                              : artwork("idiomResultListCellRightArrow_"));
+    auto image =
+        UIImage::imageNamed(selected ? "idiomResultListRightBtn.png" : artwork("idiomResultListCellRightArrow_"));
     const CGSize size = image ? image->size() : kCheckDrawnFor;
     closeBtn->setFrame(CGRectMake(0, 0, 3 * size.width, 3 * size.height));
     closeBtn->setImage(image, UIControlStateNormal);

@@ -94,13 +94,12 @@ void DDMDropDownMenu::expandView() {
         }
         const double k = static_cast<double>(n - 1 - i);
         std::weak_ptr<DDMDropDownItem> weakItem = item;
-        UIView::animateWithDuration(
-            animationDuration, startDelay() + k * itemAnimationDelay, animationOption,
-            yv::weakBind(this,
-                         [weakItem](DDMDropDownMenu& menu) {
-                             if (auto it = weakItem.lock()) menu.setUpExpandItem(*it);
-                         }),
-            yv::weakBind(this, &DDMDropDownMenu::updateSelfFrame));
+        UIView::animateWithDuration(animationDuration, startDelay() + k * itemAnimationDelay, animationOption,
+                                    yv::weakBind(this,
+                                                 [weakItem](DDMDropDownMenu& menu) {
+                                                     if (auto it = weakItem.lock()) menu.setUpExpandItem(*it);
+                                                 }),
+                                    yv::weakBind(this, &DDMDropDownMenu::updateSelfFrame));
     }
 }
 
@@ -147,11 +146,16 @@ CGRect DDMDropDownMenu::frameOnFoldForItemAtIndex(int64_t index) const {
     const double s = slidingInOffset == -1 ? w / 3 : slidingInOffset;
     const double m = std::min<double>(i, 2);
     switch (type) {
-        case 1: return CGRectMake(offsetX + 2 * m, 3 * m + 3, w - 4 * m, h);
-        case 2: return CGRectMake(index % 2 == 0 ? s : -s, (i + 1) * (h + gutterY), w, h);
-        case 3: return CGRectMake(-s, (i + 1) * (h + gutterY), w, h);
-        case 4: return CGRectMake(s, (i + 1) * (h + gutterY), w, h);
-        default: return CGRectMake(offsetX, 0, w, h);
+        case 1:
+            return CGRectMake(offsetX + 2 * m, 3 * m + 3, w - 4 * m, h);
+        case 2:
+            return CGRectMake(index % 2 == 0 ? s : -s, (i + 1) * (h + gutterY), w, h);
+        case 3:
+            return CGRectMake(-s, (i + 1) * (h + gutterY), w, h);
+        case 4:
+            return CGRectMake(s, (i + 1) * (h + gutterY), w, h);
+        default:
+            return CGRectMake(offsetX, 0, w, h);
     }
 }
 

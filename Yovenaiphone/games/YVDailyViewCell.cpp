@@ -12,8 +12,8 @@
 
 namespace {
 // The article slots' frames in the cell.
-constexpr CGRect kSlots[4] = {{{10, 156}, {300, 40}}, {{10, 196}, {150, 85}}, {{160, 196}, {150, 85}},
-                              {{10, 281}, {300, 83}}};
+constexpr CGRect kSlots[4] = {
+    {{10, 156}, {300, 40}}, {{10, 196}, {150, 85}}, {{160, 196}, {150, 85}}, {{10, 281}, {300, 83}}};
 
 std::shared_ptr<UILabel> plainLabel(const CGRect& frame, double size, const char* color) {
     auto label = std::make_shared<UILabel>(frame);
@@ -128,7 +128,7 @@ void YVDailyViewCell::initDaily(const std::shared_ptr<YVDailyObject>& daily) {
     }
     if (rememberFourthTitle) {
         fourthLabel->initDataWithFixedHeightAndFixedWidthAndContentWithFont(44, 280, *rememberFourthTitle,
-                                                                             UIFont::systemFontOfSize(18));
+                                                                            UIFont::systemFontOfSize(18));
         CGRect f = fourthLabel->frame();
         f.origin.y = (83 - f.size.height) / 2;
         fourthLabel->setFrame(f);
@@ -148,6 +148,5 @@ void YVDailyViewCell::dailyClick(UIButton* sender) {
         titles.push_back(remembered[k]->value_or(""));
     }
     nlohmann::json info = {{"uri", uris}, {"title", titles}, {"time", nlohmann::json::array({issueLabel->text()})}};
-    NSNotificationCenter::defaultCenter().postNotificationName(
-        kOpenNotification, NSNumber::numberWithInt(i), info);
+    NSNotificationCenter::defaultCenter().postNotificationName(kOpenNotification, NSNumber::numberWithInt(i), info);
 }

@@ -28,7 +28,8 @@ void YVIdiomGameViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
     const double W = root->bounds().size.width, H = root->bounds().size.height;
-    root->addSubview(YVGamePicture::viewNamed(smallScreen() ? "idiomFirstPageBG_ip4.jpg" : "idiomFirstPageBG.jpg", {W, H}));
+    root->addSubview(
+        YVGamePicture::viewNamed(smallScreen() ? "idiomFirstPageBG_ip4.jpg" : "idiomFirstPageBG.jpg", {W, H}));
 
     auto close = UIButton::buttonWithType(UIButtonType::Custom);
     close->setImage(UIImage::imageNamed("idiomCloseButton.png"), UIControlStateNormal);
@@ -39,8 +40,8 @@ void YVIdiomGameViewController::viewDidLoad() {
     root->bringSubviewToFront(close.get());
 
     const double margin = smallScreen() ? 24 : 64;
-    auto solitaire = modeButton("idiomFirstPageBtnSolitaireNormal.png", "idiomFirstPageBtnSolitaireHL.png",
-                                CGSizeMake(W - 20, 58));
+    auto solitaire =
+        modeButton("idiomFirstPageBtnSolitaireNormal.png", "idiomFirstPageBtnSolitaireHL.png", CGSizeMake(W - 20, 58));
     solitaire->setCenter(CGPointMake(W / 2, H - margin - 29));
     solitaire->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::chainsBtnClicked,
                          UIControlEventTouchUpInside);

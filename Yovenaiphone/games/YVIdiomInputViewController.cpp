@@ -48,8 +48,8 @@ void YVIdiomInputViewController::viewDidLoad() {
                     UIControlEventTouchUpInside);
     root->addSubview(back);
     root->bringSubviewToFront(back.get());
-    auto title = YVGamePicture::viewNamed(type != 0 ? "idiomInputViewSearchTitle.png" : "idiomInputViewTitle.png",
-                                          {120, 30});
+    auto title =
+        YVGamePicture::viewNamed(type != 0 ? "idiomInputViewSearchTitle.png" : "idiomInputViewTitle.png", {120, 30});
     title->setCenter(CGPointMake(W / 2, kStatusBar + 10 + title->bounds().size.height / 2));
     root->addSubview(title);
 

@@ -113,12 +113,16 @@ void YVIdiomResultContentView::idiomResultListViewSelectedAtIndexWithTextUpdateM
                                                                                       bool update) {
     auto d = delegate_.lock();
     if (update) {
-        if (d) d->YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(text, index, row);
+        if (d)
+            d->YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(text, index,
+                                                                                                       row);
         return;
     }
     // The row is already its step's choice, so the next step exists: move on to it.
     scrollWithContentOffSetXAnimatedFinished(static_cast<float>(index + 1), true, true);
-    if (d) d->YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(static_cast<float>(index), index, true);
+    if (d)
+        d->YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(static_cast<float>(index), index,
+                                                                                 true);
 }
 
 void YVIdiomResultContentView::scrollViewWillBeginDragging(UIScrollView*) {

@@ -19,15 +19,13 @@ public:
     virtual ~YVIdiomResultContentViewDelegate() = default;
     // x: the pages' offset in page widths.
     virtual void YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(float x, int32_t index,
-                                                                                      bool finishScroll) = 0;
+                                                                                       bool finishScroll) = 0;
     // A candidate that was not its step's choice was tapped.
     virtual void YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(
         const std::string& text, int32_t section, int32_t line) = 0;
 };
 
-class YVIdiomResultContentView : public UIView,
-                                 public YVIdiomResultListViewDelegate,
-                                 public UIScrollViewDelegate {
+class YVIdiomResultContentView : public UIView, public YVIdiomResultListViewDelegate, public UIScrollViewDelegate {
 public:
     using Chain = std::vector<std::shared_ptr<YVIdiomListingData>>;
 

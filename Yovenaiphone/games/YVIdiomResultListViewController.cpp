@@ -87,7 +87,8 @@ void YVIdiomResultListViewController::viewDidAppear(bool animated) {
     auto root = view();
     const double W = root->bounds().size.width, H = root->bounds().size.height;
     menuView = YVIdiomResultMenuView::make(
-        CGRectMake(0, YVSystemVersionAtLeast7() ? 88 : 68, W, YVIdiomResultMenuView::kEntryHeight), dataArray, paramData);
+        CGRectMake(0, YVSystemVersionAtLeast7() ? 88 : 68, W, YVIdiomResultMenuView::kEntryHeight), dataArray,
+        paramData);
     const std::string rules = playRules.value_or("");
     const std::string forward = "shunjie";
     const bool endsForward = rules.size() >= forward.size() && rules.ends_with(forward);
@@ -122,8 +123,10 @@ void YVIdiomResultListViewController::refreshStepViews() {
     if (menuView) menuView->refreshViewWithData(dataArray);
 }
 
-void YVIdiomResultListViewController::YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(
-    const std::string& text, int32_t section, int32_t line) {
+void YVIdiomResultListViewController::
+    YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(const std::string& text,
+                                                                                            int32_t section,
+                                                                                            int32_t line) {
     if (!idiomSelected) return;
     if (section < 0 || static_cast<size_t>(section) >= dataArray.size()) return;
     idiomSelected = false;

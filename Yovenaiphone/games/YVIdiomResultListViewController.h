@@ -62,7 +62,7 @@ public:
     void YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex(
         const std::string& text, int32_t section, int32_t line) override;
     void YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(float x, int32_t index,
-                                                                              bool finishScroll) override;
+                                                                               bool finishScroll) override;
     void YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(float x, bool animated, bool finished) override;
 
     void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;

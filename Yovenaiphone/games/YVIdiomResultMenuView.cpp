@@ -162,7 +162,8 @@ void YVIdiomResultMenuView::scrollWithContentOffSetXAnimated(float x, bool anima
 
 void YVIdiomResultMenuView::YVIdiomResultMenuCellViewClickedAtIndex(int32_t i) {
     scrollWithContentOffSetXAnimated(static_cast<float>(i), true);
-    if (auto d = delegate_.lock()) d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(static_cast<float>(i), true, true);
+    if (auto d = delegate_.lock())
+        d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(static_cast<float>(i), true, true);
     currentIndex = i;
     refreshMenuStatus();
 }
@@ -172,11 +173,12 @@ void YVIdiomResultMenuView::scrollViewWillBeginDragging(UIScrollView*) { control
 void YVIdiomResultMenuView::scrollViewDidScroll(UIScrollView* view) {
     if (!controlling || !view) return;
     if (auto d = delegate_.lock())
-        d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(static_cast<float>(view->contentOffset().x / kEntryWidth),
-                                                                    false, false);
+        d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(
+            static_cast<float>(view->contentOffset().x / kEntryWidth), false, false);
 }
 
-void YVIdiomResultMenuView::scrollViewWillEndDraggingWithVelocityTargetContentOffset(UIScrollView* view, CGPoint velocity,
+void YVIdiomResultMenuView::scrollViewWillEndDraggingWithVelocityTargetContentOffset(UIScrollView* view,
+                                                                                     CGPoint velocity,
                                                                                      CGPoint* target) {
     if (!view || !target) return;
     const double last = std::max<double>(0, static_cast<double>(dataArr.size()) - 1);
@@ -192,7 +194,8 @@ void YVIdiomResultMenuView::scrollViewStopAnimation() {
     if (!scrollView) return;
     const double offset = scrollView->contentOffset().x;
     if (auto d = delegate_.lock(); d && controlling)
-        d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(static_cast<float>(offset / kEntryWidth), false, true);
+        d->YVIdiomResultMenuViewScrollViewScrollToXAnimatedFinished(static_cast<float>(offset / kEntryWidth), false,
+                                                                    true);
     controlling = false;
     currentIndex = static_cast<int32_t>((offset + 33.5) / kEntryWidth);
     refreshMenuStatus();

@@ -139,10 +139,11 @@ double YVNewDailyViewController::tableViewHeightForRowAtIndexPath(UITableView*, 
 }
 
 std::shared_ptr<UITableViewCell> YVNewDailyViewController::tableViewCellForRowAtIndexPath(UITableView* table,
-                                                                                         const NSIndexPath& path) {
+                                                                                          const NSIndexPath& path) {
     auto cell = std::dynamic_pointer_cast<YVDailyViewCell>(
         table->dequeueReusableCellWithIdentifier(YVDailyViewCell::kReuseIdentifier, path));
-    if (!cell) cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+    if (!cell)
+        cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
     if (path.row >= 0 && path.row < static_cast<int64_t>(dataArray.size())) cell->initDaily(dataArray[path.row]);
     return cell;
 }

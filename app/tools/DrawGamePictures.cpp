@@ -44,8 +44,8 @@ void saveJPEG(const CairoCanvas& canvas, const std::string& name) {
     const std::string path = folder + "/" + name + "@2x.jpg";
     auto image = canvas.snapshot();
     const auto bytes = image ? image->jpegData(0.9) : std::vector<uint8_t>{};
-    if (bytes.empty() ||
-        !yv::Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    if (bytes.empty() || !yv::Files::writeAtomically(
+                             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         ++failures;
     }
@@ -74,7 +74,8 @@ void background(const std::string& name, double h, const char* title) {
         c.drawLine(CGPointMake(160, 200), CGPointMake(110, 160), rgb(0x8a6a4f), 5);
         c.drawLine(CGPointMake(160, 190), CGPointMake(215, 150), rgb(0x8a6a4f), 5);
         const double leaves[][3] = {{160, 120, 46}, {110, 150, 30}, {215, 140, 32}, {130, 105, 26}, {195, 100, 28}};
-        for (auto& l : leaves) c.fillEllipse(CGRectMake(l[0] - l[2], l[1] - l[2], 2 * l[2], 2 * l[2]), rgb(0x9bb36f, 0.85));
+        for (auto& l : leaves)
+            c.fillEllipse(CGRectMake(l[0] - l[2], l[1] - l[2], 2 * l[2], 2 * l[2]), rgb(0x9bb36f, 0.85));
         text(c, title, CGRectMake(0, 290, 320, 44), 32, kInk, true);
         text(c, "以字接龙 · 查字成语", CGRectMake(0, 336, 320, 22), 14, rgb(0x8f8d86));
     }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
@@ -78,7 +78,8 @@ protected:
         TMMessageCenter::resetForTesting();
     }
     // Opens the screen on `chain` (step 0 first) and lets the first drop-in finish.
-    void open(const std::vector<std::shared_ptr<YVIdiomListingData>>& chain, const std::string& rules = "tongzishunjie") {
+    void open(const std::vector<std::shared_ptr<YVIdiomListingData>>& chain,
+              const std::string& rules = "tongzishunjie") {
         screen = std::make_shared<YVIdiomResultListViewController>(chain[0], params);
         for (size_t i = 1; i < chain.size(); ++i) screen->dataArray.push_back(chain[i]);
         screen->setPlayRules(rules);
@@ -124,8 +125,8 @@ protected:
         return out;
     }
     void postTakeBack(const nlohmann::json& section) {
-        NSNotificationCenter::defaultCenter().postNotificationName(YVIdiomResultListView::kDeselectNotification, nullptr,
-                                                                   {{"sectionIndex", section}, {"lineIndex", "0"}});
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVIdiomResultListView::kDeselectNotification, nullptr, {{"sectionIndex", section}, {"lineIndex", "0"}});
     }
 
     testenv::TestServer server;
@@ -154,7 +155,8 @@ TEST_F(IdiomSolitaire, ATappedCandidateAsksForItsContinuationAndAppendsIt) {
     EXPECT_EQ(sent.queryValue("limit").value_or(""), "10");
     EXPECT_TRUE(sent.queryValue("tongzishunjie").has_value());
 
-    EXPECT_EQ(chainNames(), (std::vector<Names>{{"一心一意", "得心应手", "臣心如水", "问心无愧"}, {"意气风发", "意味深长"}}));
+    EXPECT_EQ(chainNames(),
+              (std::vector<Names>{{"一心一意", "得心应手", "臣心如水", "问心无愧"}, {"意气风发", "意味深长"}}));
     EXPECT_EQ(chosen(0), (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(screen->dataArray[1]->previewIdiom.value_or(""), "一心一意");
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
@@ -233,7 +235,8 @@ TEST_F(IdiomSolitaire, TappingAnEarlierStepStartsTheChainAgainFromThere) {
 
 TEST_F(IdiomSolitaire, AFailureLeavesTheCutChainReady) {
     open({step({"一心一意"}), step({"意气风发"}, "一心一意")});
-    server.on("/front/idioms", [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
+    server.on("/front/idioms",
+              [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
     screen->YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex("一心一意", 0, 0);
     ASSERT_TRUE(waitForAnswer());
     EXPECT_NE(toast(), "");
