@@ -3,7 +3,8 @@
 // (files "<name>@2x.png" and "<name>@2x.jpg"): paper backgrounds, the close, back and start
 // buttons, the title plates, the four colour variants of a candidate row with its icon and
 // arrow, the chosen mark, the chain's guide lines and strip entries, the input board's cells
-// and lines, the search results' bar and lines, and the magazine's cover placeholder.
+// and lines, the search results' bar and lines, the riddle search's paper, bar, field and guide
+// bubbles, and the magazine's cover placeholder.
 // Run it again after changing a drawing; the pictures are committed.
 #include <cmath>
 #include <cstdio>
@@ -227,6 +228,41 @@ void searchResults() {
     line("idiomSearchResultBottomRedLine", 320, 2, kRed);
 }
 
+// A rounded bubble with a pointer at its top left and two lines of text.
+void guideBubble(const std::string& name, double w, double h, const std::string& first, const std::string& second) {
+    CairoCanvas c(w, h);
+    c.fillPolygon({CGPointMake(24, 0), CGPointMake(16, 14), CGPointMake(36, 14)}, rgb(0xfffaf0));
+    c.fillRect(CGRectMake(0, 12, w, h - 12), rgb(0xfffaf0), 10);
+    c.strokeRect(CGRectMake(0.5, 12.5, w - 1, h - 13), rgb(0xe1d7c4), 1, 10);
+    text(c, first, CGRectMake(0, 12 + (h - 12) / 2 - 26, w, 24), 16, rgb(0x695051), true);
+    text(c, second, CGRectMake(0, 12 + (h - 12) / 2 + 2, w, 22), 14, rgb(0xae9d7b));
+    savePNG(c, name);
+}
+
+void riddleSearch() {
+    {
+        // A tile of warm paper with a small lantern in one corner.
+        CairoCanvas c(160, 100);
+        c.fillRect(CGRectMake(0, 0, 160, 100), rgb(0xefe7d8));
+        c.fillEllipse(CGRectMake(128, 70, 14, 18), rgb(0xe6d9c0));
+        c.fillRect(CGRectMake(133, 66, 4, 4), rgb(0xe6d9c0));
+        savePNG(c, "riddleSearch_Bg");
+    }
+    {
+        CairoCanvas c(320, 64);
+        c.fillRect(CGRectMake(0, 0, 320, 64), rgb(0xb8353a));
+        c.fillRect(CGRectMake(0, 63, 320, 1), rgb(0x8e2529));
+        savePNG(c, "riddleSearch_navBg");
+    }
+    {
+        CairoCanvas c(255, 30);
+        c.fillRect(CGRectMake(0, 0, 255, 30), rgb(0x8e2529), 15);
+        savePNG(c, "riddleSearch_searchBarBG");
+    }
+    guideBubble("riddleSearch_sheepGuide", 220, 120, "输入谜底，比如“春节”", "找到相关的谜语，转给好友猜");
+    guideBubble("riddleSearch_sheepGuide_1", 240, 140, "点击右边的“转发”", "把谜语分享给好友猜猜看");
+}
+
 void dailyPlaceholder() {
     CairoCanvas c(300, 120);
     c.fillRect(CGRectMake(0, 0, 300, 120), rgb(0xe4e4e4));
@@ -254,6 +290,7 @@ int main(int argc, char** argv) {
     modeButton("idiomFirstPageBtnSolitaireNormal", "接龙试玩", 300, false);
     modeButton("idiomFirstPageBtnSolitaireHL", "接龙试玩", 300, true);
     searchResults();
+    riddleSearch();
     dailyPlaceholder();
     return failures == 0 ? 0 : 1;
 }

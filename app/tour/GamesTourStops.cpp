@@ -94,6 +94,11 @@ std::vector<Stop> gamesStops() {
         {"idiom-home", "YVIdiomGameViewController", [](Driver& d) { tapPicture(d, "idiomInputViewLeftBackIcon.png"); }},
         {"idiom-game-close", "YVRemarkableViewController", [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
         {"riddle-search", "YVRiddleGameSearchViewController", [](Driver& d) { d.tapText("灯谜会"); }},
+        {"riddle-search-results", "YVRiddleGameSearchViewController",
+         [](Driver& d) {
+             d.typeText("月");
+             if (!yv::UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
+         }},
     };
 }
 

@@ -29,7 +29,8 @@ namespace {
 std::string issuesXML(int offset, int count, const std::string& prefix) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result><articles>";
     for (int i = offset; i < offset + count; ++i) {
-        xml += "<article><issue>" + prefix + std::to_string(i) + "</issue><image>http://127.0.0.1:1/c.png</image>"
+        xml += "<article><issue>" + prefix + std::to_string(i) +
+               "</issue><image>http://127.0.0.1:1/c.png</image>"
                "<time>2026-12-14 08:00:00</time>";
         for (int k = 0; k < 4; ++k)
             xml += "<item><title>文章" + std::to_string(k) + "</title><uri>http://front.example/a" + std::to_string(k) +
@@ -61,7 +62,8 @@ protected:
     void serveIssues() {
         server.on("/front/articles", [this](const testenv::TestServer::Request& r) {
             const int offset = std::stoi(r.queryValue("offset").value_or("0"));
-            return testenv::TestServer::Reply::text(issuesXML(offset, std::max(0, std::min(10, total - offset)), prefix));
+            return testenv::TestServer::Reply::text(
+                issuesXML(offset, std::max(0, std::min(10, total - offset)), prefix));
         });
     }
     void open() {
@@ -78,7 +80,9 @@ protected:
         screen->beginToReloadData(position);
         return waitForLoad();
     }
-    std::string lastOffsetSent() { return server.requestsTo("/front/articles").back().queryValue("offset").value_or(""); }
+    std::string lastOffsetSent() {
+        return server.requestsTo("/front/articles").back().queryValue("offset").value_or("");
+    }
     std::string toast() {
         auto c = TMMessageCenter::defaultCenter();
         return c->isShowing() ? c->msgView()->msgText() : "";

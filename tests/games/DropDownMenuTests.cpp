@@ -25,9 +25,7 @@ void expectNear(const CGRect& actual, const CGRect& expected, int index) {
 
 class Recorder : public DDMDropDownMenuDelegate {
 public:
-    void selectedItemAtIndexUpdateMethod(int64_t index, bool update) override {
-        selections.push_back({index, update});
-    }
+    void selectedItemAtIndexUpdateMethod(int64_t index, bool update) override { selections.push_back({index, update}); }
     void idiomDeselectedAtIndex(int64_t index) override { takeBacks.push_back(index); }
     std::vector<std::pair<int64_t, bool>> selections;
     std::vector<int64_t> takeBacks;
@@ -80,8 +78,14 @@ TEST_F(DropDownMenu, FoldedPlacesByType) {
     } cases[] = {
         // Three stacked cards; the rest under the third.
         {1, {{{0, 3}, {w, h}}, {{2, 6}, {w - 4, h}}, {{4, 9}, {w - 8, h}}, {{4, 9}, {w - 8, h}}, {{4, 9}, {w - 8, h}}}},
-        {2, {{{s, h}, {w, h}}, {{-s, 2 * h}, {w, h}}, {{s, 3 * h}, {w, h}}, {{-s, 4 * h}, {w, h}}, {{s, 5 * h}, {w, h}}}},
-        {3, {{{-s, h}, {w, h}}, {{-s, 2 * h}, {w, h}}, {{-s, 3 * h}, {w, h}}, {{-s, 4 * h}, {w, h}}, {{-s, 5 * h}, {w, h}}}},
+        {2,
+         {{{s, h}, {w, h}}, {{-s, 2 * h}, {w, h}}, {{s, 3 * h}, {w, h}}, {{-s, 4 * h}, {w, h}}, {{s, 5 * h}, {w, h}}}},
+        {3,
+         {{{-s, h}, {w, h}},
+          {{-s, 2 * h}, {w, h}},
+          {{-s, 3 * h}, {w, h}},
+          {{-s, 4 * h}, {w, h}},
+          {{-s, 5 * h}, {w, h}}}},
         {0, {{{0, 0}, {w, h}}, {{0, 0}, {w, h}}, {{0, 0}, {w, h}}, {{0, 0}, {w, h}}, {{0, 0}, {w, h}}}},
     };
     for (auto& c : cases) {
