@@ -302,3 +302,24 @@ TEST_F(IdiomSolitaire, ACandidatesDetailOpensItsLemmaPage) {
     ASSERT_TRUE(web);
     EXPECT_EQ(web->url.value_or(""), server.baseURL() + "/lemmaInfo.jsp?lid=5001%26x");
 }
+
+TEST_F(IdiomSolitaire, TheStripAndThePagesMoveTogether) {
+    open({step({"一心一意"}), step({"意气风发"}, "一心一意"), step({"发扬光大"}, "意气风发")});
+    EXPECT_EQ(screen->contentView->index, 2);
+    // A tap on the first entry of the strip brings the pages to the first step.
+    for (auto& v : screen->menuView->viewArr[0]->subviews())
+        if (auto button = std::dynamic_pointer_cast<UIButton>(v))
+            button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    yv::RunLoop::main().fastForwardBy(1);
+    EXPECT_EQ(screen->menuView->currentIndex, 0);
+    EXPECT_EQ(screen->contentView->index, 0);
+    EXPECT_EQ(screen->contentView->scrollView->contentOffset().x, 0);
+    // Tapping the step's chosen idiom moves both on to the next step.
+    screen->dataArray[0]->idiom[0]->selected = true;
+    screen->contentView->idiomResultListViewSelectedAtIndexWithTextUpdateMethod(0, "一心一意", false);
+    yv::RunLoop::main().fastForwardBy(1);
+    EXPECT_EQ(screen->contentView->index, 1);
+    EXPECT_EQ(screen->menuView->currentIndex, 1);
+    EXPECT_EQ(screen->menuView->scrollView->contentOffset().x, YVIdiomResultMenuView::kEntryWidth);
+    EXPECT_EQ(server.requestsTo("/front/idioms").size(), 0u);
+}
