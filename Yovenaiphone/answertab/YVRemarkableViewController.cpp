@@ -4,6 +4,8 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWorldViewController.h"
+#include "Yovenaiphone/games/YVIdiomGameViewController.h"
+#include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameViewController.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
@@ -15,12 +17,19 @@ namespace {
 std::shared_ptr<UIViewController> makeWorldRecords() {
     return std::make_shared<YVSTopWorldViewController>(YVSTopWorldViewController::kInterfaceFile);
 }
-std::shared_ptr<UIViewController> makeRiddleGame() { return std::make_shared<YVRiddleGameViewController>(); }
+
+template <class Screen>
+std::shared_ptr<UIViewController> makeScreen() {
+    return std::make_shared<Screen>();
+}
 }  // namespace
 
+// In the hub's order.
 const YVRemarkableViewController::Entry YVRemarkableViewController::kEntries[] = {
+    {"悠维日刊", &makeScreen<YVNewDailyViewController>},
     {"世界之最", &makeWorldRecords},
-    {"灯谜会", &makeRiddleGame},
+    {"成语树下", &makeScreen<YVIdiomGameViewController>},
+    {"灯谜会", &makeScreen<YVRiddleGameViewController>},
 };
 
 YVRemarkableViewController::YVRemarkableViewController() : YVPlaceholderViewController("精彩") {}

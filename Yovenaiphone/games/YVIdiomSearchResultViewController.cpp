@@ -4,6 +4,7 @@
 
 #include "Yovenaiphone/data/providers/YVIdiomProvider.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVWebViewController.h"
@@ -19,7 +20,7 @@ double barBase() { return YVSystemVersionAtLeast7() ? 32 : 22; }
 }  // namespace
 
 std::string YVIdiomSearchResultViewController::lemmaURL(const std::string& dataId) {
-    return yv::AppConfig::shared().apiServer + "/lemmaInfo.jsp?lid=" + yv::Text::percentEscape(dataId);
+    return YVRobotLemmaURL("lemmaInfo.jsp?lid=", yv::Text::percentEscape(dataId));
 }
 
 YVIdiomSearchResultViewController::YVIdiomSearchResultViewController(const std::shared_ptr<YVIdiomListingData>& listing,

@@ -35,8 +35,8 @@ public:
     std::shared_ptr<UIButton> navBackButton;
     std::optional<std::string> footText;
 
-    // The encyclopedia's page of an idiom: the lemma page address followed by the id,
-    // percent-encoded.
+    // The encyclopedia's page of an idiom (the configured encyclopedia site, else the API server):
+    // the lemma page address followed by the id, percent-encoded. The idiom chain opens the same.
     static std::string lemmaURL(const std::string& dataId);
 
     void viewDidLoad() override;

@@ -1,6 +1,13 @@
+#include <string>
+
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace yv::tour {
 
@@ -9,16 +16,101 @@ namespace {
 YVRiddleGamePlayViewController* quiz() {
     return dynamic_cast<YVRiddleGamePlayViewController*>(Driver::visibleScreen());
 }
+
+// The first visible view under `view` (depth first) that `match` accepts.
+template <class Match>
+const UIView* findView(const UIView& view, const Match& match) {
+    if (view.isHidden()) return nullptr;
+    if (match(view)) return &view;
+    for (auto& child : view.subviews())
+        if (auto found = findView(*child, match)) return found;
+    return nullptr;
+}
+
+// The game screens draw their buttons from pictures: a user taps the picture.
+void tapPicture(Driver& d, const std::string& picture) {
+    auto* screen = Driver::visibleScreen();
+    const UIView* found = screen ? findView(*screen->view(),
+                                            [&](const UIView& v) {
+                                                auto button = dynamic_cast<const UIButton*>(&v);
+                                                auto image =
+                                                    button ? button->imageForState(UIControlStateNormal) : nullptr;
+                                                return image && image->name() == picture;
+                                            })
+                                 : nullptr;
+    if (!found) return d.fail("no button showing " + picture);
+    d.tapView(*found, picture);
+}
+
+// The idiom board: the cell at a place (0 to 3), one character, then the return key.
+void typeOnBoard(Driver& d, int place, const std::string& character) {
+    auto* screen = Driver::visibleScreen();
+    const UIView* cell =
+        screen ? findView(*screen->view(),
+                          [&](const UIView& v) { return dynamic_cast<const UITextField*>(&v) && v.tag() == place; })
+               : nullptr;
+    if (!cell) return d.fail("no idiom board cell " + std::to_string(place));
+    d.tapView(*cell, "idiom board cell");
+    d.typeText(character);
+    // The keyboard's return key ends the typing, as the user does before tapping "开始".
+    if (!yv::UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
+}
 }  // namespace
 
-// The stops of the games and campaigns, from the home screen.
+// The stops of the games and campaigns, from the home screen: the daily magazine and one of its
+// articles, the idiom game's search and solitaire, and the riddle game (its search, a quiz and
+// its result), each from the highlights hub.
 std::vector<Stop> gamesStops() {
     return {
+        {"magazine-list", "YVNewDailyViewController",
+         [](Driver& d) {
+             d.tapTab(2);
+             d.tapText("悠维日刊");
+         }},
+        {"magazine-article", "YVDailyWebViewController", [](Driver& d) { d.tapText("清晨一杯温水，真的有用吗？"); }},
+        {"magazine-back", "YVNewDailyViewController", [](Driver& d) { d.tapText("关闭"); }},
+        {"highlights-back", "YVRemarkableViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"idiom-game", "YVIdiomGameViewController", [](Driver& d) { d.tapText("成语树下"); }},
+        {"idiom-search-input", "YVIdiomInputViewController",
+         [](Driver& d) { tapPicture(d, "idiomFirstPageBtnSearchNormal.png"); }},
+        {"idiom-search-results", "YVIdiomSearchResultViewController",
+         [](Driver& d) {
+             typeOnBoard(d, 0, "一");
+             d.tapText("开始");
+         }},
+        {"idiom-search-back", "YVIdiomInputViewController", [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
+        {"idiom-game-back", "YVIdiomGameViewController",
+         [](Driver& d) { tapPicture(d, "idiomInputViewLeftBackIcon.png"); }},
+        {"idiom-solitaire-input", "YVIdiomInputViewController",
+         [](Driver& d) { tapPicture(d, "idiomFirstPageBtnSolitaireNormal.png"); }},
+        {"idiom-solitaire", "YVIdiomResultListViewController",
+         [](Driver& d) {
+             typeOnBoard(d, 1, "心");
+             d.tapText("开始");
+             // The candidates drop in one after another.
+             d.settle(2);
+         }},
+        {"idiom-solitaire-next", "YVIdiomResultListViewController",
+         [](Driver& d) {
+             d.tapText("一心一意");
+             d.settle(2);
+         }},
+        {"idiom-solitaire-back", "YVIdiomInputViewController",
+         [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
+        {"idiom-home", "YVIdiomGameViewController", [](Driver& d) { tapPicture(d, "idiomInputViewLeftBackIcon.png"); }},
+        {"idiom-game-close", "YVRemarkableViewController", [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
         {"riddle-game", "YVRiddleGameViewController",
          [](Driver& d) {
              d.tapTab(2);
              d.tapText("灯谜会");
          }},
+        {"riddle-search", "YVRiddleGameSearchViewController", [](Driver& d) { d.tapText("出谜语"); }},
+        {"riddle-search-results", "YVRiddleGameSearchViewController",
+         [](Driver& d) {
+             d.typeText("月");
+             if (!yv::UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
+         }},
+        {"riddle-search-back", "YVRiddleGameViewController", [](Driver& d) { d.tapText("取消"); }},
         {"riddle-start-menu", "YVRiddleGameMenuViewController", [](Driver& d) { d.tapText("猜谜语"); }},
         {"riddle-quiz", "YVRiddleGamePlayViewController",
          [](Driver& d) {

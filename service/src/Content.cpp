@@ -556,16 +556,21 @@ const ArticleDef* article(const std::string& id) {
 }
 
 const std::vector<IssueDef>& issues() {
-    static const std::vector<IssueDef> list = {
-        {"第128期", 0, "yvphoto_sunset.png", {"8001", "8002", "8003"}},
-        {"第127期", 1, "yvphoto_city.png", {"8004", "8005", "8006"}},
-        {"第126期", 2, "yvphoto_mountain.png", {"8007", "8008", "8009"}},
-        {"第125期", 3, "yvphoto_city.png", {"8010", "8011", "8012"}},
-        {"第124期", 4, "yvphoto_food.png", {"8013", "8014", "8015"}},
-        {"第123期", 5, "yvphoto_snow.png", {"8016", "8017", "8018"}},
-        {"第122期", 6, "yvphoto_beach.png", {"8019", "8020", "8021"}},
-        {"第121期", 7, "yvphoto_flower.png", {"8022", "8023", "8024"}},
-    };
+    // One issue a day, newest first, four articles each (the articles come round again after six
+    // issues), so the list has three pages: 10, 10 and 3.
+    static const std::vector<IssueDef> list = [] {
+        static const char* const covers[] = {"yvphoto_sunset.png", "yvphoto_city.png", "yvphoto_mountain.png",
+                                             "yvphoto_food.png",   "yvphoto_snow.png", "yvphoto_beach.png",
+                                             "yvphoto_flower.png", "yvphoto_lake.png"};
+        std::vector<IssueDef> out;
+        const size_t count = articles().size();
+        for (int day = 0; day < 23; ++day) {
+            IssueDef issue{"第" + std::to_string(128 - day) + "期", day, covers[day % 8], {}};
+            for (size_t k = 0; k < 4; ++k) issue.articleIds.push_back(articles()[(day * 4 + k) % count].id);
+            out.push_back(std::move(issue));
+        }
+        return out;
+    }();
     return list;
 }
 

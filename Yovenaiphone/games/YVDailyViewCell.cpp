@@ -1,0 +1,152 @@
+#include "Yovenaiphone/games/YVDailyViewCell.h"
+
+#include <nlohmann/json.hpp>
+
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/models/YVDailyContainerObject.h"
+#include "Yovenaiphone/games/YVIdiomInputView.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/graphics/UIImage.h"
+
+namespace {
+// The article slots' frames in the cell.
+constexpr CGRect kSlots[4] = {
+    {{10, 156}, {300, 40}}, {{10, 196}, {150, 85}}, {{160, 196}, {150, 85}}, {{10, 281}, {300, 83}}};
+
+std::shared_ptr<UILabel> plainLabel(const CGRect& frame, double size, const char* color) {
+    auto label = std::make_shared<UILabel>(frame);
+    label->setFont(UIFont::systemFontOfSize(size));
+    label->setTextColor(colorFromHexString(color));
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setUserInteractionEnabled(false);
+    return label;
+}
+
+std::shared_ptr<YVAutoResizeLabel> resizingLabel(const CGRect& frame) {
+    auto label = std::make_shared<YVAutoResizeLabel>(frame);
+    label->setTextColor(colorFromHexString("#333333"));
+    label->setUserInteractionEnabled(false);
+    return label;
+}
+}  // namespace
+
+YVDailyViewCell::YVDailyViewCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
+    : UITableViewCell(style, reuseIdentifier) {
+    build();
+}
+
+void YVDailyViewCell::build() {
+    selectionStyle = UITableViewCellSelectionStyle::None;
+    setBackgroundColor(UIColor::clearColor());
+    auto content = contentView();
+    content->setBackgroundColor(UIColor::clearColor());
+    auto card = std::make_shared<UIView>(CGRectMake(10, 10, 300, 354));
+    card->setBackgroundColor(UIColor::whiteColor());
+    card->setUserInteractionEnabled(false);
+    content->addSubview(card);
+
+    titleImage = std::make_shared<YVImageView>(CGRectMake(10, 10, 300, 120));
+    content->addSubview(titleImage);
+    issueLabel = plainLabel(CGRectMake(20, 134, 150, 22), 15, "#c05c62");
+    content->addSubview(issueLabel);
+    timeLabel = plainLabel(CGRectMake(180, 134, 120, 22), 13, "#999999");
+    timeLabel->setTextAlignment(NSTextAlignment::Right);
+    content->addSubview(timeLabel);
+
+    for (int i = 0; i < 4; ++i) {
+        auto control = UIButton::buttonWithType(UIButtonType::Custom);
+        control->setFrame(kSlots[i]);
+        control->setTag(kFirstArticleTag + i);
+        control->setBackgroundColor(UIColor::clearColor());
+        articleControls[i] = control;
+    }
+    firstLabel = plainLabel(CGRectMake(10, 0, 280, 40), 17, "#333333");
+    articleControls[0]->addSubview(firstLabel);
+    secondLabel = resizingLabel(CGRectMake(10, 0, 105, 43));
+    articleControls[1]->addSubview(secondLabel);
+    thirdBigLabel = plainLabel(CGRectMake(4, 20, 30, 45), 30, "#c05c62");
+    articleControls[2]->addSubview(thirdBigLabel);
+    thirdLabel = resizingLabel(CGRectMake(34, 0, 112, 43));
+    articleControls[2]->addSubview(thirdLabel);
+    fourthLabel = resizingLabel(CGRectMake(10, 0, 280, 44));
+    articleControls[3]->addSubview(fourthLabel);
+    for (auto& control : articleControls) content->addSubview(control);
+}
+
+void YVDailyViewCell::clear() {
+    item1 = item2 = item3 = item4 = nullptr;
+    rememberFirstTitle = rememberSecondTitle = rememberThirdTitle = rememberFourthTitle = std::nullopt;
+    for (auto* label : {firstLabel.get(), thirdBigLabel.get(), static_cast<UILabel*>(secondLabel.get()),
+                        static_cast<UILabel*>(thirdLabel.get()), static_cast<UILabel*>(fourthLabel.get())})
+        label->setText("");
+}
+
+void YVDailyViewCell::initDaily(const std::shared_ptr<YVDailyObject>& daily) {
+    // The table makes cells by construction, before the cell has an owner to be the target; the
+    // first fill connects the controls (a repeated connection is kept once).
+    for (auto& control : articleControls)
+        control->addTarget(self<YVDailyViewCell>(), &YVDailyViewCell::dailyClick, UIControlEventTouchUpInside);
+    clear();
+    if (!daily) return;
+    issueStr = daily->issue;
+    const std::string week = YVDateFormatter::getWeekString(daily->time);
+    const std::string shortDate = daily->time ? YVDateFormatter::dailyStringFromDate(*daily->time) : "";
+
+    std::shared_ptr<YVInnerDailyObject>* slots[4] = {&item1, &item2, &item3, &item4};
+    for (size_t i = 0; i < daily->item.size() && i < 4; ++i) *slots[i] = daily->item[i];
+    auto titleOf = [](const std::shared_ptr<YVInnerDailyObject>& item) {
+        return item ? item->title : std::optional<std::string>();
+    };
+    rememberFirstTitle = titleOf(item1);
+    rememberSecondTitle = titleOf(item2);
+    rememberThirdTitle = titleOf(item3);
+    rememberFourthTitle = titleOf(item4);
+
+    titleImage->setClipsToBounds(true);
+    titleImage->setImageWithURL(daily->image, UIImage::imageNamed("dailyPlaceHolder.png"));
+    issueLabel->setText(issueStr.value_or(shortDate));
+    timeLabel->setText(week);
+    firstLabel->setText(rememberFirstTitle.value_or(""));
+
+    auto font17 = UIFont::systemFontOfSize(17);
+    if (rememberSecondTitle) {
+        secondLabel->initDataWithFixedHeightAndFixedWidthAndContentWithFont(43, 105, *rememberSecondTitle, font17);
+        CGRect f = secondLabel->frame();
+        f.origin.y = (85 - f.size.height) / 2;
+        secondLabel->setFrame(f);
+    }
+    if (rememberThirdTitle) {
+        const std::string& title = *rememberThirdTitle;
+        const std::string first = YVIdiomInputView::firstCharacter(title);
+        thirdBigLabel->setText(first);
+        thirdLabel->initDataWithFixedHeightAndFixedWidthAndContentWithFont(43, 112, title.substr(first.size()), font17);
+        CGRect f = thirdLabel->frame();
+        f.origin.y = static_cast<float>((85.0f - static_cast<float>(f.size.height)) / 2.0f);
+        thirdLabel->setFrame(f);
+    }
+    if (rememberFourthTitle) {
+        fourthLabel->initDataWithFixedHeightAndFixedWidthAndContentWithFont(44, 280, *rememberFourthTitle,
+                                                                            UIFont::systemFontOfSize(18));
+        CGRect f = fourthLabel->frame();
+        f.origin.y = (83 - f.size.height) / 2;
+        fourthLabel->setFrame(f);
+    }
+}
+
+void YVDailyViewCell::dailyClick(UIButton* sender) {
+    if (!sender) return;
+    const int64_t i = sender->tag() - kFirstArticleTag;
+    const std::shared_ptr<YVInnerDailyObject> items[4] = {item1, item2, item3, item4};
+    if (i < 0 || i >= 4 || !items[i]) return;
+    nlohmann::json uris = nlohmann::json::array(), titles = nlohmann::json::array();
+    const std::optional<std::string>* remembered[4] = {&rememberFirstTitle, &rememberSecondTitle, &rememberThirdTitle,
+                                                       &rememberFourthTitle};
+    for (int k = 0; k < 4 && items[k]; ++k) {
+        uris.push_back(items[k]->uri.value_or(""));
+        titles.push_back(remembered[k]->value_or(""));
+    }
+    nlohmann::json info = {{"uri", uris}, {"title", titles}, {"time", nlohmann::json::array({issueLabel->text()})}};
+    NSNotificationCenter::defaultCenter().postNotificationName(kOpenNotification, NSNumber::numberWithInt(i), info);
+}

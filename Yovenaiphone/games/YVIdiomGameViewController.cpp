@@ -1,0 +1,70 @@
+#include "Yovenaiphone/games/YVIdiomGameViewController.h"
+
+#include "Yovenaiphone/games/YVGamePicture.h"
+#include "Yovenaiphone/games/YVIdiomInputViewController.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace {
+bool smallScreen() {
+    const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
+    return pixels.width == 640 && pixels.height == 960;
+}
+
+std::shared_ptr<UIButton> modeButton(const char* normal, const char* highlighted, CGSize size) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setBackgroundColor(UIColor::clearColor());
+    button->setImage(UIImage::imageNamed(normal), UIControlStateNormal);
+    button->setImage(UIImage::imageNamed(highlighted), UIControlStateHighlighted);
+    button->setFrame(CGRectMake(0, 0, size.width, size.height));
+    return button;
+}
+}  // namespace
+
+void YVIdiomGameViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    auto root = view();
+    const double W = root->bounds().size.width, H = root->bounds().size.height;
+    root->addSubview(
+        YVGamePicture::viewNamed(smallScreen() ? "idiomFirstPageBG_ip4.jpg" : "idiomFirstPageBG.jpg", {W, H}));
+
+    auto close = UIButton::buttonWithType(UIButtonType::Custom);
+    close->setImage(UIImage::imageNamed("idiomCloseButton.png"), UIControlStateNormal);
+    close->setFrame(CGRectMake(W - 50, 20, 50, 50));
+    close->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::CloseButtonClicked,
+                     UIControlEventTouchUpInside);
+    root->addSubview(close);
+    root->bringSubviewToFront(close.get());
+
+    const double margin = smallScreen() ? 24 : 64;
+    auto solitaire =
+        modeButton("idiomFirstPageBtnSolitaireNormal.png", "idiomFirstPageBtnSolitaireHL.png", CGSizeMake(W - 20, 58));
+    solitaire->setCenter(CGPointMake(W / 2, H - margin - 29));
+    solitaire->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::chainsBtnClicked,
+                         UIControlEventTouchUpInside);
+    root->addSubview(solitaire);
+    auto search = modeButton("idiomFirstPageBtnSearchNormal.png", "idiomFirstPageBtnSearchHL.png", CGSizeMake(242, 58));
+    search->setCenter(CGPointMake(W / 2, solitaire->center().y - 70));
+    search->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::searchBtnClicked,
+                      UIControlEventTouchUpInside);
+    root->addSubview(search);
+}
+
+void YVIdiomGameViewController::searchBtnClicked() {
+    if (auto nav = navigationController())
+        nav->pushViewController(std::make_shared<YVIdiomInputViewController>("成语查询", 1), true);
+    YVStatisticsManager::buttonClickedAtPageExtra("idiomSearchBtn", kPageName, std::nullopt);
+}
+
+void YVIdiomGameViewController::chainsBtnClicked() {
+    if (auto nav = navigationController())
+        nav->pushViewController(std::make_shared<YVIdiomInputViewController>("接龙试玩", 0), true);
+    YVStatisticsManager::buttonClickedAtPageExtra("idiomSolitaireBtn", kPageName, std::nullopt);
+}
+
+void YVIdiomGameViewController::CloseButtonClicked() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}

@@ -1,0 +1,296 @@
+// yv-draw-game-pictures [folder]: draws the pictures of the idiom game, the idiom chain and the
+// daily magazine into the folder (resources/ of the source tree by default), at the device scale
+// (files "<name>@2x.png" and "<name>@2x.jpg"): paper backgrounds, the close, back and start
+// buttons, the title plates, the four colour variants of a candidate row with its icon and
+// arrow, the chosen mark, the chain's guide lines and strip entries, the input board's cells
+// and lines, the search results' bar and lines, the riddle search's paper, bar, field and guide
+// bubbles, and the magazine's cover placeholder.
+// Run it again after changing a drawing; the pictures are committed.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Files.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+
+namespace {
+using yv::CairoCanvas;
+
+UIColor rgb(int hex, double alpha = 1) {
+    return UIColor(((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, alpha);
+}
+const UIColor kPaper = rgb(0xf4efe4);
+const UIColor kRed = rgb(0xc05c62);
+const UIColor kInk = rgb(0x423e37);
+const UIColor kLine = rgb(0xd9cfbd);
+const UIColor kRowColours[4] = {rgb(0xf7ede2), rgb(0xeef1e4), rgb(0xe8eef2), rgb(0xf3e8ee)};
+const UIColor kIconColours[4] = {rgb(0xc9826b), rgb(0x8fa36b), rgb(0x6b8fa8), rgb(0xa87b95)};
+
+std::string folder = YV_RESOURCES_DIR;
+int failures = 0;
+
+void savePNG(const CairoCanvas& canvas, const std::string& name) {
+    const std::string path = folder + "/" + name + "@2x.png";
+    if (!canvas.writePNG(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        ++failures;
+    }
+}
+
+void saveJPEG(const CairoCanvas& canvas, const std::string& name) {
+    const std::string path = folder + "/" + name + "@2x.jpg";
+    auto image = canvas.snapshot();
+    const auto bytes = image ? image->jpegData(0.9) : std::vector<uint8_t>{};
+    if (bytes.empty() || !yv::Files::writeAtomically(
+                             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        ++failures;
+    }
+}
+
+void text(CairoCanvas& c, const std::string& s, const CGRect& r, double size, const UIColor& color, bool bold = false) {
+    yv::TextStyle style;
+    style.font = bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size);
+    style.color = std::make_shared<UIColor>(color);
+    style.alignment = NSTextAlignment::Center;
+    c.drawText({{s, style.font, style.color}}, r, style);
+}
+
+// Paper with faint horizontal fibres.
+void paper(CairoCanvas& c, double w, double h) {
+    c.fillRect(CGRectMake(0, 0, w, h), kPaper);
+    for (double y = 6; y < h; y += 12) c.fillRect(CGRectMake(0, y, w, 0.5), rgb(0xebe3d3));
+}
+
+void background(const std::string& name, double h, const char* title) {
+    CairoCanvas c(320, h);
+    paper(c, 320, h);
+    if (title) {
+        // A tree of idioms: a trunk, branches and round leaves.
+        c.fillRect(CGRectMake(154, 150, 12, 120), rgb(0x8a6a4f), 4);
+        c.drawLine(CGPointMake(160, 200), CGPointMake(110, 160), rgb(0x8a6a4f), 5);
+        c.drawLine(CGPointMake(160, 190), CGPointMake(215, 150), rgb(0x8a6a4f), 5);
+        const double leaves[][3] = {{160, 120, 46}, {110, 150, 30}, {215, 140, 32}, {130, 105, 26}, {195, 100, 28}};
+        for (auto& l : leaves)
+            c.fillEllipse(CGRectMake(l[0] - l[2], l[1] - l[2], 2 * l[2], 2 * l[2]), rgb(0x9bb36f, 0.85));
+        text(c, title, CGRectMake(0, 290, 320, 44), 32, kInk, true);
+        text(c, "以字接龙 · 查字成语", CGRectMake(0, 336, 320, 22), 14, rgb(0x8f8d86));
+    }
+    saveJPEG(c, name);
+}
+
+void closeButton() {
+    CairoCanvas c(24, 24);
+    c.fillEllipse(CGRectMake(1, 1, 22, 22), rgb(0xffffff, 0.9));
+    c.strokeRect(CGRectMake(1, 1, 22, 22), kRed, 1.2, 11);
+    c.drawLine(CGPointMake(8, 8), CGPointMake(16, 16), kRed, 1.8);
+    c.drawLine(CGPointMake(16, 8), CGPointMake(8, 16), kRed, 1.8);
+    savePNG(c, "idiomCloseButton");
+}
+
+void titlePlate(const std::string& name, const std::string& title) {
+    CairoCanvas c(120, 30);
+    c.fillRect(CGRectMake(0, 0, 120, 30), kRed, 4);
+    text(c, title, CGRectMake(0, 4, 120, 22), 16, rgb(0xfafaf6), true);
+    savePNG(c, name);
+}
+
+void line(const std::string& name, double w, double h, const UIColor& color) {
+    CairoCanvas c(w, h);
+    c.fillRect(CGRectMake(0, 0, w, h), color);
+    savePNG(c, name);
+}
+
+void candidateRow(int variant) {
+    const std::string n = std::to_string(variant + 1);
+    {
+        // The left 24 points stay clear for the chain's guide line.
+        CairoCanvas c(320, 64);
+        c.fillRect(CGRectMake(24, 4, 290, 56), kRowColours[variant], 6);
+        c.strokeRect(CGRectMake(24, 4, 290, 56), kLine, 0.5, 6);
+        savePNG(c, "idiomResultListCellBG_" + n);
+    }
+    {
+        CairoCanvas c(20, 20);
+        c.fillEllipse(CGRectMake(1, 1, 18, 18), kIconColours[variant]);
+        text(c, "i", CGRectMake(0, 1, 20, 18), 13, rgb(0xffffff), true);
+        savePNG(c, "idiomResultListCellInfoIcon_" + n);
+    }
+    {
+        CairoCanvas c(8, 14);
+        c.drawLine(CGPointMake(1.5, 1.5), CGPointMake(6.5, 7), kIconColours[variant], 1.6);
+        c.drawLine(CGPointMake(6.5, 7), CGPointMake(1.5, 12.5), kIconColours[variant], 1.6);
+        savePNG(c, "idiomResultListCellRightArrow_" + n);
+    }
+}
+
+void chosenMark() {
+    CairoCanvas c(16, 16);
+    c.fillEllipse(CGRectMake(0.5, 0.5, 15, 15), kRed);
+    c.drawLine(CGPointMake(4, 8.5), CGPointMake(7, 11.5), rgb(0xffffff), 1.8);
+    c.drawLine(CGPointMake(7, 11.5), CGPointMake(12, 5), rgb(0xffffff), 1.8);
+    savePNG(c, "idiomResultListRightBtn");
+}
+
+// The guide line at x 12: piece 1 comes down from the strip, pieces 2 to 4 pass a row each with a
+// knot at its middle, piece 5 ends in a dot.
+void guideLines() {
+    {
+        CairoCanvas c(24, 30);
+        c.fillRect(CGRectMake(11, 0, 2, 30), kRed);
+        savePNG(c, "idiomResultListRedLine_1");
+    }
+    for (int p = 2; p <= 4; ++p) {
+        CairoCanvas c(24, 64);
+        c.fillRect(CGRectMake(11, 0, 2, 64), kRed);
+        c.fillEllipse(CGRectMake(8, 25, 8, 8), kRed);
+        savePNG(c, "idiomResultListRedLine_" + std::to_string(p));
+    }
+    CairoCanvas c(24, 64);
+    c.fillRect(CGRectMake(11, 0, 2, 30), kRed);
+    c.fillEllipse(CGRectMake(6, 26, 12, 12), kRed);
+    savePNG(c, "idiomResultListRedLine_5");
+}
+
+void stripPictures() {
+    {
+        CairoCanvas c(60, 115);
+        c.fillRect(CGRectMake(2, 2, 56, 111), rgb(0xffffff), 6);
+        c.strokeRect(CGRectMake(2, 2, 56, 111), kRed, 1, 6);
+        savePNG(c, "idiomResultMenuUnSelectedBg");
+    }
+    {
+        CairoCanvas c(60, 115);
+        c.fillRect(CGRectMake(2, 2, 56, 111), rgb(0xece5d8), 6);
+        savePNG(c, "idiomResultMenuNormalBg");
+    }
+    {
+        CairoCanvas c(22, 22);
+        c.fillEllipse(CGRectMake(0.5, 0.5, 21, 21), kRed);
+        savePNG(c, "idiomResultListMenuRedIcon");
+    }
+    line("idiomResultMenuRedLine", 2, 123, rgb(0xc05c62, 0.35));
+}
+
+void inputScreen() {
+    {
+        CairoCanvas c(40, 40);
+        savePNG(c, "idiomInputVIewBackBtnBg");
+    }
+    {
+        CairoCanvas c(40, 40);
+        c.drawLine(CGPointMake(23, 12), CGPointMake(15, 20), kInk, 2);
+        c.drawLine(CGPointMake(15, 20), CGPointMake(23, 28), kInk, 2);
+        savePNG(c, "idiomInputViewLeftBackIcon");
+    }
+    for (bool highlighted : {false, true}) {
+        CairoCanvas c(200, 44);
+        if (highlighted) c.fillRect(CGRectMake(1, 1, 198, 42), rgb(0xf2f0eb), 22);
+        c.strokeRect(CGRectMake(1, 1, 198, 42), rgb(0xcac9c3), 1.5, 21);
+        savePNG(c, highlighted ? "idiomInputViewStartButtonHL" : "idiomInputViewStartButton");
+    }
+    for (int n = 0; n < 5; ++n) line("idiomInputViewRedLine_" + std::to_string(n), 64, 2, kRed);
+    {
+        CairoCanvas c(62, 62);
+        c.fillRect(CGRectMake(1, 1, 60, 60), rgb(0xffffff), 4);
+        c.strokeRect(CGRectMake(1, 1, 60, 60), kLine, 1, 4);
+        savePNG(c, "idiomInputViewInputFieldBG");
+    }
+    {
+        CairoCanvas c(62, 62);
+        c.fillRect(CGRectMake(1, 1, 60, 60), rgb(0xe6e0d4), 4);
+        savePNG(c, "idiomInputViewInputFieldBGEnable");
+    }
+    line("idiomInputViewInputFieldLine", 22, 2, kInk);
+    line("idiomInputViewInputFieldRedLine", 62, 2, kRed);
+}
+
+void modeButton(const std::string& name, const std::string& title, double w, bool highlighted) {
+    CairoCanvas c(w, 58);
+    c.fillRect(CGRectMake(1, 1, w - 2, 56), highlighted ? rgb(0xa8474d) : kRed, 29);
+    text(c, title, CGRectMake(0, 14, w, 30), 20, rgb(0xfafaf6), true);
+    savePNG(c, name);
+}
+
+void searchResults() {
+    {
+        CairoCanvas c(320, 80);
+        c.fillRect(CGRectMake(0, 0, 320, 80), kPaper);
+        c.fillRect(CGRectMake(0, 79, 320, 1), kLine);
+        savePNG(c, "searchResultNavBarBg");
+    }
+    titlePlate("idiomSearchResultTitle", "查询结果");
+    line("idiomSearchResultMidRedLine", 320, 1, kLine);
+    line("idiomSearchResultBottomRedLine", 320, 2, kRed);
+}
+
+// A rounded bubble with a pointer at its top left and two lines of text.
+void guideBubble(const std::string& name, double w, double h, const std::string& first, const std::string& second) {
+    CairoCanvas c(w, h);
+    c.fillPolygon({CGPointMake(24, 0), CGPointMake(16, 14), CGPointMake(36, 14)}, rgb(0xfffaf0));
+    c.fillRect(CGRectMake(0, 12, w, h - 12), rgb(0xfffaf0), 10);
+    c.strokeRect(CGRectMake(0.5, 12.5, w - 1, h - 13), rgb(0xe1d7c4), 1, 10);
+    text(c, first, CGRectMake(0, 12 + (h - 12) / 2 - 26, w, 24), 16, rgb(0x695051), true);
+    text(c, second, CGRectMake(0, 12 + (h - 12) / 2 + 2, w, 22), 14, rgb(0xae9d7b));
+    savePNG(c, name);
+}
+
+void riddleSearch() {
+    {
+        // A tile of warm paper with a small lantern in one corner.
+        CairoCanvas c(160, 100);
+        c.fillRect(CGRectMake(0, 0, 160, 100), rgb(0xefe7d8));
+        c.fillEllipse(CGRectMake(128, 70, 14, 18), rgb(0xe6d9c0));
+        c.fillRect(CGRectMake(133, 66, 4, 4), rgb(0xe6d9c0));
+        savePNG(c, "riddleSearch_Bg");
+    }
+    {
+        CairoCanvas c(320, 64);
+        c.fillRect(CGRectMake(0, 0, 320, 64), rgb(0xb8353a));
+        c.fillRect(CGRectMake(0, 63, 320, 1), rgb(0x8e2529));
+        savePNG(c, "riddleSearch_navBg");
+    }
+    {
+        CairoCanvas c(255, 30);
+        c.fillRect(CGRectMake(0, 0, 255, 30), rgb(0x8e2529), 15);
+        savePNG(c, "riddleSearch_searchBarBG");
+    }
+    guideBubble("riddleSearch_sheepGuide", 220, 120, "输入谜底，比如“春节”", "找到相关的谜语，转给好友猜");
+    guideBubble("riddleSearch_sheepGuide_1", 240, 140, "点击右边的“转发”", "把谜语分享给好友猜猜看");
+}
+
+void dailyPlaceholder() {
+    CairoCanvas c(300, 120);
+    c.fillRect(CGRectMake(0, 0, 300, 120), rgb(0xe4e4e4));
+    text(c, "悠维日刊", CGRectMake(0, 46, 300, 28), 20, rgb(0xb0b0b0), true);
+    savePNG(c, "dailyPlaceHolder");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) folder = argv[1];
+    background("YVIdiomResultListViewBG", 568, nullptr);
+    background("idiomFirstPageBG", 568, "成语树下");
+    background("idiomFirstPageBG_ip4", 480, "成语树下");
+    closeButton();
+    titlePlate("idiomInputViewTitle", "接龙试玩");
+    titlePlate("idiomInputViewSearchTitle", "成语查询");
+    line("idiomResultListSeprateLine", 320, 1, kLine);
+    for (int v = 0; v < 4; ++v) candidateRow(v);
+    chosenMark();
+    guideLines();
+    stripPictures();
+    inputScreen();
+    modeButton("idiomFirstPageBtnSearchNormal", "成语查询", 242, false);
+    modeButton("idiomFirstPageBtnSearchHL", "成语查询", 242, true);
+    modeButton("idiomFirstPageBtnSolitaireNormal", "接龙试玩", 300, false);
+    modeButton("idiomFirstPageBtnSolitaireHL", "接龙试玩", 300, true);
+    searchResults();
+    riddleSearch();
+    dailyPlaceholder();
+    return failures == 0 ? 0 : 1;
+}
