@@ -83,7 +83,9 @@ TEST_F(AnswerCell, ShowsWhatEachViewerMaySeeAndPress) {
         EXPECT_EQ(cell->userName->text(), c.shownName);
         EXPECT_EQ(colorOf(*cell->userName), c.nameColor);
         EXPECT_EQ(cell->levelLabel->isHidden(), !c.levelShown);
-        if (c.levelShown) EXPECT_EQ(cell->levelLabel->text(), "LV3");
+        if (c.levelShown) {
+            EXPECT_EQ(cell->levelLabel->text(), "LV3");
+        }
         EXPECT_EQ(cell->pAnonymousView->isHidden(), !c.markerShown);
         const bool hiddenPerson = c.anonymous && !c.mine;
         EXPECT_EQ(cell->newUserAvatar->loadingURL().has_value(), !hiddenPerson);

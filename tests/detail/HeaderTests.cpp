@@ -163,7 +163,9 @@ TEST_F(Header, PlaceAndBadgeRules) {
         auto block = YVMutipleHeadTitleView::loadFromInterfaceFile();
         block->initData(q);
         EXPECT_EQ(block->rewardView != nullptr, c.score.has_value());
-        if (block->rewardView) EXPECT_EQ(block->rewardView->image() != nullptr, c.badgeImage);
+        if (block->rewardView) {
+            EXPECT_EQ(block->rewardView->image() != nullptr, c.badgeImage);
+        }
         const bool shown = !c.placeShown.empty();
         EXPECT_EQ(block->positionView->superview().get() == block.get(), shown);
         if (!shown) continue;
@@ -210,7 +212,9 @@ TEST_F(Header, AskerShownAsTheViewerMaySeeAndTapsPostOnlyForOthers) {
         EXPECT_EQ(block->userName->text(), c.shownName);
         EXPECT_EQ(block->levelLabel->isHidden(), !c.levelShown);
         EXPECT_EQ(block->anonymousIcon != nullptr, c.icon);
-        if (c.icon) EXPECT_EQ(block->anonymousIcon->frame().origin.y, block->userName->frame().origin.y + 3);
+        if (c.icon) {
+            EXPECT_EQ(block->anonymousIcon->frame().origin.y, block->userName->frame().origin.y + 3);
+        }
         EXPECT_EQ(block->userAvatar->userAvatar->loadingURL().has_value(), !c.anonymousAvatar);
         EXPECT_EQ(block->userAvatar->frame().origin, CGPointMake(15, 13));
 

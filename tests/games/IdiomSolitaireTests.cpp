@@ -257,7 +257,9 @@ TEST_F(IdiomSolitaire, TakeBacksCutTheChainAndStepsBeyondItAreIgnored) {
         postTakeBack(c.section);
         EXPECT_EQ(screen->dataArray.size(), c.steps);
         EXPECT_EQ(screen->contentView->scrollView->subviews().size(), c.steps);
-        if (c.steps < 4) EXPECT_FALSE(screen->dataArray.back()->idiom[0]->selected);
+        if (c.steps < 4) {
+            EXPECT_FALSE(screen->dataArray.back()->idiom[0]->selected);
+        }
         // A tap addressed to a step the chain no longer holds does nothing.
         screen->YVIdiomResultContentViewScrollViewDidSelectedIdiomWithTextWithSectionIndexWithLineIndex("x", 5, 0);
         EXPECT_TRUE(screen->idiomSelected);

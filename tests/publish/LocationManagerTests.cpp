@@ -145,6 +145,8 @@ TEST_F(LocationManager, CoordinateTexts) {
         auto object = manager->getCoordinateStringObject(c.location);
         EXPECT_EQ(object ? object->latitude : std::nullopt, c.latitude);
         EXPECT_EQ(object ? object->longitude : std::nullopt, c.longitude);
-        if (object) EXPECT_FALSE(object->name);
+        if (object) {
+            EXPECT_FALSE(object->name);
+        }
     }
 }

@@ -75,7 +75,9 @@ TEST_F(CardTest, RiddleCardKindsAndCounts) {
         const double table = card->m_tableView->frame().size.height;
         EXPECT_DOUBLE_EQ(table, std::max(0.0, card->m_tableView->contentSize().height - 1));
         EXPECT_DOUBLE_EQ(card->frame().size.height, table + (c.footer ? 37 : 0));
-        if (c.footer) EXPECT_DOUBLE_EQ(card->infoView->frame().origin.y, table);
+        if (c.footer) {
+            EXPECT_DOUBLE_EQ(card->infoView->frame().origin.y, table);
+        }
         EXPECT_GE(card->frame().size.height, 0);
         EXPECT_EQ(page->layouts, 1);
         // Every kind shows its riddles: an unknown one as a face match.
@@ -215,7 +217,9 @@ TEST_F(CardTest, SimilarQuestionsHeights) {
         EXPECT_DOUBLE_EQ(card->m_tableView->frame().size.height, table);
         EXPECT_DOUBLE_EQ(card->frame().size.height, table + (c.more ? 74 : 37));
         EXPECT_EQ(stripShown(*card), c.more);
-        if (c.more) EXPECT_DOUBLE_EQ(card->infoView->frame().origin.y, 38 + table);
+        if (c.more) {
+            EXPECT_DOUBLE_EQ(card->infoView->frame().origin.y, 38 + table);
+        }
         EXPECT_EQ(static_cast<bool>(card->askButton), c.footer);
         EXPECT_EQ(page->layouts, 0);
         card->removeFromSuperview();

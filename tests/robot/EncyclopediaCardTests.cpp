@@ -166,7 +166,9 @@ TEST_F(EncyclopediaCard, LayoutTable) {
         EXPECT_DOUBLE_EQ(card->frame().size.height, c.footerY + 37);
         EXPECT_EQ(page->layouts, 1);
         EXPECT_EQ(static_cast<bool>(card->baikeContentView), c.paragraphs.size() > 1);
-        if (c.paragraphs.size() > 1) EXPECT_DOUBLE_EQ(card->baikeContentView->frame().origin.y, 153);
+        if (c.paragraphs.size() > 1) {
+            EXPECT_DOUBLE_EQ(card->baikeContentView->frame().origin.y, 153);
+        }
         card->removeFromSuperview();
     }
 }

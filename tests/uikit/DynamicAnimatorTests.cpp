@@ -63,7 +63,9 @@ TEST(DynamicAnimator, AnItemFallsBouncesLowerEachTimeAndRests) {
                 ++bounces;
             } else if (rising && y > previous) {
                 rising = false;
-                if (peak < 1e9) EXPECT_GT(previous, peak) << "each top is lower";
+                if (peak < 1e9) {
+                    EXPECT_GT(previous, peak) << "each top is lower";
+                }
                 peak = previous;
             }
             previous = y;
