@@ -7,9 +7,9 @@ namespace yv::tour {
 // answer robot found, opened with its header and answer cells, and its answerers list.
 std::vector<Stop> detailStops() {
     return {
-        {"detail-robot-answer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城的历史"); }},
+        {"detail-robot-answer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城"); }},
         {"detail-question", "YVMutipleQuestionDetailViewController",
-         [](Driver& d) { d.tapText("[好答案] 长城到底是不是从太空能看到？"); }},
+         [](Driver& d) { d.tapText("长城到底是不是从太空能看到？"); }},
         {"detail-answerers", "YVAnswerPeopleShowViewController", [](Driver& d) { d.tapText("有2人参与回答"); }},
         {"detail-answerers-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
     };

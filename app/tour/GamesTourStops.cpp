@@ -1,6 +1,7 @@
 #include <string>
 
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
+#include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/UIImage.h"
@@ -110,7 +111,13 @@ std::vector<Stop> gamesStops() {
              d.typeText("月");
              if (!yv::UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
          }},
-        {"riddle-search-back", "YVRiddleGameViewController", [](Driver& d) { d.tapText("取消"); }},
+        {"riddle-search-back", "YVRiddleGameViewController",
+         [](Driver& d) {
+             // The first result row brings the one-time cell guide over the screen: a tap takes
+             // it away, the next one reaches the cancel button.
+             d.tapText("取消");
+             if (dynamic_cast<YVRiddleGameSearchViewController*>(Driver::visibleScreen())) d.tapText("取消");
+         }},
         {"riddle-start-menu", "YVRiddleGameMenuViewController", [](Driver& d) { d.tapText("猜谜语"); }},
         {"riddle-quiz", "YVRiddleGamePlayViewController",
          [](Driver& d) {
