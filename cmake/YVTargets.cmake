@@ -1,14 +1,14 @@
 # Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON): every library parses the standard headers
-# almost all its sources include, and the JSON library a third of them include, once, instead
-# of once per source (about a third of a typical source's compile time). The list holds only
-# headers that do not change with the project, so a precompiled header is made again only when
-# the compiler or its flags change. Sources still include what they use: the build without
-# must stay green too.
-option(YV_PRECOMPILE_HEADERS "Precompile the standard and JSON headers of each library" OFF)
+# almost all its sources include once instead of once per source (a fifth to a third of a
+# typical source's compile time). The list holds only headers that do not change with the
+# project, so a precompiled header is made again only when the compiler or its flags change.
+# The JSON library stays out: loading a precompiled header costs with its size, and with JSON
+# in it sources that do not use JSON (most) compiled slower than without any. Sources still
+# include what they use: the build without must stay green too.
+option(YV_PRECOMPILE_HEADERS "Precompile the standard headers of each library" OFF)
 set(YV_PRECOMPILED_HEADERS
     <algorithm> <array> <chrono> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex>
-    <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>
-    <nlohmann/json.hpp>)
+    <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
 
 # yv_precompile_headers(<target>): the target's sources get YV_PRECOMPILED_HEADERS precompiled.
 function(yv_precompile_headers target)
