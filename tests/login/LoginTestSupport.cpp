@@ -28,6 +28,7 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "tests/support/DumpGolden.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -209,24 +210,7 @@ std::optional<std::string> coverText() {
 }
 
 std::string compareWithDump(const std::string& dump, const std::string& name) {
-    const std::string path = testenv::sourcePath("tests/login/dumps/" + name + ".txt");
-    if (const char* update = std::getenv("YV_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        return yv::Files::writeAtomically(path, dump) ? "" : "could not write " + path;
-    }
-    const auto expected = yv::Files::read(path);
-    if (!expected) return "missing dump " + path + " (run with YV_UPDATE_GOLDENS=1 to write it)";
-    if (*expected == dump) return "";
-    std::istringstream a(*expected), b(dump);
-    std::string la, lb;
-    for (int line = 1;; ++line) {
-        const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
-        if (!ha && !hb) break;
-        if (la != lb || ha != hb)
-            return name + " differs at line " + std::to_string(line) + ":\n  expected: " + (ha ? la : "(end)") +
-                   "\n  actual:   " + (hb ? lb : "(end)");
-    }
-    return name + " differs";
+    return testenv::compareWithDump(dump, "login", name);
 }
 
 }  // namespace logintest
