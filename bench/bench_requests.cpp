@@ -5,7 +5,10 @@
 //     baseline — one thread driving one libcurl multi handle (connections kept between rounds)
 //                and reading each answer with the project's own XML reader.
 //   sequential: 1000 small GETs one after another.
-//     project  — YVDataProvider, each started when the previous one was delivered.
+//     project  — YVDataProvider, each started when the previous one was delivered; and again
+//                with each answer read on the parse pool after delivery (a parseXML override
+//                handing on a copy), the path every answer took before small ones were read on
+//                the transfer loop.
 //     baseline — one libcurl easy handle with keep-alive, each answer read as above.
 //     client   — the bare HTTP client (HTTPRequestOperationManager::GET), no reading, beside
 //                the keep-alive easy handle alone.
@@ -340,13 +343,22 @@ public:
     void modelDidFinishLoadWithError(TMDataProvider*, const NSError&) override { ++errors; }
 };
 
+// Hands the reader a copy of each answer, so that it is read on the parse pool after delivery,
+// as every answer was before small ones were read on the transfer loop.
+class PoolReadProvider : public YVDataProvider {
+public:
+    using YVDataProvider::YVDataProvider;
+    void parseXML(std::vector<uint8_t> bytes) override { YVDataProvider::parseXML(std::vector<uint8_t>(bytes)); }
+};
+
+template <class Provider = YVDataProvider>
 int providersAtOnce(int count, uint64_t round, const char* uri) {
     auto delegate = std::make_shared<CountingDelegate>();
     std::vector<std::shared_ptr<YVDataProvider>> providers;
     providers.reserve(count);
     for (int i = 0; i < count; ++i) {
         TMParams params{{"answerid", std::to_string(round)}, {"n", std::to_string(i)}};
-        providers.push_back(std::make_shared<YVDataProvider>(uri, params, &YVCommentContainerObject::classInfo()));
+        providers.push_back(std::make_shared<Provider>(uri, params, &YVCommentContainerObject::classInfo()));
         providers.back()->setDelegate(delegate);
         providers.back()->startRefresh();
     }
@@ -357,9 +369,10 @@ int providersAtOnce(int count, uint64_t round, const char* uri) {
     return delegate->errors;
 }
 
+template <class Provider = YVDataProvider>
 int providersOneByOne(int count, uint64_t round) {
     int failures = 0;
-    for (int i = 0; i < count; ++i) failures += providersAtOnce(1, round * 100000 + i, "small");
+    for (int i = 0; i < count; ++i) failures += providersAtOnce<Provider>(1, round * 100000 + i, "small");
     return failures;
 }
 
@@ -453,7 +466,7 @@ int main(int argc, char** argv) {
     baseline.sequential(server.baseURL() + "/front/small");
     providersOneByOne(10, 0);
 
-    std::vector<Round> baseC, projC, baseS, projS, plainS, clientS;
+    std::vector<Round> baseC, projC, baseS, projS, poolS, plainS, clientS;
     for (int r = 1; r <= rounds; ++r) {
         baseC.push_back(measure(kConcurrent, [&] { return baseline.concurrent(kConcurrent, r); }));
         projC.push_back(measure(kConcurrent, [&] { return providersAtOnce(kConcurrent, r, "comments"); }));
@@ -465,6 +478,8 @@ int main(int argc, char** argv) {
             return failures;
         }));
         projS.push_back(measure(kSequential, [&] { return providersOneByOne(kSequential, r); }));
+        poolS.push_back(
+            measure(kSequential, [&] { return providersOneByOne<PoolReadProvider>(kSequential, r + 1000); }));
         plainS.push_back(measure(kSequential, [&] {
             int failures = 0;
             for (int i = 0; i < kSequential; ++i)
@@ -477,13 +492,15 @@ int main(int argc, char** argv) {
     yv::waitForBackgroundWork();
 
     const Figures bc = summarise(baseC, true), pc = summarise(projC, true), bs = summarise(baseS, true),
-                  ps = summarise(projS, true), pls = summarise(plainS, true), cs = summarise(clientS, true);
+                  ps = summarise(projS, true), pls = summarise(plainS, true), cs = summarise(clientS, true),
+                  pps = summarise(poolS, true);
     std::printf("%d concurrent GETs of %zu bytes, read into models:\n", kConcurrent, large.size());
     print("baseline (multi + reader)", bc);
     print("YVDataProvider", pc);
     std::printf("%d sequential small GETs:\n", kSequential);
     print("baseline (keep-alive + reader)", bs);
     print("YVDataProvider", ps);
+    print("YVDataProvider, pool reading", pps);
     print("baseline (keep-alive alone)", pls);
     print("HTTP client alone", cs);
     rusage u{};
@@ -493,15 +510,17 @@ int main(int argc, char** argv) {
 
     auto ratios = [&](const char* which, bool best) {
         const Figures bc = summarise(baseC, best), pc = summarise(projC, best), bs = summarise(baseS, best),
-                      ps = summarise(projS, best), pls = summarise(plainS, best), cs = summarise(clientS, best);
+                      ps = summarise(projS, best), pls = summarise(plainS, best), cs = summarise(clientS, best),
+                      pps = summarise(poolS, best);
         std::printf(
             "ratios (%s): concurrent throughput %.2fx (goal >= 0.90), CPU per request %.2fx (goal <= 2.00), "
-            "sequential latency %.2fx through YVDataProvider, %.2fx through the HTTP client alone "
-            "(goal <= 1.50)\n",
+            "sequential latency %.2fx through YVDataProvider (%.2fx reading on the pool), %.2fx through the "
+            "HTTP client alone (goal <= 1.50)\n",
             which, pc.perSecond / bc.perSecond, pc.cpuMs / bc.cpuMs, ps.latencyMs / bs.latencyMs,
-            cs.latencyMs / pls.latencyMs);
+            pps.latencyMs / bs.latencyMs, cs.latencyMs / pls.latencyMs);
     };
     ratios("best rounds", true);
     ratios("median rounds", false);
-    return pc.failures + bc.failures + ps.failures + bs.failures + pls.failures + cs.failures == 0 ? 0 : 1;
+    return pc.failures + bc.failures + ps.failures + bs.failures + pls.failures + cs.failures + pps.failures == 0 ? 0
+                                                                                                                  : 1;
 }

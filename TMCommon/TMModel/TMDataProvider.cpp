@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string_view>
+#include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMSerializable.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSURLCache.h"
 #include "platform/net/NSURLError.h"
 
@@ -16,6 +18,55 @@ namespace {
 // Characters escaped in parameter values on top of everything that is not a letter, a digit
 // or "-_.~".
 constexpr std::string_view kValueCharactersToEscape = "!*'();:@&=+$,/?%#[]";
+
+// A small answer read on the transfer loop before its delivery (HTTPRequestOperation's answer
+// preparer), with what identifies the bytes it was read from and how it was read.
+struct PreparedAnswer {
+    const uint8_t* data;
+    size_t size;
+    size_t hash;
+    const TMClassInfo* cls;
+    const yv::DateFormatter* dateFormatter;
+    std::shared_ptr<TMSerializable> object;
+    std::optional<NSError> error;
+};
+
+size_t hashOf(const std::vector<uint8_t>& bytes) { return std::hash<std::string_view>{}(TMBytesAsText(bytes)); }
+
+// Reads on the transfer loop's thread what the answer's delivery then brings along: a request
+// and its reading share one trip to the main thread instead of three trips between threads.
+HTTPRequestOperation::AnswerPreparer answerReader(const TMClassInfo* cls,
+                                                  std::shared_ptr<yv::DateFormatter> dateFormatter) {
+    return [cls, dateFormatter = std::move(dateFormatter)](const std::vector<uint8_t>& bytes) {
+        auto prepared = std::make_shared<PreparedAnswer>();
+        prepared->data = bytes.data();
+        prepared->size = bytes.size();
+        prepared->hash = hashOf(bytes);
+        prepared->cls = cls;
+        prepared->dateFormatter = dateFormatter.get();
+        const std::string_view text = TMBytesAsText(bytes);
+        TMLogDebug("XML data to parse:%.*s", static_cast<int>(text.size()), text.data());
+        if (!bytes.empty()) prepared->object = TMReadAnswer(cls, TMBytesAsText(bytes), dateFormatter, prepared->error);
+        return std::shared_ptr<void>(std::move(prepared));
+    };
+}
+
+// The prepared answer of the delivery under way, from the success block to parseXML, which
+// takes it when it is handed exactly the bytes read. Main thread only: it is set and cleared
+// around one synchronous call, so an override of parseXML that reads later, or other bytes,
+// finds nothing and reads as before.
+std::shared_ptr<PreparedAnswer> gPreparedForParse;
+
+// The success block of a provider's GET: `handle` gets the bytes with their prepared answer in
+// gPreparedForParse for the time of the call.
+template <class Handle>
+HTTPRequestOperation::Success withPreparedAnswer(Handle handle) {
+    return [handle = std::move(handle)](const std::shared_ptr<HTTPRequestOperation>& op, std::vector<uint8_t>& bytes) {
+        gPreparedForParse = std::static_pointer_cast<PreparedAnswer>(op->preparedAnswer());
+        handle(std::move(bytes));
+        gPreparedForParse = nullptr;
+    };
+}
 
 }  // namespace
 
@@ -90,14 +141,13 @@ void TMDataProvider::startRefresh() {
     if (!self) return;  // only providers owned by a shared_ptr can outlive their start
     createRequest();
     const std::string url = fullURL_;
-    request_->GET(
-        url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
-            self->handleAnswer(std::move(bytes), url);
-        },
-        [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
-            self->callDelegateFinishLoadWithError(error);
-        });
+    auto operation = request_->GET(url, {}, withPreparedAnswer([self, url](std::vector<uint8_t> bytes) {
+                                       self->handleAnswer(std::move(bytes), url);
+                                   }),
+                                   [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
+                                       self->callDelegateFinishLoadWithError(error);
+                                   });
+    if (operation) operation->setAnswerPreparer(answerReader(dataObjectClass_, dateFormatter_));
     isLoading_ = true;
 }
 
@@ -107,11 +157,9 @@ void TMDataProvider::startRetrieve(bool useCache) {
     if (!self) return;
     createRequest();
     const std::string url = fullURL_;
-    request_->GETWithCache(
+    auto operation = request_->GETWithCache(
         url, {},
-        [self, url](const std::shared_ptr<HTTPRequestOperation>&, std::vector<uint8_t>& bytes) {
-            self->handleAnswer(std::move(bytes), url);
-        },
+        withPreparedAnswer([self, url](std::vector<uint8_t> bytes) { self->handleAnswer(std::move(bytes), url); }),
         [self, useCache](const std::shared_ptr<HTTPRequestOperation>& operation, const NSError& error) {
             if (useCache) {
                 auto cached = NSURLCache::sharedURLCache()->cachedResponseForRequest(operation->request());
@@ -122,6 +170,7 @@ void TMDataProvider::startRetrieve(bool useCache) {
             }
             self->callDelegateFinishLoadWithError(error);
         });
+    if (operation) operation->setAnswerPreparer(answerReader(dataObjectClass_, dateFormatter_));
     isLoading_ = true;
 }
 
@@ -129,6 +178,18 @@ void TMDataProvider::parseXML(std::vector<uint8_t> bytes) {
     assert(yv::RunLoop::main().isMainThread());
     auto self = this->self<TMDataProvider>();
     if (!self) return;
+    auto prepared = std::exchange(gPreparedForParse, nullptr);
+    // Taken only as parseXML would read now: the same bytes, answer class and date format.
+    if (prepared && prepared->data == bytes.data() && prepared->size == bytes.size() &&
+        prepared->cls == dataObjectClass_ && prepared->dateFormatter == dateFormatter_.get() &&
+        prepared->hash == hashOf(bytes)) {
+        // Read already, off the main thread: told in a later turn, as an answer read now would be.
+        yv::RunLoop::main().post([self, prepared = std::move(prepared), bytes = std::move(bytes)]() mutable {
+            self->data_ = std::move(bytes);
+            self->finishLoad(prepared->error, prepared->object);
+        });
+        return;
+    }
     TMReadAnswerInBackground(dataObjectClass_, dateFormatter_, std::move(bytes), [self](TMAnswer answer) {
         self->data_ = std::move(answer.bytes);
         self->finishLoad(answer.error, answer.object);

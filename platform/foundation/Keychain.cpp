@@ -1,7 +1,10 @@
 #include "platform/foundation/Keychain.h"
 
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -21,8 +24,7 @@ std::mutex& mu() {
 // The items of the file. A damaged file is set aside and reported, and the keychain starts
 // empty, so that the next write makes a new file instead of overwriting what may be recovered;
 // an item that is not text is skipped.
-json load() {
-    const std::string path = yv::Keychain::filePath();
+json readItems(const std::string& path) {
     auto text = yv::Files::read(path);
     if (!text) return json::object();
     json j = json::parse(*text, nullptr, false);
@@ -34,6 +36,73 @@ json load() {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.value().is_string()) items[it.key()] = it.value();
     return items;
+}
+
+// What identifies one version of the file: a write through Files::writeAtomically makes a new
+// inode, and a write in place changes the size or the times.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    static FileStamp of(const std::string& path) {
+        FileStamp f;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return f;
+        f.exists = true;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        f.size = st.st_size;
+        f.modified = st.st_mtim;
+        f.changed = st.st_ctim;
+        return f;
+    }
+    bool operator==(const FileStamp& o) const {
+        auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               same(modified, o.modified) && same(changed, o.changed);
+    }
+    // File times move in the kernel's coarse ticks, so a file written less than a tick ago can be
+    // written again in place with the same size and times: such a version is never trusted.
+    bool isRecent() const {
+        if (!exists) return false;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        auto ns = [](timespec t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        constexpr int64_t kMargin = 50'000'000;  // well above any timer tick
+        return ns(now) - std::max(ns(modified), ns(changed)) < kMargin;
+    }
+};
+
+// The items last read, kept while the file stays the same version: every API request's user
+// agent reads the device identifier, and reading and parsing the file each time was most of
+// what a request cost on the calling thread.
+struct Cache {
+    std::string path;
+    FileStamp stamp;
+    json items;
+    bool trusted = false;
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+// The items of the file now. Called with mu() held.
+const json& load() {
+    Cache& c = cache();
+    const std::string path = yv::Keychain::filePath();
+    FileStamp stamp = FileStamp::of(path);
+    if (c.trusted && c.path == path && c.stamp == stamp) return c.items;
+    // Stamped before reading: a change while reading (or a damaged file set aside) leaves a
+    // stamp that the next call sees differ, so it reads again.
+    c.items = readItems(path);
+    c.path = path;
+    c.stamp = stamp;
+    c.trusted = !stamp.isRecent();
+    return c.items;
 }
 
 bool isUUIDText(const std::string& s) {
@@ -56,6 +125,7 @@ bool save(const json& items) {
     } catch (const json::type_error&) {
         return false;
     }
+    cache().trusted = false;  // read again, whether the write landed or not
     return yv::Files::writeAtomically(yv::Keychain::filePath(), text, 0600);
 }
 }  // namespace
@@ -72,7 +142,7 @@ bool setPassword(const std::string& service, const std::string& account, const s
 
 std::optional<std::string> password(const std::string& service, const std::string& account) {
     std::lock_guard lk(mu());
-    json items = load();
+    const json& items = load();
     auto it = items.find(itemKey(service, account));
     if (it == items.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();

@@ -2,6 +2,9 @@
 // Keychain stand-in: generic password items (service, account) kept in a file readable only
 // by the user (0600) in the sandbox's Library folder. A damaged file is set aside and reported
 // (yv::DamagedFiles) and the keychain starts empty; an item that is not text is skipped.
+// Thread-safe. The items read are kept in memory while the file stays the same version (same
+// inode, size and times, and not written within the last tick of the file clock), so readers
+// see every change, whoever writes the file, without reading it for every look-up.
 #include <optional>
 #include <string>
 

@@ -402,21 +402,20 @@ HTTPRequestOperation::HTTPRequestOperation(NSURLRequest request) : request_(std:
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
 
-std::set<int64_t> HTTPRequestOperation::defaultAcceptableStatusCodes() {
-    std::set<int64_t> s;
-    for (int64_t c = 200; c < 300; ++c) s.insert(c);
-    return s;
-}
-
 namespace {
 // The default statuses, shared by the operations that keep them (most do): a set of a hundred
 // nodes per request was a good part of an operation's cost.
 const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
-    static const auto* codes = new std::shared_ptr<const std::set<int64_t>>(
-        std::make_shared<const std::set<int64_t>>(HTTPRequestOperation::defaultAcceptableStatusCodes()));
+    static const auto* codes = new std::shared_ptr<const std::set<int64_t>>([] {
+        std::set<int64_t> s;
+        for (int64_t c = 200; c < 300; ++c) s.insert(c);
+        return std::make_shared<const std::set<int64_t>>(std::move(s));
+    }());
     return *codes;
 }
 }  // namespace
+
+const std::set<int64_t>& HTTPRequestOperation::defaultAcceptableStatusCodes() { return *sharedDefaultStatusCodes(); }
 
 void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failure failure) {
     std::lock_guard lk(mu_);
@@ -424,11 +423,12 @@ void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failur
     failure_ = std::move(failure);
 }
 
-void HTTPRequestOperation::setAcceptableStatusCodes(std::set<int64_t> codes) {
+void HTTPRequestOperation::setAcceptableStatusCodes(const std::set<int64_t>& codes) {
+    const auto& standard = sharedDefaultStatusCodes();
+    auto chosen = codes == *standard ? standard : std::make_shared<const std::set<int64_t>>(codes);
     std::lock_guard lk(mu_);
     if (started_) return;
-    const auto& standard = sharedDefaultStatusCodes();
-    acceptable_ = codes == *standard ? standard : std::make_shared<const std::set<int64_t>>(std::move(codes));
+    acceptable_ = std::move(chosen);
 }
 
 std::optional<NSHTTPURLResponse> HTTPRequestOperation::response() const {
@@ -439,6 +439,16 @@ std::optional<NSHTTPURLResponse> HTTPRequestOperation::response() const {
 std::optional<NSError> HTTPRequestOperation::error() const {
     std::lock_guard lk(mu_);
     return error_;
+}
+
+void HTTPRequestOperation::setAnswerPreparer(AnswerPreparer preparer) {
+    std::lock_guard lk(mu_);
+    if (!finished_) preparer_ = std::move(preparer);
+}
+
+std::shared_ptr<void> HTTPRequestOperation::preparedAnswer() const {
+    std::lock_guard lk(mu_);
+    return prepared_;
 }
 
 bool HTTPRequestOperation::responseWasCached() const {
@@ -550,10 +560,14 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     r.allHeaderFields = std::move(headers);
     std::optional<NSError> err;
     bool ok;
+    AnswerPreparer preparer;
     {
         std::lock_guard lk(mu_);
         ok = acceptable_ ? acceptable_->count(status) > 0 : status >= 200 && status < 300;
+        if (ok && !cancelled_ && body.size() <= kPreparedAnswerLimit) preparer = std::move(preparer_);
     }
+    // Run outside the lock: reading is the slow part, and the main thread may ask meanwhile.
+    std::shared_ptr<void> prepared = preparer ? preparer(body) : nullptr;
     if (!ok) {
         err = NSURLErrorMake(NSURLErrorBadServerResponse, url,
                              "Request failed: " + NSHTTPURLResponse::localizedStringForStatusCode(status) + " (" +
@@ -574,4 +588,6 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     responseData_ = std::move(body);
     error_ = std::move(err);
     fromCache_ = fromCache;
+    prepared_ = std::move(prepared);
+    preparer_ = nullptr;  // whatever it holds goes now, on this thread
 }

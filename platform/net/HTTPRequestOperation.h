@@ -54,8 +54,8 @@ public:
 
     void setCompletionBlockWithSuccess(Success success, Failure failure);
     // Statuses that succeed (default 200 to 299). Set before the operation starts.
-    void setAcceptableStatusCodes(std::set<int64_t> codes);
-    static std::set<int64_t> defaultAcceptableStatusCodes();
+    void setAcceptableStatusCodes(const std::set<int64_t>& codes);
+    static const std::set<int64_t>& defaultAcceptableStatusCodes();
 
     const NSURLRequest& request() const { return request_; }
     std::optional<NSHTTPURLResponse> response() const;
@@ -65,6 +65,18 @@ public:
     std::optional<NSError> error() const;
     // The answer came from the URL cache, not from the network.
     bool responseWasCached() const;
+
+    // Reading of a successful answer that may run before its delivery, on the transfer loop's
+    // thread, for answers of at most kPreparedAnswerLimit bytes: what it returns rides with the
+    // delivery (preparedAnswer()), so a small answer reaches the main thread already read,
+    // without a trip to another thread and back. It must be quick and use nothing but the bytes.
+    // Set before the answer arrives to take effect (set later, the answer comes unprepared).
+    using AnswerPreparer = std::function<std::shared_ptr<void>(const std::vector<uint8_t>& bytes)>;
+    static constexpr size_t kPreparedAnswerLimit = 16 * 1024;
+    void setAnswerPreparer(AnswerPreparer preparer);
+    // The preparer's result for the delivered answer: null without a preparer, for a failure or
+    // for a larger answer.
+    std::shared_ptr<void> preparedAnswer() const;
 
     void cancel();
     bool isCancelled() const { return cancelled_.load(); }
@@ -111,6 +123,8 @@ private:
     std::vector<uint8_t> responseData_;
     std::optional<NSError> error_;
     bool fromCache_ = false;
+    AnswerPreparer preparer_;
+    std::shared_ptr<void> prepared_;
 };
 
 // Every operation of every queue.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
@@ -491,6 +492,11 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
 
 void NSURLCache::flush() { writeDeferred(); }
 
+void NSURLCache::setBetweenBodiesAndRowsForTesting(std::function<void()> hook) {
+    std::lock_guard lk(mu_);
+    betweenBodiesAndRows_ = std::move(hook);
+}
+
 void NSURLCache::writerLoop() {
     std::unique_lock lk(mu_);
     for (;;) {
@@ -520,6 +526,12 @@ void NSURLCache::writeDeferred() {
     // The bodies take the time; look-ups meanwhile still find the answers among the deferred.
     for (auto& item : batch)
         item.written = writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
+    std::function<void()> hook;
+    {
+        std::lock_guard lk(mu_);
+        hook = std::exchange(betweenBodiesAndRows_, nullptr);
+    }
+    if (hook) hook();
     // Rows go in transactions of a few dozen, so that a look-up of the disk never waits long.
     for (size_t first = 0; first < batch.size(); first += kRowsPerTransaction) {
         std::lock_guard db(dbMu_);

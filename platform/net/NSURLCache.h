@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,11 @@ public:
     // True when the answer may be kept (no "no-store" in its Cache-Control).
     static bool responseAllowsStoring(const NSHTTPURLResponse& response);
 
+    // Tests: `hook` runs once, on the thread writing the next batch of deferred answers, after
+    // their bodies are written and before their index rows go in, with no lock held, so that a
+    // test can store and remove answers exactly there.
+    void setBetweenBodiesAndRowsForTesting(std::function<void()> hook);
+
 private:
     struct MemoryEntry {
         std::shared_ptr<const NSCachedURLResponse> cached;
@@ -109,6 +115,7 @@ private:
     uint64_t generation_ = 0;  // counts stores and removals
     std::map<std::string, Deferred> deferred_;
     bool stopping_ = false;
+    std::function<void()> betweenBodiesAndRows_;
 
     mutable std::mutex dbMu_;
     std::string folder_;

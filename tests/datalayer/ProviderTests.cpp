@@ -99,6 +99,48 @@ TEST_F(Provider, TheReaderWorksOnWhatItWasHandedWhileTheScreenChangesTheProvider
     EXPECT_EQ(text(p->data()), xml);
 }
 
+namespace {
+// Hands the reader other bytes than the answer's, as a subclass that looks at an answer may.
+class RewritingProvider : public YVDataProvider {
+public:
+    using YVDataProvider::YVDataProvider;
+    void parseXML(std::vector<uint8_t> answer) override {
+        seen = text(answer);
+        YVDataProvider::parseXML(bytes(statusXML(0, "rewritten")));
+    }
+    std::string seen;
+};
+}  // namespace
+
+// Small answers are read by the HTTP client before their delivery, larger ones after it: both
+// reach the delegate alike, and a subclass's parseXML still decides which bytes are read.
+TEST_F(Provider, SmallAndLargeAnswersAlikeAndParseXMLReadsWhatItIsHanded) {
+    for (size_t size : {size_t{10}, HTTPRequestOperation::kPreparedAnswerLimit + 1000}) {
+        SCOPED_TRACE(size);
+        const std::string message(size, 'm');
+        server.on(front("questionhistory"), testenv::TestServer::Reply::text(statusXML(0, message)));
+        delegate->heard = {};
+        auto p = provider("questionhistory");
+        p->startRefresh();
+        ASSERT_TRUE(waitForOutcome());
+        EXPECT_EQ(delegate->heard.results, 1);
+        EXPECT_TRUE(delegate->heard.allOnMainThread);
+        EXPECT_FALSE(delegate->heard.loadingWhenTold);
+        EXPECT_EQ(delegate->heard.message(), message);
+        EXPECT_EQ(text(p->data()), statusXML(0, message));
+
+        delegate->heard = {};
+        auto rewriting =
+            std::make_shared<RewritingProvider>("questionhistory", TMParams{}, &YVStatusContainerObject::classInfo());
+        rewriting->setDelegate(delegate);
+        rewriting->startRefresh();
+        ASSERT_TRUE(waitForOutcome());
+        EXPECT_EQ(rewriting->seen, statusXML(0, message));
+        EXPECT_EQ(delegate->heard.message(), "rewritten");
+        EXPECT_EQ(text(rewriting->data()), statusXML(0, "rewritten"));
+    }
+}
+
 TEST_F(Provider, FailuresReachTheDelegateAsErrors) {
     struct Case {
         const char* name;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/foundation/Keychain.h"
 
 TEST(Keychain, ItemsPersistPerServiceAndAccountInAPrivateFile) {
@@ -25,4 +27,26 @@ TEST(Keychain, VendorIdentifierIsAStableUUID) {
     EXPECT_EQ(id[8], '-');
     EXPECT_EQ(identifierForVendor(), id);
     EXPECT_NE(makeUUIDString(), makeUUIDString());
+}
+
+// Look-ups are answered from memory while the file stays the same; a change made behind the
+// keychain's back is seen at once, even one in place, of the same size, right after a read.
+TEST(Keychain, ChangesOfTheFileBehindItsBackAreSeen) {
+    ASSERT_TRUE(yv::Keychain::setPassword("svc", "acct", "first"));
+    EXPECT_EQ(yv::Keychain::password("svc", "acct"), "first");
+    const std::string path = yv::Keychain::filePath();
+    auto rewrite = [&](const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "r+");  // in place: the same inode
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    rewrite(R"({"[\"svc\",\"acct\"]":"other"})");
+    EXPECT_EQ(yv::Keychain::password("svc", "acct"), "other");
+    rewrite(R"({"[\"svc\",\"acct\"]":"third"})");
+    EXPECT_EQ(yv::Keychain::password("svc", "acct"), "third");
+    std::remove(path.c_str());
+    EXPECT_FALSE(yv::Keychain::password("svc", "acct").has_value());
+    ASSERT_TRUE(yv::Keychain::setPassword("svc", "acct", "again"));
+    EXPECT_EQ(yv::Keychain::password("svc", "acct"), "again");
 }

@@ -317,6 +317,38 @@ TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
     EXPECT_EQ(again.currentDiskUsage(), bytes);
 }
 
+// The writer's batch is taken, its bodies written; then, before its rows go in, the answers
+// change: one is stored again (deferred), one stored at once, one removed. No older answer may
+// reach the index over a newer one, and no body of a dropped answer may stay.
+TEST(URLCache, AnswersChangedWhileTheWriterWritesLeaveNoStaleRow) {
+    const std::string folder = yv::Sandbox::caches() + "/Interleaved";
+    {
+        NSURLCache cache(0, 1 << 20, "Interleaved");  // nothing in memory: look-ups go past it
+        for (const char* u : {"http://h/again", "http://h/atonce", "http://h/removed", "http://h/kept"})
+            cache.storeCachedResponseDeferred(answer(std::string("old ") + u), NSURLRequest(u));
+        bool ran = false;
+        cache.setBetweenBodiesAndRowsForTesting([&] {
+            ran = true;
+            cache.storeCachedResponseDeferred(answer("new again"), NSURLRequest("http://h/again"));
+            store(cache, "http://h/atonce", "new at once");
+            cache.removeCachedResponseForRequest(NSURLRequest("http://h/removed"));
+        });
+        cache.flush();
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(lookup(cache, "http://h/again"), "new again");  // still waiting for the writer
+        EXPECT_EQ(lookup(cache, "http://h/atonce"), "new at once");
+        EXPECT_FALSE(lookup(cache, "http://h/removed"));
+        EXPECT_EQ(lookup(cache, "http://h/kept"), "old http://h/kept");
+        cache.flush();
+    }
+    NSURLCache again(0, 1 << 20, "Interleaved");
+    EXPECT_EQ(lookup(again, "http://h/again"), "new again");
+    EXPECT_EQ(lookup(again, "http://h/atonce"), "new at once");
+    EXPECT_FALSE(lookup(again, "http://h/removed"));
+    EXPECT_EQ(lookup(again, "http://h/kept"), "old http://h/kept");
+    EXPECT_EQ(bodyFiles(folder), 3u);
+}
+
 TEST(URLCache, NoStoreIsRecognised) {
     struct Case {
         const char* cacheControl;
