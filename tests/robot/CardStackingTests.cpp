@@ -43,7 +43,7 @@ TEST_F(CardStacking, HeightChangesRestackThroughThePage) {
         body += "<firm><name>客服" + std::to_string(i) + "</name><tel>9558" + std::to_string(i) + "</tel></firm>";
     body += "</firmtel><search><itemCount>2</itemCount></search>";
     for (int i = 0; i < 2; ++i) body += "<question><id>q" + std::to_string(i) + "</id><title>问题</title></question>";
-    server.on(front("say"), TestServer::Reply{200, answerWith(body)});
+    server.on(front("say"), TestServer::Reply::text(answerWith(body)));
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("问题");
     push(page);

@@ -102,7 +102,9 @@ TEST(AutoResizeLabel, SizesItselfByEachRule) {
     const std::string longText = "这是一段很长的说明文字，用来检查标签的宽度会不会被限制在一百七十点以内";
     auto label = std::make_shared<YVAutoResizeLabel>(CGRectMake(10, 20, 5, 5));
     label->initDataWithFixedHeight(longText);
-    const double lineHeight = yv::TextLayout::measure("短", yv::TextStyle{UIFont::systemFontOfSize(15)}, {}).height;
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(15);
+    const double lineHeight = yv::TextLayout::measure("短", style, {}).height;
     EXPECT_EQ(label->frame(), CGRectMake(10, 20, 170, lineHeight));
     EXPECT_EQ(label->numberOfLines(), 0);
     EXPECT_EQ(*label->backgroundColor(), *UIColor::clearColor());
