@@ -1,9 +1,15 @@
 #include "Yovenaiphone/answertab/YVRemarkableViewController.h"
 
+#include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "platform/uikit/UINavigationController.h"
 
 YVRemarkableViewController::YVRemarkableViewController() : YVPlaceholderViewController("精彩") {}
 
 void YVRemarkableViewController::gotoAcrosticViewControllerFromAppDelegate() {
-    if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(false);
+    auto nav = navigationController();
+    if (!nav) return;
+    nav->popToRootViewControllerAnimated(false);
+    auto writer = YVAcrosticViewController::create();
+    writer->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(writer, true);
 }
