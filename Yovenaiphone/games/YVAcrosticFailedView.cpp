@@ -43,28 +43,32 @@ void YVAcrosticFailedView::SetInfoLabelTextSecondLabelText(const std::string& fi
 }
 
 void YVAcrosticFailedView::startAppearAnimationWithDuration(double, double) {
-    UIView::animateWithDuration(0.3, 0.3, 0, yv::weakBind(this, [](YVAcrosticFailedView& board) {
-                                    board.infoLabel->setAlpha(1);
-                                    board.failView->setAlpha(1);
-                                    board.infoLabelTwo->setAlpha(1);
-                                    const double bottom = board.bounds().size.height;
-                                    board.createPoemBtn->setCenter(
-                                        CGPointMake(board.createPoemBtn->center().x, bottom - 53));
-                                }),
-                                [](bool) {});
+    UIView::animateWithDuration(
+        0.3, 0.3, 0,
+        yv::weakBind(this,
+                     [](YVAcrosticFailedView& board) {
+                         board.infoLabel->setAlpha(1);
+                         board.failView->setAlpha(1);
+                         board.infoLabelTwo->setAlpha(1);
+                         const double bottom = board.bounds().size.height;
+                         board.createPoemBtn->setCenter(CGPointMake(board.createPoemBtn->center().x, bottom - 53));
+                     }),
+        [](bool) {});
 }
 
 void YVAcrosticFailedView::startDisappearAnimationWithDuration(double, double) {
     infoLabel->setAlpha(0);
     infoLabelTwo->setAlpha(0);
     failView->setAlpha(0);
-    UIView::animateWithDuration(0.5, 0, 0, yv::weakBind(this, [](YVAcrosticFailedView& board) {
-                                    const double bottom = board.bounds().size.height;
-                                    auto& button = *board.createPoemBtn;
-                                    button.setCenter(
-                                        CGPointMake(button.center().x, bottom + button.bounds().size.height));
-                                }),
-                                [](bool) {});
+    UIView::animateWithDuration(
+        0.5, 0, 0,
+        yv::weakBind(this,
+                     [](YVAcrosticFailedView& board) {
+                         const double bottom = board.bounds().size.height;
+                         auto& button = *board.createPoemBtn;
+                         button.setCenter(CGPointMake(button.center().x, bottom + button.bounds().size.height));
+                     }),
+        [](bool) {});
 }
 
 void YVAcrosticFailedView::createPoemBtnClicked() {

@@ -188,10 +188,9 @@ void YVAcrosticMenuView::startAppearAnimationWithDuration(double, double delay) 
     if (auto parent = superview()) parent->bringSubviewToFront(this);
     setHidden(false);
     showButtons(true);
-    UIView::animateWithDuration(
-        0.3, delay + 0.3, UIViewAnimationOptionCurveEaseIn,
-        yv::weakBind(inputBGView.get(), [](UIView& entry) { entry.setAlpha(1); }),
-        [](bool) { YVStatisticsManager::enterPageExtra(kPageName, std::nullopt); });
+    UIView::animateWithDuration(0.3, delay + 0.3, UIViewAnimationOptionCurveEaseIn,
+                                yv::weakBind(inputBGView.get(), [](UIView& entry) { entry.setAlpha(1); }),
+                                [](bool) { YVStatisticsManager::enterPageExtra(kPageName, std::nullopt); });
 }
 
 void YVAcrosticMenuView::startDisappearAnimationWithDuration(double, double) { inputBGView->setAlpha(0); }
@@ -211,8 +210,8 @@ void YVAcrosticMenuView::showGuideView() {
             done = [blocks](bool) {
                 for (auto& b : blocks) b->removeFromSuperview();
             };
-        UIView::animateWithDuration(
-            0.5, i, 0, yv::weakBind(blocks[i].get(), [](UIView& b) { b.setAlpha(1); }), std::move(done));
+        UIView::animateWithDuration(0.5, i, 0, yv::weakBind(blocks[i].get(), [](UIView& b) { b.setAlpha(1); }),
+                                    std::move(done));
     }
 }
 

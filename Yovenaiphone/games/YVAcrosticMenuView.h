@@ -25,8 +25,8 @@ public:
     virtual ~YVAcrosticMenuViewDelegate() = default;
     // A confirmed valid text, recipient 0 friendship / 1 love, format 0 to 3.
     virtual void YVAcrosticMenuViewFinishInputWithTextWithToWhomTypeWithFormatType(const std::string& text,
-                                                                                 int32_t toWhomType,
-                                                                                 int32_t formatType) = 0;
+                                                                                   int32_t toWhomType,
+                                                                                   int32_t formatType) = 0;
 };
 
 class YVAcrosticMenuView : public YVAcrosticBaseView, public UITextFieldDelegate, public UIActionSheetDelegate {

@@ -146,14 +146,13 @@ void YVAcrosticTextView::startAppearAnimationWithDuration(double duration, doubl
                                     [](bool) {});
     }
     UIView::animateWithDuration(
-        0.3, std::max(0.0, start + kLabelCount * step - 0.2), 0, yv::weakBind(this,
-                                                                              [](YVAcrosticTextView& board) {
-                                                                                  board.showOtherView(true);
-                                                                                  auto& b = *board.createPoemBtn;
-                                                                                  b.setCenter(CGPointMake(
-                                                                                      b.center().x,
-                                                                                      board.bounds().size.height - 53));
-                                                                              }),
+        0.3, std::max(0.0, start + kLabelCount * step - 0.2), 0,
+        yv::weakBind(this,
+                     [](YVAcrosticTextView& board) {
+                         board.showOtherView(true);
+                         auto& b = *board.createPoemBtn;
+                         b.setCenter(CGPointMake(b.center().x, board.bounds().size.height - 53));
+                     }),
         yv::weakBind(this, [](YVAcrosticTextView& board) {
             board.startTimer();
             YVStatisticsManager::enterPageExtra(kShownPage, std::nullopt);
@@ -166,20 +165,19 @@ void YVAcrosticTextView::startDisappearAnimationWithDuration(double duration, do
     showOtherView(false);
     const double step = duration / kLabelCount;
     for (int i = 0; i < kLabelCount; ++i) {
-        UIView::animateWithDuration(step, std::max(0.0, delay + i * step - 0.5), UIViewAnimationOptionCurveEaseIn,
-                                    yv::weakBind(labelArray[kLabelCount - 1 - i].get(),
-                                                 [](UIView& label) { label.setAlpha(0); }),
-                                    [](bool) {});
+        UIView::animateWithDuration(
+            step, std::max(0.0, delay + i * step - 0.5), UIViewAnimationOptionCurveEaseIn,
+            yv::weakBind(labelArray[kLabelCount - 1 - i].get(), [](UIView& label) { label.setAlpha(0); }), [](bool) {});
     }
     const bool keepButton = finishShakeAnimation;
     UIView::animateWithDuration(
-        0.5, 0, 0, yv::weakBind(this,
-                                [keepButton](YVAcrosticTextView& board) {
-                                    if (keepButton) return;
-                                    auto& b = *board.createPoemBtn;
-                                    b.setCenter(CGPointMake(b.center().x,
-                                                            board.bounds().size.height + b.bounds().size.height));
-                                }),
+        0.5, 0, 0,
+        yv::weakBind(this,
+                     [keepButton](YVAcrosticTextView& board) {
+                         if (keepButton) return;
+                         auto& b = *board.createPoemBtn;
+                         b.setCenter(CGPointMake(b.center().x, board.bounds().size.height + b.bounds().size.height));
+                     }),
         yv::weakBind(this, [](YVAcrosticTextView& board) { board.finishShakeAnimation = false; }));
 }
 
@@ -201,9 +199,9 @@ void YVAcrosticTextView::startShakeCloseAnimationWithDuration(float duration) {
     for (size_t i = 0; i < n; ++i) {
         const size_t slot = i <= n / 2 ? i : n - i;
         UIView::Completion done = [](bool) {};
-        if (i == n / 2) done = shakeSteps_.bind(this, [duration](YVAcrosticTextView& board) {
-            board.startShakeOpenAnimationWithDuration(duration);
-        });
+        if (i == n / 2)
+            done = shakeSteps_.bind(
+                this, [duration](YVAcrosticTextView& board) { board.startShakeOpenAnimationWithDuration(duration); });
         UIView::animateWithDuration(step, static_cast<double>(slot) * step, 0,
                                     yv::weakBind(this,
                                                  [i](YVAcrosticTextView& board) {

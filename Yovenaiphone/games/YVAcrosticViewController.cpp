@@ -76,7 +76,8 @@ std::shared_ptr<YVAcrosticViewController> YVAcrosticViewController::createWithTe
     return screen;
 }
 
-std::shared_ptr<YVAcrosticViewController> YVAcrosticViewController::createWithTextWithToWhomTypeWithFormatTypeWithFirstPoem(
+std::shared_ptr<YVAcrosticViewController>
+YVAcrosticViewController::createWithTextWithToWhomTypeWithFormatTypeWithFirstPoem(
     const std::string& text, int32_t toWhomType, int32_t formatType,
     const std::shared_ptr<YVAcrosticContainerObject>& firstPoem) {
     auto screen = createWithTextWithToWhomTypeWithFormatType(text, toWhomType, formatType);
@@ -84,9 +85,7 @@ std::shared_ptr<YVAcrosticViewController> YVAcrosticViewController::createWithTe
     return screen;
 }
 
-YVAcrosticViewController::~YVAcrosticViewController() {
-    NSNotificationCenter::defaultCenter().removeObserver(this);
-}
+YVAcrosticViewController::~YVAcrosticViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
 double YVAcrosticViewController::openHeight() { return YVAcrosticBaseView::contentAreaSize().height; }
 
@@ -116,8 +115,8 @@ void YVAcrosticViewController::viewDidLoad() {
     menuView = YVAcrosticMenuView::make(boardFrame);
     textView = YVAcrosticTextView::make(boardFrame);
     failView = YVAcrosticFailedView::make(boardFrame);
-    for (YVAcrosticBaseView* b : {static_cast<YVAcrosticBaseView*>(textView.get()),
-                                  static_cast<YVAcrosticBaseView*>(failView.get())}) {
+    for (YVAcrosticBaseView* b :
+         {static_cast<YVAcrosticBaseView*>(textView.get()), static_cast<YVAcrosticBaseView*>(failView.get())}) {
         b->setBackgroundColor(menuView->backgroundColor());
         CGRect area = b->bgView->frame();
         area.origin.y = bgBoardView->frame().origin.y - kBoardTop;
@@ -227,14 +226,13 @@ void YVAcrosticViewController::shakeAnimationStartToCloseWithDuration(float dura
 
 void YVAcrosticViewController::shakeAnimationStartToOpenWithDuration(float duration) {
     YVAcrosticToolManager::myAnimateWithDuration(
-        duration, 0, 0.8, 1.0, UIViewAnimationOptionCurveLinear, yv::weakBind(this,
-                                                                              [](YVAcrosticViewController& s) {
-                                                                                  CGRect f = s.bgBoardView->frame();
-                                                                                  s.bgBoardView->setFrame(CGRectMake(
-                                                                                      f.origin.x, kBoardTop,
-                                                                                      f.size.width, openHeight()));
-                                                                                  s.setBoardHeight(openHeight());
-                                                                              }),
+        duration, 0, 0.8, 1.0, UIViewAnimationOptionCurveLinear,
+        yv::weakBind(this,
+                     [](YVAcrosticViewController& s) {
+                         CGRect f = s.bgBoardView->frame();
+                         s.bgBoardView->setFrame(CGRectMake(f.origin.x, kBoardTop, f.size.width, openHeight()));
+                         s.setBoardHeight(openHeight());
+                     }),
         [](bool) {});
 }
 

@@ -54,8 +54,9 @@ public:
     static std::shared_ptr<YVAcrosticViewController> create();
     // initWithText:withToWhomType:withFormatType: — asks for the poems of the text at once and
     // shows the result board when they come.
-    static std::shared_ptr<YVAcrosticViewController> createWithTextWithToWhomTypeWithFormatType(
-        const std::string& text, int32_t toWhomType, int32_t formatType);
+    static std::shared_ptr<YVAcrosticViewController> createWithTextWithToWhomTypeWithFormatType(const std::string& text,
+                                                                                                int32_t toWhomType,
+                                                                                                int32_t formatType);
     // initWithText:withToWhomType:withFormatType:withFirstPoem:
     static std::shared_ptr<YVAcrosticViewController> createWithTextWithToWhomTypeWithFormatTypeWithFirstPoem(
         const std::string& text, int32_t toWhomType, int32_t formatType,
@@ -102,9 +103,8 @@ public:
     void showGuideView() {}
     void updateTablePosition() {}
 
-    void YVAcrosticMenuViewFinishInputWithTextWithToWhomTypeWithFormatType(const std::string& text,
-                                                                         int32_t toWhomType,
-                                                                         int32_t formatType) override;
+    void YVAcrosticMenuViewFinishInputWithTextWithToWhomTypeWithFormatType(const std::string& text, int32_t toWhomType,
+                                                                           int32_t formatType) override;
     void YVAcrosticTextViewFlipToMenuView() override;
     void YVAcrosticFailedViewFlip() override;
     void YVAcrosticTextViewShareWithTextWithUrl(const std::vector<std::string>& lines,

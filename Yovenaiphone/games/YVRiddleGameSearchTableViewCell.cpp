@@ -1,85 +1,122 @@
 #include "Yovenaiphone/games/YVRiddleGameSearchTableViewCell.h"
 
+#include <limits>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/shell/UIFontTextSize.h"
 #include "platform/graphics/UIImage.h"
 
+// What differs between the two lists' layouts.
+struct YVRiddleGameSearchTableViewCell::Fill {
+    double faceFont;
+    double faceTop;
+    double hintGap;  // from the face's height to the hint's top
+    const char* tagPicture;
+    const char* tagWord;
+    bool lineAcrossCell;
+};
+
 namespace {
-double textHeight(const std::optional<std::string>& text, double fontSize, double spacing) {
-    if (!text || text->empty()) return 0;
-    yv::TextStyle style;
-    style.font = UIFont::systemFontOfSize(fontSize);
-    style.lineSpacing = spacing;
-    return sizeOfStringwithAttribute(*style.font, *text, YVRiddleGameSearchTableViewCell::kTextWidth, style).height;
-}
+constexpr double kLineSpacing = 7;
 }  // namespace
 
 YVRiddleGameSearchTableViewCell::YVRiddleGameSearchTableViewCell(UITableViewCellStyle style,
                                                                  const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
     setBackgroundColor(UIColor::clearColor());
-    faceLabel = std::make_shared<YVSpacingLabel>(CGRectMake(10, 10, kTextWidth, 20));
-    faceLabel->setFont(UIFont::systemFontOfSize(16));
-    faceLabel->setTextColor(colorFromHexString("#695051"));
-    faceLabel->setNumberOfLines(0);
-    faceLabel->setBackgroundColor(UIColor::clearColor());
+    auto label = [](const char* color) {
+        auto l = std::make_shared<UILabel>(CGRectMake(13, 19, 294, 45));
+        l->setTextColor(colorFromHexString(color));
+        l->setFont(UIFont::systemFontOfSize(15));
+        l->setNumberOfLines(0);
+        l->setBackgroundColor(UIColor::clearColor());
+        return l;
+    };
+    faceLabel = label("#695051");
     contentView()->addSubview(faceLabel);
-
-    hintLabel = std::make_shared<YVSpacingLabel>(CGRectMake(10, 40, kTextWidth, 20));
-    hintLabel->setFont(UIFont::systemFontOfSize(15));
-    hintLabel->setTextColor(colorFromHexString("#ae9d7b"));
-    hintLabel->setNumberOfLines(0);
-    hintLabel->setBackgroundColor(UIColor::clearColor());
+    hintLabel = label("#ae9d7b");
     contentView()->addSubview(hintLabel);
 
-    badge = std::make_shared<UIImageView>(UIImage::imageNamed("riddleGame_result_tableViewBtn.png"));
-    contentView()->addSubview(badge);
-    badgeLabel = std::make_shared<UILabel>(CGRectMake(0, 0, 40, 20));
-    badgeLabel->setFont(UIFont::systemFontOfSize(12));
-    badgeLabel->setTextColor(UIColor::whiteColor());
-    badgeLabel->setTextAlignment(NSTextAlignment::Center);
-    badgeLabel->setBackgroundColor(UIColor::clearColor());
-    badge->addSubview(badgeLabel);
+    tipView = YVGamePicture::viewNamed(kTagPicture, {60, 26});
+    contentView()->addSubview(tipView);
+    tiplabel = std::make_shared<UILabel>(tipView->bounds());
+    tiplabel->setFont(UIFont::systemFontOfSize(15));
+    tiplabel->setTextColor(colorFromHexString("#b07b26"));
+    tiplabel->setText("搜答案");
+    tiplabel->setTextAlignment(NSTextAlignment::Center);
+    tiplabel->setBackgroundColor(UIColor::clearColor());
+    tipView->addSubview(tiplabel);
 
-    line = std::make_shared<UIView>(CGRectMake(0, 0, 320, 0.5));
-    line->setBackgroundColor(colorFromHexString("#E1D7C4"));
-    contentView()->addSubview(line);
+    lineView = std::make_shared<UIView>(CGRectMake(13, 0, frame().size.width - 26, 0.5));
+    lineView->setBackgroundColor(colorFromHexString("#e1d7c4"));
+    contentView()->addSubview(lineView);
 
-    rightButton = UIButton::buttonWithType(UIButtonType::Custom);
-    rightButton->setBackgroundColor(UIColor::clearColor());
-    rightButton->setFrame(CGRectMake(220, 0, kRightButtonWidth, kRightButtonWidth));
-    contentView()->addSubview(rightButton);
+    rightBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    rightBtn->setFrame(CGRectMake(0, 0, kRightButtonWidth, kRightButtonWidth));
+    contentView()->addSubview(rightBtn);
 }
 
-void YVRiddleGameSearchTableViewCell::setSearchData(const std::shared_ptr<YVRiddleData>& data) {
-    riddle = data;
-    if (!data) return;
-    double faceHeight = textHeight(data->face, 16, 7);
-    faceLabel->setFrame(CGRectMake(10, 10, kTextWidth, faceHeight));
-    faceLabel->setTextWithSpaceHeight(data->face.value_or(""), 7);
-    double hintHeight = textHeight(data->hint, 15, 7);
-    hintLabel->setFrame(CGRectMake(10, 10 + faceHeight + 11, kTextWidth, hintHeight));
-    hintLabel->setTextWithSpaceHeight(data->hint.value_or(""), 7);
-
-    double width = bounds().size.width > 0 ? bounds().size.width : 320;
-    double height = calculateCellHeightWithData(*data);
-    badge->setImage(UIImage::imageNamed("riddleGame_play_tip_short_bg.png"));
-    CGSize badgeSize = badge->image() ? badge->image()->size() : CGSize{40, 20};
-    badge->setFrame(CGRectMake(width - 10 - badgeSize.width,
-                               hintLabel->frame().origin.y + (hintHeight - badgeSize.height) / 2, badgeSize.width,
-                               badgeSize.height));
-    badgeLabel->setFrame(CGRectMake(0, 0, badgeSize.width, badgeSize.height));
-    badgeLabel->setText("转发");
-    line->setFrame(CGRectMake(0, height - 0.5, width, 0.5));
-    rightButton->setFrame(CGRectMake(width - kRightButtonWidth, 0, kRightButtonWidth, height));
-    rightButton->addTarget(self<YVRiddleGameSearchTableViewCell>(),
-                           &YVRiddleGameSearchTableViewCell::rightButtonClicked, UIControlEventTouchUpInside);
+CGSize YVRiddleGameSearchTableViewCell::measure(const std::optional<std::string>& text, double fontSize,
+                                                double lineSpacing) {
+    if (!text || text->empty()) return {0, 0};
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(fontSize);
+    style.lineSpacing = lineSpacing;
+    return sizeOfStringwithAttribute(*style.font, *text, kTextWidth, style);
 }
 
-double YVRiddleGameSearchTableViewCell::calculateCellHeightWithData(const YVRiddleData& data) {
-    return textHeight(data.face, 16, 9) + 11 + textHeight(data.hint, 15, 7) + 17;
+void YVRiddleGameSearchTableViewCell::setSearchData(const std::shared_ptr<YVRiddleData>& riddle) {
+    static constexpr Fill search{16, 13, 15, "riddleGame_play_tip_short_bg.png", "转发", true};
+    fill(riddle, search);
 }
 
-void YVRiddleGameSearchTableViewCell::rightButtonClicked() {
-    if (auto d = delegate_.lock()) d->YVRiddleGameSearchTableViewCellRightButtonSelected(riddle);
+void YVRiddleGameSearchTableViewCell::setDataForGameResult(const std::shared_ptr<YVRiddleData>& riddle) {
+    static constexpr Fill result{18, 16, 25, "riddleGame_play_tip_bg.png", "搜答案", false};
+    fill(riddle, result);
+}
+
+void YVRiddleGameSearchTableViewCell::fill(const std::shared_ptr<YVRiddleData>& riddle, const Fill& how) {
+    data = riddle;
+    const std::optional<std::string> face = riddle ? riddle->face : std::nullopt;
+    const std::optional<std::string> hint = riddle ? riddle->hint : std::nullopt;
+
+    faceLabel->setFont(UIFont::systemFontOfSize(how.faceFont));
+    const CGSize f = measure(face, how.faceFont, kLineSpacing);
+    faceLabel->setFrame(CGRectMake(faceLabel->frame().origin.x, how.faceTop, f.width, f.height));
+    faceLabel->setText(face.value_or(""));
+    const CGSize h = measure(hint, 15, kLineSpacing);
+    hintLabel->setFrame(CGRectMake(hintLabel->frame().origin.x, f.height + how.hintGap, h.width, h.height));
+    hintLabel->setText(hint.value_or(""));
+
+    // The tag keeps the size it was made with, whichever picture it shows.
+    tipView->setImage(UIImage::imageNamed(how.tagPicture));
+    const CGSize tag = tipView->bounds().size;
+    const CGRect hintFrame = hintLabel->frame();
+    tipView->setCenter(CGPointMake(bounds().size.width - 14 - tag.width / 2, CGRectGetMidY(hintFrame)));
+    tiplabel->setText(how.tagWord);
+
+    const double lineY = tipView->center().y + tag.height / 2 + 14;
+    const CGRect line = lineView->frame();
+    if (how.lineAcrossCell)
+        lineView->setFrame(CGRectMake(0, lineY, frame().size.width, line.size.height));
+    else
+        lineView->setFrame(CGRectMake(line.origin.x, lineY, line.size.width, line.size.height));
+    height = static_cast<float>(lineY + 2);
+    rightBtn->setFrame(CGRectMake(contentView()->frame().size.width - kRightButtonWidth, 0, kRightButtonWidth, height));
+    // Adding the same target and action again changes nothing, so every fill may do it.
+    rightBtn->addTarget(self<YVRiddleGameSearchTableViewCell>(), &YVRiddleGameSearchTableViewCell::rightBtnClicked,
+                        UIControlEventTouchUpInside);
+}
+
+double YVRiddleGameSearchTableViewCell::calculateCellHeightWithData(const YVRiddleData& riddle) {
+    return measure(riddle.face, 16, 9).height + 10 + 1 + measure(riddle.hint, 15, kLineSpacing).height + 17;
+}
+
+double YVRiddleGameSearchTableViewCell::calculateCellHeightForGameResultWithData(const YVRiddleData& riddle) {
+    return measure(riddle.face, 18, kLineSpacing).height + 11 + 16 + measure(riddle.hint, 15, kLineSpacing).height + 6;
+}
+
+void YVRiddleGameSearchTableViewCell::rightBtnClicked() {
+    if (auto d = riddleCelldelegate.lock()) d->YVRiddleGameSearchTableViewCellRightButtonSelected(data);
 }

@@ -6,9 +6,10 @@
 // one replaceable call; the login manager, view and screen call them here, and a part not built
 // yet sets its call at start-up when it comes.
 //
-// By default: the maker-account calls are YVKZLoginManager's, the public-account check and the
-// link handler YVWXBindManager's and YVWXDirectJumpManager's; the WeChat sign-in and sign-out do
-// nothing, no binding screen is made, and a web page is opened with the application's openURL.
+// By default: the WeChat calls are QLWeiXinAPI's, the maker-account calls YVKZLoginManager's, the
+// public-account check, binding screen and link handler YVWXBindManager's,
+// YVWXBindViewController's and YVWXDirectJumpManager's, and a web page is opened with the
+// application's openURL. Tests replace single calls.
 // Main thread only.
 #include <functional>
 #include <memory>
@@ -33,10 +34,12 @@ struct YVLoginHooks {
     // directlyjumpQuestionDetailWithQstring:
     std::function<void(const std::string&)> jumpQuestionDetailWithQstring;
     std::function<void(const std::string&)> directlyjumpQuestionDetailWithQstring;
+    // YVWXDirectJumpManager defaultManager jumpToIdiomGameViewController
+    std::function<void()> jumpToIdiomGameViewController;
     // A YVWebViewController with the address, its bottom bar hidden, pushed (animated).
     std::function<void(const std::shared_ptr<UINavigationController>&, const std::string& url)> showWebPage;
 
     static YVLoginHooks& shared();
-    // Back to the calls above that do nothing (tests).
+    // Back to the default calls (tests).
     static void resetForTesting();
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Whether the signed-in WeChat user follows the service's WeChat public account, asked of the
-// service ("weixin/checkWxBind.jsp" with the login manager's openID as "unionId").
-//
-// Least form of the login subsystem's binding manager: the check the application delegate uses.
+// service ("weixin/checkWxBind.jsp" with the login manager's openID as "unionId"). Its callers
+// (the login screen, the application delegate, the message box) record the answer themselves.
+// Main thread only.
 #include <functional>
 #include <memory>
 

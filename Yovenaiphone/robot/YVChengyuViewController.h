@@ -1,26 +1,45 @@
 #pragma once
-// The more-idioms list: the records the answer page hands it, paged locally.
+// The more-idioms list "更多成语": every idiom of the robot's answer as an expandable row
+// (YVExpandCell), paged locally (see YVRobotPagedListViewController). A header tap opens the
+// row and closes the one opened before; opening the last row scrolls the table to its bottom.
+// A row's encyclopedia button sends the report (subtype "idiom", "lid", "rid") and opens the
+// lemma page. Closed rows are 40 high; a row's open height is measured once and cached.
 //
-// Least form: the titled empty page keeping what the answer page gave it.
+// The opener closes every idiom, sets rid and dataSource (its own copy of the idioms, whose
+// bOpen this screen changes) and pushes it.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVPlaceholderViewController.h"
+#include "Yovenaiphone/robot/YVRobotPagedListViewController.h"
+#include "Yovenaiphone/robot/YVRobotRowDelegate.h"
 
 class YVIdiom;
 
-class YVChengyuViewController : public YVPlaceholderViewController {
+class YVChengyuViewController : public YVRobotPagedListViewController, public YVRobotRowDelegate {
 public:
     YVChengyuViewController();
 
-    std::optional<std::string> ridText;
     std::vector<std::shared_ptr<YVIdiom>> dataSource;
-    std::vector<std::shared_ptr<YVIdiom>> orginalArray;
-    std::optional<std::string> propertyTag;
-    void setRid(const std::optional<std::string>& rid) { ridText = rid; }
+    std::optional<std::string> rid;
+    std::shared_ptr<YVIdiom> lastItem;
+    std::vector<std::shared_ptr<YVIdiom>> listArray;
+    void setRid(const std::optional<std::string>& value) { rid = value; }
     void setDataSource(const std::vector<std::shared_ptr<YVIdiom>>& list) { dataSource = list; }
-    void setOrginalArray(const std::vector<std::shared_ptr<YVIdiom>>& list) { orginalArray = list; }
-    void setPropertyTag(const std::optional<std::string>& tag) { propertyTag = tag; }
+
+    double tableViewHeightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    double tableViewHeightForFooterInSection(UITableView* tableView, int64_t section) override;
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath) override;
+    double getCellHeightWithIndexPath(const NSIndexPath& indexPath);
+
+    void cellHeaderViewClick(const NSIndexPath& indexPath) override;
+    void baikeSeeMore(const std::optional<std::string>& lemmaID) override;
+
+    size_t shownCount() const override { return listArray.size(); }
+    size_t sourceCount() const override { return dataSource.size(); }
+
+protected:
+    void showFirst(size_t count) override;
 };

@@ -708,14 +708,7 @@ void YVNewQAViewController::BottomBarEffect(bool hide) {
 // ---------------------------------------------------------------- card taps
 
 void YVNewQAViewController::sendReport(const std::string& subtype, const std::string& key, const std::string& value) {
-    TMParams params;
-    params.set("type", "say");
-    params.set("subtype", subtype);
-    params.set(key, value);
-    params.set("rid", rid());
-    // Fire and forget: nobody hears the answer.
-    auto report = std::make_shared<YVDataProvider>("report", params, nullptr);
-    report->startRefresh();
+    YVRobotSendReport(subtype, key, value, rid());
 }
 
 void YVNewQAViewController::openWebPage(const std::string& url) {

@@ -1,26 +1,43 @@
 #pragma once
-// The more-riddles list: the records the answer page hands it, paged locally.
-//
-// Least form: the titled empty page keeping what the answer page gave it.
+// The more-riddles list "更多谜语": every riddle of one robot answer in riddle rows laid out by
+// the answer's hit type (`propertyTag`), paged locally (see YVRobotPagedListViewController).
+// The opener sets dataSource, propertyTag and rid, then pushes it. Rows do nothing when tapped;
+// the screen sends no request. A row's height is computed from its texts on first request and
+// cached as decimal text:
+//   face: 10 without one, else its spaced measure (16 points, width 300) + 20; then
+//   "by_answer": + hint (14 points, width 237, rounded up) + 10;
+//   "by_category": + answer (14 points, width 237) + 10;
+//   any other type or none: hint as above, answer as above, + explanation (spaced, 14 points,
+//   width 237) + 10 — each only when present (an empty text is present).
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVPlaceholderViewController.h"
+#include "Yovenaiphone/robot/YVRobotPagedListViewController.h"
 
 class YVRiddleObject;
 
-class YVRiddleViewController : public YVPlaceholderViewController {
+class YVRiddleViewController : public YVRobotPagedListViewController {
 public:
     YVRiddleViewController();
 
-    std::optional<std::string> ridText;
+    std::vector<std::shared_ptr<YVRiddleObject>> listArray;
     std::vector<std::shared_ptr<YVRiddleObject>> dataSource;
-    std::vector<std::shared_ptr<YVRiddleObject>> orginalArray;
     std::optional<std::string> propertyTag;
-    void setRid(const std::optional<std::string>& rid) { ridText = rid; }
+    std::optional<std::string> rid;  // kept for the opener; the screen sends nothing
     void setDataSource(const std::vector<std::shared_ptr<YVRiddleObject>>& list) { dataSource = list; }
-    void setOrginalArray(const std::vector<std::shared_ptr<YVRiddleObject>>& list) { orginalArray = list; }
     void setPropertyTag(const std::optional<std::string>& tag) { propertyTag = tag; }
+    void setRid(const std::optional<std::string>& value) { rid = value; }
+
+    double tableViewHeightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    double getCellHeightWithIndexPath(const NSIndexPath& indexPath);
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath) override;
+
+    size_t shownCount() const override { return listArray.size(); }
+    size_t sourceCount() const override { return dataSource.size(); }
+
+protected:
+    void showFirst(size_t count) override;
 };

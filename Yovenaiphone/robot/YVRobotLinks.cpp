@@ -1,5 +1,6 @@
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 
+#include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/shell/YVWebViewController.h"
 #include "Yovenaiphone/shell/debug/XLDebugManager.h"
@@ -53,6 +54,17 @@ std::string YVRobotLemmaURL(const std::string& path, const std::string& text) {
     std::string tail = path;
     while (!tail.empty() && tail.front() == '/') tail.erase(0, 1);
     return base + "/" + tail + text;
+}
+
+void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::string& value,
+                       const std::optional<std::string>& rid) {
+    TMParams params;
+    params.set("type", "say");
+    params.set("subtype", subtype);
+    params.set(key, value);
+    params.set("rid", rid.value_or(""));
+    auto report = std::make_shared<YVDataProvider>("report", params, nullptr);
+    report->startRefresh();
 }
 
 std::shared_ptr<UIViewController> YVRobotMakeWebPage(const std::string& url) {

@@ -25,6 +25,11 @@ std::optional<std::string> YVRobotTelURL(const std::string& number);
 // one "/", then `path` and `text`.
 std::string YVRobotLemmaURL(const std::string& path, const std::string& text);
 
+// A usage report: a GET of "report" with "type" = "say", the subtype, key = value and "rid"
+// (empty text for none). Fire and forget: nobody reads the answer.
+void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::string& value,
+                       const std::optional<std::string>& rid);
+
 // The in-application web page with the address.
 std::shared_ptr<UIViewController> YVRobotMakeWebPage(const std::string& url);
 // The question detail screen of the question id.

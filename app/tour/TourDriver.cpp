@@ -158,11 +158,14 @@ void Driver::returnHome() {
         child->view()->removeFromSuperview();
         child->removeFromParentViewController();
     }
-    for (auto* container : {root->view().get(), tabs ? tabs->view().get() : nullptr}) {
+    // Containers whose views lie over the others: the root screen's, the tabs', and the window
+    // itself (the account library lays its web login straight on the window).
+    for (auto* container :
+         {root->view().get(), tabs ? tabs->view().get() : nullptr, static_cast<UIView*>(window.get())}) {
         if (!container) continue;
         for (auto& view : std::vector<std::shared_ptr<UIView>>(container->subviews())) {
             auto* owner = view->viewControllerPointer();
-            if (owner && owner != tabs.get() && dynamic_cast<UINavigationController*>(owner))
+            if (owner && owner != tabs.get() && owner != root.get() && dynamic_cast<UINavigationController*>(owner))
                 view->removeFromSuperview();
         }
     }

@@ -36,7 +36,8 @@ public:
     void backgroundAndForeground();
 
     // Back to tab 0 with nothing over it: alerts answered with their cancel button, presented
-    // screens dismissed, overlays removed, every tab's navigation stack at its root.
+    // screens dismissed, overlays removed (navigation controllers' views laid over the root
+    // screen, the tabs or straight on the window), every tab's navigation stack at its root.
     void returnHome();
 
     // The screen on top: the first controller found, top window first, walking each window's

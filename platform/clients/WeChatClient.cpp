@@ -21,6 +21,8 @@ struct Shared {
     std::string appId;
     std::vector<std::string> sentKinds;
     std::vector<std::string> followed;
+    WeChatAuthRequest lastAuth;
+    WeChatMessageRequest lastMessage;
 };
 Shared& shared() {
     static auto* s = new Shared();
@@ -86,6 +88,8 @@ std::string WeChatClient::getWXAppInstallUrl() { return "itms-apps://itunes.appl
 WeChatClient::Script& WeChatClient::script() { return shared().script; }
 const std::vector<std::string>& WeChatClient::sentKinds() { return shared().sentKinds; }
 const std::vector<std::string>& WeChatClient::followedAccounts() { return shared().followed; }
+const WeChatAuthRequest& WeChatClient::lastAuthRequest() { return shared().lastAuth; }
+const WeChatMessageRequest& WeChatClient::lastMessageRequest() { return shared().lastMessage; }
 
 void WeChatClient::resetForTesting() { shared() = Shared{}; }
 
@@ -98,6 +102,7 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
 
     if (auto* auth = dynamic_cast<const WeChatAuthRequest*>(&request)) {
         s.sentKinds.push_back("auth");
+        s.lastAuth = *auth;
         const std::string allow =
             ClientURL::make(s.appId, "oauth", "", {{"code", randomHex(16)}, {"state", auth->state}});
         const std::string refuse = ClientURL::make(
@@ -119,6 +124,7 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
     }
     if (auto* send = dynamic_cast<const WeChatMessageRequest*>(&request)) {
         s.sentKinds.push_back("message");
+        s.lastMessage = *send;
         const std::string sent = ClientURL::make(s.appId, "sendresp", "", {{"errCode", std::to_string(WXSuccess)}});
         const std::string cancelled =
             ClientURL::make(s.appId, "sendresp", "", {{"errCode", std::to_string(WXErrCodeUserCancel)}});

@@ -52,6 +52,9 @@ public:
     static Script& script();
     // Requests sent so far, in order ("auth", "message", "profile").
     static const std::vector<std::string>& sentKinds();
+    // The last authorization request and the last message request sent (empty ones before).
+    static const WeChatAuthRequest& lastAuthRequest();
+    static const WeChatMessageRequest& lastMessageRequest();
     // The public accounts the user followed from a profile screen.
     static const std::vector<std::string>& followedAccounts();
     // WeChat opens the application with a message whose extra text is `ext` (a launch when

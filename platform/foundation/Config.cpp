@@ -28,6 +28,8 @@ constexpr Setting kSettings[] = {
     {"qqAppId", &yv::AppConfig::qqAppId, nullptr, nullptr},
     {"wechatAppId", &yv::AppConfig::wechatAppId, nullptr, nullptr},
     {"wechatAppSecret", &yv::AppConfig::wechatAppSecret, nullptr, nullptr},
+    {"wechatOAuthServer", &yv::AppConfig::wechatOAuthServer, nullptr, nullptr},
+    {"wechatPublicAccount", &yv::AppConfig::wechatPublicAccount, nullptr, nullptr},
     {"accountServer", &yv::AppConfig::accountServer, nullptr, nullptr},
     {"accountSecureServer", &yv::AppConfig::accountSecureServer, nullptr, nullptr},
     {"accountDevServer", &yv::AppConfig::accountDevServer, nullptr, nullptr},

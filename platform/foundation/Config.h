@@ -16,7 +16,14 @@ struct AppConfig {
     std::string checksumSalt = "YovenaDemoChecksumSalt2026abcdef";  // 32 printable characters
     std::string qqAppId = "100000001";
     std::string wechatAppId = "wx0000000000000001";
-    std::string wechatAppSecret = "demo-wechat-secret";
+    // The WeChat app secret (32 lower-case hex digits): read for each token request, never
+    // stored or logged.
+    std::string wechatAppSecret = "5d1f0e7a9c3b4e2f8a6d0c1b7e9f3a24";
+    // The WeChat OAuth endpoint (scheme, host and "/"); empty: its stand-in in the demo service
+    // on the API server (under "/wxoauth/"). Read through wechatOAuthURL().
+    std::string wechatOAuthServer;
+    // The service's WeChat public account ("gh_" and 12 hex digits).
+    std::string wechatPublicAccount = "gh_5a7c9e1b3d2f";
     // The maker's account service. An address left empty is its stand-in in the demo service on
     // the API server (under "/kzaccount"); read addresses through the account…URL() functions.
     // Base addresses end in "/": the plain-http one, the one for signed requests (https in
@@ -89,6 +96,9 @@ struct AppConfig {
     std::string accountMainSiteAddressURL() const { return accountOrStandIn(accountMainSiteURL, "/site/"); }
     std::string accountMobileSiteAddressURL() const { return accountOrStandIn(accountMobileSiteURL, "/m/"); }
     std::string testBaseURL() const { return apiServer + testPath; }
+    std::string wechatOAuthURL() const {
+        return wechatOAuthServer.empty() ? apiServer + "/wxoauth/" : wechatOAuthServer;
+    }
 
     static AppConfig& shared();
     // Loads the defaults, then the file and the environment.

@@ -178,6 +178,14 @@ void NSUserDefaults::registerDefaults(const json& defaults) {
     for (auto it = defaults.begin(); it != defaults.end(); ++it) registered_[it.key()] = it.value();
 }
 
+json NSUserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lk(mu_);
+    loadLocked();
+    json all = *registered_;
+    for (auto it = values_->begin(); it != values_->end(); ++it) all[it.key()] = it.value();
+    return all;
+}
+
 bool NSUserDefaults::synchronize() {
     // One writer at a time, from snapshot to rename: a writer that took an older snapshot can
     // never rename it over a newer one. Readers of the values only wait for the snapshot.

@@ -48,6 +48,9 @@ public:
     void removeObjectForKey(const std::string& key);
 
     void registerDefaults(const nlohmann::json& defaults);
+    // Every value answered now, as one object: the registered defaults overlaid by the values
+    // set (the keys a reader can find).
+    nlohmann::json dictionaryRepresentation() const;
     bool synchronize();
 
     const std::string& filePath() const { return path_; }

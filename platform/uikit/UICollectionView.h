@@ -219,6 +219,12 @@ public:
     void registerClassForCellWithReuseIdentifier(const std::string& identifier) {
         cellFactories_[identifier] = [] { return std::make_shared<Cell>(CGRectZero); };
     }
+    // registerNib:forCellWithReuseIdentifier: — the "nib" is the function that makes a cell as
+    // its interface file holds it.
+    void registerNibForCellWithReuseIdentifier(std::function<std::shared_ptr<UICollectionViewCell>()> nib,
+                                               const std::string& identifier) {
+        cellFactories_[identifier] = std::move(nib);
+    }
     template <class View>
     void registerClassForSupplementaryViewOfKindWithReuseIdentifier(const std::string& kind,
                                                                     const std::string& identifier) {

@@ -1,10 +1,13 @@
 #include "platform/uikit/UISearchBar.h"
 
+#include <algorithm>
+
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 
@@ -156,4 +159,53 @@ void UISearchBar::drawRect(const CGRect&) {
     UIColor fill = barTintColor ? *barTintColor : UIColor(0.79, 0.79, 0.81, 1);
     ctx->fillRect(b, fill);
     ctx->fillRect({{b.origin.x, CGRectGetMaxY(b) - 0.5}, {b.size.width, 0.5}}, UIColor(0.7, 0.7, 0.72, 1));
+}
+
+namespace {
+constexpr int kFieldBackground = -1;
+// Only the normal and the disabled pictures are kept.
+bool keptState(UIControlState state) { return state == UIControlStateNormal || state == UIControlStateDisabled; }
+}  // namespace
+
+void UISearchBar::setSearchFieldBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state) {
+    if (!keptState(state)) return;
+    pictures_[{kFieldBackground, state}] = image;
+    if (state == UIControlStateNormal)
+        field_->background = image;
+    else
+        field_->disabledBackground = image;
+    const bool pictured = field_->background || field_->disabledBackground;
+    field_->setBackgroundColor(pictured ? UIColor::clearColor() : UIColor::colorWithRed(0.9, 0.9, 0.92));
+    field_->layer()->setCornerRadius(pictured ? 0 : 5);
+    field_->setNeedsDisplay();
+}
+
+std::shared_ptr<UIImage> UISearchBar::searchFieldBackgroundImageForState(UIControlState state) const {
+    auto it = pictures_.find({kFieldBackground, state});
+    return it == pictures_.end() ? nullptr : it->second;
+}
+
+void UISearchBar::setImageForSearchBarIcon(std::shared_ptr<UIImage> image, UISearchBarIcon icon, UIControlState state) {
+    if (!keptState(state)) return;
+    pictures_[{static_cast<int>(icon), state}] = image;
+    if (state != UIControlStateNormal) return;
+    if (icon == UISearchBarIcon::Search) {
+        if (image) {
+            auto glass = std::make_shared<UIImageView>(image);
+            glass->setContentMode(UIViewContentMode::Center);
+            glass->setFrame(CGRectMake(0, 0, std::max(26.0, image->size().width + 12), image->size().height));
+            field_->setLeftView(glass);
+        } else {
+            field_->setLeftView(std::make_shared<UISearchBarGlass>());
+        }
+    } else if (icon == UISearchBarIcon::Clear) {
+        field_->clearButtonImage = image;
+    }
+    field_->setNeedsLayout();
+    field_->setNeedsDisplay();
+}
+
+std::shared_ptr<UIImage> UISearchBar::imageForSearchBarIcon(UISearchBarIcon icon, UIControlState state) const {
+    auto it = pictures_.find({static_cast<int>(icon), state});
+    return it == pictures_.end() ? nullptr : it->second;
 }

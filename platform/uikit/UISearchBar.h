@@ -7,10 +7,12 @@
 // searchBarShouldChangeTextInRangeReplacementText, the keyboard's search key as
 // searchBarSearchButtonClicked (the keyboard stays up) and the cancel button as
 // searchBarCancelButtonClicked.
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/uikit/UIAppearanceTypes.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextInputTraits.h"
 #include "platform/uikit/UIView.h"
 
@@ -21,6 +23,7 @@ class UIImage;
 class UISearchBarFieldAdapter;
 
 enum class UISearchBarStyle { Default = 0, Prominent, Minimal };
+enum class UISearchBarIcon { Search = 0, Clear, Bookmark, ResultsList };
 
 // Every operation is optional.
 class UISearchBarDelegate {
@@ -62,6 +65,15 @@ public:
     std::shared_ptr<UIImage> backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(std::shared_ptr<UIImage> image) { backgroundImage_ = std::move(image); }
 
+    // The search field's background picture for the normal or the disabled state (other states
+    // are ignored); the field then draws the picture instead of its grey rounded box.
+    void setSearchFieldBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state);
+    std::shared_ptr<UIImage> searchFieldBackgroundImageForState(UIControlState state) const;
+    // The magnifying glass (Search) or the clear button (Clear) as a picture; for the normal or
+    // the disabled state, the field showing the normal one. Other icons are not drawn.
+    void setImageForSearchBarIcon(std::shared_ptr<UIImage> image, UISearchBarIcon icon, UIControlState state);
+    std::shared_ptr<UIImage> imageForSearchBarIcon(UISearchBarIcon icon, UIControlState state) const;
+
     void setKeyboardType(UIKeyboardType type);
     void setReturnKeyType(UIReturnKeyType type);
     void setAutocapitalizationType(UITextAutocapitalizationType type);
@@ -90,4 +102,6 @@ private:
     std::weak_ptr<UISearchBarDelegate> delegate_;
     std::shared_ptr<UIImage> backgroundImage_;
     bool showsCancelButton_ = false;
+    // Pictures by (icon, state); the field's background under the icon number -1.
+    std::map<std::pair<int, UIControlState>, std::shared_ptr<UIImage>> pictures_;
 };

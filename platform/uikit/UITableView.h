@@ -219,6 +219,11 @@ public:
             return std::make_shared<Cell>(UITableViewCellStyle::Default, id);
         };
     }
+    // registerNib:forCellReuseIdentifier: — the "nib" is the function that makes a cell as its
+    // interface file holds it (given the reuse identifier).
+    void registerNibForCellReuseIdentifier(CellFactory nib, const std::string& identifier) {
+        cellFactories_[identifier] = std::move(nib);
+    }
     std::shared_ptr<UITableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
         const std::string& identifier);
     template <class View>

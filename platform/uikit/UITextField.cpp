@@ -6,6 +6,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -290,7 +291,9 @@ void UITextField::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = borderRectForBounds(bounds());
-    switch (borderStyle) {
+    const auto& picture = !isEnabled() && disabledBackground ? disabledBackground : background;
+    if (picture) ctx->drawImage(*picture, b);
+    switch (picture ? UITextBorderStyle::None : borderStyle) {
         case UITextBorderStyle::RoundedRect:
             ctx->fillRect(b, UIColor(1, 1, 1, 1), 5);
             ctx->strokeRect(CGRectInset(b, 0.25, 0.25), UIColor(0.8, 0.8, 0.8, 1), 0.5, 5);
@@ -319,6 +322,10 @@ void UITextField::drawRect(const CGRect&) {
     }
     if (clearButtonShown()) {
         CGRect c = clearButtonRectForBounds(bounds());
+        if (clearButtonImage) {
+            ctx->drawImage(*clearButtonImage, c);
+            return;
+        }
         ctx->fillEllipse(c, UIColor(0.73, 0.73, 0.75, 1));
         double cx = CGRectGetMidX(c), cy = CGRectGetMidY(c), k = 3.5;
         ctx->drawLine({cx - k, cy - k}, {cx + k, cy + k}, UIColor(1, 1, 1, 1), 1.5);

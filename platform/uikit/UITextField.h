@@ -25,6 +25,8 @@
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextInputTraits.h"
 
+class UIImage;
+
 class UITextField;
 
 enum class UITextBorderStyle { None = 0, Line, Bezel, RoundedRect };
@@ -69,6 +71,12 @@ public:
     NSTextAlignment textAlignment = NSTextAlignment::Left;
     UITextBorderStyle borderStyle = UITextBorderStyle::None;
     UITextFieldViewMode clearButtonMode = UITextFieldViewMode::Never;
+    // Pictures stretched over the whole field behind its text, the second one while the field
+    // is disabled (the first one when it has none). Drawn instead of the border style.
+    std::shared_ptr<UIImage> background;
+    std::shared_ptr<UIImage> disabledBackground;
+    // The clear button's picture, drawn in its place instead of the grey circle (search bars).
+    std::shared_ptr<UIImage> clearButtonImage;
     UITextFieldViewMode leftViewMode = UITextFieldViewMode::Never;
     UITextFieldViewMode rightViewMode = UITextFieldViewMode::Never;
     std::shared_ptr<UIView> leftView() const { return leftView_; }

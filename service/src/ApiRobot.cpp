@@ -76,13 +76,14 @@ void riddleSection(Ctx& c, const std::string& q) {
         for (auto& cat : content::riddleCategories())
             if (has(q, cat.c_str()))
                 for (auto& r : content::riddles())
-                    if (r.category == cat && found.size() < 8) found.push_back(&r);
+                    if (r.category == cat) found.push_back(&r);
         hit = "by_category";
     }
     if (found.empty()) {
-        // "猜个谜语": a few riddles of the day.
+        // "猜个谜语": the riddles of the day, more than one page of the app's longer list.
         auto& all = content::riddles();
-        for (size_t i = 0; i < 5; ++i) found.push_back(&all[(c.now / 86400 * 7 + i * 13) % all.size()]);
+        for (size_t i = 0; i < std::min<size_t>(25, all.size()); ++i)
+            found.push_back(&all[(c.now / 86400 * 7 + i * 13) % all.size()]);
         hit = "by_category";
     }
     auto& x = c.body;
@@ -131,7 +132,7 @@ bool idiomSection(Ctx& c, const std::string& q) {
         for (auto& i : content::idioms()) {
             bool match = false;
             for (auto& ch : chars) match = match || has(i.name, ch.c_str());
-            if (match && found.size() < 6) found.push_back(&i);
+            if (match) found.push_back(&i);
         }
         if (found.empty())
             for (size_t k = 0; k < 3; ++k)

@@ -18,6 +18,9 @@ void registerSpeechService(httplib::Server& server);  // the speech recognizer s
 // The account service's stand-in, ApiAccount.cpp.
 void registerAccountService(httplib::Server& server, Store& store,
                             std::function<std::string(const httplib::Request&)> serverOf);
+// The WeChat OAuth stand-in, ApiWeChat.cpp.
+void registerWeChatService(httplib::Server& server, Store& store,
+                           std::function<std::string(const httplib::Request&)> serverOf, std::function<int64_t()> now);
 }  // namespace demo
 
 namespace {
@@ -64,8 +67,8 @@ std::string queryOf(const httplib::Request& req) {
 // The request target with the values of credentials and tokens hidden, for the log. Names are
 // compared as the form reader sees them, after percent-decoding ("s%6Bey" is "skey").
 std::string redactedTarget(const std::string& target) {
-    static const std::set<std::string> secret = {"skey",     "refresh_token", "kzid", "token",
-                                                 "appledev", "unionId",       "uin"};
+    static const std::set<std::string> secret = {"skey",    "refresh_token", "kzid",   "token", "appledev",
+                                                 "unionId", "uin",           "secret", "code",  "access_token"};
     size_t q = target.find('?');
     if (q == std::string::npos) return target;
     std::string out = target.substr(0, q + 1);
@@ -306,6 +309,8 @@ struct DemoService::Impl {
                    [this](const httplib::Request& req, httplib::Response& res) { handleSite(req, res); });
         demo::registerSpeechService(server);
         demo::registerAccountService(server, *store, [this](const httplib::Request& req) { return serverOf(req); });
+        demo::registerWeChatService(
+            server, *store, [this](const httplib::Request& req) { return serverOf(req); }, [this] { return now(); });
         server.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"

@@ -71,6 +71,8 @@ struct TimerCase {
     double advance;  // one fastForwardBy of this length
     int expectedFires;
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerTable : public testing::TestWithParam<TimerCase> {};
 

@@ -20,6 +20,8 @@ struct Coercion {
     double asDouble;
     std::optional<std::string> asString;
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const Coercion& c, std::ostream* os) { *os << c.name; }
 
 class UserDefaultsCoercion : public testing::TestWithParam<Coercion> {};
 

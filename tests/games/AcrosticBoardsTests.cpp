@@ -43,7 +43,7 @@ struct MenuRecorder : YVAcrosticMenuViewDelegate {
     };
     std::vector<Report> reports;
     void YVAcrosticMenuViewFinishInputWithTextWithToWhomTypeWithFormatType(const std::string& text, int32_t toWhom,
-                                                                         int32_t format) override {
+                                                                           int32_t format) override {
         reports.push_back({text, toWhom, format});
     }
 };
@@ -78,10 +78,18 @@ TEST(AcrosticTools, ChineseTextRule) {
         std::optional<std::string> text;
         bool valid;
     } cases[] = {
-        {"春风", true},       {"一二三四五六七八", true}, {"一二三四五六七八九", false},
-        {"", false},          {"春 风", false},           {"春风1", false},
-        {"〇〇", false},      {"春", true},               {"春风\n", false},
-        {std::nullopt, false}, {"龥一", true},            {"𠀀春", false},
+        {"春风", true},
+        {"一二三四五六七八", true},
+        {"一二三四五六七八九", false},
+        {"", false},
+        {"春 风", false},
+        {"春风1", false},
+        {"〇〇", false},
+        {"春", true},
+        {"春风\n", false},
+        {std::nullopt, false},
+        {"龥一", true},
+        {"𠀀春", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(none)"));
@@ -225,7 +233,7 @@ TEST_F(AcrosticBoards, PoemLayoutByLineCountAndScreen) {
         size_t lines;
         double pitch, font, top;
     } cases[] = {
-        {568, 4, 37, 21, 97},   {568, 5, 37, 21, 78.5}, {568, 6, 30, 18, 81}, {568, 8, 30, 18, 51},
+        {568, 4, 37, 21, 97},    {568, 5, 37, 21, 78.5}, {568, 6, 30, 18, 81},   {568, 8, 30, 18, 51},
         {480, 2, 32, 18, 117.5}, {480, 4, 32, 18, 85.5}, {480, 6, 26, 16, 71.5}, {480, 8, 26, 16, 45.5},
     };
     for (const auto& c : cases) {

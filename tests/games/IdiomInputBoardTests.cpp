@@ -110,7 +110,9 @@ TEST_F(IdiomInputBoard, AcceptsOneChineseCharacterWhenACellIsLeft) {
         enter(c.position, paste ? "龙马" : c.typed, paste);
         EXPECT_EQ(cell->text(), c.cellShows);
         EXPECT_EQ(board->text, c.text);
-        if (c.text || std::string(c.cellShows).empty()) EXPECT_EQ(board->index, c.index);
+        if (c.text || std::string(c.cellShows).empty()) {
+            EXPECT_EQ(board->index, c.index);
+        }
         EXPECT_EQ(listener->heard, c.heard);
         EXPECT_EQ(toast(), c.toast);
     }

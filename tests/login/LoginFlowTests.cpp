@@ -9,14 +9,17 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/login/YVWXBindViewController.h"
 #include "Yovenaiphone/shell/YVPushManager.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQLoginClient.h"
+#include "platform/clients/WeChatClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -42,6 +45,8 @@ public:
     bool applicationOpenURLSourceApplicationAnnotation(UIApplication*, const std::string& url,
                                                        const std::string& source, const nlohmann::json&) override {
         if (source == yv::AppConfig::shared().qqBundleId) manager()->resolveQuickLoginResult(url);
+        if (source == yv::AppConfig::shared().wechatBundleId)
+            return yv::WeChatClient::handleOpenURL(url, QLWeiXinLoginManager::sharedInstance());
         return true;
     }
 };
@@ -168,6 +173,32 @@ TEST_F(LoginFlow, FirstTimeOverlayWithTheMakersAccount) {
     EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"login", "loginRefreshInfoForMyInfo"}));
     EXPECT_FALSE(nav->view()->superview()) << "the overlay is gone";
     EXPECT_TRUE(screen->root->childViewControllers().empty());
+}
+
+TEST_F(LoginFlow, FirstWeChatLoginOfANonFollowerShowsTheBindingIntroduction) {
+    yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::WeChat, true);
+    yv::WeChatClient::script().answer = yv::WeChatClient::Answer::Allow;
+    auto nav = layOverlay();
+    auto login = loginScreen(nav);
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*login->loginView->viewWithTag(YVQQLoginView::kWeixinButtonTag)));
+    ASSERT_TRUE(
+        until([&] { return std::dynamic_pointer_cast<YVWXBindViewController>(nav->topViewController()) != nullptr; }));
+    EXPECT_EQ(manager()->userObject->nickname, "老王爱钓鱼");
+    EXPECT_EQ(manager()->loginType, YVLoginManager::kLoginTypeWeChat);
+    EXPECT_EQ(manager()->openID, "oYvDemoUnion10002") << "the WeChat union id";
+    auto bind = std::dynamic_pointer_cast<YVWXBindViewController>(nav->topViewController());
+    EXPECT_TRUE(bind->bfirstTime);
+    EXPECT_FALSE(bind->bFromMsgCenter);
+
+    // "知道了" ends the first login: the overlay goes and "login" is posted.
+    recorder->clear();
+    bind->closeBtnClick();
+    EXPECT_FALSE(nav->view()->superview());
+    EXPECT_EQ(recorder->loginNames(), std::vector<std::string>{"login"});
+
+    // Signing out signs the WeChat session out too.
+    manager()->loginOut();
+    EXPECT_FALSE(QLWeiXinLoginManager::sharedInstance()->isLoggedIn());
 }
 
 TEST_F(LoginFlow, SkippingTheOverlayClosesIt) {

@@ -352,11 +352,14 @@ TEST(SetLoginUser, TransitionsBindPushClearTheCacheAndUnbindBeforeTheCookiesGo) 
         EXPECT_EQ(cache.cached(), !s.cacheCleared);
         EXPECT_EQ(m->userObject != nullptr, s.signedIn);
         EXPECT_EQ(m->isOnLogin, s.signedIn);
-        if (s.userId) EXPECT_EQ(m->userObject->dataID, s.userId);
+        if (s.userId) {
+            EXPECT_EQ(m->userObject->dataID, s.userId);
+        }
         EXPECT_EQ(sessionCookies(), s.cookiesAfter);
         EXPECT_EQ(NSUserDefaults::standardUserDefaults().integerForKey(YVLoginManager::kLoginTypeKey), 2);
-        if (s.signedIn)
+        if (s.signedIn) {
             EXPECT_NE(recordText().find("<user id=\"" + *s.userId + "\">"), std::string::npos) << recordText();
+        }
     }
     EXPECT_TRUE(m->isNew) << "the flag of the removal";
 }

@@ -12,6 +12,7 @@
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
@@ -28,6 +29,7 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "tests/support/DumpGolden.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -38,6 +40,7 @@ const bool registered = [] {
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
         YVLoginHooks::resetForTesting();
+        QLWeiXinLoginManager::resetForTesting();
         YVPushManager::resetForTesting();
         YVStatisticsManager::resetForTesting();
         YVRegisterAllModels();
@@ -85,8 +88,18 @@ std::shared_ptr<Recorder> Recorder::start() {
 }
 
 std::vector<std::string> Recorder::loginNames() const {
-    static const std::vector<std::string> ours = {"login", "logout", "loginInfo", "loginRefreshInfoForMyInfo",
-                                                  "kQQLoginServiceDidSuccessNotification"};
+    static const std::vector<std::string> ours = {"login",
+                                                  "logout",
+                                                  "loginInfo",
+                                                  "loginRefreshInfoForMyInfo",
+                                                  "kQQLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceStartNotification",
+                                                  "kWeiXinLoginServiceDidSuccessNotification",
+                                                  "kWeiXinLoginServiceDidFailNotification",
+                                                  "kWeiXinLoginServiceDidLogOutNotification",
+                                                  "shareFinishNoti",
+                                                  "shareCancelNoti",
+                                                  "noWXInstalledNoti"};
     std::vector<std::string> out;
     for (const auto& n : names)
         if (std::find(ours.begin(), ours.end(), n) != ours.end()) out.push_back(n);
@@ -129,7 +142,9 @@ PushRequests::~PushRequests() {
 }
 
 std::vector<std::string> PushRequests::received(size_t count) {
-    if (count) EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    if (count) {
+        EXPECT_TRUE(server_->waitForRequests(count)) << "push requests expected: " << count;
+    }
     waitFor([] { return false; }, 0.05);  // their answers
     std::vector<std::string> out;
     for (const auto& r : server_->requestsTo("/front/device"))
@@ -209,24 +224,7 @@ std::optional<std::string> coverText() {
 }
 
 std::string compareWithDump(const std::string& dump, const std::string& name) {
-    const std::string path = testenv::sourcePath("tests/login/dumps/" + name + ".txt");
-    if (const char* update = std::getenv("YV_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        return yv::Files::writeAtomically(path, dump) ? "" : "could not write " + path;
-    }
-    const auto expected = yv::Files::read(path);
-    if (!expected) return "missing dump " + path + " (run with YV_UPDATE_GOLDENS=1 to write it)";
-    if (*expected == dump) return "";
-    std::istringstream a(*expected), b(dump);
-    std::string la, lb;
-    for (int line = 1;; ++line) {
-        const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
-        if (!ha && !hb) break;
-        if (la != lb || ha != hb)
-            return name + " differs at line " + std::to_string(line) + ":\n  expected: " + (ha ? la : "(end)") +
-                   "\n  actual:   " + (hb ? lb : "(end)");
-    }
-    return name + " differs";
+    return testenv::compareWithDump(dump, "login", name);
 }
 
 }  // namespace logintest

@@ -39,7 +39,8 @@ public:
 
     // Observes every notification.
     static std::shared_ptr<Recorder> start();
-    // Names only of the login flows' own notifications (keyboard and text ones left out).
+    // Names only of the login flows' own notifications, the WeChat sign-in's and the share
+    // answers' (keyboard and text ones left out).
     std::vector<std::string> loginNames() const;
     void clear();
     // The usage log's action lines as "action|extra" (the log lines "action;action:…;extra:…").

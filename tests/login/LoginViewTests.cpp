@@ -188,7 +188,8 @@ TEST(LoginView, ChangingAccountSignsOutFirst) {
     screen.root->view()->addSubview(b.view);
     b.view->wxChangeAccountLoginBtnClick();
     EXPECT_FALSE(login->userObject);
-    EXPECT_EQ(recorder->loginNames(), std::vector<std::string>{"logout"});
+    EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"kWeiXinLoginServiceDidLogOutNotification", "logout"}))
+        << "the WeChat session is signed out with the user";
     EXPECT_EQ(login->loginType, YVLoginManager::kLoginTypeWeChat);
     EXPECT_EQ(weixinLogIns, 1);
 }

@@ -95,7 +95,9 @@ TEST_F(BottomBar, ToggleRowFollowsTheKindOfUser) {
         ASSERT_TRUE(bar->newLocationBtn);
         EXPECT_DOUBLE_EQ(bar->newLocationBtn->center().x, anonymousX - 46);
         EXPECT_EQ(bar->scoreLabel->isHidden(), !c.signedIn);
-        if (!c.signedIn) EXPECT_EQ(bar->scoreFixLabel->text(), "选择你的悬赏积分");
+        if (!c.signedIn) {
+            EXPECT_EQ(bar->scoreFixLabel->text(), "选择你的悬赏积分");
+        }
         bar->removeFromSuperview();
     }
 }
@@ -331,7 +333,9 @@ TEST_F(BarPlace, PermissionDecidesTheButtonAndTheRequest) {
         EXPECT_EQ(bar->newLocationBtn->isSelected(), c.buttonOff);
         EXPECT_EQ(bar->locationEnabled, c.enabled);
         EXPECT_EQ(bar->placeForPost() != nullptr, c.named);
-        if (!c.enabled) EXPECT_FALSE(bar->lastLocation);
+        if (!c.enabled) {
+            EXPECT_FALSE(bar->lastLocation);
+        }
         bar->celarProvider();
         bar->removeFromSuperview();
     }

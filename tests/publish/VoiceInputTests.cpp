@@ -135,7 +135,9 @@ TEST_F(VoiceInput, FailuresShowTheirHintAndInsertNothing) {
         hear(speechtest::concat({speechtest::quietRoom(1.0), speechtest::speechLike(0.4)}));
         release();
         EXPECT_TRUE(recorder->isSearching || recorder->isOver);
-        if (recorder->isSearching) EXPECT_EQ(hint(), YVRecorderView::kRecognizingText);
+        if (recorder->isSearching) {
+            EXPECT_EQ(hint(), YVRecorderView::kRecognizingText);
+        }
         yv::RunLoop::main().fastForwardBy(c.wait);
         pumpUntil([&] { return !recorder->isSearching; });
         EXPECT_EQ(hint(), c.hint);

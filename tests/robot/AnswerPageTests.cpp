@@ -1,18 +1,35 @@
 // The answer page against a loopback server answering "say" with canned answers.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
 #include "Yovenaiphone/answertab/YVLocationManager.h"
+#include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVChengyuView.h"
+#include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
 #include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
 #include "Yovenaiphone/robot/YVQATitleView.h"
+#include "Yovenaiphone/robot/YVRiddleViewController.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVTravelView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/shell/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -57,7 +74,7 @@ protected:
         ShellTest::TearDown();
     }
     std::shared_ptr<YVNewQAViewController> open(const std::string& question, const std::string& body) {
-        server.on(front("say"), TestServer::Reply{200, body});
+        server.on(front("say"), TestServer::Reply::text(body));
         auto page = std::make_shared<YVNewQAViewController>();
         page->setQString(question);
         nav->pushViewController(page, false);
@@ -119,7 +136,9 @@ TEST_F(AnswerPage, DispatchTable) {
             last = card->frame().origin.y + card->frame().size.height;
         }
         EXPECT_EQ(order, c.order);
-        if (page->recommendView) EXPECT_EQ(page->recommendView->containFooterView, c.footer);
+        if (page->recommendView) {
+            EXPECT_EQ(page->recommendView->containFooterView, c.footer);
+        }
         EXPECT_EQ(page->bottomBarShown(), c.bar);
         EXPECT_EQ(page->rid(), "rid42");
         nav->popToRootViewControllerAnimated(false);
@@ -249,6 +268,159 @@ TEST(TravelCard, ChosenPictureAndTag) {
     auto b3 = card->button3.lock();
     card->travel(b3.get());
     EXPECT_EQ(b3->tag(), 2);
+}
+
+std::string screenName(const std::shared_ptr<UIViewController>& screen) {
+    if (!screen) return "(none)";
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*screen).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*screen).name();
+    std::free(name);
+    return out;
+}
+
+// "button" of every click in the usage log, in order.
+std::vector<std::string> clicks() {
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    std::vector<std::string> out;
+    for (size_t pos = log.find("clickButton:"); pos != std::string::npos; pos = log.find("clickButton:", pos + 1))
+        out.push_back(log.substr(pos + 12, log.find(';', pos) - pos - 12));
+    return out;
+}
+
+TEST_F(AnswerPage, LeaveWarningTable) {
+    enum class Act { Search, Title, AskFromBar, AskFromCard };
+    struct Case {
+        const char* name;
+        Act act;
+        bool warning;
+        int64_t button;      // -1: no alert expected; 0 "取消"; 1 "确定"
+        const char* opened;  // class on top (pushed) or presented, "" for none
+        const char* click;
+    };
+    const std::vector<Case> cases = {
+        {"search, no warning", Act::Search, false, -1, "YVSearchViewController", "searchBtn"},
+        {"title, warning cancelled", Act::Title, true, 0, "", ""},
+        {"title, warning confirmed", Act::Title, true, 1, "YVSearchViewController", "searchBtn"},
+        {"bar ask, no warning", Act::AskFromBar, false, -1, "YVNewPublishQuestionViewController", "askBtn"},
+        {"card ask, no warning", Act::AskFromCard, false, -1, "YVNewPublishQuestionViewController", "emptyPageAskBtn"},
+        {"card ask, warning cancelled", Act::AskFromCard, true, 0, "", ""},
+        {"bar ask, warning confirmed", Act::AskFromBar, true, 1, "YVNewPublishQuestionViewController", "askBtn"},
+    };
+    auto barButton = UIButton::buttonWithType(UIButtonType::Custom);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->dismissViewControllerAnimated(false, nullptr);
+        nav->popToRootViewControllerAnimated(false);
+        YVQANavigationManager::shareManager()->setNavigationPopToIndex(0);
+        YVStatisticsManager::resetForTesting();
+        std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
+        server.on(front("say"), TestServer::Reply::text(answer("")));
+        auto page = std::make_shared<YVNewQAViewController>();
+        page->setQString("问题");
+        if (c.warning) page->setCoverString(std::string("确定要终止游戏吗？"));
+        nav->pushViewController(page, false);
+        settle([&] { return page->loaded; });
+        switch (c.act) {
+            case Act::Search:
+                page->onNaviSearchBtnClicked(nullptr);
+                break;
+            case Act::Title:
+                page->titleClick();
+                break;
+            case Act::AskFromBar:
+                page->ask(barButton.get());
+                break;
+            case Act::AskFromCard:
+                page->ask(nullptr);
+                break;
+        }
+        auto alert = UIAlertView::visibleAlertView();
+        ASSERT_EQ(alert != nullptr, c.button >= 0);
+        if (alert) {
+            const bool search = c.act == Act::Search || c.act == Act::Title;
+            EXPECT_EQ(alert->tag(),
+                      search ? YVNewQAViewController::kSearchAlertTag : YVNewQAViewController::kAskAlertTag);
+            EXPECT_EQ(alert->message(), "确定要终止游戏吗？");
+            alert->tapButtonAtIndex(c.button == 0 ? alert->cancelButtonIndex() : alert->firstOtherButtonIndex());
+        }
+        settle([] { return false; }, 1);
+        const auto top = nav->presentedViewController() ? nav->presentedViewController() : nav->topViewController();
+        EXPECT_EQ(top == page ? std::string() : screenName(top), c.opened);
+        const bool confirmed = c.button == 1;
+        EXPECT_EQ(page->coverString.has_value(), c.warning && !confirmed);
+        EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), confirmed ? 1 : 0);
+        EXPECT_EQ(page->bNavtoBack, !confirmed);
+        EXPECT_EQ(clicks(), *c.click ? std::vector<std::string>{c.click} : std::vector<std::string>{});
+    }
+    nav->dismissViewControllerAnimated(false, nullptr);
+}
+
+TEST_F(AnswerPage, CardReportTable) {
+    server.on(front("report"), TestServer::Reply::text(shelltest::statusXML(0)));
+    struct Case {
+        const char* name;
+        std::function<void(YVNewQAViewController&)> tap;
+        std::map<std::string, std::string> params;  // empty: no report
+        const char* opened;
+    };
+    auto shop = [](std::optional<std::string> url) {
+        auto item = std::make_shared<YVQAItem>();
+        item->shop_url = url;
+        return item;
+    };
+    auto titled = [](std::optional<std::string> title) {
+        auto v = std::make_shared<YVVerseObject>();
+        v->title = title;
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"web link",
+         [](auto& p) { p.webViewClick("http://m.example/a"); },
+         {{"subtype", "vr"}, {"vrid", ""}},
+         "YVWebViewController"},
+        {"web see more",
+         [](auto& p) { p.webViewSeeMore(std::string("https://m.example/s")); },
+         {{"subtype", "vr"}, {"vrid", ""}},
+         "YVWebViewController"},
+        {"web link not http",
+         [](auto& p) { p.webViewClick("javascript:alert(1)"); },
+         {{"subtype", "vr"}, {"vrid", ""}},
+         "YVNewQAViewController"},
+        {"shop",
+         [&](auto& p) { p.shopItemClick(shop("http://shop.example/1")); },
+         {{"subtype", "shop"}, {"shop_url", "http://shop.example/1"}},
+         "YVWebViewController"},
+        {"shop NULL", [&](auto& p) { p.shopItemClick(shop("NULL")); }, {}, "YVNewQAViewController"},
+        {"poem detail",
+         [&](auto& p) { p.poemDetail(titled("静夜思")); },
+         {{"subtype", "verse"}, {"title", "静夜思"}},
+         "YVPoemDetailViewController"},
+        {"poem detail untitled",
+         [&](auto& p) { p.poemDetail(titled(std::nullopt)); },
+         {{"subtype", "verse"}, {"title", ""}},
+         "YVPoemDetailViewController"},
+        {"idiom list", [](auto& p) { p.idiomSeeMore({}); }, {}, "YVChengyuViewController"},
+        {"riddle list", [](auto& p) { p.riddleSeeMore({}); }, {}, "YVRiddleViewController"},
+        {"poem list", [](auto& p) { p.poemSeeMore({}); }, {}, "YVQAPoemViewController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->popToRootViewControllerAnimated(false);
+        server.clearRequests();
+        auto page = open("问题", answer(kWorld));
+        c.tap(*page);
+        settle([&] { return c.params.empty() || !server.requestsTo(front("report")).empty(); }, 2);
+        auto sent = server.requestsTo(front("report"));
+        ASSERT_EQ(sent.size(), c.params.empty() ? 0u : 1u);
+        for (auto& [key, value] : c.params) EXPECT_EQ(sent[0].queryValue(key), value) << key;
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0].queryValue("type"), "say");
+            EXPECT_EQ(sent[0].queryValue("rid"), "rid42");
+        }
+        EXPECT_EQ(screenName(nav->topViewController()), c.opened);
+    }
 }
 
 }  // namespace

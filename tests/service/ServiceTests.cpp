@@ -460,6 +460,27 @@ TEST_F(ServiceTest, ListsPageEveryItemOnceAndEndWithAShortPage) {
     EXPECT_EQ(me.get("favorite", {{"offset", "19"}}).root->all("fitem").size(), 3u);
 }
 
+TEST_F(ServiceTest, RobotAnswersGiveTheLongerListsMoreThanACardShows) {
+    Client guest(port);
+    struct Case {
+        const char* query;
+        const char* list;
+        const char* item;
+        size_t atLeast;
+    };
+    // The riddle card shows 3 and the idiom card fewer than every match; the app's longer
+    // lists page through the rest, so the demo answers carry every match.
+    for (const Case& c : {Case{"猜个谜语", "riddles", "riddle", 21}, Case{"带心的成语", "idioms", "idiom", 7},
+                          Case{"字谜有哪些谜语", "riddles", "riddle", 9}}) {
+        SCOPED_TRACE(c.query);
+        Answer a = guest.get("say", {{"query", c.query}});
+        ASSERT_TRUE(a.root);
+        const Node* list = a.root->child(c.list);
+        ASSERT_TRUE(list);
+        EXPECT_GE(list->all(c.item).size(), c.atLeast);
+    }
+}
+
 TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
     Client me = signedIn();
     auto page = [&](const std::string& ref, int offset) {

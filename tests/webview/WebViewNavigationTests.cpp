@@ -157,6 +157,16 @@ TEST(WebViewNavigation, FramesAskWithThePageAsMainDocument) {
     EXPECT_EQ(f.web->pageText(), "外层");
 }
 
+// A session cookie with the value "v".
+static NSHTTPCookie sessionCookie(std::string name, std::string domain, std::string path) {
+    NSHTTPCookie c;
+    c.name = std::move(name);
+    c.value = "v";
+    c.domain = std::move(domain);
+    c.path = std::move(path);
+    return c;
+}
+
 TEST(WebViewNavigation, CookiesGoOnlyWhereTheyMatch) {
     WebFixture f;
     f.server.on("/shop/page",
@@ -165,10 +175,10 @@ TEST(WebViewNavigation, CookiesGoOnlyWhereTheyMatch) {
                     .header("Set-Cookie", "fresh=1; Path=/"));
     f.server.on("/next", TestServer::Reply::text("<p>n</p>").header("Content-Type", "text/html"));
     auto store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
-    store->setCookie({"y_uid", "v", "127.0.0.1", "/"});
-    store->setCookie({"y_key", "v", ".example.com", "/"});
-    store->setCookie({"shop", "v", "127.0.0.1", "/shop"});
-    store->setCookie({"admin", "v", "127.0.0.1", "/admin"});
+    store->setCookie(sessionCookie("y_uid", "127.0.0.1", "/"));
+    store->setCookie(sessionCookie("y_key", ".example.com", "/"));
+    store->setCookie(sessionCookie("shop", "127.0.0.1", "/shop"));
+    store->setCookie(sessionCookie("admin", "127.0.0.1", "/admin"));
     f.load("/shop/page");
     auto names = [&](const std::string& path) {
         std::vector<std::string> out;

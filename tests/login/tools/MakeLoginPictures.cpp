@@ -39,6 +39,20 @@ void text(CairoCanvas& c, const std::string& s, const CGRect& r, double size, co
     c.drawText({{s, style.font, style.color}}, r, style);
 }
 
+// A picture at scale 1 under its exact file name (read as a file, not looked up by name).
+bool drawPlain(const std::string& folder, const std::string& file, double w, double h,
+               const std::function<void(CairoCanvas&)>& paint) {
+    CairoCanvas canvas(w, h, 1);
+    paint(canvas);
+    const std::string path = folder + "/" + file;
+    if (!canvas.writePNG(path)) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
 // The Y of the logo: three strokes meeting in the middle of a circle.
 void logoMark(CairoCanvas& c, double cx, double cy, double radius) {
     c.fillEllipse(CGRectMake(cx - radius, cy - radius, 2 * radius, 2 * radius), kBlue);
@@ -115,6 +129,41 @@ int main(int argc, char** argv) {
     ok &= draw(folder, "button_login_down", 242, 42, [](CairoCanvas& c) {
         button(c, 242, 42, UIColor(0.03, 0.40, 0.70));
         text(c, "登录", CGRectMake(0, 10, 242, 22), 17, kWhite);
+    });
+    // The WeChat public account's introduction and confirmation.
+    auto phone = [](bool followed) {
+        return [followed](CairoCanvas& c) {
+            c.fillRect(CGRectMake(82, 6, 100, 190), UIColor(0.20, 0.22, 0.25), 12);
+            c.fillRect(CGRectMake(88, 22, 88, 156), kWhite, 2);
+            c.fillRect(CGRectMake(88, 22, 88, 22), kGreen);
+            logoMark(c, 132, 80, 20);
+            text(c, "悠维公众号", CGRectMake(88, 106, 88, 16), 10, UIColor(0.3, 0.3, 0.3));
+            c.fillRect(CGRectMake(100, 136, 64, 22), followed ? kGreen : kBlue, 4);
+            text(c, followed ? "已关注" : "关注", CGRectMake(100, 139, 64, 16), 10, kWhite);
+        };
+    };
+    ok &= draw(folder, "publicInfo1", 264, 202, phone(false));
+    ok &= draw(folder, "publicInfo2", 264, 202, phone(true));
+    ok &= draw(folder, "publicSign", 247, 56, [](CairoCanvas& c) {
+        text(c, "关注悠维公众号", CGRectMake(0, 4, 247, 24), 18, UIColor(0.25, 0.25, 0.25));
+        text(c, "第一时间收到回答提醒", CGRectMake(0, 32, 247, 20), 13, UIColor(0.55, 0.55, 0.55), false);
+    });
+    ok &= draw(folder, "publicSign1", 247, 56, [](CairoCanvas& c) {
+        text(c, "去微信关注我们", CGRectMake(0, 4, 247, 24), 18, UIColor(0.25, 0.25, 0.25));
+        text(c, "关注后回到悠维即可完成", CGRectMake(0, 32, 247, 20), 13, UIColor(0.55, 0.55, 0.55), false);
+    });
+    ok &= draw(folder, "publicArrow", 5, 9, [](CairoCanvas& c) { chevron(c, 5, 9, kBlue, 1.2); });
+    ok &= draw(folder, "publicPage1", 22, 1, [](CairoCanvas& c) { c.fillRect(CGRectMake(0, 0, 22, 1), kBlue); });
+    ok &= draw(folder, "publicPage2", 22, 1, [](CairoCanvas& c) { c.fillRect(CGRectMake(0, 0, 22, 1), kGrey); });
+    ok &= draw(folder, "publicSigned", 98, 98, [](CairoCanvas& c) {
+        c.fillEllipse(CGRectMake(0, 0, 98, 98), kGreen);
+        c.drawLine(CGPointMake(26, 50), CGPointMake(43, 67), kWhite, 8);
+        c.drawLine(CGPointMake(43, 67), CGPointMake(74, 34), kWhite, 8);
+    });
+    // The preview picture of shared links.
+    ok &= drawPlain(folder, "icon120x120.png", 120, 120, [](CairoCanvas& c) {
+        c.fillRect(CGRectMake(0, 0, 120, 120), kWhite, 24);
+        logoMark(c, 60, 60, 44);
     });
     return ok ? 0 : 1;
 }
