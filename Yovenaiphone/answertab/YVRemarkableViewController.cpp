@@ -4,6 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWorldViewController.h"
+#include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVIdiomGameViewController.h"
 #include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameViewController.h"
@@ -17,6 +18,7 @@ namespace {
 std::shared_ptr<UIViewController> makeWorldRecords() {
     return std::make_shared<YVSTopWorldViewController>(YVSTopWorldViewController::kInterfaceFile);
 }
+std::shared_ptr<UIViewController> makeAcrosticWriter() { return YVAcrosticViewController::create(); }
 
 template <class Screen>
 std::shared_ptr<UIViewController> makeScreen() {
@@ -30,6 +32,7 @@ const YVRemarkableViewController::Entry YVRemarkableViewController::kEntries[] =
     {"世界之最", &makeWorldRecords},
     {"成语树下", &makeScreen<YVIdiomGameViewController>},
     {"灯谜会", &makeScreen<YVRiddleGameViewController>},
+    {"藏头诗", &makeAcrosticWriter},
 };
 
 YVRemarkableViewController::YVRemarkableViewController() : YVPlaceholderViewController("精彩") {}
@@ -65,5 +68,10 @@ void YVRemarkableViewController::openEntry(size_t index) {
 }
 
 void YVRemarkableViewController::gotoAcrosticViewControllerFromAppDelegate() {
-    if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(false);
+    auto nav = navigationController();
+    if (!nav) return;
+    nav->popToRootViewControllerAnimated(false);
+    auto writer = YVAcrosticViewController::create();
+    writer->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(writer, true);
 }

@@ -22,7 +22,8 @@ public:
     void viewDidLoad() override;
 
     // Asked by the root screen for a "poemgame" link: brings the hub's navigation stack back to
-    // the hub without animation. (Opening the acrostic-poem page on it comes with that page.)
+    // the hub without animation and pushes the acrostic-poem writer on it, animated, with the
+    // tab bar hidden.
     void gotoAcrosticViewControllerFromAppDelegate();
     // Pushes the screen of kEntries[index], animated, with the tab bar hidden.
     void openEntry(size_t index);

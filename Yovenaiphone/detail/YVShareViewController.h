@@ -29,6 +29,13 @@ public:
     void setTitleStr(const std::optional<std::string>& title);
     void setWeixinFCTitle(const std::optional<std::string>& title) { weixinFCTitle = title; }
     void setDescriptionStr(const std::optional<std::string>& text) { descriptionStr = text; }
+    // The link for WeChat moments, the description for WeChat friends and QQ, the tags a
+    // collected poem is stored with.
+    void setWeixinFCUrl(const std::optional<std::string>& url) { weixinFCUrl = url; }
+    void setDescriptionStrSpecialForFirend(const std::optional<std::string>& text) {
+        descriptionStrSpecialForFirend = text;
+    }
+    void setPoemTag(const std::optional<std::string>& tag) { poemTag = tag; }
     // YES hides the collect button and its caption.
     void HideCollectMethod(bool hide);
     // Slides the sheet up from below over kSlideDuration seconds.
@@ -42,6 +49,9 @@ public:
     std::optional<std::string> titleStr;
     std::optional<std::string> weixinFCTitle;
     std::optional<std::string> descriptionStr;
+    std::optional<std::string> weixinFCUrl;
+    std::optional<std::string> descriptionStrSpecialForFirend;
+    std::optional<std::string> poemTag;
 
     std::shared_ptr<UIView> sheet;
     std::shared_ptr<UILabel> titleLabel;

@@ -9,3 +9,8 @@ std::shared_ptr<UIImageView> YVGamePicture::viewNamed(const std::string& name, C
     view->setFrame(CGRectMake(0, 0, size.width, size.height));
     return view;
 }
+
+CGSize YVGamePicture::sizeNamed(const std::string& name, CGSize drawnFor) {
+    auto image = UIImage::imageNamed(name);
+    return image ? image->size() : drawnFor;
+}

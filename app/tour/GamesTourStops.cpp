@@ -1,10 +1,12 @@
 #include <string>
 
+#include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
@@ -13,6 +15,13 @@
 namespace yv::tour {
 
 namespace {
+// The acrostic writer on top, or a failure.
+YVAcrosticViewController* acrosticWriter(Driver& d) {
+    auto* screen = dynamic_cast<YVAcrosticViewController*>(Driver::visibleScreen());
+    if (!screen) d.fail("the acrostic writer is not on top");
+    return screen;
+}
+
 // The quiz on top, or null.
 YVRiddleGamePlayViewController* quiz() {
     return dynamic_cast<YVRiddleGamePlayViewController*>(Driver::visibleScreen());
@@ -60,7 +69,9 @@ void typeOnBoard(Driver& d, int place, const std::string& character) {
 
 // The stops of the games and campaigns, from the home screen: the daily magazine and one of its
 // articles, the idiom game's search and solitaire, and the riddle game (its search, a quiz and
-// its result), each from the highlights hub.
+// its result), each from the highlights hub; then the acrostic writer from its link (the shell's
+// stops already showed its sample poems, so it starts on the input board): a text typed and
+// confirmed brings the service's poems, and a shake the next one.
 std::vector<Stop> gamesStops() {
     return {
         {"magazine-list", "YVNewDailyViewController",
@@ -133,6 +144,27 @@ std::vector<Stop> gamesStops() {
              d.settle(YVRiddleGamePlayViewController::kTimeLimit);
              d.tapText("看看我的战绩");
              d.settle(1);
+         }},
+        {"acrostic-writer", "YVAcrosticViewController",
+         [](Driver& d) {
+             d.openURL("yovena://poemgame");
+             d.settle(1.5);
+         }},
+        {"acrostic-poems", "YVAcrosticViewController",
+         [](Driver& d) {
+             auto* screen = acrosticWriter(d);
+             if (!screen) return;
+             d.tapView(*screen->menuView->inputView, "the text field");
+             d.typeText("春风十里");
+             d.typeText("\n");  // the keyboard goes, uncovering the buttons
+             d.settle(0.5);
+             d.tapView(*screen->menuView->confirmBtn, "the confirm button");
+             d.settle(3.0);
+         }},
+        {"acrostic-next-poem", "YVAcrosticViewController",
+         [](Driver& d) {
+             UIApplication::sharedApplication()->simulateShake();
+             d.settle(2.0);
          }},
     };
 }

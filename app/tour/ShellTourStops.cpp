@@ -11,7 +11,8 @@ constexpr const char* kQuestionLink =
 
 // The launch, the four tabs, and the links other applications open: a question link that needs
 // a login (the login screen laid over everything), skipped to the answer as a guest and closed,
-// then the acrostic-poem link, which opens the highlights tab.
+// then the acrostic-poem link, which opens the acrostic writer on the highlights tab (its very
+// first visit, so with the sample poems).
 std::vector<Stop> shellStops() {
     return {
         {"launch", "YVSHomepageViewController", [](Driver& d) { d.settle(1.0); }},
@@ -21,7 +22,7 @@ std::vector<Stop> shellStops() {
         {"link-needs-login", "YVQQLoginViewController", [](Driver& d) { d.openURL(kQuestionLink); }},
         {"link-as-guest", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("关闭"); }},
         {"link-closed", "YVMyInfoViewController", [](Driver& d) { d.tapText("返回"); }},
-        {"link-poem-game", "YVRemarkableViewController", [](Driver& d) { d.openURL("yovena://poemgame"); }},
+        {"link-poem-game", "YVAcrosticViewController", [](Driver& d) { d.openURL("yovena://poemgame"); }},
     };
 }
 

@@ -8,8 +8,10 @@
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISDLWindow.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -244,6 +246,40 @@ void UIApplication::simulateMemoryWarning() {
     auto keep = self<UIApplication>();
     if (auto d = delegate_) d->applicationDidReceiveMemoryWarning(this);
     post(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void UIApplication::simulateShake() {
+    auto keep = self<UIApplication>();
+    std::shared_ptr<UIResponder> target = UIResponder::currentFirstResponder();
+    if (!target) {
+        auto window = keyWindow();
+        std::shared_ptr<UIViewController> screen = window ? window->rootViewController() : nullptr;
+        for (bool deeper = true; screen && deeper;) {
+            std::shared_ptr<UIViewController> next = screen->presentedViewController();
+            if (!next)
+                if (auto nav = std::dynamic_pointer_cast<UINavigationController>(screen))
+                    next = nav->topViewController();
+            if (!next)
+                if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(screen))
+                    next = tabs->selectedViewController();
+            // Another container: its frontmost child on screen.
+            if (!next && !std::dynamic_pointer_cast<UINavigationController>(screen) &&
+                !std::dynamic_pointer_cast<UITabBarController>(screen)) {
+                const auto& children = screen->childViewControllers();
+                for (auto c = children.rbegin(); c != children.rend() && !next; ++c)
+                    if ((*c)->isViewLoaded() && (*c)->view()->window() && !(*c)->view()->isHidden()) next = *c;
+            }
+            deeper = next != nullptr;
+            if (next) screen = next;
+        }
+        target = screen ? std::static_pointer_cast<UIResponder>(screen) : std::static_pointer_cast<UIResponder>(window);
+    }
+    if (!target) return;
+    auto event = std::make_shared<UIEvent>();
+    event->type_ = UIEventType::Motion;
+    event->subtype_ = UIEventSubtype::MotionShake;
+    target->motionBegan(UIEventSubtype::MotionShake, event.get());
+    target->motionEnded(UIEventSubtype::MotionShake, event.get());
 }
 
 void UIApplication::simulateRemoteNotification(const nlohmann::json& userInfo, bool openedFromBackground) {

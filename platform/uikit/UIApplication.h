@@ -191,6 +191,12 @@ public:
     void simulateBecomeActive();
     void simulateTerminate();
     void simulateMemoryWarning();
+    // The user shakes the device: motionBegan, then motionEnded with a motion event of subtype
+    // shake, to the first responder, or with none to the key window's front screen (its root
+    // controller, then what that presents, a navigation controller's top, a tab bar
+    // controller's selected screen or another container's frontmost child on screen, as deep
+    // as they go); each passes it up its chain.
+    void simulateShake();
     // A remote notification: while active it arrives as is; from the background (the user
     // opened it) the application first enters the foreground, receives it while inactive and
     // then becomes active.

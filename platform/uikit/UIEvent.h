@@ -39,10 +39,12 @@ public:
 };
 
 enum class UIEventType { Touches = 0, Motion, RemoteControl };
+enum class UIEventSubtype { None = 0, MotionShake = 1 };
 
 class UIEvent : public NSObject {
 public:
-    UIEventType type() const { return UIEventType::Touches; }
+    UIEventType type() const { return type_; }
+    UIEventSubtype subtype() const { return subtype_; }
     double timestamp() const { return timestamp_; }
     const UITouchSet& allTouches() const { return touches_; }
     UITouchSet touchesForView(const UIView* view) const;
@@ -51,4 +53,6 @@ public:
 
     UITouchSet touches_;
     double timestamp_ = 0;
+    UIEventType type_ = UIEventType::Touches;
+    UIEventSubtype subtype_ = UIEventSubtype::None;
 };

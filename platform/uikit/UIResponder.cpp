@@ -40,3 +40,12 @@ void UIResponder::touchesEnded(const UITouchSet& touches, UIEvent* event) {
 void UIResponder::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
     if (auto n = nextResponder()) n->touchesCancelled(touches, event);
 }
+void UIResponder::motionBegan(UIEventSubtype motion, UIEvent* event) {
+    if (auto n = nextResponder()) n->motionBegan(motion, event);
+}
+void UIResponder::motionEnded(UIEventSubtype motion, UIEvent* event) {
+    if (auto n = nextResponder()) n->motionEnded(motion, event);
+}
+void UIResponder::motionCancelled(UIEventSubtype motion, UIEvent* event) {
+    if (auto n = nextResponder()) n->motionCancelled(motion, event);
+}

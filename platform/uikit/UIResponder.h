@@ -8,6 +8,7 @@
 
 class UITouch;
 class UIEvent;
+enum class UIEventSubtype;
 
 // The touches of one call (the platform's set of touches); `anyObject` is front().
 using UITouchSet = std::vector<std::shared_ptr<UITouch>>;
@@ -31,6 +32,10 @@ public:
     virtual void touchesMoved(const UITouchSet& touches, UIEvent* event);
     virtual void touchesEnded(const UITouchSet& touches, UIEvent* event);
     virtual void touchesCancelled(const UITouchSet& touches, UIEvent* event);
+    // Motion (a shake): the default passes it on to the next responder.
+    virtual void motionBegan(UIEventSubtype motion, UIEvent* event);
+    virtual void motionEnded(UIEventSubtype motion, UIEvent* event);
+    virtual void motionCancelled(UIEventSubtype motion, UIEvent* event);
 };
 
 // Text input from the keyboard (the window mode types into a first responder that has it).

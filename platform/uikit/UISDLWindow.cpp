@@ -82,6 +82,8 @@ int runSDLWindow(const UISDLWindowOptions& options) {
                     if (auto k = keyInputResponder()) k->insertText(e.text.text);
                     break;
                 case SDL_KEYDOWN:
+                    // F5 stands for shaking the phone.
+                    if (e.key.keysym.sym == SDLK_F5) UIApplication::sharedApplication()->simulateShake();
                     if (auto k = keyInputResponder()) {
                         if (e.key.keysym.sym == SDLK_BACKSPACE) k->deleteBackward();
                         if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) k->insertText("\n");

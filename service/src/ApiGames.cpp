@@ -265,6 +265,8 @@ void acrostic(Ctx& c) {
                 progressive = std::string(form).substr(2) == "dj";
                 lover = std::string(to) == "lover";
             }
+    // A text of one character over and over makes no poem: the answer lists none.
+    if (heads.size() > 1 && std::all_of(heads.begin(), heads.end(), [&](auto& h) { return h == heads[0]; })) return;
     auto& tails = seven ? content::acrosticTails7() : content::acrosticTails5();
     const size_t poems = std::min<size_t>(static_cast<size_t>(*count), 6);
     size_t seed = 0;

@@ -6,6 +6,7 @@
 #include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
 #include "Yovenaiphone/answertab/YVRemarkableViewController.h"
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
+#include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
@@ -152,14 +153,17 @@ TEST_F(RootScreen, LaunchCoverForHalfASecond) {
     }
 }
 
-TEST_F(RootScreen, PoemGameLinkOpensTheHighlightsAtItsRoot) {
+TEST_F(RootScreen, PoemGameLinkOpensTheAcrosticWriterOnTheHighlightsRoot) {
     launch();
     settle(1);
     tab(2)->pushViewController(std::make_shared<UIViewController>(), false);
     UIApplication::sharedApplication()->simulateOpenURL("yovena://poemgame", "com.apple.mobilesafari");
     settle(0.5);
     EXPECT_EQ(root->tabBarController->selectedIndex(), 2);
-    EXPECT_EQ(tab(2)->viewControllers().size(), 1u);
+    ASSERT_EQ(tab(2)->viewControllers().size(), 2u);
+    auto writer = std::dynamic_pointer_cast<YVAcrosticViewController>(tab(2)->topViewController());
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(writer->hidesBottomBarWhenPushed());
     EXPECT_EQ(imageName(502), "newTabBar2H.png");
 }
 

@@ -708,6 +708,10 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
         shown.erase(0, 1);  // the head marker
         EXPECT_NE(page.find(shown.substr(3)), std::string::npos) << line->text;
     }
+    // One character over and over makes no poem, and that is no error.
+    Answer none = me.get("poem", {{"query", "哈哈哈"}, {"qydj_lover", "true"}, {"count", "30"}});
+    EXPECT_EQ(none.status(), 0);
+    EXPECT_TRUE(none.root->all("poem").empty());
     // A collected poem keeps its lines.
     expectClean(me.get("addfavorite", {{"type", "poem"}, {"url", url}, {"tags", "友情"}}), "YVStatusContainerObject",
                 "collect poem");

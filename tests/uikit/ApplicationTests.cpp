@@ -6,7 +6,10 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
 #include "tests/uikit/UIKitTestSupport.h"
 
 namespace {
@@ -120,6 +123,46 @@ TEST(UIApplicationWindows, KeyWindowFollowsMakeKeyAndGoesWithTheWindow) {
     second.reset();
     EXPECT_EQ(app->keyWindow(), nullptr);
     EXPECT_EQ(app->windows().size(), 1u);
+}
+
+namespace {
+class ShakeListener : public UIViewController {
+public:
+    std::vector<std::string> heard;
+    void motionBegan(UIEventSubtype m, UIEvent* e) override { note("began", m, e); }
+    void motionEnded(UIEventSubtype m, UIEvent* e) override { note("ended", m, e); }
+    void note(const char* what, UIEventSubtype m, UIEvent* e) {
+        const bool shake = m == UIEventSubtype::MotionShake && e && e->type() == UIEventType::Motion &&
+                           e->subtype() == UIEventSubtype::MotionShake;
+        heard.push_back(std::string(what) + (shake ? " shake" : " other"));
+    }
+};
+}  // namespace
+
+TEST(UIApplicationEvents, ShakeGoesToTheFirstResponderOrTheFrontScreen) {
+    auto app = UIApplication::sharedApplication();
+    app->simulateShake();  // no window: nobody hears it
+    auto window = testenv::keyWindow(uitest::kWindowTag);
+    auto under = std::make_shared<ShakeListener>();
+    auto front = std::make_shared<ShakeListener>();
+    auto nav = std::make_shared<UINavigationController>(under);
+    window->setRootViewController(nav);
+    nav->pushViewController(front, false);
+    yv::RunLoop::main().runUntilIdle();
+
+    app->simulateShake();
+    EXPECT_EQ(front->heard, (std::vector<std::string>{"began shake", "ended shake"}));
+    EXPECT_TRUE(under->heard.empty());
+
+    // A field being edited hears it first and passes it up to its screen.
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 100, 30));
+    front->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    front->heard.clear();
+    app->simulateShake();
+    EXPECT_EQ(front->heard, (std::vector<std::string>{"began shake", "ended shake"}));
+    EXPECT_TRUE(under->heard.empty());
+    field->resignFirstResponder();
 }
 
 TEST(UIScreenAndDevice, FollowTheDeviceProfile) {
