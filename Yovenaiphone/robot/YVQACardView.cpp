@@ -4,7 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
-#include "Yovenaiphone/data/YVDataProvider.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -98,16 +98,7 @@ void YVQACardView::hideMoreBtn() {
 void YVQACardView::sendTapReport(const std::shared_ptr<YVQACardDelegate>& page, const std::string& subtype,
                                  const std::string& idKey, const std::optional<std::string>& idValue,
                                  const std::vector<std::pair<std::string, std::string>>& extra) {
-    TMParams params;
-    params.set("type", "say");
-    params.set("subtype", subtype);
-    // An item without an id names nothing: the pair is left out rather than sent empty.
-    if (idValue) params.set(idKey, *idValue);
-    for (const auto& [key, value] : extra) params.set(key, value);
-    params.set("rid", page ? page->rid() : "");
-    // Fire and forget: nobody hears the answer.
-    auto report = std::make_shared<YVDataProvider>("report", params, nullptr);
-    report->startRefresh();
+    YVRobotSendReport(subtype, idKey, idValue, page ? std::optional<std::string>(page->rid()) : std::nullopt, extra);
 }
 
 std::string YVQACardView::clipped(const std::optional<std::string>& text, int64_t n) {

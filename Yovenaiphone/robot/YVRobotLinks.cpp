@@ -56,12 +56,14 @@ std::string YVRobotLemmaURL(const std::string& path, const std::string& text) {
     return base + "/" + tail + text;
 }
 
-void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::string& value,
-                       const std::optional<std::string>& rid) {
+void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::optional<std::string>& value,
+                       const std::optional<std::string>& rid,
+                       const std::vector<std::pair<std::string, std::string>>& extra) {
     TMParams params;
     params.set("type", "say");
     params.set("subtype", subtype);
-    params.set(key, value);
+    if (value) params.set(key, *value);
+    for (const auto& [k, v] : extra) params.set(k, v);
     params.set("rid", rid.value_or(""));
     auto report = std::make_shared<YVDataProvider>("report", params, nullptr);
     report->startRefresh();

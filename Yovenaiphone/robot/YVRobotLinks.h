@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class UIViewController;
 
@@ -25,10 +27,12 @@ std::optional<std::string> YVRobotTelURL(const std::string& number);
 // one "/", then `path` and `text`.
 std::string YVRobotLemmaURL(const std::string& path, const std::string& text);
 
-// A usage report: a GET of "report" with "type" = "say", the subtype, key = value and "rid"
-// (empty text for none). Fire and forget: nobody reads the answer.
-void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::string& value,
-                       const std::optional<std::string>& rid);
+// A usage report: a GET of "report" with "type" = "say", the subtype, key = value (left out when
+// there is no value: an item without an id names nothing), the extra pairs and "rid" (empty text
+// for none). Fire and forget: nobody reads the answer. The one builder of the robot's reports.
+void YVRobotSendReport(const std::string& subtype, const std::string& key, const std::optional<std::string>& value,
+                       const std::optional<std::string>& rid,
+                       const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 // The in-application web page with the address.
 std::shared_ptr<UIViewController> YVRobotMakeWebPage(const std::string& url);
