@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "Yovenaiphone/cover/YVSTopWoldListTableViewCell.h"
-#include "Yovenaiphone/cover/YVSTopWorldRecords.h"
 #include "Yovenaiphone/cover/YVSTopWorldSearchViewController.h"
 #include "Yovenaiphone/data/models/YVTopWorldContainerObject.h"
 #include "Yovenaiphone/data/providers/YVTopWorldProvider.h"
@@ -34,13 +33,13 @@ void YVSTopWorldListViewController::viewDidLoad() {
 }
 
 void YVSTopWorldListViewController::initTableView() {
-    YVSTopWorldRecords::registerRows(*tableView);
+    registerRows();
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     const double bar = naviBar ? naviBar->frame().size.height : 64;
     tableView->setFrame(CGRectMake(0, bar, screen.width, screen.height - bar));
     tableView->setBackgroundColor(UIColor::whiteColor());
     setPullContentInset("{0,0,44,0}");
-    tableView->setTableHeaderView(YVSTopWorldRecords::makeChannelHeader());
+    tableView->setTableHeaderView(makeChannelHeader());
     tableView->separatorInset = UIEdgeInsets{0, 0, 0, 0};
 }
 
@@ -48,12 +47,12 @@ void YVSTopWorldListViewController::requestNextPage() {
     if (topWorldCategory) {
         std::optional<std::string> lastID;
         if (!dataArray.empty() && dataArray.back()) lastID = dataArray.back()->dataID;
-        topWorldProvider = YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID(
-            topWorldCategory, YVSTopWorldRecords::kPageSize, lastID);
+        topWorldProvider =
+            YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID(topWorldCategory, kPageSize, lastID);
     } else {
         if (!dataArray.empty()) std::printf("use offset %lld\n", static_cast<long long>(searchResultOffset));
-        topWorldProvider = YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(
-            topWorldKeyWord, YVSTopWorldRecords::kPageSize, searchResultOffset);
+        topWorldProvider = YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(topWorldKeyWord, kPageSize,
+                                                                                            searchResultOffset);
     }
     topWorldProvider->setDelegate(self<YVSTopWorldListViewController>());
     topWorldProvider->startRefresh();
@@ -69,7 +68,7 @@ void YVSTopWorldListViewController::beginToReloadData(int64_t refreshPos) {
 
 void YVSTopWorldListViewController::endList() {
     removeFooterView();
-    setFooterViewWithContent(YVSTopWorldRecords::kAllLoaded);
+    setFooterViewWithContent(kAllLoaded);
 }
 
 void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
@@ -77,7 +76,7 @@ void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider*
     if (!isLatest(provider)) return;
     // Every answer ends the loading state; an empty page used to leave the list marked as loading.
     finishReloadingData();
-    auto answer = YVSTopWorldRecords::acceptedAnswer(result);
+    auto answer = acceptedAnswer(result);
     if (!answer) return;
     if (answer->sjzz.empty()) {
         endList();
@@ -97,7 +96,7 @@ void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider*
 
 void YVSTopWorldListViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError&) {
     if (!isLatest(provider)) return;
-    YVSTopWorldRecords::flash(YVSTopWorldRecords::kLoadFailed);
+    flash(kLoadFailed);
     finishReloadingData();
 }
 

@@ -5,7 +5,6 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWoldListTableViewCell.h"
 #include "Yovenaiphone/cover/YVSTopWorldNoResult.h"
-#include "Yovenaiphone/cover/YVSTopWorldRecords.h"
 #include "Yovenaiphone/cover/YVSTopWorldSearchBar.h"
 #include "Yovenaiphone/data/models/YVTopWorldContainerObject.h"
 #include "Yovenaiphone/data/providers/YVTopWorldProvider.h"
@@ -37,7 +36,7 @@ void YVSTopWorldSearchViewController::viewDidAppear(bool animated) {
 
 void YVSTopWorldSearchViewController::initTableView() {
     automaticallyAdjustsScrollViewInsets = false;
-    YVSTopWorldRecords::registerRows(*tableView);
+    registerRows();
     tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     tableView->setFrame(CGRectMake(0, 0, screen.width, screen.height));
@@ -57,7 +56,7 @@ void YVSTopWorldSearchViewController::initTableView() {
     back->addTarget(self<YVSTopWorldSearchViewController>(), &YVSTopWorldSearchViewController::removeSelf,
                     UIControlEventTouchUpInside);
     topBar->addSubview(back);
-    tableView->setTableHeaderView(YVSTopWorldRecords::makeChannelHeader());
+    tableView->setTableHeaderView(makeChannelHeader());
     view()->addSubview(topBar);
     const double h = topBar->frame().size.height;
     tableView->setFrame(CGRectMake(0, h, screen.width, screen.height - h));
@@ -99,8 +98,8 @@ void YVSTopWorldSearchViewController::startSearch() {
 }
 
 void YVSTopWorldSearchViewController::request(int64_t offset) {
-    topWorldProvider = YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(
-        currentKeyWord, YVSTopWorldRecords::kPageSize, offset);
+    topWorldProvider =
+        YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(currentKeyWord, kPageSize, offset);
     topWorldProvider->setDelegate(self<YVSTopWorldSearchViewController>());
     topWorldProvider->startRefresh();
 }
@@ -131,13 +130,13 @@ void YVSTopWorldSearchViewController::modelDidFinishLoadWithResult(TMDataProvide
                                                                    const std::shared_ptr<TMSerializable>& result) {
     if (!isLatest(provider)) return;
     finishReloadingData();
-    auto answer = YVSTopWorldRecords::acceptedAnswer(result);
+    auto answer = acceptedAnswer(result);
     if (!answer) return;
     if (answer->sjzz.empty()) {
         // An empty page: a further page ends the list, a new search shows the no-result view.
         if (!judgeFromSearch) {
             removeFooterView();
-            setFooterViewWithContent(YVSTopWorldRecords::kAllLoaded);
+            setFooterViewWithContent(kAllLoaded);
         } else {
             showNoResult();
         }
@@ -156,7 +155,7 @@ void YVSTopWorldSearchViewController::modelDidFinishLoadWithResult(TMDataProvide
 
 void YVSTopWorldSearchViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError&) {
     if (!isLatest(provider)) return;
-    YVSTopWorldRecords::flash(YVSTopWorldRecords::kLoadFailed);
+    flash(kLoadFailed);
     finishReloadingData();
 }
 
