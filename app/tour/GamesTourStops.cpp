@@ -5,7 +5,6 @@
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -27,37 +26,13 @@ YVRiddleGamePlayViewController* quiz() {
     return dynamic_cast<YVRiddleGamePlayViewController*>(Driver::visibleScreen());
 }
 
-// The first visible view under `view` (depth first) that `match` accepts.
-template <class Match>
-const UIView* findView(const UIView& view, const Match& match) {
-    if (view.isHidden()) return nullptr;
-    if (match(view)) return &view;
-    for (auto& child : view.subviews())
-        if (auto found = findView(*child, match)) return found;
-    return nullptr;
-}
-
-// The game screens draw their buttons from pictures: a user taps the picture.
-void tapPicture(Driver& d, const std::string& picture) {
-    auto* screen = Driver::visibleScreen();
-    const UIView* found = screen ? findView(*screen->view(),
-                                            [&](const UIView& v) {
-                                                auto button = dynamic_cast<const UIButton*>(&v);
-                                                auto image =
-                                                    button ? button->imageForState(UIControlStateNormal) : nullptr;
-                                                return image && image->name() == picture;
-                                            })
-                                 : nullptr;
-    if (!found) return d.fail("no button showing " + picture);
-    d.tapView(*found, picture);
-}
-
 // The idiom board: the cell at a place (0 to 3), one character, then the return key.
 void typeOnBoard(Driver& d, int place, const std::string& character) {
     auto* screen = Driver::visibleScreen();
     const UIView* cell =
-        screen ? findView(*screen->view(),
-                          [&](const UIView& v) { return dynamic_cast<const UITextField*>(&v) && v.tag() == place; })
+        screen ? Driver::findVisible(
+                     *screen->view(),
+                     [&](const UIView& v) { return dynamic_cast<const UITextField*>(&v) && v.tag() == place; })
                : nullptr;
     if (!cell) return d.fail("no idiom board cell " + std::to_string(place));
     d.tapView(*cell, "idiom board cell");
@@ -84,17 +59,17 @@ std::vector<Stop> gamesStops() {
         {"highlights-back", "YVRemarkableViewController", [](Driver& d) { d.tapText("返回"); }},
         {"idiom-game", "YVIdiomGameViewController", [](Driver& d) { d.tapText("成语树下"); }},
         {"idiom-search-input", "YVIdiomInputViewController",
-         [](Driver& d) { tapPicture(d, "idiomFirstPageBtnSearchNormal.png"); }},
+         [](Driver& d) { d.tapPicture("idiomFirstPageBtnSearchNormal.png"); }},
         {"idiom-search-results", "YVIdiomSearchResultViewController",
          [](Driver& d) {
              typeOnBoard(d, 0, "一");
              d.tapText("开始");
          }},
-        {"idiom-search-back", "YVIdiomInputViewController", [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
+        {"idiom-search-back", "YVIdiomInputViewController", [](Driver& d) { d.tapPicture("idiomCloseButton.png"); }},
         {"idiom-game-back", "YVIdiomGameViewController",
-         [](Driver& d) { tapPicture(d, "idiomInputViewLeftBackIcon.png"); }},
+         [](Driver& d) { d.tapPicture("idiomInputViewLeftBackIcon.png"); }},
         {"idiom-solitaire-input", "YVIdiomInputViewController",
-         [](Driver& d) { tapPicture(d, "idiomFirstPageBtnSolitaireNormal.png"); }},
+         [](Driver& d) { d.tapPicture("idiomFirstPageBtnSolitaireNormal.png"); }},
         {"idiom-solitaire", "YVIdiomResultListViewController",
          [](Driver& d) {
              typeOnBoard(d, 1, "心");
@@ -107,10 +82,9 @@ std::vector<Stop> gamesStops() {
              d.tapText("一心一意");
              d.settle(2);
          }},
-        {"idiom-solitaire-back", "YVIdiomInputViewController",
-         [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
-        {"idiom-home", "YVIdiomGameViewController", [](Driver& d) { tapPicture(d, "idiomInputViewLeftBackIcon.png"); }},
-        {"idiom-game-close", "YVRemarkableViewController", [](Driver& d) { tapPicture(d, "idiomCloseButton.png"); }},
+        {"idiom-solitaire-back", "YVIdiomInputViewController", [](Driver& d) { d.tapPicture("idiomCloseButton.png"); }},
+        {"idiom-home", "YVIdiomGameViewController", [](Driver& d) { d.tapPicture("idiomInputViewLeftBackIcon.png"); }},
+        {"idiom-game-close", "YVRemarkableViewController", [](Driver& d) { d.tapPicture("idiomCloseButton.png"); }},
         {"riddle-game", "YVRiddleGameViewController",
          [](Driver& d) {
              d.tapTab(2);

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
@@ -96,6 +97,28 @@ void Driver::settle(double seconds) {
 
 void Driver::tapView(const UIView& view, const std::string& what) {
     if (!UITouchSimulation::tapView(view)) fail("cannot tap " + what + ": it is not on screen");
+}
+
+const UIView* Driver::findVisible(const UIView& root, const std::function<bool(const UIView&)>& match) {
+    if (root.isHidden()) return nullptr;
+    if (match(root)) return &root;
+    for (auto& child : root.subviews())
+        if (auto found = findVisible(*child, match)) return found;
+    return nullptr;
+}
+
+void Driver::tapPicture(const std::string& picture) {
+    auto* screen = visibleScreen();
+    const UIView* found = screen ? findVisible(*screen->view(),
+                                               [&](const UIView& v) {
+                                                   auto button = dynamic_cast<const UIButton*>(&v);
+                                                   auto image =
+                                                       button ? button->imageForState(UIControlStateNormal) : nullptr;
+                                                   return image && image->name() == picture;
+                                               })
+                                 : nullptr;
+    if (!found) return fail("no button showing " + picture);
+    tapView(*found, picture);
 }
 
 void Driver::tapTab(int index) {

@@ -4,6 +4,7 @@
 // testing, gesture recognisers, controls), typing, URLs opened as by another application, and
 // waiting for the application to settle (timers, animations, network answers and the reading of
 // them). A step that cannot do what it was asked records a failure and goes on.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     void tapText(const std::string& text);
     // Taps the centre of a view that is on screen.
     void tapView(const UIView& view, const std::string& what);
+    // Taps the first visible button of the screen on top that shows the picture (screens that
+    // draw their buttons from pictures have no text to tap).
+    void tapPicture(const std::string& picture);
     // Types into the first responder.
     void typeText(const std::string& text);
     // Another application opens the URL (`source`: its bundle identifier).
@@ -43,6 +47,9 @@ public:
     // The screen on top: the first controller found, top window first, walking each window's
     // views from the front, that is not a container (navigation, tab bar, the window's root).
     static UIViewController* visibleScreen();
+    // The first visible view under `root` (depth first, hidden branches skipped) that `match`
+    // accepts, or null.
+    static const UIView* findVisible(const UIView& root, const std::function<bool(const UIView&)>& match);
     static std::string screenClassName(const UIViewController* screen);
     // Every visible window's view tree, lowest level first.
     static std::string dumpScreen();
