@@ -15,11 +15,6 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
-namespace {
-// The text without white space and line breaks at either end; it decides, it is never sent.
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
-}  // namespace
-
 YVSTopWorldSearchViewController::~YVSTopWorldSearchViewController() { std::puts("deinit"); }
 
 void YVSTopWorldSearchViewController::viewDidLoad() {
@@ -70,7 +65,8 @@ void YVSTopWorldSearchViewController::removeSelf() {
 void YVSTopWorldSearchViewController::searchBarTextDidChange(UISearchBar* bar, const std::string& text) {
     std::printf("textchange %s\n", text.c_str());
     if (!bar) return;
-    if (!blank(bar->text())) {
+    // The trimmed text only decides; the text is sent as typed.
+    if (!yv::Text::trim(bar->text()).empty()) {
         startSearch();
         return;
     }
@@ -86,7 +82,7 @@ void YVSTopWorldSearchViewController::searchBarTextDidChange(UISearchBar* bar, c
 }
 
 void YVSTopWorldSearchViewController::searchBarSearchButtonClicked(UISearchBar* bar) {
-    if (!bar || blank(bar->text())) return;
+    if (!bar || yv::Text::trim(bar->text()).empty()) return;
     searchBar->resignFirstResponder();
     startSearch();
 }
