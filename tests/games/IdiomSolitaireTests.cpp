@@ -309,7 +309,9 @@ TEST_F(IdiomSolitaire, TheStripAndThePagesMoveTogether) {
     open({step({"一心一意"}), step({"意气风发"}, "一心一意"), step({"发扬光大"}, "意气风发")});
     EXPECT_EQ(screen->contentView->index, 2);
     // A tap on the first entry of the strip brings the pages to the first step.
-    for (auto& v : screen->menuView->viewArr[0]->subviews())
+    // A copy: the tap rebuilds the strip's views while the loop walks them.
+    const auto entryViews = screen->menuView->viewArr[0]->subviews();
+    for (auto& v : entryViews)
         if (auto button = std::dynamic_pointer_cast<UIButton>(v))
             button->sendActionsForControlEvents(UIControlEventTouchUpInside);
     yv::RunLoop::main().fastForwardBy(1);
