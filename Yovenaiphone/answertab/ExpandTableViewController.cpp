@@ -33,7 +33,8 @@ bool choosesDirectlyByText(const std::string& text) {
 std::shared_ptr<ExpandTableViewController> ExpandTableViewController::create() {
     auto chooser = std::make_shared<ExpandTableViewController>(yv::Badge<ExpandTableViewController>{});
     NSNotificationCenter::defaultCenter().addObserver(
-        chooser, kManualChooseNotification, yv::weakBind(chooser.get(), &ExpandTableViewController::dealWithManualChoose));
+        chooser, kManualChooseNotification,
+        yv::weakBind(chooser.get(), &ExpandTableViewController::dealWithManualChoose));
     return chooser;
 }
 
@@ -266,8 +267,8 @@ void ExpandTableViewController::sectionHeaderViewSectionClosed(SHXSectionHeaderV
     if (!info || !tableView) return;
     const int64_t shown = tableView->numberOfRowsInSection(section);
     info->open = false;
-    if (shown > 0) tableView->deleteRowsAtIndexPaths(rowsOf(section, static_cast<size_t>(shown)),
-                                                     UITableViewRowAnimation::Top);
+    if (shown > 0)
+        tableView->deleteRowsAtIndexPaths(rowsOf(section, static_cast<size_t>(shown)), UITableViewRowAnimation::Top);
     openSectionIndex.reset();
 }
 
@@ -336,10 +337,10 @@ void ExpandTableViewController::getUserInfoDone(const std::shared_ptr<YVUserCont
     if (status >= 101 && status <= 199) {
         // Signing out announces "logout" itself; a second one would make every screen sign
         // out twice.
-        YVLoginManager::sharedLoginManager()->loginOut();
-        yv::RunLoop::main().postDelayed(0.3, yv::weakBind(this, [message](ExpandTableViewController& self) {
-                                            self.onUpdateFinished(message);
-                                        }));
+        auto login = YVLoginManager::sharedLoginManager();
+        if (login->userObject) login->loginOut();
+        yv::RunLoop::main().postDelayed(
+            0.3, yv::weakBind(this, [message](ExpandTableViewController& self) { self.onUpdateFinished(message); }));
         return;
     }
     if (status != 0) {

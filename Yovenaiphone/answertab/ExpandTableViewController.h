@@ -92,8 +92,8 @@ public:
 
     std::shared_ptr<UITableView> tableView;
     std::weak_ptr<ExpandTableViewControllerDelegate> delegate;
-    bool haveKeys = false;     // set by hosts; not read here
-    int64_t contentKind = 0;   // set by hosts; not read here
+    bool haveKeys = false;    // set by hosts; not read here
+    int64_t contentKind = 0;  // set by hosts; not read here
     std::vector<std::shared_ptr<SHXSectionInfo>> sectionInfoArray;
     std::optional<int64_t> openSectionIndex;
 

@@ -81,8 +81,8 @@ void YVDadaFilterViewController::viewDidLoad() {
     view()->setBackgroundColor(colorFromHexString("#f5f5f5"));
 
     expandTableView = ExpandTableViewController::create();
-    expandTableView->delegate = std::static_pointer_cast<ExpandTableViewControllerDelegate>(
-        self<YVDadaFilterViewController>());
+    expandTableView->delegate =
+        std::static_pointer_cast<ExpandTableViewControllerDelegate>(self<YVDadaFilterViewController>());
     addChildViewController(expandTableView);
     view()->addSubview(expandTableView->view());
 

@@ -14,10 +14,9 @@
 // showing. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/answertab/ExpandTableViewController.h"

@@ -71,8 +71,8 @@ YVNewDadaViewController::YVNewDadaViewController() = default;
 
 YVNewDadaViewController::~YVNewDadaViewController() {
     NSNotificationCenter::defaultCenter().removeObserver(this);
-    for (TMDataProvider* p : std::initializer_list<TMDataProvider*>{
-             adeptQuestionProvider.get(), categoryQuestionProvider.get(), rankProvider.get()})
+    for (TMDataProvider* p : std::initializer_list<TMDataProvider*>{adeptQuestionProvider.get(),
+                                                                    categoryQuestionProvider.get(), rankProvider.get()})
         if (p) p->setDelegate(nullptr);
     if (pGuideView) pGuideView->removeFromSuperview();
 }
@@ -83,10 +83,12 @@ void YVNewDadaViewController::viewDidLoad() {
     auto& center = NSNotificationCenter::defaultCenter();
     center.addObserver(me, kRefreshDadaDataNotification,
                        yv::weakBind(this, &YVNewDadaViewController::dealWithRefreshDadaData));
-    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &YVNewDadaViewController::afterLogin));
+    center.addObserver(me, YVLoginManager::kLoginNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::afterLogin));
     center.addObserver(me, YVLoginManager::kLogoutNotification,
                        yv::weakBind(this, &YVNewDadaViewController::afterLogout));
-    center.addObserver(me, kInfoChangedNotification, yv::weakBind(this, &YVNewDadaViewController::dealWithChangeAvatar));
+    center.addObserver(me, kInfoChangedNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::dealWithChangeAvatar));
     dataArray.clear();
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
@@ -381,9 +383,9 @@ void YVNewDadaViewController::updateForPlaceholderCell() {
 
 int64_t YVNewDadaViewController::estimatedHeight(const YVNearlyQuestionObject& question) {
     auto label = std::make_shared<YVAutoResizeLabel>(CGRectMake(50, 87, 225, 20));
-    label->initDataWithFixedWidthAndContentWithFont(YVDadaQuesetionContentCell::kTitleWidth,
-                                                    question.title.value_or(""),
-                                                    UIFont::systemFontOfSize(YVDadaQuesetionContentCell::kTitleFontSize));
+    label->initDataWithFixedWidthAndContentWithFont(
+        YVDadaQuesetionContentCell::kTitleWidth, question.title.value_or(""),
+        UIFont::systemFontOfSize(YVDadaQuesetionContentCell::kTitleFontSize));
     auto h = static_cast<int64_t>(label->frame().size.height + 45);
     if (!question.image.empty()) h += 50;
     if (question.location) h += 24;
@@ -445,7 +447,7 @@ void YVNewDadaViewController::tableViewDidSelectRowAtIndexPath(UITableView* tabl
         if (auto nav = parent->navigationController()) nav->pushViewController(detail, true);
     BottomBarEffect(true);
     table->deselectRowAtIndexPath(path, false);
-    const char* click = contentKind != 1 ? "category_list_item"
+    const char* click = contentKind != 1              ? "category_list_item"
                         : currentChannelIdStr.empty() ? "recommend_list_item"
                                                       : "keyword_list_item";
     YVStatisticsManager::buttonClickedAtPageToPageExtra(click, kFilterPage, "QuestionDetailViewController",
@@ -488,11 +490,10 @@ void YVNewDadaViewController::handleRankAnswer(const std::shared_ptr<YVRankConta
     const std::optional<std::string> message = answer->result ? answer->result->message : std::nullopt;
     if (status >= 101 && status <= 199) {
         // Signing out announces "logout" itself; posting it again would sign every screen out
-        // twice.
-        YVLoginManager::sharedLoginManager()->loginOut();
-        yv::RunLoop::main().postDelayed(0.3, yv::weakBind(this, [message](YVNewDadaViewController& self) {
-                                            self.onUpdateFinished(message);
-                                        }));
+        // twice, and so would a second expired answer once nobody is signed in any more.
+        if (signedInUser()) YVLoginManager::sharedLoginManager()->loginOut();
+        yv::RunLoop::main().postDelayed(
+            0.3, yv::weakBind(this, [message](YVNewDadaViewController& self) { self.onUpdateFinished(message); }));
         return;
     }
     if (status != 0) onUpdateFinished(message ? *message : std::string(kNoData));
@@ -532,15 +533,17 @@ void YVNewDadaViewController::BottomBarEffect(bool hide) {
             else if (signedIn)
                 card->setTransform(CGAffineTransformIdentity);
         },
-        hide ? std::function<void(bool)>{} : std::function<void(bool)>(yv::weakBind(this, [](YVNewDadaViewController& s) {
-            // Each return of the card renews today's rank.
-            if (s.rankProvider) {
-                s.rankProvider->stopRefresh();
-                s.rankProvider->setDelegate(nullptr);
-                s.rankProvider = nullptr;
-            }
-            s.getUserInfo();
-        })));
+        hide ? std::function<void(bool)>{}
+             : std::function<void(bool)>(yv::weakBind(this, [](YVNewDadaViewController& s) {
+                   // Each return of the card renews today's rank (while somebody is still signed in).
+                   if (!signedInUser()) return;
+                   if (s.rankProvider) {
+                       s.rankProvider->stopRefresh();
+                       s.rankProvider->setDelegate(nullptr);
+                       s.rankProvider = nullptr;
+                   }
+                   s.getUserInfo();
+               })));
 }
 
 void YVNewDadaViewController::leftNaviBtnClick() {
