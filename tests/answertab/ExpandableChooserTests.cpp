@@ -109,17 +109,23 @@ TEST_F(ExpandableChooser, SectionsChooseDirectlyByFlagsAndFixedTexts_AndHandOver
         bool canExpand;
         nlohmann::json choice;  // null: no choice handed over
     } cases[] = {
-        {record("推荐", {.hasTitle = true, .notKeyWord = true}, {}, "我的擅长"), false,
+        {record("推荐", {.hasTitle = true, .notKeyWord = true}, {}, "我的擅长"),
+         false,
          {{"title", "推荐"}, {"channelId", ""}, {"direct", "true"}, {"contentKind", "1"}}},
-        {record("全部问题"), false,
+        {record("全部问题"),
+         false,
          {{"title", "全部问题"}, {"channelId", ""}, {"direct", "true"}, {"contentKind", "2"}}},
-        {record("全部问题", {.keyword = true}), false,
+        {record("全部问题", {.keyword = true}),
+         false,
          {{"title", "全部问题"}, {"channelId", "全部问题"}, {"direct", "true"}, {"contentKind", "1"}}},
-        {record("推荐", {.keyword = true}), false,
+        {record("推荐", {.keyword = true}),
+         false,
          {{"title", "推荐"}, {"channelId", "推荐"}, {"direct", "true"}, {"contentKind", "1"}}},
-        {record("摄影", {.keyword = true}), false,
+        {record("摄影", {.keyword = true}),
+         false,
          {{"title", "摄影"}, {"channelId", "摄影"}, {"direct", "true"}, {"contentKind", "1"}}},
-        {record("猜你喜欢"), false,
+        {record("猜你喜欢"),
+         false,
          {{"title", "猜你喜欢"}, {"channelId", "猜你喜欢"}, {"direct", "true"}, {"contentKind", "1"}}},
         {record("数码", {}, {"全部问题", "手机"}), true, nullptr},
     };
@@ -202,7 +208,8 @@ TEST_F(ExpandableChooser, OfflineChoicesAreRefused_OpeningStillWorks) {
 
     tapHeader(1);
     EXPECT_EQ(rows(1), 2);
-    auto cell = std::static_pointer_cast<YVBoxTableViewCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath{1, 1}));
+    auto cell =
+        std::static_pointer_cast<YVBoxTableViewCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath{1, 1}));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell));
     settle();
     EXPECT_TRUE(host->choices.empty());

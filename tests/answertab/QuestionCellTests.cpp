@@ -69,7 +69,8 @@ TEST_F(QuestionCell, LayoutOfEachQuestionState) {
         {"cell-place", {.place = true}, 10 + 14},
         {"cell-reward-50", {.score = "50"}, 10 + 14},
         {"cell-reward-without-badge", {.score = "30"}, 10},
-        {"cell-everything-anonymous", {.pictures = true, .place = true, .anonymous = true, .score = "100"},
+        {"cell-everything-anonymous",
+         {.pictures = true, .place = true, .anonymous = true, .score = "100"},
          10 + 40 + 10 + 14 + 10 + 14},
     };
     for (const auto& c : cases) {
@@ -112,9 +113,9 @@ TEST_F(QuestionCell, RewardBadgeNames) {
     struct Case {
         int64_t score;
         std::optional<std::string> name;
-    } cases[] = {{0, std::nullopt},        {5, "score5.png"},  {10, "score10.png"},  {20, "score20.png"},
-                 {30, std::nullopt},       {50, "score50.png"}, {100, "score100.png"}, {-5, std::nullopt},
-                 {1000, std::nullopt}};
+    } cases[] = {{0, std::nullopt},     {5, "score5.png"},  {10, "score10.png"},
+                 {20, "score20.png"},   {30, std::nullopt}, {50, "score50.png"},
+                 {100, "score100.png"}, {-5, std::nullopt}, {1000, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(YVDadaQuesetionContentCell::offerScoreImageName(c.score), c.name) << c.score;
 }
 
@@ -135,7 +136,8 @@ TEST_F(QuestionCell, TapOnTheAskerOpensTheUserUnlessAnonymous) {
 TEST_F(QuestionCell, ListEstimateAgreesWithTheCellsOwnHeight) {
     // The recommended list does not build cells for its heights; its estimate must match what
     // the cell lays out for the parts whose heights the interface file fixes.
-    for (Parts parts : {Parts{}, Parts{.pictures = true}, Parts{.place = true}, Parts{.pictures = true, .place = true}}) {
+    for (Parts parts :
+         {Parts{}, Parts{.pictures = true}, Parts{.place = true}, Parts{.pictures = true, .place = true}}) {
         auto q = question(parts);
         EXPECT_NEAR(YVNewDadaViewController::estimatedHeight(*q), cellFor(q)->frame().size.height, 1);
     }

@@ -36,18 +36,19 @@ using Request = testenv::TestServer::Request;
 namespace {
 
 std::string rankXML(const std::string& todayCount, const std::string& rank) {
-    return answerXML("<user id=\"2002\"><rank>1</rank><todayAnswerCnt>9</todayAnswerCnt><level>7</level>"
-                     "<nickname>答主</nickname><myself>false</myself></user>"
-                     "<user id=\"1001\"><rank>" +
-                     rank + "</rank><todayAnswerCnt>" + todayCount +
-                     "</todayAnswerCnt><level>3</level><nickname>小悠</nickname><myself>true</myself></user>");
+    return answerXML(
+        "<user id=\"2002\"><rank>1</rank><todayAnswerCnt>9</todayAnswerCnt><level>7</level>"
+        "<nickname>答主</nickname><myself>false</myself></user>"
+        "<user id=\"1001\"><rank>" +
+        rank + "</rank><todayAnswerCnt>" + todayCount +
+        "</todayAnswerCnt><level>3</level><nickname>小悠</nickname><myself>true</myself></user>");
 }
 
 class AnswerTabList : public AnswertabTest {
 protected:
-    int categoryTotal = 25;       // questions the category list has
-    int categoryPageSize = 10;    // questions per page the service sends
-    bool repeatFirstPage = false; // every page is the first one again
+    int categoryTotal = 25;        // questions the category list has
+    int categoryPageSize = 10;     // questions per page the service sends
+    bool repeatFirstPage = false;  // every page is the first one again
     std::shared_ptr<YVDadaBasicViewController> container;
     std::shared_ptr<UINavigationController> nav;
     YVNewDadaViewController* list = nullptr;
@@ -106,8 +107,13 @@ TEST_F(AnswerTabList, FirstRequestFollowsTheLoginState) {
         Fields query;
         bool card;
     } cases[] = {
-        {"signed out", 0, {}, "catquestions", "全部问题",
-         {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}}, false},
+        {"signed out",
+         0,
+         {},
+         "catquestions",
+         "全部问题",
+         {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}},
+         false},
         {"signed in without keywords", 2, {}, "recquestions", "推荐", {{"uid", "1001"}, {"auto", "true"}}, true},
         // The request list ends at its first absent value (the keyword), as every list of the
         // data layer does.
@@ -236,10 +242,18 @@ TEST_F(AnswerTabList, FilterChoicesSwitchModeAndKey) {
     } cases[] = {
         {"a category entry", {"摄影"}, record("手机", "10101", "2"), "catquestions", "手机", {{"category", "10101"}}},
         {"all questions", {"摄影"}, record("全部问题", "", "2"), "catquestions", "全部问题", {{"category", ""}}},
-        {"a keyword", {"摄影"}, record("摄影", "摄影", "1"), "recquestions", "摄影",
+        {"a keyword",
+         {"摄影"},
+         record("摄影", "摄影", "1"),
+         "recquestions",
+         "摄影",
          {{"keyword", "摄影"}, {"offset", "0"}, {"limit", "60"}}},
         {"recommended", {"摄影"}, record("推荐", "", "1"), "recquestions", "推荐", {{"uid", "1001"}, {"keyword", {}}}},
-        {"a keyword for a user without keywords", {}, record("摄影", "摄影", "1"), "recquestions", "摄影",
+        {"a keyword for a user without keywords",
+         {},
+         record("摄影", "摄影", "1"),
+         "recquestions",
+         "摄影",
          {{"auto", "true"}, {"keyword", {}}}},
     };
     for (const auto& c : cases) {
