@@ -496,7 +496,7 @@ void YVNewDadaViewController::handleRankAnswer(const std::shared_ptr<YVRankConta
             0.3, yv::weakBind(this, [message](YVNewDadaViewController& self) { self.onUpdateFinished(message); }));
         return;
     }
-    if (status != 0) onUpdateFinished(message ? *message : std::string(kNoData));
+    if (status != 0) onUpdateFinished(message && !message->empty() ? *message : std::string(kNoData));
     setUpPersonInfo();
 }
 
