@@ -17,6 +17,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
 
@@ -295,4 +296,20 @@ TEST_F(ExpandableChooser, ExpiredSessionInTheUserAnswerSignsOutOnce) {
     answer->result->status = 0;
     chooser->getUserInfoDone(answer);
     EXPECT_EQ(toast(), "数据错误，请稍候重试.");
+}
+
+TEST_F(ExpandableChooser, HeaderLayouts) {
+    // The titled keyword header with "编辑", the add-keywords button with its hint, a plain
+    // category header.
+    signIn(2, {"摄影"});
+    show({record("推荐", {.hasTitle = true, .notKeyWord = true, .selected = true}, {}, "我的擅长"),
+          record("+ 添加擅长", {.button = true}), record("数码", {}, {"全部问题", "手机"})});
+    for (int64_t section = 0; section < 3; ++section) {
+        SCOPED_TRACE(section);
+        auto container = chooser->tableView->headerViewForSection(section);
+        ASSERT_TRUE(container);
+        EXPECT_EQ(testenv::compareWithDump(container->recursiveDescription(), "answertab",
+                                           "chooser-header-" + std::to_string(section)),
+                  "");
+    }
 }

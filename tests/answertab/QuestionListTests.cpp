@@ -18,6 +18,7 @@
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVPlaceholderCell.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/TextObject.h"
@@ -28,6 +29,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
 using Reply = testenv::TestServer::Reply;
@@ -453,4 +455,21 @@ TEST_F(AnswerTabList, ContainerOpensUserPagesOnlyWhileOnScreen_AndKeepsOneFilter
 TEST_F(AnswerTabList, SignedOutContainerAsksForNoUserRecord) {
     open();
     EXPECT_TRUE(sent("user").empty());
+}
+
+TEST_F(AnswerTabList, BarAndCardLayoutBySystemVersion) {
+    // From system 7.0 on the bar is 64 points high and its buttons sit at y 27; before, 44 and 7.
+    for (const char* version : {"8.1", "6.1"}) {
+        SCOPED_TRACE(version);
+        yv::DeviceProfile::current().systemVersion = version;
+        signIn(2, {"摄影"});
+        open();
+        settle(0.4);
+        const std::string v = version;
+        EXPECT_EQ(testenv::compareWithDump(list->navigationBar->recursiveDescription(), "answertab",
+                                           "list-bar-" + v.substr(0, 1)),
+                  "");
+        EXPECT_EQ(list->personInfoView->frame().origin.y, v == "8.1" ? 64 : 44);
+        EXPECT_EQ(list->personInfoView->frame().size.height, 83);
+    }
 }
