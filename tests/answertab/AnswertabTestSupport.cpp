@@ -83,7 +83,10 @@ void settle(double seconds) {
         for (int round = 0; round < 50; ++round) {
             size_t ran = loop.runUntilIdle();
             const bool busy = yv::HTTPClient::operationsInFlight() > 0;
-            if (busy) loop.runUntil([] { return yv::HTTPClient::operationsInFlight() == 0; }, 10);
+            // In short waits: an operation that ends after its answer was handled wakes nobody,
+            // so one long wait would sleep to its end.
+            for (int wait = 0; busy && wait < 200; ++wait)
+                if (loop.runUntil([] { return yv::HTTPClient::operationsInFlight() == 0; }, 0.05)) break;
             yv::waitForBackgroundWork();
             ran += loop.runUntilIdle();
             if (!busy && ran == 0) return;
