@@ -111,7 +111,8 @@ protected:
         Rows out;
         auto table = screen->tableView;
         for (int64_t r = 0; r < table->numberOfRowsInSection(0); ++r) {
-            auto cell = screen->tableViewCellForRowAtIndexPath(table.get(), NSIndexPath::indexPathForRowInSection(r, 0));
+            auto cell =
+                screen->tableViewCellForRowAtIndexPath(table.get(), NSIndexPath::indexPathForRowInSection(r, 0));
             std::string label = cell->textLabel()->text(), value;
             label.erase(0, label.find_first_not_of(' '));
             for (auto& v : cell->contentView()->subviews())
@@ -182,7 +183,7 @@ TEST_F(IdiomInputScreen, TheChoiceRowsFollowTheModeTheFilterAndTheReadings) {
     struct Case {
         const char* name;
         int64_t type;
-        const char* character;  // entered at place 0, or none
+        const char* character;                             // entered at place 0, or none
         std::vector<std::pair<int64_t, int64_t>> choices;  // (row, sheet button) in order
         Rows rows;
     } cases[] = {
@@ -201,7 +202,11 @@ TEST_F(IdiomInputScreen, TheChoiceRowsFollowTheModeTheFilterAndTheReadings) {
          {{1, 1}, {2, 1}},
          {"选择接龙玩法|顺接", "选择筛选条件|同音", "选择哪个读音？|[ zhòng ]"}},
         {"back to the same character removes the reading row", kSearch, "中", {{0, 1}, {0, 0}}, {"选择筛选条件|同字"}},
-        {"cancelled sheets change nothing", kSolitaire, "中", {{0, 2}, {1, 2}}, {"选择接龙玩法|顺接", "选择筛选条件|同字"}},
+        {"cancelled sheets change nothing",
+         kSolitaire,
+         "中",
+         {{0, 2}, {1, 2}},
+         {"选择接龙玩法|顺接", "选择筛选条件|同字"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +271,8 @@ TEST_F(IdiomInputScreen, EveryCharacterChangeAsksForItsReadings) {
     // A failed reading request leaves the readings as they were.
     screen->YVIdiomInputViewDidChangeText("中");
     settle();
-    server.on("/front/idioms", [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
+    server.on("/front/idioms",
+              [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
     screen->YVIdiomInputViewDidChangeText("长");
     settle();
     EXPECT_EQ(screen->pronounceArray, (Names{"zhōng", "zhòng"}));
@@ -359,8 +365,14 @@ TEST_F(IdiomInputScreen, TheListingAnswerOpensTheModesScreen) {
         size_t chainSize;
     } cases[] = {
         {"search", kSearch, 0, 0, {"一心一意", "一马当先"}, "search", "", 0},
-        {"solitaire of seven: four of them", kSolitaire, 0, 0, {"a", "b", "c", "d", "e", "f", "g"}, "chain",
-         "tongzishunjie", 4},
+        {"solitaire of seven: four of them",
+         kSolitaire,
+         0,
+         0,
+         {"a", "b", "c", "d", "e", "f", "g"},
+         "chain",
+         "tongzishunjie",
+         4},
         {"solitaire of four: unchanged", kSolitaire, 1, 1, {"a", "b", "c", "d"}, "chain", "tongyinnijie", 4},
         {"same character backward", kSolitaire, 0, 1, {"a"}, "chain", "tongzinijie", 1},
         {"same reading forward", kSolitaire, 1, 0, {"a"}, "chain", "tongyinshunjie", 1},
