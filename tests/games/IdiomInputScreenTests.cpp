@@ -22,6 +22,7 @@
 #include "Yovenaiphone/games/YVIdiomResultListViewController.h"
 #include "Yovenaiphone/games/YVIdiomSearchResultViewController.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -504,4 +505,50 @@ TEST_F(IdiomInputScreen, TheEntryOpensEachModeAndCountsTheTap) {
         EXPECT_EQ(input->title(), c.title);
         ASSERT_EQ(clicks(c.event).size(), 1u);
     }
+}
+
+TEST_F(IdiomInputScreen, AFailedListingShowsNothingAndChangesNothing) {
+    open(kSearch);
+    enter(1, "一");
+    server.on("/front/idioms",
+              [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
+    start();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(clicks("numberOfEmptyResult").empty());
+    EXPECT_EQ(screen->paramsData->position, 2);
+}
+
+TEST_F(IdiomInputScreen, TheButtonsSitLowerOnTheShortScreen) {
+    struct Case {
+        double screenHeight;
+        int64_t type;
+        double entryMargin;  // the solitaire button's bottom edge above the bottom of the view
+        double startCentre;
+    } cases[] = {
+        {568, kSearch, 64, 460},
+        {568, kSolitaire, 64, 460},
+        {480, kSearch, 24, 420},
+        {480, kSolitaire, 24, 440},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screenHeight << " " << c.type);
+        yv::DeviceProfile::current().screenHeight = c.screenHeight;
+        auto entry = std::make_shared<YVIdiomGameViewController>();
+        auto root = entry->view();  // the screen's size
+        std::map<std::string, CGRect> buttons;
+        for (auto& v : root->subviews())
+            if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->imageForState(UIControlStateNormal))
+                buttons[b->imageForState(UIControlStateNormal)->name()] = b->frame();
+        const CGRect solitaire = buttons["idiomFirstPageBtnSolitaireNormal.png"];
+        const CGRect search = buttons["idiomFirstPageBtnSearchNormal.png"];
+        EXPECT_EQ(CGRectGetMaxY(solitaire), c.screenHeight - c.entryMargin);
+        EXPECT_EQ(solitaire.size, CGSizeMake(300, 58));
+        EXPECT_EQ(CGRectGetMidY(solitaire) - CGRectGetMidY(search), 70);
+        EXPECT_EQ(search.size, CGSizeMake(242, 58));
+
+        open(c.type);
+        EXPECT_EQ(screen->searchBtn->center().y, c.startCentre);
+    }
+    yv::DeviceProfile::resetToDefaults();
 }
