@@ -73,7 +73,8 @@ Names characterColours(const UILabel& label) {
         if (run.color && run.color->alpha > 0) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(run.color->red * 255 + 0.5),
-                          static_cast<int>(run.color->green * 255 + 0.5), static_cast<int>(run.color->blue * 255 + 0.5));
+                          static_cast<int>(run.color->green * 255 + 0.5),
+                          static_cast<int>(run.color->blue * 255 + 0.5));
             name = hex;
         }
         for (size_t i = 0; i < run.text.size();) {

@@ -33,6 +33,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouchSimulation.h"
+#include "tests/support/DumpGolden.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
 
@@ -551,4 +552,24 @@ TEST_F(IdiomInputScreen, TheButtonsSitLowerOnTheShortScreen) {
         EXPECT_EQ(screen->searchBtn->center().y, c.startCentre);
     }
     yv::DeviceProfile::resetToDefaults();
+}
+
+TEST_F(IdiomInputScreen, TheScreensLayout) {
+    struct Case {
+        const char* dump;
+        int64_t type;
+        bool readings;  // "中" typed and "同音" chosen
+    } cases[] = {{"idiom-input-search-guide", kSearch, false}, {"idiom-input-solitaire-readings", kSolitaire, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump);
+        open(c.type);
+        if (c.readings) {
+            screen->HideGuideView();
+            enter(3, "中");
+            tapRow(1);
+            tapSheet(1);
+            window->layoutIfNeeded();
+        }
+        EXPECT_EQ(testenv::compareWithDump(screen->view()->recursiveDescription(), "games", c.dump), "");
+    }
 }
