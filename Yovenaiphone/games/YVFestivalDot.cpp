@@ -14,8 +14,7 @@ std::shared_ptr<UIView> makeDisc(const CGRect& dotFrame, const UIColorRef& color
     return disc;
 }
 
-std::shared_ptr<CABasicAnimation> endless(const char* keyPath, double from, double to, double duration,
-                                          bool reverses) {
+std::shared_ptr<CABasicAnimation> endless(const char* keyPath, double from, double to, double duration, bool reverses) {
     auto a = CABasicAnimation::animationWithKeyPath(keyPath);
     a->fromValue = from;
     a->toValue = to;
