@@ -130,6 +130,7 @@ public:
     }
     // The cover page from its storyboard, shown as the root of a navigation controller.
     void show(double screenHeight = 568) {
+        if (nav && nav->presentedViewController()) nav->dismissViewControllerAnimated(false);
         yv::DeviceProfile::current().screenHeight = screenHeight;
         window->setFrame(CGRectMake(0, 0, 320, screenHeight));
         page = std::dynamic_pointer_cast<YVSHomepageViewController>(
@@ -592,11 +593,19 @@ TEST_F(CoverPage, OnlyTouchesOutsideTheVisibleTableReachTheTapRecogniser) {
 
 // ---- entries ----
 
-TEST_F(CoverPage, EntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScreens) {
+TEST_F(CoverPage, TappedEntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScreens) {
+    using Control = const UIView& (*)(YVSHomepageViewController&);
+    const Control topicCard = [](YVSHomepageViewController& p) -> const UIView& { return *p.topicView; };
+    const Control banner = [](YVSHomepageViewController& p) -> const UIView& { return *p.coverTopworldBanner; };
+    const Control searchField = [](YVSHomepageViewController& p) -> const UIView& { return *p.searchBtn; };
+    const Control voice = [](YVSHomepageViewController& p) -> const UIView& { return *p.voiceBtn; };
+    const Answer topic = topicAnswer({});
+    const Answer records = worldAnswer({"世界最高"}, {std::string(kPictures) + "a.png"});
     struct Case {
         const char* name;
         bool online;
-        void (YVSHomepageViewController::*entry)();
+        Answer shown;
+        Control control;
         std::vector<std::string> clicks;
         std::string toast;
         const std::type_info* pushed;     // class on top of the navigation stack afterwards
@@ -604,44 +613,50 @@ TEST_F(CoverPage, EntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScreens) {
     } cases[] = {
         {"topic offline",
          false,
-         &YVSHomepageViewController::topicBtnClick,
+         topic,
+         topicCard,
          {"topicQuery@AnswerViewController>(null)"},
          "网络不给力",
          nullptr,
          nullptr},
         {"topic",
          true,
-         &YVSHomepageViewController::topicBtnClick,
+         topic,
+         topicCard,
          {"topicQuery@AnswerViewController>(null)"},
          "",
          &typeid(YVShareWebViewController),
          nullptr},
-        {"banner offline", false, &YVSHomepageViewController::topWorldBtnClick, {}, "网络不给力", nullptr, nullptr},
+        {"banner offline", false, records, banner, {}, "网络不给力", nullptr, nullptr},
         {"banner",
          true,
-         &YVSHomepageViewController::topWorldBtnClick,
+         records,
+         banner,
          {"festivalBtn@AnswerViewController>(null)"},
          "",
          &typeid(YVNewQAViewController),
          nullptr},
         {"search offline",
          false,
-         &YVSHomepageViewController::searchBtnClick,
+         topic,
+         searchField,
          {"searchBtn@AnswerViewController>SearchViewController"},
          "",
          nullptr,
          &typeid(YVSearchViewController)},
-        {"voice offline", false, &YVSHomepageViewController::voiceBtnClick, {}, "网络不给力", nullptr, nullptr},
+        {"voice offline", false, records, voice, {}, "网络不给力", nullptr, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         show();
         settle();
-        answer(topicAnswer({}));
+        answer(k.shown);
+        window->layoutIfNeeded();
         std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
         TMMessageCenter::resetForTesting();
         Reachability::setForcedStatus(k.online ? NetworkStatus::ReachableViaWiFi : NetworkStatus::NotReachable);
-        ((*page).*k.entry)();
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(k.control(*page)));
+        EXPECT_DOUBLE_EQ(c(), -118);  // a control's tap is not the cover's
         EXPECT_EQ(clicks(), k.clicks);
         EXPECT_EQ(toast(), k.toast);
         auto top = nav->topViewController();
@@ -651,6 +666,7 @@ TEST_F(CoverPage, EntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScreens) {
         if (top != page) EXPECT_TRUE(top->hidesBottomBarWhenPushed());
         EXPECT_FALSE(page->recorderView);
         Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
+        yv::RunLoop::main().fastForwardBy(1.0);  // the push or presentation ends
         settle();
     }
 }
