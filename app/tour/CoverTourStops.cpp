@@ -1,10 +1,12 @@
 #include <algorithm>
 
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
+#include "Yovenaiphone/publish/YVRecorderView.h"
 #include "Yovenaiphone/shell/YVImageView.h"
 #include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
 
 namespace yv::tour {
@@ -61,6 +63,19 @@ std::vector<Stop> coverStops() {
         {"cover-topic-back", "YVSHomepageViewController", [](Driver& d) { d.tapText("返回"); }},
         {"cover-search", "YVSearchViewController", [](Driver& d) { d.tapText("请输入您的问题"); }},
         {"cover-search-back", "YVSHomepageViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"cover-voice", "YVSHomepageViewController",
+         [](Driver& d) {
+             if (auto* cover = coverOnTop(d)) d.tapView(*cover->voiceBtn, "the voice button");
+             d.settle(0.5);
+         }},
+        {"cover-voice-close", "YVSHomepageViewController",
+         [](Driver& d) {
+             auto* cover = dynamic_cast<YVSHomepageViewController*>(Driver::visibleScreen());
+             auto recorder = cover ? cover->recorderView : nullptr;
+             if (!recorder || !recorder->closeButton) return d.fail("no recorder over the cover page");
+             d.tapView(*recorder->closeButton, "the recorder's close button");
+             d.settle(0.5);
+         }},
         {"records-grid", "YVSTopWorldViewController",
          [](Driver& d) {
              d.tapTab(2);
