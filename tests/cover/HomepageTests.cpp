@@ -334,20 +334,28 @@ TEST_F(CoverPage, AnAnswerShowsTheTopicCardOrTheBannerAndEachMissingPartTakesIts
 }
 
 TEST_F(CoverPage, TheTopicCardTakesItsLayoutFromTheScreenHeight) {
+    // The card 7 or 13 below the cover's top and 160 or 205 high, its picture 8 or 20 below
+    // the card's top, its title 35 or 48 high at the card's bottom.
     struct Case {
-        double height, ySpace, cardHeight, imageYSpace, labelHeight;
-    } cases[] = {{480, 7, 160, 8, 35}, {568, 13, 205, 20, 48}};
+        double height;
+        const char* dump;
+    } cases[] = {{480,
+                  "UIView frame={{15, 7}, {290, 160}}\n"
+                  "  YVImageView frame={{10, 8}, {270, 117}}\n"
+                  "  UILabel frame={{10, 125}, {270, 35}} text=\"中秋猜灯谜\"\n"
+                  "  UIButton frame={{0, 0}, {290, 160}}\n"},
+                 {568,
+                  "UIView frame={{15, 13}, {290, 205}}\n"
+                  "  YVImageView frame={{10, 20}, {270, 137}}\n"
+                  "  UILabel frame={{10, 157}, {270, 48}} text=\"中秋猜灯谜\"\n"
+                  "  UIButton frame={{0, 0}, {290, 205}}\n"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.height);
         show(k.height);
         answer(topicAnswer({}));
         window->layoutIfNeeded();
         EXPECT_DOUBLE_EQ(page->voiceBottomSpaceConstraint->constant(), 80);
-        EXPECT_DOUBLE_EQ(page->topicView->frame().origin.y, k.ySpace);
-        EXPECT_DOUBLE_EQ(page->topicView->frame().size.height, k.cardHeight);
-        EXPECT_DOUBLE_EQ(page->topicImageView->frame().origin.y, k.imageYSpace);
-        EXPECT_DOUBLE_EQ(page->topicViewLabel->frame().size.height, k.labelHeight);
-        EXPECT_DOUBLE_EQ(CGRectGetMaxY(page->topicViewLabel->frame()), k.cardHeight);
+        EXPECT_EQ(page->topicView->recursiveDescription(), k.dump);
         settle();
     }
 }
