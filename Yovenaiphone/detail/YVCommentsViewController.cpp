@@ -76,7 +76,8 @@ void Screen::viewDidLoad() {
     commentsTableview->setDataSource(me);
     root->addSubview(commentsTableview);
 
-    publishAnswer = std::make_shared<YVNewPublishAnswerViewController>(YVNewPublishAnswerViewController::kInterfaceFile);
+    publishAnswer =
+        std::make_shared<YVNewPublishAnswerViewController>(YVNewPublishAnswerViewController::kInterfaceFile);
     publishAnswer->setPublishType(YVNewPublishAnswerViewController::kPublishComment);
     publishAnswer->setDelegate(me);
     publishAnswer->setQuestionID(questionID);

@@ -36,7 +36,7 @@ void YVSQuestionDetailViewController::setupViews() {
     tableView->setBackgroundColor(UIColor::redColor());
     root->addSubview(tableView);
     const std::map<std::string, std::shared_ptr<UIView>> views = {{"navigationBar", navigationBar},
-                                                                   {"tableView", tableView}};
+                                                                  {"tableView", tableView}};
     for (const char* format : {"V:[navigationBar(64)]", "H:|-0-[navigationBar]-0-|", "H:|-0-[tableView]-0-|",
                                "V:|-0-[navigationBar]-0-[tableView]-0-|"})
         root->addConstraints(NSLayoutConstraint::constraintsWithVisualFormat(format, 0, {}, views));

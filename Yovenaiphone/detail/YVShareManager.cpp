@@ -9,8 +9,8 @@ namespace {
 std::shared_ptr<QLWeiXinLoginManager> glue() { return QLWeiXinLoginManager::sharedInstance(); }
 
 void post(bool finished) {
-    NSNotificationCenter::defaultCenter().postNotificationName(finished ? QLWeiXinLoginManager::kShareFinishNotification
-                                                                        : QLWeiXinLoginManager::kShareCancelNotification);
+    NSNotificationCenter::defaultCenter().postNotificationName(
+        finished ? QLWeiXinLoginManager::kShareFinishNotification : QLWeiXinLoginManager::kShareCancelNotification);
 }
 }  // namespace
 

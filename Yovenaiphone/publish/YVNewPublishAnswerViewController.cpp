@@ -59,7 +59,8 @@ void Composer::publishHide() {
     const CGRect f = root->frame();
     textView->resignFirstResponder();
     UIView::animateWithDuration(
-        kShowDuration, [root, f] { root->setFrame(CGRectMake(f.origin.x, f.size.height, f.size.width, f.size.height)); },
+        kShowDuration,
+        [root, f] { root->setFrame(CGRectMake(f.origin.x, f.size.height, f.size.width, f.size.height)); },
         yv::weakBind(this, [f](Composer& c) {
             c.view()->setHidden(true);
             c.view()->setFrame(CGRectMake(f.origin.x, 0, f.size.width, f.size.height));

@@ -128,19 +128,7 @@ protected:
         return detail;
     }
 
-    // Runs the clock on by `seconds` and lets every request this starts, and the requests their
-    // answers start in turn (a vote, then its reload), arrive.
-    static void settle(double seconds = 1) {
-        auto& loop = yv::RunLoop::main();
-        for (int round = 0; round < 3; ++round) {
-            loop.runUntilIdle();
-            yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-            yv::waitForBackgroundWork();
-            loop.runUntilIdle();
-            loop.fastForwardBy(round == 0 ? seconds : 0.5);
-        }
-        loop.runUntilIdle();
-    }
+    static void settle(double seconds = 1) { detailtest::settle(seconds); }
     size_t requestsTo(const std::string& path) const {
         size_t n = 0;
         for (auto& r : server.requests())
@@ -238,7 +226,8 @@ TEST_F(DetailScreen, FailuresShowTheirTextAndKeepTheScreen) {
         std::string text;
     } cases[] = {
         {"status with message",
-         testenv::TestServer::Reply::text("<yovena><result><status>150</status><message>请稍后再试</message></result></yovena>"),
+         testenv::TestServer::Reply::text(
+             "<yovena><result><status>150</status><message>请稍后再试</message></result></yovena>"),
          "请稍后再试"},
         {"status without message",
          testenv::TestServer::Reply::text("<yovena><result><status>2</status></result></yovena>"), "服务器数据不可用"},
@@ -343,11 +332,8 @@ TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
         size_t votes, loads;
     } cases[] = {
         {"signed in: one vote, then a reload", End::SignedIn, kStatusOK, 1, 2},
-        {"signed in, voted before: a reload",
-         End::SignedIn,
-         "<yovena><result><status>4</status><message>您已经投过票了</message></result></yovena>",
-         1,
-         2},
+        {"signed in, voted before: a reload", End::SignedIn,
+         "<yovena><result><status>4</status><message>您已经投过票了</message></result></yovena>", 1, 2},
         {"login closed: the vote is dropped", End::ClosedWithoutUser, kStatusOK, 0, 1},
         {"a logout drops the vote", End::SignedOutMeanwhile, kStatusOK, 0, 1},
     };

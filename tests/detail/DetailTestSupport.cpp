@@ -45,6 +45,18 @@ void signIn(const std::optional<std::string>& userID) {
     login->loginType = 2;
 }
 
+void settle(double seconds) {
+    auto& loop = yv::RunLoop::main();
+    for (int round = 0; round < 3; ++round) {
+        loop.runUntilIdle();
+        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+        yv::waitForBackgroundWork();
+        loop.runUntilIdle();
+        loop.fastForwardBy(round == 0 ? seconds : 0.5);
+    }
+    loop.runUntilIdle();
+}
+
 std::string toast() {
     auto c = TMMessageCenter::defaultCenter();
     return c->isShowing() ? c->msgView()->msgText() : "";

@@ -21,6 +21,9 @@ protected:
 
 // Signs the user "10001" (name "小悠") in without a request; nothing for an absent id.
 void signIn(const std::optional<std::string>& userID = "10001");
+// Runs the clock on by `seconds` and lets every request this starts, and the requests their
+// answers start in turn (a vote, then its reload), arrive and be handled.
+void settle(double seconds = 1);
 // The text of the toast on screen, or "".
 std::string toast();
 
