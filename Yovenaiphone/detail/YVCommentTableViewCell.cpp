@@ -47,10 +47,11 @@ Cell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& reuseIde
     c.addSubview(beRepliedName);
     nameBtn2 = UIButton::buttonWithType(UIButtonType::Custom);
     c.addSubview(nameBtn2);
-    timeLabel = std::make_shared<UILabel>(CGRectMake(235, 12, 75, 20));
-    timeLabel->setFont(UIFont::systemFontOfSize(11));
+    // Under the avatar: the name line is taken by the author and the replied-to author.
+    timeLabel = std::make_shared<UILabel>(CGRectMake(2, 48, 52, 14));
+    timeLabel->setFont(UIFont::systemFontOfSize(10));
     timeLabel->setTextColor(colorFromHexString("#999999"));
-    timeLabel->setTextAlignment(NSTextAlignment::Right);
+    timeLabel->setTextAlignment(NSTextAlignment::Center);
     c.addSubview(timeLabel);
 }
 

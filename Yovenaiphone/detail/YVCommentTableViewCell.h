@@ -1,7 +1,8 @@
 #pragma once
 // One comment on an answer (reuse identifier "CommentCell"): the author's round avatar and
 // nickname, for a reply the word "回复" and the replied-to author's nickname (at most 70 × 20),
-// the text in system font 16 at width 250, the relative time and a bottom separator. initData
+// the text in system font 16 at width 250, the relative time under the avatar and a bottom
+// separator. initData
 // sets every row-dependent property and leaves the row height as the cell's frame height:
 // name y + name height + text height + 10.
 //

@@ -33,6 +33,8 @@ std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& fram
 
 Screen::YVCommentsViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {
     setTitle("评论");
+    // A full-height screen: its bottom bar and table reach the bottom of the screen.
+    setHidesBottomBarWhenPushed(true);
 }
 
 void Screen::viewDidLoad() {

@@ -70,7 +70,11 @@ std::string plusOne(const std::optional<std::string>& count) {
 }
 }  // namespace
 
-Detail::YVMutipleQuestionDetailViewController() { setTitle("问题详情"); }
+Detail::YVMutipleQuestionDetailViewController() {
+    setTitle("问题详情");
+    // A full-height screen: its bottom bar and table reach the bottom of the screen.
+    setHidesBottomBarWhenPushed(true);
+}
 
 // ---- building and loading ------------------------------------------------------------------------
 
@@ -428,12 +432,15 @@ void Detail::dealWithLogout(const NSNotification&) {
     afterLoginFrom.clear();
 }
 
-void Detail::countVote(bool agree) {
+void Detail::countVote(bool agree, const NSNotification& note) {
     if (!afterLoginFrom.empty()) {
         afterLoginFrom.clear();
         return reload();
     }
-    const auto& id = agree ? AnswerIDForAgree : AnswerIDForDisagree;
+    // The senders name the answer their request voted on; with two votes in flight that is the
+    // right one, not the answer of the last tap.
+    const auto named = textOf(note);
+    const auto& id = named ? named : (agree ? AnswerIDForAgree : AnswerIDForDisagree);
     for (auto& a : questionAnswerArray) {
         if (!a || !id || a->dataID != id) continue;
         if (!a->numOfAgreements) a->numOfAgreements = std::make_shared<YVNumOfAgreements>();
@@ -444,8 +451,8 @@ void Detail::countVote(bool agree) {
     initViewWithData();
 }
 
-void Detail::dealWithAgreeSuccessNoti(const NSNotification&) { countVote(true); }
-void Detail::dealWithDisAgreeSuccessNoti(const NSNotification&) { countVote(false); }
+void Detail::dealWithAgreeSuccessNoti(const NSNotification& note) { countVote(true, note); }
+void Detail::dealWithDisAgreeSuccessNoti(const NSNotification& note) { countVote(false, note); }
 
 void Detail::dealWithAgreeAndDisAgreeRepeatNoti(const NSNotification&) {
     if (afterLoginFrom.empty()) return;

@@ -155,7 +155,7 @@ private:
     bool isAnswerRow(int64_t row) const;
     int32_t chainSourceIndex();
     void vote(bool agree, const NSNotification& note);
-    void countVote(bool agree);
+    void countVote(bool agree, const NSNotification& note);
 
     void dealWithCommentAnswerNoti(const NSNotification& note);
     void dealWithAgreeAnswerNoti(const NSNotification& note);

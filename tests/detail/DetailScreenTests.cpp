@@ -321,6 +321,11 @@ TEST_F(DetailScreen, SignedInVotesCountLocally) {
     d->AnswerIDForAgree = "99";
     post("agreeSuccessNoti");
     EXPECT_EQ(agreements(*d, 0), "8");
+    // A result names the answer its request voted on, whatever was tapped since.
+    d->AnswerIDForAgree = "2";
+    post("agreeSuccessNoti", "1");
+    EXPECT_EQ(agreements(*d, 0), "9");
+    EXPECT_EQ(agreements(*d, 1), "3");
 }
 
 TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
