@@ -69,16 +69,9 @@ struct GuestPosts : NSObject {
 
 class CommentCell : public ::testing::Test, protected detailtest::DetailTest {};
 
-class CommentsScreen : public ::testing::Test, protected detailtest::DetailTest {
+class CommentsScreen : public ::testing::Test, protected detailtest::ServedStack {
 protected:
     CommentsScreen() {
-        yv::AppConfig::shared().apiServer = server.baseURL();
-        YVSetupRequestLayer();
-        YVServerURL::resetToProduction();
-        YVLoadingCoverManager::resetForTesting();
-        root = std::make_shared<UIViewController>();
-        nav = std::make_shared<UINavigationController>(root);
-        window->setRootViewController(nav);
         fixture = *yv::Files::read(testenv::sourcePath("tests/fixtures/answers/YVCommentContainerObject.xml"));
     }
     std::shared_ptr<YVCommentsViewController> push() {
@@ -93,9 +86,6 @@ protected:
         auto cover = YVLoadingCoverManager::defaultManager();
         return cover->loadingView && cover->textLabel ? cover->textLabel->text() : "";
     }
-    testenv::TestServer server;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> nav;
     std::string fixture;
 };
 

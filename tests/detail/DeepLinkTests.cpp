@@ -118,8 +118,9 @@ TEST_F(DeepLink, WhoSeesTheAnswer) {
         if (c.outcome == Outcome::SignIn) expected = {"logout"};
         if (c.outcome == Outcome::ChangeAccount) expected = {Jump::kChangeAccountNotification};
         EXPECT_EQ(prompts->names, expected);
-        if (c.outcome == Outcome::SignIn)
+        if (c.outcome == Outcome::SignIn) {
             EXPECT_EQ(prompts->infos[0], (nlohmann::json{{"loginType", "WeixinJumpLogin"}, {"jumpUrl", c.link}}));
+        }
         if (c.outcome == Outcome::ChangeAccount) {
             EXPECT_EQ(prompts->infos[0],
                       (nlohmann::json{

@@ -93,16 +93,9 @@ std::string xmlOf(const std::string& id, const QuestionSpec& q) {
 
 const char* kStatusOK = "<yovena><result><status>0</status></result></yovena>";
 
-class DetailScreen : public ::testing::Test, protected detailtest::DetailTest {
+class DetailScreen : public ::testing::Test, protected detailtest::ServedStack {
 protected:
     DetailScreen() {
-        yv::AppConfig::shared().apiServer = server.baseURL();
-        YVSetupRequestLayer();
-        YVServerURL::resetToProduction();
-        YVLoadingCoverManager::resetForTesting();
-        root = std::make_shared<UIViewController>();
-        nav = std::make_shared<UINavigationController>(root);
-        window->setRootViewController(nav);
         server.on("/front/agree", testenv::TestServer::Reply::text(kStatusOK));
         server.on("/front/select", testenv::TestServer::Reply::text(kStatusOK));
     }
@@ -140,10 +133,7 @@ protected:
     }
     static void post(const char* name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 
-    testenv::TestServer server;
     std::map<std::string, QuestionSpec> questions;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> nav;
 };
 
 std::string agreements(const Detail& d, size_t row) {

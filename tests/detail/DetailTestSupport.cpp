@@ -3,13 +3,18 @@
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/YVRequestSetup.h"
+#include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/detail/YVAdoptForQuestionDetailManager.h"
 #include "Yovenaiphone/detail/YVAppreciateManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -30,6 +35,16 @@ DetailTest::~DetailTest() {
     yv::waitForBackgroundWork();
     yv::RunLoop::main().runUntilIdle();
     YVLoginManager::sharedLoginManager()->resetForTesting();
+}
+
+ServedStack::ServedStack() {
+    yv::AppConfig::shared().apiServer = server.baseURL();
+    YVSetupRequestLayer();
+    YVServerURL::resetToProduction();
+    YVLoadingCoverManager::resetForTesting();
+    root = std::make_shared<UIViewController>();
+    nav = std::make_shared<UINavigationController>(root);
+    window->setRootViewController(nav);
 }
 
 void signIn(const std::optional<std::string>& userID) {

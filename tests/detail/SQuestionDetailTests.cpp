@@ -17,26 +17,20 @@
 #include "tests/support/TestServer.h"
 
 namespace {
-class SQuestionDetail : public ::testing::Test, protected detailtest::DetailTest {
+class SQuestionDetail : public ::testing::Test, protected detailtest::ServedStack {
 protected:
-    SQuestionDetail() {
-        yv::AppConfig::shared().apiServer = server.baseURL();
-        YVSetupRequestLayer();
-        YVServerURL::resetToProduction();
-    }
     std::shared_ptr<YVSQuestionDetailViewController> show(std::optional<std::string> id,
                                                           std::optional<std::string> auditID) {
         auto screen = std::make_shared<YVSQuestionDetailViewController>();
         screen->setQuestionID(id);
         screen->setQuestionAuditID(auditID);
         screen->setAnswerID("99");
-        window->setRootViewController(std::make_shared<UINavigationController>(screen));
+        nav->setViewControllers({screen}, false);
         window->layoutIfNeeded();
         detailtest::settle();
         window->layoutIfNeeded();
         return screen;
     }
-    testenv::TestServer server;
 };
 }  // namespace
 
