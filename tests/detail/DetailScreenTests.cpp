@@ -29,6 +29,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/Reachability.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -594,4 +595,17 @@ TEST_F(DetailScreen, RowsOpenOneAnswerScreenAndCommentsOpenForTheAnswer) {
     EXPECT_TRUE(d->questionAnswerArray[1]->judgeShowAllContent);
     d->answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(d->questionAnswerArray[0]->transformed);
+}
+
+TEST_F(DetailScreen, OfflineTheCachedAnswerIsShown) {
+    serve("1", Q().answers({{"1"}, {"2"}}));
+    open("1");  // answered from the network, so the answer is cached
+    nav->popToRootViewControllerAnimated(false);
+    settle(3);
+    server.clearRequests();
+    Reachability::setForcedStatus(NetworkStatus::NotReachable);
+    auto cached = open("1");
+    EXPECT_EQ(cached->questionAnswerArray.size(), 2u) << "the cached answer is shown";
+    EXPECT_TRUE(server.requests().empty()) << "nothing goes to the network";
+    Reachability::clearForcedStatus();
 }
