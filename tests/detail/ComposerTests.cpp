@@ -20,7 +20,8 @@ struct Posts : NSObject {
     std::vector<std::string> entries;
     static std::shared_ptr<Posts> observe() {
         auto log = std::make_shared<Posts>();
-        for (const char* name : {Composer::kTellDetailViewDoFakeThingNotification, Composer::kTellCommentRefreshNotification})
+        for (const char* name :
+             {Composer::kTellDetailViewDoFakeThingNotification, Composer::kTellCommentRefreshNotification})
             NSNotificationCenter::defaultCenter().addObserver(log, name, [raw = log.get()](const NSNotification& n) {
                 auto post = std::dynamic_pointer_cast<Composer::PostDescription>(n.object);
                 raw->entries.push_back(n.name + (post ? ":" + post->paramType + ":" + post->content : ""));
@@ -93,8 +94,9 @@ TEST_F(ComposerTest, PostsByTypeAndTellsTheScreen) {
 
 TEST_F(ComposerTest, NoNetworkNoUserEmptyTextAndRefusals) {
     composer->textView->setText("好问题");
-    server.on("/front/answer", testenv::TestServer::Reply::text(
-                                   "<yovena><result><status>120</status><message>内容含有敏感词</message></result></yovena>"));
+    server.on("/front/answer",
+              testenv::TestServer::Reply::text(
+                  "<yovena><result><status>120</status><message>内容含有敏感词</message></result></yovena>"));
     Reachability::setForcedStatus(NetworkStatus::NotReachable);
     detailtest::signIn();
     composer->onSubmit();
