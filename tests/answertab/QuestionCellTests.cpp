@@ -26,7 +26,7 @@ namespace {
 
 struct Parts {
     bool pictures = false, place = false, anonymous = false;
-    std::optional<std::string> score;
+    std::optional<std::string> score = std::nullopt;
 };
 
 std::shared_ptr<YVNearlyQuestionObject> question(Parts p) {
