@@ -1,5 +1,6 @@
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVExpandCell.h"
+#include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
@@ -19,7 +20,18 @@ void openFirstRow(Driver& d) {
                     ? std::dynamic_pointer_cast<Cell>(list->tableView->cellForRowAtIndexPath({0, 0}))
                     : nullptr;
     if (!cell) return d.fail("no first row in the list");
-    d.tapView(*cell->headerButton, "the first row's header");
+    d.tapView(*cell->cellHeaderView, "the first row's header");
+}
+
+// Taps "了解详情" of the first (open) row of the poem list on top: the closed rows below keep
+// theirs, clipped away, so the text alone does not name the button.
+void openFirstPoemDetail(Driver& d) {
+    auto* list = dynamic_cast<YVQAPoemViewController*>(Driver::visibleScreen());
+    auto cell = list && list->tableView
+                    ? std::dynamic_pointer_cast<YVQAPoemCell>(list->tableView->cellForRowAtIndexPath({0, 0}))
+                    : nullptr;
+    if (!cell) return d.fail("no first row in the list");
+    d.tapView(*cell->detailButton, "the first row's 了解详情");
 }
 }  // namespace
 
@@ -38,8 +50,15 @@ std::vector<Stop> robotStops() {
         {"robot-poems", "YVNewQAViewController", [](Driver& d) { d.tapText("推荐几首古诗"); }},
         {"robot-poems-more", "YVQAPoemViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-poems-open", "YVQAPoemViewController", openFirstRow<YVQAPoemViewController, YVQAPoemCell>},
-        {"robot-poem-detail", "YVPoemDetailViewController", [](Driver& d) { d.tapText("了解详情"); }},
-        {"robot-poem-annotation", "YVPoemDetailViewController", [](Driver& d) { d.tapText("注释"); }},
+        {"robot-poem-detail", "YVPoemDetailViewController", openFirstPoemDetail},
+        {"robot-poem-annotation", "YVPoemDetailViewController",
+         [](Driver& d) {
+             auto* detail = dynamic_cast<YVPoemDetailViewController*>(Driver::visibleScreen());
+             if (detail && detail->annotationButton)
+                 d.tapView(*detail->annotationButton, "the annotation button");
+             else
+                 d.fail("no annotation button");
+         }},
         {"robot-poem-detail-back", "YVQAPoemViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-poems-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-4", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
