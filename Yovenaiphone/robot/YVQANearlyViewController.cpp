@@ -27,8 +27,8 @@ int64_t YVQANearlyViewController::tableViewNumberOfRowsInSection(UITableView*, i
 
 std::shared_ptr<UITableViewCell> YVQANearlyViewController::tableViewCellForRowAtIndexPath(
     UITableView* tableView, const NSIndexPath& indexPath) {
-    auto cell =
-        std::dynamic_pointer_cast<YVQANearlyCell>(tableView->dequeueReusableCellWithIdentifier(YVQANearlyCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<YVQANearlyCell>(
+        tableView->dequeueReusableCellWithIdentifier(YVQANearlyCell::kReuseIdentifier));
     if (!cell) {
         cell = YVQANearlyCell::loadFromNib();
         cell->selectionStyle = UITableViewCellSelectionStyle::None;
@@ -48,8 +48,7 @@ double YVQANearlyViewController::tableViewHeightForRowAtIndexPath(UITableView* t
     return cell ? cell->getHeight() : 250;
 }
 
-void YVQANearlyViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView,
-                                                                const NSIndexPath& indexPath) {
+void YVQANearlyViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) {
     const auto row = static_cast<size_t>(indexPath.row);
     if (row >= listArray.size() || !listArray[row]) return;
     listArray[row]->bOpen = !listArray[row]->bOpen;

@@ -41,6 +41,7 @@ void YVWTCellView::build(const std::shared_ptr<YVWorldTopView>& card) {
     infoImgView = std::make_shared<YVImageButton>(CGRectMake(10, 45, W - 20, 135));
     infoImgView->setBackgroundColor(colorFromHexString("#f1f1f1"));
     infoImgView->setUserInteractionEnabled(false);
+    infoImgView->setClipsToBounds(true);
     infoImgView->imageView()->setContentMode(UIViewContentMode::ScaleAspectFill);
     addSubview(infoImgView);
     infoLabel = std::make_shared<UILabel>(CGRectMake(10, 193, W - 20, 45));

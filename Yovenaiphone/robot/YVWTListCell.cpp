@@ -18,6 +18,7 @@ YVWTListCell::YVWTListCell(UITableViewCellStyle style, const std::string& reuseI
     iconImageView->imageView()->setContentMode(UIViewContentMode::ScaleAspectFill);
     iconImageView->setBackgroundColor(colorFromHexString("#f1f1f1"));
     iconImageView->setUserInteractionEnabled(false);
+    iconImageView->setClipsToBounds(true);
     addSubview(iconImageView);
     titleLabel = std::make_shared<UILabel>(CGRectMake(81, 11, C - 97, 16));
     titleLabel->setFont(UIFont::boldSystemFontOfSize(16));

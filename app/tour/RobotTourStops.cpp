@@ -1,7 +1,9 @@
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVExpandCell.h"
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
+#include "Yovenaiphone/robot/YVQAPoemView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 #include "Yovenaiphone/shell/YVImageButton.h"
@@ -32,6 +34,16 @@ void openFirstPoemDetail(Driver& d) {
                     : nullptr;
     if (!cell) return d.fail("no first row in the list");
     d.tapView(*cell->detailButton, "the first row's 了解详情");
+}
+// The answer page's poem card on top, and its first row.
+std::shared_ptr<YVQAPoemCell> firstCardPoem(Driver& d) {
+    auto* page = dynamic_cast<YVNewQAViewController*>(Driver::visibleScreen());
+    auto cell =
+        page && page->poemView && page->poemView->m_tableView
+            ? std::dynamic_pointer_cast<YVQAPoemCell>(page->poemView->m_tableView->cellForRowAtIndexPath({0, 0}))
+            : nullptr;
+    if (!cell) d.fail("no poem card with a first row");
+    return cell;
 }
 }  // namespace
 
@@ -94,6 +106,23 @@ std::vector<Stop> robotStops() {
              else
                  d.fail("no share button");
          }},
+        {"robot-share-panel-cancel", "YVShareWebViewController", [](Driver& d) { d.tapText("取消"); }},
+        {"robot-share-web-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-12", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-poem-card", "YVNewQAViewController", [](Driver& d) { d.tapText("推荐几首古诗"); }},
+        {"robot-poem-card-open", "YVNewQAViewController",
+         [](Driver& d) {
+             if (auto cell = firstCardPoem(d)) d.tapView(*cell->cellHeaderView, "the poem card's first row");
+         }},
+        {"robot-poem-card-detail", "YVPoemDetailViewController",
+         [](Driver& d) {
+             if (auto cell = firstCardPoem(d)) d.tapView(*cell->detailButton, "the first poem's 了解详情");
+         }},
+        {"robot-poem-card-detail-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-13", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-similar-pointer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城的历史"); }},
+        {"robot-similar-list", "YVRecommendViewController", [](Driver& d) { d.tapText("查看更多悠维社区相似问题 "); }},
+        {"robot-similar-list-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
     };
 }
 

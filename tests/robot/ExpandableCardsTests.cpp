@@ -56,7 +56,8 @@ protected:
     // The rows' heights as the table lays them out.
     static double rowsHeight(UITableView& table) {
         double h = 0;
-        for (int64_t r = 0; r < table.numberOfRowsInSection(0); ++r) h += table.rectForRowAtIndexPath({0, r}).size.height;
+        for (int64_t r = 0; r < table.numberOfRowsInSection(0); ++r)
+            h += table.rectForRowAtIndexPath({0, r}).size.height;
         return h;
     }
     template <class Cell>
@@ -84,8 +85,8 @@ TEST_F(ExpandableCards, RowsFooterAndHeightByCount) {
         bool footer;
         bool singleOpen;
     };
-    const Case cases[] = {{0, 0, false, false}, {1, 1, false, true}, {4, 4, false, false},
-                          {5, 5, true, false},  {8, 5, true, false}};
+    const Case cases[] = {
+        {0, 0, false, false}, {1, 1, false, true}, {4, 4, false, false}, {5, 5, true, false}, {8, 5, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         auto poems = poemCard(robottest::many(c.count, robottest::verse));
@@ -135,9 +136,13 @@ TEST_F(ExpandableCards, OneOpenRowAtATimeAnimatedAndTheCardFollows) {
     };
     const Card cards[] = {
         {"poems", poems.get(), [&](size_t r) { return poems->listArray[r]->bOpen; },
-         [&](int64_t r) { return std::static_pointer_cast<UIView>(row<YVQAPoemCell>(*poems->m_tableView, r)->cellHeaderView); }},
+         [&](int64_t r) {
+             return std::static_pointer_cast<UIView>(row<YVQAPoemCell>(*poems->m_tableView, r)->cellHeaderView);
+         }},
         {"idioms", idioms.get(), [&](size_t r) { return idioms->listArray[r]->bOpen; },
-         [&](int64_t r) { return std::static_pointer_cast<UIView>(row<YVExpandCell>(*idioms->m_tableView, r)->cellHeaderView); }},
+         [&](int64_t r) {
+             return std::static_pointer_cast<UIView>(row<YVExpandCell>(*idioms->m_tableView, r)->cellHeaderView);
+         }},
     };
     for (const auto& c : cards) {
         SCOPED_TRACE(c.name);

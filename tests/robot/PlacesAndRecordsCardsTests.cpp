@@ -30,8 +30,12 @@ using cardtest::CardTest;
 
 struct PlacesPage : cardtest::FakePage {
     std::vector<std::string> opened;
-    void shopItemClick(const std::shared_ptr<YVQAItem>& i) override { opened.push_back("shop " + i->ShopName.value_or("")); }
-    void attachPostionClick(const std::optional<std::string>& u) override { opened.push_back("position " + u.value_or("-")); }
+    void shopItemClick(const std::shared_ptr<YVQAItem>& i) override {
+        opened.push_back("shop " + i->ShopName.value_or(""));
+    }
+    void attachPostionClick(const std::optional<std::string>& u) override {
+        opened.push_back("position " + u.value_or("-"));
+    }
     void attachGotoClick(const std::optional<std::string>& u) override { opened.push_back("goto " + u.value_or("-")); }
     void attachLeftClick(const std::optional<std::string>& u) override { opened.push_back("left " + u.value_or("-")); }
     void attachDailClick(const std::optional<std::string>& n) override { opened.push_back("dial " + n.value_or("-")); }
@@ -61,7 +65,8 @@ protected:
         p->left_url = "NULL";
         return p;
     }
-    static std::shared_ptr<YVQAReplyObject> reply(std::vector<std::shared_ptr<YVQAItem>> items, int64_t source = 10001) {
+    static std::shared_ptr<YVQAReplyObject> reply(std::vector<std::shared_ptr<YVQAItem>> items,
+                                                  int64_t source = 10001) {
         auto r = std::make_shared<YVQAReplyObject>();
         r->results = std::make_shared<YVQAResult>();
         r->results->sourceType = source;
@@ -86,8 +91,8 @@ TEST_F(PlacesAndRecords, PlaceTexts) {
         const char* distance;
         const char* price;
     };
-    const Case cases[] = {{"523", "523.0m", "523"},     {"999", "999.0m", "999"},  {"1000", "1.0Km", "1000"},
-                          {"1500", "1.5Km", "1500"},    {"NULL", "", "暂无"},       {std::nullopt, "", "暂无"}};
+    const Case cases[] = {{"523", "523.0m", "523"},  {"999", "999.0m", "999"}, {"1000", "1.0Km", "1000"},
+                          {"1500", "1.5Km", "1500"}, {"NULL", "", "暂无"},     {std::nullopt, "", "暂无"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.value_or("(absent)"));
         EXPECT_EQ(YVQANearlyCell::distanceText(c.in), c.distance);
@@ -188,9 +193,9 @@ TEST_F(PlacesAndRecords, NearbyRowTapsAndActions) {
                                         "left NULL", "dial 0571-8888", "dial 0571-8888", "shop 第二家"}));
     // The links as the web page opens them.
     EXPECT_EQ(YVRobotRowLinkURL(std::string("http://127.0.0.1/map?a|b")).value_or("-"), "http://127.0.0.1/map?a%7Cb");
-    for (std::optional<std::string> refused : {std::optional<std::string>(), std::optional<std::string>("NULL"),
-                                               std::optional<std::string>("tel:0571"),
-                                               std::optional<std::string>("javascript:x|y")})
+    for (std::optional<std::string> refused :
+         {std::optional<std::string>(), std::optional<std::string>("NULL"), std::optional<std::string>("tel:0571"),
+          std::optional<std::string>("javascript:x|y")})
         EXPECT_FALSE(YVRobotRowLinkURL(refused)) << refused.value_or("(absent)");
 }
 
@@ -296,8 +301,7 @@ TEST_F(PlacesAndRecords, RecordTapsReportThenOpenThenRecord) {
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->cellView->moreBtn));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->cellView->titleLabel));
     card->listView->tableViewDidSelectRowAtIndexPath(card->listView->m_tableView.get(), {0, 1});
-    EXPECT_EQ(places->opened,
-              (std::vector<std::string>{"record 珠穆朗玛峰", "record 珠穆朗玛峰", "record 无编号"}));
+    EXPECT_EQ(places->opened, (std::vector<std::string>{"record 珠穆朗玛峰", "record 珠穆朗玛峰", "record 无编号"}));
     // Reports travel side by side: compared in any order. A record without an id names none.
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     auto sorted = [](std::vector<Pairs> v) {

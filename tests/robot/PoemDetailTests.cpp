@@ -100,7 +100,8 @@ TEST_F(PoemDetail, LineBreaksAfterFullWidthMarks) {
         const char* out;
     };
     const Case cases[] = {
-        {"床前明月光，疑是地上霜。举头望明月，低头思故乡。", "床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。\r\n"},
+        {"床前明月光，疑是地上霜。举头望明月，低头思故乡。",
+         "床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。\r\n"},
         {"何处？归去！", "何处？\r\n归去！\r\n"},
         {"a. b? c! d", "a. b? c! d"},
     };

@@ -94,9 +94,13 @@ TEST_F(SimilarList, PagingTable) {
     const std::vector<Case> cases = {
         {"one short page", 7, false, {}},
         {"empty", 0, false, {}},
-        {"full pages then a short one", 45, true,
+        {"full pages then a short one",
+         45,
+         true,
          {{"pull-up", 40, true, 20}, {"pull-up", 45, false, 40}, {"refresh", 20, true, 0}}},
-        {"a failure gives the page back", 45, true,
+        {"a failure gives the page back",
+         45,
+         true,
          {{"fail", 20, true, 0}, {"pull-up", 40, true, 20}, {"refuse", 40, true, 20}, {"pull-up", 45, false, 40}}},
         {"an empty page ends the list", 40, true, {{"pull-up", 40, true, 20}, {"pull-up", 40, false, 20}}},
     };
@@ -154,11 +158,13 @@ TEST_F(SimilarList, HeightsAreCachedUntilARefreshReplacesTheRows) {
     style.font = UIFont::systemFontOfSize(16);
     style.lineBreakMode = NSLineBreakMode::ByWordWrapping;
     style.lineSpacing = 4;
-    auto measured = [&](const std::string& text) { return yv::TextLayout::boundingSize(text, style, {width, 100000}).height; };
+    auto measured = [&](const std::string& text) {
+        return yv::TextLayout::boundingSize(text, style, {width, 100000}).height;
+    };
     auto height = [&](int64_t row) { return list->tableView->rectForRowAtIndexPath({0, row}).size.height; };
     EXPECT_DOUBLE_EQ(height(0), measured("短回答") + 91);
     EXPECT_DOUBLE_EQ(height(1), measured(std::string(45, 'x') + "…") + 91);  // clipped to 46
-    EXPECT_DOUBLE_EQ(height(3), 91);                                          // no answer
+    EXPECT_DOUBLE_EQ(height(3), 91);                                         // no answer
     EXPECT_EQ(list->cellDic.size(), 20u);
     // A refresh brings other answers at the same positions: their heights are measured again.
     generation = std::string(80, 'y');
@@ -193,8 +199,8 @@ TEST_F(SimilarList, TapsReportOpenAndSkipRecordsWithoutId) {
         waitForRequests("report", 1);
         const auto sent = server.requestsTo(front("report"));
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].query, (testenv::TestServer::Fields{{"type", "say"}, {"subtype", "autoAnswer"}, {"id", "1000"},
-                                                      {"rid", c.sentRid}}));
+        EXPECT_EQ(sent[0].query, (testenv::TestServer::Fields{
+                                     {"type", "say"}, {"subtype", "autoAnswer"}, {"id", "1000"}, {"rid", c.sentRid}}));
         // An answerer opens the user's page; no id opens nothing.
         list->avatarBtnClick(std::nullopt);
         EXPECT_EQ(nav->topViewController(), list);
