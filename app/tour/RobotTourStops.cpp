@@ -110,7 +110,7 @@ std::vector<Stop> robotStops() {
         {"robot-share-panel-cancel", "YVShareWebViewController", [](Driver& d) { d.tapText("取消"); }},
         {"robot-share-web-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-12", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-poem-card", "YVNewQAViewController", [](Driver& d) { d.tapText("推荐几首古诗"); }},
+        {"robot-poem-card", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "推荐几首古诗"); }},
         {"robot-poem-card-open", "YVNewQAViewController",
          [](Driver& d) {
              if (auto cell = firstCardPoem(d)) d.tapView(*cell->cellHeaderView, "the poem card's first row");
@@ -121,9 +121,13 @@ std::vector<Stop> robotStops() {
          }},
         {"robot-poem-card-detail-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-13", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-similar-pointer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城的历史"); }},
+        {"robot-similar-pointer", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "长城的历史"); }},
         {"robot-similar-list", "YVRecommendViewController", [](Driver& d) { d.tapText("查看更多悠维社区相似问题 "); }},
         {"robot-similar-list-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        // The world records again, so the list leaves the cover's samples where it left them before.
+        {"robot-home-14", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-world-records-again", "YVNewQAViewController",
+         [](Driver& d) { tapSampleQuestion(d, "世界上最高的山"); }},
     };
 }
 
