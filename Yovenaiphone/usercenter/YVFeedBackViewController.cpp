@@ -41,7 +41,8 @@ void YVFeedBackViewController::viewDidLoad() {
     // What the interface file holds: the gesture view under the bar and the text view in it.
     gestureView = std::make_shared<UIView>(CGRectMake(0, barHeight, width, screenHeight - barHeight));
     root->addSubview(gestureView);
-    feedBackTextView = std::make_shared<UITextView>(CGRectMake(10, 10, width - 20, screenHeight - barHeight - kBottomRoom));
+    feedBackTextView =
+        std::make_shared<UITextView>(CGRectMake(10, 10, width - 20, screenHeight - barHeight - kBottomRoom));
     feedBackTextView->setFont(UIFont::systemFontOfSize(17));
     feedBackTextView->setDelegate(self<YVFeedBackViewController>());
     gestureView->addSubview(feedBackTextView);

@@ -102,7 +102,8 @@ void YVMsgCell::awakeFromNib() {
     contentView()->setClipsToBounds(true);
     nameLabel->setUserInteractionEnabled(true);
     portraitBtn->setUserInteractionEnabled(true);
-    nameLabel->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(self<YVMsgCell>(), &YVMsgCell::userInfoClick));
+    nameLabel->addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(self<YVMsgCell>(), &YVMsgCell::userInfoClick));
     portraitBtn->addGestureRecognizer(
         std::make_shared<UITapGestureRecognizer>(self<YVMsgCell>(), &YVMsgCell::userInfoClick));
     auto background = std::make_shared<UIView>(bounds());
@@ -111,7 +112,7 @@ void YVMsgCell::awakeFromNib() {
 }
 
 std::shared_ptr<YVStringObject> YVMsgCell::getContentTextFromObjectWithLength(const TMSerializable* record,
-                                                                             int64_t length) {
+                                                                              int64_t length) {
     return YVUserCenterMsgRegulation::getContentTextFromObjectWithLengthCellData(record, length, nullptr);
 }
 
@@ -204,8 +205,8 @@ void YVMsgCell::setContentFiledAndLayoutByData(const YVUserCenterObject& message
 }
 
 bool YVMsgCell::generateCellData(const YVUserCenterObject& message) {
-    const int64_t number = YVUserCenterMsgRegulation::convertMessageTypeToEnum(
-        YVUserCenterMsgRegulation::displayedType(message));
+    const int64_t number =
+        YVUserCenterMsgRegulation::convertMessageTypeToEnum(YVUserCenterMsgRegulation::displayedType(message));
     if (number == kNotFound) return false;
     msgType = number;
     if (number == 13 && message.agreement) ptoURL = message.agreement->photo.value_or("");
@@ -301,7 +302,8 @@ void YVMsgCell::setLabelTextFromData(const YVUserCenterObject& message) {
     nameLabel->setFont(small);
     contentLabel->setAttributedText(yv::AttributedText{yv::TextRun{labelText, nullptr, nullptr}}, 4);
     CGRect c = contentLabel->frame();
-    const double height = labelText.empty() ? 0 : std::ceil(contentLabel->sizeThatFits(CGSizeMake(c.size.width, 1e7)).height);
+    const double height =
+        labelText.empty() ? 0 : std::ceil(contentLabel->sizeThatFits(CGSizeMake(c.size.width, 1e7)).height);
     contentLabel->setFrame(CGRectMake(c.origin.x, c.origin.y, c.size.width, height));
 }
 

@@ -87,7 +87,7 @@ public:
     // The content text of a question or answer record, clipped to `length` (the row passes the
     // largest integer: whole); null for no record.
     static std::shared_ptr<YVStringObject> getContentTextFromObjectWithLength(const TMSerializable* record,
-                                                                            int64_t length);
+                                                                              int64_t length);
     // The height of a text in the 15.5-point system font at 245 points, rounded up, plus 25.
     static double heightForText(const std::string& text);
 

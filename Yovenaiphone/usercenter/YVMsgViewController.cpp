@@ -92,8 +92,8 @@ void YVMsgViewController::viewDidLoad() {
     bAll = true;
 
     const CGRect bounds = root->bounds();
-    bottomToolView = std::make_shared<UIView>(
-        CGRectMake(0, bounds.size.height - kToolbarHeight, bounds.size.width, kToolbarHeight));
+    bottomToolView =
+        std::make_shared<UIView>(CGRectMake(0, bounds.size.height - kToolbarHeight, bounds.size.width, kToolbarHeight));
     bottomToolView->setBackgroundColor(colorWithRGBHex(0xF0F2F4));
     bottomToolView->layer()->setBorderWidth(0.5);
     bottomToolView->layer()->setBorderColor(colorWithRGBHex(0xBEBEBE));
@@ -192,9 +192,8 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
             // The login manager announces the sign-out ("logout") itself, once.
             YVLoginManager::sharedLoginManager()->loginOut();
             const std::string text = message.value_or(kDataError);
-            yv::RunLoop::main().postDelayed(kSessionToastDelay, [text] {
-                TMMessageCenter::defaultCenter()->sendMessage(text, true);
-            });
+            yv::RunLoop::main().postDelayed(kSessionToastDelay,
+                                            [text] { TMMessageCenter::defaultCenter()->sendMessage(text, true); });
             tableView->reloadData();
             return;
         }
@@ -274,7 +273,8 @@ int64_t YVMsgViewController::tableViewNumberOfRowsInSection(UITableView*, int64_
 }
 
 std::shared_ptr<YVMsgCell> YVMsgViewController::configuredCell(UITableView* table, const NSIndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<YVMsgCell>(table->dequeueReusableCellWithIdentifier(YVMsgCell::kReuseIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<YVMsgCell>(table->dequeueReusableCellWithIdentifier(YVMsgCell::kReuseIdentifier));
     if (!cell) cell = YVMsgCell::loadFromInterfaceFile();
     cell->width = static_cast<int64_t>(std::floor(table->bounds().size.width));
     cell->delegate = weakSelf<NSObject>();
@@ -284,7 +284,7 @@ std::shared_ptr<YVMsgCell> YVMsgViewController::configuredCell(UITableView* tabl
 }
 
 std::shared_ptr<UITableViewCell> YVMsgViewController::tableViewCellForRowAtIndexPath(UITableView* table,
-                                                                                    const NSIndexPath& path) {
+                                                                                     const NSIndexPath& path) {
     if (path.row >= 0 && path.row < static_cast<int64_t>(listArray.size())) return configuredCell(table, path);
     auto placeholder = std::make_shared<YVPlaceholderCell>(UITableViewCellStyle::Default, "placeholderCell");
     placeholder->setBackgroundColor(UIColor::clearColor());
@@ -464,7 +464,8 @@ void YVMsgViewController::confirmDelete() {
 }
 
 void YVMsgViewController::sendPost(const char* uri, const std::vector<std::string>& ids, Post post) {
-    submitter = std::make_shared<YVMsgFormDataSubmiter>(uri, std::string("id"), ids, &YVStatusContainerObject::classInfo());
+    submitter =
+        std::make_shared<YVMsgFormDataSubmiter>(uri, std::string("id"), ids, &YVStatusContainerObject::classInfo());
     submitter->setDelegate(self<YVMsgViewController>());
     postRecords_[submitter.get()] = std::move(post);
     postSubmitters_[submitter.get()] = submitter;

@@ -31,7 +31,7 @@ void YVOpenPlatformView::initWithUserObject(const std::shared_ptr<YVUserObject>&
     double y = top + size.height + 20;
 
     openName->initDataWithFixedHeightAndContentWithFont(20, user ? user->name.value_or("") : "",
-                                                       UIFont::systemFontOfSize(19));
+                                                        UIFont::systemFontOfSize(19));
     CGRect n = openName->frame();
     openName->setFrame(CGRectMake((320 - n.size.width) / 2, y, n.size.width, 20));
     y += 20 + 12;

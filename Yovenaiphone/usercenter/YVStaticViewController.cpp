@@ -21,11 +21,16 @@ std::string YVStaticViewController::rulePageURL(const std::string& file) {
 void YVStaticViewController::setStatisticType(int64_t type) {
     statisticType = type;
     switch (type) {
-        case 1: return initScoreView();
-        case 2: return initAuditView();
-        case 3: return initExperienceView();
-        case 4: return initCheatAndPunishView();
-        default: return;
+        case 1:
+            return initScoreView();
+        case 2:
+            return initAuditView();
+        case 3:
+            return initExperienceView();
+        case 4:
+            return initCheatAndPunishView();
+        default:
+            return;
     }
 }
 
@@ -58,16 +63,16 @@ void YVStaticViewController::createGotoFeedBackBtn() {
 
     auto circleImage = UIImage::imageNamed("rules_gotoFeedbackCircle.png");
     const CGSize circleSize = circleImage ? circleImage->size() : CGSizeMake(height - 10, height - 10);
-    auto circle = std::make_shared<UIImageView>(
-        CGRectMake((bounds.size.width - circleSize.width) / 2, (height - circleSize.height) / 2, circleSize.width,
-                   circleSize.height));
+    auto circle = std::make_shared<UIImageView>(CGRectMake((bounds.size.width - circleSize.width) / 2,
+                                                           (height - circleSize.height) / 2, circleSize.width,
+                                                           circleSize.height));
     circle->setImage(circleImage);
     feedBackBtn->addSubview(circle);
 
     auto iconImage = UIImage::imageNamed("rules_gotoFeedbackIcon.png");
     const CGSize iconSize = iconImage ? iconImage->size() : CGSizeMake(18, 18);
-    auto icon = std::make_shared<UIImageView>(
-        CGRectMake(40, (height - iconSize.height) / 2, iconSize.width, iconSize.height));
+    auto icon =
+        std::make_shared<UIImageView>(CGRectMake(40, (height - iconSize.height) / 2, iconSize.width, iconSize.height));
     icon->setImage(iconImage);
     feedBackBtn->addSubview(icon);
 

@@ -103,7 +103,8 @@ int64_t YVUserCenterMsgRegulation::visibleTypeForNumber(int64_t number) {
 }
 
 std::string YVUserCenterMsgRegulation::generateRegulationString(const TMSerializable* record) {
-    if (auto q = dynamic_cast<const YVUserCenterQuestionObject*>(record)) return joinTitleAndContent(q->title, q->content);
+    if (auto q = dynamic_cast<const YVUserCenterQuestionObject*>(record))
+        return joinTitleAndContent(q->title, q->content);
     if (auto a = dynamic_cast<const YVUserCenterAnswerObject*>(record)) return a->content.value_or("");
     if (auto n = dynamic_cast<const YVNearlyQuestionObject*>(record)) return joinTitleAndContent(n->title, n->content);
     return "";

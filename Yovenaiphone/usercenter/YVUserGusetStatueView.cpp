@@ -159,8 +159,8 @@ void YVUserGusetStatueView::initWithUserObject(const std::shared_ptr<YVUserObjec
     userIntroductionLabel->initGDataWithFixedHeightAndFixedWidthAndContentWithFont(
         80, 245, user->introduction.value_or(kNoIntroduction), UIFont::systemFontOfSize(17));
     const CGRect intro = userIntroductionLabel->frame();
-    userIntroductionLabel->setFrame(CGRectMake((320 - intro.size.width) / 2, intro.origin.y, intro.size.width,
-                                               std::min(intro.size.height, 80.0)));
+    userIntroductionLabel->setFrame(
+        CGRectMake((320 - intro.size.width) / 2, intro.origin.y, intro.size.width, std::min(intro.size.height, 80.0)));
 
     scoreText = std::to_string(user->score);
     acceptRatioText = user->stats ? acceptRatio(user->stats->numOfBestAnswers, user->stats->numOfAnswers) : "0%";
@@ -171,6 +171,6 @@ void YVUserGusetStatueView::initWithUserObject(const std::shared_ptr<YVUserObjec
 
     const CGRect app = UIScreen::mainScreen()->applicationFrame();
     const CGRect b = bottomView->frame();
-    bottomView->setFrame(CGRectMake(b.origin.x, app.origin.y + app.size.height - 44 - b.size.height, b.size.width,
-                                    b.size.height));
+    bottomView->setFrame(
+        CGRectMake(b.origin.x, app.origin.y + app.size.height - 44 - b.size.height, b.size.width, b.size.height));
 }

@@ -29,7 +29,8 @@ void YVYovenaGusetStatueView::awakeFromNib() {
 }
 
 void YVYovenaGusetStatueView::initWithUserObject(const std::shared_ptr<YVUserObject>&) {
-    auto picture = UIImage::imageNamed(YVGuestStatueViewController::isTallScreen() ? "yovenaGuestBGL" : "yovenaGuestBG");
+    auto picture =
+        UIImage::imageNamed(YVGuestStatueViewController::isTallScreen() ? "yovenaGuestBGL" : "yovenaGuestBG");
     backGroundImg->setImage(picture);
     const CGSize size = picture ? picture->size() : backGroundImg->frame().size;
     backGroundImg->setFrame(CGRectMake(0, 0, size.width, size.height));

@@ -42,13 +42,16 @@ protected:
         return image ? image->name() : "";
     }
     bool nameColour(uint32_t rgb) const {
-        return cell->nameLabel->textColor() && cell->nameLabel->textColor()->hexString() == colorWithRGBHex(rgb)->hexString();
+        return cell->nameLabel->textColor() &&
+               cell->nameLabel->textColor()->hexString() == colorWithRGBHex(rgb)->hexString();
     }
 
     std::shared_ptr<Owner> owner = std::make_shared<Owner>();
     std::shared_ptr<YVMsgCell> cell = YVMsgCell::loadFromInterfaceFile();
-    std::shared_ptr<YVUserCenterQuestionObject> q0 = question("q0", "问题", "补充", user("u-q0", "提问者", "http://p/q0.png"));
-    std::shared_ptr<YVUserCenterQuestionObject> ql = question("ql", "追问", std::nullopt, user("u-ql", "追问者", "http://p/ql.png"));
+    std::shared_ptr<YVUserCenterQuestionObject> q0 =
+        question("q0", "问题", "补充", user("u-q0", "提问者", "http://p/q0.png"));
+    std::shared_ptr<YVUserCenterQuestionObject> ql =
+        question("ql", "追问", std::nullopt, user("u-ql", "追问者", "http://p/ql.png"));
     std::shared_ptr<YVUserCenterAnswerObject> a0 = answer("a0", "首答", user("u-a0", "答主甲", "http://p/a0.png"));
     std::shared_ptr<YVUserCenterAnswerObject> al = answer("al", "末答", user("u-al", "答主乙", "http://p/al.png"));
 };
@@ -83,16 +86,16 @@ TEST_F(MessageCell, TextAndActorComeFromTheRecordTheTypeNames) {
          "http://p/ql.png"},
         {"answer got", message("got_answer", {q0}, {a0, al}), 4, "回答了你的问题", "末答", "u-al", "答主乙",
          "http://p/al.png"},
-        {"follow-up to me", message("asked_again", {question("q0", "问题", "补充", user("u-q0", "提问者")), ql}, {al}), 2,
-         "向你追问", "问题\n补充", "u-ql", "追问者", "http://p/ql.png"},
+        {"follow-up to me", message("asked_again", {question("q0", "问题", "补充", user("u-q0", "提问者")), ql}, {al}),
+         2, "向你追问", "问题\n补充", "u-ql", "追问者", "http://p/ql.png"},
         {"follow-up posted", message("ask_again", {q0, ql}, {al}), 16, "发出了追问", "问题\n补充", "u-q0", "提问者",
          "http://p/al.png"},
         {"anonymous follow-up posted", message("ask_again", {anonymousQ0, ql}, {al}), 16, "发出了追问", "问题\n补充",
          "u-al", "匿名用户", "http://p/al.png"},
         {"follow-up with pictures", message("ask_again", {pictureQ0, ql}, {al}), 16, "发出了追问", "问题\n补充", "u-q0",
          "提问者", "http://p/q0.png"},
-        {"follow-up answered, two questions", message("answered_again", {q0, ql}, {a0, al}), 5, "回答了你的追问", "末答",
-         "u-al", "答主乙", "http://p/al.png"},
+        {"follow-up answered, two questions", message("answered_again", {q0, ql}, {a0, al}), 5, "回答了你的追问",
+         "末答", "u-al", "答主乙", "http://p/al.png"},
         {"follow-up answered, three questions", message("answered_again", {q0, ql, q2}, {a0, al}), 6, "补充了答案",
          "首答", "u-a0", "答主甲", "http://p/a0.png"},
         {"follow-up answered by a user", message("answer_again", {q0, ql}, {a0, al}), 19, "回答了追问", "末答", "u-q0",
@@ -129,10 +132,14 @@ TEST_F(MessageCell, NoticesShowFixedPicturesAndColours) {
         const char* picture;
         uint32_t colour;
     } cases[] = {
-        {"q_audit_failed", "messageTypeImage3.png", 0x98a4b4}, {"a_audit_failed", "messageTypeImage3.png", 0x98a4b4},
-        {"question_deleted", "messageTypeImage3.png", 0x98a4b4}, {"answer_deleted", "messageTypeImage3.png", 0x98a4b4},
-        {"question_restored", "icon80x80.png", 0x98a4b4},      {"answer_restored", "icon80x80.png", 0x98a4b4},
-        {"got_a7bonus", "icon_lucky.png", 0xeb5553},           {"wxlisten_invited", "msg_Logo.png", 0x98a4b4},
+        {"q_audit_failed", "messageTypeImage3.png", 0x98a4b4},
+        {"a_audit_failed", "messageTypeImage3.png", 0x98a4b4},
+        {"question_deleted", "messageTypeImage3.png", 0x98a4b4},
+        {"answer_deleted", "messageTypeImage3.png", 0x98a4b4},
+        {"question_restored", "icon80x80.png", 0x98a4b4},
+        {"answer_restored", "icon80x80.png", 0x98a4b4},
+        {"got_a7bonus", "icon_lucky.png", 0xeb5553},
+        {"wxlisten_invited", "msg_Logo.png", 0x98a4b4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -37,10 +37,22 @@ TEST(MessageVocabulary, LabelsAndVisibleTypesFollowTheTable) {
         const char* label;
         int64_t visible;
     } cases[] = {
-        {0, "向你求助", 0},        {2, "向你追问", 2},      {3, "采纳了你的答案", 1}, {4, "回答了你的问题", 1},
-        {5, "回答了你的追问", 3},  {6, "补充了答案", 4},    {13, "赞了你的答案", 0},  {14, "发出了求助", 0},
-        {16, "发出了追问", 2},     {17, "选择了满意答案", 1}, {18, "回答了问题", 1},  {19, "回答了追问", 3},
-        {20, "补充了回答", 4},     {21, "", 0},             {22, "", 0},             {kNotFound, "", -1},
+        {0, "向你求助", 0},
+        {2, "向你追问", 2},
+        {3, "采纳了你的答案", 1},
+        {4, "回答了你的问题", 1},
+        {5, "回答了你的追问", 3},
+        {6, "补充了答案", 4},
+        {13, "赞了你的答案", 0},
+        {14, "发出了求助", 0},
+        {16, "发出了追问", 2},
+        {17, "选择了满意答案", 1},
+        {18, "回答了问题", 1},
+        {19, "回答了追问", 3},
+        {20, "补充了回答", 4},
+        {21, "", 0},
+        {22, "", 0},
+        {kNotFound, "", -1},
     };
     auto plain = message("x");
     for (const auto& c : cases) {
@@ -49,8 +61,8 @@ TEST(MessageVocabulary, LabelsAndVisibleTypesFollowTheTable) {
         EXPECT_EQ(R::visibleTypeForNumber(c.number), c.visible);
     }
     // A request for help whose last question is anonymous says so.
-    auto anonymous = message("new_question", {question("q1", "t", std::nullopt), question("q2", "t", std::nullopt,
-                                                                                          nullptr, true)});
+    auto anonymous =
+        message("new_question", {question("q1", "t", std::nullopt), question("q2", "t", std::nullopt, nullptr, true)});
     EXPECT_EQ(R::labelForNumber(14, *anonymous), "匿名发出了求助");
     auto named = message("new_question", {question("q1", "t", std::nullopt, nullptr, true), question("q2", "t", {})});
     EXPECT_EQ(R::labelForNumber(14, *named), "发出了求助");

@@ -108,15 +108,15 @@ std::shared_ptr<YVUserCenterObject> message(std::optional<std::string> type,
 }
 
 std::string statusXML(int status, const std::string& statusMessage) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
-                      "</status>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) + "</status>";
     if (!statusMessage.empty()) xml += "<message>" + statusMessage + "</message>";
     return xml + "</result></yovena>";
 }
 
 std::string messageBoxXML(int first, int count, const std::string& type, int status, const std::string& statusMessage) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
-                      "</status>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) + "</status>";
     if (!statusMessage.empty()) xml += "<message>" + statusMessage + "</message>";
     xml += "</result><msgbox><uid>10001</uid>";
     for (int i = first; i < first + count; ++i) {
