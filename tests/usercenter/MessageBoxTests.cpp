@@ -106,7 +106,8 @@ TEST_F(MessageBox, OpeningClearsTheCountAndAsksForTheFirstPage) {
     YVLoginManager::sharedLoginManager()->setDeviceToken("tok");
     int readed = 0;
     auto observer = std::make_shared<NSObject>();
-    NSNotificationCenter::defaultCenter().addObserver(observer, "readedMessage", [&](const NSNotification&) { ++readed; });
+    NSNotificationCenter::defaultCenter().addObserver(observer, "readedMessage",
+                                                      [&](const NSNotification&) { ++readed; });
     open();
     EXPECT_EQ(readed, 1);
     EXPECT_FALSE(YVLoginManager::sharedLoginManager()->msgCount.has_value());
@@ -208,8 +209,10 @@ TEST_F(MessageBox, RefusalsAndFailuresKeepTheRows) {
         ASSERT_TRUE(pull(PTRRefreshHeader));
         yv::RunLoop::main().runUntilIdle();
         EXPECT_EQ(screen->listArray.size(), c.rows);
-        if (c.toast) EXPECT_EQ(toast(), c.toast);
-        else EXPECT_NE(toast(), "");
+        if (c.toast)
+            EXPECT_EQ(toast(), c.toast);
+        else
+            EXPECT_NE(toast(), "");
     }
     // A failed further page is asked for again.
     listReply.reset();
