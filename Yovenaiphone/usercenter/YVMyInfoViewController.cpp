@@ -3,8 +3,12 @@
 #include <iterator>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
 #include "Yovenaiphone/usercenter/YVMsgViewController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -20,8 +24,8 @@ std::shared_ptr<UIViewController> makeScreen() {
 
 // In the user centre's order.
 const YVMyInfoViewController::Entry YVMyInfoViewController::kEntries[] = {
-    {"我的消息", &makeScreen<YVMsgViewController>},
-    {"意见反馈", &makeScreen<YVFeedBackViewController>},
+    {"我的消息", &makeScreen<YVMsgViewController>, true},
+    {"意见反馈", &makeScreen<YVFeedBackViewController>, false},
 };
 
 YVMyInfoViewController::YVMyInfoViewController() : YVPlaceholderViewController("我的") {}
@@ -43,6 +47,14 @@ void YVMyInfoViewController::viewDidLoad() {
                        UIControlEventTouchUpInside);
         view()->addSubview(row);
     }
+    NSNotificationCenter::defaultCenter().addObserver(self<YVMyInfoViewController>(),
+                                                      YVLoginManager::kLoginNotification,
+                                                      yv::weakBind(this, &YVMyInfoViewController::loggedIn));
+}
+
+void YVMyInfoViewController::loggedIn() {
+    if (!pendingEntry_ || !YVLoginManager::sharedLoginManager()->userObject) return;
+    openEntry(*pendingEntry_);
 }
 
 void YVMyInfoViewController::entryTapped(UIButton* sender) {
@@ -51,6 +63,12 @@ void YVMyInfoViewController::entryTapped(UIButton* sender) {
 
 void YVMyInfoViewController::openEntry(size_t index) {
     if (index >= std::size(kEntries)) return;
+    if (kEntries[index].needsUser && !YVLoginManager::sharedLoginManager()->userObject) {
+        pendingEntry_ = index;
+        YVQQLoginViewController::presentFrom(self<YVMyInfoViewController>());
+        return;
+    }
+    pendingEntry_.reset();
     auto screen = kEntries[index].make();
     screen->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(screen, true);

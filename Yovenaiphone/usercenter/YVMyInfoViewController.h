@@ -4,7 +4,10 @@
 // Least form: the page titled "我的" that the user centre's own screen replaces, with a plain
 // list of the entries already built (kEntries), each a text row under the bar that pushes its
 // screen with the tab bar hidden, as the user centre does: the message box and the feedback form.
+// An entry that needs an account (the message box) presents the login screen when nobody is
+// signed in and opens once the "login" notification arrives.
 #include <memory>
+#include <optional>
 
 #include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 
@@ -15,6 +18,7 @@ public:
     struct Entry {
         const char* title;
         std::shared_ptr<UIViewController> (*make)();
+        bool needsUser;
     };
     static const Entry kEntries[];
 
@@ -26,4 +30,6 @@ public:
 
 private:
     void entryTapped(UIButton* sender);
+    void loggedIn();
+    std::optional<size_t> pendingEntry_;
 };

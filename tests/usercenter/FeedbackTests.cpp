@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/providers/YVFeedBackProvider.h"
+#include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
@@ -133,8 +133,10 @@ TEST_F(Feedback, AnswersThatKeepTheForm) {
         yv::RunLoop::main().runUntilIdle();
         EXPECT_EQ(nav->topViewController(), form);
         EXPECT_EQ(form->feedBackTextView->text(), "这里有个问题");
-        if (c.toast) EXPECT_EQ(toast(), c.toast);
-        else EXPECT_NE(toast(), "");
+        if (c.toast)
+            EXPECT_EQ(toast(), c.toast);
+        else
+            EXPECT_NE(toast(), "");
         // The window takes touches again.
         EXPECT_FALSE(TMMessageCenter::defaultCenter()->isShowLoading());
     }

@@ -72,8 +72,8 @@ TEST_F(UserPage, TheKindOfAccountChoosesTheCard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pageName);
-        server.on("/front/user", Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.flags +
-                                                     "</user>")));
+        server.on("/front/user",
+                  Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.flags + "</user>")));
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         EXPECT_EQ(page->pageName, c.pageName);
@@ -103,8 +103,10 @@ TEST_F(UserPage, AnswersWithoutAUserAndFailuresShowOnTheCover) {
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         EXPECT_FALSE(page->card);
-        if (c.text) EXPECT_EQ(coverText(), c.text);
-        else EXPECT_NE(coverText(), "");
+        if (c.text)
+            EXPECT_EQ(coverText(), c.text);
+        else
+            EXPECT_NE(coverText(), "");
         yv::RunLoop::main().fastForwardBy(3);
         EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
     }
@@ -132,14 +134,15 @@ TEST_F(UserPage, TheOrdinaryCardShowsTheUser) {
          "33%", true, true, true, "爱回答"},
         {"two of three", "<stats><numOfBestAnswers>2</numOfBestAnswers><numOfAnswers>3</numOfAnswers></stats>", "67%",
          false, false, false, YVUserGusetStatueView::kNoIntroduction},
-        {"no answers", "<gender>保密</gender><location></location><stats><numOfBestAnswers>0</numOfBestAnswers>"
-                       "<numOfAnswers>0</numOfAnswers></stats>",
+        {"no answers",
+         "<gender>保密</gender><location></location><stats><numOfBestAnswers>0</numOfBestAnswers>"
+         "<numOfAnswers>0</numOfAnswers></stats>",
          "0%", false, false, false, YVUserGusetStatueView::kNoIntroduction},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        server.on("/front/user", Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.fields +
-                                                     "</user>")));
+        server.on("/front/user",
+                  Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.fields + "</user>")));
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         auto card = std::dynamic_pointer_cast<YVUserGusetStatueView>(page->card);
@@ -156,7 +159,8 @@ TEST_F(UserPage, TheOrdinaryCardShowsTheUser) {
         if (c.place) {
             // The icon sits 60 points under the name, icon and place centred together.
             const CGRect icon = card->locationImg->frame(), label = card->userLocationLabel->frame();
-            EXPECT_DOUBLE_EQ(icon.origin.y, card->userNameLabel->frame().origin.y + card->userNameLabel->frame().size.height + 60);
+            EXPECT_DOUBLE_EQ(icon.origin.y,
+                             card->userNameLabel->frame().origin.y + card->userNameLabel->frame().size.height + 60);
             EXPECT_NEAR(icon.origin.x + (icon.size.width + 6 + label.size.width) / 2, 160, 0.01);
             EXPECT_DOUBLE_EQ(label.origin.x, icon.origin.x + icon.size.width + 3);
         }
@@ -193,9 +197,9 @@ TEST_F(UserPage, TheOfficialCardAndTheBackArrowCloseOnlyThisPage) {
 }
 
 TEST_F(UserPage, TheOpenPlatformCardQuotesTheIntroduction) {
-    server.on("/front/user", Reply::text(userXML(
-                                 "<user id=\"1\"><name>天气服务</name><introduction>每天的天气</introduction>"
-                                 "<pseudo>true</pseudo><system>false</system></user>")));
+    server.on("/front/user",
+              Reply::text(userXML("<user id=\"1\"><name>天气服务</name><introduction>每天的天气</introduction>"
+                                  "<pseudo>true</pseudo><system>false</system></user>")));
     open();
     auto card = std::dynamic_pointer_cast<YVOpenPlatformView>(page->card);
     ASSERT_TRUE(card);
