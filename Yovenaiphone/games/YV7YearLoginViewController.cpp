@@ -27,7 +27,9 @@ std::shared_ptr<UILabel> pageLabel(const CGRect& frame, const char* colour, doub
 }
 }  // namespace
 
-YV7YearLoginViewController::~YV7YearLoginViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+YV7YearLoginViewController::~YV7YearLoginViewController() {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void YV7YearLoginViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
@@ -45,7 +47,8 @@ void YV7YearLoginViewController::viewDidLoad() {
     root->addSubview(logo_);
 
     headline_ = pageLabel(CGRectMake(43, 275, 240, 20), "#333333", 18);
-    headline_->setAttributedText(YVLuckyDetailViewController::highlighted("悠维七周年", "百万奖品", "带回家", 18, "#333333"));
+    headline_->setAttributedText(
+        YVLuckyDetailViewController::highlighted("悠维七周年", "百万奖品", "带回家", 18, "#333333"));
     root->addSubview(headline_);
 
     period_ = pageLabel(CGRectMake(35, CGRectGetMaxY(headline_->frame()) + 30, 240, 20), kGrey, 16);

@@ -59,7 +59,8 @@ void YVFestivalViewController::loadView() {
 void YVFestivalViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     // The layout file's connections.
-    backBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::popBtn, UIControlEventTouchUpInside);
+    backBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::popBtn,
+                       UIControlEventTouchUpInside);
     moreBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::seeDetailBtnClick,
                        UIControlEventTouchUpInside);
     poemBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::giftBtnClick,
@@ -81,11 +82,14 @@ void YVFestivalViewController::viewDidLoad() {
 }
 
 void YVFestivalViewController::popBtn(UIButton*) {
-    if (presentingViewController()) {
-        dismissViewControllerAnimated(true);
-    } else if (auto nav = navigationController()) {
+    auto nav = navigationController();
+    if (nav && nav->viewControllers().size() > 1 && nav->topViewController().get() == this) {
         // Pushed rather than presented: back the way it came.
         nav->popViewControllerAnimated(true);
+    } else if (nav && nav->presentingViewController()) {
+        nav->dismissViewControllerAnimated(true);
+    } else if (presentingViewController()) {
+        dismissViewControllerAnimated(true);
     }
 }
 

@@ -82,8 +82,7 @@ void YVLuckyDetailViewController::viewDidLoad() {
     card_->addSubview(infoLabel);
 
     const double contentHeight = contentView_->frame().size.height;
-    envelopePicture_ =
-        std::make_shared<UIImageView>(CGRectMake(0, contentHeight - (fourInch ? 328 : 270), W, 328));
+    envelopePicture_ = std::make_shared<UIImageView>(CGRectMake(0, contentHeight - (fourInch ? 328 : 270), W, 328));
     envelopePicture_->setImage(UIImage::imageNamed("LuckyFace.png"));
     envelopePicture_->setUserInteractionEnabled(true);
     contentView_->addSubview(envelopePicture_);
@@ -195,7 +194,8 @@ void YVLuckyDetailViewController::updateContent() {
     } else {
         invitersLabel->setFrame(frame);
         invitersLabel->setNumberOfLines(1);
-        invitersLabel->setAttributedText(highlighted("还需要", std::to_string(needed), "个小伙伴拆开", 16, kGreyColour));
+        invitersLabel->setAttributedText(
+            highlighted("还需要", std::to_string(needed), "个小伙伴拆开", 16, kGreyColour));
         infoLabel->setHidden(false);
         askBtn->setHidden(false);
     }

@@ -112,9 +112,8 @@ TEST_F(DailyPager, LoadsThePageOnScreenAndItsNeighbours) {
         std::vector<size_t> loads;
     };
     const Case cases[] = {
-        {4, 1, 1, {1, 1, 1, 0}}, {4, 0, 0, {1, 1, 0, 0}},  {4, 3, 3, {0, 0, 1, 1}},
-        {1, 0, 0, {1, 0, 0, 0}}, {4, 9, 3, {0, 0, 1, 1}},  {4, -2, 0, {1, 1, 0, 0}},
-        {0, 0, 0, {0, 0, 0, 0}}, {3, 2, 2, {0, 1, 1, 0}},
+        {4, 1, 1, {1, 1, 1, 0}}, {4, 0, 0, {1, 1, 0, 0}},  {4, 3, 3, {0, 0, 1, 1}}, {1, 0, 0, {1, 0, 0, 0}},
+        {4, 9, 3, {0, 0, 1, 1}}, {4, -2, 0, {1, 1, 0, 0}}, {0, 0, 0, {0, 0, 0, 0}}, {3, 2, 2, {0, 1, 1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.articles) + " articles, opened at " + std::to_string(c.index));
@@ -143,9 +142,9 @@ TEST_F(DailyPager, SwipesLoadNewNeighboursOnlyAndNeverReloadAFinishedPage) {
         std::vector<size_t> loads;
     };
     const Swipe swipes[] = {
-        {w * 2, 2, {1, 1, 1, 1}},        // on to article 3: article 4 starts
+        {w * 2, 2, {1, 1, 1, 1}},          // on to article 3: article 4 starts
         {w * 2 - w / 2, 2, {1, 1, 1, 1}},  // a half page rounds up: still article 3
-        {w / 2 - 1, 0, {1, 1, 1, 1}},    // just short of a half page back rounds to article 1
+        {w / 2 - 1, 0, {1, 1, 1, 1}},      // just short of a half page back rounds to article 1
         {w * 3, 3, {1, 1, 1, 1}},
     };
     for (const auto& s : swipes) {
