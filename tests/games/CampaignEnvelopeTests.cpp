@@ -161,15 +161,16 @@ TEST_F(CampaignEnvelopes, TheListShowsOwnEnvelopesOrItsEmptyRow) {
         for (auto& r : list->dataSource) lmids.push_back(r->lmid.value_or(""));
         EXPECT_EQ(lmids, c.lmids);
         const auto rows = list->m_tableView->numberOfRowsInSection(0);
-        const auto first = list->tableViewCellForRowAtIndexPath(list->m_tableView.get(),
-                                                                NSIndexPath::indexPathForRowInSection(0, 0));
+        const auto first =
+            list->tableViewCellForRowAtIndexPath(list->m_tableView.get(), NSIndexPath::indexPathForRowInSection(0, 0));
         if (c.lmids.empty()) {
             EXPECT_EQ(rows, 1);
             auto empty = std::dynamic_pointer_cast<YVPlaceholderCell>(first);
             ASSERT_TRUE(empty);
             EXPECT_EQ(empty->infoLabel->text(), YVYearCelebrateViewController::kEmptyText);
             // The empty row opens nothing.
-            list->tableViewDidSelectRowAtIndexPath(list->m_tableView.get(), NSIndexPath::indexPathForRowInSection(0, 0));
+            list->tableViewDidSelectRowAtIndexPath(list->m_tableView.get(),
+                                                   NSIndexPath::indexPathForRowInSection(0, 0));
             EXPECT_EQ(nav->topViewController(), list);
         } else {
             EXPECT_EQ(rows, static_cast<int64_t>(c.lmids.size()));
@@ -190,8 +191,9 @@ TEST_F(CampaignEnvelopes, ARowShowsItsValueFollowedByItsState) {
         std::string value, state;
     };
     const Case cases[] = {
-        {"100", 3, 3, "100Q币", "/可提现"},   {"5", 5, 1, "5Q币", "/还需4人拆开"},
-        {"8", 2, 4, "8Q币", "/可提现"},       // more openers than needed: never a negative count
+        {"100", 3, 3, "100Q币", "/可提现"},
+        {"5", 5, 1, "5Q币", "/还需4人拆开"},
+        {"8", 2, 4, "8Q币", "/可提现"},  // more openers than needed: never a negative count
         {"12", 1, 0, "12Q币", "/还需1人拆开"},
     };
     auto cell = YV7YearCell::loadFromInterfaceFile();
@@ -252,16 +254,47 @@ TEST_F(CampaignEnvelopes, TheCardShowsTheEnvelopeItsShareAndTheFriendsNeeded) {
     };
     const std::string congratulation = "恭喜你！红包已经拆开了！\n" + std::string(11, ' ') + "快去提现吧！";
     const Case cases[] = {
-        {"friends needed", detail("50", 5, 2), 0, "本红包共价值50Q币", "您抢到了其中的3Q币", "还需要3个小伙伴拆开",
-         {"50", "3", "3"}, true, true, ""},
-        {"fully opened", detail("50", 5, 5), 0, "本红包共价值50Q币", "您抢到了其中的3Q币", congratulation,
-         {"50", "3"}, false, false, ""},
-        {"more openers than needed", detail("8", 2, 3), 0, "本红包共价值8Q币", "您抢到了其中的3Q币", congratulation,
-         {"8", "3"}, false, false, ""},
-        {"no share of the user's own", detail("20", 12, 1, std::nullopt), 0, "本红包共价值20Q币", "",
-         "还需要11个小伙伴拆开", {"20", "11"}, true, true, ""},
-        {"refused", detail("50", 5, 2), 3, "", "", "", {}, false, true,
-         YVLuckyDetailViewController::kRefused},
+        {"friends needed",
+         detail("50", 5, 2),
+         0,
+         "本红包共价值50Q币",
+         "您抢到了其中的3Q币",
+         "还需要3个小伙伴拆开",
+         {"50", "3", "3"},
+         true,
+         true,
+         ""},
+        {"fully opened",
+         detail("50", 5, 5),
+         0,
+         "本红包共价值50Q币",
+         "您抢到了其中的3Q币",
+         congratulation,
+         {"50", "3"},
+         false,
+         false,
+         ""},
+        {"more openers than needed",
+         detail("8", 2, 3),
+         0,
+         "本红包共价值8Q币",
+         "您抢到了其中的3Q币",
+         congratulation,
+         {"8", "3"},
+         false,
+         false,
+         ""},
+        {"no share of the user's own",
+         detail("20", 12, 1, std::nullopt),
+         0,
+         "本红包共价值20Q币",
+         "",
+         "还需要11个小伙伴拆开",
+         {"20", "11"},
+         true,
+         true,
+         ""},
+        {"refused", detail("50", 5, 2), 3, "", "", "", {}, false, true, YVLuckyDetailViewController::kRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

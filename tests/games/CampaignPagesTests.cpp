@@ -219,8 +219,8 @@ TEST_F(CampaignPages, TheFestivalPageBackgroundTextsAndActions) {
         EXPECT_EQ(page->contentTitleLabel->text(), "老师，您辛苦了！");
         EXPECT_EQ(page->contentView->text(), "一支粉笔，两袖清风。");
         EXPECT_EQ(page->poemBtn->titleForState(UIControlStateNormal), YVFestivalViewController::kPoemButtonTitle);
-        EXPECT_EQ(page->layoutManagerLineSpacingAfterGlyphAtIndexWithProposedLineFragmentRect(
-                      page->contentView.get(), 0, CGRectZero),
+        EXPECT_EQ(page->layoutManagerLineSpacingAfterGlyphAtIndexWithProposedLineFragmentRect(page->contentView.get(),
+                                                                                              0, CGRectZero),
                   3.0);
         nav->popToRootViewControllerAnimated(false);
     }
