@@ -33,17 +33,17 @@ TEST(CampaignState, FollowsThePollsByDateAndIsNeverCleared) {
     };
     const Poll polls[] = {
         {"an answer without a campaign", 0, {}, false, "", nullptr},
-        {"a campaign that starts at 08:02:30", 60, event("spring", "2026-01-01 08:02:30", "2026-02-20 08:00:00"),
-         false, "", nullptr},
+        {"a campaign that starts at 08:02:30", 60, event("spring", "2026-01-01 08:02:30", "2026-02-20 08:00:00"), false,
+         "", nullptr},
         {"the same campaign once it has started", 120, event("spring", "2026-01-01 08:02:30", "2026-02-20 08:00:00"),
          true, "spring", "01.01~02.20"},
         {"an answer without a campaign", 60, {}, true, "spring", "01.01~02.20"},
-        {"a campaign already over", 60, event("winter", "2025-12-01 08:00:00", "2025-12-31 08:00:00"), true,
-         "spring", "01.01~02.20"},
+        {"a campaign already over", 60, event("winter", "2025-12-01 08:00:00", "2025-12-31 08:00:00"), true, "spring",
+         "01.01~02.20"},
         {"a later campaign", 60, event("anniv7", "2025-12-14 08:00:00", "2026-01-01 08:06:30"), true, "anniv7",
          "12.14~01.01"},
-        {"its close (08:06:30) has passed", 60, event("anniv7", "2025-12-14 08:00:00", "2026-01-01 08:06:30"), true, "anniv7",
-         "12.14~01.01"},
+        {"its close (08:06:30) has passed", 60, event("anniv7", "2025-12-14 08:00:00", "2026-01-01 08:06:30"), true,
+         "anniv7", "12.14~01.01"},
     };
     bool launched = false;
     for (const auto& p : polls) {
@@ -59,8 +59,8 @@ TEST(CampaignState, FollowsThePollsByDateAndIsNeverCleared) {
         EXPECT_EQ(state->bActivity, p.running);
         EXPECT_EQ(state->activityName, p.name);
         EXPECT_EQ(state->activityPeriod, p.period ? std::optional<std::string>(p.period) : std::nullopt);
-        EXPECT_EQ(state->url, p.running ? std::optional<std::string>("http://127.0.0.1/anniv7/index.jsp")
-                                        : std::nullopt);
+        EXPECT_EQ(state->url,
+                  p.running ? std::optional<std::string>("http://127.0.0.1/anniv7/index.jsp") : std::nullopt);
     }
 }
 
