@@ -405,7 +405,9 @@ TEST_F(IdiomInputScreen, TheListingAnswerOpensTheModesScreen) {
             std::set<std::string> distinct(names.begin(), names.end());
             EXPECT_EQ(distinct.size(), names.size());
             for (auto& n : names) EXPECT_NE(std::find(c.listing.begin(), c.listing.end(), n), c.listing.end());
-            if (c.listing.size() < 5) EXPECT_EQ(names, c.listing);
+            if (c.listing.size() < 5) {
+                EXPECT_EQ(names, c.listing);
+            }
             EXPECT_EQ(chain->paramData, screen->paramsData);
         } else {
             EXPECT_EQ(nav->topViewController(), screen);
