@@ -33,9 +33,9 @@ TEST_F(CampaignAgainstService, EnvelopesDetailAndShareReport) {
         int64_t inviters, users;
     };
     const Case cases[] = {
-        {"lm1002", "7", 5, 1},         // 10 Q coins, 3 taken by one friend
+        {"lm1002", "7", 5, 1},           // 10 Q coins, 3 taken by one friend
         {"lm1001", std::nullopt, 3, 3},  // fully taken by the friends: nothing left of the user's own
-        {"lm2001", "3", 4, 2},         // another user's envelope the user helped to open
+        {"lm2001", "3", 4, 2},           // another user's envelope the user helped to open
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lmid);
