@@ -671,7 +671,9 @@ TEST_F(CoverPage, TappedEntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScree
         EXPECT_EQ(top == page ? nullptr : &typeid(*top), k.pushed);
         auto presented = nav->presentedViewController();
         EXPECT_EQ(presented ? &typeid(*presented) : nullptr, k.presented);
-        if (top != page) EXPECT_TRUE(top->hidesBottomBarWhenPushed());
+        if (top != page) {
+            EXPECT_TRUE(top->hidesBottomBarWhenPushed());
+        }
         EXPECT_FALSE(page->recorderView);
         Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
         yv::RunLoop::main().fastForwardBy(1.0);  // the push or presentation ends
