@@ -1,4 +1,5 @@
 #include "Yovenaiphone/games/YVCampaignEntry.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
@@ -15,6 +16,11 @@ std::vector<Stop> campaignStops() {
     return {
         {"festival-page", "YVFestivalViewController",
          [](Driver& d) {
+             // The invitation page is for a signed-out user; the user centre's stops signed in
+             // before, and its settings page, which signs out, is not in the application yet.
+             auto manager = YVLoginManager::sharedLoginManager();
+             if (manager && manager->isOnLogin) manager->loginOut();
+             d.settle(0.5);
              d.tapTab(2);
              d.tapText(YVCampaignEntry::kFestivalTitle);
              d.settle(1.0);

@@ -47,7 +47,9 @@ TEST_F(CampaignAgainstService, EnvelopesDetailAndShareReport) {
         std::optional<std::string> mine;
         for (auto& entry : detail->details->detail)
             if (entry->owner) mine = entry->qb;
-        if (c.ownShare) EXPECT_EQ(mine, c.ownShare);
+        if (c.ownShare) {
+            EXPECT_EQ(mine, c.ownShare);
+        }
         EXPECT_NE(detail->wxurl.value_or("").find("lmid=" + std::string(c.lmid)), std::string::npos);
     }
 

@@ -356,7 +356,9 @@ TEST_F(CampaignEnvelopes, OnlyAShareStartedHereIsReportedAndOnlyOnce) {
     // Posts and waits for a report it may have sent.
     const auto post = [&](const char* name) {
         center.postNotificationName(name);
-        if (screen) ASSERT_TRUE(until([&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
+        if (screen) {
+            ASSERT_TRUE(until([&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
+        }
         settleRequests();
     };
     const auto finish = [&] { post("shareFinishNoti"); };

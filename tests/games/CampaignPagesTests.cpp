@@ -182,8 +182,9 @@ TEST_F(CampaignPages, TheHubListsTheRunningCampaignForTheUsersState) {
         EXPECT_EQ(std::dynamic_pointer_cast<YV7YearLoginViewController>(top) != nullptr, c.opens == Case::Invitation);
         EXPECT_EQ(std::dynamic_pointer_cast<YVYearCelebrateViewController>(top) != nullptr, c.opens == Case::Envelopes);
         EXPECT_TRUE(top->hidesBottomBarWhenPushed());
-        if (auto invitation = std::dynamic_pointer_cast<YV7YearLoginViewController>(top))
+        if (auto invitation = std::dynamic_pointer_cast<YV7YearLoginViewController>(top)) {
             EXPECT_EQ(invitation->dateString, "12.25~02.01");
+        }
     }
 }
 
@@ -213,7 +214,9 @@ TEST_F(CampaignPages, TheFestivalPageBackgroundTextsAndActions) {
         yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
         yv::RunLoop::main().runUntilIdle();
         EXPECT_EQ(page->backGroundImg->image() != nullptr, c.shows && c.image);
-        if (c.image) EXPECT_NE(page->backGroundImg->image(), picture) << "a blurred copy";
+        if (c.image) {
+            EXPECT_NE(page->backGroundImg->image(), picture) << "a blurred copy";
+        }
         EXPECT_EQ(server.requestCountTo("/p/yvcover/festival.png") > 0, c.loads);
         EXPECT_EQ(page->titleLabel->text(), "教师节");
         EXPECT_EQ(page->contentTitleLabel->text(), "老师，您辛苦了！");

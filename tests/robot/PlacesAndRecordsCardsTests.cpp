@@ -222,7 +222,9 @@ TEST_F(PlacesAndRecords, DialOfferCancelsOrCalls) {
         advance(1);
         const auto& opened = yv::URLOpener::shared().record();
         ASSERT_EQ(opened.size(), before + (c.dials ? 1 : 0));
-        if (c.dials) EXPECT_EQ(opened.back().url, "tel://0571-8888");
+        if (c.dials) {
+            EXPECT_EQ(opened.back().url, "tel://0571-8888");
+        }
     }
     // Rows open and close in place; a "NULL" link opens nothing.
     screen->tableViewDidSelectRowAtIndexPath(screen->m_tableView.get(), {0, 0});

@@ -155,7 +155,9 @@ TEST_F(MessageBox, PagesEndWhenShortAndAtFiveHundred) {
         for (int i = 0; i < c.pulls; ++i) ASSERT_TRUE(pull(PTRRefreshFooter));
         EXPECT_EQ(screen->listArray.size(), c.rows);
         EXPECT_EQ(pullUpOffered(), c.pullUp);
-        if (!c.pullUp) EXPECT_EQ(footerText(), "已加载全部");
+        if (!c.pullUp) {
+            EXPECT_EQ(footerText(), "已加载全部");
+        }
     }
     // An empty load-more page steps the offset back, so the next pull asks for it again.
     total = 20;
@@ -290,8 +292,12 @@ TEST(MessageBoxTargets, EachTypeOpensItsScreen) {
         EXPECT_EQ(t.questionID.value_or(""), c.questionID);
         EXPECT_EQ(t.answerID.value_or(""), c.answerID);
         EXPECT_EQ(t.forAdoptAnimation, c.adoptAnimation);
-        if (c.kind == Kind::ReAsk) EXPECT_EQ(t.record, q);
-        if (c.kind == Kind::ReAnswer) EXPECT_EQ(t.record, c.ans);
+        if (c.kind == Kind::ReAsk) {
+            EXPECT_EQ(t.record, q);
+        }
+        if (c.kind == Kind::ReAnswer) {
+            EXPECT_EQ(t.record, c.ans);
+        }
     }
 }
 

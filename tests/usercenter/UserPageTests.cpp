@@ -155,7 +155,9 @@ TEST_F(UserPage, TheOrdinaryCardShowsTheUser) {
         EXPECT_EQ(!card->userLevelView->isHidden(), c.level);
         EXPECT_EQ(card->userIntroductionLabel->text(), c.introduction);
         EXPECT_LE(card->userIntroductionLabel->frame().size.height, 80);
-        if (c.level) EXPECT_EQ(card->userLevelLabel->text(), "LV7");
+        if (c.level) {
+            EXPECT_EQ(card->userLevelLabel->text(), "LV7");
+        }
         if (c.place) {
             // The icon sits 60 points under the name, icon and place centred together.
             const CGRect icon = card->locationImg->frame(), label = card->userLocationLabel->frame();
