@@ -118,7 +118,9 @@ void YVIdiomResultContentView::idiomResultListViewSelectedAtIndexWithTextUpdateM
                                                                                                        row);
         return;
     }
-    // The row is already its step's choice, so the next step exists: move on to it.
+    // The row is already its step's choice, so the next step exists: move on to it. A mark on
+    // the last page (its continuation is still on its way) has no page to move to.
+    if (index + 1 >= static_cast<int32_t>(dataArr.size())) return;
     scrollWithContentOffSetXAnimatedFinished(static_cast<float>(index + 1), true, true);
     if (d)
         d->YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(static_cast<float>(index), index,

@@ -46,6 +46,10 @@ YVIdiomResultListViewController::YVIdiomResultListViewController(const std::shar
     if (!paramData) paramData = std::make_shared<YVidiomListingParamsData>();
 }
 
+YVIdiomResultListViewController::~YVIdiomResultListViewController() {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void YVIdiomResultListViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
@@ -170,11 +174,21 @@ void YVIdiomResultListViewController::modelDidFinishLoadWithResult(TMDataProvide
         dataArray.push_back(answer);
         refreshStepViews();
     } else {
-        selectedText.reset();
+        clearLastChoice();
         TMMessageCenter::defaultCenter()->sendMessage(kNoContinuation, true);
         YVStatisticsManager::buttonClickedAtPageExtra("solitaireEmptyResult", kPageName, std::nullopt);
     }
     idiomSelected = true;
+}
+
+void YVIdiomResultListViewController::clearLastChoice() {
+    // The chosen step stays the last one; a mark left on it would make its row "move on" to a
+    // page that does not exist.
+    selectedText.reset();
+    if (dataArray.empty() || !dataArray.back()) return;
+    for (auto& candidate : dataArray.back()->idiom)
+        if (candidate) candidate->selected = false;
+    refreshStepViews();
 }
 
 void YVIdiomResultListViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) {
@@ -182,6 +196,7 @@ void YVIdiomResultListViewController::modelDidFinishLoadWithError(TMDataProvider
     current_.reset();
     idiomSelected = true;
     YVLoadingCoverManager::defaultManager()->dismissIdiomLoading();
+    clearLastChoice();
     TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
 }
 

@@ -9,7 +9,8 @@
 // Made by the idiom game's input screen with its first answer and parameters; playRules is set
 // before the screen shows. Step 0 is never removed; a tap or take-back naming a step the chain
 // no longer holds does nothing, and the step views are refreshed after every cut, so what shows
-// is always the chain. Main thread only.
+// is always the chain. A continuation that fails or brings nothing new takes the tapped choice
+// back, so the chain ends on its last step without a mark. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     // initWithListingData:WithListParamsData:
     YVIdiomResultListViewController(const std::shared_ptr<YVIdiomListingData>& first,
                                     std::shared_ptr<YVidiomListingParamsData> params);
+    // Stops observing the take-back and detail notifications.
+    ~YVIdiomResultListViewController() override;
 
     // "tongyin" or "tongzi" followed by "shunjie" or "nijie"; handed to every request.
     std::optional<std::string> playRules;
@@ -75,6 +78,8 @@ private:
     // Drops every step after `step` (never step 0).
     void cutAfter(size_t step);
     void refreshStepViews();
+    // After a failed or empty continuation: the last step's choice is taken back and shown so.
+    void clearLastChoice();
     void leave();
     // The request whose answer the screen waits for; answers of any other are ignored.
     std::weak_ptr<YVIdiomProvider> current_;

@@ -140,6 +140,37 @@ std::vector<Stop> gamesStops() {
              UIApplication::sharedApplication()->simulateShake();
              d.settle(2.0);
          }},
+        // The idiom game again, by reading: "中" in the last cell with "同音" offers its readings;
+        // "zhòng" finds idioms ending in that sound, whatever their character, and starts a chain.
+        {"idiom-game-again", "YVIdiomGameViewController",
+         [](Driver& d) {
+             d.tapPicture("acrostic_close.png");
+             d.settle(1);
+             d.tapText("成语树下");
+         }},
+        {"idiom-reading-choices", "YVIdiomInputViewController",
+         [](Driver& d) {
+             d.tapPicture("idiomFirstPageBtnSolitaireNormal.png");
+             d.settle(1);
+             typeOnBoard(d, 3, "中");
+             d.settle(1);
+             d.tapText("   选择筛选条件");
+             d.settle(0.5);
+             d.tapText("同音");
+             d.settle(1);
+         }},
+        {"idiom-reading-sheet", "YVIdiomInputViewController",
+         [](Driver& d) {
+             d.tapText("   选择哪个读音？");
+             d.settle(0.5);
+         }},
+        {"idiom-reading-chain", "YVIdiomResultListViewController",
+         [](Driver& d) {
+             d.tapText("[ zhòng ]");
+             d.settle(0.5);
+             d.tapText("开始");
+             d.settle(2);
+         }},
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // System sounds and vibration stand-in behind the AudioServices functions. A system sound is
-// made from a short sound file (WAV or CAF with 8- or 16-bit linear PCM); playing one is
+// made from a short sound file (WAV or CAF with 8- or 16-bit linear PCM, or MP3); playing one is
 // recorded, and heard through SDL2 audio while the application shows in its window and an
 // output device exists. Vibration is recorded only. Main thread only.
 #include <cstdint>

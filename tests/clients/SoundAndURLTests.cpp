@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -239,4 +240,29 @@ TEST(URLOpener, XdgOpenGetsTheAddressAsOneArgumentWithoutAShell) {
     for (const std::string& refused :
          std::vector<std::string>{"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://a\nb", "-h"})
         EXPECT_FALSE(URLOpener::launchWithXdgOpen(refused)) << refused;
+}
+
+TEST(SystemSounds, MP3SoundsDecodeAndBrokenOnesDoNot) {
+    const std::string page = yv::Files::read(yv::Resources::pathFor("pageSound.mp3")).value_or("");
+    ASSERT_FALSE(page.empty());
+    const auto pcm = SystemSounds::decode(page);
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->sampleRate, 22050);
+    EXPECT_EQ(pcm->channels, 1);
+    // The encoder pads a little at both ends.
+    EXPECT_NEAR(static_cast<double>(pcm->samples.size()) / pcm->sampleRate, 0.35, 0.1);
+    EXPECT_GT(*std::max_element(pcm->samples.begin(), pcm->samples.end()), 1000) << "not silence";
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } broken[] = {
+        {"a tag and nothing else", "ID3" + std::string(40, '\0')},
+        {"a frame sync and garbage", std::string("\xFF\xFB", 2) + std::string(600, 'x')},
+        {"the first bytes of a real file", page.substr(0, 60)},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(SystemSounds::decode(c.bytes));
+    }
 }

@@ -327,3 +327,54 @@ TEST_F(IdiomSolitaire, TheStripAndThePagesMoveTogether) {
     EXPECT_EQ(screen->menuView->scrollView->contentOffset().x, YVIdiomResultMenuView::kEntryWidth);
     EXPECT_EQ(server.requestsTo("/front/idioms").size(), 0u);
 }
+
+TEST_F(IdiomSolitaire, AFailedOrEmptyContinuationTakesTheChoiceBackAndStaysOnTheLastPage) {
+    struct Case {
+        const char* name;
+        bool fails;
+    } cases[] = {{"nothing new", false}, {"a failure", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({step({"一心一意", "得心应手"}), step({"意气风发", "意味深长"}, "一心一意")});
+        continuations["意味深长"] = {"一心一意"};
+        if (c.fails)
+            server.on("/front/idioms",
+                      [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
+        tapIdiom("意味深长");
+        // While the continuation is on its way the mark shows on the last page; tapping it
+        // there has no next page to move to.
+        EXPECT_EQ(chosen(1), (std::vector<bool>{false, true}));
+        screen->contentView->idiomResultListViewSelectedAtIndexWithTextUpdateMethod(1, "意味深长", false);
+        EXPECT_EQ(screen->contentView->index, 1);
+        ASSERT_TRUE(waitForAnswer());
+        EXPECT_NE(toast(), "");
+        EXPECT_EQ(screen->dataArray.size(), 2u);
+        EXPECT_EQ(chosen(1), (std::vector<bool>{false, false}));
+        EXPECT_EQ(screen->contentView->index, 1);
+        // The page shows no mark, so the row asks again instead of moving on.
+        auto page = currentPage();
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->dropDownMenu->dropDownItems[1]->idiomSelected());
+        yv::RunLoop::main().fastForwardBy(2);
+        tapIdiom("意味深长");
+        EXPECT_FALSE(screen->idiomSelected);
+        ASSERT_TRUE(waitForAnswer());
+        EXPECT_EQ(server.requestsTo("/front/idioms").back().queryValue("idiom"), "意味深长");
+        server.on("/front/idioms", [this](const testenv::TestServer::Request& r) {
+            auto it = continuations.find(r.queryValue("idiom").value_or(""));
+            return testenv::TestServer::Reply::text(listingXML(it == continuations.end() ? Names{} : it->second));
+        });
+    }
+}
+
+TEST_F(IdiomSolitaire, TheChainScreenStopsObservingWhenItGoes) {
+    const size_t before = NSNotificationCenter::defaultCenter().observerCount();
+    open({step({"一心一意"}), step({"意气风发"}, "一心一意")});
+    std::weak_ptr<YVIdiomResultListViewController> gone = screen;
+    nav->popViewControllerAnimated(false);
+    screen.reset();
+    yv::RunLoop::main().fastForwardBy(1);
+    yv::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(NSNotificationCenter::defaultCenter().observerCount(), before);
+}

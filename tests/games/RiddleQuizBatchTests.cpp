@@ -60,8 +60,9 @@ TEST_F(RiddleQuizBatches, TheNextBatchIsAskedForEarlyAndHarderAsTheQuizGoesOn) {
 }
 
 TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
-    // The server's answers never come in time: the batches are handed to the screen directly.
-    serverDelay = 10;
+    // The server's answers never come while the case runs (the hold ends when the server stops):
+    // the batches are handed to the screen directly.
+    serverDelay = 3600;
     auto arrive = [&](int count) {
         auto data = std::make_shared<YVRiddleGameData>();
         for (auto& r : batch(count, 100)) data->riddle.push_back(r);
