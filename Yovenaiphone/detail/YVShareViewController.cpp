@@ -67,5 +67,8 @@ void YVShareViewController::hideShare() {
         yv::weakBind(this, [](YVShareViewController& panel, bool) {
             panel.view()->removeFromSuperview();
             panel.removeFromParentViewController();
+            auto d = panel.delegate.lock();
+            if (auto owner = dynamic_cast<YVShareViewControllerDelegate*>(d.get()))
+                owner->YVShareViewControllerDismiss();
         }));
 }

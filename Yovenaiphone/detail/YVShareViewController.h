@@ -15,6 +15,13 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 
+// The panel's owner hears YVShareViewControllerDismiss once the panel has gone.
+class YVShareViewControllerDelegate {
+public:
+    virtual ~YVShareViewControllerDelegate() = default;
+    virtual void YVShareViewControllerDismiss() = 0;
+};
+
 class YVShareViewController : public UIViewController {
 public:
     static constexpr double kSheetHeight = 200;
@@ -24,6 +31,8 @@ public:
     explicit YVShareViewController(std::optional<std::string> nibName = std::nullopt);
 
     void setShareUrl(const std::optional<std::string>& url) { shareUrl = url; }
+    // The question the collect button saves in mode 0.
+    void setQuestionId(const std::optional<std::string>& id) { questionId = id; }
     // The kind of content; modes 3 to 6 log the panel's clicks on "YVRiddleGameSearchViewController".
     void setShareMode(int64_t mode) { shareMode = mode; }
     void setTitleStr(const std::optional<std::string>& title);
@@ -40,11 +49,15 @@ public:
     void HideCollectMethod(bool hide);
     // Slides the sheet up from below over kSlideDuration seconds.
     void showShare();
-    // Slides the sheet down and removes the panel from its parent.
+    // Told (when it is a YVShareViewControllerDelegate) after the panel left its parent.
+    std::weak_ptr<NSObject> delegate;
+    void setDelegate(const std::shared_ptr<NSObject>& d) { delegate = d; }
+    // Slides the sheet down, removes the panel from its parent and tells the delegate.
     void hideShare();
 
     std::optional<std::string> nibName;
     std::optional<std::string> shareUrl;
+    std::optional<std::string> questionId;
     int64_t shareMode = 0;
     std::optional<std::string> titleStr;
     std::optional<std::string> weixinFCTitle;

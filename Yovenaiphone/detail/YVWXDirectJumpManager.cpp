@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "TMCommon/TMDownload/TMURLRequest.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
@@ -45,7 +46,11 @@ std::optional<YVWXDirectJumpManager::QuestionLink> YVWXDirectJumpManager::parseQ
     auto qid = valueOf(fields, "qid");
     auto aid = valueOf(fields, "aid");
     if (!qid || !aid) return std::nullopt;
-    return QuestionLink{*qid, *aid, valueOf(fields, "openid"), valueOf(fields, "photo")};
+    auto photo = valueOf(fields, "photo");
+    // The login screen loads the photo: only a picture of the service's own hosts is taken.
+    if (photo && !(photo->starts_with("http://") || photo->starts_with("https://"))) photo.reset();
+    if (photo && !TMURLRequest::isServiceURL(*photo)) photo.reset();
+    return QuestionLink{*qid, *aid, valueOf(fields, "openid"), photo};
 }
 
 std::shared_ptr<YVWXDirectJumpManager> YVWXDirectJumpManager::defaultManager() {
@@ -65,7 +70,7 @@ void YVWXDirectJumpManager::jumpQuestionDetailWithQstring(const std::string& tex
         openAnswer(*link, false);
     } else {
         center.postNotificationName(
-            "logout", nullptr,
+            kChangeAccountNotification, nullptr,
             {{"loginType", "WeixinJumpChangeAccountLogin"}, {"photo", link->photo.value_or("")}, {"jumpUrl", text}});
     }
 }

@@ -7,10 +7,11 @@
 // message's "action=qudetail&..."). Fields are read by key name: "qid" (question id), "aid"
 // (answer id), "openid" (the WeChat account the link was made for) and "photo" (that account's
 // head picture); a value ends at the next "=" and is percent-decoded. A link without one of the
-// keys its road reads is ignored; nothing is ever read beyond the text.
+// keys its road reads is ignored; nothing is ever read beyond the text. A "photo" is kept only
+// when it is an http(s) address on one of the service's own hosts (the login screen shows it).
 //
-// Least form of the question detail subsystem's link opener: the roads and the overlay are
-// built; the screen it opens is the least form of the single-answer screen.
+// A link never signs anybody out: the change of account is asked with a notification of its
+// own (kChangeAccountNotification), which only the root screen hears.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 
 class YVWXDirectJumpManager : public NSObject {
 public:
+    static constexpr const char* kChangeAccountNotification = "weixinJumpChangeAccountNoti";
+
     struct QuestionLink {
         std::string questionID, answerID;
         std::optional<std::string> openID, photo;
@@ -31,7 +34,8 @@ public:
 
     // Closes the keyboard, then: a signed-in user whose WeChat open id equals the link's "openid"
     // sees the answer (over the root screen); another signed-in user is asked to change account
-    // ("logout" with "WeixinJumpChangeAccountLogin", "photo" and "jumpUrl" = the text); nobody
+    // (kChangeAccountNotification with "loginType" "WeixinJumpChangeAccountLogin", "photo" (""
+    // when the link has none from the service) and "jumpUrl" = the text); nobody
     // signed in is asked to sign in ("logout" with "WeixinJumpLogin" and "jumpUrl"). A link
     // without "qid", "aid" or "openid" is ignored.
     void jumpQuestionDetailWithQstring(const std::string& text);

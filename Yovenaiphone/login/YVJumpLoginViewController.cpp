@@ -101,10 +101,7 @@ void YVJumpLoginViewController::wxloginBtnClick() { QLWeiXinAPI::logIn(); }
 
 void YVJumpLoginViewController::skipBtnClick() {
     auto keep = self<YVJumpLoginViewController>();
-    // The sign-out posts "logout" as a user's sign-out, so no first-time login is laid over the
-    // link's answer.
-    YVLoginManager::sharedLoginManager()->loginOut();
-    NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginRefreshInfoForMyInfoNotification);
+    // Skipping a link's login keeps whoever is signed in: the link only opens as a guest.
     closeBtnClick();
     if (jumpUrl) YVLoginHooks::shared().directlyjumpQuestionDetailWithQstring(*jumpUrl);
 }

@@ -6,9 +6,8 @@
 //
 // "关闭" takes the navigation controller off screen. "微信登录" (enabled only with WeChat
 // installed) starts the WeChat sign-in (QLWeiXinAPI logIn:); the login screen completes it.
-// "跳过登录" does what the login view's "不更改账号" does: signs the current user out (a user's
-// "logout", then "loginRefreshInfoForMyInfo"), takes the page off screen and opens the link
-// (`jumpUrl`, when given) as a guest. Main thread only.
+// "跳过登录" does what the login view's "不更改账号" does: takes the page off screen and opens the
+// link (`jumpUrl`, when given) as a guest; whoever is signed in stays so. Main thread only.
 #include <optional>
 #include <string>
 

@@ -171,10 +171,7 @@ void YVQQLoginViewController::ignoreLogin() { closeLoginOverlay(); }
 
 void YVQQLoginViewController::weixinJumpClose() {
     auto keep = self<YVQQLoginViewController>();
-    YVLoginManager::sharedLoginManager()->loginOut();
-    // Posted while the overlay is still there, so the root screen lays no first-time one over it.
-    post(YVLoginManager::kLogoutNotification);
-    post(YVLoginManager::kLoginRefreshInfoForMyInfoNotification);
+    // Declining a link's login keeps whoever is signed in: the link only opens as a guest.
     ignoreLogin();
     YVLoginHooks::shared().directlyjumpQuestionDetailWithQstring(weixinUrl.value_or(""));
 }

@@ -10,6 +10,7 @@
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YVBasicInfoContainerObject.h"
 #include "Yovenaiphone/data/providers/YVGetMsgCntProvider.h"
+#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 #include "Yovenaiphone/games/YVActivityManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
@@ -52,6 +53,8 @@ std::shared_ptr<YVNewMainViewController> YVNewMainViewController::create() {
     auto screen = std::make_shared<YVNewMainViewController>(Key());
     screen->tabBarController->setDelegate(screen);
     screen->observe("logout", &YVNewMainViewController::onLogout);
+    screen->observe(YVWXDirectJumpManager::kChangeAccountNotification,
+                    &YVNewMainViewController::onWeixinJumpChangeAccount);
     screen->observe("mainTabbarJumpDailyNoti", &YVNewMainViewController::dealWithMainTabbarJumpDailyNoti);
     screen->observe("kYVPublicInfoSignedSuccess", &YVNewMainViewController::publicInfoSigned);
     return screen;
@@ -212,32 +215,20 @@ void YVNewMainViewController::showLoginOverlay(const std::shared_ptr<UIViewContr
     tabBarController->view()->addSubview(loginNav->view());
 }
 
+namespace {
+std::optional<std::string> userInfoText(const NSNotification& note, const char* key) {
+    const nlohmann::json& value = note.userInfo[key];  // null when absent or not an object
+    if (!value.is_string()) return std::nullopt;
+    return value.get<std::string>();
+}
+}  // namespace
+
 void YVNewMainViewController::onLogout(const NSNotification& note) {
     removeIndicator();
-    auto text = [&note](const char* key) -> std::optional<std::string> {
-        const nlohmann::json& value = note.userInfo[key];  // null when absent or not an object
-        if (!value.is_string()) return std::nullopt;
-        return value.get<std::string>();
-    };
+    auto text = [&note](const char* key) { return userInfoText(note, key); };
     const auto loginType = text("loginType");
-    const bool weixinJump = loginType == "WeixinJumpLogin";
-    const bool changeAccount = loginType == "WeixinJumpChangeAccountLogin";
-    if (weixinJump || changeAccount) {
-        if (!YVSystemVersionAtLeast7()) setHeightToScreen(*view());
-        if (loginNav) {
-            loginNav->view()->removeFromSuperview();
-            loginNav->removeFromParentViewController();
-            loginNav.reset();
-        }
-        if (weixinJump)
-            NSNotificationCenter::defaultCenter().postNotificationName("dismissLoginViewControllerFromNoti");
-        auto login = std::make_shared<YVQQLoginViewController>();
-        login->bfirstTime = false;
-        login->forWeixinJump = true;
-        login->changeAccount = changeAccount;
-        if (changeAccount) login->weixinPhoto = text("photo");
-        login->weixinUrl = text("jumpUrl");
-        showLoginOverlay(login);
+    if (loginType == "WeixinJumpLogin" || loginType == "WeixinJumpChangeAccountLogin") {
+        showWeixinJumpLogin(note);
     } else {
         const bool overlayShows = loginNav && loginNav->view()->superviewPointer();
         if (!YVLoginManager::sharedLoginManager()->userObject && !overlayShows && text("bClickLogOut") != "true") {
@@ -247,6 +238,31 @@ void YVNewMainViewController::onLogout(const NSNotification& note) {
         }
     }
     stopPoll();
+}
+
+void YVNewMainViewController::showWeixinJumpLogin(const NSNotification& note) {
+    auto text = [&note](const char* key) { return userInfoText(note, key); };
+    const bool weixinJump = text("loginType") == "WeixinJumpLogin";
+    const bool changeAccount = !weixinJump;
+    if (!YVSystemVersionAtLeast7()) setHeightToScreen(*view());
+    if (loginNav) {
+        loginNav->view()->removeFromSuperview();
+        loginNav->removeFromParentViewController();
+        loginNav.reset();
+    }
+    if (weixinJump) NSNotificationCenter::defaultCenter().postNotificationName("dismissLoginViewControllerFromNoti");
+    auto login = std::make_shared<YVQQLoginViewController>();
+    login->bfirstTime = false;
+    login->forWeixinJump = true;
+    login->changeAccount = changeAccount;
+    if (changeAccount) login->weixinPhoto = text("photo");
+    login->weixinUrl = text("jumpUrl");
+    showLoginOverlay(login);
+}
+
+void YVNewMainViewController::onWeixinJumpChangeAccount(const NSNotification& note) {
+    // The same overlay as a link's "logout"; nobody is signed out, so the poll and the red point stay.
+    if (userInfoText(note, "loginType") == "WeixinJumpChangeAccountLogin") showWeixinJumpLogin(note);
 }
 
 void YVNewMainViewController::publicInfoSigned() {

@@ -125,6 +125,13 @@ public:
     // needed (a WeChat link; an ordinary sign-out by the service while nobody is signed in, no
     // overlay shows and the user did not choose it) and stops the poll.
     void onLogout(const NSNotification& note);
+    // "weixinJumpChangeAccountNoti" (a link made for another WeChat account while a user is
+    // signed in): lays the login screen in its change-account form over everything, with the
+    // link's photo; the user stays signed in and the poll goes on.
+    void onWeixinJumpChangeAccount(const NSNotification& note);
+    // The login screen in its WeChat-link form ("loginType" "WeixinJumpLogin") or change-account
+    // form, laid over everything in place of any login overlay.
+    void showWeixinJumpLogin(const NSNotification& note);
     // "kYVPublicInfoSignedSuccess": the toast "恭喜您已成功关注微信公众账号", unless the user is on
     // the public-account page.
     void publicInfoSigned();

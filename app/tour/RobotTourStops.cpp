@@ -4,6 +4,7 @@
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 #include "Yovenaiphone/shell/YVImageButton.h"
+#include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
@@ -27,15 +28,15 @@ void openFirstRow(Driver& d) {
 // cover's sample questions, and the longer lists its cards open.
 std::vector<Stop> robotStops() {
     return {
-        {"robot-riddles", "YVNewQAViewController", [](Driver& d) { d.tapText("猜个谜语"); }},
+        {"robot-riddles", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "猜个谜语"); }},
         {"robot-riddles-more", "YVRiddleViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-riddles-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-encyclopedia", "YVNewQAViewController", [](Driver& d) { d.tapText("长城的历史"); }},
+        {"robot-encyclopedia", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "长城的历史"); }},
         {"robot-home-2", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-nearby", "YVNewQAViewController", [](Driver& d) { d.tapText("附近有什么好吃的"); }},
+        {"robot-nearby", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "附近有什么好吃的"); }},
         {"robot-home-3", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-poems", "YVNewQAViewController", [](Driver& d) { d.tapText("推荐几首古诗"); }},
+        {"robot-poems", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "推荐几首古诗"); }},
         {"robot-poems-more", "YVQAPoemViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-poems-open", "YVQAPoemViewController", openFirstRow<YVQAPoemViewController, YVQAPoemCell>},
         {"robot-poem-detail", "YVPoemDetailViewController", [](Driver& d) { d.tapText("了解详情"); }},
@@ -43,29 +44,29 @@ std::vector<Stop> robotStops() {
         {"robot-poem-detail-back", "YVQAPoemViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-poems-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-4", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-idioms", "YVNewQAViewController", [](Driver& d) { d.tapText("带心的成语"); }},
+        {"robot-idioms", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "带心的成语"); }},
         {"robot-idioms-more", "YVChengyuViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-idioms-open", "YVChengyuViewController", openFirstRow<YVChengyuViewController, YVExpandCell>},
         {"robot-idioms-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-5", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-travel", "YVNewQAViewController", [](Driver& d) { d.tapText("北京到上海怎么走"); }},
+        {"robot-travel", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "北京到上海怎么走"); }},
         {"robot-home-6", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-phone", "YVNewQAViewController", [](Driver& d) { d.tapText("常用客服电话"); }},
+        {"robot-phone", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "常用客服电话"); }},
         {"robot-phone-more", "YVNewQAViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-phone-call", "YVNewQAViewController", [](Driver& d) { d.tapText("中国银行客服"); }},
         {"robot-phone-cancel", "YVNewQAViewController", [](Driver& d) { d.tapText("取消"); }},
         {"robot-home-7", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-meanings", "YVNewQAViewController", [](Driver& d) { d.tapText("苹果"); }},
+        {"robot-meanings", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "苹果"); }},
         {"robot-meanings-open", "YVNewQAViewController", [](Driver& d) { d.tapText("更多义项"); }},
         {"robot-meanings-second", "YVNewQAViewController", [](Driver& d) { d.tapText("企业"); }},
         {"robot-home-8", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-weighted-entry", "YVNewQAViewController", [](Driver& d) { d.tapText("长城"); }},
+        {"robot-weighted-entry", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "长城"); }},
         {"robot-home-9", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-web-results", "YVNewQAViewController", [](Driver& d) { d.tapText("北京天气"); }},
+        {"robot-web-results", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "北京天气"); }},
         {"robot-home-10", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-empty", "YVNewQAViewController", [](Driver& d) { d.tapText("？？？"); }},
+        {"robot-empty", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "？？？"); }},
         {"robot-home-11", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-world-records", "YVNewQAViewController", [](Driver& d) { d.tapText("世界上最高的山"); }},
+        {"robot-world-records", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "世界上最高的山"); }},
         {"robot-share-web", "YVShareWebViewController", [](Driver& d) { d.tapText("世界上最高的山峰"); }},
         {"robot-share-panel", "YVShareWebViewController",
          [](Driver& d) {

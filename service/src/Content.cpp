@@ -616,9 +616,10 @@ const std::vector<std::string>& suggestions() {
 }
 
 const std::vector<std::string>& coverPrompts() {
-    static const std::vector<std::string> list = {
-        "“床前明月光”的下一句是什么？", "附近有什么好吃的？", "世界上最高的建筑是哪座？",
-        "从北京到上海怎么走？",         "猜个谜语吧",         "“一心一意”是什么意思？"};
+    static const std::vector<std::string> list = {"猜个谜语",     "长城的历史", "附近有什么好吃的",
+                                                  "推荐几首古诗", "带心的成语", "北京到上海怎么走",
+                                                  "常用客服电话", "苹果",       "长城",
+                                                  "北京天气",     "？？？",     "世界上最高的山"};
     return list;
 }
 

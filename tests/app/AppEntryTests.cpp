@@ -170,7 +170,7 @@ TEST_F(ApplicationEntry, OpenedURLsAreCheckedByScheme_HostPathAndKeyName) {
 
 TEST_F(ApplicationEntry, QuestionLinkRoads) {
     const std::string link =
-        "action=qudetail&qid=12&aid=3&openid=oYvDemoUnion10001&from=wx&photo=http%3A%2F%2Fp%2Fa.png";
+        "action=qudetail&qid=12&aid=3&openid=oYvDemoUnion10001&from=wx&photo=http%3A%2F%2F127.0.0.1%2Fp%2Fa.png";
     launch();
     auto root = apptest::rootScreen();
     auto jump = YVWXDirectJumpManager::defaultManager();
@@ -196,15 +196,19 @@ TEST_F(ApplicationEntry, QuestionLinkRoads) {
     EXPECT_EQ(root->childViewControllers().size(), 1u);
     EXPECT_FALSE(overlay->view()->superviewPointer());
 
-    // Another account, or a user signed in without WeChat: change account, with the photo.
+    // Another account, or a user signed in without WeChat: change account, with the photo; the
+    // user stays signed in (no "logout").
     for (auto openID : {std::optional<std::string>("oSomeoneElse"), std::optional<std::string>()}) {
         apptest::signIn("10002", openID ? YVLoginManager::kLoginTypeWeChat : YVLoginManager::kLoginTypeQQ, openID);
-        auto logouts = apptest::NotificationLog::observing({"logout"});
+        auto prompts =
+            apptest::NotificationLog::observing({"logout", YVWXDirectJumpManager::kChangeAccountNotification});
         jump->jumpQuestionDetailWithQstring(link);
-        ASSERT_EQ(logouts->userInfos.size(), 1u);
-        EXPECT_EQ(logouts->userInfos[0],
-                  (nlohmann::json{
-                      {"loginType", "WeixinJumpChangeAccountLogin"}, {"photo", "http://p/a.png"}, {"jumpUrl", link}}));
+        ASSERT_EQ(prompts->userInfos.size(), 1u);
+        EXPECT_EQ(prompts->entries, std::vector<std::string>{YVWXDirectJumpManager::kChangeAccountNotification});
+        EXPECT_EQ(prompts->userInfos[0], (nlohmann::json{{"loginType", "WeixinJumpChangeAccountLogin"},
+                                                         {"photo", "http://127.0.0.1/p/a.png"},
+                                                         {"jumpUrl", link}}));
+        EXPECT_TRUE(YVLoginManager::sharedLoginManager()->userObject);
     }
 
     // The guest road opens the answer whoever is signed in.
@@ -223,8 +227,13 @@ TEST(QuestionLink, FieldsAreReadByKeyName) {
         std::optional<std::string> qid, aid, openID, photo;
     };
     const Case cases[] = {
-        {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=p", "1", "2", "o", "p"},
-        {"photo=p&openid=o&aid=2&qid=1", "1", "2", "o", "p"},
+        {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=http://127.0.0.1/p.png", "1", "2", "o",
+         "http://127.0.0.1/p.png"},
+        {"photo=https%3A%2F%2F127.0.0.1%2Fp.png&openid=o&aid=2&qid=1", "1", "2", "o", "https://127.0.0.1/p.png"},
+        // A photo is taken from the service's own hosts only.
+        {"qid=1&aid=2&photo=p", "1", "2", {}, {}},
+        {"qid=1&aid=2&photo=http%3A%2F%2Fevil.example%2Fp.png", "1", "2", {}, {}},
+        {"qid=1&aid=2&photo=file%3A%2F%2F127.0.0.1%2Fetc%2Fpasswd", "1", "2", {}, {}},
         {"qid=1=9&aid=2", "1", "2", {}, {}},               // a value ends at the next "="
         {"qid=1&qid=5&aid=2", "1", "2", {}, {}},           // the first of repeated keys
         {"qid=%E9%97%AE&aid=a%26b", "问", "a&b", {}, {}},  // values are percent-decoded

@@ -35,6 +35,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
+#include "tests/cover/UsageLogClicks.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
 
@@ -76,19 +77,7 @@ std::shared_ptr<YVTopWorldContainerObject> answerOf(int count, const std::string
 }
 
 // "button@page/extra" of every click in the usage log, in order.
-std::vector<std::string> clicks() {
-    const std::string log =
-        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
-    std::vector<std::string> out;
-    for (size_t pos = log.find("clickButton:"); pos != std::string::npos; pos = log.find("clickButton:", pos + 1)) {
-        auto field = [&](const std::string& key) {
-            const size_t b = log.find(key, pos) + key.size();
-            return log.substr(b, log.find_first_of(";\n", b) - b);
-        };
-        out.push_back(field("clickButton:") + "@" + field("fromA:") + "/" + field("extra:"));
-    }
-    return out;
-}
+std::vector<std::string> clicks() { return covertest::loggedClicks("extra:", "/"); }
 
 class WorldRecords : public ::testing::Test {
 protected:

@@ -3,13 +3,18 @@
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/YVRequestSetup.h"
+#include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/detail/YVAdoptForQuestionDetailManager.h"
 #include "Yovenaiphone/detail/YVAppreciateManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -32,6 +37,16 @@ DetailTest::~DetailTest() {
     YVLoginManager::sharedLoginManager()->resetForTesting();
 }
 
+ServedStack::ServedStack() {
+    yv::AppConfig::shared().apiServer = server.baseURL();
+    YVSetupRequestLayer();
+    YVServerURL::resetToProduction();
+    YVLoadingCoverManager::resetForTesting();
+    root = std::make_shared<UIViewController>();
+    nav = std::make_shared<UINavigationController>(root);
+    window->setRootViewController(nav);
+}
+
 void signIn(const std::optional<std::string>& userID) {
     auto login = YVLoginManager::sharedLoginManager();
     if (!userID) {
@@ -43,6 +58,18 @@ void signIn(const std::optional<std::string>& userID) {
     me->name = "小悠";
     login->userObject = me;
     login->loginType = 2;
+}
+
+void settle(double seconds) {
+    auto& loop = yv::RunLoop::main();
+    for (int round = 0; round < 3; ++round) {
+        loop.runUntilIdle();
+        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+        yv::waitForBackgroundWork();
+        loop.runUntilIdle();
+        loop.fastForwardBy(round == 0 ? seconds : 0.5);
+    }
+    loop.runUntilIdle();
 }
 
 std::string toast() {

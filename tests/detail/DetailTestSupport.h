@@ -7,6 +7,9 @@
 
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/TestServer.h"
+
+class UINavigationController;
 
 namespace detailtest {
 
@@ -19,8 +22,21 @@ protected:
     std::shared_ptr<UIWindow> window;
 };
 
+// A DetailTest whose requests go to its own test server, with a navigation stack on a plain root
+// screen as the window's root and a fresh loading cover.
+class ServedStack : public DetailTest {
+protected:
+    ServedStack();
+    testenv::TestServer server;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> nav;
+};
+
 // Signs the user "10001" (name "小悠") in without a request; nothing for an absent id.
 void signIn(const std::optional<std::string>& userID = "10001");
+// Runs the clock on by `seconds` and lets every request this starts, and the requests their
+// answers start in turn (a vote, then its reload), arrive and be handled.
+void settle(double seconds = 1);
 // The text of the toast on screen, or "".
 std::string toast();
 

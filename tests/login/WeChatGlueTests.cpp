@@ -511,7 +511,7 @@ TEST(JumpLoginPage, BothFormsAndWhatTheirButtonsDo) {
         EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, type);
         yv::OutsideApplication::resetForTesting();
 
-        // "跳过登录": a user's sign-out, the page gone, the link opened as a guest.
+        // "跳过登录": the page gone, the link opened as a guest, nobody signed out.
         auto recorder = Recorder::start();
         std::vector<std::string> guest;
         YVLoginHooks::shared().directlyjumpQuestionDetailWithQstring = [&](const std::string& t) {
@@ -520,10 +520,6 @@ TEST(JumpLoginPage, BothFormsAndWhatTheirButtonsDo) {
         page->skipBtnClick();
         EXPECT_FALSE(nav->view()->superview());
         EXPECT_EQ(guest, std::vector<std::string>{"action=qudetail&qid=1&aid=2"});
-        EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"logout", "loginRefreshInfoForMyInfo"}));
-        auto logout = std::find(recorder->names.begin(), recorder->names.end(), "logout");
-        ASSERT_NE(logout, recorder->names.end());
-        EXPECT_EQ(recorder->infos[logout - recorder->names.begin()]["bClickLogOut"], "true")
-            << "no first-time login over the answer";
+        EXPECT_TRUE(recorder->loginNames().empty()) << "skipping a link's login signs nobody out";
     }
 }
