@@ -49,7 +49,7 @@ bool isCode(const std::string& code) {
     return code.size() == 32 && code.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-demo::Form queryOf(const httplib::Request& req) {
+demo::Form queryFormOf(const httplib::Request& req) {
     demo::Form form;
     auto q = req.target.find('?');
     if (q != std::string::npos) demo::parseURLEncoded(req.target.substr(q + 1), form);
@@ -113,7 +113,7 @@ private:
     }
 
     void token(const httplib::Request& req, httplib::Response& res) {
-        auto form = queryOf(req);
+        auto form = queryFormOf(req);
         if (!appIdValid(form, res)) return;
         if (form.value("secret") != yv::AppConfig::shared().wechatAppSecret)
             return sendError(res, 40125, "invalid appsecret");
@@ -130,7 +130,7 @@ private:
     }
 
     void renew(const httplib::Request& req, httplib::Response& res) {
-        auto form = queryOf(req);
+        auto form = queryFormOf(req);
         if (!appIdValid(form, res)) return;
         if (form.value("grant_type") != "refresh_token") return sendError(res, 40002, "invalid grant_type");
         auto a = account();
@@ -139,7 +139,7 @@ private:
     }
 
     void userInfo(const httplib::Request& req, httplib::Response& res) {
-        auto form = queryOf(req);
+        auto form = queryFormOf(req);
         std::string openid;
         {
             std::lock_guard<std::mutex> lock(mu_);

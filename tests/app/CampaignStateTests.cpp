@@ -10,7 +10,7 @@
 
 namespace {
 using apptest::CheckUpdate;
-constexpr const char* kPath = "/front/checkupdate";
+constexpr const char* kCheckUpdatePath = "/front/checkupdate";
 
 CheckUpdate event(const char* name, const char* start, const char* close) {
     CheckUpdate u;
@@ -48,7 +48,7 @@ TEST(CampaignState, FollowsThePollsByDateAndIsNeverCleared) {
     bool launched = false;
     for (const auto& p : polls) {
         SCOPED_TRACE(p.what);
-        server.on(kPath, testenv::TestServer::Reply::text(p.answer.xml()));
+        server.on(kCheckUpdatePath, testenv::TestServer::Reply::text(p.answer.xml()));
         if (!launched) {
             apptest::launch(server.baseURL());  // the first poll, at once; then one every 60 seconds
             launched = true;

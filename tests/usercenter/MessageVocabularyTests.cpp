@@ -15,7 +15,7 @@ using R = YVUserCenterMsgRegulation;
 using namespace usertest;
 
 namespace {
-constexpr int64_t kNotFound = std::numeric_limits<int64_t>::max();
+constexpr int64_t kUnknownType = std::numeric_limits<int64_t>::max();
 }
 
 TEST(MessageVocabulary, NumbersEveryTypeAndNothingElse) {
@@ -28,7 +28,7 @@ TEST(MessageVocabulary, NumbersEveryTypeAndNothingElse) {
     for (std::optional<std::string> unknown :
          {std::optional<std::string>("Got_question"), std::optional<std::string>(""),
           std::optional<std::string>("got_question "), std::optional<std::string>()})
-        EXPECT_EQ(R::convertMessageTypeToEnum(unknown), kNotFound) << unknown.value_or("<none>");
+        EXPECT_EQ(R::convertMessageTypeToEnum(unknown), kUnknownType) << unknown.value_or("<none>");
 }
 
 TEST(MessageVocabulary, LabelsAndVisibleTypesFollowTheTable) {
@@ -52,7 +52,7 @@ TEST(MessageVocabulary, LabelsAndVisibleTypesFollowTheTable) {
         {20, "补充了回答", 4},
         {21, "", 0},
         {22, "", 0},
-        {kNotFound, "", -1},
+        {kUnknownType, "", -1},
     };
     auto plain = message("x");
     for (const auto& c : cases) {
