@@ -80,7 +80,14 @@ TEST_F(SharePanel, TargetsUseTheirLinksAndTextsWithFallbacks) {
     const std::string page = "http://127.0.0.1/view/question?id=1";
     const LinkCase cases[] = {
         {"only the page link", {}, {}, {}, {}, page, page, "我分享了以下问题", "西湖哪几个景点最值得看？"},
-        {"a chat link only", "http://wx/chat", {}, "", {}, "http://wx/chat", "http://wx/chat", "我分享了以下问题",
+        {"a chat link only",
+         "http://wx/chat",
+         {},
+         "",
+         {},
+         "http://wx/chat",
+         "http://wx/chat",
+         "我分享了以下问题",
          "西湖哪几个景点最值得看？"},
         {"own moments link, title and friend text", "http://wx/chat", "http://wx/fc", "朋友圈标题", "给朋友的话",
          "http://wx/chat", "http://wx/fc", "朋友圈标题", "给朋友的话"},
@@ -142,9 +149,15 @@ TEST_F(SharePanel, ClosersSlideThePanelOutThenTellTheDelegateOnce) {
         dismissed->count = 0;
         auto panel = open();
         switch (how) {
-            case Cancel: panel->cancelBtn->sendActionsForControlEvents(UIControlEventTouchUpInside); break;
-            case Dimmed: panel->hideShare(); break;
-            case ShareCancelled: NSNotificationCenter::defaultCenter().postNotificationName("shareCancelNoti"); break;
+            case Cancel:
+                panel->cancelBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+                break;
+            case Dimmed:
+                panel->hideShare();
+                break;
+            case ShareCancelled:
+                NSNotificationCenter::defaultCenter().postNotificationName("shareCancelNoti");
+                break;
             case AlertButton: {
                 NSNotificationCenter::defaultCenter().postNotificationName("shareFinishNoti");
                 auto alert = UIAlertView::visibleAlertView();
@@ -204,8 +217,8 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
     } cases[] = {
         {"first success", "<yovena><result><status>0</status></result></yovena>", "已收藏", true},
         {"second success", "<yovena><result><status>0</status></result></yovena>", "已收藏", false},
-        {"collected before", "<yovena><result><status>4</status><message>重复</message></result></yovena>", "您收藏过啦",
-         false},
+        {"collected before", "<yovena><result><status>4</status><message>重复</message></result></yovena>",
+         "您收藏过啦", false},
         {"refused", "<yovena><result><status>7</status><message>请稍后再试</message></result></yovena>", "请稍后再试",
          false},
     };
@@ -278,8 +291,8 @@ TEST_F(SharePanel, QuietAdopterToastsAndPostsNothing) {
         std::string toast;
     } cases[] = {
         {"adopted", "<yovena><result><status>0</status></result></yovena>", "采纳成功"},
-        {"refused with a message", "<yovena><result><status>3</status><message>已经采纳过了</message></result></yovena>",
-         "已经采纳过了"},
+        {"refused with a message",
+         "<yovena><result><status>3</status><message>已经采纳过了</message></result></yovena>", "已经采纳过了"},
         {"refused without one", "<yovena><result><status>3</status></result></yovena>", "服务器数据错误"},
     };
     size_t before = 0;
