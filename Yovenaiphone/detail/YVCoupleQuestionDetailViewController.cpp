@@ -7,6 +7,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVImageButton.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "platform/foundation/NSDate.h"
@@ -93,6 +94,8 @@ void Couple::initViewWithData() {
     questionDetailHeadView->setForCouple(true);
     questionDetailHeadView->initData(question);
     questionTableView->setTableHeaderView(questionDetailHeadView);
+    // Nothing to share without the page's address: the button goes rather than open an empty panel.
+    if (shareBtn) shareBtn->setHidden(!shareWapUrl || shareWapUrl->empty());
     if (answerBackView) answerBackView->removeFromSuperview();
     answerBackView.reset();
     showAllAnswerView.reset();

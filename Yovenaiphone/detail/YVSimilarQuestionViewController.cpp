@@ -42,10 +42,9 @@ void Similar::viewDidLoad() {
     beginToReloadData(PTRRefreshHeader);
     setRefreshHeader(false, false);
 
-    NSNotificationCenter::defaultCenter().addObserver(me, kDismissSimilarNotification,
-                                                      yv::weakBind(this, [](Similar& s, const NSNotification&) {
-                                                          s.dismissViewControllerAnimated(true, nullptr);
-                                                      }));
+    NSNotificationCenter::defaultCenter().addObserver(
+        me, kDismissSimilarNotification,
+        yv::weakBind(this, [](Similar& s, const NSNotification&) { s.dismissViewControllerAnimated(true, nullptr); }));
 }
 
 void Similar::beginToReloadData(int64_t refreshPos) {

@@ -19,6 +19,7 @@
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVImageButton.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVQQNotificationBarView.h"
@@ -666,6 +667,7 @@ TEST_F(SingleAnswerScreen, ModeMatrixChoosesRowFooterAndStrip) {
         serve("1", m.question);
         auto s = openSingle("1", m.answerID, m.middle);
         ASSERT_TRUE(s->question);
+        EXPECT_FALSE(s->shareBtn->isHidden()) << "the page has an address to share";
         if (m.row) {
             ASSERT_EQ(s->tableViewNumberOfRowsInSection(s->questionTableView.get(), 0), 1);
             EXPECT_EQ(s->questionAnswerArray[0]->dataID, m.row);
