@@ -15,6 +15,7 @@
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVPublicInfoViewController.h"
+#include "Yovenaiphone/games/YVYearCelebrateViewController.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
@@ -598,7 +599,7 @@ void YVMsgViewController::openTarget(const TapTarget& target) {
             return;
         }
         case TapTarget::Kind::AnniversaryPage:
-            return;
+            return nav->pushViewController(std::make_shared<YVYearCelebrateViewController>(), true);
         case TapTarget::Kind::SingleAnswer:
             return gotoQuestionDetailViewWithID(target.questionID, target.answerID, target.forAdoptAnimation);
     }
