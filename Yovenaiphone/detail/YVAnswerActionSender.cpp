@@ -102,8 +102,9 @@ void YVAnswerActionSender::modelDidFinishLoadWithResult(TMDataProvider* provider
     auto& center = NSNotificationCenter::defaultCenter();
     if (status.status == 0) {
         onUpdateFinished(successText(request->kind));
-        center.postNotificationName(successNotification(request->kind),
-                                    std::make_shared<yv::TextObject>(request->answerID));
+        if (announcesSuccess)
+            center.postNotificationName(successNotification(request->kind),
+                                        std::make_shared<yv::TextObject>(request->answerID));
         return;
     }
     if (!present(status.message)) {

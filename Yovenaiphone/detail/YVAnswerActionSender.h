@@ -48,6 +48,8 @@ public:
     void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
 
 protected:
+    // NO: a success only shows its text (the quiet adoption of YVAdoptManager posts nothing).
+    bool announcesSuccess = true;
     using OptionalText = std::optional<std::string>;
     // Checks the ids, makes the provider with `make` (uid, qid, aid), starts it from the network
     // and shows the loading toast.

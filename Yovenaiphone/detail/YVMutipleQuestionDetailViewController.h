@@ -121,7 +121,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void initDataWithId(const std::optional<std::string>& id);
-    void initViewWithData();
+    // Rebuilds header, footer and rows; the single-answer screen lays out its own way.
+    virtual void initViewWithData();
     void onUpdateFinished(const std::optional<std::string>& text);
 
     // Actions.
@@ -147,6 +148,10 @@ public:
     void alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int64_t buttonIndex) override;
     bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;
 
+protected:
+    // The local record after a post from the composer; the single-answer screen trims its rows.
+    virtual void doFakeThing(const NSNotification& note);
+
 private:
     void observe(const char* name, void (YVMutipleQuestionDetailViewController::*handler)(const NSNotification&));
     void fillCell(YVMutipleQuestionDetailAnswerTableViewCell& cell, size_t row);
@@ -168,7 +173,6 @@ private:
     void dealWithAdoptAnswerNoti(const NSNotification& note);
     void dealWithAdoptSuccessNoti(const NSNotification& note);
     void dealWithPublishFollowUpQuestion(const NSNotification& note);
-    void doFakeThing(const NSNotification& note);
     void dealWithInfoChangedQQNotif(const NSNotification& note);
     void gotoGuestView(const NSNotification& note);
     void dealWithHeadAnswersViewClickNoti(const NSNotification& note);

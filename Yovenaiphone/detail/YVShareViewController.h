@@ -1,19 +1,40 @@
 #pragma once
 // The share panel: a sheet that slides up from the bottom of the screen it is shown on and
-// offers the share targets for one link, title and description.
+// offers five targets for one link, title and description: a WeChat chat, WeChat moments, a QQ
+// chat, QZone (through QLWeiXinLoginManager) and collecting the item on the service.
 //
-// Least form: it keeps what the caller sets, slides its sheet up on showShare and down again
-// on "取消"; the share targets and the collect action come with the sharing subsystem.
-// The caller adds the panel as a child view controller and its view to its own view, then
-// calls showShare. Main thread only.
+// Opening: construct, set the texts and links, add the panel as a child view controller and its
+// view to the opener's view (the panel takes the opener's frame), showShare; modes without
+// collecting then call HideCollectMethod(true).
+//
+// Link and text fallbacks: a WeChat chat uses weixinUrl, else shareUrl; WeChat moments
+// weixinFCUrl, else weixinUrl, else shareUrl, and weixinFCTitle when not empty, else titleStr;
+// QQ and QZone use shareUrl. A WeChat chat and a QQ chat use descriptionStrSpecialForFirend when
+// set. Without WeChat on the device both WeChat buttons are disabled with grey captions.
+//
+// Collecting: signed out, the login screen comes and the "login" of that sign-in collects once
+// (another sign-in does not); signed in, "addfavorite" with the mode's parameters (0 question "qid", 1 article
+// "url", 2 poem "url" and "tags" when set; others collect nothing) and a "favorite" refresh
+// whose answer is ignored. The outcome closes the panel and shows "已收藏", the service's message
+// or "您收藏过啦" (status 4): as an alert with the collections hint the first time, then as a
+// toast; a transport failure toasts "收藏失败" and keeps the panel open.
+//
+// Closing (cancel, the dimmed area, "shareCancelNoti", a button of the "分享成功" or "您尚未安装
+// 微信应用" alert) slides the sheet out, removes the panel and then tells the delegate.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "TMCommon/TMModel/TMDataProviderDelegate.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
+
+class YVMyCollectProvider;
+struct NSNotification;
 
 // The panel's owner hears YVShareViewControllerDismiss once the panel has gone.
 class YVShareViewControllerDelegate {
@@ -22,24 +43,25 @@ public:
     virtual void YVShareViewControllerDismiss() = 0;
 };
 
-class YVShareViewController : public UIViewController {
+class YVShareViewController : public UIViewController, public TMDataProviderDelegate, public UIAlertViewDelegate {
 public:
     static constexpr double kSheetHeight = 200;
     static constexpr double kSlideDuration = 0.3;
+    static constexpr const char* kCollectShownKey = "myCollectShown";
 
     // initWithNibName:bundle: — the nib name is kept; the panel's views are built in code.
     explicit YVShareViewController(std::optional<std::string> nibName = std::nullopt);
+    ~YVShareViewController() override;
 
     void setShareUrl(const std::optional<std::string>& url) { shareUrl = url; }
     // The question the collect button saves in mode 0.
     void setQuestionId(const std::optional<std::string>& id) { questionId = id; }
-    // The kind of content; modes 3 to 6 log the panel's clicks on "YVRiddleGameSearchViewController".
+    // The kind of content: what collecting sends and the page the usage events name.
     void setShareMode(int64_t mode) { shareMode = mode; }
-    void setTitleStr(const std::optional<std::string>& title);
+    void setTitleStr(const std::optional<std::string>& title) { titleStr = title; }
     void setWeixinFCTitle(const std::optional<std::string>& title) { weixinFCTitle = title; }
     void setDescriptionStr(const std::optional<std::string>& text) { descriptionStr = text; }
-    // The link for WeChat moments, the description for WeChat friends and QQ, the tags a
-    // collected poem is stored with.
+    void setWeixinUrl(const std::optional<std::string>& url) { weixinUrl = url; }
     void setWeixinFCUrl(const std::optional<std::string>& url) { weixinFCUrl = url; }
     void setDescriptionStrSpecialForFirend(const std::optional<std::string>& text) {
         descriptionStrSpecialForFirend = text;
@@ -47,7 +69,7 @@ public:
     void setPoemTag(const std::optional<std::string>& tag) { poemTag = tag; }
     // YES hides the collect button and its caption.
     void HideCollectMethod(bool hide);
-    // Slides the sheet up from below over kSlideDuration seconds.
+    // Slides the sheet up from below over kSlideDuration seconds and dims the opener.
     void showShare();
     // Told (when it is a YVShareViewControllerDelegate) after the panel left its parent.
     std::weak_ptr<NSObject> delegate;
@@ -55,22 +77,53 @@ public:
     // Slides the sheet down, removes the panel from its parent and tells the delegate.
     void hideShare();
 
+    // Targets (the interface's actions).
+    void weixinShare();
+    void weixinFCShare();
+    void qqShare();
+    void qqZoneShare();
+    void collect();
+    void cancelShare() { hideShare(); }
+
     std::optional<std::string> nibName;
     std::optional<std::string> shareUrl;
+    std::optional<std::string> weixinUrl;
+    std::optional<std::string> weixinFCUrl;
     std::optional<std::string> questionId;
     int64_t shareMode = 0;
     std::optional<std::string> titleStr;
     std::optional<std::string> weixinFCTitle;
     std::optional<std::string> descriptionStr;
-    std::optional<std::string> weixinFCUrl;
     std::optional<std::string> descriptionStrSpecialForFirend;
     std::optional<std::string> poemTag;
 
-    std::shared_ptr<UIView> sheet;
-    std::shared_ptr<UILabel> titleLabel;
-    std::shared_ptr<UIButton> collectButton;
-    std::shared_ptr<UILabel> collectLabel;
-    std::shared_ptr<UIButton> cancelButton;
+    std::shared_ptr<YVMyCollectProvider> provider;       // "addfavorite": its answer is shown
+    std::shared_ptr<YVMyCollectProvider> checkProvider;  // "favorite" refresh: ignored
+
+    // Outlets.
+    std::shared_ptr<UIView> blackMiddleView;
+    std::shared_ptr<UIView> bottomView;
+    std::shared_ptr<UIView> bottomMiddleView;
+    std::shared_ptr<UIView> seperateLine;
+    std::shared_ptr<UIButton> weixinBtn, weixinFCBtn, qqBtn, qqZoneBtn, collectBtn, cancelBtn;
+    std::shared_ptr<UILabel> shareLabel1, shareLabel2, shareLabel3, shareLabel4, shareLabel5;
+    // The collect button under the name its first callers used.
+    std::shared_ptr<UIButton>& collectButton = collectBtn;
 
     void viewDidLoad() override;
+
+    void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;
+    void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
+    void alertViewClickedButtonAtIndex(UIAlertView* alertView, int64_t buttonIndex) override;
+
+private:
+    void statisticData(const char* button);
+    void showCollectFinishMessage(const std::string& text);
+    void showAlert(const std::string& title);
+    void onShareFinish(const NSNotification& note);
+    void onShareCancel(const NSNotification& note);
+    void onNoWXInstalled(const NSNotification& note);
+    void afterLogin(const NSNotification& note);
+    bool closing_ = false;
+    bool collectLoginAsked_ = false;  // this panel presented the login for collecting
 };

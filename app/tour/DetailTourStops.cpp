@@ -34,11 +34,27 @@ void pushNewerDetailScreen(Driver& d) {
     newer->setQuestionID(detail->questionID());
     nav->pushViewController(newer, true);
 }
+
+// A tap on the first answer row (on its time, which is no control) opens that single answer.
+void tapFirstAnswerRow(Driver& d) {
+    auto* screen = Driver::visibleScreen();
+    const UIView* found =
+        screen ? Driver::findVisible(*screen->view(),
+                                     [](const UIView& v) {
+                                         return dynamic_cast<const YVMutipleQuestionDetailAnswerTableViewCell*>(&v) !=
+                                                nullptr;
+                                     })
+               : nullptr;
+    auto* cell = dynamic_cast<const YVMutipleQuestionDetailAnswerTableViewCell*>(found);
+    if (!cell) return d.fail("no answer cell on screen");
+    d.tapView(*cell->timeLabel, "the first answer's row");
+}
 }  // namespace
 
 // The stops of the question detail screens, from the home screen: a community question the
 // answer robot found, opened with its header and answer cells, its answerers list, the comments
-// of its first answer, and the newer part's detail screen of the same question.
+// of its first answer, the newer part's detail screen of the same question, one answer on its
+// own screen and that screen's share panel.
 std::vector<Stop> detailStops() {
     return {
         {"detail-robot-answer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城"); }},
@@ -49,6 +65,10 @@ std::vector<Stop> detailStops() {
         {"detail-comments", "YVCommentsViewController", [](Driver& d) { tapFirstCommentButton(d); }},
         {"detail-comments-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
         {"detail-newer-screen", "YVSQuestionDetailViewController", [](Driver& d) { pushNewerDetailScreen(d); }},
+        {"detail-newer-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"detail-single-answer", "YVCoupleQuestionDetailViewController", [](Driver& d) { tapFirstAnswerRow(d); }},
+        {"detail-share-panel", "YVCoupleQuestionDetailViewController",
+         [](Driver& d) { d.tapPicture("questionShareImg.png"); }},
     };
 }
 

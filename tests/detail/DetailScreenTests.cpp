@@ -19,6 +19,7 @@
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVImageButton.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVQQNotificationBarView.h"
@@ -72,7 +73,8 @@ std::string xmlOf(const std::string& id, const QuestionSpec& q) {
     x += std::string("<solved>") + flag(q.solved) + "</solved><mine>" + flag(q.mine) + "</mine><anonymous>" +
          flag(q.anonymous) + "</anonymous>";
     if (q.score) x += "<score>" + *q.score + "</score>";
-    x += "<user id=\"10086\"><nickname>西湖边的猫</nickname><level>6</level></user>";
+    x += std::string("<user id=\"10086\"><myself>") + flag(q.mine) +
+         "</myself><nickname>西湖边的猫</nickname><level>6</level></user>";
     x += "<title>" + q.title + "</title><content>带着老人，不想走太多路。</content>";
     for (auto& a : q.answers) {
         x += "<answer id=\"" + a.id + "\"><mine>" + flag(a.mine) + "</mine><time>2025-03-18 22:15:09</time>";
@@ -608,4 +610,193 @@ TEST_F(DetailScreen, OfflineTheCachedAnswerIsShown) {
     EXPECT_EQ(cached->questionAnswerArray.size(), 2u) << "the cached answer is shown";
     EXPECT_TRUE(server.requests().empty()) << "nothing goes to the network";
     Reachability::clearForcedStatus();
+}
+
+// ---- the single-answer screen ----------------------------------------------------------------------
+
+namespace {
+
+using Couple = YVCoupleQuestionDetailViewController;
+
+struct SingleMode {
+    const char* name;
+    QuestionSpec question;
+    std::optional<std::string> answerID;
+    bool middle;
+    std::optional<std::string> row;  // the answer shown, if any
+    bool allAnswersBar;
+    std::string barTitle;  // the count form of middle mode, else ""
+    bool callStrip;
+    bool noAnswerNote;
+    std::string noteFirstLine;  // "" when the note keeps its own texts
+};
+
+class SingleAnswerScreen : public DetailScreen {
+protected:
+    std::shared_ptr<Couple> openSingle(const std::string& id, std::optional<std::string> answerID, bool middle) {
+        installQuestions();
+        auto single = std::make_shared<Couple>();
+        single->questionID = id;
+        single->answerID = std::move(answerID);
+        single->middle = middle;
+        nav->pushViewController(single, false);
+        settle();
+        return single;
+    }
+};
+
+}  // namespace
+
+TEST_F(SingleAnswerScreen, ModeMatrixChoosesRowFooterAndStrip) {
+    const SingleMode modes[] = {
+        {"unknown answer id", Q().answers({{"1"}, {"2"}, {"3"}}), "9", false, std::nullopt, true, "", false, false, ""},
+        {"the only answer", Q().answers({{"7"}}), "7", false, "7", false, "", false, false, ""},
+        {"named answer of two", Q().answers({{"7"}, {"8"}}), "8", false, "8", true, "", false, false, ""},
+        {"middle, own answer wins over the id", Q().answers({{"7"}, {"8", true}}), "7", true, "8", true, "", false,
+         false, ""},
+        {"middle, someone else's question with 3 answers", Q().answers({{"1"}, {"2"}, {"3"}}), std::nullopt, true,
+         std::nullopt, true, "查看其他3个回答", true, false, ""},
+        {"middle, own question without answers", Q().mine(), std::nullopt, true, std::nullopt, false, "", false, true,
+         ""},
+        {"middle, someone else's question without answers", Q(), std::nullopt, true, std::nullopt, false, "", true,
+         true, "这个问题现在还没人回答,"},
+    };
+    const double screen = UIScreen::mainScreen()->bounds().size.height;
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        serve("1", m.question);
+        auto s = openSingle("1", m.answerID, m.middle);
+        ASSERT_TRUE(s->question);
+        EXPECT_FALSE(s->shareBtn->isHidden()) << "the page has an address to share";
+        if (m.row) {
+            ASSERT_EQ(s->tableViewNumberOfRowsInSection(s->questionTableView.get(), 0), 1);
+            EXPECT_EQ(s->questionAnswerArray[0]->dataID, m.row);
+            EXPECT_GT(s->tableViewHeightForRowAtIndexPath(s->questionTableView.get(),
+                                                          NSIndexPath::indexPathForRowInSection(0, 0)),
+                      0);
+        } else {
+            EXPECT_EQ(s->tableViewNumberOfRowsInSection(s->questionTableView.get(), 0), 0);
+        }
+        EXPECT_EQ(s->showAllAnswerView != nullptr, m.allAnswersBar);
+        if (m.allAnswersBar) {
+            const auto title = s->showAllAnswerView->showButton->titleForState(UIControlStateNormal);
+            if (!m.barTitle.empty()) EXPECT_EQ(title, m.barTitle);
+            EXPECT_EQ(s->showAllAnswerView->seperateLine->isHidden(), m.barTitle.empty());
+        }
+        EXPECT_EQ(s->answerBackView != nullptr, m.callStrip);
+        const double tableHeight = s->questionTableView->frame().size.height;
+        EXPECT_EQ(tableHeight, screen - 64 - (m.callStrip ? 53 : 0));
+        EXPECT_EQ(s->questionTableView->frame().origin.y, 65);
+        if (m.callStrip) {
+            EXPECT_EQ(s->answerBackView->frame(), CGRectMake(0, screen - 53, 320, 53));
+            EXPECT_EQ(s->answerBackView->superviewPointer(), s->view().get());
+        }
+        EXPECT_EQ(s->noAnswerView != nullptr, m.noAnswerNote);
+        if (m.noAnswerNote) {
+            EXPECT_GE(s->noAnswerView->frame().size.height, 300);
+            if (!m.noteFirstLine.empty()) EXPECT_EQ(s->noAnswerView->label1->text(), m.noteFirstLine);
+        }
+        nav->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
+    serve("1", Q().answers({{"7"}}));
+    auto s = openSingle("1", "7", false);
+    ASSERT_EQ(s->questionAnswerArray.size(), 1u);
+    // Gone on the service: its message, and the row stays.
+    questions.erase("1");
+    s->initDataWithId("1");
+    settle(0);
+    auto cover = YVLoadingCoverManager::defaultManager();
+    ASSERT_TRUE(cover->textLabel);
+    EXPECT_EQ(cover->textLabel->text(), "问题不存在或已被删除");
+    EXPECT_EQ(s->questionAnswerArray.size(), 1u);
+
+    // Two loads in a row: the first one's answer arrives but changes nothing.
+    serve("1", Q().answers({{"7"}, {"8"}}));
+    s->initDataWithId("1");
+    auto first = s->provider;
+    serve("1", Q().answers({{"7"}, {"8"}, {"9"}}));
+    s->initDataWithId("1");
+    ASSERT_NE(first, s->provider);
+    settle();
+    EXPECT_EQ(s->totalAnswerCount, 3);
+}
+
+TEST_F(SingleAnswerScreen, MoreControlRestsTwoSecondsAndFlipsTheExtraBar) {
+    serve("1", Q().answers({{"7"}}));
+    auto s = openSingle("1", "7", false);
+    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    EXPECT_TRUE(s->questionAnswerArray[0]->transformed);
+    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    EXPECT_TRUE(s->questionAnswerArray[0]->transformed) << "a second tap within 2 seconds does nothing";
+    settle(2.0);
+    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    EXPECT_FALSE(s->questionAnswerArray[0]->transformed);
+}
+
+TEST_F(SingleAnswerScreen, LocalAnswerBecomesTheOnlyRowAndLeavesMiddleMode) {
+    serve("1", Q().answers({{"1"}, {"2"}, {"3"}}));
+    detailtest::signIn();
+    auto s = openSingle("1", std::nullopt, true);
+    ASSERT_TRUE(s->answerBackView);
+    auto answer = std::make_shared<YVNewPublishAnswerViewController::PostDescription>();
+    answer->paramType = "publishAnswer";
+    answer->content = "我的回答";
+    answer->images = {{1, 2, 3}};
+    NSNotificationCenter::defaultCenter().postNotificationName("tellDetailViewDoFakeThing", answer);
+    ASSERT_EQ(s->questionAnswerArray.size(), 1u);
+    auto mine = s->questionAnswerArray[0];
+    EXPECT_TRUE(mine->fake && mine->mine && mine->hideBottomBar);
+    EXPECT_EQ(s->question->answer.size(), 1u);
+    EXPECT_FALSE(s->middle);
+    EXPECT_EQ(s->totalAnswerCount, 1);
+    EXPECT_FALSE(s->answerBackView) << "the call-to-answer strip is gone";
+    EXPECT_FALSE(s->showAllAnswerView);
+
+    // The answerer follows up on the answer: a supplement under it, anonymous when posted so.
+    post("publishFollowUpAnswer", *mine->dataID);
+    EXPECT_EQ(s->publishAnswer->publishType, "publishFollowedAnswer");
+    EXPECT_EQ(s->publishAnswer->answerID, mine->dataID);
+    auto followUp = std::make_shared<YVNewPublishAnswerViewController::PostDescription>();
+    followUp->paramType = "publishFollowedAnswer";
+    followUp->content = "补一句：早上去人少。";
+    followUp->anonymous = "true";
+    NSNotificationCenter::defaultCenter().postNotificationName("tellDetailViewDoFakeThing", followUp);
+    ASSERT_EQ(mine->followUp.size(), 1u);
+    EXPECT_FALSE(mine->followUp[0]->ask);
+    EXPECT_TRUE(mine->anonymous);
+    EXPECT_FALSE(s->publishAnswer->bottomAnonymousBtnShown);
+}
+
+TEST_F(SingleAnswerScreen, BackPopsOrRemovesTheOverlayAndAllAnswersBarOpensTheList) {
+    serve("1", Q().answers({{"7"}, {"8"}}));
+    auto s = openSingle("1", "7", false);
+    s->onCallShowAllAnswers();
+    settle();
+    auto all = std::dynamic_pointer_cast<Detail>(nav->topViewController());
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->questionID(), "1");
+    nav->popViewControllerAnimated(false);
+    settle();
+    s->back();
+    settle();
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_FALSE(s->publishAnswer->parentViewController()) << "the composer is taken out";
+
+    // Opened by a link: the screen's own navigation controller lies over the root and goes.
+    auto linked = std::make_shared<Couple>();
+    linked->questionID = "1";
+    linked->answerID = "8";
+    linked->forJump = true;
+    auto overlay = std::make_shared<UINavigationController>(linked);
+    root->addChildViewController(overlay);
+    root->view()->addSubview(overlay->view());
+    settle();
+    ASSERT_EQ(linked->questionAnswerArray.size(), 1u);
+    linked->back();
+    EXPECT_FALSE(overlay->view()->superview());
+    EXPECT_FALSE(overlay->parentViewController());
 }
