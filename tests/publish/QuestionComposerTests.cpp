@@ -128,10 +128,10 @@ TEST_F(QuestionComposerTest, PostsTheFieldsOfEachMode) {
     } cases[] = {
         {"140 goes as the title alone", Mode::Ask, t140, false, std::nullopt, "/front/ask", t140, std::nullopt,
          std::nullopt, std::nullopt, std::nullopt, true},
-        {"141 adds the content", Mode::Ask, t141, true, "20", "/front/ask", t140, t141, "true", "20",
-         std::nullopt, false},
-        {"the cut keeps a character whole", Mode::Ask, emoji, false, std::nullopt, "/front/ask",
-         repeat("问", 139), emoji, std::nullopt, std::nullopt, std::nullopt, true},
+        {"141 adds the content", Mode::Ask, t141, true, "20", "/front/ask", t140, t141, "true", "20", std::nullopt,
+         false},
+        {"the cut keeps a character whole", Mode::Ask, emoji, false, std::nullopt, "/front/ask", repeat("问", 139),
+         emoji, std::nullopt, std::nullopt, std::nullopt, true},
         {"re-ask", Mode::ReAsk, "新标题\n新内容", false, std::nullopt, "/front/ask", "新标题\n新内容", std::nullopt,
          std::nullopt, std::nullopt, "9001", true},
         {"re-answer", Mode::ReAnswer, "新回答", true, "20", "/front/answer", std::nullopt, "新回答", "true",
@@ -208,7 +208,8 @@ TEST_F(QuestionComposerTest, VerdictsOfTheService) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.on(c.mode == Mode::ReAnswer ? "/front/answer" : "/front/ask", testenv::TestServer::Reply::text(c.answer));
+        server.on(c.mode == Mode::ReAnswer ? "/front/answer" : "/front/ask",
+                  testenv::TestServer::Reply::text(c.answer));
         auto composer = open(c.mode);
         composer->textView->textView->setText("被拒绝的问题");
         composer->onSubmit();
