@@ -17,17 +17,41 @@ function(yv_precompile_headers target)
   endif()
 endfunction()
 
-# yv_library(<target> DIR <folder> [DEPS <targets...>])
-# One library made of every .cpp under <folder> (recursively). Include paths are rooted at the
+# Unity builds (-DYV_UNITY_BUILD=ON, the default): a target's sources are compiled in batches of
+# YV_UNITY_BATCH_SIZE, each batch one translation unit, so the project's and the libraries'
+# headers are parsed and their templates instantiated once per batch instead of once per source
+# (that parsing is most of a source's compile time). Small batches keep an incremental rebuild
+# of one touched source short. Sources of one target therefore share a namespace scope: names
+# in anonymous namespaces must not repeat within a target. OFF compiles each source alone.
+option(YV_UNITY_BUILD "Compile each target's sources in small batches" ON)
+set(YV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# yv_unity_build(<target>): the target's sources are compiled in batches when YV_UNITY_BUILD is on.
+function(yv_unity_build target)
+  if(YV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YV_UNITY_BATCH_SIZE})
+    # GCC warns when a class defined in an included file uses a type from an anonymous
+    # namespace, which is meant for headers; a batch includes its sources, so every test on a
+    # fixture of the file's own anonymous namespace would warn.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# yv_library(<target> DIR <folder> [DEPS <targets...>] [NO_UNITY_BUILD])
+# One library made of every .cpp under <folder> (recursively). NO_UNITY_BUILD compiles each of
+# its sources alone even when YV_UNITY_BUILD is on. Include paths are rooted at the
 # project root, so headers are included as "platform/foundation/RunLoop.h".
 function(yv_library target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY_BUILD" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
     yv_precompile_headers(${target})
+    if(NOT A_NO_UNITY_BUILD)
+      yv_unity_build(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -41,6 +65,7 @@ function(yv_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
+  yv_unity_build(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

@@ -11,11 +11,11 @@
 #include "platform/net/NSURLCache.h"
 
 namespace {
-std::mutex& sourceMutex() {
+std::mutex& userAgentSourceMutex() {
     static std::mutex m;
     return m;
 }
-TMHTTPRequestOperationManager::UserAgentSource& sourceSlot() {
+TMHTTPRequestOperationManager::UserAgentSource& userAgentSourceSlot() {
     static TMHTTPRequestOperationManager::UserAgentSource source;
     return source;
 }
@@ -31,13 +31,13 @@ std::shared_ptr<TMHTTPRequestOperationManager> TMHTTPRequestOperationManager::ma
 }
 
 void TMHTTPRequestOperationManager::setUserAgentSource(UserAgentSource source) {
-    std::lock_guard lk(sourceMutex());
-    sourceSlot() = std::move(source);
+    std::lock_guard lk(userAgentSourceMutex());
+    userAgentSourceSlot() = std::move(source);
 }
 
 TMHTTPRequestOperationManager::UserAgentSource TMHTTPRequestOperationManager::userAgentSource() {
-    std::lock_guard lk(sourceMutex());
-    return sourceSlot();
+    std::lock_guard lk(userAgentSourceMutex());
+    return userAgentSourceSlot();
 }
 
 double TMHTTPRequestOperationManager::GETTimeoutInterval() { return gGETTimeout.load(); }

@@ -5,6 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWorldViewController.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
+#include "Yovenaiphone/games/YVCampaignEntry.h"
 #include "Yovenaiphone/games/YVIdiomGameViewController.h"
 #include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameViewController.h"
@@ -33,6 +34,8 @@ const YVRemarkableViewController::Entry YVRemarkableViewController::kEntries[] =
     {"成语树下", &makeScreen<YVIdiomGameViewController>},
     {"灯谜会", &makeScreen<YVRiddleGameViewController>},
     {"藏头诗", &makeAcrosticWriter},
+    {YVCampaignEntry::kAnniversaryTitle, &YVCampaignEntry::makeAnniversary, &YVCampaignEntry::anniversaryShown},
+    {YVCampaignEntry::kFestivalTitle, &YVCampaignEntry::makeFestival},
 };
 
 YVRemarkableViewController::YVRemarkableViewController() : YVPlaceholderViewController("精彩") {}
@@ -41,7 +44,8 @@ void YVRemarkableViewController::viewDidLoad() {
     YVPlaceholderViewController::viewDidLoad();
     const double width = view()->bounds().size.width;
     double y = YVTopBarHeight() + 12;
-    for (size_t i = 0; i < std::size(kEntries); ++i, y += 56) {
+    for (size_t i = 0; i < std::size(kEntries); ++i) {
+        if (kEntries[i].shown && !kEntries[i].shown()) continue;
         auto row = UIButton::buttonWithType(UIButtonType::Custom);
         row->setFrame(CGRectMake(12, y, width - 24, 48));
         row->setBackgroundColor(UIColor::whiteColor());
@@ -53,6 +57,7 @@ void YVRemarkableViewController::viewDidLoad() {
         row->addTarget(self<YVRemarkableViewController>(), &YVRemarkableViewController::entryTapped,
                        UIControlEventTouchUpInside);
         view()->addSubview(row);
+        y += 56;
     }
 }
 

@@ -15,6 +15,7 @@ public:
     struct Entry {
         const char* title;
         std::shared_ptr<UIViewController> (*make)();
+        bool (*shown)() = nullptr;  // listed only while it answers true; always without
     };
     static const Entry kEntries[];
 

@@ -18,26 +18,26 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 
-using Composer = YVNewPublishAnswerViewController;
+using AnswerComposer = YVNewPublishAnswerViewController;
 
 namespace {
-constexpr int64_t kActionAnswer = 2;
-constexpr int64_t kSubtypeDisplay = 10;
-constexpr int64_t kSubtypeSubmit = 11;
-constexpr int64_t kSubtypeSuccess = 12;
-bool signedIn() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
+constexpr int64_t kActionAnswerAnswer = 2;
+constexpr int64_t kSubtypeDisplayAnswer = 10;
+constexpr int64_t kSubtypeSubmitAnswer = 11;
+constexpr int64_t kSubtypeSuccessAnswer = 12;
+bool signedInAnswer() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
 }  // namespace
 
-Composer::YVNewPublishAnswerViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
+AnswerComposer::YVNewPublishAnswerViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
 
-Composer::~YVNewPublishAnswerViewController() {
+AnswerComposer::~YVNewPublishAnswerViewController() {
     if (submitter) submitter->setDelegate(nullptr);
     NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void Composer::viewDidLoad() {
+void AnswerComposer::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto me = self<Composer>();
+    auto me = self<AnswerComposer>();
     auto root = view();
     const double top = YVTopBarHeight();
     const CGRect f = root->frame();
@@ -46,8 +46,9 @@ void Composer::viewDidLoad() {
     backGroundView = std::make_shared<UIView>(CGRectMake(0, 0, 320, root->bounds().size.height));
     backGroundView->setBackgroundColor(UIColor::blackColor());
     backGroundView->setAlpha(0);
-    backGroundView->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(me, &Composer::backgroundTapped));
-    auto swipe = std::make_shared<UISwipeGestureRecognizer>(me, &Composer::backgroundTapped);
+    backGroundView->addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(me, &AnswerComposer::backgroundTapped));
+    auto swipe = std::make_shared<UISwipeGestureRecognizer>(me, &AnswerComposer::backgroundTapped);
     swipe->direction = UISwipeGestureRecognizerDirectionDown;
     backGroundView->addGestureRecognizer(swipe);
     root->addSubview(backGroundView);
@@ -80,39 +81,40 @@ void Composer::viewDidLoad() {
     showBottomAnonymousBtn(bottomAnonymousBtnShown);
 }
 
-void Composer::viewWillAppear(bool animated) {
+void AnswerComposer::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     if (bottomView) bottomView->updateImagesWithType(1);
-    auto me = self<Composer>();
+    auto me = self<AnswerComposer>();
     auto& center = NSNotificationCenter::defaultCenter();
     // Appearing again (after the login screen it presented) must not double the observers.
     center.removeObserver(this);
-    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &Composer::onkeyboardWillShow));
-    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &Composer::onkeyboardWillHide));
-    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &Composer::afterLogin));
+    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillShow));
+    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillHide));
+    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &AnswerComposer::afterLogin));
     // A post that waited for a login is dropped when the user leaves again.
-    center.addObserver(me, YVLoginManager::kLogoutNotification,
-                       yv::weakBind(this, [](Composer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
+    center.addObserver(
+        me, YVLoginManager::kLogoutNotification,
+        yv::weakBind(this, [](AnswerComposer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
 }
 
-void Composer::viewWillDisappear(bool animated) {
+void AnswerComposer::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
     // The login screen the composer presents must still reach it with its "login".
     if (presentedViewController()) return;
     NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void Composer::showBottomQQNotificationBtn(bool show) {
+void AnswerComposer::showBottomQQNotificationBtn(bool show) {
     bottomQQNotificationBtnShown = show;
     if (bottomView && bottomView->qqNotificationBtn) bottomView->qqNotificationBtn->setHidden(!show);
 }
 
-void Composer::showBottomAnonymousBtn(bool show) {
+void AnswerComposer::showBottomAnonymousBtn(bool show) {
     bottomAnonymousBtnShown = show;
     if (bottomView) bottomView->showBottomAnonymousBtn(show);
 }
 
-void Composer::tellDelegate(bool shown) {
+void AnswerComposer::tellDelegate(bool shown) {
     auto d = delegate.lock();
     auto host = dynamic_cast<YVNewPublishAnswerViewControllerDelegate*>(d.get());
     if (!host) return;
@@ -123,10 +125,10 @@ void Composer::tellDelegate(bool shown) {
 }
 
 // Both panels always carry the same translation, moved with the keyboard's own timing.
-void Composer::slidePanels(double translation, std::function<void()> completion, double alpha) {
+void AnswerComposer::slidePanels(double translation, std::function<void()> completion, double alpha) {
     UIView::animateWithDuration(animationDurationValue, 0, static_cast<UIViewAnimationOptions>(animationCurve) << 16,
                                 yv::weakBind(this,
-                                             [translation, alpha](Composer& c) {
+                                             [translation, alpha](AnswerComposer& c) {
                                                  const auto t = CGAffineTransformMakeTranslation(0, translation);
                                                  c.publishTextView->setTransform(t);
                                                  c.bottomView->setTransform(t);
@@ -137,7 +139,7 @@ void Composer::slidePanels(double translation, std::function<void()> completion,
                                 });
 }
 
-void Composer::onkeyboardWillShow(const NSNotification& note) {
+void AnswerComposer::onkeyboardWillShow(const NSNotification& note) {
     keyboardRect = yv::UIKeyboard::frameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
     YVPublishFormPost::keyboardTiming(note, animationDurationValue, animationCurve);
     if (!publishTextView || !bottomView) return;
@@ -146,21 +148,21 @@ void Composer::onkeyboardWillShow(const NSNotification& note) {
     bottomView->clearBarChoose();
 }
 
-void Composer::onkeyboardWillHide(const NSNotification& note) {
+void AnswerComposer::onkeyboardWillHide(const NSNotification& note) {
     YVPublishFormPost::keyboardTiming(note, animationDurationValue, animationCurve);
 }
 
-void Composer::onBarClicked() {
+void AnswerComposer::onBarClicked() {
     if (!publishTextView || !bottomView) return;
     publishTextView->doResignFirstResponser();
     slidePanels(-(publishTextView->frame().size.height + bottomView->frame().size.height) + kOverlap);
 }
 
-void Composer::publishShow() {
+void AnswerComposer::publishShow() {
     auto root = view();
     if (publishType == kPublishAnswer)
-        YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(kActionAnswer, kSubtypeDisplay,
-                                                                                       signedIn());
+        YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
+            kActionAnswerAnswer, kSubtypeDisplayAnswer, signedInAnswer());
     publishTextView->doBecomeFirstResponser();
     root->setHidden(false);
     UIView::animateWithDuration(
@@ -168,15 +170,15 @@ void Composer::publishShow() {
     tellDelegate(true);
 }
 
-void Composer::publishHide() {
+void AnswerComposer::publishHide() {
     YVStatisticsManager::defaultManager()->stopRealTimeStatistics();
     if (bottomView) bottomView->celarProvider();
     if (publishTextView) publishTextView->doResignFirstResponser();
-    slidePanels(0, yv::weakBind(this, [](Composer& c) { c.view()->setHidden(true); }), 0);
+    slidePanels(0, yv::weakBind(this, [](AnswerComposer& c) { c.view()->setHidden(true); }), 0);
     tellDelegate(false);
 }
 
-void Composer::clearInput() {
+void AnswerComposer::clearInput() {
     if (textView) textView->setText("");
     if (bottomView) {
         bottomView->clearBarChoose();
@@ -184,15 +186,15 @@ void Composer::clearInput() {
     }
 }
 
-void Composer::onSubmit() {
-    auto keep = self<Composer>();
+void AnswerComposer::onSubmit() {
+    auto keep = self<AnswerComposer>();
     if (!YVNetWorkStatus::isConnectionAvailable()) return TMMessageCenter::defaultCenter()->sendMessage("网络不给力");
     auto stats = YVStatisticsManager::defaultManager();
     stats->stopRealTimeStatistics();
     if (bottomView) bottomView->celarProvider();
     if (publishType == kPublishAnswer)
-        stats->statisticsForActionWithSubTypeWithLogin(kActionAnswer, kSubtypeSubmit, signedIn());
-    if (!signedIn()) {
+        stats->statisticsForActionWithSubTypeWithLogin(kActionAnswerAnswer, kSubtypeSubmitAnswer, signedInAnswer());
+    if (!signedInAnswer()) {
         waitingForLogin_ = true;
         YVQQLoginViewController::presentFrom(keep);
         return;
@@ -202,7 +204,7 @@ void Composer::onSubmit() {
         slidePanels(-(publishTextView->frame().size.height + bottomView->frame().size.height) + kOverlap);
 }
 
-void Composer::afterLogin(const NSNotification&) {
+void AnswerComposer::afterLogin(const NSNotification&) {
     if (judgeCloseLoginCallBack) {
         judgeCloseLoginCallBack = false;
         return;
@@ -214,7 +216,7 @@ void Composer::afterLogin(const NSNotification&) {
     onSubmit();
 }
 
-void Composer::submit() {
+void AnswerComposer::submit() {
     if (submitting_) return;  // one post at a time; its answer is the one shown
     auto center = TMMessageCenter::defaultCenter();
     const bool comment = publishType == kPublishComment;
@@ -261,36 +263,37 @@ void Composer::submit() {
     submitting_ = true;
     const std::string uri = answer ? "answer" : comment ? "comment" : "followup";
     YVPublishFormPost::make(uri, std::move(fields), std::move(pictures),
-                            yv::weakBind(this, [record](Composer& c, std::shared_ptr<TMFormDataSubmiter> s,
+                            yv::weakBind(this, [record](AnswerComposer& c, std::shared_ptr<TMFormDataSubmiter> s,
                                                         YVPublishFormPost::Encoded images) {
                                 record->images = std::move(images);
                                 c.submitter = s;
-                                s->setDelegate(c.self<Composer>());
+                                s->setDelegate(c.self<AnswerComposer>());
                                 s->startRefresh();
                             }));
 }
 
-void Composer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s, const std::shared_ptr<TMSerializable>& result) {
+void AnswerComposer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s,
+                                                      const std::shared_ptr<TMSerializable>& result) {
     if (s != submitter.get()) return;
     submitting_ = false;
     onUpdateFinished(YVPublishFormPost::failureText(result));
 }
 
-void Composer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError& error) {
+void AnswerComposer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError& error) {
     if (s != submitter.get()) return;
     submitting_ = false;
     TMMessageCenter::defaultCenter()->dissmissLoadingWithMessage(error.localizedDescription, nullptr);
 }
 
-void Composer::onUpdateFinished(const std::optional<std::string>& failure) {
-    auto keep = self<Composer>();
+void AnswerComposer::onUpdateFinished(const std::optional<std::string>& failure) {
+    auto keep = self<AnswerComposer>();
     auto center = TMMessageCenter::defaultCenter();
     if (failure) return center->dissmissLoadingWithMessage(*failure, nullptr);
     const std::string type = paramDic ? paramDic->paramType : publishType;
     if (type == kPublishAnswer) {
         if (unDirectlySumbit) {
-            YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(kActionAnswer,
-                                                                                           kSubtypeSuccess, false);
+            YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
+                kActionAnswerAnswer, kSubtypeSuccessAnswer, false);
             unDirectlySumbit = false;
         }
         center->dissmissLoading();
@@ -303,12 +306,12 @@ void Composer::onUpdateFinished(const std::optional<std::string>& failure) {
     popSelfWithDoFakeThing();
 }
 
-void Composer::popSelfWithDoFakeThing() {
+void AnswerComposer::popSelfWithDoFakeThing() {
     if (publishTextView) publishTextView->doResignFirstResponser();
     auto record = paramDic;
     slidePanels(0,
                 yv::weakBind(this,
-                             [record](Composer& c) {
+                             [record](AnswerComposer& c) {
                                  auto& center = NSNotificationCenter::defaultCenter();
                                  const std::string type = record ? record->paramType : c.publishType;
                                  if (type == kPublishComment)

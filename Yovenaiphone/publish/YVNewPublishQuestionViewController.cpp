@@ -6,6 +6,7 @@
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
@@ -14,8 +15,9 @@
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVPlaceholderViewController.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
+#include "Yovenaiphone/usercenter/YVStaticViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
@@ -26,31 +28,43 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 
-using Composer = YVNewPublishQuestionViewController;
+using QuestionComposer = YVNewPublishQuestionViewController;
 
 namespace {
-constexpr int64_t kSubtypeDisplay = 10;
-constexpr int64_t kSubtypeSubmit = 11;
-constexpr int64_t kSubtypeSuccess = 12;
-bool signedIn() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
+constexpr int64_t kSubtypeDisplayQuestion = 10;
+constexpr int64_t kSubtypeSubmitQuestion = 11;
+constexpr int64_t kSubtypeSuccessQuestion = 12;
+bool signedInQuestion() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
 }  // namespace
 
-Composer::YVNewPublishQuestionViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
+QuestionComposer::YVNewPublishQuestionViewController(std::optional<std::string> nibName)
+    : nibName_(std::move(nibName)) {}
 
-Composer::~YVNewPublishQuestionViewController() {
+QuestionComposer::~YVNewPublishQuestionViewController() {
     if (navigationBar) navigationBar->removeFromSuperview();
     if (textView) textView->setDelegate(nullptr);
     if (submitter) submitter->setDelegate(nullptr);
     NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-Composer::Mode Composer::mode() const {
+QuestionComposer::Repair QuestionComposer::repairRecord() const {
+    const auto& record = mode() == Mode::ReAsk ? reAskObject : reAnswerObject;
+    if (auto q = std::dynamic_pointer_cast<YVUserQuestionObject>(record)) return {q->title, q->content, q->auditId};
+    if (auto q = std::dynamic_pointer_cast<YVUserCenterQuestionObject>(record))
+        return {q->title, q->content, q->auditId};
+    if (auto a = std::dynamic_pointer_cast<YVMyAnswerObject>(record)) return {std::nullopt, a->content, a->auditId};
+    if (auto a = std::dynamic_pointer_cast<YVUserCenterAnswerObject>(record))
+        return {std::nullopt, a->content, a->auditId};
+    return {};
+}
+
+QuestionComposer::Mode QuestionComposer::mode() const {
     if (judgeReAsk) return Mode::ReAsk;
     if (judgeReAnswer) return Mode::ReAnswer;
     return Mode::Ask;
 }
 
-int64_t Composer::usageAction() const {
+int64_t QuestionComposer::usageAction() const {
     switch (mode()) {
         case Mode::ReAsk:
             return 1;
@@ -61,20 +75,22 @@ int64_t Composer::usageAction() const {
     }
 }
 
-std::string Composer::startText() const {
+std::string QuestionComposer::startText() const {
     switch (mode()) {
-        case Mode::ReAsk:
-            return reAskObject ? reAskObject->title.value_or("") + "\n" + reAskObject->content.value_or("") : "";
+        case Mode::ReAsk: {
+            const auto r = repairRecord();
+            return r.title.value_or("") + "\n" + r.content.value_or("");
+        }
         case Mode::ReAnswer:
-            return reAnswerObject ? reAnswerObject->content.value_or("") : "";
+            return repairRecord().content.value_or("");
         default:
             return placeHolderString.value_or("");
     }
 }
 
-void Composer::viewDidLoad() {
+void QuestionComposer::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto me = self<Composer>();
+    auto me = self<QuestionComposer>();
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
     const bool modern = YVSystemVersionAtLeast7();
@@ -89,7 +105,7 @@ void Composer::viewDidLoad() {
     submitButton->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
     submitButton->titleLabel()->setFont(UIFont::systemFontOfSize(17));
     submitButton->setFrame(CGRectMake(272, modern ? 27 : 7, 46, 30));
-    submitButton->addTarget(me, &Composer::onSubmitButton, UIControlEventTouchUpInside);
+    submitButton->addTarget(me, &QuestionComposer::onSubmitButton, UIControlEventTouchUpInside);
     navigationBar->addSubview(submitButton);
 
     textView = YVNewPublishTextView::loadFromInterfaceFile(CGRectMake(0, top, 320, kTextBoxHeight));
@@ -111,37 +127,40 @@ void Composer::viewDidLoad() {
     textView->showPlaceHolderWithStyle(mode() == Mode::Ask ? 1 : 2);
     if (mode() == Mode::ReAnswer) {
         bottomView->initPublishAnswerStyle();
-        if (reAnswerObject) bottomView->recoverAnswerExtraInformationWith(*reAnswerObject);
+        if (auto a = std::dynamic_pointer_cast<YVMyAnswerObject>(reAnswerObject))
+            bottomView->recoverAnswerExtraInformationWith(*a);
     } else {
         bottomView->setUpLoCation();
-        if (mode() == Mode::ReAsk && reAskObject) bottomView->recoverAskExtraInformationWith(*reAskObject);
+        if (auto q = std::dynamic_pointer_cast<YVUserQuestionObject>(reAskObject); q && mode() == Mode::ReAsk)
+            bottomView->recoverAskExtraInformationWith(*q);
     }
     followBar();
 
     textView->doBecomeFirstResponser();
     textView->textView->setText(startText());
-    YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(usageAction(), kSubtypeDisplay,
-                                                                                   signedIn());
+    YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
+        usageAction(), kSubtypeDisplayQuestion, signedInQuestion());
 }
 
-void Composer::viewWillAppear(bool animated) {
+void QuestionComposer::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     if (bottomView) bottomView->updateImagesWithType(1);
-    auto me = self<Composer>();
+    auto me = self<QuestionComposer>();
     auto& center = NSNotificationCenter::defaultCenter();
     // Appearing again (after the login screen it presented) must not double the observers.
     center.removeObserver(this);
-    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &Composer::onkeyboardWillShow));
-    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &Composer::onkeyboardWillHide));
+    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &QuestionComposer::onkeyboardWillShow));
+    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &QuestionComposer::onkeyboardWillHide));
     center.addObserver(me, YVNewPublishTextView::kAuditRulesNotification,
-                       yv::weakBind(this, [](Composer& c, const NSNotification&) { c.gotoAuditRules(); }));
-    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &Composer::afterLogin));
+                       yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.gotoAuditRules(); }));
+    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &QuestionComposer::afterLogin));
     // A submission that waited for a login is dropped when that user leaves again.
-    center.addObserver(me, YVLoginManager::kLogoutNotification,
-                       yv::weakBind(this, [](Composer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
+    center.addObserver(
+        me, YVLoginManager::kLogoutNotification,
+        yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
 }
 
-void Composer::viewWillDisappear(bool animated) {
+void QuestionComposer::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
     // The login screen is presented over the composer; the composer must still hear its "login".
     if (presentedViewController()) return;
@@ -150,59 +169,72 @@ void Composer::viewWillDisappear(bool animated) {
     YVStatisticsManager::defaultManager()->stopRealTimeStatistics();
 }
 
-void Composer::followBar() {
+void QuestionComposer::followBar() {
     if (!textView || !bottomView) return;
     const CGRect t = textView->frame();
     textView->setFrame(CGRectMake(t.origin.x, t.origin.y, t.size.width, bottomView->frame().origin.y - t.origin.y));
 }
 
-void Composer::slideBar(double translation) {
+void QuestionComposer::slideBar(double translation) {
     auto bar = bottomView;
     if (!bar) return;
     UIView::animateWithDuration(
         animationDurationValue, 0, static_cast<UIViewAnimationOptions>(animationCurve) << 16,
         yv::weakBind(this,
-                     [translation](Composer& c) {
+                     [translation](QuestionComposer& c) {
                          c.bottomView->setTransform(CGAffineTransformMakeTranslation(0, translation));
                          c.followBar();
                      }),
         nullptr);
 }
 
-void Composer::onkeyboardWillShow(const NSNotification& note) {
+void QuestionComposer::onkeyboardWillShow(const NSNotification& note) {
     keyboardRect = yv::UIKeyboard::frameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
     YVPublishFormPost::keyboardTiming(note, animationDurationValue, animationCurve);
     slideBar(-keyboardRect.size.height);
     if (bottomView) bottomView->clearBarChoose();
 }
 
-void Composer::onkeyboardWillHide(const NSNotification&) { followBar(); }
+void QuestionComposer::onkeyboardWillHide(const NSNotification&) { followBar(); }
 
-void Composer::onBarClicked() {
+void QuestionComposer::onBarClicked() {
     if (textView) textView->doResignFirstResponser();
     if (bottomView && bottomView->keyBoardBottomView) slideBar(-bottomView->keyBoardBottomView->frame().size.height);
 }
 
-void Composer::onScrollViewDragging(YVNewPublishTextView*) {
+void QuestionComposer::onScrollViewDragging(YVNewPublishTextView*) {
     if (textView) textView->doResignFirstResponser();
     slideBar(0);
 }
 
-void Composer::pushPage(const std::shared_ptr<UIViewController>& page) {
+void QuestionComposer::pushPage(const std::shared_ptr<UIViewController>& page) {
     page->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-// The rule and feedback pages belong to the user centre; until it has them, a titled page
-// stands in so the links lead somewhere.
-void Composer::gotoAuditRules() { pushPage(std::make_shared<YVPlaceholderViewController>("审核规则", "返回")); }
+namespace {
+std::shared_ptr<YVStaticViewController> composerRulePage(const char* title, int64_t type) {
+    auto page = std::make_shared<YVStaticViewController>();
+    page->setTitleStr(title);
+    page->setStatisticType(type);
+    return page;
+}
+}  // namespace
 
-void Composer::gotoScoreRulesController() {
-    pushPage(std::make_shared<YVPlaceholderViewController>("积分规则", "返回"));
+void QuestionComposer::gotoAuditRules() {
+    auto page = composerRulePage("审核规则", 2);
+    page->setNeedFeedBackBtn(true);
+    pushPage(page);
 }
 
-bool Composer::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
-    auto keep = self<Composer>();
+void QuestionComposer::gotoScoreRulesController() {
+    auto page = composerRulePage("积分规则", 1);
+    page->initScoreView();
+    pushPage(page);
+}
+
+bool QuestionComposer::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
+    auto keep = self<QuestionComposer>();
     YVStatisticsManager::buttonClickedAtPageExtra("backBtn", kStatisticsPage, std::nullopt);
     YVStatisticsManager::defaultManager()->stopRealTimeStatistics();
     if (bottomView) {
@@ -214,8 +246,8 @@ bool Composer::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
     return true;
 }
 
-void Composer::onSubmit() {
-    auto keep = self<Composer>();
+void QuestionComposer::onSubmit() {
+    auto keep = self<QuestionComposer>();
     YVStatisticsManager::buttonClickedAtPageExtra("commitBtn", kStatisticsPage, std::nullopt);
     if (!YVNetWorkStatus::isConnectionAvailable()) {
         TMMessageCenter::defaultCenter()->sendMessage("网络不给力", true);
@@ -224,8 +256,8 @@ void Composer::onSubmit() {
     auto stats = YVStatisticsManager::defaultManager();
     stats->stopRealTimeStatistics();
     if (bottomView) bottomView->celarProvider();
-    stats->statisticsForActionWithSubTypeWithLogin(usageAction(), kSubtypeSubmit, signedIn());
-    if (!signedIn()) {
+    stats->statisticsForActionWithSubTypeWithLogin(usageAction(), kSubtypeSubmitQuestion, signedInQuestion());
+    if (!signedInQuestion()) {
         waitingForLogin_ = true;
         YVQQLoginViewController::presentFrom(keep);
         return;
@@ -233,7 +265,7 @@ void Composer::onSubmit() {
     submit();
 }
 
-void Composer::afterLogin(const NSNotification&) {
+void QuestionComposer::afterLogin(const NSNotification&) {
     if (judgeCloseLoginCallBack) {
         judgeCloseLoginCallBack = false;
         return;
@@ -246,7 +278,7 @@ void Composer::afterLogin(const NSNotification&) {
     onSubmit();
 }
 
-void Composer::submit() {
+void QuestionComposer::submit() {
     auto center = TMMessageCenter::defaultCenter();
     if (submitting_) return;  // one post at a time; its answer is the one shown
     const std::string text = textView ? textView->textView->text() : std::string();
@@ -268,10 +300,7 @@ void Composer::submit() {
 
     // Everything the post carries is taken now, on the main thread, and handed over as values.
     TMParams fields;
-    std::optional<std::string> audit;
-    if (mode() == Mode::ReAsk && reAskObject) audit = reAskObject->auditId;
-    if (mode() == Mode::ReAnswer && reAnswerObject) audit = reAnswerObject->auditId;
-    if (mode() != Mode::Ask) fields.set("auditId", audit.value_or(""));
+    if (mode() != Mode::Ask) fields.set("auditId", repairRecord().auditId.value_or(""));
     if (answer) {
         fields.set("content", text);
     } else if (yv::Text::utf16Length(text) <= kTitleUnits) {
@@ -297,19 +326,20 @@ void Composer::submit() {
     if (!answer) paramType = kParamTypeQuestion;
     paramImages.clear();
     submitting_ = true;
-    YVPublishFormPost::make(
-        answer ? "answer" : "ask", std::move(fields), std::move(pictures),
-        yv::weakBind(this, [](Composer& c, std::shared_ptr<TMFormDataSubmiter> s, YVPublishFormPost::Encoded images) {
-            c.paramImages = std::move(images);
-            c.submitter = s;
-            s->setDelegate(c.self<Composer>());
-            s->startRefresh();
-        }));
+    YVPublishFormPost::make(answer ? "answer" : "ask", std::move(fields), std::move(pictures),
+                            yv::weakBind(this, [](QuestionComposer& c, std::shared_ptr<TMFormDataSubmiter> s,
+                                                  YVPublishFormPost::Encoded images) {
+                                c.paramImages = std::move(images);
+                                c.submitter = s;
+                                s->setDelegate(c.self<QuestionComposer>());
+                                s->startRefresh();
+                            }));
 }
 
-void Composer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s, const std::shared_ptr<TMSerializable>& result) {
+void QuestionComposer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s,
+                                                        const std::shared_ptr<TMSerializable>& result) {
     if (s != submitter.get()) return;
-    auto keep = self<Composer>();
+    auto keep = self<QuestionComposer>();
     submitting_ = false;
     if (YVPublishFormPost::status(result) == YVPublishFormPost::kBannedStatus) {
         TMMessageCenter::defaultCenter()->dissmissLoading();
@@ -321,28 +351,29 @@ void Composer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s, const std
     onUpdateFinished(YVPublishFormPost::failureText(result));
 }
 
-void Composer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError& error) {
+void QuestionComposer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError& error) {
     if (s != submitter.get()) return;
     submitting_ = false;
     TMMessageCenter::defaultCenter()->dissmissLoadingWithMessage(error.localizedDescription, nullptr);
 }
 
-void Composer::alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int64_t buttonIndex) {
+void QuestionComposer::alertViewDidDismissWithButtonIndex(UIAlertView* alertView, int64_t buttonIndex) {
     if (!alertView) return;
     if (buttonIndex == alertView->firstOtherButtonIndex())
-        pushPage(std::make_shared<YVPlaceholderViewController>("作弊与处罚", "返回"));
+        pushPage(composerRulePage("作弊与处罚", 4));
     else
-        pushPage(std::make_shared<YVPlaceholderViewController>("意见反馈", "返回"));
+        pushPage(std::make_shared<YVFeedBackViewController>());
 }
 
-void Composer::onUpdateFinished(const std::optional<std::string>& failure) {
+void QuestionComposer::onUpdateFinished(const std::optional<std::string>& failure) {
     auto center = TMMessageCenter::defaultCenter();
     if (failure) return center->dissmissLoadingWithMessage(*failure, nullptr);
     if (paramDic["paramType"] == kParamTypeAnswer) {
         center->dissmissLoadingWithMessage("发布成功\n非常感谢您的帮助", nullptr);
     } else {
         if (unDirectlySumbit) {
-            YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(0, kSubtypeSuccess, false);
+            YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(0, kSubtypeSuccessQuestion,
+                                                                                           false);
             unDirectlySumbit = false;
         }
         center->dissmissLoading();
@@ -352,8 +383,8 @@ void Composer::onUpdateFinished(const std::optional<std::string>& failure) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void Composer::gotoPublishSuccess() {
-    auto keep = self<Composer>();
+void QuestionComposer::gotoPublishSuccess() {
+    auto keep = self<QuestionComposer>();
     if (bottomView) bottomView->startCommitMethod();
     auto page = std::make_shared<YVPublishSuccessViewController>(YVPublishSuccessViewController::kInterfaceFile);
     page->setHidesBottomBarWhenPushed(true);

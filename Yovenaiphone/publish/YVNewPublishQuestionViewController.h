@@ -24,6 +24,8 @@
 //   without a record), the composer keeping everything. Success: an ask is replaced in the
 //   navigation stack by the ask success page; a re-ask or re-answer posts
 //   "refreshAfterReAskOrReanswer" and pops.
+// The audit-rule link opens the audit rules (with the feedback button), the bar's link the
+// points rules; the ban alert's buttons the cheating-and-penalty rules and the feedback form.
 // Main thread only.
 #include <map>
 #include <memory>
@@ -39,6 +41,7 @@
 #include "platform/uikit/UIViewController.h"
 
 class TMFormDataSubmiter;
+class TMSerializable;
 class UIButton;
 class YVNavigationBar;
 class YVUserQuestionObject;
@@ -69,13 +72,14 @@ public:
     std::optional<std::string> placeHolderString;
     void setPlaceHolderString(const std::optional<std::string>& value) { placeHolderString = value; }
     bool judgeReAsk = false;
-    std::shared_ptr<YVUserQuestionObject> reAskObject;
+    // The records as the caller holds them (a history-list or message-box question or answer).
+    std::shared_ptr<TMSerializable> reAskObject;
     bool judgeReAnswer = false;
-    std::shared_ptr<YVMyAnswerObject> reAnswerObject;
+    std::shared_ptr<TMSerializable> reAnswerObject;
     void setJudgeReAsk(bool v) { judgeReAsk = v; }
-    void setReAskObject(std::shared_ptr<YVUserQuestionObject> o) { reAskObject = std::move(o); }
+    void setReAskObject(std::shared_ptr<TMSerializable> record) { reAskObject = std::move(record); }
     void setJudgeReAnswer(bool v) { judgeReAnswer = v; }
-    void setReAnswerObject(std::shared_ptr<YVMyAnswerObject> o) { reAnswerObject = std::move(o); }
+    void setReAnswerObject(std::shared_ptr<TMSerializable> record) { reAnswerObject = std::move(record); }
     bool judgeCloseLoginCallBack = false;
     bool unDirectlySumbit = false;
 
@@ -122,6 +126,11 @@ private:
     Mode mode() const;
     int64_t usageAction() const;
     std::string startText() const;
+    // Title, content and audit id of the repair record, whichever list it came from.
+    struct Repair {
+        std::optional<std::string> title, content, auditId;
+    };
+    Repair repairRecord() const;
     void submit();
     void onkeyboardWillShow(const NSNotification& note);
     void onkeyboardWillHide(const NSNotification& note);

@@ -22,21 +22,21 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
-using Page = YVPublishSuccessViewController;
+using SuccessPage = YVPublishSuccessViewController;
 
 namespace {
-std::optional<std::string> field(const std::map<std::string, std::string>& record, const char* key) {
+std::optional<std::string> recordField(const std::map<std::string, std::string>& record, const char* key) {
     auto it = record.find(key);
     if (it == record.end()) return std::nullopt;
     return it->second;
 }
 }  // namespace
 
-Page::YVPublishSuccessViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {
+SuccessPage::YVPublishSuccessViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {
     setTitle(kTitle);
 }
 
-Page::~YVPublishSuccessViewController() {
+SuccessPage::~YVPublishSuccessViewController() {
     if (navigationBar) navigationBar->setDelegate(nullptr);
     if (searchProvider) {
         searchProvider->stopRefresh();
@@ -45,11 +45,12 @@ Page::~YVPublishSuccessViewController() {
     NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void Page::viewDidLoad() {
+void SuccessPage::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto me = self<Page>();
+    auto me = self<SuccessPage>();
     NSNotificationCenter::defaultCenter().addObserver(
-        me, kQQInfoChangedNotification, yv::weakBind(this, [](Page& p, const NSNotification&) { p.refreshView(); }));
+        me, kQQInfoChangedNotification,
+        yv::weakBind(this, [](SuccessPage& p, const NSNotification&) { p.refreshView(); }));
     auto root = view();
     root->setBackgroundColor(colorWithRGBHex(kBackgroundRGB));
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
@@ -70,31 +71,31 @@ void Page::viewDidLoad() {
     initViewWithDic();
 
     searchProvider =
-        YVSearchProvider::createWithQuerywordingWithOffsetLimit(field(questionDic, "title"), 0, kSimilarLimit);
+        YVSearchProvider::createWithQuerywordingWithOffsetLimit(recordField(questionDic, "title"), 0, kSimilarLimit);
     searchProvider->setDelegate(me);
     searchProvider->startRefresh();
 }
 
-void Page::viewDidAppear(bool animated) {
+void SuccessPage::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     YVStatisticsManager::enterPageExtra("YVPublishSuccessViewController", std::nullopt);
 }
 
-void Page::initViewWithDic() {
+void SuccessPage::initViewWithDic() {
     question = std::make_shared<YVQuestionDetail>();
     question->fake = true;
     question->mine = true;
     question->time = NSDateNow();
-    question->anonymous = field(questionDic, "anonymous") == "true";
-    question->score = field(questionDic, "score");
-    question->title = field(questionDic, "title");
-    question->content = field(questionDic, "content");
+    question->anonymous = recordField(questionDic, "anonymous") == "true";
+    question->score = recordField(questionDic, "score");
+    question->title = recordField(questionDic, "title");
+    question->content = recordField(questionDic, "content");
     question->fakeImageDatas = questionImages;
     auto place = std::make_shared<YVQuestionDetailLocation>();
-    place->latitude = field(questionDic, "latitude");
-    place->longitude = field(questionDic, "longitude");
-    place->name = field(questionDic, "locationName");
-    place->judgeHide = field(questionDic, "hide");
+    place->latitude = recordField(questionDic, "latitude");
+    place->longitude = recordField(questionDic, "longitude");
+    place->name = recordField(questionDic, "locationName");
+    place->judgeHide = recordField(questionDic, "hide");
     question->location = place;
     auto user = std::make_shared<YVQuestionDetailUser>();
     if (auto me = YVLoginManager::sharedLoginManager()->userObject) {
@@ -127,7 +128,7 @@ void Page::initViewWithDic() {
     scrollView->setContentSize(CGSizeMake(scrollView->frame().size.width, ctlOffset));
 }
 
-void Page::modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<TMSerializable>& result) {
+void SuccessPage::modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<TMSerializable>& result) {
     auto answer = std::dynamic_pointer_cast<YVSearchContainerObject>(result);
     if (!answer || !answer->result || answer->result->status != 0 || answer->question.empty()) return;
     auto first = answer->question;
@@ -135,25 +136,25 @@ void Page::modelDidFinishLoadWithResult(TMDataProvider*, const std::shared_ptr<T
     loadRecommendView(first);
 }
 
-void Page::loadRecommendView(const std::vector<std::shared_ptr<YVQANewQuestion>>& questions) {
+void SuccessPage::loadRecommendView(const std::vector<std::shared_ptr<YVQANewQuestion>>& questions) {
     if (recommendView) recommendView->removeFromSuperview();
     recommendView = YVQACardView::create<YVQARecommendView>(CGRectMake(5, ctlOffset, 310, 430), false);
-    recommendView->setDelegate(self<Page>());
+    recommendView->setDelegate(self<SuccessPage>());
     scrollView->addSubview(recommendView);
     scrollView->setContentSize(
         CGSizeMake(scrollView->frame().size.width, ctlOffset + recommendView->frame().size.height + 3));
     recommendView->updateWithQuestionArray(questions, 0);
     // The card settles to its rows in a short animation; the content size follows it after.
-    yv::RunLoop::main().postDelayed(0.3, yv::weakBind(this, &Page::layoutScrollView));
+    yv::RunLoop::main().postDelayed(0.3, yv::weakBind(this, &SuccessPage::layoutScrollView));
 }
 
-void Page::layoutScrollView() {
+void SuccessPage::layoutScrollView() {
     if (!recommendView) return;
     scrollView->setContentSize(
         CGSizeMake(scrollView->frame().size.width, ctlOffset + recommendView->frame().size.height + 3));
 }
 
-void Page::refreshView() {
+void SuccessPage::refreshView() {
     if (!newFooterView || !questionDetailHeadView) return;
     newFooterView->refreshView();
     ctlOffset = questionDetailHeadView->frame().size.height + newFooterView->height;
@@ -166,15 +167,15 @@ void Page::refreshView() {
     scrollView->setContentSize(CGSizeMake(scrollView->frame().size.width, ctlOffset + cardHeight + 3));
 }
 
-void Page::cellClick(const std::shared_ptr<YVQANewQuestion>& tapped) {
+void SuccessPage::cellClick(const std::shared_ptr<YVQANewQuestion>& tapped) {
     if (!tapped) return;
     auto detail = std::make_shared<YVMutipleQuestionDetailViewController>();
     detail->setQuestionID(tapped->dataID);
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
-bool Page::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
-    auto keep = self<Page>();
+bool SuccessPage::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
+    auto keep = self<SuccessPage>();
     auto nav = navigationController();
     if (!nav) return true;
     const auto& stack = nav->viewControllers();

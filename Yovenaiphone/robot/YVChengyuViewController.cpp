@@ -1,13 +1,36 @@
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVExpandCell.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UINavigationController.h"
 
 YVChengyuViewController::YVChengyuViewController() : YVRobotPagedListViewController("更多成语", "返回") {}
+
+namespace {
+double measured(const std::string& text) {
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(14);
+    style.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+    style.lineSpacing = 5;
+    return std::ceil(std::min(1000.0, yv::TextLayout::boundingSize(text, style, {237, 1000}).height));
+}
+}  // namespace
+
+double YVChengyuViewController::openHeight(const YVIdiom& idiom) {
+    if (!idiom.meaning && !idiom.source && !idiom.pronunciation) return 28 + 8;
+    double h = idiom.pronunciation ? 68 : 37;
+    if (idiom.meaning) h += measured(*idiom.meaning) + 10;
+    if (idiom.source) h += measured(*idiom.source) + 10;
+    if (idiom.lid) h += 15;
+    return h + (idiom.source ? 12 : 8);
+}
 
 void YVChengyuViewController::showFirst(size_t count) {
     listArray.assign(dataSource.begin(), dataSource.begin() + static_cast<std::ptrdiff_t>(count));
@@ -25,7 +48,7 @@ double YVChengyuViewController::tableViewHeightForRowAtIndexPath(UITableView*, c
 double YVChengyuViewController::getCellHeightWithIndexPath(const NSIndexPath& indexPath) {
     const bool inList = indexPath.row >= 0 && indexPath.row < static_cast<int64_t>(dataSource.size());
     const auto idiom = inList ? dataSource[indexPath.row] : nullptr;
-    const double height = idiom ? YVExpandCell::openHeight(*idiom) : kFoldedHeight;
+    const double height = idiom ? openHeight(*idiom) : kFoldedHeight;
     cacheHeight(indexPath, height);
     return height;
 }

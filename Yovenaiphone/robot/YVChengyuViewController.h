@@ -4,6 +4,11 @@
 // row and closes the one opened before; opening the last row scrolls the table to its bottom.
 // A row's encyclopedia button sends the report (subtype "idiom", "lid", "rid") and opens the
 // lemma page. Closed rows are 40 high; a row's open height is measured once and cached.
+// The list sizes its rows by its own rule (openHeight):
+//   68 with a pronunciation, else 37; + meaning + 10; + source + 10; + 15 with a lemma id;
+//   28 instead when the idiom has no meaning, source or pronunciation; then + 12 with a source,
+//   else + 8 (each text in the system font of 14, line spacing 5, 237 wide and at most 1000
+//   high, rounded up).
 //
 // The opener closes every idiom, sets rid and dataSource (its own copy of the idioms, whose
 // bOpen this screen changes) and pushes it.
@@ -33,6 +38,8 @@ public:
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                     const NSIndexPath& indexPath) override;
     double getCellHeightWithIndexPath(const NSIndexPath& indexPath);
+    // The list's open height of an idiom (see above).
+    static double openHeight(const YVIdiom& idiom);
 
     void cellHeaderViewClick(const NSIndexPath& indexPath) override;
     void baikeSeeMore(const std::optional<std::string>& lemmaID) override;

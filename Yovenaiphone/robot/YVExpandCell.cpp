@@ -1,115 +1,100 @@
 #include "Yovenaiphone/robot/YVExpandCell.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
-#include "platform/graphics/TextLayout.h"
+#include "Yovenaiphone/robot/YVRobotRowLayout.h"
+#include "Yovenaiphone/shell/YVSpacingLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
-constexpr double kLineSpacing = 5;
-
-std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double size, uint32_t colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setTextColor(colorWithRGBAHex(colour));
-    label->setBackgroundColor(UIColor::clearColor());
+std::shared_ptr<YVSpacingLabel> makeSpacingValue(const UILabel& tag, double W) {
+    const CGRect t = tag.frame();
+    auto label = std::make_shared<YVSpacingLabel>(CGRectMake(t.origin.x + t.size.width, t.origin.y - 3, W - 83, 35));
     label->setNumberOfLines(0);
+    label->setFont(UIFont::systemFontOfSize(14));
+    label->setTextColor(colorFromHexString("#666666"));
+    label->setBackgroundColor(UIColor::clearColor());
     return label;
-}
-
-// Lays a tag and its value out at y; answers the y below them.
-double placeLine(UILabel& tag, UILabel& value, const std::optional<std::string>& text, double y) {
-    tag.setHidden(!text);
-    value.setHidden(!text);
-    if (!text) return y;
-    const double h = YVExpandCell::valueHeight(*text);
-    tag.setFrame(CGRectMake(11, y, 60, 17));
-    value.setAttributedText(yv::AttributedText{yv::TextRun{*text, nullptr, nullptr}}, kLineSpacing);
-    value.setFrame(CGRectMake(YVExpandCell::kValueX, y, YVExpandCell::kValueWidth, h));
-    return y + h + 10;
 }
 }  // namespace
 
 YVExpandCell::YVExpandCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
-    auto content = contentView();
-    const double W = content->bounds().size.width > 0 ? content->bounds().size.width : 320;
+    using namespace yv::robotrow;
+    const double W = frame().size.width;
     setClipsToBounds(true);
-    nameLabel = makeLabel(CGRectMake(11, 0, W - 60, kHeaderHeight), 16, 0x333333FF);
-    nameLabel->setNumberOfLines(1);
-    content->addSubview(nameLabel);
-    arrowView = std::make_shared<UIImageView>(CGRectMake(W - 31, 14, 12, 12));
-    content->addSubview(arrowView);
-    headerButton = UIButton::buttonWithType(UIButtonType::Custom);
-    headerButton->setFrame(CGRectMake(0, 0, W, kHeaderHeight));
-    content->addSubview(headerButton);
-    pronunciationLabel = makeLabel(CGRectMake(11, 37, W - 22, 21), 14, 0x999999FF);
-    pronunciationLabel->setNumberOfLines(1);
-    content->addSubview(pronunciationLabel);
-    meaningTag = makeLabel(CGRectMake(11, 68, 60, 17), 14, 0xC5995AFF);
-    meaningTag->setText("【释义】");
-    meaningLabel = makeLabel(CGRectMake(kValueX, 68, kValueWidth, 17), 14, 0x666666FF);
-    sourceTag = makeLabel(CGRectMake(11, 95, 60, 17), 14, 0xC5995AFF);
-    sourceTag->setText("【出处】");
-    sourceLabel = makeLabel(CGRectMake(kValueX, 95, kValueWidth, 17), 14, 0x666666FF);
-    for (auto& v : {meaningTag, meaningLabel, sourceTag, sourceLabel}) content->addSubview(v);
-    baikeButton = UIButton::buttonWithType(UIButtonType::Custom);
-    baikeButton->setFrame(CGRectMake(W - 91, 0, 80, 15));
-    baikeButton->setTitle("查看百科", UIControlStateNormal);
-    baikeButton->setTitleColor(colorWithRGBAHex(0x0C82DAFF), UIControlStateNormal);
-    baikeButton->titleLabel()->setFont(UIFont::systemFontOfSize(13));
-    content->addSubview(baikeButton);
+    cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
+    iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionary.png"));
+    iconImgView->setFrame(CGRectMake(11, 12, 13, 17));
+    nameLabel = makeLabel(CGRectMake(32, 11, 140, 18), 16, "#0c82da");
+    dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
+    dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
+    for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})
+        cellHeaderView->addSubview(v);
+    addSubview(cellHeaderView);
+
+    pinyinLabel = makeLabel(CGRectMake(12, 40, W - 90, 16), 14, "#999999");
+    meanInfoLabel = makeTagLabel(CGRectGetMaxY(pinyinLabel->frame()) + 15, "【释义】");
+    sourceInfoLabel = makeTagLabel(CGRectGetMaxY(meanInfoLabel->frame()) + 30, "【出处】");
+    meaningLabel = makeSpacingValue(*meanInfoLabel, W);
+    sourceLabel = makeSpacingValue(*sourceInfoLabel, W);
+    detailButton = makeDetailButton(CGRectMake(W - 80, CGRectGetMaxY(sourceLabel->frame()) + 10, 56, 15));
+    for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{pinyinLabel, meanInfoLabel, sourceInfoLabel,
+                                                                  meaningLabel, sourceLabel, detailButton})
+        addSubview(v);
 }
 
-double YVExpandCell::valueHeight(const std::string& text) {
-    yv::TextStyle style;
-    style.font = UIFont::systemFontOfSize(14);
-    style.lineBreakMode = NSLineBreakMode::ByWordWrapping;
-    style.lineSpacing = kLineSpacing;
-    return std::ceil(std::min(1000.0, yv::TextLayout::boundingSize(text, style, {kValueWidth, 1000}).height));
-}
-
-double YVExpandCell::openHeight(const YVIdiom& idiom) {
-    if (!idiom.meaning && !idiom.source && !idiom.pronunciation) return 28 + 8;
-    double h = idiom.pronunciation ? 68 : 37;
-    if (idiom.meaning) h += valueHeight(*idiom.meaning) + 10;
-    if (idiom.source) h += valueHeight(*idiom.source) + 10;
-    if (idiom.lid) h += 15;
-    return h + (idiom.source ? 12 : 8);
-}
-
-void YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
-    item = idiom;
-    // Connected here: a cell has no shared owner yet while it is being built.
-    headerButton->addTarget(self<YVExpandCell>(), &YVExpandCell::headerClick, UIControlEventTouchUpInside);
-    baikeButton->addTarget(self<YVExpandCell>(), &YVExpandCell::baikeClick, UIControlEventTouchUpInside);
+double YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
+    using namespace yv::robotrow;
+    if (!connected_) {
+        // Connected here: a cell has no shared owner yet while it is being built.
+        connected_ = true;
+        cellHeaderView->addGestureRecognizer(
+            std::make_shared<UITapGestureRecognizer>(self<YVExpandCell>(), &YVExpandCell::tapGuesture));
+        detailButton->addTarget(self<YVExpandCell>(), &YVExpandCell::detailBtnClick, UIControlEventTouchUpInside);
+    }
+    currentItem = idiom;
     static const YVIdiom kNone;
     const YVIdiom& i = idiom ? *idiom : kNone;
     nameLabel->setText(i.name.value_or(""));
-    arrowView->setImage(UIImage::imageNamed(i.bOpen ? "qaArrowUp.png" : "qaArrowDown.png"));
-    pronunciationLabel->setHidden(!i.pronunciation);
-    pronunciationLabel->setText(i.pronunciation.value_or(""));
-    double y = i.pronunciation ? 68 : 37;
-    y = placeLine(*meaningTag, *meaningLabel, i.meaning, y);
-    y = placeLine(*sourceTag, *sourceLabel, i.source, y);
-    baikeButton->setHidden(!i.lid);
-    CGRect b = baikeButton->frame();
-    b.origin.y = y;
-    baikeButton->setFrame(b);
+    pinyinLabel->setText(i.pronunciation.value_or(""));
+    meaningLabel->setTextWithSpaceHeight(i.meaning, kLineSpacing);
+    sourceLabel->setTextWithSpaceHeight(i.source, kLineSpacing);
+    turnArrow(*dicArrowImgView, i.bOpen);
+
+    double y = 37;
+    pinyinLabel->setHidden(!i.pronunciation);
+    if (i.pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
+    y = placeLine(*meanInfoLabel, *meaningLabel, i.meaning.has_value(), y, 10, -2);
+    y = placeLine(*sourceInfoLabel, *sourceLabel, i.source.has_value(), y, 10, -2);
+    detailButton->setHidden(!i.lid);
+    if (i.lid) {
+        moveTop(*detailButton, y);
+        y += 15;
+    }
+    if (i.meaning || i.source || i.pronunciation) {
+        nameLabel->setTextColor(colorFromHexString("#0c82da"));
+    } else {
+        nameLabel->setTextColor(colorFromHexString("#999999"));
+        if (i.lid) moveTop(*detailButton, nameLabel->frame().origin.y);
+        y = kHeaderHeight - 12;
+    }
+    const double height = i.bOpen ? y + 10 : kHeaderHeight;
+    setRowHeight(*this, height);
+    dicArrowImgView->setHidden(i.bSingle);
+    cellHeaderView->setUserInteractionEnabled(!i.bSingle);
+    return height;
 }
 
-void YVExpandCell::headerClick() {
+void YVExpandCell::tapGuesture() {
     if (auto d = delegate.lock()) d->cellHeaderViewClick(indexPath);
 }
 
-void YVExpandCell::baikeClick() {
-    if (!item) return;
-    if (auto d = delegate.lock()) d->baikeSeeMore(item->lid);
+void YVExpandCell::detailBtnClick() {
+    if (auto d = delegate.lock()) d->baikeSeeMore(currentItem ? currentItem->lid : std::nullopt);
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The expandable idiom row of the more-idioms list. Closed: the header (40 high) with the
-// idiom's name. Open, under it: the pronunciation, "【释义】" meaning, "【出处】" source (values
-// 14 points, line spacing 5, 237 wide) and, with a lemma id, the button "查看百科". The open
-// layout ends where openHeight says:
-//   68 with a pronunciation, else 37; + meaning + 10; + source + 10; + 15 with a lemma id;
-//   28 instead when the idiom has no meaning, source or pronunciation; then + 12 with a source,
-//   else + 8 (each text measured in a box 237 wide and at most 1000 high, rounded up).
-// A header tap sends cellHeaderViewClick with indexPath, the button baikeSeeMore with the lid.
+// The expandable idiom row of the idiom card and the more-idioms list. Closed it shows its
+// 40-point header: the dictionary icon, the idiom (`nameLabel`) and a small arrow. Open, under
+// it: the pronunciation (y 40, 16 high), then from y 68 (37 without a pronunciation) each
+// present text as a tag and a value fitted to it (line spacing 5, its top 2 above the tag's):
+// "【释义】" meaning (+ 10), "【出处】" source (+ 10), then "了解详情" (15 high) when the idiom has a
+// `lid`. An idiom with none of pronunciation, meaning and source has a grey name, "了解详情" on the
+// name's line and ends at 28. update() makes the row y + 10 high when open, 40 when closed, and
+// answers that height; the arrow turns half a turn (0.4 s) when the idiom is open. A single idiom
+// (bSingle) shows no arrow and its header takes no taps.
+//
+// A header tap sends cellHeaderViewClick(indexPath), "了解详情" baikeSeeMore(lid). W is the
+// cell's width when it is made.
 #include <memory>
 #include <string>
 
@@ -17,37 +21,33 @@ class UIButton;
 class UILabel;
 class UIImageView;
 class YVIdiom;
+class YVSpacingLabel;
 
 class YVExpandCell : public UITableViewCell {
 public:
     static constexpr double kHeaderHeight = 40;
-    static constexpr double kValueX = 72;
-    static constexpr double kValueWidth = 237;
 
     YVExpandCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
     void setIndexPath(const NSIndexPath& path) { indexPath = path; }
     void setDelegate(const std::shared_ptr<YVRobotRowDelegate>& d) { delegate = d; }
-    // Shows the idiom open or closed after its bOpen.
-    void update(const std::shared_ptr<YVIdiom>& idiom);
+    // Shows the idiom open or closed after its bOpen; answers the row's new height.
+    double update(const std::shared_ptr<YVIdiom>& idiom);
+    void tapGuesture();
+    void detailBtnClick();
 
-    // The open height of an idiom (see above).
-    static double openHeight(const YVIdiom& idiom);
-    // A value's height: 14 points, word wrapping, line spacing 5, 237 wide, rounded up.
-    static double valueHeight(const std::string& text);
-
-    NSIndexPath indexPath{0, 0};
     std::weak_ptr<YVRobotRowDelegate> delegate;
-    std::shared_ptr<YVIdiom> item;
-
-    std::shared_ptr<UIButton> headerButton;
+    NSIndexPath indexPath{0, 0};
+    std::shared_ptr<UIImageView> iconImgView;
     std::shared_ptr<UILabel> nameLabel;
-    std::shared_ptr<UIImageView> arrowView;
-    std::shared_ptr<UILabel> pronunciationLabel;
-    std::shared_ptr<UILabel> meaningTag, meaningLabel;
-    std::shared_ptr<UILabel> sourceTag, sourceLabel;
-    std::shared_ptr<UIButton> baikeButton;
+    std::shared_ptr<UIView> cellHeaderView;
+    std::shared_ptr<UIImageView> dicArrowImgView;
+    std::shared_ptr<UILabel> pinyinLabel;
+    std::shared_ptr<YVSpacingLabel> meaningLabel, sourceLabel;
+    std::shared_ptr<UIButton> detailButton;
+    std::shared_ptr<UILabel> meanInfoLabel, sourceInfoLabel;
+    std::shared_ptr<YVIdiom> currentItem;
 
-    void headerClick();
-    void baikeClick();
+private:
+    bool connected_ = false;
 };

@@ -642,10 +642,7 @@ void YVNewQAViewController::alertViewClickedButtonAtIndex(UIAlertView* alert, in
             goToAsk();
         return;
     }
-    // The dial alert: "呼叫" is its cancel button.
-    if (index == alert->cancelButtonIndex() && tel) {
-        if (auto url = YVRobotTelURL(*tel)) UIApplication::sharedApplication()->openURL(*url);
-    }
+    if (tel) YVRobotDialAlertClicked(alert, index, *tel);
 }
 
 void YVNewQAViewController::pushScreen(const std::shared_ptr<UIViewController>& screen) {
@@ -750,9 +747,7 @@ void YVNewQAViewController::cellClick(const std::shared_ptr<YVQANewQuestion>& qu
 
 void YVNewQAViewController::avatarBtnClick(const OptionalText& userID) {
     if (!userID) return;
-    auto guest = std::make_shared<YVGuestStatueViewController>();
-    guest->setUserIDStr(*userID);
-    pushScreen(guest);
+    pushScreen(YVRobotMakeUserPage(*userID));
 }
 
 void YVNewQAViewController::baikeSeeMore(const OptionalText& lemmaID) {
@@ -770,14 +765,7 @@ void YVNewQAViewController::shopItemClick(const std::shared_ptr<YVQAItem>& item)
 }
 
 static void openRowLink(YVNewQAViewController& page, const std::optional<std::string>& text) {
-    if (!text || *text == "NULL") return;
-    std::string url;
-    for (char ch : *text)
-        if (ch == '|')
-            url += "%7C";
-        else
-            url += ch;
-    page.openWebPage(url);
+    if (auto url = YVRobotRowLinkURL(text)) page.openWebPage(*url);
 }
 
 void YVNewQAViewController::attachPostionClick(const OptionalText& url) { openRowLink(*this, url); }
@@ -786,13 +774,12 @@ void YVNewQAViewController::attachLeftClick(const OptionalText& url) { openRowLi
 
 void YVNewQAViewController::attachDailClick(const OptionalText& phoneNo) {
     tel = phoneNo;
-    auto alert = std::make_shared<UIAlertView>("", phoneNo.value_or(""), self<YVNewQAViewController>(), "呼叫",
-                                               std::vector<std::string>{"取消"});
-    alert->show();
+    YVRobotShowDialAlert(phoneNo, self<YVNewQAViewController>());
 }
 
 void YVNewQAViewController::worldTopItemClick(const std::shared_ptr<YVTopWorldItem>& item) {
-    if (!item || !item->url || item->url->empty()) return;
+    // Only an http or https address opens in the web page.
+    if (!item || !item->url || item->url->empty() || !YVRobotIsWebAddress(*item->url)) return;
     auto page = std::make_shared<YVShareWebViewController>(item->title);
     page->url = item->url;
     page->setTitle(YVShareWebViewController::kWorldRecordsTitle);
@@ -808,7 +795,8 @@ void YVNewQAViewController::idiomSeeMore(const std::vector<std::shared_ptr<YVIdi
 }
 
 void YVNewQAViewController::poemSeeMore(const std::vector<std::shared_ptr<YVVerseObject>>& verses) {
-    const OptionalText tag = container && container->verses ? container->verses->tag : std::nullopt;
+    // Only a tag naming a property the rows know makes the card's rewritten list the one shown.
+    const OptionalText tag = poemView ? poemView->propertyTag() : std::nullopt;
     std::vector<std::shared_ptr<YVVerseObject>> shown;
     if (tag) {
         shown = verses;

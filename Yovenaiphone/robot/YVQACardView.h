@@ -16,10 +16,6 @@
 // sendTapReport(): the fire-and-forget "report" of an opened item, "type" "say", the subtype,
 // one id pair (left out when the item has no id), extra pairs and "rid" from the page ("" when
 // there is no page or it has no id).
-//
-// The cards still waiting for their own views (idioms, poems, nearby places, world records) use
-// showLines(): a heading, a line per record (a tap calls rowClicked) and an optional see-more
-// line (seeMoreClicked), the card's height following its lines.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,12 +81,6 @@ public:
     // The text cut to n UTF-16 units, a cut one ending in "…" ("" for no text).
     static std::string clipped(const std::optional<std::string>& text, int64_t n);
 
-    // Kept for the cards that have no view of their own yet.
-    static constexpr double kHeadingHeight = 34;
-    static constexpr double kLineHeight = 24;
-    static constexpr double kSeeMoreHeight = 30;
-    static constexpr double kBottomMargin = 8;
-
 protected:
     // The card's table at its origin with its size, not scrollable, added to the card; the
     // card then makes itself its data source and delegate.
@@ -101,15 +91,7 @@ protected:
     // Sets the card's height, keeping origin and width.
     void setHeight(double height);
 
-    void showLines(const std::string& heading, const std::vector<std::string>& lines, bool seeMore,
-                   const std::string& seeMoreTitle = "查看更多");
-    virtual void rowClicked(size_t index) {}
-    virtual void seeMoreClicked() {}
-
 private:
-    void lineTapped(UIButton* button);
-    void seeMoreTapped();
     void moreTapped();
     std::weak_ptr<YVQACardDelegate> delegate_;
-    std::vector<std::shared_ptr<UIView>> contents_;
 };

@@ -1,14 +1,20 @@
 #pragma once
-// The expandable poem row. Folded: its header (40 high with a title, 10 without). Unfolded,
-// under the header: "【作者】" author, "【朝代】" dynasty (each its measured height + 8), the
-// beginning of the text (at most 35 high, + 10), a band of 15 when the poem has an annotation,
-// and the button "了解详情" in the last 15 points. openHeight gives that height:
-//   40 with a title that is not empty, else 10; + author + 8; + dynasty + 8;
-//   + min(text, 35) + 10; + 15 with an annotation; 28 instead when there is no author, dynasty
-//   or text; then + 15 (texts in the system font of 14, 237 wide, each rounded up).
-// The owner sets delegate, indexPath, property (the field the answer's poems are about, or
-// none) and sourceItem (the full record), then calls update with the record to show. A header
-// tap sends cellHeaderViewClick with indexPath, "了解详情" poemDetail with sourceItem.
+// The expandable poem row of the poem card and the more-poems list. Closed it shows its 40-point
+// header: the poem icon, the title (`nameLabel`) and a small arrow. Open, under the header (or
+// from y 10 when the poem has no title), each present field as a tag and a value fitted to its
+// text: "【作者】" author (+ 8), "【朝代】" dynasty (+ 8), "【原文】" the beginning of the text (at
+// most 2 lines, line spacing 5, + 10), then "了解详情" (15 high) when the poem has an annotation
+// (even an empty one). A poem with none of author, dynasty and text has a grey name, "了解详情"
+// on the name's line and ends at 28. update() makes the row y + 10 high when open, 40 when
+// closed, and answers that height; the arrow turns half a turn (0.4 s) when the poem is open.
+//
+// In property mode (`property` names one of "author", "dynasty", "category", "source"), the
+// author's tag reads that property's display name; the value shown is whatever the owner stored
+// as the author. A single poem (bSingle) shows no arrow and its header takes no taps.
+//
+// The owner sets delegate, indexPath, property and sourceItem (the untouched record), then calls
+// update with the record to show. A header tap sends cellHeaderViewClick(indexPath), "了解详情"
+// poemDetail(sourceItem). W is the cell's width when it is made.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,32 +29,33 @@ class YVVerseObject;
 
 class YVQAPoemCell : public UITableViewCell {
 public:
-    static constexpr double kValueX = 72;
-    static constexpr double kValueWidth = 237;
-    static constexpr double kTextLimit = 35;
+    static constexpr double kHeaderHeight = 40;
 
     YVQAPoemCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
     std::weak_ptr<YVRobotRowDelegate> delegate;
-    NSIndexPath indexPath{0, 0};
-    std::optional<std::string> property;
     std::shared_ptr<YVVerseObject> sourceItem;
-    std::shared_ptr<YVVerseObject> item;
+    std::optional<std::string> property;
+    NSIndexPath indexPath{0, 0};
 
-    // Lays the record out folded or unfolded after its bOpen.
-    void update(const std::shared_ptr<YVVerseObject>& verse);
-    static double openHeight(const YVVerseObject& verse);
-    // A text's height in the system font of 14, 237 wide, rounded up.
-    static double textHeight(const std::string& text);
-
-    std::shared_ptr<UIButton> headerButton;
-    std::shared_ptr<UILabel> titleLabel;
-    std::shared_ptr<UIImageView> arrowView;
-    std::shared_ptr<UILabel> authorTag, authorLabel;
-    std::shared_ptr<UILabel> dynastyTag, dynastyLabel;
-    std::shared_ptr<UILabel> contentLabel;
+    std::shared_ptr<UIImageView> iconImgView;
+    std::shared_ptr<UILabel> nameLabel;
+    std::shared_ptr<UIView> cellHeaderView;
+    std::shared_ptr<UIImageView> dicArrowImgView;
     std::shared_ptr<UIButton> detailButton;
+    std::shared_ptr<UILabel> authorInfoLabel, dynastyInfoLabel, poemInfoLabel;
+    std::shared_ptr<UILabel> authorLabel, dynastyLabel, poemLabel;
+    std::shared_ptr<YVVerseObject> currentItem;
 
-    void headerClick();
-    void detailClick();
+    // The display name of a property the row knows ("author" → "作者", "dynasty" → "朝代",
+    // "category" → "类别", "source" → "出处"), or nothing for any other name.
+    static std::optional<std::string> propertyDisplayName(const std::optional<std::string>& property);
+
+    // Shows the poem open or closed after its bOpen; answers the row's new height.
+    double update(const std::shared_ptr<YVVerseObject>& verse);
+    void tapGuesture();
+    void detailBtnClick();
+
+private:
+    bool connected_ = false;
 };

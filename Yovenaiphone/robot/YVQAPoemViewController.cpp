@@ -1,16 +1,33 @@
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UINavigationController.h"
 
 YVQAPoemViewController::YVQAPoemViewController() : YVRobotPagedListViewController("更多诗词", "") {}
 
 YVQAPoemViewController::~YVQAPoemViewController() { std::cout << "deinit" << std::endl; }
+
+double YVQAPoemViewController::openHeight(const YVVerseObject& v) {
+    if (!v.author && !v.dynasty && !v.content) return 28 + 15;
+    auto measured = [](const std::string& text) {
+        return std::ceil(sizeOfString(*UIFont::systemFontOfSize(14), text, 237).height);
+    };
+    double h = v.title && !v.title->empty() ? 40 : 10;
+    if (v.author) h += measured(*v.author) + 8;
+    if (v.dynasty) h += measured(*v.dynasty) + 8;
+    if (v.content) h += std::min(measured(*v.content), 35.0) + 10;
+    if (v.annotation) h += 15;
+    return h + 15;
+}
 
 void YVQAPoemViewController::showFirst(size_t count) {
     listArray.assign(dataSource.begin(), dataSource.begin() + static_cast<std::ptrdiff_t>(count));
@@ -32,7 +49,7 @@ double YVQAPoemViewController::tableViewHeightForRowAtIndexPath(UITableView*, co
 double YVQAPoemViewController::getCellHeightWithIndexPath(const NSIndexPath& indexPath) {
     auto record = rowRecord(indexPath);
     if (!record) return kFoldedHeight;
-    const double height = YVQAPoemCell::openHeight(*record);
+    const double height = openHeight(*record);
     cacheHeight(indexPath, height);
     return record->bOpen ? height : kFoldedHeight;
 }

@@ -4,7 +4,10 @@
 // row and folds the one tapped before; unfolding the last row scrolls the table to its bottom.
 // "了解详情" sends the report (subtype "verse", the full record's "title", "rid") and opens the
 // poem detail page with the full record. Folded rows are 40 high; a row's unfolded height is
-// measured once and cached.
+// measured once and cached, by the list's own rule (openHeight):
+//   40 with a title that is not empty, else 10; + author + 8; + dynasty + 8;
+//   + min(text, 35) + 10; + 15 with an annotation; 28 instead when there is no author, dynasty
+//   or text; then + 15 (texts in the system font of 14, 237 wide, each rounded up).
 //
 // The opener sets dataSource (the records as shown), orginalArray (the full records at the same
 // positions), propertyTag (the field the poems are about, or none) and rid, then pushes it. The
@@ -37,6 +40,8 @@ public:
 
     double tableViewHeightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
     double getCellHeightWithIndexPath(const NSIndexPath& indexPath);
+    // The list's unfolded height of a record (see above).
+    static double openHeight(const YVVerseObject& verse);
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                     const NSIndexPath& indexPath) override;
 

@@ -5,7 +5,10 @@
 #include "Yovenaiphone/shell/YVWebViewController.h"
 #include "Yovenaiphone/shell/debug/XLDebugManager.h"
 #include "Yovenaiphone/shell/debug/XLLogView.h"
+#include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "platform/foundation/Config.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
 
 bool YVRobotIsDebugAccessCode(const std::string& question) { return XLDebugManager::isDebugAccessCode(question); }
 
@@ -79,4 +82,36 @@ std::shared_ptr<UIViewController> YVRobotMakeQuestionDetail(const std::optional<
     auto detail = std::make_shared<YVMutipleQuestionDetailViewController>();
     detail->setQuestionID(questionID);
     return detail;
+}
+
+std::shared_ptr<UIViewController> YVRobotMakeUserPage(const std::string& userID) {
+    auto guest = std::make_shared<YVGuestStatueViewController>();
+    guest->setUserIDStr(userID);
+    return guest;
+}
+
+std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& link) {
+    if (!link || *link == "NULL") return std::nullopt;
+    std::string url;
+    for (char ch : *link)
+        if (ch == '|')
+            url += "%7C";
+        else
+            url += ch;
+    if (!YVRobotIsWebAddress(url)) return std::nullopt;
+    return url;
+}
+
+void YVRobotShowDialAlert(const std::optional<std::string>& number,
+                          const std::shared_ptr<UIAlertViewDelegate>& delegate) {
+    // "取消" is the cancel button and "呼叫" dials: the design had the two swapped, so the button
+    // labelled as cancelling was the one that called.
+    auto alert =
+        std::make_shared<UIAlertView>("", number.value_or(""), delegate, "取消", std::vector<std::string>{"呼叫"});
+    alert->show();
+}
+
+void YVRobotDialAlertClicked(UIAlertView* alert, int64_t index, const std::string& number) {
+    if (!alert || index == alert->cancelButtonIndex()) return;
+    if (auto url = YVRobotTelURL(number)) UIApplication::sharedApplication()->openURL(*url);
 }

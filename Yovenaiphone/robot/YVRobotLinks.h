@@ -1,12 +1,15 @@
 #pragma once
 // The answer robot's ties to the rest of the application: the debug access code, the debug log,
 // the addresses its cards open, and the screens they open.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class UIAlertView;
+class UIAlertViewDelegate;
 class UIViewController;
 
 // True only when the question is exactly the configured access code (never for an empty one).
@@ -38,3 +41,16 @@ void YVRobotSendReport(const std::string& subtype, const std::string& key, const
 std::shared_ptr<UIViewController> YVRobotMakeWebPage(const std::string& url);
 // The question detail screen of the question id.
 std::shared_ptr<UIViewController> YVRobotMakeQuestionDetail(const std::optional<std::string>& questionID);
+// The user's page of the user id.
+std::shared_ptr<UIViewController> YVRobotMakeUserPage(const std::string& userID);
+// A place's link as the web page opens it: every "|" written "%7C"; nothing for an absent link,
+// "NULL", or an address that is not http or https.
+std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& link);
+
+// The dial offer of a place's number: an alert with no title, the number as message, the
+// cancel button "取消" and the button "呼叫", told to the delegate.
+void YVRobotShowDialAlert(const std::optional<std::string>& number,
+                          const std::shared_ptr<UIAlertViewDelegate>& delegate);
+// The dial offer's answer: "呼叫" opens "tel://" with the number (only a number YVRobotTelURL
+// accepts); "取消" does nothing.
+void YVRobotDialAlertClicked(UIAlertView* alert, int64_t index, const std::string& number);

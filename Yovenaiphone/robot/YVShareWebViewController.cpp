@@ -5,7 +5,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
 
-YVShareWebViewController::YVShareWebViewController(std::optional<std::string> info) : shareInfo(std::move(info)) {}
+// Pushed over the tab bar: the share panel rises from the screen's bottom edge, where the bar
+// would cover its "取消".
+YVShareWebViewController::YVShareWebViewController(std::optional<std::string> info) : shareInfo(std::move(info)) {
+    setHidesBottomBarWhenPushed(true);
+}
 
 void YVShareWebViewController::viewDidLoad() {
     YVWebViewController::viewDidLoad();

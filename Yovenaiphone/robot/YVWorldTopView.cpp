@@ -1,15 +1,42 @@
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVWTCellView.h"
+#include "Yovenaiphone/robot/YVWTListView.h"
 
-void YVWorldTopView::updateContent(const std::vector<std::shared_ptr<YVTopWorldItem>>& list) {
-    items = list;
-    std::vector<std::string> lines;
-    for (auto& item : list) lines.push_back(item->title.value_or(""));
-    showLines("世界之最", lines, false);
-    if (auto d = delegate()) d->updateViewLayout();
+void YVWorldTopView::build() {
+    setBackgroundColor(colorFromHexString("#f1f1f1"));
+    const double W = frame().size.width;
+    cellView = std::make_shared<YVWTCellView>(CGRectMake(0, 0, W, 275));
+    cellView->build(self<YVWorldTopView>());
+    addSubview(cellView);
+    listView = std::make_shared<YVWTListView>(CGRectMake(0, 315, W, 0));
+    listView->build(self<YVWorldTopView>());
+    addSubview(listView);
 }
 
-void YVWorldTopView::rowClicked(size_t index) {
-    if (auto d = delegate(); d && index < items.size()) d->worldTopItemClick(items[index]);
+void YVWorldTopView::updateContent(const std::vector<std::shared_ptr<YVTopWorldItem>>& records) {
+    if (!records.empty()) cellView->updateContent(records.front());
+    offset = CGRectGetMaxY(cellView->frame());
+    if (records.size() >= 2) {
+        CGRect l = listView->frame();
+        l.origin.y = offset + 10;
+        listView->setFrame(l);
+        listView->updateContent({records.begin() + 1, records.end()});
+    } else {
+        setHeight(offset);
+    }
+}
+
+void YVWorldTopView::itemClick(const std::shared_ptr<YVTopWorldItem>& record) {
+    if (!record) return;
+    auto page = delegate();
+    sendTapReport(page, "sjzz", "lid", record->dataID);
+    if (page) page->worldTopItemClick(record);
+}
+
+void YVWorldTopView::adjustContentFrame() {
+    setHeight(offset + listView->frame().size.height);
+    if (auto page = delegate()) page->updateViewLayout();
 }

@@ -2,6 +2,9 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "platform/foundation/NSError.h"
+#include "platform/net/NSURLError.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 
 ChromeProgressBar::ChromeProgressBar(const CGRect& frame) : UIProgressView(frame) {
@@ -20,4 +23,26 @@ void ChromeProgressBar::drawRect(const CGRect& rect) {
     if (!ctx) return;
     const double height = YVSystemVersionAtLeast7() ? rect.size.height : rect.size.height - 2;
     ctx->fillRect(CGRect{rect.origin, {progress() * rect.size.width, height}}, *colorWithRGBAHex(0x0C82DAFF));
+}
+
+void ChromeProgressBar::followLoadProgress(float progress) {
+    auto line = self<ChromeProgressBar>();
+    if (progress == 0.0f) {
+        UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(true);
+        UIProgressView::setProgress(0, false);
+        UIView::animateWithDuration(kFadeDuration, [line] { line->setAlpha(1.0); });
+    }
+    if (progress == 1.0f) {
+        UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
+        const double current = this->progress();
+        UIView::animateWithDuration(
+            kFadeDuration, 1.0 - current, 0, [line] { line->setAlpha(0.0); }, nullptr);
+    }
+    setProgress(progress, false);
+}
+
+void ChromeProgressBar::loadDidFail(const NSError& error) {
+    setProgress(0, false);
+    if (!(error.domain == NSURLErrorDomain && error.code == NSURLErrorCancelled))
+        UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
 }

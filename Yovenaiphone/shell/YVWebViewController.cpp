@@ -4,7 +4,6 @@
 #include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/net/NSURLError.h"
 #include "platform/net/URLComponents.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -104,26 +103,9 @@ bool YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebV
 }
 
 void YVWebViewController::webViewDidFailLoadWithError(UIWebView*, const NSError& error) {
-    if (chromeBar) chromeBar->setProgress(0, false);
-    // A failed load never reaches 1, which would hide the indicator; a load interrupted by the
-    // next one leaves it to that one.
-    if (!(error.domain == NSURLErrorDomain && error.code == NSURLErrorCancelled))
-        setNetworkActivityIndicatorVisible(false);
+    if (chromeBar) chromeBar->loadDidFail(error);
 }
 
 void YVWebViewController::webViewProgressUpdateProgress(yv::WebViewProgress*, float progress) {
-    if (!chromeBar) return;
-    auto line = chromeBar;
-    if (progress == 0.0f) {
-        setNetworkActivityIndicatorVisible(true);
-        line->UIProgressView::setProgress(0, false);
-        UIView::animateWithDuration(kProgressFadeDuration, [line] { line->setAlpha(1.0); });
-    }
-    if (progress == 1.0f) {
-        setNetworkActivityIndicatorVisible(false);
-        const double current = line->progress();
-        UIView::animateWithDuration(
-            kProgressFadeDuration, 1.0 - current, 0, [line] { line->setAlpha(0.0); }, nullptr);
-    }
-    line->setProgress(progress, false);
+    if (chromeBar) chromeBar->followLoadProgress(progress);
 }

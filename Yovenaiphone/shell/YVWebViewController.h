@@ -27,7 +27,7 @@ class YVWebViewController : public UIViewController,
                             public UINavigationBarDelegate,
                             public yv::WebViewProgressDelegate {
 public:
-    static constexpr double kProgressFadeDuration = 0.27;
+    static constexpr double kProgressFadeDuration = ChromeProgressBar::kFadeDuration;
     static constexpr double kProgressLineHeight = 4;
 
     std::optional<std::string> url;

@@ -3,7 +3,34 @@
 
 namespace yv::tour {
 
-// The stops of the answer tab, the highlights hub and search, from the home screen. None until its screens are built.
-std::vector<Stop> answertabStops() { return {}; }
+namespace {
+bool onTop(const char* screen) { return Driver::screenClassName(Driver::visibleScreen()) == screen; }
+}  // namespace
+
+// The stops of the answer tab, the highlights hub and search, from the home screen.
+std::vector<Stop> answertabStops() {
+    return {
+        {"answertab-filter-open-category", "YVDadaFilterViewController",
+         [](Driver& d) {
+             d.tapTab(1);
+             d.settle(1.0);
+             // On a first display the answer tab's one-time guide lies over the window: a tap
+             // takes it away, the next one reaches the filter button.
+             d.tapText("筛选");
+             if (!onTop("YVDadaFilterViewController")) {
+                 d.settle(1.2);
+                 d.tapText("筛选");
+             }
+             d.settle(1.0);
+             d.tapText("生活");
+             d.settle(0.5);
+         }},
+        {"answertab-filtered-list", "YVDadaBasicViewController",
+         [](Driver& d) {
+             d.tapText("美食/烹饪");
+             d.settle(1.5);
+         }},
+    };
+}
 
 }  // namespace yv::tour

@@ -55,7 +55,7 @@ std::vector<Stop> gamesStops() {
              d.tapText("悠维日刊");
          }},
         {"magazine-article", "YVDailyWebViewController", [](Driver& d) { d.tapText("清晨一杯温水，真的有用吗？"); }},
-        {"magazine-back", "YVNewDailyViewController", [](Driver& d) { d.tapText("关闭"); }},
+        {"magazine-back", "YVNewDailyViewController", [](Driver& d) { d.tapText("返回"); }},
         {"highlights-back", "YVRemarkableViewController", [](Driver& d) { d.tapText("返回"); }},
         {"idiom-game", "YVIdiomGameViewController", [](Driver& d) { d.tapText("成语树下"); }},
         {"idiom-search-input", "YVIdiomInputViewController",

@@ -1,6 +1,9 @@
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVExpandCell.h"
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
+#include "Yovenaiphone/robot/YVQAPoemView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 #include "Yovenaiphone/shell/YVImageButton.h"
@@ -20,7 +23,28 @@ void openFirstRow(Driver& d) {
                     ? std::dynamic_pointer_cast<Cell>(list->tableView->cellForRowAtIndexPath({0, 0}))
                     : nullptr;
     if (!cell) return d.fail("no first row in the list");
-    d.tapView(*cell->headerButton, "the first row's header");
+    d.tapView(*cell->cellHeaderView, "the first row's header");
+}
+
+// Taps "了解详情" of the first (open) row of the poem list on top: the closed rows below keep
+// theirs, clipped away, so the text alone does not name the button.
+void openFirstPoemDetail(Driver& d) {
+    auto* list = dynamic_cast<YVQAPoemViewController*>(Driver::visibleScreen());
+    auto cell = list && list->tableView
+                    ? std::dynamic_pointer_cast<YVQAPoemCell>(list->tableView->cellForRowAtIndexPath({0, 0}))
+                    : nullptr;
+    if (!cell) return d.fail("no first row in the list");
+    d.tapView(*cell->detailButton, "the first row's 了解详情");
+}
+// The answer page's poem card on top, and its first row.
+std::shared_ptr<YVQAPoemCell> firstCardPoem(Driver& d) {
+    auto* page = dynamic_cast<YVNewQAViewController*>(Driver::visibleScreen());
+    auto cell =
+        page && page->poemView && page->poemView->m_tableView
+            ? std::dynamic_pointer_cast<YVQAPoemCell>(page->poemView->m_tableView->cellForRowAtIndexPath({0, 0}))
+            : nullptr;
+    if (!cell) d.fail("no poem card with a first row");
+    return cell;
 }
 }  // namespace
 
@@ -39,8 +63,15 @@ std::vector<Stop> robotStops() {
         {"robot-poems", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "推荐几首古诗"); }},
         {"robot-poems-more", "YVQAPoemViewController", [](Driver& d) { d.tapText("查看更多"); }},
         {"robot-poems-open", "YVQAPoemViewController", openFirstRow<YVQAPoemViewController, YVQAPoemCell>},
-        {"robot-poem-detail", "YVPoemDetailViewController", [](Driver& d) { d.tapText("了解详情"); }},
-        {"robot-poem-annotation", "YVPoemDetailViewController", [](Driver& d) { d.tapText("注释"); }},
+        {"robot-poem-detail", "YVPoemDetailViewController", openFirstPoemDetail},
+        {"robot-poem-annotation", "YVPoemDetailViewController",
+         [](Driver& d) {
+             auto* detail = dynamic_cast<YVPoemDetailViewController*>(Driver::visibleScreen());
+             if (detail && detail->annotationButton)
+                 d.tapView(*detail->annotationButton, "the annotation button");
+             else
+                 d.fail("no annotation button");
+         }},
         {"robot-poem-detail-back", "YVQAPoemViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-poems-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-4", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
@@ -76,6 +107,27 @@ std::vector<Stop> robotStops() {
              else
                  d.fail("no share button");
          }},
+        {"robot-share-panel-cancel", "YVShareWebViewController", [](Driver& d) { d.tapText("取消"); }},
+        {"robot-share-web-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-12", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-poem-card", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "推荐几首古诗"); }},
+        {"robot-poem-card-open", "YVNewQAViewController",
+         [](Driver& d) {
+             if (auto cell = firstCardPoem(d)) d.tapView(*cell->cellHeaderView, "the poem card's first row");
+         }},
+        {"robot-poem-card-detail", "YVPoemDetailViewController",
+         [](Driver& d) {
+             if (auto cell = firstCardPoem(d)) d.tapView(*cell->detailButton, "the first poem's 了解详情");
+         }},
+        {"robot-poem-card-detail-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"robot-home-13", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-similar-pointer", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "长城的历史"); }},
+        {"robot-similar-list", "YVRecommendViewController", [](Driver& d) { d.tapText("查看更多悠维社区相似问题 "); }},
+        {"robot-similar-list-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
+        // The world records again, so the list leaves the cover's samples where it left them before.
+        {"robot-home-14", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+        {"robot-world-records-again", "YVNewQAViewController",
+         [](Driver& d) { tapSampleQuestion(d, "世界上最高的山"); }},
     };
 }
 

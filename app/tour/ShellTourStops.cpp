@@ -17,7 +17,15 @@ std::vector<Stop> shellStops() {
     return {
         {"launch", "YVSHomepageViewController", [](Driver& d) { d.settle(1.0); }},
         {"tab-answer", "YVDadaBasicViewController", [](Driver& d) { d.tapTab(1); }},
-        {"tab-highlights", "YVRemarkableViewController", [](Driver& d) { d.tapTab(2); }},
+        {"tab-highlights", "YVRemarkableViewController",
+         [](Driver& d) {
+             // The answer tab's one-time guide lies over the window: the first tap takes it away.
+             d.tapTab(2);
+             if (Driver::screenClassName(Driver::visibleScreen()) != "YVRemarkableViewController") {
+                 d.settle(1.2);
+                 d.tapTab(2);
+             }
+         }},
         {"tab-user-centre", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
         {"link-needs-login", "YVQQLoginViewController", [](Driver& d) { d.openURL(kQuestionLink); }},
         {"link-as-guest", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("关闭"); }},

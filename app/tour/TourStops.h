@@ -16,6 +16,7 @@ std::vector<Stop> detailStops();
 std::vector<Stop> publishStops();
 std::vector<Stop> usercenterStops();
 std::vector<Stop> gamesStops();
+std::vector<Stop> campaignStops();
 std::vector<Stop> loginStops();
 
 std::vector<std::vector<Stop>> allStopLists();

@@ -10,29 +10,29 @@
 namespace yv {
 
 namespace {
-struct Shared {
+struct ShareState {
     QQShareClient::Script script;
     std::string registeredAppId;
     std::vector<QQShareClient::Sent> sent;
 };
-Shared& shared() {
-    static auto* s = new Shared();
+ShareState& shareState() {
+    static auto* s = new ShareState();
     return *s;
 }
 constexpr const char* kResponseHost = "shareresult";
 }  // namespace
 
-QQShareClient::QQShareClient(std::string appId) : appId_(std::move(appId)) { shared().registeredAppId = appId_; }
+QQShareClient::QQShareClient(std::string appId) : appId_(std::move(appId)) { shareState().registeredAppId = appId_; }
 
-QQShareClient::Script& QQShareClient::script() { return shared().script; }
-const std::vector<QQShareClient::Sent>& QQShareClient::sent() { return shared().sent; }
-void QQShareClient::resetForTesting() { shared() = Shared{}; }
+QQShareClient::Script& QQShareClient::script() { return shareState().script; }
+const std::vector<QQShareClient::Sent>& QQShareClient::sent() { return shareState().sent; }
+void QQShareClient::resetForTesting() { shareState() = ShareState{}; }
 
 int32_t QQShareClient::sendToChat(const QQSendRequest& request) { return send(request, false); }
 int32_t QQShareClient::sendToQZone(const QQSendRequest& request) { return send(request, true); }
 
 int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
-    auto& s = shared();
+    auto& s = shareState();
     if (s.registeredAppId.empty()) return kAppNotRegistered;
     if (!OutsideApplication::isInstalled(OutsideApplication::App::QQ)) return kQQNotInstalled;
     if (!s.script.supportsApi) return kApiNotSupported;
@@ -78,7 +78,7 @@ int32_t QQShareClient::send(const QQSendRequest& request, bool qzone) {
 }
 
 bool QQShareClient::handleOpenURL(const std::string& url, const std::shared_ptr<QQShareClientDelegate>& delegate) {
-    auto& s = shared();
+    auto& s = shareState();
     const auto parts = ClientURL::parse(url);
     if (s.registeredAppId.empty() || parts.scheme != "qqshare" + s.registeredAppId || parts.host != kResponseHost)
         return false;

@@ -9,19 +9,19 @@
 namespace yv {
 
 namespace {
-struct State {
+struct NoticeState {
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UILabel> label;
     RunLoop::TaskId hide = 0;
 };
-State& state() {
-    static auto* s = new State();
+NoticeState& noticeState() {
+    static auto* s = new NoticeState();
     return *s;
 }
 }  // namespace
 
 void SystemNotice::show(const std::string& text) {
-    auto& s = state();
+    auto& s = noticeState();
     if (!s.window) {
         const double width = UIScreen::mainScreen()->bounds().size.width;
         s.window = std::make_shared<UIWindow>(CGRectMake(0, 0, width, 20));
@@ -38,21 +38,21 @@ void SystemNotice::show(const std::string& text) {
     s.window->setHidden(false);
     if (s.hide) RunLoop::main().cancel(s.hide);
     s.hide = RunLoop::main().postDelayed(kDuration, [] {
-        auto& s = state();
+        auto& s = noticeState();
         s.hide = 0;
         if (s.window) s.window->setHidden(true);
     });
 }
 
 std::string SystemNotice::current() {
-    auto& s = state();
+    auto& s = noticeState();
     return s.window && !s.window->isHidden() ? s.label->text() : std::string();
 }
 
-std::shared_ptr<UIWindow> SystemNotice::window() { return state().window; }
+std::shared_ptr<UIWindow> SystemNotice::window() { return noticeState().window; }
 
 void SystemNotice::resetForTesting() {
-    auto& s = state();
+    auto& s = noticeState();
     s.window.reset();
     s.label.reset();
     s.hide = 0;

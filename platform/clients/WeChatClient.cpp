@@ -29,7 +29,7 @@ Shared& shared() {
     return *s;
 }
 
-std::string lower(std::string s) {
+std::string lowerAscii(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
@@ -165,7 +165,7 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
 bool WeChatClient::handleOpenURL(const std::string& url, const std::shared_ptr<WeChatClientDelegate>& delegate) {
     auto& s = shared();
     const auto parts = ClientURL::parse(url);
-    if (s.appId.empty() || parts.scheme != lower(s.appId)) return false;
+    if (s.appId.empty() || parts.scheme != lowerAscii(s.appId)) return false;
     auto errCode = [&](int& out) {
         const std::string text = parts.value("errCode").value_or("0");
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

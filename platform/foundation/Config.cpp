@@ -45,6 +45,7 @@ constexpr Setting kSettings[] = {
     {"accountMobileSiteURL", &yv::AppConfig::accountMobileSiteURL, nullptr, nullptr},
     {"debugAccessCode", &yv::AppConfig::debugAccessCode, nullptr, nullptr},
     {"baikeSite", &yv::AppConfig::baikeSite, nullptr, nullptr},
+    {"staticPageSite", &yv::AppConfig::staticPageSite, nullptr, nullptr},
     {"appStoreId", &yv::AppConfig::appStoreId, nullptr, nullptr},
     {"riddleScoreKey", &yv::AppConfig::riddleScoreKey, nullptr, nullptr},
     {"appScheme", &yv::AppConfig::appScheme, nullptr, nullptr},

@@ -53,6 +53,9 @@ struct AppConfig {
     std::string debugAccessCode = "kbPTlumavkk";
     // The encyclopedia site (scheme, host and "/"); empty: the API server's.
     std::string baikeSite;
+    // The host of the service's static pages (the rule pages), scheme and host without a
+    // trailing "/"; empty: the API server's.
+    std::string staticPageSite;
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
     // Check constant of the riddle-score link, shared with the service's score page.

@@ -17,7 +17,7 @@
 using nlohmann::json;
 
 namespace {
-std::mutex& mu() {
+std::mutex& keychainMutex() {
     static std::mutex m;
     return m;
 }
@@ -90,7 +90,7 @@ Cache& cache() {
     return c;
 }
 
-// The items of the file now. Called with mu() held.
+// The items of the file now. Called with keychainMutex() held.
 const json& load() {
     Cache& c = cache();
     const std::string path = yv::Keychain::filePath();
@@ -134,14 +134,14 @@ namespace yv::Keychain {
 std::string filePath() { return yv::Sandbox::library() + "/keychain.json"; }
 
 bool setPassword(const std::string& service, const std::string& account, const std::string& password) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(keychainMutex());
     json items = load();
     items[itemKey(service, account)] = password;
     return save(items);
 }
 
 std::optional<std::string> password(const std::string& service, const std::string& account) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(keychainMutex());
     const json& items = load();
     auto it = items.find(itemKey(service, account));
     if (it == items.end() || !it->is_string()) return std::nullopt;
@@ -149,7 +149,7 @@ std::optional<std::string> password(const std::string& service, const std::strin
 }
 
 bool remove(const std::string& service, const std::string& account) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(keychainMutex());
     json items = load();
     if (!items.erase(itemKey(service, account))) return false;
     return save(items);

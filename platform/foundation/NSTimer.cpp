@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/foundation/WeakBind.h"
-
 NSTimer::NSTimer(double interval, bool repeats, Block block, yv::JSONHolder userInfo)
     : interval_(interval > 0.0001 ? interval : 0.0001),
       repeats_(repeats),
@@ -37,13 +35,15 @@ std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval
 void NSTimer::addToRunLoop() {
     if (!valid_ || scheduled_) return;
     scheduled_ = true;
-    keepAlive_ = self<NSTimer>();
     schedule(yv::RunLoop::main().now() + interval_);
 }
 
 void NSTimer::schedule(double due) {
     due_ = due;
-    pending_ = yv::RunLoop::main().postAt(due, yv::weakBind(this, &NSTimer::tick));
+    // The posted call holds the run loop's reference to the timer: a timer still scheduled when
+    // the loop drops its work (between tests) goes with that call instead of keeping itself
+    // alive through a reference of its own, which nothing could ever release.
+    pending_ = yv::RunLoop::main().postAt(due, [timer = self<NSTimer>()] { timer->tick(); });
 }
 
 void NSTimer::tick() {
@@ -58,7 +58,6 @@ void NSTimer::tick() {
         schedule(next);
     } else {
         valid_ = false;
-        keepAlive_.reset();
     }
     if (block_) {
         auto block = block_;  // invalidate() inside the block clears block_
@@ -76,9 +75,9 @@ void NSTimer::fire() {
 
 void NSTimer::invalidate() {
     if (!valid_) return;
+    auto hold = self<NSTimer>();  // cancelling drops the run loop's reference
     valid_ = false;
     if (pending_) yv::RunLoop::main().cancel(pending_);
     pending_ = 0;
     block_ = nullptr;
-    keepAlive_.reset();  // may destroy this timer once the caller lets go
 }

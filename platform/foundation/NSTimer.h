@@ -63,6 +63,5 @@ private:
     bool valid_ = true;
     bool scheduled_ = false;
     double due_ = 0;
-    yv::RunLoop::TaskId pending_ = 0;
-    std::shared_ptr<NSTimer> keepAlive_;  // the run loop's reference while scheduled
+    yv::RunLoop::TaskId pending_ = 0;  // the scheduled call, which owns the timer meanwhile
 };

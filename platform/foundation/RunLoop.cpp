@@ -54,10 +54,15 @@ yv::RunLoop::TaskId yv::RunLoop::postAt(double when, Task task) {
 }
 
 void yv::RunLoop::cancel(TaskId id) {
+    Task dropped;  // destroyed after the lock is released: its captures may post or cancel
     std::lock_guard lk(mu_);
     auto it = dueById_.find(id);
     if (it == dueById_.end()) return;
-    delayed_.erase({it->second, id});
+    auto task = delayed_.find({it->second, id});
+    if (task != delayed_.end()) {
+        dropped = std::move(task->second);
+        delayed_.erase(task);
+    }
     dueById_.erase(it);
 }
 

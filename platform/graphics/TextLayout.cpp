@@ -145,7 +145,7 @@ struct Laid {
     }
 };
 
-double units(int v) { return v / double(PANGO_SCALE); }
+double fromPangoUnits(int v) { return v / double(PANGO_SCALE); }
 
 // The text a line shows: its characters, with Pango's ellipsis run as "…".
 std::string shownText(PangoLayout* layout, PangoLayoutLine* line) {
@@ -180,11 +180,11 @@ std::vector<Line> linesOf(PangoLayout* layout) {
         Line l;
         l.owner = layout;
         l.line = line;
-        l.drawX = units(logical.x - own.x);
-        l.top = units(logical.y);
-        l.baseline = units(pango_layout_iter_get_baseline(it));
-        l.width = units(logical.width);
-        l.height = units(logical.height);
+        l.drawX = fromPangoUnits(logical.x - own.x);
+        l.top = fromPangoUnits(logical.y);
+        l.baseline = fromPangoUnits(pango_layout_iter_get_baseline(it));
+        l.width = fromPangoUnits(logical.width);
+        l.height = fromPangoUnits(logical.height);
         l.text = shownText(layout, line);
         // A line that wraps does not count the blanks it ends with, as the platform measured.
         int end = line->start_index + line->length;
@@ -195,7 +195,7 @@ std::vector<Line> linesOf(PangoLayout* layout) {
             if (blank < end) {
                 int x = 0;
                 pango_layout_line_index_to_x(line, blank, FALSE, &x);
-                l.width = std::max(0.0, units(x - own.x));
+                l.width = std::max(0.0, fromPangoUnits(x - own.x));
                 while (!l.text.empty() && isBlank(l.text.back())) l.text.pop_back();
             }
         }

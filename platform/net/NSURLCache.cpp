@@ -29,11 +29,11 @@ constexpr size_t kRowsPerTransaction = 32;
 // The cache's files hold the user's answers.
 constexpr mode_t kFileMode = 0600;
 
-std::mutex& sharedMutex() {
+std::mutex& sharedCacheMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<NSURLCache>& sharedSlot() {
+std::shared_ptr<NSURLCache>& sharedCacheSlot() {
     static auto* s = new std::shared_ptr<NSURLCache>();  // outlives worker threads at exit
     return *s;
 }
@@ -129,17 +129,17 @@ std::optional<yv::HTTPHeaderFields> parseHeaders(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache() {
-    std::lock_guard lk(sharedMutex());
-    auto& s = sharedSlot();
+    std::lock_guard lk(sharedCacheMutex());
+    auto& s = sharedCacheSlot();
     if (!s) s = std::make_shared<NSURLCache>(512 * 1024, 10 * 1024 * 1024, "URLCache");
     return s;
 }
 
 void NSURLCache::setSharedURLCache(std::shared_ptr<NSURLCache> cache) {
     std::shared_ptr<NSURLCache> old;
-    std::lock_guard lk(sharedMutex());
-    old = std::move(sharedSlot());
-    sharedSlot() = std::move(cache);
+    std::lock_guard lk(sharedCacheMutex());
+    old = std::move(sharedCacheSlot());
+    sharedCacheSlot() = std::move(cache);
 }
 
 bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {

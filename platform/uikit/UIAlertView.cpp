@@ -35,7 +35,7 @@ Overlays& overlays() {
     static auto* o = new Overlays();
     return *o;
 }
-UIColorRef systemBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
+UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
 }  // namespace
 
 namespace uikit_internal {
@@ -174,8 +174,8 @@ void UIAlertView::layoutAlert() {
         size_t i = order[slot];
         auto b = UIButton::buttonWithType(UIButtonType::Custom);
         b->setTitle(buttonTitles_[i], UIControlStateNormal);
-        b->setTitleColor(systemBlue(), UIControlStateNormal);
-        b->setTitleColor(systemBlue()->colorWithAlphaComponent(0.3), UIControlStateHighlighted);
+        b->setTitleColor(alertButtonBlue(), UIControlStateNormal);
+        b->setTitleColor(alertButtonBlue()->colorWithAlphaComponent(0.3), UIControlStateHighlighted);
         bool cancel = static_cast<int64_t>(i) == cancelButtonIndex_;
         b->titleLabel()->setFont(cancel ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17));
         if (sideBySide_)

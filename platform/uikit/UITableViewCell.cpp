@@ -14,7 +14,7 @@
 
 namespace {
 UIColor separatorGrey() { return UIColor(0.78, 0.78, 0.8, 1); }
-UIColorRef systemBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
+UIColorRef value2LabelBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
 }  // namespace
 
 // The editing control at the left of a cell: a check circle (multiple selection), a red minus
@@ -140,7 +140,7 @@ std::shared_ptr<UILabel> UITableViewCell::textLabel() {
         textLabel_->setBackgroundColor(UIColor::clearColor());
         if (style_ == UITableViewCellStyle::Value2) {
             textLabel_->setFont(UIFont::systemFontOfSize(12));
-            textLabel_->setTextColor(systemBlue());
+            textLabel_->setTextColor(value2LabelBlue());
             textLabel_->setTextAlignment(NSTextAlignment::Right);
         } else {
             textLabel_->setFont(UIFont::systemFontOfSize(17));

@@ -81,6 +81,7 @@ void registerQuestionRoutes(Routes& r);
 void registerUserRoutes(Routes& r);
 void registerRobotRoutes(Routes& r);
 void registerGameRoutes(Routes& r);
+void registerCampaignRoutes(Routes& r);
 void registerLoginRoutes(Routes& r);  // after registerUserRoutes: extends its "login"
 
 // ---- shared helpers ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "service/src/Api.h"
@@ -256,6 +257,10 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
         x.open("results").leaf("retState", 0).leaf("sourceType", 10001).leaf("rankType", 1).leaf("OpenByApp", 0);
         for (auto& s : content::shops()) {
             const std::string page = c.frontBase + "view/shop?id=" + s.id;
+            // The merchant format: tags separated by "|", the rating times ten ("4.5" is "45").
+            std::string tags = s.shopTags;
+            std::replace(tags.begin(), tags.end(), ',', '|');
+            const std::string star = std::to_string(static_cast<int>(std::lround(std::stod(s.star) * 10)));
             x.open("item")
                 .leaf("Address", s.address)
                 .leaf("AvgPrice", s.avgPrice)
@@ -267,8 +272,8 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
                 .leaf("PromoTitle", s.promo)
                 .leaf("ShopName", s.name)
                 .leaf("ShopTags", s.shopTags)
-                .leaf("SnapTags", "")
-                .leaf("Star", s.star)
+                .leaf("SnapTags", tags)
+                .leaf("Star", star)
                 .leaf("shop_url", page)
                 .leaf("coord_url", page + "&map=1")
                 .leaf("left_url", s.phone == "NULL" ? std::string("NULL") : "tel:" + s.phone)

@@ -519,7 +519,12 @@ void deleteFavorite(Ctx& c) {
 void feedback(Ctx& c) {
     auto text = c.require("content");
     if (!text) return;
-    if (utf16Length(*text) > 500) return c.fail(kTooLarge, "反馈内容不能超过500字");
+    // The form's limit counts what the user wrote, not the spaces between: 500 characters
+    // other than spaces, in a text of any reasonable length.
+    std::string written;
+    for (char ch : *text)
+        if (ch != ' ') written.push_back(ch);
+    if (utf16Length(written) > 500 || utf16Length(*text) > 4000) return c.fail(kTooLarge, "反馈内容不能超过500字");
     std::string uid = c.me ? c.me->id : c.value("uid");
     if (!validUTF8(uid)) uid.clear();
     if (c.st.feedback.size() >= 1000) c.st.feedback.erase(c.st.feedback.begin());

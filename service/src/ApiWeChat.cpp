@@ -56,12 +56,12 @@ demo::Form queryOf(const httplib::Request& req) {
     return form;
 }
 
-void sendJSON(httplib::Response& res, const nlohmann::json& answer) {
+void sendWeChatJSON(httplib::Response& res, const nlohmann::json& answer) {
     res.set_content(answer.dump(), "application/json; charset=utf-8");
 }
 
 void sendError(httplib::Response& res, int code, const std::string& message) {
-    sendJSON(res, {{"errcode", code}, {"errmsg", message}});
+    sendWeChatJSON(res, {{"errcode", code}, {"errmsg", message}});
 }
 
 // What WeChat knows of the demo account.
@@ -104,12 +104,12 @@ private:
             std::lock_guard<std::mutex> lock(mu_);
             tokens_[access] = {a.openid, now_() + kTokenLifetime};
         }
-        sendJSON(res, {{"access_token", access},
-                       {"expires_in", kTokenLifetime},
-                       {"refresh_token", a.refreshToken},
-                       {"openid", a.openid},
-                       {"scope", "snsapi_userinfo"},
-                       {"unionid", a.unionid}});
+        sendWeChatJSON(res, {{"access_token", access},
+                             {"expires_in", kTokenLifetime},
+                             {"refresh_token", a.refreshToken},
+                             {"openid", a.openid},
+                             {"scope", "snsapi_userinfo"},
+                             {"unionid", a.unionid}});
     }
 
     void token(const httplib::Request& req, httplib::Response& res) {
@@ -155,17 +155,17 @@ private:
         demo::Form none;
         demo::Ctx c{store_, store_.state(), none};
         c.server = serverOf_(req);
-        sendJSON(res, {{"openid", openid},
-                       {"nickname", u->nickname},
-                       {"sex", u->gender == "女"   ? 2
-                               : u->gender == "男" ? 1
-                                                   : 0},
-                       {"province", "北京"},
-                       {"city", "海淀"},
-                       {"country", "中国"},
-                       {"headimgurl", demo::photoURL(c, u)},
-                       {"privilege", nlohmann::json::array()},
-                       {"unionid", u->weixinUnionId}});
+        sendWeChatJSON(res, {{"openid", openid},
+                             {"nickname", u->nickname},
+                             {"sex", u->gender == "女"   ? 2
+                                     : u->gender == "男" ? 1
+                                                         : 0},
+                             {"province", "北京"},
+                             {"city", "海淀"},
+                             {"country", "中国"},
+                             {"headimgurl", demo::photoURL(c, u)},
+                             {"privilege", nlohmann::json::array()},
+                             {"unionid", u->weixinUnionId}});
     }
 
     struct Token {

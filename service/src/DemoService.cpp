@@ -36,7 +36,7 @@ using demo::Form;
 // (Stand-ins of outside services that answer on paths of their own register in setup().)
 constexpr void (*kRouteGroups[])(demo::Routes&) = {
     demo::registerQuestionRoutes, demo::registerUserRoutes,  demo::registerRobotRoutes,
-    demo::registerGameRoutes,     demo::registerLoginRoutes,
+    demo::registerGameRoutes,     demo::registerLoginRoutes, demo::registerCampaignRoutes,
 };
 
 // Cookies of a request as name -> value.

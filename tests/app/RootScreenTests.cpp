@@ -94,6 +94,8 @@ TEST_F(RootScreen, GoldenWithItsTabBar) {
 TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {
     launch();
     apptest::skipFirstTimeLogin();
+    // The answer tab's one-time guide would lie over the window and take the next tap.
+    NSUserDefaults::standardUserDefaults().setBool(true, "dadaGuideViewEverShow");
     settle(1);
     driver.tapTab(1);
     settle(0.5);

@@ -77,7 +77,7 @@ std::shared_ptr<YVTopWorldContainerObject> answerOf(int count, const std::string
 }
 
 // "button@page/extra" of every click in the usage log, in order.
-std::vector<std::string> clicks() { return covertest::loggedClicks("extra:", "/"); }
+std::vector<std::string> recordClicks() { return covertest::loggedClicks("extra:", "/"); }
 
 class WorldRecords : public ::testing::Test {
 protected:
@@ -176,7 +176,7 @@ TEST_F(WorldRecords, GridShowsTheTenCategoriesAndOpensTheirListsAndTheSearch) {
         auto list = std::dynamic_pointer_cast<YVSTopWorldListViewController>(nav->topViewController());
         ASSERT_TRUE(list);
         EXPECT_EQ(list->topWorldCategory.value_or(""), c.category);
-        EXPECT_EQ(clicks(), std::vector<std::string>{c.click});
+        EXPECT_EQ(recordClicks(), std::vector<std::string>{c.click});
         nav->popViewControllerAnimated(false);
         settle();
         EXPECT_EQ(query(requests().back(), "query"), c.category);
@@ -187,7 +187,7 @@ TEST_F(WorldRecords, GridShowsTheTenCategoriesAndOpensTheirListsAndTheSearch) {
     auto search = std::dynamic_pointer_cast<YVSTopWorldSearchViewController>(nav->topViewController());
     ASSERT_TRUE(search);
     EXPECT_EQ(search->searchBar->text(), "");
-    EXPECT_EQ(clicks(), std::vector<std::string>{"worldTopSearch@YVSTopWorldViewController/(null)"});
+    EXPECT_EQ(recordClicks(), std::vector<std::string>{"worldTopSearch@YVSTopWorldViewController/(null)"});
 }
 
 TEST_F(WorldRecords, GridWithoutNavigationControllerOnlyLogs) {
@@ -197,8 +197,8 @@ TEST_F(WorldRecords, GridWithoutNavigationControllerOnlyLogs) {
     grid->collectionViewDidSelectItemAtIndexPath(grid->topWorldCollectionView.get(),
                                                  NSIndexPath::indexPathForItemInSection(3, 0));
     grid->goToSearch();
-    EXPECT_EQ(clicks(), (std::vector<std::string>{"worldTopItem@YVSTopWorldViewController/3",
-                                                  "worldTopSearch@YVSTopWorldViewController/(null)"}));
+    EXPECT_EQ(recordClicks(), (std::vector<std::string>{"worldTopItem@YVSTopWorldViewController/3",
+                                                        "worldTopSearch@YVSTopWorldViewController/(null)"}));
     EXPECT_EQ(grid->navigationController(), nullptr);
 }
 

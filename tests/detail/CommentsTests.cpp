@@ -28,7 +28,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
-using Cell = YVCommentTableViewCell;
+using CommentRowCell = YVCommentTableViewCell;
 using detailtest::settle;
 
 namespace {
@@ -106,7 +106,7 @@ TEST_F(CommentCell, RepliesOwnNamesAndReusedRows) {
         {"the user's reply to someone", true, false, 130, {"20417"}},
     };
     // One cell serves every row in turn, as a reused row does.
-    auto cell = Cell::loadFromInterfaceFile();
+    auto cell = CommentRowCell::loadFromInterfaceFile();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto replied = c.repliedIsMe ? author("20417", "一个名字很长很长很长很长的老杭州", *c.repliedIsMe) : nullptr;

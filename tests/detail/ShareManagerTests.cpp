@@ -20,10 +20,10 @@
 
 namespace {
 
-struct Posts : NSObject {
+struct SharePosts : NSObject {
     std::vector<std::string> names;
-    static std::shared_ptr<Posts> observe() {
-        auto log = std::make_shared<Posts>();
+    static std::shared_ptr<SharePosts> observe() {
+        auto log = std::make_shared<SharePosts>();
         for (const char* name : {"shareFinishNoti", "shareCancelNoti", "noWXInstalledNoti"})
             NSNotificationCenter::defaultCenter().addObserver(
                 log, name, [raw = log.get()](const NSNotification& n) { raw->names.push_back(n.name); });
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ShareManager, EachTargetThroughItsClientWithOneReport) {
     auto sender = YVShareManager::defaultManager();
-    auto posts = Posts::observe();
+    auto posts = SharePosts::observe();
     sender->shareWeixinLinkWithTitleWithDescriptionWithWebUrl("t", "d", "http://127.0.0.1/q");
     EXPECT_EQ(posts->names, std::vector<std::string>{"noWXInstalledNoti"}) << "no WeChat: nothing sent or reported";
     EXPECT_TRUE(yv::WeChatClient::sentKinds().empty());
@@ -96,7 +96,7 @@ TEST_F(ShareManager, RefusalsAlertAndAnswersBecomeNotifications) {
         yv::RunLoop::main().runUntilIdle();
     }
 
-    auto posts = Posts::observe();
+    auto posts = SharePosts::observe();
     yv::WeChatMessageResponse sent, cancelled;
     cancelled.errCode = yv::WXErrCodeUserCancel;
     yv::WeChatAuthResponse auth;

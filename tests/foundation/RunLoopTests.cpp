@@ -131,6 +131,45 @@ TEST(NSTimer, InvalidatingInsideItsOwnCallbackStopsItAndFreesIt) {
     EXPECT_TRUE(weak.expired());
 }
 
+// A screen that schedules a timer and goes away before it fires leaves the timer to the run loop
+// alone; when the loop drops its work the timer, its block and what the block holds must go too.
+TEST(NSTimer, TimersTheLoopDropsUnfiredAreFreed) {
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> weakHeld = held;
+    std::weak_ptr<NSTimer> once = NSTimer::scheduledTimerWithTimeInterval(60, false, [held](NSTimer&) {});
+    std::weak_ptr<NSTimer> repeating = NSTimer::scheduledTimerWithTimeInterval(1, true, [held](NSTimer&) {});
+    held.reset();
+    loop().fastForwardBy(5);
+    EXPECT_FALSE(once.expired());
+    EXPECT_FALSE(repeating.expired());
+    loop().reset();
+    EXPECT_TRUE(once.expired());
+    EXPECT_TRUE(repeating.expired());
+    EXPECT_TRUE(weakHeld.expired());
+}
+
+// Invalidating a timer that only the run loop holds frees it inside cancel(); what its block
+// held may post or cancel while it goes, which must not wait on the loop's own lock.
+TEST(NSTimer, ATimerFreedByInvalidateMayTouchTheLoopAsItGoes) {
+    struct PostsWhenFreed {
+        ~PostsWhenFreed() {
+            yv::RunLoop::main().post([] {});
+        }
+    };
+    auto guard = std::make_shared<PostsWhenFreed>();
+    NSTimer* raw = nullptr;
+    std::weak_ptr<NSTimer> weak;
+    {
+        auto t = NSTimer::scheduledTimerWithTimeInterval(10, true, [guard](NSTimer&) {});
+        raw = t.get();
+        weak = t;
+    }
+    guard.reset();
+    raw->invalidate();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(loop().pump(), 1u);
+}
+
 TEST(NSTimer, FireRunsAtOnceAndOnlyEndsOneShotTimers) {
     int a = 0, b = 0;
     auto once = NSTimer::scheduledTimerWithTimeInterval(10, false, [&](NSTimer&) { ++a; });

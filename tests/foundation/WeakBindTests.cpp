@@ -13,7 +13,7 @@
 #include "platform/foundation/WeakBind.h"
 
 namespace {
-yv::RunLoop& loop() { return yv::RunLoop::main(); }
+yv::RunLoop& mainLoop() { return yv::RunLoop::main(); }
 
 // An owner with a few kinds of steps: no argument, an argument it takes, a result.
 class Stepper : public NSObject {
@@ -38,15 +38,15 @@ TEST(WeakBind, ACallReachesTheOwnerOnlyWhileItLives) {
     std::vector<std::string> seen;
     // Member functions and callables taking the owner; bound from a raw pointer, a shared_ptr
     // and a weak_ptr alike.
-    loop().postDelayed(1, yv::weakBind(owner.get(), &Stepper::step));
-    loop().postDelayed(1, yv::weakBind(owner, [&seen](Stepper& s) { seen.push_back("lambda " + s.log.back()); }));
-    loop().postDelayed(2, yv::weakBind(std::weak_ptr<Stepper>(owner), &Stepper::step));
-    loop().fastForwardBy(1);
+    mainLoop().postDelayed(1, yv::weakBind(owner.get(), &Stepper::step));
+    mainLoop().postDelayed(1, yv::weakBind(owner, [&seen](Stepper& s) { seen.push_back("lambda " + s.log.back()); }));
+    mainLoop().postDelayed(2, yv::weakBind(std::weak_ptr<Stepper>(owner), &Stepper::step));
+    mainLoop().fastForwardBy(1);
     EXPECT_EQ(owner->log, (std::vector<std::string>{"step"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"lambda step"}));
 
     owner.reset();
-    loop().fastForwardBy(1);  // the second step finds no owner and does nothing
+    mainLoop().fastForwardBy(1);  // the second step finds no owner and does nothing
     EXPECT_EQ(seen.size(), 1u);
 }
 
@@ -80,7 +80,7 @@ TEST(WeakBind, TheOwnerIsHeldForTheLengthOfTheCall) {
     owner->outsideReference = &owner;
     std::weak_ptr<Stepper> watch = owner;
     auto timer = NSTimer::scheduledTimerWithTimeInterval(0.5, false, yv::weakBind(owner, &Stepper::dropSelf));
-    loop().fastForwardBy(0.5);
+    mainLoop().fastForwardBy(0.5);
     EXPECT_FALSE(owner);
     EXPECT_TRUE(watch.expired()) << "released once the call returned";
 }
@@ -98,21 +98,21 @@ TEST(CancelScope, CancellingReplacingOrDestroyingDropsWhatWasBoundBefore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         owner->log.clear();
-        loop().postDelayed(1, owner->steps.bind(owner.get(), [](Stepper& s) { s.log.push_back("before"); }));
+        mainLoop().postDelayed(1, owner->steps.bind(owner.get(), [](Stepper& s) { s.log.push_back("before"); }));
         c.invalidate(*owner);
-        loop().postDelayed(1, owner->steps.bind(owner.get(), &Stepper::step));
-        loop().fastForwardBy(1);
+        mainLoop().postDelayed(1, owner->steps.bind(owner.get(), &Stepper::step));
+        mainLoop().fastForwardBy(1);
         EXPECT_EQ(owner->log, (std::vector<std::string>{"step"})) << "only the step bound after it runs";
     }
 
     // A scope that goes away takes its steps with it, also plain callables bound without owner.
     int plain = 0;
     auto scope = std::make_unique<yv::CancelScope>();
-    loop().postDelayed(1, scope->bind([&plain] { ++plain; }));
+    mainLoop().postDelayed(1, scope->bind([&plain] { ++plain; }));
     std::function<int(int)> doubled = scope->bind([](int x) { return 2 * x; });
     EXPECT_EQ(doubled(4), 8);
     scope.reset();
-    loop().fastForwardBy(1);
+    mainLoop().fastForwardBy(1);
     EXPECT_EQ(plain, 0);
     EXPECT_EQ(doubled(4), 0);
 }
@@ -121,8 +121,8 @@ TEST(CancelScope, AScopedStepAlsoStopsWhenItsOwnerIsGone) {
     auto owner = std::make_shared<Stepper>();
     int heard = 0;
     yv::CancelScope outside;  // a scope that outlives the owner
-    loop().postDelayed(1, outside.bind(owner, [&heard](Stepper&) { ++heard; }));
+    mainLoop().postDelayed(1, outside.bind(owner, [&heard](Stepper&) { ++heard; }));
     owner.reset();
-    loop().fastForwardBy(1);
+    mainLoop().fastForwardBy(1);
     EXPECT_EQ(heard, 0);
 }

@@ -33,7 +33,7 @@ std::string issuesXML(int offset, int count, const std::string& prefix) {
                "</issue><image>http://127.0.0.1:1/c.png</image>"
                "<time>2026-12-14 08:00:00</time>";
         for (int k = 0; k < 4; ++k)
-            xml += "<item><title>文章" + std::to_string(k) + "</title><uri>http://front.example/a" + std::to_string(k) +
+            xml += "<item><title>文章" + std::to_string(k) + "</title><uri>http://127.0.0.1:1/a" + std::to_string(k) +
                    "</uri></item>";
         xml += "</article>";
     }
@@ -104,7 +104,7 @@ std::shared_ptr<YVDailyObject> issue(std::optional<std::string> text, std::vecto
     for (size_t i = 0; i < titles.size(); ++i) {
         auto item = std::make_shared<YVInnerDailyObject>();
         item->title = titles[i];
-        item->uri = "http://front.example/a" + std::to_string(i);
+        item->uri = "http://127.0.0.1:1/a" + std::to_string(i);
         d->item.push_back(item);
     }
     return d;
@@ -218,8 +218,9 @@ TEST_F(DailyMagazine, TheCellShowsAnIssueAndATapOpensItsArticle) {
     auto pager = std::dynamic_pointer_cast<YVDailyWebViewController>(nav->topViewController());
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->index(), 2);
-    EXPECT_EQ(pager->url.value_or(""), "http://front.example/a2");
-    EXPECT_EQ(pager->title(), "古人中秋");
+    ASSERT_EQ(pager->urlArr().size(), 4u);
+    EXPECT_EQ(pager->urlArr()[2], "http://127.0.0.1:1/a2");
+    EXPECT_EQ(pager->titleArr()[2], "古人中秋");
     EXPECT_EQ(pager->dictionary()["time"], nlohmann::json::array({"12.14"}));
     EXPECT_EQ(pager->dictionary()["title"].size(), 4u);
     EXPECT_TRUE(pager->hidesBottomBarWhenPushed());

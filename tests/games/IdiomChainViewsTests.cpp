@@ -23,7 +23,7 @@
 namespace {
 using Names = std::vector<std::string>;
 
-std::shared_ptr<YVIdiomListingData> step(const Names& names, const std::optional<std::string>& preview = {}) {
+std::shared_ptr<YVIdiomListingData> chainStep(const Names& names, const std::optional<std::string>& preview = {}) {
     auto data = std::make_shared<YVIdiomListingData>();
     for (auto& n : names) {
         auto idiom = std::make_shared<YVIdiomContentData>();
@@ -47,7 +47,7 @@ struct PageReport {
     bool operator==(const PageReport&) const = default;
 };
 
-class Listener : public YVIdiomResultMenuViewDelegate, public YVIdiomResultContentViewDelegate {
+class ChainListener : public YVIdiomResultMenuViewDelegate, public YVIdiomResultContentViewDelegate {
 public:
     std::vector<MenuReport> menu;
     std::vector<PageReport> pages;
@@ -113,14 +113,14 @@ protected:
     static double alphaNow(const UIView& v) { return v.layer()->presentation(yv::RunLoop::main().now()).opacity; }
 
     std::shared_ptr<UIWindow> window;
-    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<ChainListener> listener = std::make_shared<ChainListener>();
     std::shared_ptr<YVidiomListingParamsData> params = std::make_shared<YVidiomListingParamsData>();
 };
 }  // namespace
 
 TEST_F(IdiomChainViews, TheStripShowsTheEnteredCharacterInItsSlotAndMarksTheCurrentStep) {
     // One step: the character alone, transparent in its four slots; the badge shows it.
-    auto one = menu({step({"a"})});
+    auto one = menu({chainStep({"a"})});
     ASSERT_EQ(one->viewArr.size(), 1u);
     auto& first = *one->viewArr[0];
     EXPECT_EQ(first.center().x, 160);
@@ -132,7 +132,7 @@ TEST_F(IdiomChainViews, TheStripShowsTheEnteredCharacterInItsSlotAndMarksTheCurr
     EXPECT_FALSE(first.redWireView->isHidden());
 
     // Three steps: the last is current, in the middle; the others plain.
-    auto three = menu({step({"a"}), step({"b"}, "水落石出"), step({"c"}, "出口成章")});
+    auto three = menu({chainStep({"a"}), chainStep({"b"}, "水落石出"), chainStep({"c"}, "出口成章")});
     EXPECT_EQ(three->scrollView->contentSize().width, 67 * 3 + 320 - 67);
     EXPECT_EQ(three->scrollView->contentOffset().x, 134);
     EXPECT_EQ(three->currentIndex, 2);
@@ -152,7 +152,7 @@ TEST_F(IdiomChainViews, TheBadgeSitsOnTheLinkingCharacterOfTheRule) {
     } cases[] = {{3, 99, "章"}, {0, 30, "出"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        auto m = menu({step({"a"}), step({"b"}, "出口成章")}, c.key);
+        auto m = menu({chainStep({"a"}), chainStep({"b"}, "出口成章")}, c.key);
         EXPECT_EQ(m->viewArr[1]->keyWordBgView->center().y, c.y);
         EXPECT_EQ(m->viewArr[1]->keyWordBgLabel->text(), c.character);
     }
@@ -169,7 +169,8 @@ TEST_F(IdiomChainViews, AFlungStripComesToRestOnAnEntry) {
         {"past the first entry: the first", -20, 30, 0},
         {"halves away from zero", 0, 33.5, 67},
     };
-    auto m = menu({step({"a"}), step({"b"}, "水落石出"), step({"c"}, "出口成章"), step({"d"}, "章句之徒")});
+    auto m = menu(
+        {chainStep({"a"}), chainStep({"b"}, "水落石出"), chainStep({"c"}, "出口成章"), chainStep({"d"}, "章句之徒")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m->scrollView->setContentOffset(CGPointMake(c.offset, 0));
@@ -181,7 +182,8 @@ TEST_F(IdiomChainViews, AFlungStripComesToRestOnAnEntry) {
 }
 
 TEST_F(IdiomChainViews, TappingAnEntryMovesThePagesThereOnce) {
-    auto m = menu({step({"a"}), step({"b"}, "水落石出"), step({"c"}, "出口成章"), step({"d"}, "章句之徒")});
+    auto m = menu(
+        {chainStep({"a"}), chainStep({"b"}, "水落石出"), chainStep({"c"}, "出口成章"), chainStep({"d"}, "章句之徒")});
     ASSERT_EQ(m->currentIndex, 3);
     m->YVIdiomResultMenuCellViewClickedAtIndex(0);
     EXPECT_EQ(m->currentIndex, 0);
@@ -208,7 +210,7 @@ TEST_F(IdiomChainViews, PagesStartHigherOnEveryScreenButTheTallOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenHeight);
         yv::DeviceProfile::current().screenHeight = c.screenHeight;
-        auto p = pages({step({"一心一意", "得心应手"})});
+        auto p = pages({chainStep({"一心一意", "得心应手"})});
         EXPECT_EQ(p->scrollView->subviews()[0]->frame().origin.y, c.pageTop);
         EXPECT_EQ(p->lastRedLine->isHidden(), !c.endPieceShown);
         // Two rows: pieces 1 and 2, then the end piece beside the last row, at 64·2 − 44.
@@ -221,7 +223,7 @@ TEST_F(IdiomChainViews, PagesStartHigherOnEveryScreenButTheTallOne) {
 }
 
 TEST_F(IdiomChainViews, APageShowsAtMostFourRows) {
-    auto p = pages({step({"a", "b", "c", "d", "e", "f", "g"})});
+    auto p = pages({chainStep({"a", "b", "c", "d", "e", "f", "g"})});
     auto page = std::dynamic_pointer_cast<YVIdiomResultListView>(p->scrollView->subviews()[0]);
     ASSERT_TRUE(page);
     const auto& rows = page->dropDownMenu->dropDownItems;
@@ -237,7 +239,7 @@ TEST_F(IdiomChainViews, APageShowsAtMostFourRows) {
 }
 
 TEST_F(IdiomChainViews, ADragOfThePagesReportsUntilTheyRestAndIgnoresTheStrip) {
-    auto p = pages({step({"a"}), step({"b"}), step({"c"})});
+    auto p = pages({chainStep({"a"}), chainStep({"b"}), chainStep({"c"})});
     p->scrollWithContentOffSetXAnimatedFinished(0, false, false);
     listener->pages.clear();
     p->scrollViewWillBeginDragging(p->scrollView.get());
@@ -258,7 +260,7 @@ TEST_F(IdiomChainViews, ADragOfThePagesReportsUntilTheyRestAndIgnoresTheStrip) {
 }
 
 TEST_F(IdiomChainViews, TappingTheChosenRowMovesOnAndAnyOtherAsksToContinue) {
-    auto chain = std::vector{step({"一心一意", "得心应手"}), step({"意气风发"}, "一心一意")};
+    auto chain = std::vector{chainStep({"一心一意", "得心应手"}), chainStep({"意气风发"}, "一心一意")};
     chain[0]->idiom[0]->selected = true;
     auto p = pages(chain);
     p->scrollWithContentOffSetXAnimatedFinished(0, false, false);

@@ -43,7 +43,7 @@ using Rows = std::vector<std::string>;  // "label|value", label without its lead
 
 constexpr int64_t kSearch = 1, kSolitaire = 0;
 
-std::string listingXML(const Names& names) {
+std::string inputListingXML(const Names& names) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result>";
     for (auto& n : names) xml += "<idiom id=\"" + n + "\"><name>" + n + "</name></idiom>";
     return xml + "</yovena>";
@@ -69,7 +69,7 @@ protected:
                 return testenv::TestServer::Reply::text(
                     readingsXML(it == readings.end() ? std::nullopt : std::optional(it->second)));
             }
-            return testenv::TestServer::Reply::text(listingXML(listing));
+            return testenv::TestServer::Reply::text(inputListingXML(listing));
         });
         window = testenv::keyWindow(0, UIColor::whiteColor());
     }

@@ -5,12 +5,11 @@
 #include <fstream>
 
 #include "platform/graphics/Canvas.h"
+#include "tests/graphics/PixelColors.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000,
-                   kYellow = 0xFFFFFF00;
 
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {
     return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];

@@ -6,10 +6,10 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIImage.h"
+#include "tests/graphics/PixelColors.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 constexpr uint32_t kHalfBlack = 0x80000000;  // premultiplied: half-transparent black
 
 std::shared_ptr<UIImage> quadrants(double scale = 1) {

@@ -24,8 +24,6 @@ using namespace logintest;
 using Screen_ = YVCredentialExchangeViewController;
 
 namespace {
-std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
-
 std::string fieldsText(const TMParams& p) {
     std::string s;
     for (const auto& [k, v] : p) s += (s.empty() ? "" : "&") + k + "=" + v;

@@ -37,8 +37,6 @@ using namespace logintest;
 using yv::QQLoginClient;
 
 namespace {
-std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
-
 // The application delegate's part for the QQ application's answers.
 class QuickLoginAppDelegate : public NSObject, public UIApplicationDelegate {
 public:

@@ -23,8 +23,6 @@
 using namespace logintest;
 
 namespace {
-std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
-
 std::string recordText() { return yv::Files::read(manager()->loginInfoFileName()).value_or("(no file)"); }
 
 std::optional<std::string> keychainTicket() {

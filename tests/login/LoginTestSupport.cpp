@@ -55,6 +55,8 @@ const bool registered = [] {
 
 namespace logintest {
 
+std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
+
 void advance(double seconds) {
     yv::RunLoop::main().fastForwardBy(seconds);
     yv::RunLoop::main().runUntilIdle();

@@ -21,7 +21,12 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
 
+class YVLoginManager;
+
 namespace logintest {
+
+// The shared login manager.
+std::shared_ptr<YVLoginManager> manager();
 
 // Moves the manual clock on, running what falls due.
 void advance(double seconds);

@@ -19,8 +19,6 @@ using namespace logintest;
 using yv::QQLoginClient;
 
 namespace {
-std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
-
 std::vector<uint8_t> picture(double width) {
     yv::CairoCanvas canvas(width, 20, 1);
     canvas.fillRect(CGRectMake(0, 0, width, 20), UIColor(0.2, 0.4, 0.6));

@@ -16,8 +16,6 @@ using yv::QQLoginClient;
 using yv::QQServerAnswer;
 
 namespace {
-std::shared_ptr<YVLoginManager> manager() { return YVLoginManager::sharedLoginManager(); }
-
 // A signed-in session, a key window for toasts and alerts, and a recording delegate.
 struct QQLogin {
     Screen screen;
@@ -43,7 +41,7 @@ struct QQLogin {
 };
 
 // The application delegate's part for the QQ application's answers.
-class QuickLoginAppDelegate : public NSObject, public UIApplicationDelegate {
+class QQAnswersAppDelegate : public NSObject, public UIApplicationDelegate {
 public:
     std::vector<std::string> urls;
     bool applicationOpenURLSourceApplicationAnnotation(UIApplication*, const std::string& url,
@@ -198,7 +196,7 @@ TEST(QQSignIn, QuickLoginThroughTheQQApplication) {
         yv::OutsideApplication::resetForTesting();
         manager()->resetForTesting();
         QQLogin t;
-        auto app = std::make_shared<QuickLoginAppDelegate>();
+        auto app = std::make_shared<QQAnswersAppDelegate>();
         UIApplication::sharedApplication()->setDelegate(app);
         UIApplication::sharedApplication()->simulateLaunch();
         QQLoginClient::script().consent = c.consent;

@@ -12,7 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-const bool kReset = [] {
+const bool kEmitterReset = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();

@@ -9,7 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-const bool kReset = [] {
+const bool kLayoutReset = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();

@@ -10,7 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-const bool kReset = [] {
+const bool kSnapshotReset = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();

@@ -13,20 +13,20 @@
 #include "platform/uikit/UITextView.h"
 #include "tests/publish/ComposerTestSupport.h"
 
-using Composer = YVNewPublishAnswerViewController;
+using AnswerComposer = YVNewPublishAnswerViewController;
 
 namespace {
 
 // What the question screens hear: the name and, for a post record, its type and text.
-struct Heard : NSObject {
+struct HeardByScreens : NSObject {
     std::vector<std::string> entries;
-    std::shared_ptr<Composer::PostDescription> last;
-    static std::shared_ptr<Heard> observe() {
-        auto log = std::make_shared<Heard>();
+    std::shared_ptr<AnswerComposer::PostDescription> last;
+    static std::shared_ptr<HeardByScreens> observe() {
+        auto log = std::make_shared<HeardByScreens>();
         for (const char* name :
-             {Composer::kTellDetailViewDoFakeThingNotification, Composer::kTellCommentRefreshNotification})
+             {AnswerComposer::kTellDetailViewDoFakeThingNotification, AnswerComposer::kTellCommentRefreshNotification})
             NSNotificationCenter::defaultCenter().addObserver(log, name, [raw = log.get()](const NSNotification& n) {
-                raw->last = std::dynamic_pointer_cast<Composer::PostDescription>(n.object);
+                raw->last = std::dynamic_pointer_cast<AnswerComposer::PostDescription>(n.object);
                 raw->entries.push_back(n.name + (raw->last ? ":" + raw->last->paramType : ""));
             });
         return log;
@@ -41,8 +41,8 @@ protected:
             server.on(path, testenv::TestServer::Reply::text(statusAnswer(0)));
         signInLocally(1, 100);
     }
-    std::shared_ptr<Composer> host(const std::string& type) {
-        auto c = std::make_shared<Composer>(Composer::kInterfaceFile);
+    std::shared_ptr<AnswerComposer> host(const std::string& type) {
+        auto c = std::make_shared<AnswerComposer>(AnswerComposer::kInterfaceFile);
         c->setPublishType(type);
         c->setQuestionID("12");
         c->setAnswerID("3");
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-std::string repeat(const std::string& unit, size_t n) {
+std::string repeatAnswerText(const std::string& unit, size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += unit;
     return s;
@@ -77,15 +77,15 @@ TEST_F(AnswerComposerTest, ChecksTheLengthOfEachType) {
         std::string text;
         std::string toast;  // "" = sent
     } cases[] = {
-        {Composer::kPublishAnswer, "  好  ", "描述过短，多说点吧。"},
-        {Composer::kPublishAnswer, "好\n", ""},
-        {Composer::kPublishComment, "好\n\n", "描述过短，多说点吧。"},
-        {Composer::kPublishAnswer, repeat("答", 10000) + "   ", ""},
-        {Composer::kPublishAnswer, repeat("答", 10001), "回答不可以超过10000个字。"},
-        {Composer::kPublishFollowedQuestion, repeat("追", 1000), ""},
-        {Composer::kPublishFollowedAnswer, repeat("追", 1001), "追问不可以超过1000个字。"},
-        {Composer::kPublishComment, repeat("评", 1000) + "\n\n", ""},
-        {Composer::kPublishComment, repeat("评", 1001), "追问不可以超过1000个字。"},
+        {AnswerComposer::kPublishAnswer, "  好  ", "描述过短，多说点吧。"},
+        {AnswerComposer::kPublishAnswer, "好\n", ""},
+        {AnswerComposer::kPublishComment, "好\n\n", "描述过短，多说点吧。"},
+        {AnswerComposer::kPublishAnswer, repeatAnswerText("答", 10000) + "   ", ""},
+        {AnswerComposer::kPublishAnswer, repeatAnswerText("答", 10001), "回答不可以超过10000个字。"},
+        {AnswerComposer::kPublishFollowedQuestion, repeatAnswerText("追", 1000), ""},
+        {AnswerComposer::kPublishFollowedAnswer, repeatAnswerText("追", 1001), "追问不可以超过1000个字。"},
+        {AnswerComposer::kPublishComment, repeatAnswerText("评", 1000) + "\n\n", ""},
+        {AnswerComposer::kPublishComment, repeatAnswerText("评", 1001), "追问不可以超过1000个字。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.text.size()));
@@ -117,15 +117,16 @@ TEST_F(AnswerComposerTest, PostsTheFieldsOfEachTypeAndTellsTheScreens) {
         bool pictures;
         std::string heard;
     } cases[] = {
-        {Composer::kPublishAnswer, false, "/front/answer", std::nullopt, std::nullopt, std::nullopt, true,
+        {AnswerComposer::kPublishAnswer, false, "/front/answer", std::nullopt, std::nullopt, std::nullopt, true,
          "tellDetailViewDoFakeThing:publishAnswer"},
-        {Composer::kPublishAnswer, true, "/front/answer", std::nullopt, "true", std::nullopt, false,
+        {AnswerComposer::kPublishAnswer, true, "/front/answer", std::nullopt, "true", std::nullopt, false,
          "tellDetailViewDoFakeThing:publishAnswer"},
-        {Composer::kPublishFollowedQuestion, false, "/front/followup", "3", "false", std::nullopt, true,
+        {AnswerComposer::kPublishFollowedQuestion, false, "/front/followup", "3", "false", std::nullopt, true,
          "tellDetailViewDoFakeThing:publishFollowedQuestion"},
-        {Composer::kPublishFollowedAnswer, true, "/front/followup", "3", "true", std::nullopt, false,
+        {AnswerComposer::kPublishFollowedAnswer, true, "/front/followup", "3", "true", std::nullopt, false,
          "tellDetailViewDoFakeThing:publishFollowedAnswer"},
-        {Composer::kPublishComment, true, "/front/comment", "3", std::nullopt, "true", true, "tellCommentRefresh"},
+        {AnswerComposer::kPublishComment, true, "/front/comment", "3", std::nullopt, "true", true,
+         "tellCommentRefresh"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.anonymous ? " anonymous" : ""));
@@ -137,7 +138,7 @@ TEST_F(AnswerComposerTest, PostsTheFieldsOfEachTypeAndTellsTheScreens) {
         composer->textView->setText("好 回答\n第二行");
         composer->bottomView->anonymousButton->setSelected(c.anonymous);
         if (c.pictures) composer->bottomView->selectedImages->assign({picture(30, 20), picture(20, 30)});
-        auto heard = Heard::observe();
+        auto heard = HeardByScreens::observe();
         auto* coinBefore = YVPublishAnswerSuccessAnimationManager::defaultManager()->backView.get();
         composer->onSubmit();
         settle(3);
@@ -150,7 +151,7 @@ TEST_F(AnswerComposerTest, PostsTheFieldsOfEachTypeAndTellsTheScreens) {
         EXPECT_EQ(formValue(sent, "anonymous"), c.anonymousField);
         EXPECT_EQ(formValue(sent, "judgeAnonymous"), c.judgeAnonymous);
         EXPECT_EQ(formValue(sent, "latitude"), std::nullopt) << "this composer's bar has no place";
-        const bool withPictures = c.pictures && std::string(c.type) != Composer::kPublishComment;
+        const bool withPictures = c.pictures && std::string(c.type) != AnswerComposer::kPublishComment;
         EXPECT_EQ(sent.partsNamed("pic1").size(), withPictures ? 1u : 0u);
         EXPECT_EQ(sent.partsNamed("pic2").size(), withPictures ? 1u : 0u);
 
@@ -164,7 +165,7 @@ TEST_F(AnswerComposerTest, PostsTheFieldsOfEachTypeAndTellsTheScreens) {
                 EXPECT_EQ(std::string(heard->last->images[1].begin(), heard->last->images[1].end()),
                           sent.partsNamed("pic2").front().data);
         }
-        const bool answer = std::string(c.type) == Composer::kPublishAnswer;
+        const bool answer = std::string(c.type) == AnswerComposer::kPublishAnswer;
         EXPECT_EQ(YVPublishAnswerSuccessAnimationManager::defaultManager()->backView.get() != coinBefore, answer)
             << "the coin plays for answers only";
         EXPECT_TRUE(composer->view()->isHidden()) << "the composer hides after a post";
@@ -183,13 +184,13 @@ TEST_F(AnswerComposerTest, RefusalsKeepTheComposerOpen) {
         {statusAnswer(130), "服务器数据错误"},
         {"<yovena></yovena>", "服务器数据不可用"},
     };
-    auto composer = host(Composer::kPublishAnswer);
+    auto composer = host(AnswerComposer::kPublishAnswer);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toast);
         server.on("/front/answer", testenv::TestServer::Reply::text(c.answer));
         composer->publishShow();
         composer->textView->setText("被拒绝的回答");
-        auto heard = Heard::observe();
+        auto heard = HeardByScreens::observe();
         composer->onSubmit();
         settle(0.1);
         EXPECT_EQ(toastText(), c.toast);
@@ -202,7 +203,7 @@ TEST_F(AnswerComposerTest, RefusalsKeepTheComposerOpen) {
 
 TEST_F(AnswerComposerTest, LoginInTheMiddle) {
     YVLoginManager::sharedLoginManager()->userObject = nullptr;
-    auto composer = host(Composer::kPublishAnswer);
+    auto composer = host(AnswerComposer::kPublishAnswer);
     composer->publishShow();
     composer->textView->setText("登录后再答");
     composer->onSubmit();
@@ -227,7 +228,7 @@ TEST_F(AnswerComposerTest, LoginInTheMiddle) {
 }
 
 TEST_F(AnswerComposerTest, HideBeforeAnyKeyboardNewsIsImmediate) {
-    auto composer = host(Composer::kPublishAnswer);
+    auto composer = host(AnswerComposer::kPublishAnswer);
     composer->view()->setHidden(false);
     composer->publishHide();
     yv::RunLoop::main().runUntilIdle();

@@ -14,7 +14,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/publish/ComposerTestSupport.h"
 
-using Page = YVPublishSuccessViewController;
+using SuccessPage = YVPublishSuccessViewController;
 
 namespace {
 
@@ -28,9 +28,9 @@ std::string similar(int count) {
 
 class AskSuccessPageTest : public publishtest::ServedComposerTest {
 protected:
-    std::shared_ptr<Page> show(std::map<std::string, std::string> record, int found) {
+    std::shared_ptr<SuccessPage> show(std::map<std::string, std::string> record, int found) {
         server.on("/front/search4say", testenv::TestServer::Reply::text(similar(found)));
-        auto page = std::make_shared<Page>(Page::kInterfaceFile);
+        auto page = std::make_shared<SuccessPage>(SuccessPage::kInterfaceFile);
         page->questionDic = std::move(record);
         navigation->pushViewController(page, false);
         settle();
@@ -83,7 +83,7 @@ TEST_F(AskSuccessPageTest, FooterFollowsTheQQReminder) {
     EXPECT_EQ(page->newFooterView->height, 131);
 
     YVLoginManager::sharedLoginManager()->userObject->settings->qqremind = true;
-    NSNotificationCenter::defaultCenter().postNotificationName(Page::kQQInfoChangedNotification);
+    NSNotificationCenter::defaultCenter().postNotificationName(SuccessPage::kQQInfoChangedNotification);
     EXPECT_TRUE(page->newFooterView->qqNotifView->isHidden());
     EXPECT_EQ(page->newFooterView->height, 87);
     const double head = page->ctlOffset - 87;

@@ -8,6 +8,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
+#include "Yovenaiphone/usercenter/YVStaticViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
@@ -15,11 +16,11 @@
 #include "platform/uikit/UITextView.h"
 #include "tests/publish/ComposerTestSupport.h"
 
-using Composer = YVNewPublishQuestionViewController;
+using QuestionComposer = YVNewPublishQuestionViewController;
 
 namespace {
 
-enum class Mode { Ask, ReAsk, ReAnswer };
+enum class AskMode { Ask, ReAsk, ReAnswer };
 
 class QuestionComposerTest : public publishtest::ServedComposerTest {
 protected:
@@ -29,16 +30,16 @@ protected:
         server.on("/front/answer", testenv::TestServer::Reply::text(statusAnswer(0)));
         signInLocally(1, 100);
     }
-    std::shared_ptr<Composer> open(Mode mode = Mode::Ask) {
-        auto c = std::make_shared<Composer>(Composer::kInterfaceFile);
-        if (mode == Mode::ReAsk) {
+    std::shared_ptr<QuestionComposer> open(AskMode mode = AskMode::Ask) {
+        auto c = std::make_shared<QuestionComposer>(QuestionComposer::kInterfaceFile);
+        if (mode == AskMode::ReAsk) {
             auto q = std::make_shared<YVUserQuestionObject>();
             q->title = "旧标题";
             q->content = "旧内容";
             q->auditId = "9001";
             c->setJudgeReAsk(true);
             c->setReAskObject(q);
-        } else if (mode == Mode::ReAnswer) {
+        } else if (mode == AskMode::ReAnswer) {
             auto a = std::make_shared<YVMyAnswerObject>();
             a->content = "旧回答";
             a->auditId = "9002";
@@ -56,14 +57,14 @@ protected:
         asks.insert(asks.end(), answers.begin(), answers.end());
         return asks;
     }
-    void submit(const std::shared_ptr<Composer>& c, const std::string& text) {
+    void submit(const std::shared_ptr<QuestionComposer>& c, const std::string& text) {
         c->textView->textView->setText(text);
         c->onSubmit();
         settle();
     }
 };
 
-std::string repeat(const std::string& unit, size_t n) {
+std::string repeatQuestionText(const std::string& unit, size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += unit;
     return s;
@@ -74,22 +75,23 @@ std::string repeat(const std::string& unit, size_t n) {
 TEST_F(QuestionComposerTest, ChecksTextLengthAndReward) {
     struct Case {
         const char* name;
-        Mode mode;
+        AskMode mode;
         std::string text;
         std::optional<std::string> reward;
         std::string toast;  // "" = sent
     } cases[] = {
-        {"blanks and one character", Mode::Ask, "   好   ", std::nullopt, "描述过短，多说点吧。"},
-        {"one character and a line break", Mode::Ask, "好\n", std::nullopt, ""},
-        {"500 characters and blanks", Mode::Ask, repeat("问", 500) + "      ", std::nullopt, ""},
-        {"501 characters", Mode::Ask, repeat("问", 501), std::nullopt, "提问不能超过500个字。"},
-        {"re-ask of 501", Mode::ReAsk, repeat("问", 501), std::nullopt, "提问不能超过500个字。"},
-        {"re-answer of 10000", Mode::ReAnswer, repeat("答", 10000), std::nullopt, ""},
-        {"re-answer of 10001", Mode::ReAnswer, repeat("答", 10001), std::nullopt, "回答不可以超过10000个字。"},
-        {"reward above the score", Mode::Ask, "有悬赏的问题", "101", "悬赏分数不足！"},
-        {"reward equal to the score", Mode::Ask, "有悬赏的问题", "100", ""},
-        {"reward of 0", Mode::Ask, "有悬赏的问题", "0", ""},
-        {"re-answer ignores the reward", Mode::ReAnswer, "一个回答", "101", ""},
+        {"blanks and one character", AskMode::Ask, "   好   ", std::nullopt, "描述过短，多说点吧。"},
+        {"one character and a line break", AskMode::Ask, "好\n", std::nullopt, ""},
+        {"500 characters and blanks", AskMode::Ask, repeatQuestionText("问", 500) + "      ", std::nullopt, ""},
+        {"501 characters", AskMode::Ask, repeatQuestionText("问", 501), std::nullopt, "提问不能超过500个字。"},
+        {"re-ask of 501", AskMode::ReAsk, repeatQuestionText("问", 501), std::nullopt, "提问不能超过500个字。"},
+        {"re-answer of 10000", AskMode::ReAnswer, repeatQuestionText("答", 10000), std::nullopt, ""},
+        {"re-answer of 10001", AskMode::ReAnswer, repeatQuestionText("答", 10001), std::nullopt,
+         "回答不可以超过10000个字。"},
+        {"reward above the score", AskMode::Ask, "有悬赏的问题", "101", "悬赏分数不足！"},
+        {"reward equal to the score", AskMode::Ask, "有悬赏的问题", "100", ""},
+        {"reward of 0", AskMode::Ask, "有悬赏的问题", "0", ""},
+        {"re-answer ignores the reward", AskMode::ReAnswer, "一个回答", "101", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,12 +115,12 @@ TEST_F(QuestionComposerTest, ChecksTextLengthAndReward) {
 }
 
 TEST_F(QuestionComposerTest, PostsTheFieldsOfEachMode) {
-    const std::string t140 = repeat("问", 140);
-    const std::string t141 = repeat("问", 141);
-    const std::string emoji = repeat("问", 139) + "😀好";  // the pair would straddle the cut
+    const std::string t140 = repeatQuestionText("问", 140);
+    const std::string t141 = repeatQuestionText("问", 141);
+    const std::string emoji = repeatQuestionText("问", 139) + "😀好";  // the pair would straddle the cut
     struct Case {
         const char* name;
-        Mode mode;
+        AskMode mode;
         std::string text;
         bool anonymous;
         std::optional<std::string> reward;
@@ -126,15 +128,15 @@ TEST_F(QuestionComposerTest, PostsTheFieldsOfEachMode) {
         std::optional<std::string> title, content, anonymousField, score, auditId;
         bool placeOn;  // the place the bar fixed goes along (a re-answer's bar has none)
     } cases[] = {
-        {"140 goes as the title alone", Mode::Ask, t140, false, std::nullopt, "/front/ask", t140, std::nullopt,
+        {"140 goes as the title alone", AskMode::Ask, t140, false, std::nullopt, "/front/ask", t140, std::nullopt,
          std::nullopt, std::nullopt, std::nullopt, true},
-        {"141 adds the content", Mode::Ask, t141, true, "20", "/front/ask", t140, t141, "true", "20", std::nullopt,
+        {"141 adds the content", AskMode::Ask, t141, true, "20", "/front/ask", t140, t141, "true", "20", std::nullopt,
          false},
-        {"the cut keeps a character whole", Mode::Ask, emoji, false, std::nullopt, "/front/ask", repeat("问", 139),
-         emoji, std::nullopt, std::nullopt, std::nullopt, true},
-        {"re-ask", Mode::ReAsk, "新标题\n新内容", false, std::nullopt, "/front/ask", "新标题\n新内容", std::nullopt,
+        {"the cut keeps a character whole", AskMode::Ask, emoji, false, std::nullopt, "/front/ask",
+         repeatQuestionText("问", 139), emoji, std::nullopt, std::nullopt, std::nullopt, true},
+        {"re-ask", AskMode::ReAsk, "新标题\n新内容", false, std::nullopt, "/front/ask", "新标题\n新内容", std::nullopt,
          std::nullopt, std::nullopt, "9001", true},
-        {"re-answer", Mode::ReAnswer, "新回答", true, "20", "/front/answer", std::nullopt, "新回答", "true",
+        {"re-answer", AskMode::ReAnswer, "新回答", true, "20", "/front/answer", std::nullopt, "新回答", "true",
          std::nullopt, "9002", false},
     };
     for (const auto& c : cases) {
@@ -143,7 +145,7 @@ TEST_F(QuestionComposerTest, PostsTheFieldsOfEachMode) {
         auto composer = open(c.mode);
         composer->bottomView->anonymousButton->setSelected(c.anonymous);
         composer->bottomView->offerScore = c.reward;
-        if (c.mode != Mode::ReAnswer) {
+        if (c.mode != AskMode::ReAnswer) {
             ASSERT_TRUE(composer->bottomView->lastLocation) << "the bar took its fix";
             composer->bottomView->locationInfoShow = c.placeOn;
         }
@@ -186,29 +188,29 @@ TEST_F(QuestionComposerTest, PicturesGoInOrderAndReachTheSuccessPage) {
     ASSERT_EQ(page->questionImages.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(std::string(page->questionImages[i].begin(), page->questionImages[i].end()), sentPictures[i]);
-    EXPECT_EQ(page->questionDic.at("paramType"), Composer::kParamTypeQuestion);
+    EXPECT_EQ(page->questionDic.at("paramType"), QuestionComposer::kParamTypeQuestion);
     EXPECT_EQ(page->questionDic.at("title"), "三张图片的问题");
     for (const auto& vc : navigation->viewControllers())
-        EXPECT_FALSE(std::dynamic_pointer_cast<Composer>(vc)) << "the composer left the stack";
+        EXPECT_FALSE(std::dynamic_pointer_cast<QuestionComposer>(vc)) << "the composer left the stack";
 }
 
 TEST_F(QuestionComposerTest, VerdictsOfTheService) {
     struct Case {
         const char* name;
-        Mode mode;
+        AskMode mode;
         std::string answer;
         std::string toast;  // shown when the loading toast closes
         bool banned;
     } cases[] = {
-        {"refusal with a message", Mode::Ask, statusAnswer(120, "内容含有敏感词"), "内容含有敏感词", false},
-        {"refusal without a message", Mode::ReAsk, statusAnswer(150), "服务器数据错误", false},
-        {"no result record", Mode::Ask, "<yovena></yovena>", "服务器数据不可用", false},
-        {"banned on a question", Mode::Ask, statusAnswer(601, "封禁"), "", true},
-        {"banned on a re-answer", Mode::ReAnswer, statusAnswer(601), "", true},
+        {"refusal with a message", AskMode::Ask, statusAnswer(120, "内容含有敏感词"), "内容含有敏感词", false},
+        {"refusal without a message", AskMode::ReAsk, statusAnswer(150), "服务器数据错误", false},
+        {"no result record", AskMode::Ask, "<yovena></yovena>", "服务器数据不可用", false},
+        {"banned on a question", AskMode::Ask, statusAnswer(601, "封禁"), "", true},
+        {"banned on a re-answer", AskMode::ReAnswer, statusAnswer(601), "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.on(c.mode == Mode::ReAnswer ? "/front/answer" : "/front/ask",
+        server.on(c.mode == AskMode::ReAnswer ? "/front/answer" : "/front/ask",
                   testenv::TestServer::Reply::text(c.answer));
         auto composer = open(c.mode);
         composer->textView->textView->setText("被拒绝的问题");
@@ -221,7 +223,9 @@ TEST_F(QuestionComposerTest, VerdictsOfTheService) {
             EXPECT_EQ(alert->message(), "您的账号已封禁");
             alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
             settle();
-            EXPECT_EQ(navigation->topViewController()->title(), "作弊与处罚");
+            auto rules = std::dynamic_pointer_cast<YVStaticViewController>(navigation->topViewController());
+            ASSERT_TRUE(rules);
+            EXPECT_EQ(rules->titleStr, "作弊与处罚");
         } else {
             EXPECT_EQ(navigation->topViewController(), composer) << "the composer stays";
             EXPECT_EQ(composer->textView->textView->text(), "被拒绝的问题");
@@ -233,12 +237,13 @@ TEST_F(QuestionComposerTest, VerdictsOfTheService) {
 }
 
 TEST_F(QuestionComposerTest, ReAskAndReAnswerTellTheUserCentreAndClose) {
-    for (Mode mode : {Mode::ReAsk, Mode::ReAnswer}) {
+    for (AskMode mode : {AskMode::ReAsk, AskMode::ReAnswer}) {
         auto composer = open(mode);
-        EXPECT_EQ(composer->textView->textView->text(), mode == Mode::ReAsk ? "旧标题\n旧内容" : "旧回答");
+        EXPECT_EQ(composer->textView->textView->text(), mode == AskMode::ReAsk ? "旧标题\n旧内容" : "旧回答");
         int told = 0;
         auto watcher = std::make_shared<NSObject>();
-        NSNotificationCenter::defaultCenter().addObserver(watcher, Composer::kRefreshAfterReAskOrReanswerNotification,
+        NSNotificationCenter::defaultCenter().addObserver(watcher,
+                                                          QuestionComposer::kRefreshAfterReAskOrReanswerNotification,
                                                           [&told](const NSNotification&) { ++told; });
         composer->onSubmit();
         settle();

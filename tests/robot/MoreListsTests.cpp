@@ -178,12 +178,13 @@ TEST_F(MoreLists, IdiomHeightsAreMeasuredOnceAndFollowTheOpenState) {
         EXPECT_DOUBLE_EQ(list->tableViewHeightForRowAtIndexPath(list->tableView.get(), path), 40);
         list->cellHeaderViewClick(path);
         EXPECT_NEAR(list->tableView->rectForRowAtIndexPath(path).size.height, cases[row].open, 1e-4);
-        // The open layout ends where the height says.
+        // The row lays itself out by its own rule: its height ends 10 below "了解详情".
         auto cell = std::dynamic_pointer_cast<YVExpandCell>(list->tableView->cellForRowAtIndexPath(path));
         ASSERT_TRUE(cell);
         if (cases[row].idiom->lid) {
-            const CGRect b = cell->baikeButton->frame();
-            EXPECT_NEAR(b.origin.y + b.size.height + (cases[row].idiom->source ? 12 : 8), cases[row].open, 1e-4);
+            const double own = cell->update(cases[row].idiom);
+            const CGRect b = cell->detailButton->frame();
+            EXPECT_NEAR(b.origin.y + b.size.height + 10, own, 1e-4);
         }
     }
     // Later requests read the cache: a changed text does not change the height.
@@ -291,9 +292,9 @@ TEST_F(MoreLists, FoldingKeepsOneRowOpenAndTheLastRowScrollsIntoView) {
         auto tapHeader = [&](int64_t row) {
             auto cell = list->tableView->cellForRowAtIndexPath({0, row});
             ASSERT_TRUE(cell) << row;
-            std::shared_ptr<UIButton> header = kind == Kind::Idioms
-                                                   ? std::dynamic_pointer_cast<YVExpandCell>(cell)->headerButton
-                                                   : std::dynamic_pointer_cast<YVQAPoemCell>(cell)->headerButton;
+            std::shared_ptr<UIView> header = kind == Kind::Idioms
+                                                 ? std::dynamic_pointer_cast<YVExpandCell>(cell)->cellHeaderView
+                                                 : std::dynamic_pointer_cast<YVQAPoemCell>(cell)->cellHeaderView;
             ASSERT_TRUE(yv::UITouchSimulation::tapView(*header)) << row;
             window->layoutIfNeeded();
         };
@@ -353,6 +354,7 @@ TEST_F(MoreLists, PoemDetailOpensTheFullRecord) {
     for (auto& v : full) {
         auto row = std::make_shared<YVVerseObject>();
         row->author = v->author;
+        row->annotation = "疑：好像。";  // a row offers "了解详情" only for a poem with an annotation
         row->bOpen = true;
         shown.push_back(row);
     }

@@ -20,7 +20,7 @@ using svctest::RawConnection;
 
 namespace {
 
-const std::vector<Part> kDemoLogin = {{"type", "kazel"}, {"kzid", "kz_demo_10001"}};
+const std::vector<Part> kDemoKazelLogin = {{"type", "kazel"}, {"kzid", "kz_demo_10001"}};
 constexpr int64_t kStart = 1700000000;
 
 class ServiceSafety : public ::testing::Test {
@@ -111,15 +111,15 @@ TEST_F(ServiceSafety, CredentialsStayOutOfTheLogHoweverTheirNamesAreSpelled) {
 
 TEST_F(ServiceSafety, TicketsExpireAndSignOutRevokes) {
     Client first(port);
-    ASSERT_EQ(first.signIn(kDemoLogin).status(), 0);
+    ASSERT_EQ(first.signIn(kDemoKazelLogin).status(), 0);
     now += 3599;
     EXPECT_EQ(first.get("user").status(), 0) << "valid up to its lifetime";
     now += 1;
     EXPECT_EQ(first.get("user").status(), 102) << "and not a second longer";
 
     Client kept(port), leaving(port);
-    ASSERT_EQ(kept.signIn(kDemoLogin).status(), 0);
-    ASSERT_EQ(leaving.signIn(kDemoLogin).status(), 0);
+    ASSERT_EQ(kept.signIn(kDemoKazelLogin).status(), 0);
+    ASSERT_EQ(leaving.signIn(kDemoKazelLogin).status(), 0);
     EXPECT_EQ(leaving.get("logout").status(), 0);
     EXPECT_EQ(leaving.get("user").status(), 102) << "a revoked ticket";
     EXPECT_EQ(leaving.get("logout").status(), 102);
@@ -136,7 +136,7 @@ TEST_F(ServiceSafety, TicketsExpireAndSignOutRevokes) {
     std::vector<std::unique_ptr<Client>> burst;
     for (int i = 0; i < 25; ++i) {
         burst.push_back(std::make_unique<Client>(port));
-        ASSERT_EQ(burst.back()->signIn(kDemoLogin).status(), 0);
+        ASSERT_EQ(burst.back()->signIn(kDemoKazelLogin).status(), 0);
     }
     EXPECT_EQ(kept.get("user").status(), 102) << "older than the burst";
     for (int i = 0; i < 25; ++i) EXPECT_EQ(burst[static_cast<size_t>(i)]->get("user").status(), i < 5 ? 102 : 0) << i;
@@ -144,7 +144,7 @@ TEST_F(ServiceSafety, TicketsExpireAndSignOutRevokes) {
 
 TEST_F(ServiceSafety, ChangeThatCannotBeSavedIsAnsweredAsAnErrorAndUndone) {
     Client me(port);
-    ASSERT_EQ(me.signIn(kDemoLogin).status(), 0);
+    ASSERT_EQ(me.signIn(kDemoKazelLogin).status(), 0);
     const size_t had = historySize(me);
     // state.json cannot be replaced while a folder holds its name.
     const std::string state = dataDir + "/state.json";
@@ -157,7 +157,7 @@ TEST_F(ServiceSafety, ChangeThatCannotBeSavedIsAnsweredAsAnErrorAndUndone) {
     EXPECT_FALSE(lost.message().empty());
     EXPECT_EQ(historySize(me), had) << "the answer said it was not kept, and it is not";
     Client late(port);
-    auto noTicket = late.signIn(kDemoLogin);
+    auto noTicket = late.signIn(kDemoKazelLogin);
     EXPECT_EQ(noTicket.status(), 500);
     EXPECT_EQ(noTicket.root ? noTicket.root->child("ticket") : nullptr, nullptr);
     EXPECT_TRUE(log.contains("cannot be written"));
@@ -197,7 +197,7 @@ TEST_F(ServiceSafety, DamagedStateAndInterruptedWritesAreRepairedAndReported) {
     // The service starts over from the demo content.
     EXPECT_EQ(Client(port).get("categories").status(), 0);
     Client me(port);
-    EXPECT_EQ(me.signIn(kDemoLogin).status(), 0);
+    EXPECT_EQ(me.signIn(kDemoKazelLogin).status(), 0);
 }
 
 }  // namespace

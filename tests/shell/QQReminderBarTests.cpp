@@ -37,7 +37,7 @@ std::shared_ptr<YVUserObject> userWithReminder(std::optional<bool> qqremind) {
     return u;
 }
 
-std::string logText() { return readFile(documents(YVStatisticsManager::kLogFileName)); }
+std::string usageLogText() { return readFile(documents(YVStatisticsManager::kLogFileName)); }
 
 class QQReminderBar : public ShellTest {
 protected:
@@ -134,7 +134,7 @@ TEST_F(QQReminderBar, ASuccessfulSwitchShowsOpenedAndLogsTheClick) {
     EXPECT_TRUE(open->button->isHidden());
     EXPECT_FALSE(open->label->isHidden());
     EXPECT_EQ(open->label->frame(), open->button->frame());  // in the same place
-    const std::string log = logText();
+    const std::string log = usageLogText();
     EXPECT_EQ(log.substr(log.find('\n') + 1),
               "click;clickButton:qqNotificationOpen;fromA:QuestionDetailViewController;toA:(null);isLogin:true;"
               "extra:(null)\n");
@@ -189,7 +189,7 @@ TEST_F(QQReminderBar, ThePageNameSetLaterNamesTheClick) {
     bar->setSuperViewName4Statistic("YVPublishSuccessViewController");
     EXPECT_EQ(open->superViewName4Statistic, "YVPublishSuccessViewController");
     tapOpen();
-    EXPECT_NE(logText().find("fromA:YVPublishSuccessViewController;"), std::string::npos);
+    EXPECT_NE(usageLogText().find("fromA:YVPublishSuccessViewController;"), std::string::npos);
 }
 
 TEST_F(QQReminderBar, ACoverShowsWhileTheSwitchAndTheRecordAreFetched) {

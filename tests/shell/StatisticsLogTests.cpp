@@ -13,7 +13,7 @@ namespace {
 using namespace shelltest;
 
 // 2026-12-31 13:05:09.125 in Asia/Shanghai.
-constexpr double kLateDecember = 1798693509.125;
+constexpr double kLogDay = 1798693509.125;
 
 std::string logText() { return readFile(documents(YVStatisticsManager::kLogFileName)); }
 
@@ -33,7 +33,7 @@ TEST_F(StatisticsLog, TheHeadLineDescribesTheDevice) {
         {"7.1", NetworkStatus::NotReachable, true, "NotReachable", "true"},
         {"7.1", NetworkStatus::ReachableViaWiFi, false, "WiFi", "false"},
     };
-    testenv::clock()->set(kLateDecember);
+    testenv::clock()->set(kLogDay);
     auto stats = YVStatisticsManager::defaultManager();
     auto id = *stats->ensureDeviceIdentifier();
     YVLoginManager::sharedLoginManager()->iPhoneName = "小悠的 iPhone";
@@ -116,7 +116,7 @@ TEST_F(StatisticsLog, AFileThatCannotBeWrittenLosesTheLineSilently) {
 }
 
 TEST_F(StatisticsLog, DatesUseTheCalendarYearAndThe24HourClock) {
-    testenv::clock()->set(kLateDecember);  // week-based year 2027, 1 p.m.
+    testenv::clock()->set(kLogDay);  // week-based year 2027, 1 p.m.
     EXPECT_EQ(YVStatisticsManager::getCurrentDate(), "20261231130509125");
     auto parsed = YVStatisticsManager::dateFromString("2026-12-31 13:05:09");
     ASSERT_TRUE(parsed);

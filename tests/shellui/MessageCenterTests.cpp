@@ -24,7 +24,7 @@ struct Toasts {
     std::string shown() const { return onScreen() && shellui::drawnAlpha(*view) > 0.01 ? view->msgText() : ""; }
 };
 
-struct Tappable : NSObject {
+struct TapTarget : NSObject {
     int taps = 0;
     void tapped() { ++taps; }
 };
@@ -89,9 +89,9 @@ TEST(Toasts, AnImmediateToastGoesFirst) {
 
 TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
     Toasts t;
-    auto target = std::make_shared<Tappable>();
+    auto target = std::make_shared<TapTarget>();
     auto button = std::make_shared<UIButton>(CGRectMake(20, 100, 100, 44));
-    button->addTarget(target, &Tappable::tapped, UIControlEventTouchUpInside);
+    button->addTarget(target, &TapTarget::tapped, UIControlEventTouchUpInside);
     t.window->addSubview(button);
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*button));
     ASSERT_EQ(target->taps, 1);

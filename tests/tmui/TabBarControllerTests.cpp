@@ -14,12 +14,12 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool tabBarModelsRegistered = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();
 
-void advance(double seconds) {
+void advanceClock(double seconds) {
     yv::RunLoop::main().fastForwardBy(seconds);
     yv::RunLoop::main().runUntilIdle();
 }
@@ -113,7 +113,7 @@ TEST(NavigationTabBar, SwitchingTabsKeepsEachTabsStack) {
     t.tabs->setSelectedIndex(0);
     auto pushed = std::make_shared<UIViewController>();
     t.tabs->navControllers()[0]->pushViewController(pushed, false);
-    advance(1);
+    advanceClock(1);
     // The pushed screen covers the root screen, and the bar with it.
     EXPECT_EQ(t.tabs->navControllers()[0]->topViewController(), pushed);
 

@@ -30,7 +30,7 @@
 namespace {
 using Reply = testenv::TestServer::Reply;
 
-Reply picture(int w, int h, double delay = 0) {
+Reply pictureReply(int w, int h, double delay = 0) {
     return Reply::text(widgets::png(0xFF3366CC, w, h)).header("Content-Type", "image/png").after(delay);
 }
 
@@ -84,7 +84,7 @@ TEST_F(RemoteImageViews, APictureInMemoryShowsAtOnceWithoutARequest) {
 }
 
 TEST_F(RemoteImageViews, APictureOnDiskShowsAtOnceWithoutARequest) {
-    server.on("/disk.png", picture(6, 4));
+    server.on("/disk.png", pictureReply(6, 4));
     const std::string url = server.url("/disk.png");
     {
         // An earlier session downloaded it into the "image" cache.
@@ -108,7 +108,7 @@ TEST_F(RemoteImageViews, ThreeViewsOfOneAddressShareOneDownload) {
     for (const ViewKind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
         const std::string path = std::string("/shared-") + kind.name + ".png";
-        server.on(path, picture(8, 6, 0.2));
+        server.on(path, pictureReply(8, 6, 0.2));
         std::vector<std::shared_ptr<UIView>> views;
         for (int i = 0; i < 3; ++i) {
             views.push_back(kind.make());
@@ -132,9 +132,9 @@ TEST_F(RemoteImageViews, AViewReusedForAnotherAddressNeverShowsTheFirstPicture) 
         const std::string second = std::string("/second-") + kind.name;
         const std::string third = std::string("/third-") + kind.name;
         // The first address answers after the second one, and a second view still waits for it.
-        server.on(first, picture(9, 9, 0.25));
-        server.on(second, picture(5, 5));
-        server.on(third, picture(3, 3, 0.25));
+        server.on(first, pictureReply(9, 9, 0.25));
+        server.on(second, pictureReply(5, 5));
+        server.on(third, pictureReply(3, 3, 0.25));
         auto reused = kind.make();
         auto other = kind.make();
         kind.load(*reused, server.url(first), placeholder);
@@ -180,7 +180,7 @@ TEST_F(RemoteImageViews, AFailedDownloadKeepsThePlaceholder) {
 }
 
 TEST_F(RemoteImageViews, NoAddressShowsThePlaceholderAndNoPlaceholderKeepsThePicture) {
-    server.on("/late.png", picture(4, 4, 0.2));
+    server.on("/late.png", pictureReply(4, 4, 0.2));
     auto view = std::make_shared<YVImageView>(CGRectMake(0, 0, 40, 40));
     view->setImageWithURL(std::nullopt, placeholder);
     EXPECT_EQ(view->image(), placeholder);
@@ -196,7 +196,7 @@ TEST_F(RemoteImageViews, TheDelegateHearsDownloadedPicturesOnly) {
         std::vector<CGSize> heard;
         void didGetImage(const std::shared_ptr<UIImage>& image) override { heard.push_back(image->size()); }
     };
-    server.on("/heard.png", picture(6, 2));
+    server.on("/heard.png", pictureReply(6, 2));
     auto listener = std::make_shared<Listener>();
     auto view = std::make_shared<YVImageView>(CGRectMake(0, 0, 40, 40));
     view->setDelegate(listener);
@@ -207,7 +207,7 @@ TEST_F(RemoteImageViews, TheDelegateHearsDownloadedPicturesOnly) {
 }
 
 TEST_F(RemoteImageViews, BlurredViewsShowBlurredCopiesUntilTheNextSharpLoad) {
-    server.on("/sharp.png", picture(12, 12));
+    server.on("/sharp.png", pictureReply(12, 12));
     auto view = std::make_shared<YVImageView>(CGRectMake(0, 0, 40, 40));
     view->setBlurImageWithURL(std::nullopt, placeholder);
     ASSERT_TRUE(view->image());
@@ -228,7 +228,7 @@ TEST_F(RemoteImageViews, AButtonThatCropsFitsItselfAgainstItsRightEdge) {
         std::vector<CGSize> sizes;
         void downloadImgFinishWithWidthHeight(double w, double h) override { sizes.push_back({w, h}); }
     };
-    server.on("/wide.png", picture(100, 50));
+    server.on("/wide.png", pictureReply(100, 50));
     auto listener = std::make_shared<Listener>();
     auto button = std::make_shared<YVImageButton>(CGRectMake(40, 30, 200, 200));
     button->needCrop = true;
@@ -249,8 +249,8 @@ TEST_F(RemoteImageViews, AButtonThatCropsFitsItselfAgainstItsRightEdge) {
 }
 
 TEST_F(RemoteImageViews, ThePortraitReloadsTheUsersPhotoOnInfoChanged) {
-    server.on("/me.png", picture(10, 10));
-    server.on("/me2.png", picture(11, 11));
+    server.on("/me.png", pictureReply(10, 10));
+    server.on("/me2.png", pictureReply(11, 11));
     auto portrait = yv::loadFromInterfaceFile<YVPortraitView>(CGRectMake(0, 0, 60, 60));
     auto user = std::make_shared<YVUserObject>();
     user->photo = server.url("/me.png");
@@ -275,7 +275,7 @@ TEST_F(RemoteImageViews, ThePortraitReloadsTheUsersPhotoOnInfoChanged) {
 TEST_F(RemoteImageViews, ThePhotoBrowserDataSourceFillsPagesByEntry) {
     yv::AppConfig::shared().pictureHosts = {"127.0.0.1:" + std::to_string(server.port())};
     const std::string id = "abcdefgh1234";
-    server.on("/p/abcdefg/" + id, picture(30, 20, 0.1));
+    server.on("/p/abcdefg/" + id, pictureReply(30, 20, 0.1));
     auto source = std::make_shared<PHBImageDataSource>();
     auto bytes = widgets::png(0xFF112233, 16, 9);
     source->images = {id, std::vector<uint8_t>(bytes.begin(), bytes.end()), std::monostate{}};
@@ -295,7 +295,7 @@ TEST_F(RemoteImageViews, ThePhotoBrowserDataSourceFillsPagesByEntry) {
 }
 
 TEST_F(RemoteImageViews, TheBlockFormAnswersFromTheCacheOrAfterTheDownload) {
-    server.on("/block.png", picture(7, 7));
+    server.on("/block.png", pictureReply(7, 7));
     auto manager = yv::RemoteImageManager::sharedManager();
     std::vector<std::string> heard;
     auto success = [&](const std::shared_ptr<UIImage>& image) {

@@ -4,7 +4,10 @@
 
 std::shared_ptr<YVFeedBackProvider> YVFeedBackProvider::createWithUserIDContent(const OptionalText& userID,
                                                                                 const OptionalText& content) {
-    return std::make_shared<YVFeedBackProvider>("feedback",
-                                                YVParamsUntilAbsent({{"uid", userID}, {"content", content}}),
-                                                &YVFeedBackContainerObject::classInfo(), YVStartRule::AlwaysSent);
+    // Pair by pair: a signed-out user's feedback leaves "uid" out and still carries its text.
+    TMParams params;
+    if (userID) params.set("uid", *userID);
+    if (content) params.set("content", *content);
+    return std::make_shared<YVFeedBackProvider>("feedback", params, &YVFeedBackContainerObject::classInfo(),
+                                                YVStartRule::AlwaysSent);
 }

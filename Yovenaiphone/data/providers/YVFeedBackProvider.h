@@ -7,7 +7,8 @@
 class YVFeedBackProvider : public YVCatalogueProvider {
 public:
     using YVCatalogueProvider::YVCatalogueProvider;
-    // initWithUserID:content: — "uid", "content" = the feedback text. Always sent.
+    // initWithUserID:content: — "uid" (left out without a user id), "content" = the feedback text,
+    // set pair by pair. Always sent.
     static std::shared_ptr<YVFeedBackProvider> createWithUserIDContent(const OptionalText& userID,
                                                                        const OptionalText& content);
 };

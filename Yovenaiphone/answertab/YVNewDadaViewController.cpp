@@ -1,0 +1,631 @@
+#include "Yovenaiphone/answertab/YVNewDadaViewController.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/answertab/YVDadaQuesetionContentCell.h"
+#include "Yovenaiphone/answertab/YVPersonInfoView.h"
+#include "Yovenaiphone/data/YVNetWorkStatus.h"
+#include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
+#include "Yovenaiphone/data/models/YVRankContainerObject.h"
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/models/YVUserObject.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
+#include "Yovenaiphone/data/providers/YVRankProvider.h"
+#include "Yovenaiphone/data/providers/YVShanchangProvider.h"
+#include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/shell/YVImageButton.h"
+#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/shell/YVPlaceholderCell.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIImageEffects.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+constexpr const char* kFilterPage = "YVDadaFilterViewController";
+
+std::shared_ptr<YVUserObject> signedInUser() { return YVLoginManager::sharedLoginManager()->userObject; }
+
+std::optional<std::string> signedInUserID() {
+    auto user = signedInUser();
+    return user ? user->dataID : std::nullopt;
+}
+
+bool userHasKeywords() {
+    auto user = signedInUser();
+    return user && !user->keyword.empty();
+}
+
+std::string textOf(const nlohmann::json& info, const char* key) {
+    if (!info.is_object()) return {};
+    auto it = info.find(key);
+    return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+}  // namespace
+
+YVNewDadaViewController::YVNewDadaViewController() = default;
+
+YVNewDadaViewController::~YVNewDadaViewController() {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+    for (TMDataProvider* p : std::initializer_list<TMDataProvider*>{adeptQuestionProvider.get(),
+                                                                    categoryQuestionProvider.get(), rankProvider.get()})
+        if (p) p->setDelegate(nullptr);
+    if (pGuideView) pGuideView->removeFromSuperview();
+}
+
+void YVNewDadaViewController::viewDidLoad() {
+    YVPullTableViewController::viewDidLoad();
+    auto me = self<YVNewDadaViewController>();
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.addObserver(me, kRefreshDadaDataNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::dealWithRefreshDadaData));
+    center.addObserver(me, YVLoginManager::kLoginNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::afterLogin));
+    center.addObserver(me, YVLoginManager::kLogoutNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::afterLogout));
+    center.addObserver(me, kInfoChangedNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::dealWithChangeAvatar));
+    dataArray.clear();
+    auto root = view();
+    root->setBackgroundColor(UIColor::whiteColor());
+    tableView->setBackgroundColor(UIColor::whiteColor());
+
+    createHeaderWithHeight(0, 2);
+    tableView->separatorInset = UIEdgeInsets{0, 0, 0, 0};
+
+    const bool system7 = YVSystemVersionAtLeast7();
+    const double barY = system7 ? 27 : 7;
+    navigationBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, root->bounds().size.width, YVTopBarHeight()));
+    navigationBar->setDelegate(me);
+    root->addSubview(navigationBar);
+
+    avatarBtn = std::make_shared<YVImageButton>();
+    avatarBtn->setImage(UIImage::imageNamed("defaultAvatarLarge.png"), UIControlStateNormal);
+    avatarBtn->setClipsToBounds(true);
+    avatarBtn->setFrame(CGRectMake(12, barY, 30, 30));
+    avatarBtn->layer()->setCornerRadius(15);
+    avatarBtn->addTarget(me, &YVNewDadaViewController::leftNaviBtnClick, UIControlEventTouchUpInside);
+    navigationBar->addSubview(avatarBtn);
+
+    extraLoginBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    extraLoginBtn->setTitle("登录", UIControlStateNormal);
+    extraLoginBtn->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+    extraLoginBtn->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
+    extraLoginBtn->setFrame(CGRectMake(37, barY, 62, 30));
+    extraLoginBtn->setHidden(true);
+    extraLoginBtn->addTarget(me, &YVNewDadaViewController::leftNaviBtnClick, UIControlEventTouchUpInside);
+    navigationBar->addSubview(extraLoginBtn);
+
+    filterButton = UIButton::buttonWithType(UIButtonType::Custom);
+    filterButton->setTitle("筛选", UIControlStateNormal);
+    filterButton->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+    filterButton->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
+    filterButton->setFrame(CGRectMake(272, barY, 46, 30));
+    filterButton->addTarget(me, &YVNewDadaViewController::callFilter, UIControlEventTouchUpInside);
+    navigationBar->addSubview(filterButton);
+
+    const CGRect t = tableView->frame();
+    const double screenHeight =
+        system7 ? UIScreen::mainScreen()->bounds().size.height : UIScreen::mainScreen()->applicationFrame().size.height;
+    tableView->setFrame(CGRectMake(t.origin.x, t.origin.y, t.size.width, screenHeight - kTabBarHeight - t.origin.y));
+    tableView->setDelegate(me);
+
+    personInfoView = YVPersonInfoView::loadFromInterfaceFile();
+    CGRect p = personInfoView->frame();
+    p.origin.y = YVTopBarHeight();
+    personInfoView->setFrame(p);
+    personInfoView->userImg->layer()->setCornerRadius(personInfoView->userImg->frame().size.width / 2);
+    personInfoView->userImg->setClipsToBounds(true);
+    root->insertSubviewBelowSubview(personInfoView, navigationBar.get());
+
+    if (signedInUser()) {
+        navigationBar->setTitle(kRecommendedTitle);
+        contentKind = 1;
+        keyWord = userHasKeywords() ? std::optional<std::string>("") : std::nullopt;
+        setUpByLogined(true);
+        getUserInfo();
+    } else {
+        navigationBar->setTitle(kAllQuestionsTitle);
+        contentKind = 2;
+        setUpByLogined(false);
+    }
+
+    YVLoadingCoverManager::defaultManager()->showLoadingWithContent(std::string("加载中..."));
+    beginToReloadData(PTRRefreshHeader);
+    setRefreshHeader(false, false);
+
+    tableView->registerNibForCellReuseIdentifier(
+        [](const std::string& id) { return YVDadaQuesetionContentCell::loadFromInterfaceFile(id); }, kReuseIdentifier);
+
+    if (!NSUserDefaults::standardUserDefaults().boolForKey(kGuideShownKey)) showGuide();
+}
+
+void YVNewDadaViewController::viewDidAppear(bool animated) {
+    YVPullTableViewController::viewDidAppear(animated);
+    refreshGuideViewImg();
+}
+
+// ---- modes and requests ----
+
+void YVNewDadaViewController::dealWithRefreshDadaData(const NSNotification& note) {
+    const nlohmann::json& info = *note.userInfo;
+    currentChannelIdStr = textOf(info, "channelId");
+    contentKind = std::atoll(textOf(info, "contentKind").c_str());
+    strTitle = textOf(info, "title");
+    navigationBar->setTitle(strTitle);
+    if (contentKind != 1) {
+        automaticRefreshWithKey(currentChannelIdStr);
+        YVStatisticsManager::buttonClickedAtPageExtra("filterBtn_category_item", kFilterPage, std::nullopt);
+    } else {
+        if (currentChannelIdStr.empty()) {
+            navigationBar->setTitle(kRecommendedTitle);
+            YVStatisticsManager::buttonClickedAtPageExtra("filterBtn_recommend_recommend", kFilterPage, std::nullopt);
+        } else {
+            YVStatisticsManager::buttonClickedAtPageExtra("filterBtn_recommend_keyword", kFilterPage, std::nullopt);
+        }
+        automaticRefreshWithKey(userHasKeywords() ? std::optional<std::string>(currentChannelIdStr) : std::nullopt);
+    }
+    BottomBarEffect(true);
+}
+
+void YVNewDadaViewController::automaticRefreshWithKey(const std::optional<std::string>& key) {
+    keyWord = key;
+    if (!dataArray.empty()) {
+        tableView->scrollToRowAtIndexPath(NSIndexPath{0, 0}, UITableViewScrollPosition::Top, true);
+        scrollToTop = true;
+    }
+    if (tableView->contentOffset().y == 0) {
+        // Already at the top: no scroll end will come to start the refresh.
+        scrollToTop = false;
+        beginToReloadData(PTRRefreshHeader);
+        setRefreshHeader(true, true);
+    }
+}
+
+void YVNewDadaViewController::scrollViewDidEndScrollingAnimation(UIScrollView*) {
+    const bool refresh = scrollToTop;
+    scrollToTop = false;
+    if (refresh) beginToReloadData(PTRRefreshHeader);
+}
+
+void YVNewDadaViewController::callFilter() {
+    YVStatisticsManager::buttonClickedAtPageExtra("filterBtn", "DadaBasicViewController", std::nullopt);
+    YVLoadingCoverManager::defaultManager()->dismissLoading();
+    if (auto d = delegate.lock()) d->showFilterViewController();
+}
+
+void YVNewDadaViewController::beginToReloadData(int64_t refreshPos) {
+    bool useCache = false;
+    if (!YVNetWorkStatus::isConnectionAvailable()) {
+        TMMessageCenter::defaultCenter()->sendMessage(kNoNetwork, true);
+        useCache = true;
+        tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
+    }
+    beginToReloadDataUserCache(refreshPos, useCache);
+}
+
+void YVNewDadaViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
+    YVPullTableViewController::beginToReloadData(refreshPos);
+    if (refreshPos == PTRRefreshFooter) {
+        judgePullDown = false;
+        lastOffset = offset;
+        offset += kStep;
+    } else if (refreshPos == PTRRefreshHeader) {
+        judgePullDown = true;
+        offset = 0;
+        lastOffset = 0;
+        // A page from the top has no reference question: the last one listed belongs to the
+        // list being replaced (possibly another category) and would make the service start
+        // after it.
+        refrenceQid.reset();
+    } else {
+        return;
+    }
+    getContentWithKey(useCache, keyWord);
+}
+
+void YVNewDadaViewController::getContentWithKey(bool useCache, const std::optional<std::string>& key) {
+    auto me = self<YVNewDadaViewController>();
+    if (contentKind == 1) {
+        if (adeptQuestionProvider) adeptQuestionProvider->setDelegate(nullptr);
+        if (!key)
+            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(signedInUserID());
+        else
+            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(
+                signedInUserID(), key->empty() ? std::nullopt : key, offset, kRecommendedLimit);
+        adeptQuestionProvider->setDelegate(me);
+        adeptQuestionProvider->start(useCache);
+    } else {
+        if (categoryQuestionProvider) categoryQuestionProvider->setDelegate(nullptr);
+        categoryQuestionProvider = YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(
+            key, offset, kCategoryLimit, refrenceQid);
+        categoryQuestionProvider->setDelegate(me);
+        categoryQuestionProvider->start(useCache);
+    }
+}
+
+// ---- answers ----
+
+bool YVNewDadaViewController::isCurrentListProvider(const TMDataProvider* provider) const {
+    if (!provider) return false;
+    return contentKind == 1 ? provider == adeptQuestionProvider.get() : provider == categoryQuestionProvider.get();
+}
+
+void YVNewDadaViewController::commonAnswerSteps() {
+    bLoad = true;
+    YVLoadingCoverManager::defaultManager()->dismissLoading();
+    yv::RunLoop::main().postDelayed(0.1, yv::weakBind(this, &YVNewDadaViewController::refreshGuideViewImg));
+}
+
+void YVNewDadaViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
+                                                           const std::shared_ptr<TMSerializable>& result) {
+    if (from && from == rankProvider.get()) {
+        commonAnswerSteps();
+        handleRankAnswer(std::dynamic_pointer_cast<YVRankContainerObject>(result));
+        return;
+    }
+    // An answer of a request that a newer one (or a change of mode) replaced says nothing about
+    // the list shown now.
+    if (!isCurrentListProvider(from)) return;
+    commonAnswerSteps();
+    handleListAnswer(std::dynamic_pointer_cast<YVNearlyQuestionContainerObject>(result));
+}
+
+void YVNewDadaViewController::endListWithText() {
+    removeFooterView();
+    setFooterViewWithContent(kAllShown);
+}
+
+void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQuestionContainerObject>& answer) {
+    contentQuestionContainer = answer;
+    const std::vector<std::shared_ptr<YVNearlyQuestionObject>> page =
+        answer ? answer->question : std::vector<std::shared_ptr<YVNearlyQuestionObject>>{};
+    finishReloadingData();
+
+    if (page.empty() && !judgePullDown) {
+        // A next page with nothing in it ends the list; the rows shown stay, and the offset
+        // goes back to the last page really received.
+        offset = lastOffset;
+        endListWithText();
+        updateForPlaceholderCell();
+        return;
+    }
+
+    if (contentKind == 1) {
+        if (page.empty()) {
+            removeFooterView();
+            dataArray.clear();
+            heightArray.clear();
+            tableView->reloadData();
+        } else {
+            if (judgePullDown) {
+                dataArray = page;
+                rebuildHeights();
+                tableView->reloadData();
+            }
+            endListWithText();
+        }
+    } else if (page.empty()) {
+        dataArray.clear();
+        endListWithText();
+        tableView->reloadData();
+    } else {
+        if (judgePullDown) {
+            dataArray = page;
+        } else {
+            std::set<std::string> listed;
+            for (const auto& q : dataArray)
+                if (q && q->dataID) listed.insert(*q->dataID);
+            for (const auto& q : page)
+                if (q && !(q->dataID && listed.count(*q->dataID))) dataArray.push_back(q);
+        }
+        if (!dataArray.empty() && dataArray.back()) refrenceQid = dataArray.back()->dataID;
+        tableView->reloadData();
+        const auto count = static_cast<int64_t>(dataArray.size());
+        if (count == 0) {
+            offset = lastOffset;
+            endListWithText();
+        } else if (count == kMaxCategoryRows) {
+            offset = kMaxCategoryRows;
+            endListWithText();
+        } else if (count < kMaxCategoryRows) {
+            setFooterViewWithArrowStyle(2);
+        } else {
+            endListWithText();
+        }
+    }
+    updateForPlaceholderCell();
+}
+
+void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
+    if (from && from == rankProvider.get()) {
+        commonAnswerSteps();
+        finishReloadingData();
+        return;
+    }
+    if (!isCurrentListProvider(from)) return;
+    commonAnswerSteps();
+    finishReloadingData();
+    // The page was not received: the next pull-up asks for it again.
+    if (!judgePullDown) offset = lastOffset;
+}
+
+void YVNewDadaViewController::updateForPlaceholderCell() {
+    tableView->separatorStyle =
+        dataArray.empty() ? UITableViewCellSeparatorStyle::None : UITableViewCellSeparatorStyle::SingleLine;
+}
+
+// ---- rows ----
+
+int64_t YVNewDadaViewController::estimatedHeight(const YVNearlyQuestionObject& question) {
+    auto label = std::make_shared<YVAutoResizeLabel>(CGRectMake(50, 87, 225, 20));
+    label->initDataWithFixedWidthAndContentWithFont(
+        YVDadaQuesetionContentCell::kTitleWidth, question.title.value_or(""),
+        UIFont::systemFontOfSize(YVDadaQuesetionContentCell::kTitleFontSize));
+    auto h = static_cast<int64_t>(label->frame().size.height + 45);
+    if (!question.image.empty()) h += 50;
+    if (question.location) h += 24;
+    if (question.score) h = static_cast<int64_t>(static_cast<double>(h) + 10 + 13.5);
+    return h + 15;
+}
+
+void YVNewDadaViewController::rebuildHeights() {
+    heightArray.clear();
+    for (const auto& q : dataArray) heightArray.push_back(q ? estimatedHeight(*q) : 0);
+}
+
+int64_t YVNewDadaViewController::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
+    if (dataArray.empty()) return bLoad ? 1 : 0;
+    return static_cast<int64_t>(dataArray.size());
+}
+
+double YVNewDadaViewController::tableViewHeightForRowAtIndexPath(UITableView* table, const NSIndexPath& path) {
+    if (dataArray.empty()) return kPlaceholderHeight;
+    if (contentKind == 1) {
+        if (path.row >= 0 && path.row < static_cast<int64_t>(heightArray.size()))
+            return static_cast<double>(heightArray[path.row]);
+        return kPlaceholderHeight;
+    }
+    auto cell = tableViewCellForRowAtIndexPath(table, path);
+    return cell ? cell->frame().size.height : 0;
+}
+
+std::shared_ptr<UITableViewCell> YVNewDadaViewController::tableViewCellForRowAtIndexPath(UITableView* table,
+                                                                                         const NSIndexPath& path) {
+    if (dataArray.empty()) {
+        auto placeholder = std::make_shared<YVPlaceholderCell>(UITableViewCellStyle::Default, "");
+        placeholder->setBackgroundColor(UIColor::clearColor());
+        placeholder->initInfoLabelWith(kEmptyText);
+        tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
+        return placeholder;
+    }
+    auto cell = std::dynamic_pointer_cast<YVDadaQuesetionContentCell>(
+        table->dequeueReusableCellWithIdentifier(kReuseIdentifier, path));
+    if (!cell) cell = YVDadaQuesetionContentCell::loadFromInterfaceFile(kReuseIdentifier);
+    if (path.row >= 0 && path.row < static_cast<int64_t>(dataArray.size())) cell->initData(dataArray[path.row]);
+    cell->selectionStyle = UITableViewCellSelectionStyle::Gray;
+    return cell;
+}
+
+void YVNewDadaViewController::tableViewDidSelectRowAtIndexPath(UITableView* table, const NSIndexPath& path) {
+    if (!YVNetWorkStatus::isConnectionAvailable()) {
+        TMMessageCenter::defaultCenter()->sendMessage(kNoNetwork, true);
+        BottomBarEffect(true);
+        table->deselectRowAtIndexPath(path, true);
+    }
+    if (dataArray.empty() || path.row < 0 || path.row >= static_cast<int64_t>(dataArray.size())) return;
+    auto question = dataArray[path.row];
+    auto detail = std::make_shared<YVCoupleQuestionDetailViewController>();
+    detail->questionID = question ? question->dataID : std::nullopt;
+    detail->answerID = std::nullopt;
+    detail->setHidesBottomBarWhenPushed(true);
+    if (auto parent = parentViewController())
+        if (auto nav = parent->navigationController()) nav->pushViewController(detail, true);
+    BottomBarEffect(true);
+    table->deselectRowAtIndexPath(path, false);
+    const char* click = contentKind != 1              ? "category_list_item"
+                        : currentChannelIdStr.empty() ? "recommend_list_item"
+                                                      : "keyword_list_item";
+    YVStatisticsManager::buttonClickedAtPageToPageExtra(click, kFilterPage, "QuestionDetailViewController",
+                                                        std::nullopt);
+}
+
+void YVNewDadaViewController::scrollViewWillBeginDragging(UIScrollView* scrollView) {
+    if (scrollView) lastDragOffsetY = scrollView->contentOffset().y;
+    BottomBarEffect(true);
+}
+
+// ---- the user card ----
+
+void YVNewDadaViewController::setUpByLogined(bool logined) {
+    if (!logined) {
+        personInfoView->setHidden(true);
+        extraLoginBtn->setHidden(false);
+        avatarBtn->setImage(UIImage::imageNamed("defaultAvatarLarge.png"), UIControlStateNormal);
+        return;
+    }
+    personInfoView->setHidden(false);
+    extraLoginBtn->setHidden(true);
+    BottomBarEffect(false);
+}
+
+void YVNewDadaViewController::getUserRank() {
+    if (rankProvider) rankProvider->setDelegate(nullptr);
+    rankProvider = YVRankProvider::createWithUserIDCount(signedInUserID(), std::string("3"));
+    rankProvider->setDelegate(self<YVNewDadaViewController>());
+    rankProvider->startRefresh();
+}
+
+void YVNewDadaViewController::handleRankAnswer(const std::shared_ptr<YVRankContainerObject>& answer) {
+    container = answer;
+    if (!answer) {
+        onUpdateFinished(std::string(kNoData));
+        return;
+    }
+    const int64_t status = answer->result ? answer->result->status : 0;
+    const std::optional<std::string> message = answer->result ? answer->result->message : std::nullopt;
+    if (status >= 101 && status <= 199) {
+        // Signing out announces "logout" itself; posting it again would sign every screen out
+        // twice, and so would a second expired answer once nobody is signed in any more.
+        if (signedInUser()) YVLoginManager::sharedLoginManager()->loginOut();
+        yv::RunLoop::main().postDelayed(
+            0.3, yv::weakBind(this, [message](YVNewDadaViewController& self) { self.onUpdateFinished(message); }));
+        return;
+    }
+    if (status != 0) onUpdateFinished(message && !message->empty() ? *message : std::string(kNoData));
+    setUpPersonInfo();
+}
+
+void YVNewDadaViewController::setUpPersonInfo() {
+    if (container)
+        for (const auto& entry : container->user)
+            if (entry && entry->myself) mySelfRankObj = entry;
+    if (!mySelfRankObj || !personInfoView) return;
+    const YVRankObject& me = *mySelfRankObj;
+    auto placeholder = UIImage::imageNamed("defaultAvatarLarge.png");
+    personInfoView->userImg->setImageWithURL(me.photo, placeholder);
+    personInfoView->levelLabel->setText("LV" + me.level.value_or(""));
+    personInfoView->nameLabel->setText(me.nickname.value_or(""));
+    personInfoView->todayAnswerLabel->setText(me.todayAnswerCnt.value_or(""));
+    if (me.todayAnswerCnt == std::optional<std::string>("0")) {
+        personInfoView->rankCountLabel->setFont(UIFont::systemFontOfSize(16));
+        personInfoView->rankCountLabel->setText(kNoRank);
+    } else {
+        personInfoView->rankCountLabel->setFont(UIFont::systemFontOfSize(22));
+        personInfoView->rankCountLabel->setText(me.rank.value_or(""));
+    }
+    avatarBtn->setImageWithURL(me.photo, placeholder);
+}
+
+void YVNewDadaViewController::BottomBarEffect(bool hide) {
+    auto card = personInfoView;
+    if (!card) return;
+    const bool signedIn = signedInUser() != nullptr;
+    UIView::animateWithDuration(
+        kHeaderDuration, 0, UIViewAnimationOptionCurveEaseOut,
+        [card, hide, signedIn] {
+            if (hide)
+                card->setTransform(CGAffineTransformMakeTranslation(0, -kHeaderSlide));
+            else if (signedIn)
+                card->setTransform(CGAffineTransformIdentity);
+        },
+        hide ? std::function<void(bool)>{}
+             : std::function<void(bool)>(yv::weakBind(this, [](YVNewDadaViewController& s) {
+                   // Each return of the card renews today's rank (while somebody is still signed in).
+                   if (!signedInUser()) return;
+                   if (s.rankProvider) {
+                       s.rankProvider->stopRefresh();
+                       s.rankProvider->setDelegate(nullptr);
+                       s.rankProvider = nullptr;
+                   }
+                   s.getUserInfo();
+               })));
+}
+
+void YVNewDadaViewController::leftNaviBtnClick() {
+    if (signedInUser()) {
+        if (!personInfoView) {
+            BottomBarEffect(true);
+            return;
+        }
+        BottomBarEffect(personInfoView->transform().ty == 0);
+        return;
+    }
+    auto login = std::make_shared<YVQQLoginViewController>();
+    auto nav = std::make_shared<UINavigationController>(login);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
+
+void YVNewDadaViewController::afterLogin() {
+    setUpByLogined(true);
+    getUserInfo();
+}
+
+void YVNewDadaViewController::afterLogout() {
+    setUpByLogined(false);
+    RemoveGuideView();
+}
+
+void YVNewDadaViewController::onUpdateFinished(const std::optional<std::string>& text) {
+    if (text) TMMessageCenter::defaultCenter()->sendMessage(*text, true);
+}
+
+// ---- the guide ----
+
+void YVNewDadaViewController::showGuide() {
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.setBool(true, kGuideShownKey);
+    defaults.synchronize();
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) return;
+    pGuideView = std::make_shared<UIImageView>(view()->bounds());
+    window->addSubview(pGuideView);
+    pGuideView->setUserInteractionEnabled(true);
+    pGuideView->setBackgroundColor(UIColor::whiteColor());
+    pGuideView->setContentMode(UIViewContentMode::ScaleToFill);
+    auto tap = std::make_shared<UITapGestureRecognizer>(self<YVNewDadaViewController>(),
+                                                        &YVNewDadaViewController::RemoveGuideView);
+    pGuideView->addGestureRecognizer(tap);
+    refreshGuideViewImg();
+    auto hint = UIImage::imageNamed("dadaGuideInfo.png");
+    const CGSize size = hint ? hint->size() : CGSizeMake(0, 0);
+    auto hintView = std::make_shared<UIImageView>(CGRectMake(0, 0, size.width, size.height));
+    hintView->setImage(hint);
+    const double guideWidth = pGuideView->bounds().size.width;
+    hintView->setCenter(CGPointMake(guideWidth - size.width / 2 - 2, size.height / 2 + 20));
+    pGuideView->addSubview(hintView);
+}
+
+void YVNewDadaViewController::refreshGuideViewImg() {
+    if (!pGuideView) return;
+    pGuideView->setImage(blurWithImageEffects(takeSnapshotOfView(*view())));
+}
+
+std::shared_ptr<UIImage> YVNewDadaViewController::takeSnapshotOfView(UIView& v) {
+    const CGSize size = v.frame().size;
+    UIGraphicsBeginImageContextWithOptions(size, false, 1);
+    v.drawViewHierarchyInRect(CGRectMake(0, 0, size.width, size.height), true);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIImage> YVNewDadaViewController::blurWithImageEffects(const std::shared_ptr<UIImage>& image) {
+    if (!image) return nullptr;
+    return applyBlurWithRadius(*image, 4, UIColor::colorWithWhite(1, 0.2), 1.5, nullptr);
+}
+
+void YVNewDadaViewController::RemoveGuideView() {
+    auto guide = pGuideView;
+    if (!guide) return;
+    UIView::animateWithDuration(
+        1.0, 0, 0, [guide] { guide->setAlpha(0); }, yv::weakBind(this, [guide](YVNewDadaViewController& s) {
+            guide->removeFromSuperview();
+            if (s.pGuideView == guide) s.pGuideView = nullptr;
+        }));
+}

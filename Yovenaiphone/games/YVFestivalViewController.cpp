@@ -1,0 +1,111 @@
+#include "Yovenaiphone/games/YVFestivalViewController.h"
+
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/games/YVAcrosticViewController.h"
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIImageEffects.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace {
+std::shared_ptr<UIButton> pageButton(const std::string& title, const CGRect& frame) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(frame);
+    button->setTitle(title, UIControlStateNormal);
+    button->setTitleColor(colorFromHexString("#333333"), UIControlStateNormal);
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+    button->setBackgroundColor(UIColor::colorWithWhite(1, 0.85));
+    return button;
+}
+}  // namespace
+
+YVFestivalViewController::YVFestivalViewController() {
+    // The layout file: the picture over the whole page, the title in a bar-high strip with "返回",
+    // the heading and the greeting on a light panel over the picture, the two buttons side by side below them.
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const double W = screen.size.width;
+    backGroundImg = std::make_shared<YVImageView>(CGRectMake(0, 0, W, screen.size.height));
+    backGroundImg->setContentMode(UIViewContentMode::ScaleAspectFill);
+    backGroundImg->setClipsToBounds(true);
+    backBtn = pageButton("返回", CGRectMake(8, 27, 50, 30));
+    backBtn->setBackgroundColor(UIColor::clearColor());
+    backBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    panel = std::make_shared<UIView>(CGRectMake(12, 84, W - 24, 300));
+    panel->setBackgroundColor(UIColor::colorWithWhite(1, 0.85));
+    titleLabel = std::make_shared<UILabel>(CGRectMake(60, 27, W - 120, 30));
+    titleLabel->setFont(UIFont::boldSystemFontOfSize(18));
+    titleLabel->setTextAlignment(NSTextAlignment::Center);
+    titleLabel->setTextColor(UIColor::whiteColor());
+    contentTitleLabel = std::make_shared<UILabel>(CGRectMake(20, 96, W - 40, 24));
+    contentTitleLabel->setFont(UIFont::boldSystemFontOfSize(18));
+    contentTitleLabel->setTextColor(colorFromHexString("#9c221a"));
+    contentView = std::make_shared<UITextView>(CGRectMake(20, 128, W - 40, 250));
+    contentView->editable = false;
+    contentView->setBackgroundColor(UIColor::clearColor());
+    moreBtn = pageButton("了解更多", CGRectMake(20, 400, (W - 50) / 2, 40));
+    poemBtn = pageButton("", CGRectMake(30 + (W - 50) / 2, 400, (W - 50) / 2, 40));
+}
+
+void YVFestivalViewController::loadView() {
+    UIViewController::loadView();
+    auto root = view();
+    root->setBackgroundColor(colorFromHexString("#F1F1F1"));
+    for (const std::shared_ptr<UIView>& part : std::initializer_list<std::shared_ptr<UIView>>{
+             backGroundImg, backBtn, titleLabel, panel, contentTitleLabel, contentView, moreBtn, poemBtn})
+        root->addSubview(part);
+}
+
+void YVFestivalViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    // The layout file's connections.
+    backBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::popBtn,
+                       UIControlEventTouchUpInside);
+    moreBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::seeDetailBtnClick,
+                       UIControlEventTouchUpInside);
+    poemBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::giftBtnClick,
+                       UIControlEventTouchUpInside);
+
+    if (image)
+        backGroundImg->setImage(applyBlurWithRadius(*image, 10, UIColor::colorWithWhite(1, 0.2), 1.8, nullptr));
+    else if (imageUrl)
+        backGroundImg->setImageWithURL(imageUrl);
+    titleLabel->setText(name.value_or(""));
+    contentTitleLabel->setText(titleBeforeDetail.value_or(""));
+    contentView->setContentInset(UIEdgeInsetsMake(0, 0, 0, 0));
+    contentView->setFont(UIFont::systemFontOfSize(17));
+    contentView->setLayoutManagerDelegate(self<YVFestivalViewController>());
+    contentView->setText(detail.value_or(""));
+    contentView->setFont(UIFont::systemFontOfSize(17));
+    moreBtn->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
+    poemBtn->setTitle(kPoemButtonTitle, UIControlStateNormal);
+}
+
+void YVFestivalViewController::popBtn(UIButton*) {
+    auto nav = navigationController();
+    if (nav && nav->viewControllers().size() > 1 && nav->topViewController().get() == this) {
+        // Pushed rather than presented: back the way it came.
+        nav->popViewControllerAnimated(true);
+    } else if (nav && nav->presentingViewController()) {
+        nav->dismissViewControllerAnimated(true);
+    } else if (presentingViewController()) {
+        dismissViewControllerAnimated(true);
+    }
+}
+
+void YVFestivalViewController::seeDetailBtnClick(UIButton*) {
+    auto robot = std::make_shared<YVNewQAViewController>();
+    robot->setQString(name.value_or(""));
+    if (auto nav = navigationController()) nav->pushViewController(robot, true);
+}
+
+void YVFestivalViewController::giftBtnClick(UIButton*) {
+    auto writer = YVAcrosticViewController::createWithTextWithToWhomTypeWithFormatType(kPoemText, 0, 0);
+    if (auto nav = navigationController()) nav->pushViewController(writer, true);
+}
+
+double YVFestivalViewController::layoutManagerLineSpacingAfterGlyphAtIndexWithProposedLineFragmentRect(UITextView*,
+                                                                                                       uint64_t,
+                                                                                                       const CGRect&) {
+    return kLineSpacing;
+}

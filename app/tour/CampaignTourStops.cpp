@@ -1,0 +1,57 @@
+#include "Yovenaiphone/games/YVCampaignEntry.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "app/tour/TourDriver.h"
+#include "app/tour/TourStops.h"
+#include "platform/clients/OutsideApplication.h"
+#include "platform/foundation/Config.h"
+
+namespace yv::tour {
+
+// The stops of the campaigns, from the home screen: the festival greeting page from the
+// highlights hub; then the anniversary entry, which the running campaign lists: signed out it
+// is the invitation page, whose login (through the QQ application, with the account of the
+// service's demo user) replaces it by the campaign's web page; signed in, the red-envelope list
+// and one envelope that still needs friends.
+std::vector<Stop> campaignStops() {
+    return {
+        {"festival-page", "YVFestivalViewController",
+         [](Driver& d) {
+             // The invitation page is for a signed-out user; the user centre's stops signed in
+             // before, and its settings page, which signs out, is not in the application yet.
+             auto manager = YVLoginManager::sharedLoginManager();
+             if (manager && manager->isOnLogin) manager->loginOut();
+             d.settle(0.5);
+             d.tapTab(2);
+             d.tapText(YVCampaignEntry::kFestivalTitle);
+             d.settle(1.0);
+         }},
+        {"festival-back", "YVRemarkableViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"campaign-invitation", "YV7YearLoginViewController",
+         [](Driver& d) { d.tapText(YVCampaignEntry::kAnniversaryTitle); }},
+        {"campaign-login", "YVQQLoginViewController", [](Driver& d) { d.tapText("登录参与活动"); }},
+        {"campaign-page", "YVWebViewController",
+         [](Driver& d) {
+             // The user's own QQ account in the QQ application: the service's demo user.
+             yv::AppConfig::shared().qqDemoAccount = "100001";
+             OutsideApplication::setInstalled(OutsideApplication::App::QQ, true);
+             d.tapText("QQ登录");
+             d.settle(1.0);
+             if (!OutsideApplication::tapButton("授权并登录")) d.fail("the QQ application asks for no consent");
+             d.settle(3.0);
+         }},
+        {"envelope-list", "YVYearCelebrateViewController",
+         [](Driver& d) {
+             d.tapText("关闭");
+             d.settle(0.5);
+             d.tapText(YVCampaignEntry::kAnniversaryTitle);
+             d.settle(2.0);
+         }},
+        {"envelope-detail", "YVLuckyDetailViewController",
+         [](Driver& d) {
+             d.tapText("10Q币");
+             d.settle(2.0);
+         }},
+    };
+}
+
+}  // namespace yv::tour
