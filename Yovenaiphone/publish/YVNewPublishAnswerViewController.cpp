@@ -1,39 +1,120 @@
 #include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
-#include "TMCommon/TMModel/TMParams.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
-#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
+#include "Yovenaiphone/publish/YVPublishFormPost.h"
+#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
-#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 
-using Composer = YVNewPublishAnswerViewController;
+using AnswerComposer = YVNewPublishAnswerViewController;
 
-Composer::YVNewPublishAnswerViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
+namespace {
+constexpr int64_t kActionAnswerAnswer = 2;
+constexpr int64_t kSubtypeDisplayAnswer = 10;
+constexpr int64_t kSubtypeSubmitAnswer = 11;
+constexpr int64_t kSubtypeSuccessAnswer = 12;
+bool signedInAnswer() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
+}  // namespace
 
-void Composer::viewDidLoad() {
-    UIViewController::viewDidLoad();
-    auto root = view();
-    root->setBackgroundColor(UIColor::whiteColor());
-    const CGRect b = root->bounds();
-    textView = std::make_shared<UITextView>(CGRectMake(10, 74, b.size.width - 20, 150));
-    textView->setFont(UIFont::systemFontOfSize(16));
-    textView->setTextColor(colorFromHexString("#333333"));
-    root->addSubview(textView);
-    // Only the host's visible screen posts through its composer; the login it asked for comes
-    // back as "login" while the composer lives.
-    NSNotificationCenter::defaultCenter().addObserver(self<Composer>(), YVLoginManager::kLoginNotification,
-                                                      yv::weakBind(this, &Composer::loginCallBack));
+AnswerComposer::YVNewPublishAnswerViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
+
+AnswerComposer::~YVNewPublishAnswerViewController() {
+    if (submitter) submitter->setDelegate(nullptr);
+    NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void Composer::tellDelegate(bool shown) {
+void AnswerComposer::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    auto me = self<AnswerComposer>();
+    auto root = view();
+    const double top = YVTopBarHeight();
+    const CGRect f = root->frame();
+    root->setFrame(CGRectMake(f.origin.x, top, f.size.width, f.size.height - top));
+
+    backGroundView = std::make_shared<UIView>(CGRectMake(0, 0, 320, root->bounds().size.height));
+    backGroundView->setBackgroundColor(UIColor::blackColor());
+    backGroundView->setAlpha(0);
+    backGroundView->addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(me, &AnswerComposer::backgroundTapped));
+    auto swipe = std::make_shared<UISwipeGestureRecognizer>(me, &AnswerComposer::backgroundTapped);
+    swipe->direction = UISwipeGestureRecognizerDirectionDown;
+    backGroundView->addGestureRecognizer(swipe);
+    root->addSubview(backGroundView);
+
+    const double screenHeight = YVSystemVersionAtLeast7() ? UIScreen::mainScreen()->bounds().size.height
+                                                          : UIScreen::mainScreen()->applicationFrame().size.height;
+    publishTextView =
+        YVNewPublishTextView::loadFromInterfaceFile(CGRectMake(0, screenHeight - top, 320, kTextBoxHeight));
+    publishTextView->setDelegate(me);
+    publishTextView->pullToDisappear = false;
+    textView = publishTextView->textView;
+    root->addSubview(publishTextView);
+
+    bottomView = YVNewPublishBottomView::loadFromInterfaceFile();
+    const CGRect bar = bottomView->frame();
+    bottomView->setFrame(
+        CGRectMake(bar.origin.x, CGRectGetMaxY(publishTextView->frame()) - kOverlap, bar.size.width, bar.size.height));
+    bottomView->setDelegate(me);
+    if (publishType == kPublishComment) {
+        bottomView->initPublishCommentStyle();
+        publishTextView->doTransformStyleForComment();
+    } else {
+        bottomView->initPublishAnswerStyle();
+        publishTextView->doTransformStyle();
+    }
+    bottomView->doTransformStyle();
+    bottomView->setUpLoCation();
+    root->addSubview(bottomView);
+    showBottomQQNotificationBtn(bottomQQNotificationBtnShown);
+    showBottomAnonymousBtn(bottomAnonymousBtnShown);
+}
+
+void AnswerComposer::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    if (bottomView) bottomView->updateImagesWithType(1);
+    auto me = self<AnswerComposer>();
+    auto& center = NSNotificationCenter::defaultCenter();
+    // Appearing again (after the login screen it presented) must not double the observers.
+    center.removeObserver(this);
+    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillShow));
+    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillHide));
+    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &AnswerComposer::afterLogin));
+    // A post that waited for a login is dropped when the user leaves again.
+    center.addObserver(
+        me, YVLoginManager::kLogoutNotification,
+        yv::weakBind(this, [](AnswerComposer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
+}
+
+void AnswerComposer::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    // The login screen the composer presents must still reach it with its "login".
+    if (presentedViewController()) return;
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void AnswerComposer::showBottomQQNotificationBtn(bool show) {
+    bottomQQNotificationBtnShown = show;
+    if (bottomView && bottomView->qqNotificationBtn) bottomView->qqNotificationBtn->setHidden(!show);
+}
+
+void AnswerComposer::showBottomAnonymousBtn(bool show) {
+    bottomAnonymousBtnShown = show;
+    if (bottomView) bottomView->showBottomAnonymousBtn(show);
+}
+
+void AnswerComposer::tellDelegate(bool shown) {
     auto d = delegate.lock();
     auto host = dynamic_cast<YVNewPublishAnswerViewControllerDelegate*>(d.get());
     if (!host) return;
@@ -43,102 +124,204 @@ void Composer::tellDelegate(bool shown) {
         host->publishDidHide();
 }
 
-void Composer::publishShow() {
+// Both panels always carry the same translation, moved with the keyboard's own timing.
+void AnswerComposer::slidePanels(double translation, std::function<void()> completion, double alpha) {
+    UIView::animateWithDuration(animationDurationValue, 0, static_cast<UIViewAnimationOptions>(animationCurve) << 16,
+                                yv::weakBind(this,
+                                             [translation, alpha](AnswerComposer& c) {
+                                                 const auto t = CGAffineTransformMakeTranslation(0, translation);
+                                                 c.publishTextView->setTransform(t);
+                                                 c.bottomView->setTransform(t);
+                                                 if (alpha >= 0) c.backGroundView->setAlpha(alpha);
+                                             }),
+                                [completion = std::move(completion)](bool) {
+                                    if (completion) completion();
+                                });
+}
+
+void AnswerComposer::onkeyboardWillShow(const NSNotification& note) {
+    keyboardRect = yv::UIKeyboard::frameFromUserInfo(note.userInfo, UIKeyboardFrameEndUserInfoKey);
+    YVPublishFormPost::keyboardTiming(note, animationDurationValue, animationCurve);
+    if (!publishTextView || !bottomView) return;
+    const double strip = bottomView->keyBoardTopView ? bottomView->keyBoardTopView->frame().size.height : 0;
+    slidePanels(-(keyboardRect.size.height + publishTextView->frame().size.height + strip) + kOverlap);
+    bottomView->clearBarChoose();
+}
+
+void AnswerComposer::onkeyboardWillHide(const NSNotification& note) {
+    YVPublishFormPost::keyboardTiming(note, animationDurationValue, animationCurve);
+}
+
+void AnswerComposer::onBarClicked() {
+    if (!publishTextView || !bottomView) return;
+    publishTextView->doResignFirstResponser();
+    slidePanels(-(publishTextView->frame().size.height + bottomView->frame().size.height) + kOverlap);
+}
+
+void AnswerComposer::publishShow() {
     auto root = view();
-    const CGRect f = root->frame();
+    if (publishType == kPublishAnswer)
+        YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
+            kActionAnswerAnswer, kSubtypeDisplayAnswer, signedInAnswer());
+    publishTextView->doBecomeFirstResponser();
     root->setHidden(false);
-    root->setFrame(CGRectMake(f.origin.x, f.size.height, f.size.width, f.size.height));
-    textView->becomeFirstResponder();
     UIView::animateWithDuration(
-        kShowDuration, [root, f] { root->setFrame(CGRectMake(f.origin.x, 0, f.size.width, f.size.height)); },
-        yv::weakBind(this, [](Composer& c) { c.tellDelegate(true); }));
+        kShowDuration, 0, UIViewAnimationOptionCurveEaseOut, [bg = backGroundView] { bg->setAlpha(0.5); }, nullptr);
+    tellDelegate(true);
 }
 
-void Composer::publishHide() {
-    auto root = view();
-    const CGRect f = root->frame();
-    textView->resignFirstResponder();
-    UIView::animateWithDuration(
-        kShowDuration,
-        [root, f] { root->setFrame(CGRectMake(f.origin.x, f.size.height, f.size.width, f.size.height)); },
-        yv::weakBind(this, [f](Composer& c) {
-            c.view()->setHidden(true);
-            c.view()->setFrame(CGRectMake(f.origin.x, 0, f.size.width, f.size.height));
-            c.tellDelegate(false);
-        }));
+void AnswerComposer::publishHide() {
+    YVStatisticsManager::defaultManager()->stopRealTimeStatistics();
+    if (bottomView) bottomView->celarProvider();
+    if (publishTextView) publishTextView->doResignFirstResponser();
+    slidePanels(0, yv::weakBind(this, [](AnswerComposer& c) { c.view()->setHidden(true); }), 0);
+    tellDelegate(false);
 }
 
-void Composer::clearInput() {
+void AnswerComposer::clearInput() {
     if (textView) textView->setText("");
-    anonymousChosen = false;
+    if (bottomView) {
+        bottomView->clearBarChoose();
+        bottomView->clearBarCount();
+    }
 }
 
-void Composer::onSubmit() {
-    auto center = TMMessageCenter::defaultCenter();
-    if (!YVNetWorkStatus::isConnectionAvailable()) return center->sendMessage("网络不给力");
-    if (!YVLoginManager::sharedLoginManager()->userObject) {
+void AnswerComposer::onSubmit() {
+    auto keep = self<AnswerComposer>();
+    if (!YVNetWorkStatus::isConnectionAvailable()) return TMMessageCenter::defaultCenter()->sendMessage("网络不给力");
+    auto stats = YVStatisticsManager::defaultManager();
+    stats->stopRealTimeStatistics();
+    if (bottomView) bottomView->celarProvider();
+    if (publishType == kPublishAnswer)
+        stats->statisticsForActionWithSubTypeWithLogin(kActionAnswerAnswer, kSubtypeSubmitAnswer, signedInAnswer());
+    if (!signedInAnswer()) {
         waitingForLogin_ = true;
-        YVQQLoginViewController::presentFrom(self<Composer>());
+        YVQQLoginViewController::presentFrom(keep);
         return;
     }
-    send();
+    submit();
+    if (publishTextView && bottomView)
+        slidePanels(-(publishTextView->frame().size.height + bottomView->frame().size.height) + kOverlap);
 }
 
-void Composer::loginCallBack(const NSNotification&) {
-    // A login another screen asked for (a vote) only clears the flag, so the held text is not
-    // posted behind the user's back.
+void AnswerComposer::afterLogin(const NSNotification&) {
     if (judgeCloseLoginCallBack) {
         judgeCloseLoginCallBack = false;
         return;
     }
+    // Only the post that asked for this login is redone, and only once.
     if (!waitingForLogin_) return;
     waitingForLogin_ = false;
-    if (YVLoginManager::sharedLoginManager()->userObject) send();
+    unDirectlySumbit = true;
+    onSubmit();
 }
 
-void Composer::send() {
-    const std::string content = textView ? textView->text() : std::string();
-    if (yv::Text::trim(content).empty()) return TMMessageCenter::defaultCenter()->sendMessage("请输入内容");
-    TMParams params;
-    params.set("qid", questionID.value_or(""));
-    params.set("content", content);
-    std::string uri = "answer";
-    if (publishType == kPublishFollowedQuestion) {
-        uri = "followup";
-        params.set("aid", answerID.value_or(""));
-    } else if (publishType == kPublishComment) {
-        uri = "comment";
-        params.set("aid", answerID.value_or(""));
-    }
-    if (publishType != kPublishComment) params.set("anonymous", anonymousChosen ? "true" : "false");
+void AnswerComposer::submit() {
+    if (submitting_) return;  // one post at a time; its answer is the one shown
+    auto center = TMMessageCenter::defaultCenter();
+    const bool comment = publishType == kPublishComment;
+    const bool answer = publishType == kPublishAnswer;
+    const std::string text = textView ? textView->text() : std::string();
+    const size_t counted = YVPublishFormPost::countedLength(text, comment);
+    if (counted < 2) return center->sendMessage("描述过短，多说点吧。", true);
+    if (answer && counted > kAnswerLimit) return center->sendMessage("回答不可以超过10000个字。", true);
+    if (!answer && counted > kFollowLimit) return center->sendMessage("追问不可以超过1000个字。", true);
     if (submitter) submitter->setDelegate(nullptr);
-    submitter = TMFormDataSubmiter::createWithURIAndParams(uri, params);
-    submitter->setDelegate(self<Composer>());
-    submitter->startRefresh();
-}
-
-void Composer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s, const std::shared_ptr<TMSerializable>& result) {
-    if (s != submitter.get()) return;
     submitter.reset();
-    auto answer = std::dynamic_pointer_cast<YVStatusContainerObject>(result);
-    if (answer && answer->result && answer->result->status != 0) {
-        const auto& message = answer->result->message;
-        return TMMessageCenter::defaultCenter()->sendMessage(message && !message->empty() ? *message : "发布失败");
+    center->sendMessageWithLoading("");
+
+    // Everything the post carries is taken now, on the main thread, and handed over as values.
+    const bool anonymous = bottomView && bottomView->anonymousButton && bottomView->anonymousButton->isSelected();
+    auto record = std::make_shared<PostDescription>();
+    record->paramType = publishType;
+    record->qid = questionID.value_or("");
+    record->content = text;
+    TMParams fields;
+    if (!answer) {
+        record->aid = answerID.value_or("");
+        fields.set("aid", record->aid);
     }
-    auto post = std::make_shared<PostDescription>();
-    post->paramType = publishType;
-    post->content = textView ? textView->text() : std::string();
-    post->anonymous = anonymousChosen ? "true" : "false";
-    publishHide();
-    auto& center = NSNotificationCenter::defaultCenter();
-    if (publishType == kPublishComment)
-        center.postNotificationName(kTellCommentRefreshNotification);
-    else
-        center.postNotificationName(kTellDetailViewDoFakeThingNotification, post);
+    fields.set("qid", record->qid);
+    fields.set("content", text);
+    YVPublishFormPost::Pictures pictures;
+    if (comment) {
+        fields.set("judgeAnonymous", anonymous ? "true" : "false");
+    } else {
+        if (auto place = bottomView ? bottomView->placeForPost() : nullptr) {
+            record->latitude = place->latitude.value_or("");
+            record->longitude = place->longitude.value_or("");
+            record->locationName = place->name.value_or("");
+            fields.set("latitude", record->latitude);
+            fields.set("longitude", record->longitude);
+            if (place->name) fields.set("locationName", *place->name);
+        }
+        if (anonymous || !answer) record->anonymous = anonymous ? "true" : "false";
+        if (!record->anonymous.empty()) fields.set("anonymous", record->anonymous);
+        if (bottomView && bottomView->selectedImages) pictures = *bottomView->selectedImages;
+    }
+    paramDic = record;
+    submitting_ = true;
+    const std::string uri = answer ? "answer" : comment ? "comment" : "followup";
+    YVPublishFormPost::make(uri, std::move(fields), std::move(pictures),
+                            yv::weakBind(this, [record](AnswerComposer& c, std::shared_ptr<TMFormDataSubmiter> s,
+                                                        YVPublishFormPost::Encoded images) {
+                                record->images = std::move(images);
+                                c.submitter = s;
+                                s->setDelegate(c.self<AnswerComposer>());
+                                s->startRefresh();
+                            }));
 }
 
-void Composer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError&) {
+void AnswerComposer::submitterDidFinishLoadWithResult(TMFormDataSubmiter* s,
+                                                      const std::shared_ptr<TMSerializable>& result) {
     if (s != submitter.get()) return;
-    submitter.reset();
-    TMMessageCenter::defaultCenter()->sendMessage("网络不给力");
+    submitting_ = false;
+    onUpdateFinished(YVPublishFormPost::failureText(result));
+}
+
+void AnswerComposer::submitterDidFinishLoadWithError(TMFormDataSubmiter* s, const NSError& error) {
+    if (s != submitter.get()) return;
+    submitting_ = false;
+    TMMessageCenter::defaultCenter()->dissmissLoadingWithMessage(error.localizedDescription, nullptr);
+}
+
+void AnswerComposer::onUpdateFinished(const std::optional<std::string>& failure) {
+    auto keep = self<AnswerComposer>();
+    auto center = TMMessageCenter::defaultCenter();
+    if (failure) return center->dissmissLoadingWithMessage(*failure, nullptr);
+    const std::string type = paramDic ? paramDic->paramType : publishType;
+    if (type == kPublishAnswer) {
+        if (unDirectlySumbit) {
+            YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
+                kActionAnswerAnswer, kSubtypeSuccessAnswer, false);
+            unDirectlySumbit = false;
+        }
+        center->dissmissLoading();
+        if (bottomView) bottomView->startCommitMethod();
+    } else if (type == kPublishFollowedQuestion) {
+        center->dissmissLoadingWithMessage("追问成功", nullptr);
+    } else {
+        center->dissmissLoadingWithMessage("发布成功\n非常感谢您的帮助", nullptr);
+    }
+    popSelfWithDoFakeThing();
+}
+
+void AnswerComposer::popSelfWithDoFakeThing() {
+    if (publishTextView) publishTextView->doResignFirstResponser();
+    auto record = paramDic;
+    slidePanels(0,
+                yv::weakBind(this,
+                             [record](AnswerComposer& c) {
+                                 auto& center = NSNotificationCenter::defaultCenter();
+                                 const std::string type = record ? record->paramType : c.publishType;
+                                 if (type == kPublishComment)
+                                     center.postNotificationName(kTellCommentRefreshNotification);
+                                 else
+                                     center.postNotificationName(kTellDetailViewDoFakeThingNotification, record);
+                                 if (type == kPublishAnswer)
+                                     YVPublishAnswerSuccessAnimationManager::defaultManager()->showAnimation();
+                                 c.view()->setHidden(true);
+                             }),
+                0);
+    tellDelegate(false);
 }

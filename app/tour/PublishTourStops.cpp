@@ -1,14 +1,18 @@
 #include <memory>
 
 #include "Yovenaiphone/answertab/YVSearchBar.h"
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/publish/PHBPhotoBrowserDataSource.h"
 #include "Yovenaiphone/publish/PHBPhotoScrollViewController.h"
 #include "Yovenaiphone/publish/PKAAlbumPickerController.h"
 #include "Yovenaiphone/publish/PKAAssetTablePicker.h"
 #include "Yovenaiphone/publish/YVAssetPickerViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
+#include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishTextView.h"
 #include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
+#include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
@@ -18,6 +22,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace yv::tour {
@@ -170,6 +175,57 @@ std::vector<Stop> publishStops() {
          }},
         {"publish-search-bar", "yv::tour::SearchBarTourScreen",
          [](Driver& d) { openFromTour(d, std::make_shared<SearchBarTourScreen>()); }},
+        {"publish-ask-composer", "YVNewPublishQuestionViewController",
+         [](Driver& d) {
+             // Back to the home screen the tour's own screens were pushed on.
+             if (auto* top = Driver::visibleScreen(); top && top->navigationController())
+                 top->navigationController()->popToRootViewControllerAnimated(false);
+             d.settle(0.5);
+             d.tapText("长城");
+             d.settle(1);
+             if (auto* robot = screen<YVNewQAViewController>(d, "the robot's answer page"))
+                 d.tapView(*robot->askButton, "the ask button");
+             d.settle(1);
+             // Two pictures as the picker would add them, and the place the bar fixed.
+             if (auto* ask = screen<YVNewPublishQuestionViewController>(d, "the question composer")) {
+                 ask->bottomView->selectedImages->push_back(UIImage::imageNamed("demo/yvavatr_01.png"));
+                 ask->bottomView->selectedImages->push_back(UIImage::imageNamed("demo/yvavatr_02.png"));
+                 ask->bottomView->updateImagesWithType(1);
+             }
+         }},
+        {"publish-ask-success", "YVPublishSuccessViewController",
+         [](Driver& d) {
+             // The tour signs no one in: the composer's submit opens the login screen. Once
+             // signed in the composer puts this page in its place; the tour shows the same
+             // page for the composer's record.
+             d.tapText("提交");
+             d.settle(1);
+             if (auto* login = Driver::visibleScreen(); login && login->navigationController())
+                 if (auto presenter = login->navigationController()->presentingViewController())
+                     presenter->dismissViewControllerAnimated(false, nullptr);
+             d.settle(0.5);
+             auto* ask = screen<YVNewPublishQuestionViewController>(d, "the question composer");
+             if (!ask) return;
+             auto page =
+                 std::make_shared<YVPublishSuccessViewController>(YVPublishSuccessViewController::kInterfaceFile);
+             page->questionDic = {{"title", ask->textView->textView->text()}, {"paramType", "publishQustion"}};
+             for (const auto& picture : *ask->bottomView->selectedImages)
+                 page->questionImages.push_back(picture->jpegData(0.5));
+             openFromTour(d, page);
+             d.settle(2);
+         }},
+        {"publish-answer-composer", "YVMutipleQuestionDetailViewController",
+         [](Driver& d) {
+             d.tapText("返回");
+             d.settle(1);
+             d.tapText("长城到底是不是从太空能看到？");
+             d.settle(1);
+             // "我来回答" sits under the answers, below the screen's fold: its action directly.
+             if (auto* detail = screen<YVMutipleQuestionDetailViewController>(d, "the question detail"))
+                 detail->onCallAnswer();
+             d.settle(0.5);
+             d.typeText("站在月球上肉眼看不到长城。");
+         }},
     };
 }
 

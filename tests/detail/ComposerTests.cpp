@@ -53,6 +53,13 @@ std::optional<std::string> formValue(const testenv::TestServer::Request& r, cons
 
 const char* kOK = "<yovena><result><status>0</status></result></yovena>";
 
+// The posts the composer sent (the bar's own requests and the usage reports left out).
+size_t postsSent(const testenv::TestServer& server) {
+    size_t n = 0;
+    for (const char* path : {"/front/answer", "/front/followup", "/front/comment"}) n += server.requestsTo(path).size();
+    return n;
+}
+
 }  // namespace
 
 TEST_F(ComposerTest, PostsByTypeAndTellsTheScreen) {
@@ -62,7 +69,8 @@ TEST_F(ComposerTest, PostsByTypeAndTellsTheScreen) {
         std::optional<std::string> aid, anonymous;
         std::string posted;
     } cases[] = {
-        {"publishAnswer", "/front/answer", std::nullopt, "false", "tellDetailViewDoFakeThing:publishAnswer:好问题"},
+        {"publishAnswer", "/front/answer", std::nullopt, std::nullopt,
+         "tellDetailViewDoFakeThing:publishAnswer:好问题"},
         {"publishFollowedQuestion", "/front/followup", "3", "false",
          "tellDetailViewDoFakeThing:publishFollowedQuestion:好问题"},
         {"publishComment", "/front/comment", "3", std::nullopt, "tellCommentRefresh"},
@@ -80,8 +88,8 @@ TEST_F(ComposerTest, PostsByTypeAndTellsTheScreen) {
         auto posts = Posts::observe();
         composer->onSubmit();
         detailtest::settle();
-        ASSERT_EQ(server.requests().size(), 1u);
-        const auto& sent = server.lastRequest();
+        ASSERT_EQ(postsSent(server), 1u);
+        const auto sent = server.requestsTo(c.path).back();
         EXPECT_EQ(sent.path, c.path);
         EXPECT_EQ(formValue(sent, "qid"), "12");
         EXPECT_EQ(formValue(sent, "content"), "好问题");
@@ -111,11 +119,11 @@ TEST_F(ComposerTest, NoNetworkNoUserEmptyTextAndRefusals) {
     auto login = std::dynamic_pointer_cast<UINavigationController>(composer->presentedViewController());
     ASSERT_TRUE(login);
     EXPECT_TRUE(std::dynamic_pointer_cast<YVQQLoginViewController>(login->topViewController()));
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(postsSent(server), 0u);
     detailtest::signIn();
     NSNotificationCenter::defaultCenter().postNotificationName("login");
     detailtest::settle(0);
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(postsSent(server), 1u);
     EXPECT_EQ(detailtest::toast(), "内容含有敏感词") << "a refusal shows the server's message";
     detailtest::settle(3);
 
@@ -124,10 +132,10 @@ TEST_F(ComposerTest, NoNetworkNoUserEmptyTextAndRefusals) {
     NSNotificationCenter::defaultCenter().postNotificationName("login");
     detailtest::settle();
     EXPECT_FALSE(composer->judgeCloseLoginCallBack);
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(postsSent(server), 1u);
 
     composer->clearInput();
     composer->onSubmit();
-    EXPECT_EQ(detailtest::toast(), "请输入内容");
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(detailtest::toast(), "描述过短，多说点吧。");
+    EXPECT_EQ(postsSent(server), 1u);
 }
