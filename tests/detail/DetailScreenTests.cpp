@@ -680,7 +680,9 @@ TEST_F(SingleAnswerScreen, ModeMatrixChoosesRowFooterAndStrip) {
         EXPECT_EQ(s->showAllAnswerView != nullptr, m.allAnswersBar);
         if (m.allAnswersBar) {
             const auto title = s->showAllAnswerView->showButton->titleForState(UIControlStateNormal);
-            if (!m.barTitle.empty()) EXPECT_EQ(title, m.barTitle);
+            if (!m.barTitle.empty()) {
+                EXPECT_EQ(title, m.barTitle);
+            }
             EXPECT_EQ(s->showAllAnswerView->seperateLine->isHidden(), m.barTitle.empty());
         }
         EXPECT_EQ(s->answerBackView != nullptr, m.callStrip);
@@ -694,7 +696,9 @@ TEST_F(SingleAnswerScreen, ModeMatrixChoosesRowFooterAndStrip) {
         EXPECT_EQ(s->noAnswerView != nullptr, m.noAnswerNote);
         if (m.noAnswerNote) {
             EXPECT_GE(s->noAnswerView->frame().size.height, 300);
-            if (!m.noteFirstLine.empty()) EXPECT_EQ(s->noAnswerView->label1->text(), m.noteFirstLine);
+            if (!m.noteFirstLine.empty()) {
+                EXPECT_EQ(s->noAnswerView->label1->text(), m.noteFirstLine);
+            }
         }
         nav->popViewControllerAnimated(false);
         settle();

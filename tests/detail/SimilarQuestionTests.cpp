@@ -136,7 +136,9 @@ TEST_F(SimilarList, RowsCutLongTitlesAndHideAZeroAgreementCount) {
         EXPECT_EQ(shown.substr(shown.size() - std::string(c.shownTitleEnd).size()), c.shownTitleEnd);
         EXPECT_EQ(!row.agreeLabel->isHidden(), c.agreeShown);
         EXPECT_EQ(row.extraLabel->text(), "回答 4");
-        if (!c.agreeShown) EXPECT_EQ(row.extraLabel->frame().origin.x, row.agreeImg->frame().origin.x);
+        if (!c.agreeShown) {
+            EXPECT_EQ(row.extraLabel->frame().origin.x, row.agreeImg->frame().origin.x);
+        }
         EXPECT_EQ(row.frame().size.height, row.tempHeight);
         EXPECT_GT(row.tempHeight, 0);
     }

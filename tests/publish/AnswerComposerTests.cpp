@@ -161,9 +161,10 @@ TEST_F(AnswerComposerTest, PostsTheFieldsOfEachTypeAndTellsTheScreens) {
             EXPECT_EQ(heard->last->content, "好 回答\n第二行");
             EXPECT_EQ(heard->last->anonymous, c.anonymousField.value_or(""));
             ASSERT_EQ(heard->last->images.size(), withPictures ? 2u : 0u);
-            if (withPictures)
+            if (withPictures) {
                 EXPECT_EQ(std::string(heard->last->images[1].begin(), heard->last->images[1].end()),
                           sent.partsNamed("pic2").front().data);
+            }
         }
         const bool answer = std::string(c.type) == AnswerComposer::kPublishAnswer;
         EXPECT_EQ(YVPublishAnswerSuccessAnimationManager::defaultManager()->backView.get() != coinBefore, answer)
