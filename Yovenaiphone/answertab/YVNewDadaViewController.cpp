@@ -442,6 +442,7 @@ void YVNewDadaViewController::tableViewDidSelectRowAtIndexPath(UITableView* tabl
     auto detail = std::make_shared<YVCoupleQuestionDetailViewController>();
     detail->questionID = question ? question->dataID : std::nullopt;
     detail->answerID = std::nullopt;
+    detail->middle = true;
     detail->setHidesBottomBarWhenPushed(true);
     if (auto parent = parentViewController())
         if (auto nav = parent->navigationController()) nav->pushViewController(detail, true);

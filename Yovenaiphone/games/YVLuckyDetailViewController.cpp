@@ -119,7 +119,7 @@ void YVLuckyDetailViewController::shareToOutSide() {
     auto panel = std::make_shared<YVShareViewController>("YVShareViewController");
     panel->setShareMode(kShareMode);
     panel->setShareUrl(currentContainer->qqurl);
-    // The WeChat friend link (currentContainer->wxurl) goes with the panel once it takes one.
+    panel->setWeixinUrl(currentContainer->wxurl);
     panel->setTitleStr(kShareTitle);
     panel->setDescriptionStr(kShareDescription);
     panel->setWeixinFCTitle(kShareDescription);

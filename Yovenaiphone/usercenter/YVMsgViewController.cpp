@@ -616,14 +616,18 @@ void YVMsgViewController::pushStaticViewController() {
 void YVMsgViewController::gotoMiddlePage(const std::optional<std::string>& questionID) {
     auto detail = std::make_shared<YVCoupleQuestionDetailViewController>();
     detail->questionID = questionID;
+    detail->middle = true;
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void YVMsgViewController::gotoQuestionDetailViewWithID(const std::optional<std::string>& questionID,
-                                                       const std::optional<std::string>& answerID, bool) {
+                                                       const std::optional<std::string>& answerID,
+                                                       bool forAdoptAnimation) {
     auto detail = std::make_shared<YVCoupleQuestionDetailViewController>();
     detail->questionID = questionID;
     detail->answerID = answerID;
+    detail->middle = false;
+    detail->forAdoptAnimation = forAdoptAnimation;
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 

@@ -325,6 +325,7 @@ TEST_F(AnswerTabList, RowTapOpensTheQuestionOnTheContainersStack) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->questionID, "r1");
     EXPECT_FALSE(detail->answerID);
+    EXPECT_TRUE(detail->middle);
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
     EXPECT_EQ(list->personInfoView->transform().ty, -83);
     EXPECT_FALSE(list->tableView->indexPathForSelectedRow());

@@ -385,6 +385,7 @@ TEST_F(CampaignEnvelopes, OnlyAShareStartedHereIsReportedAndOnlyOnce) {
             ASSERT_TRUE(panel);
             EXPECT_EQ(panel->shareMode, 3);
             EXPECT_EQ(panel->shareUrl, "http://127.0.0.1:1/lm.jsp?from=qq");
+            EXPECT_EQ(panel->weixinUrl, "http://127.0.0.1:1/lm.jsp?from=wx");
             EXPECT_EQ(panel->titleStr, YVLuckyDetailViewController::kShareTitle);
             EXPECT_EQ(panel->descriptionStr, YVLuckyDetailViewController::kShareDescription);
             EXPECT_EQ(panel->weixinFCTitle, YVLuckyDetailViewController::kShareDescription);

@@ -350,6 +350,7 @@ TEST_F(MessageBox, TappingAMessageOpensItsScreenAndMarksItRead) {
     ASSERT_TRUE(single);
     EXPECT_EQ(single->questionID.value_or(""), "q9");
     EXPECT_EQ(single->answerID.value_or(""), "a9");
+    EXPECT_FALSE(single->middle);
 
     nav->popToViewController(screen, false);
     tapRow(4);
@@ -357,6 +358,7 @@ TEST_F(MessageBox, TappingAMessageOpensItsScreenAndMarksItRead) {
     ASSERT_TRUE(middle);
     EXPECT_EQ(middle->questionID.value_or(""), "q9");
     EXPECT_FALSE(middle->answerID.has_value());
+    EXPECT_TRUE(middle->middle);
 }
 
 TEST_F(MessageBox, TheInvitationAsksWhetherTheUserFollowsTheAccount) {
