@@ -145,8 +145,17 @@ bool yv::RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout
             runUntilIdle();
             return done();
         }
-        cv_.wait_until(lk, wakeAt, [&] { return !queue_.empty(); });
+        cv_.wait_until(lk, wakeAt, [&] { return !queue_.empty() || woken_; });
+        woken_ = false;
     }
+}
+
+void yv::RunLoop::wake() {
+    {
+        std::lock_guard lk(mu_);
+        woken_ = true;
+    }
+    cv_.notify_all();
 }
 
 void yv::RunLoop::runFor(double wallSeconds) {

@@ -48,6 +48,10 @@ public:
     // Waits on the real wall (not the clock) until `done` holds or `wallTimeout` seconds pass,
     // pumping whatever other threads post meanwhile. For results of background threads.
     bool runUntil(const std::function<bool()>& done, double wallTimeout = 10.0);
+    // Makes a waiting runUntil look at its condition again without posting a task: for state
+    // that other threads change without posting to this loop (an operation leaving the set of
+    // those in flight). Any thread.
+    void wake();
     // Runs the loop on the wall clock for the given wall seconds (window mode).
     void runFor(double wallSeconds);
 
@@ -68,6 +72,7 @@ private:
     std::map<std::pair<double, TaskId>, Task> delayed_;
     std::map<TaskId, double> dueById_;
     TaskId nextId_ = 1;
+    bool woken_ = false;  // wake() was called since runUntil last looked
     std::shared_ptr<Clock> clock_;
     std::thread::id mainThread_;
     bool popDue(double now, Task& out);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
@@ -33,6 +34,9 @@ void untrack(const HTTPRequestOperation* op) {
         inFlight().operations.erase(op);
     }
     inFlight().cv.notify_all();
+    // The answer's delivery was posted before the operation left this set, so a main loop
+    // waiting for "nothing in flight" would otherwise only look again at its time limit.
+    yv::RunLoop::main().wake();
 }
 
 template <class Pred>

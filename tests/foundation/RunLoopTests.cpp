@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -62,6 +63,20 @@ TEST(RunLoop, BackgroundWorkPostsItsResultToTheMainQueue) {
     EXPECT_TRUE(loop().runUntil([&] { return delivered; }, 10));
     EXPECT_TRUE(onMain);
     yv::waitForBackgroundWork();
+}
+
+TEST(RunLoop, AWakeMakesAWaitLookAgainWithoutAPostedTask) {
+    // State changed on another thread with no task posted: without the wake the wait would only
+    // look again at its 30-second limit.
+    std::atomic<bool> changed{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread other([&] {
+        changed = true;
+        yv::RunLoop::main().wake();
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return changed.load(); }, 30));
+    other.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 struct TimerCase {
