@@ -95,6 +95,19 @@ void YVQACardView::hideMoreBtn() {
     if (moreBtn) moreBtn->setHidden(true);
 }
 
+int64_t YVQACardView::firstShownRows(int64_t total, int64_t first) {
+    if (total > first) return first;
+    hideMoreBtn();
+    return total;
+}
+
+int64_t YVQACardView::moreShownRows(int64_t shown, int64_t total, int64_t step) {
+    const int64_t next = shown / step * step + step;
+    if (next < total) return next;
+    hideMoreBtn();
+    return total;
+}
+
 void YVQACardView::sendTapReport(const std::shared_ptr<YVQACardDelegate>& page, const std::string& subtype,
                                  const std::string& idKey, const std::optional<std::string>& idValue,
                                  const std::vector<std::pair<std::string, std::string>>& extra) {

@@ -90,6 +90,11 @@ protected:
     void buildInfoView(const SourceMark* mark, const char* arrowImage);
     // Sets the card's height, keeping origin and width.
     void setHeight(double height);
+    // Rows of a card that grows: how many of `total` show first (at most `first`), and after
+    // a tap on the footer (the next multiple of `step`, at most `total`). Each hides the
+    // footer once every row shows.
+    int64_t firstShownRows(int64_t total, int64_t first);
+    int64_t moreShownRows(int64_t shown, int64_t total, int64_t step);
 
 private:
     void moreTapped();

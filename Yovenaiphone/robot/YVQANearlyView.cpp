@@ -24,24 +24,13 @@ void YVQANearlyView::build() {
 void YVQANearlyView::updateNearlyList(const std::shared_ptr<YVQAReplyObject>& reply) {
     currentReply = reply;
     listArray = reply && reply->results ? reply->results->item : std::vector<std::shared_ptr<YVQAItem>>{};
-    const auto count = static_cast<int64_t>(listArray.size());
-    if (count <= kFirstCount) {
-        currentCount = count;
-        hideMoreBtn();
-    } else {
-        currentCount = kFirstCount;
-    }
+    currentCount = firstShownRows(static_cast<int64_t>(listArray.size()), kFirstCount);
     m_tableView->reloadData();
     adjustHeightOfTableview();
 }
 
 void YVQANearlyView::seeMore() {
-    const auto count = static_cast<int64_t>(listArray.size());
-    currentCount = currentCount / kStep * kStep + kStep;
-    if (currentCount >= count) {
-        currentCount = count;
-        hideMoreBtn();
-    }
+    currentCount = moreShownRows(currentCount, static_cast<int64_t>(listArray.size()), kStep);
     m_tableView->reloadData();
     adjustHeightOfTableview();
     NSNotificationCenter::defaultCenter().postNotificationName(kShrinkNotification);

@@ -22,24 +22,13 @@ void YVQAPhoneView::build() {
 
 void YVQAPhoneView::updatePhoneList(const std::shared_ptr<YVFirmtel>& firmtel) {
     listArray = firmtel ? firmtel->firm : std::vector<std::shared_ptr<YVFirm>>{};
-    const auto count = static_cast<int64_t>(listArray.size());
-    if (count <= kFirstCount) {
-        currentCount = count;
-        hideMoreBtn();
-    } else {
-        currentCount = kFirstCount;
-    }
+    currentCount = firstShownRows(static_cast<int64_t>(listArray.size()), kFirstCount);
     m_tableView->reloadData();
     adjustHeightOfTableview();
 }
 
 void YVQAPhoneView::seeMore() {
-    const auto count = static_cast<int64_t>(listArray.size());
-    currentCount = currentCount / kStep * kStep + kStep;
-    if (currentCount >= count) {
-        currentCount = count;
-        hideMoreBtn();
-    }
+    currentCount = moreShownRows(currentCount, static_cast<int64_t>(listArray.size()), kStep);
     m_tableView->reloadData();
     adjustHeightOfTableview();
 }

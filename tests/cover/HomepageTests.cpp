@@ -57,7 +57,7 @@ constexpr const char* kPictures = "http://127.0.0.1:9/pictures/";
 // "button@page>target" of every click in the usage log, in order.
 std::vector<std::string> clicks() { return covertest::loggedClicks("toA:", ">"); }
 
-struct TopicSpec {
+struct TopicParts {
     std::optional<std::string> title = "中秋猜灯谜";
     std::optional<std::string> img = std::string(kPictures) + "topic.png";
     std::optional<std::string> url = "http://front.example/view/topic";
@@ -65,19 +65,19 @@ struct TopicSpec {
     bool heading = true;
 };
 
-Answer topicAnswer(const TopicSpec& spec, std::vector<std::string> lines = {}) {
+Answer topicAnswer(const TopicParts& parts, std::vector<std::string> lines = {}) {
     auto a = std::make_shared<YVHomePageOperationContainerObject>();
     a->result = std::make_shared<YVStatusObject>();
     a->topic = std::make_shared<YVHomePageOperationTopic>();
-    if (spec.heading) {
+    if (parts.heading) {
         a->topic->heading = std::make_shared<YVHomePageTopicHeading>();
-        a->topic->heading->title = spec.title;
-        a->topic->heading->img = spec.img;
-        a->topic->heading->url = spec.url;
+        a->topic->heading->title = parts.title;
+        a->topic->heading->img = parts.img;
+        a->topic->heading->url = parts.url;
     }
-    if (spec.background) {
+    if (parts.background) {
         a->topic->background = std::make_shared<YVHomePageOperationBackGround>();
-        a->topic->background->url = spec.background;
+        a->topic->background->url = parts.background;
     }
     if (!lines.empty()) {
         a->prompt = std::make_shared<YVHomePageOperationPrompt>();
@@ -361,19 +361,19 @@ TEST_F(CoverPage, TheTopicCardTakesItsLayoutFromTheScreenHeight) {
 }
 
 TEST_F(CoverPage, ATopicWithTheTitleShownLastChangesNothingUntilTheBannerOrTheDefaultsReplacedIt) {
-    const TopicSpec first{};
-    TopicSpec sameTitle{.url = "http://front.example/view/other", .background = std::string(kPictures) + "other.png"};
-    TopicSpec otherTitle = sameTitle;
+    const TopicParts first{};
+    TopicParts sameTitle{.url = "http://front.example/view/other", .background = std::string(kPictures) + "other.png"};
+    TopicParts otherTitle = sameTitle;
     otherTitle.title = "重阳登高";
     struct Case {
         const char* name;
         std::function<void(CoverPage&)> between;
-        TopicSpec second;
+        TopicParts second;
         bool shown;  // the second answer reached the cover
     } cases[] = {
         {"same title", {}, sameTitle, false},
         {"another title", {}, otherTitle, true},
-        {"no title", {}, TopicSpec{.title = std::nullopt, .url = "http://front.example/view/other"}, true},
+        {"no title", {}, TopicParts{.title = std::nullopt, .url = "http://front.example/view/other"}, true},
         {"same title after the banner",
          [](CoverPage& t) { t.answer(worldAnswer({"世界最高"}, {std::string(kPictures) + "a.png"})); }, sameTitle,
          true},

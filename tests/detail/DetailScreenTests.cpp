@@ -42,32 +42,32 @@ using Detail = YVMutipleQuestionDetailViewController;
 
 namespace {
 
-struct AnswerSpec {
+struct AnswerShape {
     std::string id;
     bool mine = false;
     std::string yes = "3";
 };
 
-struct QuestionSpec {
+struct QuestionShape {
     bool mine = false, solved = false, anonymous = false;
     std::optional<std::string> score;
-    std::vector<AnswerSpec> answers;
+    std::vector<AnswerShape> answers;
     int related = 0;
     std::string title = "西湖哪几个景点最值得看？";
 };
 
-// Builds a QuestionSpec: Q().mine().answers({{"1"}}).
+// Builds a QuestionShape: Q().mine().answers({{"1"}}).
 struct Q {
-    QuestionSpec s;
+    QuestionShape s;
     Q& mine(bool v = true) { return s.mine = v, *this; }
     Q& solved(bool v = true) { return s.solved = v, *this; }
     Q& score(std::optional<std::string> v) { return s.score = std::move(v), *this; }
-    Q& answers(std::vector<AnswerSpec> v) { return s.answers = std::move(v), *this; }
+    Q& answers(std::vector<AnswerShape> v) { return s.answers = std::move(v), *this; }
     Q& related(int n) { return s.related = n, *this; }
-    operator QuestionSpec() const { return s; }
+    operator QuestionShape() const { return s; }
 };
 
-std::string xmlOf(const std::string& id, const QuestionSpec& q) {
+std::string xmlOf(const std::string& id, const QuestionShape& q) {
     auto flag = [](bool b) { return b ? "true" : "false"; };
     std::string x = "<yovena><result><status>0</status></result><question id=\"" + id + "\">";
     x += std::string("<solved>") + flag(q.solved) + "</solved><mine>" + flag(q.mine) + "</mine><anonymous>" +
@@ -103,7 +103,7 @@ protected:
         server.on("/front/select", testenv::TestServer::Reply::text(kStatusOK));
     }
 
-    void serve(const std::string& id, const QuestionSpec& q) { questions[id] = q; }
+    void serve(const std::string& id, const QuestionShape& q) { questions[id] = q; }
     void installQuestions() {
         server.on("/front/q", [this](const testenv::TestServer::Request& r) {
             auto id = r.queryValue("id").value_or("");
@@ -136,7 +136,7 @@ protected:
     }
     static void post(const char* name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 
-    std::map<std::string, QuestionSpec> questions;
+    std::map<std::string, QuestionShape> questions;
 };
 
 std::string agreements(const Detail& d, size_t row) {
@@ -150,7 +150,7 @@ TEST_F(DetailScreen, FooterFollowsTheQuestionsState) {
     enum class Footer { None, CallBar, NoAnswerNote, Related };
     struct Case {
         const char* name;
-        QuestionSpec q;
+        QuestionShape q;
         Footer footer;
     } cases[] = {
         {"own question without answers", Q().mine(), Footer::NoAnswerNote},
@@ -485,7 +485,7 @@ TEST_F(DetailScreen, ReminderBarNeverCoversTheLastRow) {
 
 TEST_F(DetailScreen, SharingTextsFollowTheSolvedFlag) {
     struct Case {
-        QuestionSpec q;
+        QuestionShape q;
         std::string title, description, moments;
     } cases[] = {
         {Q().answers({{"1"}}), "我分享了以下问题", "西湖哪几个景点最值得看？", "西湖哪几个景点最值得看？"},
@@ -620,7 +620,7 @@ using Couple = YVCoupleQuestionDetailViewController;
 
 struct SingleMode {
     const char* name;
-    QuestionSpec question;
+    QuestionShape question;
     std::optional<std::string> answerID;
     bool middle;
     std::optional<std::string> row;  // the answer shown, if any
