@@ -1,7 +1,6 @@
 #include "Yovenaiphone/answertab/YVChannelQuestionViewController.h"
 
 #include "TMCommon/TMModel/TMDataProvider.h"
-
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"

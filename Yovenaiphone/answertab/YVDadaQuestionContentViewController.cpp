@@ -35,7 +35,8 @@ std::optional<std::string> signedInUserID() {
 // The height of the band the keywords invitation takes above the rows.
 double keywordsHeaderHeight() {
     const UIScreenMode mode = UIScreen::mainScreen()->currentMode();
-    if (mode.size.width == 640 && mode.size.height == 1136) return YVDadaQuestionContentViewController::kKeywordsHeaderHeight;
+    if (mode.size.width == 640 && mode.size.height == 1136)
+        return YVDadaQuestionContentViewController::kKeywordsHeaderHeight;
     return YVSystemVersionAtLeast7() ? YVDadaQuestionContentViewController::kKeywordsHeaderHeight
                                      : YVDadaQuestionContentViewController::kKeywordsHeaderHeightBefore7;
 }

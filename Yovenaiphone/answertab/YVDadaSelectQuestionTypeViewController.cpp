@@ -60,7 +60,8 @@ void YVDadaSelectQuestionTypeViewController::requestCategoriesAndUser() {
     categoryProvider->start();
     if (!YVNetWorkStatus::isConnectionAvailable()) return;
     auto manager = YVUserInfoManager::share();
-    manager->setDelegate(std::static_pointer_cast<YVUserInfoManagerDelegate>(self<YVDadaSelectQuestionTypeViewController>()));
+    manager->setDelegate(
+        std::static_pointer_cast<YVUserInfoManagerDelegate>(self<YVDadaSelectQuestionTypeViewController>()));
     manager->getUserInfoCacheOrNot(true);
 }
 

@@ -24,7 +24,8 @@ YVDataContentMsgGetFailedView::YVDataContentMsgGetFailedView(const CGRect& frame
     infoLabel->setShadowColor(UIColor::colorWithWhite(1, 0.75));
     infoLabel->setShadowOffset(CGSizeMake(0, 1));
     const CGRect image = imageView->frame();
-    infoLabel->setCenter(CGPointMake(width / 2, image.origin.y + image.size.height + 20 + infoLabel->frame().size.height / 2));
+    infoLabel->setCenter(
+        CGPointMake(width / 2, image.origin.y + image.size.height + 20 + infoLabel->frame().size.height / 2));
     addSubview(infoLabel);
 }
 

@@ -3,15 +3,15 @@
 // late answers of replaced requests, the keywords invitation and a row's question.
 #include <nlohmann/json.hpp>
 
+#include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/answertab/YVDadaContentSetKeywordsView.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
 #include "Yovenaiphone/answertab/YVDataContentMsgGetFailedView.h"
-#include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
@@ -79,12 +79,24 @@ TEST_F(ChannelList, EachChannelAndKeySendsItsRequest) {
         {"recommended, no keywords", 1, {}, std::nullopt, "recquestions", {{"uid", "1001"}, {"auto", "true"}}},
         // The data layer ends a request's list at its first absent value, here the keyword.
         {"recommended, all keywords", 1, {"摄影"}, std::nullopt, "recquestions", {{"uid", "1001"}}},
-        {"one keyword", 1, {"摄影"}, "摄影", "recquestions",
+        {"one keyword",
+         1,
+         {"摄影"},
+         "摄影",
+         "recquestions",
          {{"uid", "1001"}, {"keyword", "摄影"}, {"offset", "0"}, {"limit", "10"}}},
         {"guessed", 1, {"摄影"}, "猜你喜欢", "recquestions", {{"uid", "1001"}, {"auto", "true"}}},
-        {"all questions", 2, {}, std::nullopt, "catquestions",
+        {"all questions",
+         2,
+         {},
+         std::nullopt,
+         "catquestions",
          {{"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}}},
-        {"one category", 2, {}, "101", "catquestions",
+        {"one category",
+         2,
+         {},
+         "101",
+         "catquestions",
          {{"category", "101"}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}}},
     };
     for (const auto& c : cases) {

@@ -75,7 +75,9 @@ protected:
         nav->popToRootViewControllerAnimated(false);
         settle(0.1);
     }
-    static bool hasMarker(UITableViewCell& c) { return c.viewWithTag(YVRemarkableViewController::kRiddleMarkerTag) != nullptr; }
+    static bool hasMarker(UITableViewCell& c) {
+        return c.viewWithTag(YVRemarkableViewController::kRiddleMarkerTag) != nullptr;
+    }
 };
 
 template <class Screen>
@@ -179,8 +181,8 @@ TEST_F(Hub, BannersOpenByTagAndAreAlwaysCounted) {
         bool (*opened)(const std::shared_ptr<UIViewController>&);
     };
     const Case cases[] = {
-        {"1", &is<YVIdiomGameViewController>}, {"2", &is<YVAcrosticViewController>},
-        {"3", &is<YVSTopWorldViewController>}, {"4", &is<YVRiddleGameViewController>},
+        {"1", &is<YVIdiomGameViewController>},  {"2", &is<YVAcrosticViewController>},
+        {"3", &is<YVSTopWorldViewController>},  {"4", &is<YVRiddleGameViewController>},
         {"9", &is<YVRemarkableViewController>},  // opens nothing
     };
     for (const auto& c : cases) {

@@ -4,13 +4,13 @@
 // visible, their bars and their gesture rule.
 #include <nlohmann/json.hpp>
 
+#include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/answertab/ExpandTableViewController.h"
 #include "Yovenaiphone/answertab/YVAdeptQuestionViewController.h"
 #include "Yovenaiphone/answertab/YVCategoryQuestionViewController.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
 #include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
-#include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/data/models/YVCategoryContainerObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
@@ -62,8 +62,7 @@ std::vector<std::string> sections(const ExpandTableViewController& chooser) {
     std::vector<std::string> out;
     for (const auto& info : chooser.sectionInfoArray) {
         std::string s = info->sectionTitle + (info->open ? "+" : "") + "[";
-        for (size_t i = 0; i < info->dataArray.size(); ++i)
-            s += (i ? "," : "") + info->dataArray[i]->name.value_or("");
+        for (size_t i = 0; i < info->dataArray.size(); ++i) s += (i ? "," : "") + info->dataArray[i]->name.value_or("");
         out.push_back(s + "]");
     }
     return out;
