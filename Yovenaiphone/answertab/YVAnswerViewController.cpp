@@ -1,6 +1,7 @@
 #include "Yovenaiphone/answertab/YVAnswerViewController.h"
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/models/YVHomePageOperationContainerObject.h"
@@ -10,7 +11,6 @@
 #include "Yovenaiphone/shell/YVImageView.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVTextFlexibleButton.h"
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
@@ -93,8 +93,8 @@ void YVAnswerViewController::viewDidLoad() {
         return card;
     };
     festivalBtn = makeCard(underSearch + (tall ? 10 : 0), &YVAnswerViewController::firstCardClick);
-    festivalBtn2 = makeCard(CGRectGetMaxY(festivalBtn->frame()) + (tall ? 15 : 2),
-                            &YVAnswerViewController::secondCardClick);
+    festivalBtn2 =
+        makeCard(CGRectGetMaxY(festivalBtn->frame()) + (tall ? 15 : 2), &YVAnswerViewController::secondCardClick);
     festivalDot = YVFestivalDot::create(CGRectMake(0, 0, kDotSize, kDotSize));
     festivalDot2 = YVFestivalDot::create(CGRectMake(0, 0, kDotSize, kDotSize));
     centreDot(*festivalDot, centreX - 50, *festivalBtn);
@@ -184,8 +184,8 @@ void YVAnswerViewController::initHomePageOperation(const YVHomePageOperationCont
     backgroundImg->setHidden(false);
     backgroundImg->setImageWithURL(backgrounds.front() ? backgrounds.front()->url : std::nullopt);
 
-    dataArray.assign(highlights.begin(), highlights.begin() + static_cast<std::ptrdiff_t>(
-                                                                  std::min(highlights.size(), kMaxCards)));
+    dataArray.assign(highlights.begin(),
+                     highlights.begin() + static_cast<std::ptrdiff_t>(std::min(highlights.size(), kMaxCards)));
     const bool tall = tallScreen();
     const double centreX = view()->bounds().size.width / 2;
     const double underSearch = CGRectGetMaxY(searchBtn->frame());

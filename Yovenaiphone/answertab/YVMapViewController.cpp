@@ -51,8 +51,8 @@ void YVMapViewController::annotationForMapView() {
 
 std::shared_ptr<MKAnnotationView> YVMapViewController::mapViewViewForAnnotation(
     MKMapView* map, const std::shared_ptr<MKAnnotation>& shown) {
-    std::shared_ptr<MKAnnotationView> pin = map ? map->dequeueReusableAnnotationViewWithIdentifier(kPinReuseIdentifier)
-                                                : nullptr;
+    std::shared_ptr<MKAnnotationView> pin =
+        map ? map->dequeueReusableAnnotationViewWithIdentifier(kPinReuseIdentifier) : nullptr;
     if (pin)
         pin->setAnnotation(shown);
     else

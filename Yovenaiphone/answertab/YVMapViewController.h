@@ -40,8 +40,8 @@ public:
     static std::string coordinateSubtitle(double latitude, double longitude);
 
     // MKMapViewDelegate
-    std::shared_ptr<MKAnnotationView> mapViewViewForAnnotation(MKMapView* mapView,
-                                                               const std::shared_ptr<MKAnnotation>& annotation) override;
+    std::shared_ptr<MKAnnotationView> mapViewViewForAnnotation(
+        MKMapView* mapView, const std::shared_ptr<MKAnnotation>& annotation) override;
     // UINavigationBarDelegate: the back arrow.
     bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;
 

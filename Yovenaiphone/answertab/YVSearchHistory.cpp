@@ -21,10 +21,18 @@ std::string escapeXML(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             default:
                 // XML 1.0 has no other control characters; a field cannot hold them anyway.
                 if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') break;
@@ -38,9 +46,9 @@ std::string escapeXML(const std::string& text) {
 struct HistoryPlistReader {
     std::vector<std::string> entries;
     std::string text;
-    int depth = 0;           // elements open, the root being 1
-    bool sawArray = false;   // the root's one array
-    bool inEntry = false;    // inside a <string> directly in the array
+    int depth = 0;          // elements open, the root being 1
+    bool sawArray = false;  // the root's one array
+    bool inEntry = false;   // inside a <string> directly in the array
     bool valid = true;
 
     static void start(void* data, const XML_Char* name, const XML_Char**) {
@@ -87,13 +95,12 @@ bool YVSearchHistory::parsePropertyList(const std::string& text, std::vector<std
     out.clear();
     HistoryPlistReader reader;
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                                        &XML_ParserFree);
+                                                                                         &XML_ParserFree);
     if (!parser) return false;
     XML_SetUserData(parser.get(), &reader);
     XML_SetElementHandler(parser.get(), &HistoryPlistReader::start, &HistoryPlistReader::end);
     XML_SetCharacterDataHandler(parser.get(), &HistoryPlistReader::characters);
-    const bool parsed =
-        XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    const bool parsed = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
     if (!parsed || !reader.valid || !reader.sawArray) return false;
     out = std::move(reader.entries);
     return true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVAnswerViewController.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/models/YVHomePageOperationContainerObject.h"
@@ -13,7 +14,6 @@
 #include "Yovenaiphone/shell/YVImageView.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/shell/YVTextFlexibleButton.h"
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIColor.h"
@@ -35,8 +35,9 @@ std::string askPageOperationXML(const std::vector<std::string>& questions, bool 
                                 const std::string& colour = "") {
     std::string inner;
     if (!colour.empty()) inner += "<foreground><color>" + colour + "</color></foreground>";
-    if (background) inner += "<background><width>640</width><height>1136</height><url>" +
-                             std::string("http://127.0.0.1:1/p/bg.png") + "</url></background>";
+    if (background)
+        inner += "<background><width>640</width><height>1136</height><url>" +
+                 std::string("http://127.0.0.1:1/p/bg.png") + "</url></background>";
     for (const auto& q : questions) inner += "<hightlight>" + q + "</hightlight>";
     return answerXML(inner);
 }
@@ -73,16 +74,26 @@ TEST_F(AskPage, CardsFollowTheOperationAnswer) {
         std::vector<std::string> cards;
     };
     const std::vector<Case> cases = {
-        {"one question", Reply::text(askPageOperationXML({"猜个谜语"}, true)), {true, true, false, false, true},
+        {"one question",
+         Reply::text(askPageOperationXML({"猜个谜语"}, true)),
+         {true, true, false, false, true},
          {"猜个谜语"}},
-        {"two questions", Reply::text(askPageOperationXML({"猜个谜语", "附近的美食"}, true)),
-         {true, true, true, true, true}, {"猜个谜语", "附近的美食"}},
-        {"three questions: the first two", Reply::text(askPageOperationXML({"甲", "乙", "丙"}, true)),
-         {true, true, true, true, true}, {"甲", "乙"}},
-        {"no background: the default page", Reply::text(askPageOperationXML({"甲"}, false)),
-         {false, false, false, false, false}, {}},
-        {"no questions: the default page", Reply::text(askPageOperationXML({}, true)),
-         {false, false, false, false, false}, {}},
+        {"two questions",
+         Reply::text(askPageOperationXML({"猜个谜语", "附近的美食"}, true)),
+         {true, true, true, true, true},
+         {"猜个谜语", "附近的美食"}},
+        {"three questions: the first two",
+         Reply::text(askPageOperationXML({"甲", "乙", "丙"}, true)),
+         {true, true, true, true, true},
+         {"甲", "乙"}},
+        {"no background: the default page",
+         Reply::text(askPageOperationXML({"甲"}, false)),
+         {false, false, false, false, false},
+         {}},
+        {"no questions: the default page",
+         Reply::text(askPageOperationXML({}, true)),
+         {false, false, false, false, false},
+         {}},
         {"a failed request: the default page", Reply::closing(), {false, false, false, false, false}, {}},
     };
     for (const auto& c : cases) {

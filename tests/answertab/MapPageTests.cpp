@@ -15,8 +15,7 @@ using namespace answertabtest;
 namespace {
 
 std::shared_ptr<YVLocationObject> mapPagePlace(std::optional<std::string> latitude,
-                                               std::optional<std::string> longitude,
-                                               std::optional<std::string> name) {
+                                               std::optional<std::string> longitude, std::optional<std::string> name) {
     auto place = std::make_shared<YVLocationObject>();
     place->latitude = std::move(latitude);
     place->longitude = std::move(longitude);
@@ -71,8 +70,8 @@ TEST_F(MapPage, RegionAndPinFromThePlace) {
         EXPECT_DOUBLE_EQ(region.center.latitude, c.latitude);
         EXPECT_DOUBLE_EQ(region.center.longitude, c.longitude);
         // The 0.019-degree span either way, fitted by the map to its tall view.
-        const MKCoordinateRegion wanted =
-            page->mapView->regionThatFits({{c.latitude, c.longitude}, {YVMapViewController::kSpan, YVMapViewController::kSpan}});
+        const MKCoordinateRegion wanted = page->mapView->regionThatFits(
+            {{c.latitude, c.longitude}, {YVMapViewController::kSpan, YVMapViewController::kSpan}});
         EXPECT_NEAR(region.span.latitudeDelta, wanted.span.latitudeDelta, 1e-9);
         EXPECT_NEAR(region.span.longitudeDelta, wanted.span.longitudeDelta, 1e-9);
         ASSERT_EQ(page->mapView->annotations().size(), 1u);

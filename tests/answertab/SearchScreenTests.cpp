@@ -48,8 +48,9 @@ protected:
     std::shared_ptr<YVSearchViewController> search;
 
     SearchScreen() {
-        server.on("/front/smartbox",
-                  [](const Request& r) { return Reply::text(searchSuggestionsFor(r.queryValue("query").value_or(""))); });
+        server.on("/front/smartbox", [](const Request& r) {
+            return Reply::text(searchSuggestionsFor(r.queryValue("query").value_or("")));
+        });
         nav->setNavigationBarHidden(true);
         window->setRootViewController(nav);
         window->layoutIfNeeded();
@@ -131,8 +132,7 @@ TEST_F(SearchScreen, SuggestionsFollowTheLastChange) {
          {{Step::Type, "长", 0.3, none, {"旧的"}, false},
           {Step::Type, "城", 0.4, none, {"旧的"}, false},
           {Step::Wait, "", 0.2, {"长城"}, {"长城是什么", "长城在哪里", "长城有多长"}, false}}},
-        {"blanks only: history, and the timer asks nothing",
-         {{Step::Type, "  ", 1.0, none, {"旧的"}, true}}},
+        {"blanks only: history, and the timer asks nothing", {{Step::Type, "  ", 1.0, none, {"旧的"}, true}}},
         {"the trimmed text is asked",
          {{Step::Type, " 西湖\t", 0.6, {"西湖"}, {"西湖是什么", "西湖在哪里", "西湖有多长"}, false}}},
         {"an empty answer: a longer text asks nothing, another text asks again",
@@ -208,7 +208,9 @@ TEST_F(SearchScreen, FailedSuggestionAnswers) {
     };
     const std::vector<Case> cases = {
         {"a refusal with its message, suggestions shown anyway",
-         Reply::text(answerXML("<suggestion>仍然显示</suggestion>", 3, "请稍后再试")), "请稍后再试", {"仍然显示"}},
+         Reply::text(answerXML("<suggestion>仍然显示</suggestion>", 3, "请稍后再试")),
+         "请稍后再试",
+         {"仍然显示"}},
         {"a refusal without message", Reply::text(answerXML("", 5)), "服务器数据错误", {}},
         {"an answer that is no XML: silent", Reply::text("<yovena><result>"), "", {}},
         {"a transport failure: its description", Reply::closing(), "?", {}},
@@ -448,15 +450,18 @@ TEST(SearchHistoryFile, OddFilesReadAsAnEmptyOrTidiedHistory) {
                 "<string>b &amp; c</string></array></plist>",
          {"a", "b & c"},
          false},
-        {"repeats count at their newest place", head + "<array><string>a</string><string>b</string><string>a</string></array></plist>",
-         {"b", "a"}, false},
+        {"repeats count at their newest place",
+         head + "<array><string>a</string><string>b</string><string>a</string></array></plist>",
+         {"b", "a"},
+         false},
         {"more than ten: the newest ten", head + "<array>" + twelveXML + "</array></plist>",
          std::vector<std::string>(twelve.begin() + 2, twelve.end()), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(YVSearchHistory::path());
-        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(YVSearchHistory::path()).parent_path()))
+        for (auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(YVSearchHistory::path()).parent_path()))
             if (e.path().filename().string().rfind("his.plist.damaged", 0) == 0) std::filesystem::remove(e.path());
         if (c.file) {
             ASSERT_TRUE(yv::Files::writeAtomically(YVSearchHistory::path(), *c.file));
@@ -467,14 +472,15 @@ TEST(SearchHistoryFile, OddFilesReadAsAnEmptyOrTidiedHistory) {
 }
 
 TEST(SearchHistoryFile, WrittenFilesReadBack) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"长城有多长"}, {"a<b>&c", "引号\"和'", "tab\tand\nline"}};
+    const std::vector<std::vector<std::string>> cases = {{}, {"长城有多长"}, {"a<b>&c", "引号\"和'", "tab\tand\nline"}};
     for (const auto& history : cases) {
         ASSERT_TRUE(YVSearchHistory::write(history));
         EXPECT_EQ(YVSearchHistory::read(), history);
     }
     // Control characters a property list cannot hold are left out, not a broken file.
-    ASSERT_TRUE(YVSearchHistory::write({"a\x01" "b"}));
+    ASSERT_TRUE(
+        YVSearchHistory::write({"a\x01"
+                                "b"}));
     EXPECT_EQ(YVSearchHistory::read(), std::vector<std::string>{"ab"});
 }
 
