@@ -287,8 +287,9 @@ void CoupleCell::layoutBarAndButtons(const YVQuestionDetailAnswer& answer) {
     const std::string yes = yv::counterTitle(counts ? counts->yes : std::nullopt);
     const std::string no = yv::counterTitle(counts ? counts->no : std::nullopt);
     const std::string comments = yv::counterTitle(counts ? counts->comment : std::nullopt);
-    for (auto& [button, title] : {std::pair{agreeBtn1, yes}, std::pair{shitBtn1, no}, std::pair{commentBtn1, comments},
-                                  std::pair{agreeBtn2, yes}, std::pair{shitBtn2, no}, std::pair{commentBtn2, comments}}) {
+    for (auto& [button, title] :
+         {std::pair{agreeBtn1, yes}, std::pair{shitBtn1, no}, std::pair{commentBtn1, comments},
+          std::pair{agreeBtn2, yes}, std::pair{shitBtn2, no}, std::pair{commentBtn2, comments}}) {
         button->setTitle(title, UIControlStateNormal);
         button->setTitleColor(colorWithRGBHex(kCoupleCellButtonColour), UIControlStateNormal);
     }
@@ -365,4 +366,3 @@ void CoupleCell::doTransform() {
     if (auto target = dynamic_cast<YVCoupleQuestionAnswerTableViewCellDelegate*>(d.get()))
         target->answerCellClickMoreBtnWithRow(this, theRow);
 }
-

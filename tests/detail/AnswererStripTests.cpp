@@ -47,7 +47,8 @@ std::vector<std::string> badgesOf(const YVMutipleHeadAnswerView& strip) {
     std::vector<std::string> out;
     for (auto& v : strip.answerPeopleScrollView->subviews())
         if (auto badge = std::dynamic_pointer_cast<UIImageView>(v); badge && !badge->subviews().empty())
-            if (auto label = std::dynamic_pointer_cast<UILabel>(badge->subviews().front())) out.push_back(label->text());
+            if (auto label = std::dynamic_pointer_cast<UILabel>(badge->subviews().front()))
+                out.push_back(label->text());
     return out;
 }
 

@@ -58,7 +58,6 @@ protected:
     }
 };
 
-
 enum class CoupleBar { Default, Asker, Answerer, None };
 
 CoupleBar shownBar(const CoupleCell& cell) {
@@ -144,7 +143,8 @@ TEST_F(CoupleAnswerCell, EachViewerSeesTheirHeadBarAndVotes) {
         }
 
         const auto posted = postedDuring([&] { ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->avatarBtn)); });
-        EXPECT_EQ(posted, c.avatarPosts ? std::vector<std::string>{"gotoGuestStatue:20002"} : std::vector<std::string>{});
+        EXPECT_EQ(posted,
+                  c.avatarPosts ? std::vector<std::string>{"gotoGuestStatue:20002"} : std::vector<std::string>{});
         cell->removeFromSuperview();
     }
 }
@@ -214,8 +214,9 @@ TEST_F(CoupleAnswerCell, LayoutNumbersAndTheHeightRule) {
         const double card = T + 5 - (c.hideBottomBar ? extra - 5 : 0);
         EXPECT_EQ(cell->answerContentView->frame().size.height, card);
         EXPECT_EQ(cell->frame().size.height, T + 20 + (c.transformed ? extra : 0) - (c.hideBottomBar ? extra : 0));
-        EXPECT_EQ(shownBar(*cell), c.hideBottomBar ? CoupleBar::None : c.myQuestion ? CoupleBar::Asker
-                                                                                  : CoupleBar::Default);
+        EXPECT_EQ(shownBar(*cell), c.hideBottomBar ? CoupleBar::None
+                                   : c.myQuestion  ? CoupleBar::Asker
+                                                   : CoupleBar::Default);
         EXPECT_EQ(cell->answerExtraView->isHidden(), !c.transformed);
         EXPECT_EQ(cell->extraArrow->isHidden(), !c.transformed);
         if (c.transformed) {
@@ -340,9 +341,15 @@ TEST_F(CoupleAnswerCell, ControlsPostTheirNotificationsAndMoreAsksTheDelegate) {
         bool mine, myQuestion, transformed;
         std::vector<std::string> expected;
     } cases[] = {
-        {"somebody else", false, false, false,
+        {"somebody else",
+         false,
+         false,
+         false,
          {"agreeAnswerNoti:a5", "disAgreeAnswerNoti:a5", "commentAnswerNoti:a5", "gotoGuestStatue:20002"}},
-        {"asker, extra bar open", false, true, true,
+        {"asker, extra bar open",
+         false,
+         true,
+         true,
          {"adoptAnswerNoti:a5", "publishFollowUpQuestion:a5", "agreeAnswerNoti:a5", "disAgreeAnswerNoti:a5",
           "commentAnswerNoti:a5"}},
         {"answerer", true, false, false, {"publishFollowUpAnswer:a5"}},
