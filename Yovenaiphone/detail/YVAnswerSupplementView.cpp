@@ -1,5 +1,7 @@
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 
+#include <cmath>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
@@ -11,58 +13,70 @@
 #include "platform/uikit/UILabel.h"
 
 std::shared_ptr<YVAnswerSupplementView> YVAnswerSupplementView::loadFromInterfaceFile() {
-    return yv::loadFromInterfaceFile<YVAnswerSupplementView>(CGRectMake(0, 0, 250, 60));
+    return yv::loadFromInterfaceFile<YVAnswerSupplementView>(CGRectMake(0, 0, 320, 60));
 }
 
 YVAnswerSupplementView::YVAnswerSupplementView(yv::InterfaceFile file) : UIView(file.frame) {
     setBackgroundColor(UIColor::clearColor());
-    timeLabel = std::make_shared<UILabel>(CGRectMake(5, 0, 150, 14));
+    timeLabel = std::make_shared<UILabel>(CGRectMake(kTextLeft, 0, 150, 14));
     timeLabel->setFont(UIFont::systemFontOfSize(11));
-    timeLabel->setTextColor(colorFromHexString("#bec2c7"));
     addSubview(timeLabel);
-    supplementBreakLine = std::make_shared<UIImageView>(CGRectMake(5, 0, 240, 0.5));
-    supplementBreakLine->setImage(UIImage::imageNamed("supplementBreakLine"));
-    supplementBreakLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
-    addSubview(supplementBreakLine);
 }
 
 void YVAnswerSupplementView::setJudgeLastSupplement(bool value) {
     judgeLastSupplement = value;
-    supplementBreakLine->setHidden(value);
+    if (supplementBreakLine) supplementBreakLine->setHidden(value);
 }
 
 void YVAnswerSupplementView::initData(const std::shared_ptr<YVQuestionDetailAnswerFollowUp>& followUp) {
     if (!followUp) return;
-    double y = 8;
-    if (contentTextView) contentTextView->removeFromSuperview();
-    contentTextView = std::make_shared<YVContentTextView>(CGRectMake(5, y, kTextWidth, 20));
+    tempLastItemY = 0;
     std::string text = (followUp->ask ? "追问：" : "补充：") + followUp->content.value_or("");
+    if (contentTextView) contentTextView->removeFromSuperview();
+    contentTextView = std::make_shared<YVContentTextView>(CGRectMake(kTextLeft, 0, kTextWidth, 20));
     contentTextView->initDataWithFixedWidthWithContentWithFont(static_cast<int>(kTextWidth), text,
-                                                               UIFont::systemFontOfSize(14));
-    contentTextView->setTextColor(colorFromHexString(followUp->ask ? "#e5843e" : "#666666"));
+                                                               UIFont::systemFontOfSize(15));
+    contentTextView->setTextColor(colorFromHexString("#666666"));
+    tempLastItemY += 5;
+    CGRect t = contentTextView->frame();
+    contentTextView->setFrame(CGRectMake(kTextLeft, tempLastItemY, t.size.width, t.size.height));
+    t = contentTextView->frame();
     addSubview(contentTextView);
-    y += contentTextView->frame().size.height - 4;
+    tempLastItemY += static_cast<float>(t.size.height);
 
+    // Pictures just posted from the device come as data, the service's as ids.
     if (imageArrayView) imageArrayView->removeFromSuperview();
     imageArrayView = nullptr;
-    const bool fake = followUp->fake && followUp->hasFakeImage();
-    if (fake || (!followUp->fake && followUp->hasImage())) {
-        imageArrayView = std::make_shared<YVImageArrayView>(CGRectMake(5, y, kTextWidth, 44));
-        if (fake)
+    const bool fakePictures = followUp->fake && followUp->hasFakeImage();
+    if (fakePictures || (!followUp->fake && followUp->hasImage())) {
+        tempLastItemY -= 1;
+        imageArrayView = std::make_shared<YVImageArrayView>(CGRectMake(t.origin.x, tempLastItemY, t.size.width, 44));
+        tempLastItemY += static_cast<float>(imageArrayView->frame().size.height + 7);
+        if (fakePictures)
             imageArrayView->initFakeData(followUp->fakeImageDatas);
         else
             imageArrayView->initData(followUp->image);
         addSubview(imageArrayView);
-        y += 44;
     }
 
     timeLabel->setText(YVDateFormatter::getTimeString(followUp->time));
-    CGRect t = timeLabel->frame();
-    timeLabel->setFrame(CGRectMake(t.origin.x, y, t.size.width, t.size.height));
-    y += t.size.height + 8;
-    CGRect l = supplementBreakLine->frame();
-    supplementBreakLine->setFrame(CGRectMake(l.origin.x, y, l.size.width, 0.5));
-    y += 0.5;
+    timeLabel->setBackgroundColor(UIColor::clearColor());
+    tempLastItemY -= 3;
+    const CGRect tl = timeLabel->frame();
+    timeLabel->setFrame(CGRectMake(t.origin.x, tempLastItemY, tl.size.width, tl.size.height));
+    timeLabel->setTextColor(colorFromHexString("#bec2c7"));
+    tempLastItemY += static_cast<float>(tl.size.height + 8);
+
+    if (supplementBreakLine) supplementBreakLine->removeFromSuperview();
+    const double lineLeft = timeLabel->frame().origin.x;
+    supplementBreakLine =
+        std::make_shared<UIImageView>(CGRectMake(lineLeft, tempLastItemY, std::floor(320 - lineLeft - 15), 0.5));
+    supplementBreakLine->setImage(UIImage::imageNamed("supplementBreakLine"));
+    supplementBreakLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
+    supplementBreakLine->setHidden(judgeLastSupplement);
+    addSubview(supplementBreakLine);
+    tempLastItemY += 0.5f;
+
     CGRect f = frame();
-    setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, y));
+    setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, tempLastItemY));
 }

@@ -19,7 +19,7 @@
 #include "platform/uikit/UIScreen.h"
 
 using Couple = YVCoupleQuestionDetailViewController;
-using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
+using CoupleCell = YVCoupleQuestionAnswerTableViewCell;
 
 namespace {
 double screenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
@@ -34,7 +34,7 @@ void Couple::viewDidLoad() {
 
 void Couple::viewWillAppear(bool animated) {
     YVMutipleQuestionDetailViewController::viewWillAppear(animated);
-    NSNotificationCenter::defaultCenter().addObserver(self<Couple>(), kPublishFollowUpAnswerNotification,
+    NSNotificationCenter::defaultCenter().addObserver(self<Couple>(), CoupleCell::kPublishFollowUpAnswerNotification,
                                                       yv::weakBind(this, &Couple::dealWithPublishFollowUpAnswer));
 }
 
@@ -132,45 +132,47 @@ void Couple::initViewWithData() {
 
 // ---- rows ----------------------------------------------------------------------------------------
 
-void Couple::fillRow(Cell& cell, size_t row) {
+std::shared_ptr<CoupleCell> Couple::buildRow(size_t row, bool shown) {
+    auto cell = CoupleCell::loadFromInterfaceFile();
     auto& answer = questionAnswerArray[row];
-    cell.myQuestion = question && question->mine;
-    cell.questionSolved = question && question->solved;
-    cell.theRow = static_cast<int32_t>(row);
-    cell.delegate = self<Couple>();
-    cell.judgeCornerRadius = true;
-    if (forAdoptAnimation && answer->selected) answer->selectedAnimation = true;
-    // The single answer is shown whole: it is never cut behind a "show all" control.
-    answer->judgeShowAllContent = true;
-    cell.initData(answer);
+    cell->myQuestion = question && question->mine;
+    cell->questionSolved = question && question->solved;
+    cell->theRow = static_cast<int32_t>(row);
+    cell->delegate.reset();
+    cell->delegate = self<Couple>();
+    // The stamp plays once, on the first cell shown for an adopted answer: the row is built again
+    // for its height, for the extra bar and after every load, and none of those may replay it.
+    answer->selectedAnimation = shown && forAdoptAnimation && answer->selected && !adoptStampPlayed_;
+    cell->initData(answer);
+    if (answer->selectedAnimation) {
+        adoptStampPlayed_ = true;
+        answer->selectedAnimation = false;
+    }
+    return cell;
 }
 
-std::shared_ptr<UITableViewCell> Couple::tableViewCellForRowAtIndexPath(UITableView* tableView,
-                                                                        const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier));
-    if (!cell) cell = Cell::loadFromInterfaceFile();
-    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < questionAnswerArray.size())
-        fillRow(*cell, static_cast<size_t>(indexPath.row));
-    return cell;
+std::shared_ptr<UITableViewCell> Couple::tableViewCellForRowAtIndexPath(UITableView*, const NSIndexPath& indexPath) {
+    // Every row gets a fresh cell: the cell lays itself out once and keeps nothing to reset.
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= questionAnswerArray.size())
+        return CoupleCell::loadFromInterfaceFile();
+    return buildRow(static_cast<size_t>(indexPath.row), true);
 }
 
 double Couple::tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= questionAnswerArray.size()) return 0;
-    auto measuring = Cell::loadFromInterfaceFile();
-    fillRow(*measuring, static_cast<size_t>(indexPath.row));
-    return measuring->frame().size.height;
+    return buildRow(static_cast<size_t>(indexPath.row), false)->frame().size.height;
 }
 
 void Couple::tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) {
     tableView->deselectRowAtIndexPath(indexPath, true);  // the row is already the detail
 }
 
-void Couple::answerCellClickMoreBtnWithRow(Cell* cell, int32_t row) {
+void Couple::answerCellClickMoreBtnWithRow(CoupleCell*, int32_t row) {
     if (judgePreventClick) return;
     judgePreventClick = true;
     restTimer_ = NSTimer::scheduledTimerWithTimeInterval(
         kMoreRestSeconds, false, yv::weakBind(this, [](Couple& c, NSTimer&) { c.recoverButton(); }));
-    YVMutipleQuestionDetailViewController::answerCellClickMoreBtnWithRow(cell, row);
+    YVMutipleQuestionDetailViewController::answerCellClickMoreBtnWithRow(nullptr, row);
 }
 
 void Couple::recoverButton() { judgePreventClick = false; }

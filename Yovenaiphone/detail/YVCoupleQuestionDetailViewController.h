@@ -6,6 +6,10 @@
 // root of a navigation controller laid over the root screen, and the back arrow removes that
 // overlay instead of popping.
 //
+// The row is a fresh YVCoupleQuestionAnswerTableViewCell for each build (the row's height is read
+// from one built the same way); with forAdoptAnimation an adopted answer plays its stamp once, on
+// the first cell shown.
+//
 // Layout under the bars (the header without answerer strip, 320 points wide):
 // - not middle, or the user has an answer of their own: the row (if any) and, from 2 answers on,
 //   the all-answers bar as footer;
@@ -23,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVShowAllAnswerView.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"  // openers reach the bars' delegate
@@ -31,7 +36,8 @@ class NSTimer;
 class YVMyQuestionNoAnswerView;
 
 class YVCoupleQuestionDetailViewController : public YVMutipleQuestionDetailViewController,
-                                             public YVShowAllAnswerViewDelegate {
+                                             public YVShowAllAnswerViewDelegate,
+                                             public YVCoupleQuestionAnswerTableViewCellDelegate {
 public:
     static constexpr double kCallAnswerHeight = 53;
     static constexpr double kMoreRestSeconds = 2.0;
@@ -56,7 +62,6 @@ public:
     std::shared_ptr<YVShowAllAnswerView> showAllAnswerView;
     std::shared_ptr<YVMyQuestionNoAnswerView> noAnswerView;
 
-    static constexpr const char* kPublishFollowUpAnswerNotification = "publishFollowUpAnswer";
     static constexpr const char* kPublishFollowedAnswer = "publishFollowedAnswer";
 
     void viewDidLoad() override;
@@ -69,7 +74,9 @@ public:
                                                                     const NSIndexPath& indexPath) override;
     double tableViewHeightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void answerCellClickMoreBtnWithRow(YVMutipleQuestionDetailAnswerTableViewCell* cell, int32_t row) override;
+    // The more control of the row's cell: opens or closes the extra bar (the row is built again),
+    // then rests kMoreRestSeconds.
+    void answerCellClickMoreBtnWithRow(YVCoupleQuestionAnswerTableViewCell* cell, int32_t row) override;
     void onCallShowAllAnswers() override;
     // Takes the composer out, closes the cover; forJump removes the overlay, else pops.
     bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;
@@ -82,7 +89,10 @@ protected:
 private:
     // The answerer's follow-up answer (object: the answer id) opens the composer for it.
     void dealWithPublishFollowUpAnswer(const NSNotification& note);
-    void fillRow(YVMutipleQuestionDetailAnswerTableViewCell& cell, size_t row);
+    // A fresh cell for the row; `shown` is false for the cell that only measures the row, which
+    // never plays the adopt stamp.
+    std::shared_ptr<YVCoupleQuestionAnswerTableViewCell> buildRow(size_t row, bool shown);
     std::shared_ptr<UIView> allAnswersFooter(bool middleCount);
     std::shared_ptr<NSTimer> restTimer_;
+    bool adoptStampPlayed_ = false;
 };

@@ -1,8 +1,12 @@
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAShapeLayer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
 
 namespace yv {
@@ -25,6 +29,28 @@ void maskCorners(UIView& view, uint32_t corners, double radius) {
 std::string cutText(const std::string& text, size_t limit, size_t units, const std::string& tail) {
     if (Text::utf16Length(text) <= limit) return text;
     return Text::utf16Prefix(text, units) + tail;
+}
+
+std::string counterTitle(const std::optional<std::string>& value) {
+    if (!value || *value == "0") return {};
+    return *value;
+}
+
+void moveViewToY(UIView& view, double y) {
+    CGRect f = view.frame();
+    view.setFrame(CGRectMake(f.origin.x, y, f.size.width, f.size.height));
+}
+
+std::shared_ptr<UIButton> addAnswerBarButton(UIView& bar, double x, double width, const char* image,
+                                             const std::string& title) {
+    auto b = UIButton::buttonWithType(UIButtonType::Custom);
+    b->setFrame(CGRectMake(x, 0, width, 36));
+    if (*image) b->setImage(UIImage::imageNamed(image), UIControlStateNormal);
+    b->setTitle(title, UIControlStateNormal);
+    b->titleLabel()->setFont(UIFont::systemFontOfSize(12));
+    b->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
+    bar.addSubview(b);
+    return b;
 }
 
 }  // namespace yv

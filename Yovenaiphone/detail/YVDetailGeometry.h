@@ -1,10 +1,13 @@
 #pragma once
 // Small layout steps that the question detail views share.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/UIFont.h"
 
+class UIButton;
 class UIView;
 
 namespace yv {
@@ -20,5 +23,16 @@ void maskCorners(UIView& view, uint32_t corners, double radius);
 // `limit` units, else the text; the cut never splits a surrogate pair (it backs off by one
 // unit instead).
 std::string cutText(const std::string& text, size_t limit, size_t units, const std::string& tail);
+
+// An answer counter as a button title: "" for "0" or a missing counter, else the text.
+std::string counterTitle(const std::optional<std::string>& value);
+
+// Moves the view to `y`, keeping its x and size.
+void moveViewToY(UIView& view, double y);
+
+// A custom button of an answer's action bar, added to `bar` at (x, 0, width, 36): the image
+// (none for ""), the title in system font 12 and the counters' colour 0x81c0e7.
+std::shared_ptr<UIButton> addAnswerBarButton(UIView& bar, double x, double width, const char* image,
+                                             const std::string& title = "");
 
 }  // namespace yv

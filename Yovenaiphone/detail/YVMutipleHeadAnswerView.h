@@ -1,16 +1,24 @@
 #pragma once
-// The strip of people who answered a question, under the question's header: "有%d人参与回答"
-// with the number of answers, then a horizontally scrolling row of the answerers' avatars, each
-// with its level ("LV%@"). Another user's anonymous answer shows the anonymous avatar and no
-// level. Made from its interface file (loadFromInterfaceFile: 320 wide); after
-// initAnswerPeopleWithData its height is 80. A tap anywhere calls headAnswerViewClick on the
-// delegate when the delegate is a YVMutipleHeadAnswerViewDelegate. Main thread only.
+// The answerer strip of a question header: a card whose top part says how many people answered
+// ("有%d人参与回答" in "#999999"). With more than 3 answers a horizontally scrolling row follows:
+// one round avatar (YVHeadAnswerSoloView, 32 × 32) per answer at x 12 + 52 × i, y 3, with a
+// "level.png" badge "LV%@" 3 points under it (not for an anonymous answer or a user without a
+// level), another user's anonymous answer shown as the anonymous avatar; content width = the last
+// avatar's right edge + 10; a shade over the strip's right end. With 3 or fewer the strip is only
+// the count line.
+//
+// Made from its interface file (loadFromInterfaceFile); initAnswerPeopleWithData fills it once
+// and sets its final height (the top part's height, plus the row's height + 15 with the row). A
+// tap on the card calls headAnswerViewClick on the delegate when the delegate is a
+// YVMutipleHeadAnswerViewDelegate. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Yovenaiphone/shell/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
+class UIImageView;
 class UILabel;
 class UIScrollView;
 class YVQuestionDetailAnswer;
@@ -24,20 +32,28 @@ public:
 class YVMutipleHeadAnswerView : public UIView {
 public:
     static constexpr const char* kInterfaceFile = "YVMutipleHeadAnswerView";
-    static constexpr double kHeight = 80;
-    static constexpr double kAvatarStep = 44;
+    static constexpr size_t kMostWithoutRow = 3;
 
     static std::shared_ptr<YVMutipleHeadAnswerView> loadFromInterfaceFile();
     explicit YVMutipleHeadAnswerView(yv::InterfaceFile file);
     void awakeFromNib();
 
-    std::shared_ptr<UILabel> countLabel;
-    std::shared_ptr<UIScrollView> peopleScrollView;
+    // Elements of the interface file.
+    std::shared_ptr<UIView> headAnswerTopView;
+    std::shared_ptr<UILabel> answerNameLabel;
+    std::shared_ptr<UILabel> answerCountLabel;
+    std::shared_ptr<UIView> backGroundView;
+    std::shared_ptr<UIView> headAnswerBottomView;
+    std::shared_ptr<UIScrollView> answerPeopleScrollView;
+
+    std::vector<std::shared_ptr<YVQuestionDetailAnswer>> answerPeopleDataArray;
+    int64_t answerPeopleCount = 0;
+    std::shared_ptr<UIImageView> shadeView;  // over the right end, made with the row
 
     void setDelegate(const std::shared_ptr<NSObject>& delegate) { delegate_ = delegate; }
     void initAnswerPeopleWithData(const std::vector<std::shared_ptr<YVQuestionDetailAnswer>>& answers);
+    void doTap();
 
 private:
-    void tapped();
     std::weak_ptr<NSObject> delegate_;
 };

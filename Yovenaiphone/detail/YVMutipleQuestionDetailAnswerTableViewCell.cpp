@@ -29,17 +29,6 @@ namespace {
 
 using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
 
-std::shared_ptr<UIButton> barButton(UIView& bar, double x, double width, const char* image, const char* title = "") {
-    auto b = UIButton::buttonWithType(UIButtonType::Custom);
-    b->setFrame(CGRectMake(x, 0, width, 36));
-    if (*image) b->setImage(UIImage::imageNamed(image), UIControlStateNormal);
-    b->setTitle(title, UIControlStateNormal);
-    b->titleLabel()->setFont(UIFont::systemFontOfSize(12));
-    b->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
-    bar.addSubview(b);
-    return b;
-}
-
 std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double size) {
     auto l = std::make_shared<UILabel>(frame);
     l->setFont(UIFont::systemFontOfSize(size));
@@ -47,16 +36,8 @@ std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double 
     return l;
 }
 
-// The count as a button title: empty for "0".
-std::string countText(const std::optional<std::string>& value) {
-    if (!value || *value == "0") return {};
-    return *value;
-}
-
-void moveY(UIView& view, double y) {
-    CGRect f = view.frame();
-    view.setFrame(CGRectMake(f.origin.x, y, f.size.width, f.size.height));
-}
+using yv::addAnswerBarButton;
+using yv::moveViewToY;
 
 }  // namespace
 
@@ -122,22 +103,23 @@ Cell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile file, const s
     extraAskLine = std::make_shared<UIView>(CGRectMake(57, 0, 245, 0.5));
     extraAskLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
     c.addSubview(extraAskLine);
-    supplementBG = std::make_shared<UIView>(CGRectMake(52, 0, 250, 0));
+    // Follow-up rows lay themselves out in the cell's coordinates (their text starts at x 58).
+    supplementBG = std::make_shared<UIView>(CGRectMake(0, 0, 320, 0));
     c.addSubview(supplementBG);
 
     defaultBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn1 = barButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
-    agreeBtn1 = barButton(*defaultBottomBar, 130, 58, "answerAgree.png");
-    shitBtn1 = barButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
-    commentBtn1 = barButton(*defaultBottomBar, 250, 58, "answerComment.png");
+    moreBtn1 = addAnswerBarButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
+    agreeBtn1 = addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
+    shitBtn1 = addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn1 = addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
     c.addSubview(defaultBottomBar);
     myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn2 = barButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
-    adoptBtn = barButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
-    keepAskBtn = barButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
-    agreeBtn2 = barButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
-    shitBtn2 = barButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
-    commentBtn2 = barButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
+    moreBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
+    adoptBtn = addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
+    keepAskBtn = addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
+    agreeBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
+    shitBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
     c.addSubview(myQuestionNotDoneBottomBar);
 }
 
@@ -173,9 +155,9 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
 
     // 2. Counts.
     auto counts = answer->numOfAgreements;
-    std::string yes = countText(counts ? counts->yes : std::nullopt);
-    std::string no = countText(counts ? counts->no : std::nullopt);
-    std::string comments = countText(counts ? counts->comment : std::nullopt);
+    std::string yes = yv::counterTitle(counts ? counts->yes : std::nullopt);
+    std::string no = yv::counterTitle(counts ? counts->no : std::nullopt);
+    std::string comments = yv::counterTitle(counts ? counts->comment : std::nullopt);
 
     // 3. Text: cut at 500 units unless the reader asked for all of it (never inside a pair).
     std::string text = answer->content.value_or("");
@@ -276,7 +258,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     tempLastItemY += static_cast<float>(tl.size.height - 4);
 
     // 13. Show all.
-    moveY(*showAllContentLabel, timeLabel->frame().origin.y);
+    moveViewToY(*showAllContentLabel, timeLabel->frame().origin.y);
     showAllContentLabel->setTextColor(colorFromHexString("#0c82da"));
     showAllContentBtn->setFrame(showAllContentLabel->frame());
     showAllContentBtn->setBackgroundColor(UIColor::clearColor());
@@ -288,7 +270,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     supplementAnswers = answer->followUp;
     if (answer->hasFollowUp() || !supplementAnswers.empty()) {
         tempLastItemY += 8;
-        moveY(*extraAskLine, tempLastItemY);
+        moveViewToY(*extraAskLine, tempLastItemY);
         extraAskLine->setHidden(false);
     } else {
         extraAskLine->setHidden(true);
@@ -303,7 +285,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
             auto view = YVAnswerSupplementView::loadFromInterfaceFile();
             if (i + 1 == supplementAnswers.size()) view->setJudgeLastSupplement(true);
             view->initData(supplementAnswers[i]);
-            moveY(*view, sum);
+            moveViewToY(*view, sum);
             supplementBG->addSubview(view);
             sum = static_cast<int>(sum + view->frame().size.height);
         }
@@ -320,7 +302,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     myQuestionNotDoneBottomBar->setHidden(!askerBar);
     defaultBottomBar->setHidden(askerBar);
     UIView& bar = askerBar ? *myQuestionNotDoneBottomBar : *defaultBottomBar;
-    moveY(bar, tempLastItemY);
+    moveViewToY(bar, tempLastItemY);
     tempLastItemY += static_cast<float>(bar.frame().size.height);
 
     // 17. Enabled states.
@@ -348,10 +330,10 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     // 20. Expanded panel.
     rememberTransform = answer->transformed;
     if (rememberTransform) {
-        moveY(*answerExtraView, answerContentView->frame().size.height + 5);
+        moveViewToY(*answerExtraView, answerContentView->frame().size.height + 5);
         answerExtraView->setHidden(false);
         height += answerExtraView->frame().size.height;
-        moveY(*extraArrow, answerExtraView->frame().origin.y - 7.5);
+        moveViewToY(*extraArrow, answerExtraView->frame().origin.y - 7.5);
         extraArrow->setHidden(false);
     } else {
         answerExtraView->setHidden(true);

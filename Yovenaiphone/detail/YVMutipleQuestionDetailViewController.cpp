@@ -314,6 +314,9 @@ void Detail::viewWillAppear(bool animated) {
     if (voteLoginAsked_ && !YVLoginManager::sharedLoginManager()->userObject) {
         voteLoginAsked_ = false;
         afterLoginFrom.clear();
+        // The composer was told to let that login pass; left set, it would swallow the login of
+        // its own next post.
+        if (publishAnswer) publishAnswer->setJudgeCloseLoginCallBack(false);
     }
     auto& center = NSNotificationCenter::defaultCenter();
     center.removeObserver(this);

@@ -144,6 +144,10 @@ void QuestionComposer::viewDidLoad() {
 
 void QuestionComposer::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
+    // Appearing again with nobody signed in: the login screen it presented was closed without a
+    // user, so the waiting post is dropped (a successful login has its user before this runs,
+    // and "login" redoes the post afterwards).
+    if (waitingForLogin_ && !signedInQuestion()) waitingForLogin_ = false;
     if (bottomView) bottomView->updateImagesWithType(1);
     auto me = self<QuestionComposer>();
     auto& center = NSNotificationCenter::defaultCenter();

@@ -44,14 +44,6 @@ std::string repeat(const std::string& unit, size_t n) {
     return s;
 }
 
-std::string colorOf(const UILabel& label) {
-    auto c = label.textColor();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(std::lround(c->red * 255)),
-                  static_cast<int>(std::lround(c->green * 255)), static_cast<int>(std::lround(c->blue * 255)));
-    return buf;
-}
-
 }  // namespace
 
 TEST_F(AnswerCell, ShowsWhatEachViewerMaySeeAndPress) {
@@ -81,7 +73,7 @@ TEST_F(AnswerCell, ShowsWhatEachViewerMaySeeAndPress) {
         window->addSubview(cell);
 
         EXPECT_EQ(cell->userName->text(), c.shownName);
-        EXPECT_EQ(colorOf(*cell->userName), c.nameColor);
+        EXPECT_EQ(detailtest::colorOf(*cell->userName), c.nameColor);
         EXPECT_EQ(cell->levelLabel->isHidden(), !c.levelShown);
         if (c.levelShown) {
             EXPECT_EQ(cell->levelLabel->text(), "LV3");

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/detail/YVAnswerPeopleShowViewController.h"
 #include "Yovenaiphone/detail/YVCommentsViewController.h"
+#include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
@@ -19,6 +20,7 @@
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
 #include "Yovenaiphone/shell/YVImageButton.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
@@ -31,10 +33,14 @@
 #include "platform/foundation/TextObject.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "tests/detail/DetailTestSupport.h"
 #include "tests/support/TestServer.h"
 
@@ -46,6 +52,7 @@ struct AnswerShape {
     std::string id;
     bool mine = false;
     std::string yes = "3";
+    bool selected = false;
 };
 
 struct QuestionShape {
@@ -77,7 +84,8 @@ std::string xmlOf(const std::string& id, const QuestionShape& q) {
          "</myself><nickname>西湖边的猫</nickname><level>6</level></user>";
     x += "<title>" + q.title + "</title><content>带着老人，不想走太多路。</content>";
     for (auto& a : q.answers) {
-        x += "<answer id=\"" + a.id + "\"><mine>" + flag(a.mine) + "</mine><time>2025-03-18 22:15:09</time>";
+        x += "<answer id=\"" + a.id + "\"><mine>" + flag(a.mine) + "</mine><selected>" + flag(a.selected) +
+             "</selected><time>2025-03-18 22:15:09</time>";
         x += "<user id=\"2" + a.id + "\"><nickname>答主" + a.id + "</nickname><level>4</level></user>";
         x += "<content>先去断桥，再坐船去三潭印月。</content>";
         x += "<numOfAgreements><yes>" + a.yes + "</yes><no>1</no><comment>2</comment></numOfAgreements></answer>";
@@ -357,6 +365,7 @@ TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
         } else if (c.end == End::ClosedWithoutUser) {
             d->dismissViewControllerAnimated(true);
             settle();
+            EXPECT_FALSE(d->publishAnswer->judgeCloseLoginCallBack) << "the composer's own next login counts";
             detailtest::signIn();  // signed in somewhere else later
             post("login");
         } else {
@@ -803,4 +812,107 @@ TEST_F(SingleAnswerScreen, BackPopsOrRemovesTheOverlayAndAllAnswersBarOpensTheLi
     linked->back();
     EXPECT_FALSE(overlay->view()->superview());
     EXPECT_FALSE(overlay->parentViewController());
+}
+
+namespace {
+
+// The single-answer cell on screen for row 0, or null.
+std::shared_ptr<YVCoupleQuestionAnswerTableViewCell> shownCell(const Couple& s) {
+    return std::dynamic_pointer_cast<YVCoupleQuestionAnswerTableViewCell>(
+        s.questionTableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
+}
+
+enum class SingleBar { Default, Asker, Answerer, None };
+
+SingleBar barOf(const YVCoupleQuestionAnswerTableViewCell& cell) {
+    if (!cell.myQuestionNotDoneBottomBar->isHidden()) return SingleBar::Asker;
+    if (!cell.myAnswerNotDoneBottomBar->isHidden()) return SingleBar::Answerer;
+    if (!cell.defaultBottomBar->isHidden()) return SingleBar::Default;
+    return SingleBar::None;
+}
+
+}  // namespace
+
+TEST_F(SingleAnswerScreen, EachModeShowsTheCellItsViewerNeeds) {
+    struct Case {
+        const char* name;
+        QuestionShape question;
+        std::optional<std::string> answerID;
+        bool middle;
+        SingleBar bar;
+        bool votesEnabled;
+    } cases[] = {
+        {"somebody else's answer from the all-answers list", Q().answers({{"7"}, {"8"}}), "8", false,
+         SingleBar::Default, true},
+        {"the asker's open question", Q().mine().answers({{"7"}}), "7", false, SingleBar::Asker, true},
+        {"the asker's solved question", Q().mine().solved().answers({{"7", false, "3", true}}), "7", false,
+         SingleBar::Default, true},
+        {"middle mode on the user's own answer", Q().answers({{"7"}, {"8", true}}), std::nullopt, true,
+         SingleBar::Answerer, false},
+        {"the user's own answer on a solved question", Q().solved().answers({{"8", true}}), "8", false,
+         SingleBar::Default, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        detailtest::signIn();
+        serve("1", c.question);
+        auto s = openSingle("1", c.answerID, c.middle);
+        auto cell = shownCell(*s);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(barOf(*cell), c.bar);
+        EXPECT_EQ(cell->agreeBtn1->isEnabled(), c.votesEnabled);
+        EXPECT_EQ(cell->frame().size.height,
+                  s->tableViewHeightForRowAtIndexPath(s->questionTableView.get(),
+                                                      NSIndexPath::indexPathForRowInSection(0, 0)));
+        // The more control of a bar that has one opens the extra bar in a new cell.
+        if (c.bar == SingleBar::Asker || c.bar == SingleBar::Answerer) {
+            auto& more = c.bar == SingleBar::Asker ? cell->askerMoreBtn : cell->answererMoreBtn;
+            ASSERT_TRUE(yv::UITouchSimulation::tapView(*more));
+            settle(0);
+            auto opened = shownCell(*s);
+            ASSERT_TRUE(opened);
+            EXPECT_NE(opened, cell) << "the row is built afresh";
+            EXPECT_FALSE(opened->answerExtraView->isHidden());
+        }
+        nav->popViewControllerAnimated(false);
+        settle(3);
+    }
+}
+
+TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
+    serve("1", Q().mine().solved().answers({{"7", false, "3", true}}));
+    detailtest::signIn();
+    installQuestions();
+    auto s = std::make_shared<Couple>();
+    s->questionID = "1";
+    s->answerID = "7";
+    s->forAdoptAnimation = true;
+    nav->pushViewController(s, false);
+    settle();
+    auto first = shownCell(*s);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->stampPlayed);
+    EXPECT_FALSE(s->questionAnswerArray[0]->selectedAnimation);
+    settle();
+    s->initDataWithId("1");
+    settle();
+    auto again = shownCell(*s);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(again->stampPlayed) << "a reload does not replay it";
+    nav->popViewControllerAnimated(false);
+    settle(3);
+
+    serve("2", Q().answers({{"1"}, {"2"}}));
+    auto m = openSingle("2", std::nullopt, true);
+    auto answer = std::make_shared<YVNewPublishAnswerViewController::PostDescription>();
+    answer->paramType = "publishAnswer";
+    answer->content = "我的回答";
+    NSNotificationCenter::defaultCenter().postNotificationName("tellDetailViewDoFakeThing", answer);
+    settle(0);
+    auto posted = shownCell(*m);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(barOf(*posted), SingleBar::None);
+    EXPECT_FALSE(posted->commentBtn1->isEnabled());
+    EXPECT_EQ(posted->userName->text(), "小悠");
 }

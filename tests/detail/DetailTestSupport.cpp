@@ -1,5 +1,8 @@
 #include "tests/detail/DetailTestSupport.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
@@ -14,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
@@ -97,6 +101,14 @@ std::shared_ptr<YVQuestionDetailAnswer> answer(const std::string& id, const std:
     a->numOfAgreements->no = "0";
     a->numOfAgreements->comment = "3";
     return a;
+}
+
+std::string colorOf(const UILabel& label) {
+    auto c = label.textColor();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(std::lround(c->red * 255)),
+                  static_cast<int>(std::lround(c->green * 255)), static_cast<int>(std::lround(c->blue * 255)));
+    return buf;
 }
 
 }  // namespace detailtest

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
 
+class UILabel;
 class UINavigationController;
 
 namespace detailtest {
@@ -43,5 +44,7 @@ std::string toast();
 std::shared_ptr<YVQuestionDetailUser> user(const std::string& id, const std::string& nickname,
                                            std::optional<std::string> level = "3");
 std::shared_ptr<YVQuestionDetailAnswer> answer(const std::string& id, const std::string& content);
+// The label's text colour as "#rrggbb".
+std::string colorOf(const UILabel& label);
 
 }  // namespace detailtest

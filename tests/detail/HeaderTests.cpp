@@ -243,21 +243,15 @@ TEST_F(Header, AskerShownAsTheViewerMaySeeAndTapsPostOnlyForOthers) {
 
 TEST_F(Header, StripTapPostsOnceAndPostedPicturesComeFromData) {
     auto q = question(2, 0);
-    q->answer[1]->anonymous = true;  // another user's anonymous answer: no level in the strip
     auto h = header(q, false);
     window->addSubview(h);
-    auto& strip = h->answerPeopleView->peopleScrollView->subviews();
-    std::vector<std::string> levels;
-    for (auto& v : strip)
-        if (auto label = dynamic_cast<UILabel*>(v.get())) levels.push_back(label->text());
-    EXPECT_EQ(levels, (std::vector<std::string>{"LV3", ""}));
     int taps = 0;
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "headAnswersViewClickNoti",
                                                       [&](const NSNotification&) { ++taps; });
-    ASSERT_TRUE(yv::UITouchSimulation::tapView(*h->answerPeopleView->countLabel));
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*h->answerPeopleView->answerCountLabel));
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(h->answerPeopleView->countLabel->text(), "有2人参与回答");
+    EXPECT_EQ(h->answerPeopleView->answerCountLabel->text(), "有2人参与回答");
 
     auto posted = question(0, 0);
     posted->fake = true;

@@ -5,13 +5,17 @@
 
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
+#include "Yovenaiphone/publish/YVNewPublishTextView.h"
 #include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/publish/ComposerTestSupport.h"
+#include "tests/support/DumpGolden.h"
 
 using AnswerComposer = YVNewPublishAnswerViewController;
 
@@ -234,4 +238,49 @@ TEST_F(AnswerComposerTest, HideBeforeAnyKeyboardNewsIsImmediate) {
     composer->publishHide();
     yv::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(composer->view()->isHidden()) << "stored duration 0: no animation to wait for";
+}
+
+TEST_F(AnswerComposerTest, ALoginClosedWithoutAUserDropsTheWaitingPost) {
+    YVLoginManager::sharedLoginManager()->userObject = nullptr;
+    auto composer = host(AnswerComposer::kPublishAnswer);
+    composer->publishShow();
+    composer->textView->setText("登录后再答");
+    composer->onSubmit();
+    settle();
+    ASSERT_TRUE(composer->presentedViewController()) << "the login screen";
+    composer->dismissViewControllerAnimated(true);
+    settle();
+    ASSERT_FALSE(composer->presentedViewController());
+
+    // Signing in later (for something else) does not send the abandoned answer.
+    signInLocally(1, 100);
+    NSNotificationCenter::defaultCenter().postNotificationName("login");
+    settle();
+    EXPECT_TRUE(posts().empty());
+
+    // A tap now sends it at once.
+    composer->onSubmit();
+    settle();
+    EXPECT_EQ(posts().size(), 1u);
+}
+
+TEST_F(AnswerComposerTest, PanelsRestBelowAndSlideUpToTheKeyboardOrWithTheBarOpen) {
+    auto composer = host(AnswerComposer::kPublishAnswer);
+    const double screen = UIScreen::mainScreen()->bounds().size.height;
+    const double overlap = 35;
+    EXPECT_EQ(composer->backGroundView->frame(), CGRectMake(0, 0, 320, composer->view()->bounds().size.height));
+    EXPECT_EQ(composer->publishTextView->frame(), CGRectMake(0, screen - 64, 320, 95));
+    EXPECT_EQ(composer->bottomView->frame().origin.y, screen - 64 + 95 - overlap);
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "answer-composer-rest"),
+              "");
+
+    composer->publishShow();
+    settle();
+    composer->onBarClicked();
+    settle();
+    const double up = -(95 + composer->bottomView->frame().size.height) + overlap;
+    EXPECT_DOUBLE_EQ(composer->publishTextView->UIView::transform().ty, up);
+    EXPECT_DOUBLE_EQ(composer->bottomView->transform().ty, up);
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "answer-composer-bar-open"),
+              "");
 }

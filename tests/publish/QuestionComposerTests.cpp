@@ -6,15 +6,19 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishTextView.h"
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
 #include "Yovenaiphone/usercenter/YVStaticViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/publish/ComposerTestSupport.h"
+#include "tests/support/DumpGolden.h"
 
 using QuestionComposer = YVNewPublishQuestionViewController;
 
@@ -291,4 +295,51 @@ TEST_F(QuestionComposerTest, ALogoutDropsTheWaitingPostAndASecondTapWaitsForTheF
     EXPECT_TRUE(composer->isSubmitting());
     settle();
     EXPECT_EQ(posts().size(), 1u) << "the second tap was refused while the first was under way";
+}
+
+TEST_F(QuestionComposerTest, ALoginClosedWithoutAUserDropsTheWaitingPost) {
+    YVLoginManager::sharedLoginManager()->userObject = nullptr;
+    auto composer = open();
+    submit(composer, "等待登录的问题");
+    ASSERT_TRUE(composer->presentedViewController()) << "the login screen";
+    composer->dismissViewControllerAnimated(true, nullptr);
+    settle();
+    ASSERT_FALSE(composer->presentedViewController());
+
+    signInLocally(1, 100);
+    NSNotificationCenter::defaultCenter().postNotificationName("login");
+    settle();
+    EXPECT_TRUE(posts().empty()) << "the abandoned question stays unsent";
+
+    composer->onSubmit();
+    settle();
+    EXPECT_EQ(posts().size(), 1u) << "a new tap sends it";
+}
+
+TEST_F(QuestionComposerTest, LayoutWithTheKeyboardAndWithTheBarOpen) {
+    auto composer = open();
+    const double screen = UIScreen::mainScreen()->bounds().size.height;
+    EXPECT_EQ(composer->navigationBar->frame(), CGRectMake(0, 0, 320, 64));
+    EXPECT_EQ(composer->submitButton->frame(), CGRectMake(272, 27, 46, 30));
+    EXPECT_EQ(composer->submitButton->superviewPointer(), composer->navigationBar.get());
+    // The text box always ends where the bar begins.
+    auto followsBar = [&] {
+        const CGRect text = composer->textView->frame();
+        EXPECT_EQ(text.origin, CGPointMake(0, 64));
+        EXPECT_EQ(text.size.width, 320);
+        EXPECT_DOUBLE_EQ(text.origin.y + text.size.height, composer->bottomView->frame().origin.y);
+    };
+    const double strip = composer->bottomView->keyBoardTopView->frame().size.height;
+    EXPECT_DOUBLE_EQ(composer->bottomView->frame().origin.y - composer->bottomView->transform().ty, screen - strip);
+    followsBar();
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "question-composer"), "");
+
+    composer->onBarClicked();
+    settle();
+    EXPECT_DOUBLE_EQ(composer->bottomView->transform().ty,
+                     -composer->bottomView->keyBoardBottomView->frame().size.height);
+    followsBar();
+    EXPECT_EQ(
+        testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "question-composer-bar-open"),
+        "");
 }
