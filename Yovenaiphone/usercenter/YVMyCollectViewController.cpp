@@ -221,7 +221,11 @@ void YVMyCollectViewController::modelDidFinishLoadWithError(TMDataProvider* from
 void YVMyCollectViewController::reloadTableView() {
     const auto selected = tableView->indexPathsForSelectedRows();
     tableView->reloadData();
-    if (currentRefreshPos != PTRRefreshFooter) return;
+    if (currentRefreshPos != PTRRefreshFooter) {
+        // The reload cleared the selection: "取消收藏" and "全选" must say so.
+        updateDeleteButtonColor();
+        return;
+    }
     for (const auto& path : selected)
         if (path.row < static_cast<int64_t>(dataArray.size()))
             tableView->selectRowAtIndexPath(path, false, UITableViewScrollPosition::None);

@@ -315,6 +315,12 @@ TEST_F(MyCollections, EditModeSelectsAcrossALoadMoreAndDeletesTheSelection) {
     ASSERT_TRUE(pull(PTRRefreshFooter));
     EXPECT_EQ(screen->dataArray.size(), 30u);
     EXPECT_EQ(screen->tableView->indexPathsForSelectedRows().size(), 2u);
+    // A pull-down replaces the rows and clears the selection.
+    ASSERT_TRUE(pull(PTRRefreshHeader));
+    EXPECT_TRUE(screen->tableView->indexPathsForSelectedRows().empty());
+    EXPECT_FALSE(screen->bottomToolBtn->isEnabled());
+    tapRow(4);
+    tapRow(1);
 
     total = 28;
     screen->msgDelete();
