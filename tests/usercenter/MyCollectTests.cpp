@@ -14,10 +14,13 @@
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
+#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -289,6 +292,14 @@ TEST_F(MyCollections, ATapOpensTheItemByItsType) {
     screen->tableView->reloadData();
     tapRow(0);
     EXPECT_EQ(nav->topViewController(), screen);
+    // Every tap outside edit mode logs the item's type, whatever opened; every showing logs the page.
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    for (const char* type : {"QUESTION", "ARTICLE", "POEM", "VIDEO"}) {
+        EXPECT_NE(log.find(std::string("clickButton:") + type + ";fromA:YVMyCollectViewController"), std::string::npos)
+            << type;
+    }
+    EXPECT_NE(log.find("page:YVMyCollectViewController"), std::string::npos);
 }
 
 TEST_F(MyCollections, EditModeSelectsAcrossALoadMoreAndDeletesTheSelection) {
