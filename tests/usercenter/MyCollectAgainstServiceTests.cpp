@@ -27,6 +27,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "service/src/DemoService.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/usercenter/MyCollectListSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
 namespace {
@@ -87,17 +88,8 @@ protected:
         window->layoutIfNeeded();
         ASSERT_TRUE(settle());
     }
-    bool settle() {
-        const bool done = yv::RunLoop::main().runUntil(
-            [&] { return !shown->isReloading() && yv::HTTPClient::operationsInFlight() == 0; }, 10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
-        return done;
-    }
-    std::string footerText() {
-        auto footer = shown->refreshFooterView();
-        return footer && footer->judgeStatic && footer->statusLabel() ? footer->statusLabel()->text() : "";
-    }
+    bool settle() { return mylists::settle(*shown); }
+    std::string footerText() { return mylists::footerText(*shown); }
 
     std::unique_ptr<DemoService> service;
     std::shared_ptr<UINavigationController> nav;

@@ -27,6 +27,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/usercenter/MyCollectListSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
 using namespace usertest;
@@ -83,25 +84,13 @@ protected:
             ASSERT_TRUE(settle());
         }
     }
-    bool settle() {
-        const bool done = yv::RunLoop::main().runUntil(
-            [&] { return !screen->isReloading() && yv::HTTPClient::operationsInFlight() == 0; }, 10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
-        return done;
-    }
+    bool settle() { return mylists::settle(*screen); }
     bool pull(int64_t position) {
         screen->beginToReloadData(position);
         return settle();
     }
-    std::string footerText() {
-        auto footer = screen->refreshFooterView();
-        return footer && footer->judgeStatic && footer->statusLabel() ? footer->statusLabel()->text() : "";
-    }
-    bool pullUpOffered() {
-        auto footer = screen->refreshFooterView();
-        return footer && footer->superview() && !footer->judgeStatic;
-    }
+    std::string footerText() { return mylists::footerText(*screen); }
+    bool pullUpOffered() { return mylists::pullUpOffered(*screen); }
     std::vector<std::string> offsetsSent() {
         std::vector<std::string> out;
         for (const auto& r : server.requestsTo("/front/favorite")) out.push_back(r.queryValue("offset").value_or("-"));

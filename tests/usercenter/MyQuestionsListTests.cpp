@@ -20,6 +20,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/usercenter/MyCollectListSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
 using namespace usertest;
@@ -90,27 +91,15 @@ protected:
             ASSERT_TRUE(settle());
         }
     }
-    bool settle() {
-        const bool done = yv::RunLoop::main().runUntil(
-            [&] { return !shown->isReloading() && yv::HTTPClient::operationsInFlight() == 0; }, 10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
-        return done;
-    }
+    bool settle() { return mylists::settle(*shown); }
     std::vector<std::string> cursorsSent(HistoryKind kind) {
         std::vector<std::string> out;
         for (const auto& r : server.requestsTo(historyPath(kind)))
             out.push_back(r.queryValue("beforeitem").value_or("-"));
         return out;
     }
-    std::string footerText() {
-        auto footer = shown->refreshFooterView();
-        return footer && footer->judgeStatic && footer->statusLabel() ? footer->statusLabel()->text() : "";
-    }
-    bool pullUpOffered() {
-        auto footer = shown->refreshFooterView();
-        return footer && footer->superview() && !footer->judgeStatic;
-    }
+    std::string footerText() { return mylists::footerText(*shown); }
+    bool pullUpOffered() { return mylists::pullUpOffered(*shown); }
     std::string dump() { return shown->tableView->recursiveDescription(); }
 
     testenv::TestServer server;
