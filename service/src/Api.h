@@ -79,6 +79,7 @@ using Routes = std::map<std::string, Route>;
 
 void registerQuestionRoutes(Routes& r);
 void registerUserRoutes(Routes& r);
+void registerMyListRoutes(Routes& r);  // the user's history lists and favourites
 void registerRobotRoutes(Routes& r);
 void registerGameRoutes(Routes& r);
 void registerCampaignRoutes(Routes& r);
@@ -140,6 +141,9 @@ std::vector<T> page(const std::vector<T>& all, int64_t offset, int64_t limit) {
 // service's own notices (fromService), such as a failed audit.
 void addMessage(Ctx& c, const std::string& to, const std::string& type, std::vector<std::string> qids,
                 std::vector<std::string> aids, const std::string& agreeUid = "", bool fromService = false);
+// Ids of a read, delete or favourite-removal post: one "id" part per id, each escaped like a
+// query value; empty and over-long ids are left out.
+std::vector<std::string> postedIds(const Ctx& c);
 // Saves an uploaded picture (JPEG or PNG, bounded) and returns its picture id; empty on failure.
 std::string savePicture(Ctx& c, const FormFile& f);
 // Picture parts "pic1".."pic9" of a composer post; fails the request on a bad picture.

@@ -35,8 +35,8 @@ using demo::Form;
 // Every group of API routes under "/front/", in one place: a new group adds its line here.
 // (Stand-ins of outside services that answer on paths of their own register in setup().)
 constexpr void (*kRouteGroups[])(demo::Routes&) = {
-    demo::registerQuestionRoutes, demo::registerUserRoutes,  demo::registerRobotRoutes,
-    demo::registerGameRoutes,     demo::registerLoginRoutes, demo::registerCampaignRoutes,
+    demo::registerQuestionRoutes, demo::registerUserRoutes,     demo::registerRobotRoutes,  demo::registerGameRoutes,
+    demo::registerLoginRoutes,    demo::registerCampaignRoutes, demo::registerMyListRoutes,
 };
 
 // Cookies of a request as name -> value.

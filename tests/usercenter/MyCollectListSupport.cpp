@@ -1,0 +1,28 @@
+#include "tests/usercenter/MyCollectListSupport.h"
+
+#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/uikit/UILabel.h"
+
+namespace mylists {
+
+bool settle(YVPullTableViewController& screen) {
+    const bool done = yv::RunLoop::main().runUntil(
+        [&] { return !screen.isReloading() && yv::HTTPClient::operationsInFlight() == 0; }, 10);
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
+    return done;
+}
+
+std::string footerText(YVPullTableViewController& screen) {
+    auto footer = screen.refreshFooterView();
+    return footer && footer->judgeStatic && footer->statusLabel() ? footer->statusLabel()->text() : "";
+}
+
+bool pullUpOffered(YVPullTableViewController& screen) {
+    auto footer = screen.refreshFooterView();
+    return footer && footer->superview() && !footer->judgeStatic;
+}
+
+}  // namespace mylists
