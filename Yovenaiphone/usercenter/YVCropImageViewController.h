@@ -17,6 +17,7 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
+#include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -79,6 +80,11 @@ public:
     std::shared_ptr<UIImage> getSelectedImage() const { return getTransformedImage(); }
     // The PNG bytes sent: the cut-out at 148 × 148 pixels.
     std::vector<uint8_t> uploadBytes() const;
+
+    // Upright portrait only.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const {
+        return orientation == UIInterfaceOrientation::Portrait;
+    }
 
     void cancelCrop();
     void cropFinished();
