@@ -148,8 +148,8 @@ std::shared_ptr<UIImage> YVCropImageViewController::getTransformedImage() const 
     std::vector<uint32_t> cut(static_cast<size_t>(side) * side);
     for (int v = 0; v < side; ++v)
         for (int u = 0; u < side; ++u)
-            cut[static_cast<size_t>(v) * side + u] = cropSample(pixels, pw, ph, (rect.origin.x + u + 0.5) * pixelsPerPoint,
-                                                                (rect.origin.y + v + 0.5) * pixelsPerPoint);
+            cut[static_cast<size_t>(v) * side + u] = cropSample(
+                pixels, pw, ph, (rect.origin.x + u + 0.5) * pixelsPerPoint, (rect.origin.y + v + 0.5) * pixelsPerPoint);
     auto square = UIImage::imageWithPixels(side, side, std::move(cut));
     return TMImageUtility::imageByCropping(square, CGRectMake(0, 0, kCropSide, kCropSide));
 }
@@ -157,8 +157,8 @@ std::shared_ptr<UIImage> YVCropImageViewController::getTransformedImage() const 
 std::vector<uint8_t> YVCropImageViewController::uploadBytes() const {
     auto selected = getSelectedImage();
     if (!selected) return {};
-    auto small = resizedImageInterpolationQuality(selected, CGSizeMake(kUploadSide, kUploadSide),
-                                                  CGInterpolationQuality::High);
+    auto small =
+        resizedImageInterpolationQuality(selected, CGSizeMake(kUploadSide, kUploadSide), CGInterpolationQuality::High);
     return small ? small->pngData() : std::vector<uint8_t>{};
 }
 

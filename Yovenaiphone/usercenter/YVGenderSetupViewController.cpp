@@ -60,8 +60,8 @@ void YVGenderSetupViewController::viewDidLoad() {
 void YVGenderSetupViewController::onGenderClicked(YVFixedTableViewCell* cell) {
     const bool female = cell && cell->textLabel()->text() == kGenderRows[1].text;
     if (submitter) submitter->setDelegate(nullptr);
-    submitter = YVProfileUpdate::makeSubmitter({{"gender", female ? "female" : "male"}},
-                                               self<YVGenderSetupViewController>());
+    submitter =
+        YVProfileUpdate::makeSubmitter({{"gender", female ? "female" : "male"}}, self<YVGenderSetupViewController>());
     YVProfileUpdate::start(submitter);
 }
 

@@ -54,8 +54,8 @@ void YVLocationSetupViewController::viewDidLoad() {
     auto root = view();
     const CGSize size = root->bounds().size;
     auto me = self<YVLocationSetupViewController>();
-    fixedTableView = std::make_shared<UITableView>(CGRectMake(0, 44, size.width, size.height - 44),
-                                                   UITableViewStyle::Plain);
+    fixedTableView =
+        std::make_shared<UITableView>(CGRectMake(0, 44, size.width, size.height - 44), UITableViewStyle::Plain);
     fixedTableView->scrollEnabled = true;
     fixedTableView->setDelegate(me);
     fixedTableView->setDataSource(me);

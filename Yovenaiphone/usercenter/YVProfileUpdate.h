@@ -30,8 +30,8 @@ public:
     static constexpr const char* kNeedUpdateUserInfoNotification = "needUpdateUserInfo";
 
     // The submitter, not yet started (the crop screen adds its photo part first).
-    static std::shared_ptr<TMFormDataSubmiter> makeSubmitter(const TMParams& fields,
-                                                              const std::shared_ptr<TMFormDataSubmiterDelegate>& delegate);
+    static std::shared_ptr<TMFormDataSubmiter> makeSubmitter(
+        const TMParams& fields, const std::shared_ptr<TMFormDataSubmiterDelegate>& delegate);
     // Shows "修改中" and starts the submitter.
     static void start(const std::shared_ptr<TMFormDataSubmiter>& submitter);
     // The failure text of an answer, or nullopt when the change was accepted.

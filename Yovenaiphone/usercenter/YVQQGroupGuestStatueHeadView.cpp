@@ -20,8 +20,7 @@ std::shared_ptr<YVQQGroupGuestStatueHeadView> YVQQGroupGuestStatueHeadView::crea
     return head;
 }
 
-YVQQGroupGuestStatueHeadView::YVQQGroupGuestStatueHeadView(Token, const CGRect& frame,
-                                                           std::vector<std::string> members)
+YVQQGroupGuestStatueHeadView::YVQQGroupGuestStatueHeadView(Token, const CGRect& frame, std::vector<std::string> members)
     : UIView(frame), dataArray(std::move(members)) {}
 
 void YVQQGroupGuestStatueHeadView::build() {

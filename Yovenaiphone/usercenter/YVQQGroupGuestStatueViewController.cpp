@@ -50,8 +50,8 @@ double YVQQGroupGuestStatueViewController::tableViewHeightForRowAtIndexPath(UITa
 std::shared_ptr<UITableViewCell> YVQQGroupGuestStatueViewController::tableViewCellForRowAtIndexPath(
     UITableView* table, const NSIndexPath& indexPath) {
     if (!table) return nullptr;
-    auto cell =
-        std::dynamic_pointer_cast<YVQQGroupGuestStatueCell>(table->dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<YVQQGroupGuestStatueCell>(
+        table->dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath));
     if (cell) cell->setData();
     return cell;
 }

@@ -115,8 +115,8 @@ void YVSetupViewController::modelDidFinishLoadWithError(TMDataProvider* from, co
 
 void YVSetupViewController::showUser(const std::shared_ptr<YVUserObject>& user) {
     auto me = self<YVSetupViewController>();
-    auto photo = setupRow(std::make_shared<YVFixedTableViewCell>(), nullptr, 95, &YVSetupViewController::onAvatarClicked,
-                          me);
+    auto photo =
+        setupRow(std::make_shared<YVFixedTableViewCell>(), nullptr, 95, &YVSetupViewController::onAvatarClicked, me);
     photo->secondLabel->setText(user->name.value_or(""));
     CGRect nameFrame = photo->secondLabel->frame();
     nameFrame.origin.y = (95 - nameFrame.size.height) / 2;
@@ -125,12 +125,14 @@ void YVSetupViewController::showUser(const std::shared_ptr<YVUserObject>& user) 
     avatarView->startLoad(user->photo);
     photo->contentView()->addSubview(avatarView);
 
-    auto gender = setupRow(std::make_shared<YVFixedTableViewCell>(), "性别", 48, &YVSetupViewController::onGenderClicked, me);
+    auto gender =
+        setupRow(std::make_shared<YVFixedTableViewCell>(), "性别", 48, &YVSetupViewController::onGenderClicked, me);
     setupValue(*gender, user->gender);
-    auto region = setupRow(std::make_shared<YVFixedTableViewCell>(), "地区", 48, &YVSetupViewController::onLocationClicked, me);
+    auto region =
+        setupRow(std::make_shared<YVFixedTableViewCell>(), "地区", 48, &YVSetupViewController::onLocationClicked, me);
     setupValue(*region, user->location);
-    auto introduction =
-        setupRow(std::make_shared<YVFixedTableViewCell>(), "简介", 48, &YVSetupViewController::onIntroductionClicked, me);
+    auto introduction = setupRow(std::make_shared<YVFixedTableViewCell>(), "简介", 48,
+                                 &YVSetupViewController::onIntroductionClicked, me);
     introduction->setPosition(2);
     if (!user->introduction) {
         introduction->detailTextLabel()->setText(kEditHint);

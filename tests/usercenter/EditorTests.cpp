@@ -37,8 +37,8 @@ namespace {
 class Editors : public EditorTest, public ::testing::Test {
 protected:
     Editors() {
-        NSNotificationCenter::defaultCenter().addObserver(
-            observer, YVProfileUpdate::kNeedUpdateUserInfoNotification, [this](const NSNotification&) { ++updates; });
+        NSNotificationCenter::defaultCenter().addObserver(observer, YVProfileUpdate::kNeedUpdateUserInfoNotification,
+                                                          [this](const NSNotification&) { ++updates; });
     }
     std::shared_ptr<NSObject> observer = std::make_shared<NSObject>();
     int updates = 0;
@@ -116,11 +116,7 @@ TEST_F(Editors, GenderRowsFollowTheGivenGender) {
         bool textOnTheLeft;  // in firstLabel, arrows removed
         int checked;         // -1: none
     } cases[] = {
-        {"男", true, 0},
-        {"女", true, 1},
-        {std::nullopt, false, -1},
-        {"", true, -1},
-        {"保密", true, -1},
+        {"男", true, 0}, {"女", true, 1}, {std::nullopt, false, -1}, {"", true, -1}, {"保密", true, -1},
     };
     for (const auto& c : cases) {
         auto editor = std::make_shared<YVGenderSetupViewController>();
@@ -272,12 +268,8 @@ TEST_F(RegionEditor, CheckMarksFollowTheWholePath) {
         bool hongKong;  // first-level leaf
         bool c;         // third-level leaf "A B C"
     } cases[] = {
-        {"香港", true, false},
-        {"A B C", false, true},
-        {"C", false, false},
-        {"A  B C", false, false},
-        {"A B", false, false},
-        {std::nullopt, false, false},
+        {"香港", true, false},    {"A B C", false, true}, {"C", false, false},
+        {"A  B C", false, false}, {"A B", false, false},  {std::nullopt, false, false},
     };
     for (const auto& k : cases) {
         openFirstLevel(k.region);

@@ -34,8 +34,8 @@ TEST_F(QQGroupPage, LayoutAndSampleRows) {
     EXPECT_NE(dump.find("卡泽社区搜索恋爱交流群"), std::string::npos);
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(nullptr, NSIndexPath::indexPathForRowInSection(row, 0)), 100);
-        auto cell = std::dynamic_pointer_cast<YVQQGroupGuestStatueCell>(page->tableViewCellForRowAtIndexPath(
-            page->tableView.get(), NSIndexPath::indexPathForRowInSection(row, 0)));
+        auto cell = std::dynamic_pointer_cast<YVQQGroupGuestStatueCell>(
+            page->tableViewCellForRowAtIndexPath(page->tableView.get(), NSIndexPath::indexPathForRowInSection(row, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->titleLabel->text(), "仓鼠一天吃多少");
         EXPECT_EQ(yv::Text::utf16Length(cell->contentLabel->text()), 126u);
@@ -66,14 +66,12 @@ TEST(QQGroupStrip, ADragEndsWithAMemberInTheMiddle) {
         size_t members;
         int64_t index;
     } cases[] = {
-        {100, 0, 9, 2},     // 2.22 → 2
-        {112.5, 0, 9, 3},   // 2.5 rounds away from zero
-        {112.4, 0, 9, 2},
-        {200, 10, 9, 8},    // a fling past the end stops at the last member
-        {100, -10, 9, 0},   // and towards the start at the first
-        {-30, 0, 9, 0},
-        {50, 0, 0, 0},      // no members
-        {0, 1.5, 9, 2},     // 90 points ahead
+        {100, 0, 9, 2},                     // 2.22 → 2
+        {112.5, 0, 9, 3},                   // 2.5 rounds away from zero
+        {112.4, 0, 9, 2}, {200, 10, 9, 8},  // a fling past the end stops at the last member
+        {100, -10, 9, 0},                   // and towards the start at the first
+        {-30, 0, 9, 0},   {50, 0, 0, 0},    // no members
+        {0, 1.5, 9, 2},                     // 90 points ahead
     };
     for (const auto& c : cases)
         EXPECT_EQ(YVQQGroupGuestStatueHeadView::snapIndex(c.offset, c.velocity, c.members), c.index)

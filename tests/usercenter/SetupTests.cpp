@@ -207,8 +207,8 @@ TEST_F(SettingsScreen, ThePhotoPathRefusesWhatTheDeviceCannotDo) {
         std::string alert;  // "" when the picker opens, "-" when nothing happens
     } cases[] = {
         {"no camera", 1, false, yv::PrivacyPermission::Status::Authorized, "8.1", "该设备不支持拍照"},
-        {"camera denied", 1, true, yv::PrivacyPermission::Status::Denied,
-         "8.1", "请在iphone的“设置-隐私-相机”选项中，允许悠维访问您的相机"},
+        {"camera denied", 1, true, yv::PrivacyPermission::Status::Denied, "8.1",
+         "请在iphone的“设置-隐私-相机”选项中，允许悠维访问您的相机"},
         {"denied before 7.0 is not asked", 1, true, yv::PrivacyPermission::Status::Denied, "6.1", ""},
         {"not yet asked", 1, true, yv::PrivacyPermission::Status::NotDetermined, "8.1", ""},
         {"restricted passes", 1, true, yv::PrivacyPermission::Status::Restricted, "8.1", ""},
