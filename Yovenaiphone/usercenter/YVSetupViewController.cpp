@@ -1,0 +1,1 @@
+#include "Yovenaiphone/usercenter/YVSetupViewController.h"
