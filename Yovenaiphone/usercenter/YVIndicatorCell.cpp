@@ -18,8 +18,7 @@ std::shared_ptr<UIImage> stretchedAroundCentre(const char* name) {
 }
 }  // namespace
 
-YVIndicatorCell::YVIndicatorCell(UITableViewCellStyle style, const std::string& reuseIdentifier,
-                                 int64_t indicatorStyle)
+YVIndicatorCell::YVIndicatorCell(UITableViewCellStyle style, const std::string& reuseIdentifier, int64_t indicatorStyle)
     : UITableViewCell(style, reuseIdentifier) {
     setIndicatorStyle(indicatorStyle);
 }

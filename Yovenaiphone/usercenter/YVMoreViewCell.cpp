@@ -1,12 +1,11 @@
 #include "Yovenaiphone/usercenter/YVMoreViewCell.h"
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/YVAutoResizeLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 
 std::shared_ptr<YVMoreViewCell> YVMoreViewCell::loadFromInterfaceFile(double width) {
     return yv::loadFromInterfaceFile<YVMoreViewCell>(CGRectMake(0, 0, width, kHeight));

@@ -33,9 +33,9 @@ void YVMoreViewController::viewDidLoad() {
     navigationBar->setLeftArrowBackItemWithWord(YVLocalizedString("返回"), YVLocalizedString("更多"), me);
     root->addSubview(navigationBar);
 
-    moreViewTable = std::make_shared<UITableView>(
-        CGRectMake(0, barHeight, bounds.size.width, bounds.size.height - barHeight),
-        YVSystemVersionAtLeast7() ? UITableViewStyle::Grouped : UITableViewStyle::Plain);
+    moreViewTable =
+        std::make_shared<UITableView>(CGRectMake(0, barHeight, bounds.size.width, bounds.size.height - barHeight),
+                                      YVSystemVersionAtLeast7() ? UITableViewStyle::Grouped : UITableViewStyle::Plain);
     moreViewTable->setBackgroundColor(UIColor::clearColor());
     moreViewTable->setDataSource(me);
     moreViewTable->setDelegate(me);

@@ -1,5 +1,7 @@
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVAutoResizeLabel.h"
@@ -13,8 +15,6 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UISwitch.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 constexpr double kSwitchCellHeight = 48;

@@ -27,8 +27,8 @@ void YVMyLoginViewController::viewDidLoad() {
     // Centred on the device's screen width; the picture sits lower on a tall screen.
     const double width = root->bounds().size.width;
     const double hintY = YVMyInfoViewController::hasTallScreen() ? 137 : 100;
-    hintImageView = std::make_shared<UIImageView>(
-        CGRectMake(std::round((width - kHintWidth) / 2), hintY, kHintWidth, kHintHeight));
+    hintImageView =
+        std::make_shared<UIImageView>(CGRectMake(std::round((width - kHintWidth) / 2), hintY, kHintWidth, kHintHeight));
     hintImageView->setImage(UIImage::imageNamed("loginHint.png"));
     root->addSubview(hintImageView);
 

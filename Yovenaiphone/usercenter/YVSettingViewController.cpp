@@ -50,9 +50,9 @@ void YVSettingViewController::viewDidLoad() {
     navigationBar->setLeftArrowBackItemWithWord(YVLocalizedString("返回"), YVLocalizedString("系统设置"), me);
     root->addSubview(navigationBar);
 
-    moreViewTable = std::make_shared<UITableView>(
-        CGRectMake(0, barHeight, bounds.size.width, bounds.size.height - barHeight),
-        YVSystemVersionAtLeast7() ? UITableViewStyle::Grouped : UITableViewStyle::Plain);
+    moreViewTable =
+        std::make_shared<UITableView>(CGRectMake(0, barHeight, bounds.size.width, bounds.size.height - barHeight),
+                                      YVSystemVersionAtLeast7() ? UITableViewStyle::Grouped : UITableViewStyle::Plain);
     moreViewTable->setBackgroundColor(UIColor::clearColor());
     moreViewTable->setDataSource(me);
     moreViewTable->setDelegate(me);
@@ -109,8 +109,7 @@ double YVSettingViewController::tableViewHeightForHeaderInSection(UITableView*, 
     return kSettingsGap;
 }
 
-std::shared_ptr<UIView> YVSettingViewController::tableViewViewForHeaderInSection(UITableView* table,
-                                                                                 int64_t section) {
+std::shared_ptr<UIView> YVSettingViewController::tableViewViewForHeaderInSection(UITableView* table, int64_t section) {
     const double width = table ? table->bounds().size.width : 320;
     const double height = tableViewHeightForHeaderInSection(table, section);
     auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, height));

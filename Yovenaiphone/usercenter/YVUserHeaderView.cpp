@@ -65,7 +65,8 @@ void YVUserHeaderView::buildFromInterfaceFile() {
     userPortraitImgView = yv::loadFromInterfaceFile<YVPortraitView>(CGRectMake(23, 75, kPhotoSize, kPhotoSize));
     addSubview(userPortraitImgView);
 
-    userNameLabel = headerLabel(CGRectMake(kTextLeft, 78, width - kTextLeft - 40, 20), UIFont::boldSystemFontOfSize(17));
+    userNameLabel =
+        headerLabel(CGRectMake(kTextLeft, 78, width - kTextLeft - 40, 20), UIFont::boldSystemFontOfSize(17));
     addSubview(userNameLabel);
     userSexy = std::make_shared<UIImageView>(CGRectMake(width - 36, 81, 14, 14));
     userSexy->setHidden(true);

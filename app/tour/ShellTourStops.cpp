@@ -26,10 +26,10 @@ std::vector<Stop> shellStops() {
                  d.tapTab(2);
              }
          }},
-        {"tab-user-centre", "YVMyLoginViewController", [](Driver& d) { d.tapTab(3); }},
+        {"tab-user-centre", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
         {"link-needs-login", "YVQQLoginViewController", [](Driver& d) { d.openURL(kQuestionLink); }},
         {"link-as-guest", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("关闭"); }},
-        {"link-closed", "YVMyLoginViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"link-closed", "YVMyInfoViewController", [](Driver& d) { d.tapText("返回"); }},
         {"link-poem-game", "YVAcrosticViewController", [](Driver& d) { d.openURL("yovena://poemgame"); }},
     };
 }

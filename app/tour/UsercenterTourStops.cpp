@@ -14,7 +14,7 @@ namespace yv::tour {
 // system settings (the lists after this one expect the user still signed in).
 std::vector<Stop> usercenterStops() {
     return {
-        {"usercenter-my-tab-signed-out", "YVMyLoginViewController", [](Driver& d) { d.tapTab(3); }},
+        {"usercenter-my-tab-signed-out", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
         {"usercenter-login", "YVQQLoginViewController", [](Driver& d) { d.tapText("立即登录"); }},
         {"usercenter-messages", "YVMsgViewController",
          [](Driver& d) {

@@ -61,8 +61,8 @@ TEST(HeaderRate, OneDecimalAndNeverNotANumber) {
         const char* answers;
         const char* text;
     } cases[] = {
-        {"2", "3", "66.7%"}, {"1", "3", "33.3%"}, {"0", "0", "0.0%"}, {"3", "0", "0.0%"},
-        {"5", "5", "100.0%"}, {"", "", "0.0%"}, {"x", "4", "0.0%"},
+        {"2", "3", "66.7%"},  {"1", "3", "33.3%"}, {"0", "0", "0.0%"}, {"3", "0", "0.0%"},
+        {"5", "5", "100.0%"}, {"", "", "0.0%"},    {"x", "4", "0.0%"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(YVUserHeaderView::adoptionRateText(c.best, c.answers), c.text) << c.best << " of " << c.answers;

@@ -25,8 +25,7 @@ class InfoManagerRecorder : public NSObject, public YVUserInfoManagerDelegate {
 public:
     void getUserInfoDone(const std::shared_ptr<YVUserContainerObject>&) override { calls.push_back("done/" + held()); }
     void getUserInfoFailedWithError(YVUserInfoManager*, const NSError& error) override {
-        calls.push_back("failed " + error.domain + " " + std::to_string(error.code) + " " +
-                        error.localizedDescription);
+        calls.push_back("failed " + error.domain + " " + std::to_string(error.code) + " " + error.localizedDescription);
     }
     void updateUserInfoDone() override { calls.push_back("updated/" + held()); }
     static std::string held() {
@@ -66,11 +65,17 @@ TEST_F(InfoManager, CallbacksInOrderForEachAnswer) {
         std::vector<std::string> calls;
         const char* heldAfter;
     } cases[] = {
-        {"stored", Reply::text(userAnswerXML({0, "", true, "10001", "新名字"})), true,
-         {"done/小悠", "updated/新名字"}, "新名字"},
+        {"stored",
+         Reply::text(userAnswerXML({0, "", true, "10001", "新名字"})),
+         true,
+         {"done/小悠", "updated/新名字"},
+         "新名字"},
         {"not stored", Reply::text(userAnswerXML({0, "", true, "10001", "新名字"})), false, {"done/小悠"}, "小悠"},
-        {"no result record", Reply::text(userAnswerXML({std::nullopt, "", true, "10001", "新名字"})), true,
-         {"done/小悠", "updated/新名字"}, "新名字"},
+        {"no result record",
+         Reply::text(userAnswerXML({std::nullopt, "", true, "10001", "新名字"})),
+         true,
+         {"done/小悠", "updated/新名字"},
+         "新名字"},
         {"no user", Reply::text(userAnswerXML({0, "", false})), true, {"done/小悠", kOwnError}, "小悠"},
         {"session expired", Reply::text(userAnswerXML({105, "登录已失效"})), true, {kOwnError}, "小悠"},
         {"refused", Reply::text(userAnswerXML({3, "服务器忙"})), true, {kOwnError}, "小悠"},

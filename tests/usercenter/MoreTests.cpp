@@ -18,8 +18,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
-#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
@@ -31,8 +31,8 @@ namespace {
 std::string checkUpdateXML(int status, const std::string& version, bool withCode) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
            "</status><message>" + (status ? std::string("检查失败") : std::string()) +
-           "</message></result><appInfo><version>" + version + "</version>" +
-           (withCode ? "<code>370</code>" : "") + "<description>修复了一些问题</description></appInfo></yovena>";
+           "</message></result><appInfo><version>" + version + "</version>" + (withCode ? "<code>370</code>" : "") +
+           "<description>修复了一些问题</description></appInfo></yovena>";
 }
 
 class MorePage : public usertest::UserCentreTest, public ::testing::Test {
@@ -59,7 +59,8 @@ protected:
             screen->moreViewTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 2)));
     }
     void tapVersion() {
-        screen->tableViewDidSelectRowAtIndexPath(screen->moreViewTable.get(), NSIndexPath::indexPathForRowInSection(0, 2));
+        screen->tableViewDidSelectRowAtIndexPath(screen->moreViewTable.get(),
+                                                 NSIndexPath::indexPathForRowInSection(0, 2));
         ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !screen->getMsgCntProvider; }, 10));
     }
     testenv::TestServer server;

@@ -7,8 +7,8 @@ namespace mytabtest {
 std::string userAnswerXML(const UserAnswer& a) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena>";
     if (a.status)
-        xml += "<result><status>" + std::to_string(*a.status) + "</status><message>" + a.message +
-               "</message></result>";
+        xml +=
+            "<result><status>" + std::to_string(*a.status) + "</status><message>" + a.message + "</message></result>";
     if (a.withUser)
         xml += "<user id=\"" + a.id + "\"><name>" + a.name + "</name><gender>男</gender><score>" +
                std::to_string(a.score) +

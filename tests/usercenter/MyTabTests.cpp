@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
@@ -24,12 +23,12 @@
 #include "Yovenaiphone/usercenter/YVUserAnswersViewController.h"
 #include "Yovenaiphone/usercenter/YVUserHeaderView.h"
 #include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/usercenter/MyTabTestSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
@@ -44,9 +43,8 @@ class MyTab : public UserCentreTest, public ::testing::Test {
 protected:
     void SetUp() override {
         useServer(server);
-        server.on("/front/user", [this](const testenv::TestServer::Request&) {
-            return Reply::text(userAnswerXML(answer));
-        });
+        server.on("/front/user",
+                  [this](const testenv::TestServer::Request&) { return Reply::text(userAnswerXML(answer)); });
         YVUpdateManager::sharedManager()->resetForTesting();
         auto& center = NSNotificationCenter::defaultCenter();
         center.addObserver(listener, "logout", [this](const NSNotification&) { ++logouts; });
@@ -67,7 +65,9 @@ protected:
         tab->endAppearanceTransition();
         settle();
     }
-    void settle() { ASSERT_TRUE(waitFor([&] { return !tab->isReloading(); })); }
+    void settle() {
+        ASSERT_TRUE(waitFor([&] { return !tab->isReloading(); }));
+    }
     size_t fetches() const { return server.requestCountTo("/front/user"); }
     bool coverShown() const {
         auto cover = tab->myLoginViewController;
@@ -191,8 +191,8 @@ TEST_F(MyTab, TheBadgeShowsAWholeCount) {
         bool shown;
         const char* text;
     } cases[] = {
-        {std::nullopt, false, ""}, {"0", false, ""}, {"两条", false, ""},
-        {"7", true, "7"},     {"12", true, "12"}, {"1280", true, "1280"},
+        {std::nullopt, false, ""}, {"0", false, ""},   {"两条", false, ""},
+        {"7", true, "7"},          {"12", true, "12"}, {"1280", true, "1280"},
     };
     signIn();
     show();
@@ -279,8 +279,10 @@ TEST_F(MyTab, EachRowPushesItsScreenWithoutTheTabBar) {
         bool (*isScreen)(UIViewController*);
     } cases[] = {
         {0, 0, "我的消息", [](UIViewController* s) { return dynamic_cast<YVMsgViewController*>(s) != nullptr; }},
-        {0, 1, "我的提问", [](UIViewController* s) { return dynamic_cast<YVUserQuestionsViewController*>(s) != nullptr; }},
-        {0, 2, "我的回答", [](UIViewController* s) { return dynamic_cast<YVUserAnswersViewController*>(s) != nullptr; }},
+        {0, 1, "我的提问",
+         [](UIViewController* s) { return dynamic_cast<YVUserQuestionsViewController*>(s) != nullptr; }},
+        {0, 2, "我的回答",
+         [](UIViewController* s) { return dynamic_cast<YVUserAnswersViewController*>(s) != nullptr; }},
         {0, 3, "我的收藏", [](UIViewController* s) { return dynamic_cast<YVMyCollectViewController*>(s) != nullptr; }},
         {1, 0, "个人设置", [](UIViewController* s) { return dynamic_cast<YVSetupViewController*>(s) != nullptr; }},
         {1, 1, "意见反馈", [](UIViewController* s) { return dynamic_cast<YVFeedBackViewController*>(s) != nullptr; }},

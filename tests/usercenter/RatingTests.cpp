@@ -35,12 +35,15 @@ TEST_F(RatingSchedule, ADayThenTheAnswersPeriod) {
         int64_t button;
         bool shows;
     } steps[] = {
-        {0, -1, false},          // the first launch starts the schedule
-        {86399, -1, false}, {1, -1, true},  // a day after the first run
-        {60, -1, true},          // unanswered: again at the next launch
-        {60, 2, true},           // "下次提醒我": 14 days from now
-        {1209600 - 1 - 0.5, -1, false}, {1, 0, true},  // "不了,谢谢": 30 days
-        {2592000 - 1 - 0.5, -1, false}, {1, 1, true},  // "去评价": 10,000 days
+        {0, -1, false},  // the first launch starts the schedule
+        {86399, -1, false},
+        {1, -1, true},   // a day after the first run
+        {60, -1, true},  // unanswered: again at the next launch
+        {60, 2, true},   // "下次提醒我": 14 days from now
+        {1209600 - 1 - 0.5, -1, false},
+        {1, 0, true},  // "不了,谢谢": 30 days
+        {2592000 - 1 - 0.5, -1, false},
+        {1, 1, true},  // "去评价": 10,000 days
         {864000000 - 86400, -1, false},
     };
     int index = 0;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <vector>
 
-#include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
+#include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
@@ -28,7 +28,8 @@ namespace {
 
 std::string reminderStatusXML(std::optional<int> status, const std::string& message = "") {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena>";
-    if (status) xml += "<result><status>" + std::to_string(*status) + "</status><message>" + message + "</message></result>";
+    if (status)
+        xml += "<result><status>" + std::to_string(*status) + "</status><message>" + message + "</message></result>";
     return xml + "</yovena>";
 }
 
@@ -133,17 +134,18 @@ TEST_F(Reminder, TheAnnouncementFollowsTheRefreshedRecord) {
 TEST_F(Reminder, AReplacedRequestReachesNothing) {
     std::atomic<int> served = 0;
     server.on("/front/setuser", [&](const testenv::TestServer::Request&) {
-        return ++served == 1 ? Reply::text(reminderStatusXML(7, "太慢了")).after(0.2) : Reply::text(reminderStatusXML(0));
+        return ++served == 1 ? Reply::text(reminderStatusXML(7, "太慢了")).after(0.2)
+                             : Reply::text(reminderStatusXML(0));
     });
     server.on("/front/user", Reply::text(userAnswerXML({})));
     std::vector<std::string> heard;
     auto manager = YVQQNotificationManager::shareManager();
-    manager->openQQNotificationWithSuccessNotifiSucceed(false, true,
-                                                        [&](bool ok) { heard.push_back(ok ? "first YES" : "first NO"); });
+    manager->openQQNotificationWithSuccessNotifiSucceed(
+        false, true, [&](bool ok) { heard.push_back(ok ? "first YES" : "first NO"); });
     auto first = manager->submitter;
     ASSERT_TRUE(server.waitForRequests(1));  // the slow refusal goes to the first post
-    manager->openQQNotificationWithSuccessNotifiSucceed(true, false,
-                                                        [&](bool ok) { heard.push_back(ok ? "second YES" : "second NO"); });
+    manager->openQQNotificationWithSuccessNotifiSucceed(
+        true, false, [&](bool ok) { heard.push_back(ok ? "second YES" : "second NO"); });
     finish();
     ASSERT_TRUE(waitFor([first] { return !first->isLoading(); }));
     yv::RunLoop::main().runUntilIdle();

@@ -2,14 +2,14 @@
 // what switching them stores and registers, the notice status, and signing out from its sheet.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 #include "Yovenaiphone/usercenter/YVSettingViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
-
-#include <nlohmann/json.hpp>
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
