@@ -26,6 +26,7 @@
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/usercenter/YVStaticViewController.h"
 #include "Yovenaiphone/usercenter/YVUserCenterMsgRegulation.h"
+#include "Yovenaiphone/usercenter/YVUserCenterSession.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -51,8 +52,6 @@ std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& fram
     button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
     return button;
 }
-
-bool sessionInvalid(int64_t status) { return status >= 101 && status <= 199; }
 
 }  // namespace
 
@@ -188,7 +187,7 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
     if (answer->msgbox) page = answer->msgbox->msg;
     if (answer->result && answer->result->status != 0) {
         const auto& message = answer->result->message;
-        if (sessionInvalid(answer->result->status)) {
+        if (yv::isSessionExpiredStatus(answer->result->status)) {
             offset = lastOffset;
             // The login manager announces the sign-out ("logout") itself, once.
             YVLoginManager::sharedLoginManager()->loginOut();

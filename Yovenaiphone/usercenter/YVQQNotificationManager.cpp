@@ -1,5 +1,7 @@
 #include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
 
+#include <utility>
+
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
@@ -35,15 +37,26 @@ void YVQQNotificationManager::openQQNotificationSucceed(bool open, Completion co
     openQQNotification(open);
 }
 
+void YVQQNotificationManager::abandonRunning() {
+    if (submitter) submitter->setDelegate(nullptr);
+    submitter.reset();
+    if (provider) provider->setDelegate(nullptr);
+    provider.reset();
+}
+
 void YVQQNotificationManager::openQQNotification(bool open) {
+    // The completion and flag just stored belong to this request; the one it replaces (still
+    // switching or refetching) must not reach them.
+    abandonRunning();
     submitter = TMFormDataSubmiter::createWithURIAndParams("setuser", {{"qqremind", open ? "true" : "false"}});
     submitter->setDelegate(self<YVQQNotificationManager>());
     submitter->startRefresh();
     YVLoadingCoverManager::defaultManager()->showLoading();
 }
 
-void YVQQNotificationManager::submitterDidFinishLoadWithResult(TMFormDataSubmiter*,
+void YVQQNotificationManager::submitterDidFinishLoadWithResult(TMFormDataSubmiter* from,
                                                                const std::shared_ptr<TMSerializable>& result) {
+    if (!from || from != submitter.get()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     auto container = std::dynamic_pointer_cast<YVStatusContainerObject>(result);
     if (!container || !container->result) return onUpdateFinished(kNoAnswerMessage);
@@ -52,14 +65,26 @@ void YVQQNotificationManager::submitterDidFinishLoadWithResult(TMFormDataSubmite
     onUpdateFinished(message && !message->empty() ? *message : kNoMessageMessage);
 }
 
-void YVQQNotificationManager::submitterDidFinishLoadWithError(TMFormDataSubmiter*, const NSError&) {
+void YVQQNotificationManager::submitterDidFinishLoadWithError(TMFormDataSubmiter* from, const NSError& error) {
+    if (!from || from != submitter.get()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
+    // A switch that did not reach the service is a failure the user should see too.
+    showFailure(error.localizedDescription);
     complete(false);
+}
+
+void YVQQNotificationManager::showFailure(const std::string& message) {
+    auto center = TMMessageCenter::defaultCenter();
+    // Ending a spinner toast with the text showed nothing when none was up: show it either way.
+    if (center->isShowLoading())
+        center->dissmissLoadingWithMessage(message, nullptr);
+    else if (!message.empty())
+        center->sendMessage(message, true);
 }
 
 void YVQQNotificationManager::onUpdateFinished(const std::optional<std::string>& message) {
     if (message) {
-        TMMessageCenter::defaultCenter()->dissmissLoadingWithMessage(*message, nullptr);
+        showFailure(*message);
         complete(false);
         return;
     }
@@ -71,8 +96,9 @@ void YVQQNotificationManager::onUpdateFinished(const std::optional<std::string>&
     YVLoadingCoverManager::defaultManager()->showLoadingWithContent("加载中");
 }
 
-void YVQQNotificationManager::modelDidFinishLoadWithResult(TMDataProvider*,
+void YVQQNotificationManager::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                            const std::shared_ptr<TMSerializable>& result) {
+    if (!from || from != provider.get()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     auto container = std::dynamic_pointer_cast<YVUserContainerObject>(result);
     if (!container || !container->user) return;
@@ -80,11 +106,12 @@ void YVQQNotificationManager::modelDidFinishLoadWithResult(TMDataProvider*,
     if (successedNotifi) NSNotificationCenter::defaultCenter().postNotificationName(kInfoChangedQQNotification);
 }
 
-void YVQQNotificationManager::modelDidFinishLoadWithError(TMDataProvider*, const NSError&) {
+void YVQQNotificationManager::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
+    if (!from || from != provider.get()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
 }
 
 void YVQQNotificationManager::complete(bool succeeded) {
-    // The completion may start another switch, which replaces the slot: call a copy.
-    if (auto completion = completion_) completion(succeeded);
+    // Once per request; the completion may start another switch, which fills the slot anew.
+    if (auto completion = std::exchange(completion_, nullptr)) completion(succeeded);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The one place that switches the user's QQ message reminder on or off at the server: a
 // "setuser" form post with the single field qqremind = "true" or "false" under the full-screen
-// loading cover. A refused switch ends the toast centre's spinner toast with the service's
-// message and calls the completion with NO; an accepted one calls it with YES and then fetches
-// the signed-in user's record again (under the cover "加载中"), stores it in the login manager
-// and, when asked to, posts "infoChangedQQNotif" (no object). A switch that fails without an
-// answer calls the completion with NO.
+// loading cover. A refused switch (or one without an answer) is shown as a toast (the spinner
+// toast, when one is up, ends with it) and calls the completion with NO; an accepted one calls it
+// with YES and then fetches the signed-in user's record again (under the cover "加载中"), stores
+// it in the login manager and, when that call asked for it, posts "infoChangedQQNotif" (no
+// object).
 //
-// One completion slot and one notify flag for the process: each call replaces them, and an
-// earlier request that is still running ends with the latest call's. Completions run on the
-// main thread. Main thread only.
+// Each call is a request of its own with its own completion and notify flag. A call made while
+// another is still running (its switch or its refetch) replaces it: the replaced request's answer
+// reaches nothing, so its completion is never called and its flag posts nothing. Completions run
+// on the main thread, at most once. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ public:
     void openQQNotificationSucceed(bool open, Completion completion);
     // openQQNotification: — sends the switch request.
     void openQQNotification(bool open);
-    // Ends a switch request: no message is success.
+    // Ends the current switch request: no message is success.
     void onUpdateFinished(const std::optional<std::string>& message);
 
     void submitterDidFinishLoadWithResult(TMFormDataSubmiter* submitter,
@@ -48,12 +49,15 @@ public:
     void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;
     void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
 
-    std::shared_ptr<TMFormDataSubmiter> submitter;  // the switch request in flight
-    bool successedNotifi = false;                   // post "infoChangedQQNotif" after the refetch
-    std::shared_ptr<YVUserInfoProvider> provider;   // the user request in flight
+    std::shared_ptr<TMFormDataSubmiter> submitter;  // the current switch request
+    bool successedNotifi = false;                   // the current request posts "infoChangedQQNotif"
+    std::shared_ptr<YVUserInfoProvider> provider;   // the current request's user refetch
     bool QQNotificationOpen = false;                // carried, neither set nor read here
 
 private:
     void complete(bool succeeded);
-    Completion completion_;
+    void showFailure(const std::string& message);
+    // Lets go of the running switch and refetch; their answers reach nothing.
+    void abandonRunning();
+    Completion completion_;  // the current request's, cleared once called
 };

@@ -23,12 +23,16 @@ void YVUserInfoManager::resetForTesting() {
     slot().reset();
 }
 
-void YVUserInfoManager::getUserInfoCacheOrNot(bool store) {
+void YVUserInfoManager::getUserInfoCacheOrNotRetrieve(bool store, bool retrieve) {
     stopRequestUserInfo();
     store_ = store;
-    provider_ = YVUserInfoProvider::create();
+    const auto& user = YVLoginManager::sharedLoginManager()->userObject;
+    provider_ = YVUserInfoProvider::createWithUserID(user ? user->dataID : std::nullopt);
     provider_->setDelegate(self<YVUserInfoManager>());
-    provider_->startRefresh();
+    if (retrieve)
+        provider_->startRetrieve(true);
+    else
+        provider_->startRefresh();
 }
 
 void YVUserInfoManager::stopRequestUserInfo() {
@@ -43,13 +47,14 @@ void YVUserInfoManager::modelDidFinishLoadWithResult(TMDataProvider* provider,
     auto keep = self<YVUserInfoManager>();
     provider_.reset();
     auto answer = std::dynamic_pointer_cast<YVUserContainerObject>(result);
-    if (!answer || !answer->result || answer->result->status != 0) {
+    // No answer object or no result record reads as status 0; the missing user then fails.
+    if (answer && answer->result && answer->result->status != 0) {
         if (auto d = delegate())
             d->getUserInfoFailedWithError(this, NSError(kErrorDomain, kErrorCode, kErrorDescription));
         return;
     }
     if (auto d = delegate()) d->getUserInfoDone(answer);
-    if (!answer->user) {
+    if (!answer || !answer->user) {
         if (auto d = delegate())
             d->getUserInfoFailedWithError(this, NSError(kErrorDomain, kErrorCode, kErrorDescription));
         return;

@@ -1,11 +1,18 @@
 #pragma once
-// The signed-in user's record, fetched for one delegate (held weakly) — the least form the
-// composer's reward panel needs. getUserInfoCacheOrNot drops a running fetch and starts a new
-// one; an answer with status 0 goes to getUserInfoDone, then a missing user is reported as a
-// failure, and otherwise, when asked to store, the record replaces the login manager's and
-// updateUserInfoDone follows. Another status is a failure with domain "GetUserInfoError", code
-// 250; a failed request passes its own error. stopRequestUserInfo drops the running fetch
-// (nothing follows). Main thread only.
+// The signed-in user's own record ("user" with id = the signed-in user's id and appledev = the
+// device token; neither without an id), fetched for one listener at a time (the delegate, held
+// weakly and read when the answer arrives, so it may be set after the request started).
+//
+// Order of callbacks for one answer:
+// - status 0 (a missing result record counts as 0): getUserInfoDone with the whole answer; then,
+//   without a user record, getUserInfoFailedWithError (kErrorDomain, kErrorCode); with one and a
+//   storing request, the login manager takes the record (updateUserData) and updateUserInfoDone
+//   follows;
+// - any other status (the session-expiry ones too): getUserInfoFailedWithError with the
+//   manager's own error, never the service's message; nobody is signed out;
+// - a transport failure: getUserInfoFailedWithError with the request's error unchanged.
+// A new request abandons the pending one, whose answer then reaches nobody; stopRequestUserInfo
+// abandons it with no callback. The manager shows nothing itself. Main thread only.
 #include <memory>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
@@ -37,7 +44,11 @@ public:
     std::shared_ptr<YVUserInfoManagerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<YVUserInfoManagerDelegate>& delegate) { delegate_ = delegate; }
 
-    void getUserInfoCacheOrNot(bool store);
+    // getUserInfoCacheOrNot: — the form every caller uses (retrieve NO).
+    void getUserInfoCacheOrNot(bool store) { getUserInfoCacheOrNotRetrieve(store, false); }
+    // getUserInfoCacheOrNot:retrieve: — with retrieve, the stored answer of the same request is
+    // used when there is one (and answers a failed request); without, the service is asked.
+    void getUserInfoCacheOrNotRetrieve(bool store, bool retrieve);
     void stopRequestUserInfo();
     bool isRequesting() const { return static_cast<bool>(provider_); }
 

@@ -1,9 +1,6 @@
 #include "Yovenaiphone/shell/YVAvatarView.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
-#include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
 #include "Yovenaiphone/usercenter/YVSetupViewController.h"
-#include "Yovenaiphone/usercenter/YVUserAnswersViewController.h"
-#include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
@@ -14,17 +11,16 @@
 
 namespace yv::tour {
 namespace {
-// The user's own lists and settings open from rows of the my tab; the tour pushes the screen on
-// the tab's navigation, over the tab's root screen, as the tab does.
-void openOnMyTab(Driver& d, std::shared_ptr<UIViewController> screen) {
+// Opens a row of the my tab from the tab's root screen, as a tap on it does.
+void openMyTabRow(Driver& d, const char* row) {
     d.tapTab(3);
     d.settle(0.5);
     auto* top = Driver::visibleScreen();
     auto navigation = top ? top->navigationController() : nullptr;
     if (!navigation) return d.fail("the my tab has no navigation controller");
     navigation->popToRootViewControllerAnimated(false);
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(std::move(screen), true);
+    d.settle(0.5);
+    d.tapText(row);
     d.settle(2.0);
 }
 
@@ -45,20 +41,20 @@ void pickFirstPicture(Driver& d) {
 
 }  // namespace
 
-// The stops of the user centre, the message box and the settings, from the home screen. The
-// message box needs an account: asked for while nobody is signed in, it shows the login screen,
-// and a sign-in through the QQ application (its consent screen answers for the demo user's QQ
-// number) opens it. Then a message's screen (the newest message, a request for help, opens its question),
-// the user page of a message's author, the feedback form with a text typed, and the user's own
-// questions, answers and collections. Then the personal settings screen and its editors: gender, region (two levels,
-// then a district sent), introduction, keywords, and a picture of the album framed on the crop screen.
+// The stops of the user centre, the message box and the settings, from the home screen. Signed
+// out, the "我的" tab shows its login cover, whose button opens the login screen; a sign-in
+// through the QQ application (its consent screen answers for the demo user's QQ number) shows the
+// user's card and rows, and "我的消息" opens the message box. Then a message's screen (the newest
+// message, a request for help, opens its question), the user page of a message's author, the
+// feedback form with a text typed; the tab signed in, the user's own questions, answers and
+// collections, the personal settings screen and its editors (gender, region on two levels, then a
+// district sent, introduction, keywords, a picture of the album framed on the crop screen), the
+// more page, the about page and the system settings (the lists after this one expect the user
+// still signed in).
 std::vector<Stop> usercenterStops() {
     return {
-        {"usercenter-login", "YVQQLoginViewController",
-         [](Driver& d) {
-             d.tapTab(3);
-             d.tapText("我的消息");
-         }},
+        {"usercenter-my-tab-signed-out", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
+        {"usercenter-login", "YVQQLoginViewController", [](Driver& d) { d.tapText("立即登录"); }},
         {"usercenter-messages", "YVMsgViewController",
          [](Driver& d) {
              // The QQ application of this device holds the demo user's QQ number.
@@ -68,6 +64,8 @@ std::vector<Stop> usercenterStops() {
              d.settle(1.0);
              d.tapText("授权并登录");
              d.settle(5.0);
+             d.tapText("我的消息");
+             d.settle(1.0);
          }},
         {"usercenter-message-target", "YVCoupleQuestionDetailViewController", [](Driver& d) { d.tapText("向你求助"); }},
         {"usercenter-messages-back", "YVMsgViewController", [](Driver& d) { d.tapText("返回"); }},
@@ -82,18 +80,15 @@ std::vector<Stop> usercenterStops() {
              d.settle(0.5);
              d.typeText("希望能增加夜间模式");
          }},
-        {"usercenter-my-questions", "YVUserQuestionsViewController",
-         [](Driver& d) { openOnMyTab(d, std::make_shared<YVUserQuestionsViewController>()); }},
-        {"usercenter-my-answers", "YVUserAnswersViewController",
-         [](Driver& d) { openOnMyTab(d, std::make_shared<YVUserAnswersViewController>()); }},
-        {"usercenter-my-collections", "YVMyCollectViewController",
-         [](Driver& d) { openOnMyTab(d, std::make_shared<YVMyCollectViewController>()); }},
-        {"usercenter-settings", "YVSetupViewController",
+        {"usercenter-my-tab", "YVMyInfoViewController",
          [](Driver& d) {
              d.tapText("返回");
-             d.settle(0.5);
-             openOnMyTab(d, std::make_shared<YVSetupViewController>());
+             d.settle(1.0);
          }},
+        {"usercenter-my-questions", "YVUserQuestionsViewController", [](Driver& d) { openMyTabRow(d, "我的提问"); }},
+        {"usercenter-my-answers", "YVUserAnswersViewController", [](Driver& d) { openMyTabRow(d, "我的回答"); }},
+        {"usercenter-my-collections", "YVMyCollectViewController", [](Driver& d) { openMyTabRow(d, "我的收藏"); }},
+        {"usercenter-personal-settings", "YVSetupViewController", [](Driver& d) { openMyTabRow(d, "个人设置"); }},
         {"usercenter-settings-gender", "YVGenderSetupViewController", [](Driver& d) { d.tapText("性别"); }},
         {"usercenter-settings-region", "YVLocationSetupViewController",
          [](Driver& d) {
@@ -139,6 +134,14 @@ std::vector<Stop> usercenterStops() {
              d.settle(0.5);
              d.tapText("取消");
              d.settle(1.0);
+         }},
+        {"usercenter-more", "YVMoreViewController", [](Driver& d) { openMyTabRow(d, "更多"); }},
+        {"usercenter-about", "YVAboutViewController", [](Driver& d) { d.tapText("关于悠维"); }},
+        {"usercenter-settings", "YVSettingViewController",
+         [](Driver& d) {
+             d.tapText("返回");
+             d.settle(0.5);
+             d.tapText("系统设置");
          }},
     };
 }

@@ -58,6 +58,8 @@ struct AppConfig {
     std::string staticPageSite;
     // The application's page in the App Store: "itms-apps://itunes.apple.com/app/id<appStoreId>".
     std::string appStoreId = "1000000016";
+    // The about page's copyright line (it names the maker and the years).
+    std::string copyrightLine = "Copyright © 2009-2016 Yovena. 悠维 版权所有";
     // Check constant of the riddle-score link, shared with the service's score page.
     std::string riddleScoreKey = "YvRiddleScore016";
     // Address of the speech recognition service: scheme, host and folder; "index.cgi" follows.
