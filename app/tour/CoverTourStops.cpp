@@ -62,7 +62,7 @@ std::vector<Stop> coverStops() {
         {"cover-topic", "YVShareWebViewController", [](Driver& d) { d.tapText("中秋猜灯谜，赢悠维积分"); }},
         {"cover-topic-back", "YVSHomepageViewController", [](Driver& d) { d.tapText("返回"); }},
         {"cover-search", "YVSearchViewController", [](Driver& d) { d.tapText("请输入您的问题"); }},
-        {"cover-search-back", "YVSHomepageViewController", [](Driver& d) { d.tapText("返回"); }},
+        {"cover-search-back", "YVSHomepageViewController", [](Driver& d) { d.tapText("取消"); }},
         {"cover-voice", "YVSHomepageViewController",
          [](Driver& d) {
              if (auto* cover = coverOnTop(d)) d.tapView(*cover->voiceBtn, "the voice button");

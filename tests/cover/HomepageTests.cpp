@@ -764,9 +764,9 @@ TEST_F(CoverPage, ARecognisedTextReachesTheSearchOnlyOnceItsPresentationEnded) {
     ASSERT_TRUE(search);
     EXPECT_EQ(search->answerViewController.lock(), page);
     EXPECT_EQ(search->navDelegate.lock(), nav);
-    EXPECT_EQ(search->searchText, "");
+    EXPECT_EQ(search->currentKeyWord, "");
     yv::RunLoop::main().fastForwardBy(1.0);
-    EXPECT_EQ(search->searchText, "长城有多长");
+    EXPECT_EQ(search->currentKeyWord, "长城有多长");
 }
 
 // ---- the festival dot ----

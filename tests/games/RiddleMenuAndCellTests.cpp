@@ -120,6 +120,9 @@ TEST_F(RiddleMenus, LeavingTheMenuTakesItsCoverButNotTheQuizs) {
     nav->pushViewController(std::make_shared<UIViewController>(), false);
     yv::RunLoop::main().fastForwardBy(1);
     EXPECT_FALSE(riddleCover());
+    // The first batch's answer takes down whatever cover shows, so let it arrive before the
+    // second half puts up a cover of its own.
+    ASSERT_TRUE(waitForStart());
 
     nav->popToRootViewControllerAnimated(false);
     YVLoadingCoverManager::defaultManager()->showLoadingWithContent("加载中...");
