@@ -8,13 +8,13 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-bool fourInchScreen() {
+bool idiomResultFourInch() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 1136;
 }
 }  // namespace
 
-double YVIdiomResultContentView::pageTop() { return fourInchScreen() ? 0 : -15; }
+double YVIdiomResultContentView::pageTop() { return idiomResultFourInch() ? 0 : -15; }
 
 std::shared_ptr<YVIdiomResultContentView> YVIdiomResultContentView::make(const CGRect& frame, const Chain& chain) {
     auto view = std::make_shared<YVIdiomResultContentView>(frame);
@@ -41,7 +41,7 @@ void YVIdiomResultContentView::build() {
         if (p == 5) lastRedLine = piece;
     }
     // The end piece lies below the fourth row, which only the tall screen has room for.
-    lastRedLine->setHidden(!fourInchScreen());
+    lastRedLine->setHidden(!idiomResultFourInch());
 
     scrollView = std::make_shared<UIScrollView>(bounds());
     scrollView->setDelegate(self<YVIdiomResultContentView>());

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kTextColour = "#333333";
 constexpr const char* kGreyColour = "#796D6D";
 
-bool fourInchScreen() {
+bool luckyDetailFourInch() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 1136;
 }
@@ -35,7 +35,7 @@ std::shared_ptr<UILabel> cardLabel(const CGRect& frame, double fontSize, const c
 
 // The needed-friends line's place; the congratulation moves it 10 points left and makes it 40
 // points taller, always from this place, so a second answer does not move it again.
-CGRect invitersFrame() { return CGRectMake(79, fourInchScreen() ? 158 : 148, 200, 18); }
+CGRect invitersFrame() { return CGRectMake(79, luckyDetailFourInch() ? 158 : 148, 200, 18); }
 }  // namespace
 
 YVLuckyDetailViewController::~YVLuckyDetailViewController() {
@@ -58,7 +58,7 @@ void YVLuckyDetailViewController::viewDidLoad() {
     root->setBackgroundColor(UIColor::whiteColor());
     const double W = root->frame().size.width;
     const double H = root->frame().size.height;
-    const bool fourInch = fourInchScreen();
+    const bool fourInch = luckyDetailFourInch();
 
     contentView_ = std::make_shared<UIView>(CGRectMake(0, 64, W, H - 64));
     contentView_->setBackgroundColor(colorFromHexString("#C4004E"));

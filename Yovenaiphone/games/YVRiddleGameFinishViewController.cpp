@@ -26,18 +26,18 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-std::function<uint32_t()>& randomSource() {
+std::function<uint32_t()>& finishRandomSource() {
     static std::function<uint32_t()> source;
     return source;
 }
 
-uint32_t random32() {
-    if (randomSource()) return randomSource()();
+uint32_t finishRandom32() {
+    if (finishRandomSource()) return finishRandomSource()();
     static std::mt19937 generator{std::random_device{}()};
     return static_cast<uint32_t>(generator());
 }
 
-bool isShortScreen() {
+bool finishShortScreen() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 960;
 }
@@ -67,7 +67,7 @@ double YVRiddleGameBeatPercentage(int32_t c, int32_t f) {
 }
 
 void YVRiddleGameFinishViewController::setRandomSourceForTesting(std::function<uint32_t()> source) {
-    randomSource() = std::move(source);
+    finishRandomSource() = std::move(source);
 }
 
 YVRiddleGameFinishViewController::YVRiddleGameFinishViewController(
@@ -105,14 +105,15 @@ const std::vector<std::string>& YVRiddleGameFinishViewController::commentsFor(bo
 float YVRiddleGameFinishViewController::getRandomWithRangeLocationWithEngLocation(int32_t from, int32_t to) {
     const int64_t span = (static_cast<int64_t>(to) - from) * 100;
     if (span <= 0) return static_cast<float>(from);
-    return static_cast<float>(static_cast<int64_t>(from) * 100 + static_cast<int64_t>(random32() % span)) / 100.0F;
+    return static_cast<float>(static_cast<int64_t>(from) * 100 + static_cast<int64_t>(finishRandom32() % span)) /
+           100.0F;
 }
 
 void YVRiddleGameFinishViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
     auto me = self<YVRiddleGameFinishViewController>();
-    const bool shortScreen = isShortScreen();
+    const bool shortScreen = finishShortScreen();
 
     root->addSubview(YVGamePicture::viewNamed("riddleGame_playMenu_bg.jpg", {320, 568}));
     frontBg = YVGamePicture::viewNamed("riddleGame_result_front_bg.png", {320, 440});
@@ -187,7 +188,7 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     scoreIcon->setCenter(CGPointMake(W / 2, 277));
     panel->addSubview(scoreIcon);
     const auto& comments = commentsFor(useTip, high);
-    comment = comments[random32() % comments.size()];
+    comment = comments[finishRandom32() % comments.size()];
     commentLabel = label({W - 40, 20}, CGPointMake(W / 2, 330), 13, "#bf964f");
     commentLabel->setNumberOfLines(0);
     commentLabel->setText(comment);

@@ -17,7 +17,7 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-bool isShortScreen() {
+bool menuShortScreen() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 960;
 }
@@ -96,7 +96,7 @@ void YVRiddleGameMenuViewController::viewDidLoad() {
     startButton->addTarget(me, &YVRiddleGameMenuViewController::start, UIControlEventTouchUpInside);
     bgView->addSubview(startButton);
 
-    if (isShortScreen()) {
+    if (menuShortScreen()) {
         startButton->setFrame(CGRectMake((W - startSize.width) / 2, 414, startSize.width, startSize.height));
         pickButton->setCenter(CGPointMake(W / 2, startButton->center().y - startSize.height - 20));
     }

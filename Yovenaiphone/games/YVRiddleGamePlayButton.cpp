@@ -3,13 +3,13 @@
 #include <random>
 
 namespace {
-std::function<uint32_t()>& randomSource() {
+std::function<uint32_t()>& buttonRandomSource() {
     static std::function<uint32_t()> source;
     return source;
 }
 
-uint32_t random32() {
-    if (randomSource()) return randomSource()();
+uint32_t buttonRandom32() {
+    if (buttonRandomSource()) return buttonRandomSource()();
     static std::mt19937 generator{std::random_device{}()};
     return static_cast<uint32_t>(generator());
 }
@@ -18,7 +18,7 @@ uint32_t random32() {
 YVRiddleGamePlayButton::YVRiddleGamePlayButton() : UIButton(UIButtonType::Custom) {}
 
 void YVRiddleGamePlayButton::setRandomSourceForTesting(std::function<uint32_t()> source) {
-    randomSource() = std::move(source);
+    buttonRandomSource() = std::move(source);
 }
 
 void YVRiddleGamePlayButton::setSelected(bool selected) {
@@ -32,7 +32,7 @@ void YVRiddleGamePlayButton::setHighlighted(bool highlighted) {
 }
 
 void YVRiddleGamePlayButton::startAppearAnimation() {
-    const double delay = static_cast<double>(random32() % 4) * kAppearStep;
+    const double delay = static_cast<double>(buttonRandom32() % 4) * kAppearStep;
     auto button = self<YVRiddleGamePlayButton>();
     UIView::animateWithDuration(
         kAppearDuration, delay, 0.6, 0.5, UIViewAnimationOptionCurveEaseIn,

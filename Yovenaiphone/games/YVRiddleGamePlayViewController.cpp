@@ -27,7 +27,7 @@ namespace {
 constexpr double kContentCentreY = 284;
 constexpr double kShortScreenShift = 44;
 
-bool isShortScreen() {
+bool playShortScreen() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 960;
 }
@@ -101,7 +101,7 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
     textPanel->setFrame(CGRectMake((W - textPanel->bounds().size.width) / 2, 63, textPanel->bounds().size.width,
                                    textPanel->bounds().size.height));
     root->addSubview(textPanel);
-    if (isShortScreen()) {
+    if (playShortScreen()) {
         auto small = YVGamePicture::viewNamed("riddleSearch_Bg.png", {160, 100});
         const CGSize s = small->bounds().size;
         small->setFrame(CGRectMake(W / 2 - s.width / 2, 27, s.width, s.height));
@@ -186,7 +186,7 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
 
     NextQuestion();
 
-    if (isShortScreen()) {
+    if (playShortScreen()) {
         contentView->setFrame(CGRectMake(0, -50, W, 568));
         contentView->setBackgroundColor(UIColor::clearColor());
         for (const auto& v :

@@ -18,7 +18,7 @@ struct YVRiddleGameSearchTableViewCell::Fill {
 };
 
 namespace {
-constexpr double kLineSpacing = 7;
+constexpr double kSearchLineSpacing = 7;
 }  // namespace
 
 YVRiddleGameSearchTableViewCell::YVRiddleGameSearchTableViewCell(UITableViewCellStyle style,
@@ -82,10 +82,10 @@ void YVRiddleGameSearchTableViewCell::fill(const std::shared_ptr<YVRiddleData>& 
     const std::optional<std::string> hint = riddle ? riddle->hint : std::nullopt;
 
     faceLabel->setFont(UIFont::systemFontOfSize(how.faceFont));
-    const CGSize f = measure(face, how.faceFont, kLineSpacing);
+    const CGSize f = measure(face, how.faceFont, kSearchLineSpacing);
     faceLabel->setFrame(CGRectMake(faceLabel->frame().origin.x, how.faceTop, f.width, f.height));
     faceLabel->setText(face.value_or(""));
-    const CGSize h = measure(hint, 15, kLineSpacing);
+    const CGSize h = measure(hint, 15, kSearchLineSpacing);
     hintLabel->setFrame(CGRectMake(hintLabel->frame().origin.x, f.height + how.hintGap, h.width, h.height));
     hintLabel->setText(hint.value_or(""));
 
@@ -110,11 +110,12 @@ void YVRiddleGameSearchTableViewCell::fill(const std::shared_ptr<YVRiddleData>& 
 }
 
 double YVRiddleGameSearchTableViewCell::calculateCellHeightWithData(const YVRiddleData& riddle) {
-    return measure(riddle.face, 16, 9).height + 10 + 1 + measure(riddle.hint, 15, kLineSpacing).height + 17;
+    return measure(riddle.face, 16, 9).height + 10 + 1 + measure(riddle.hint, 15, kSearchLineSpacing).height + 17;
 }
 
 double YVRiddleGameSearchTableViewCell::calculateCellHeightForGameResultWithData(const YVRiddleData& riddle) {
-    return measure(riddle.face, 18, kLineSpacing).height + 11 + 16 + measure(riddle.hint, 15, kLineSpacing).height + 6;
+    return measure(riddle.face, 18, kSearchLineSpacing).height + 11 + 16 +
+           measure(riddle.hint, 15, kSearchLineSpacing).height + 6;
 }
 
 void YVRiddleGameSearchTableViewCell::rightBtnClicked() {

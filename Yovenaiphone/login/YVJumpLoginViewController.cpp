@@ -18,7 +18,7 @@
 namespace {
 constexpr double kLayoutWidth = 320;
 
-double bottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
+double jumpBottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
 
 void moveTo(UIView& v, double x, double y) {
     CGRect f = v.frame();
@@ -57,14 +57,14 @@ void YVJumpLoginViewController::viewDidLoad() {
     headImage->setImage(UIImage::imageNamed("jumpLoginIcon"));
     v->addSubview(headImage);
 
-    messageLabel = std::make_shared<YVAutoResizeLabel>(CGRectMake(0, bottom(*headImage) + 31, 0, 0));
+    messageLabel = std::make_shared<YVAutoResizeLabel>(CGRectMake(0, jumpBottom(*headImage) + 31, 0, 0));
     layOutMessage(*messageLabel, kLayoutWidth, kNotSignedInText);
     messageLabel->setTextColor(colorWithRGBHex(0x999999));
     messageLabel->setBackgroundColor(UIColor::clearColor());
     v->addSubview(messageLabel);
 
     wxloginBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    wxloginBtn->setFrame(CGRectMake(21.5, bottom(*messageLabel) + 38, 277, 43));
+    wxloginBtn->setFrame(CGRectMake(21.5, jumpBottom(*messageLabel) + 38, 277, 43));
     wxloginBtn->setTitle(YVLocalizedString("微信登录"), UIControlStateNormal);
     wxloginBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     wxloginBtn->setBackgroundImage(UIImage::imageNamed("jumpLoginBtnBG"), UIControlStateNormal);
@@ -75,11 +75,11 @@ void YVJumpLoginViewController::viewDidLoad() {
 
     if (!changeAccount) return;
     headImage->setFrame(CGRectMake(115, system7 ? 129 : 109, 90, 90));
-    moveTo(*messageLabel, 0, bottom(*headImage) + 31);
+    moveTo(*messageLabel, 0, jumpBottom(*headImage) + 31);
     layOutMessage(*messageLabel, 300, kMismatchText);
-    moveTo(*wxloginBtn, wxloginBtn->frame().origin.x, bottom(*messageLabel) + 38);
+    moveTo(*wxloginBtn, wxloginBtn->frame().origin.x, jumpBottom(*messageLabel) + 38);
     skipBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    skipBtn->setFrame(CGRectMake(100, bottom(*wxloginBtn) + 89, 120, 40));
+    skipBtn->setFrame(CGRectMake(100, jumpBottom(*wxloginBtn) + 89, 120, 40));
     skipBtn->setTitle("跳过登录", UIControlStateNormal);
     skipBtn->setTitleColor(colorWithRGBHex(0xB2B2B2), UIControlStateNormal);
     skipBtn->setImage(UIImage::imageNamed("jumpNotchangeArrow"), UIControlStateNormal);

@@ -8,7 +8,7 @@
 #include "platform/uikit/UIApplication.h"
 
 namespace {
-YVLoginHooks defaults() {
+YVLoginHooks defaultHooks() {
     YVLoginHooks h;
     h.weixinLogIn = [] { QLWeiXinAPI::logIn(); };
     h.weixinLogOut = [] { QLWeiXinAPI::logOut(); };
@@ -41,8 +41,8 @@ YVLoginHooks defaults() {
 }  // namespace
 
 YVLoginHooks& YVLoginHooks::shared() {
-    static auto* hooks = new YVLoginHooks(defaults());
+    static auto* hooks = new YVLoginHooks(defaultHooks());
     return *hooks;
 }
 
-void YVLoginHooks::resetForTesting() { shared() = defaults(); }
+void YVLoginHooks::resetForTesting() { shared() = defaultHooks(); }

@@ -23,7 +23,7 @@ constexpr const char* kKazelLinkPart = "卡泽账号";
 constexpr const char* kNotSignedIn = "您还没有登录哦！";
 constexpr const char* kAccountMismatch = "访问页面账号与当前微信账号不符，建议您使用当前微信账号登陆。";
 
-void setY(UIView& v, double y) {
+void qqSetY(UIView& v, double y) {
     CGRect f = v.frame();
     f.origin.y = y;
     v.setFrame(f);
@@ -35,7 +35,7 @@ void setX(UIView& v, double x) {
     v.setFrame(f);
 }
 
-double bottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
+double qqBottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
 
 // A button of the login styles: a background picture, a white title, rounded corners.
 std::shared_ptr<UIButton> loginButton(const CGRect& frame, const std::string& title, const std::string& background) {
@@ -83,7 +83,7 @@ void YVQQLoginView::build(int32_t style) {
     qq->layer()->setCornerRadius(4);
     qq->addTarget(me, &YVQQLoginView::qqQuickLoginBtnClick, UIControlEventTouchUpInside);
     addSubview(qq);
-    double anchor = bottom(*qq);
+    double anchor = qqBottom(*qq);
 
     auto wx = loginButton(CGRectMake(20, fourInch ? 310 : 290, 280, 43), "微信登录",
                           weixinInstalled ? "wxLoginBtnBg.png" : "wxLoginBtnBgDisabled.png");
@@ -94,9 +94,9 @@ void YVQQLoginView::build(int32_t style) {
     wx->setHidden(!weixinInstalled);
     addSubview(wx);
     if (weixinInstalled)
-        anchor = bottom(*wx);
+        anchor = qqBottom(*wx);
     else
-        setY(*qq, qq->frame().origin.y + 20);
+        qqSetY(*qq, qq->frame().origin.y + 20);
 
     auto target = loginTarget.lock();
     if (auto d = std::dynamic_pointer_cast<YVLoginManagerDelegate>(target))
@@ -170,7 +170,7 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
         addSubview(badge);
     }
 
-    auto message = std::make_shared<YVAutoResizeLabel>(CGRectMake(0, bottom(*avatarImg) + 31, 0, 0));
+    auto message = std::make_shared<YVAutoResizeLabel>(CGRectMake(0, qqBottom(*avatarImg) + 31, 0, 0));
     auto placeMessage = [&](double width, const char* text) {
         message->initDataWithFixedWidthAndContentWithFont(width, text, UIFont::systemFontOfSize(18));
         message->setTextAlignment(NSTextAlignment::Center);
@@ -180,8 +180,8 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
     message->setTextColor(colorWithRGBHex(0x999999));
     addSubview(message);
 
-    auto wx =
-        loginButton(CGRectMake(21.5, bottom(*message) + (style == 3 ? 38 : 31), 277, 43), "微信登录", "jumpLoginBtnBG");
+    auto wx = loginButton(CGRectMake(21.5, qqBottom(*message) + (style == 3 ? 38 : 31), 277, 43), "微信登录",
+                          "jumpLoginBtnBG");
     wx->setBackgroundColor(UIColor::clearColor());
     if (style == 3)
         wx->addTarget(me, &YVQQLoginView::wxChangeAccountLoginBtnClick, UIControlEventTouchUpInside);
@@ -192,9 +192,9 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
     if (style != 3) return;
 
     placeMessage(300, kAccountMismatch);
-    setY(*wx, bottom(*message) + 38);
+    qqSetY(*wx, qqBottom(*message) + 38);
     auto keep = UIButton::buttonWithType(UIButtonType::Custom);
-    keep->setFrame(CGRectMake(100, bottom(*wx) + (fourInch ? 89 : 10), 120, 40));
+    keep->setFrame(CGRectMake(100, qqBottom(*wx) + (fourInch ? 89 : 10), 120, 40));
     keep->setTitle("不更改账号", UIControlStateNormal);
     keep->setTitleColor(colorWithRGBHex(0xB2B2B2), UIControlStateNormal);
     keep->setImage(UIImage::imageNamed("jumpNotchangeArrow"), UIControlStateNormal);
@@ -253,8 +253,8 @@ void YVQQLoginView::weixinJumpClose() {
 
 void YVQQLoginView::resetBtnsFrame() {
     for (int64_t tag : {kQQButtonTag, kWeixinButtonTag})
-        if (auto v = viewWithTag(tag)) setY(*v, v->frame().origin.y + 19);
-    if (LogoImgView) setY(*LogoImgView, LogoImgView->frame().origin.y + 16);
+        if (auto v = viewWithTag(tag)) qqSetY(*v, v->frame().origin.y + 19);
+    if (LogoImgView) qqSetY(*LogoImgView, LogoImgView->frame().origin.y + 16);
 }
 
 void YVQQLoginView::forgetPwd() { YVLoginManager::sharedLoginManager()->forgetPwd(); }

@@ -19,9 +19,9 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-double bottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
+double bindBottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
 
-void setY(UIView& v, double y) {
+void bindSetY(UIView& v, double y) {
     CGRect f = v.frame();
     f.origin.y = y;
     v.setFrame(f);
@@ -63,12 +63,12 @@ void YVWXBindViewController::viewDidLoad() {
 
     imgView = picture("publicInfo1.png", CGRectMake((W - 264) / 2, 64, 264, 202));
     m_scrollView->addSubview(imgView);
-    infoImgView = picture("publicSign.png", CGRectMake((W - 247) / 2, bottom(*imgView) + 57, 247, 56), true);
+    infoImgView = picture("publicSign.png", CGRectMake((W - 247) / 2, bindBottom(*imgView) + 57, 247, 56), true);
     m_scrollView->addSubview(infoImgView);
 
     imgView1 = picture("publicInfo2.png", CGRectMake((W - 264) / 2 + W, 61, 264, 202));
     m_scrollView->addSubview(imgView1);
-    infoImgView1 = picture("publicSign1.png", CGRectMake((W - 247) / 2 + W, bottom(*imgView) + 57, 247, 56), true);
+    infoImgView1 = picture("publicSign1.png", CGRectMake((W - 247) / 2 + W, bindBottom(*imgView) + 57, 247, 56), true);
     m_scrollView->addSubview(infoImgView1);
     signBtn = UIButton::buttonWithType(UIButtonType::Custom);
     signBtn->setFrame(CGRectMake((W - 205) / 2 + W, H, 205, 43));
@@ -82,7 +82,7 @@ void YVWXBindViewController::viewDidLoad() {
 
     if (!bFromMsgCenter) {
         ignoreBtn = UIButton::buttonWithType(UIButtonType::Custom);
-        ignoreBtn->setFrame(CGRectMake((W - 60) / 2 + W, bottom(*signBtn) + 25, 60, 17));
+        ignoreBtn->setFrame(CGRectMake((W - 60) / 2 + W, bindBottom(*signBtn) + 25, 60, 17));
         ignoreBtn->setTitle("知道了", UIControlStateNormal);
         ignoreBtn->titleLabel()->setFont(UIFont::systemFontOfSize(15));
         ignoreBtn->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
@@ -133,10 +133,10 @@ void YVWXBindViewController::moveInPageTwo() {
     const bool tall = isTallScreen();
     UIView::animateWithDuration(0.2,
                                 [picture = imgView1, caption = infoImgView1, sign = signBtn, ignore = ignoreBtn, tall] {
-                                    setY(*picture, tall ? 31 : -31);
-                                    setY(*caption, bottom(*picture) + 27);
-                                    setY(*sign, bottom(*caption) + 47);
-                                    if (ignore) setY(*ignore, bottom(*sign) + 25);
+                                    bindSetY(*picture, tall ? 31 : -31);
+                                    bindSetY(*caption, bindBottom(*picture) + 27);
+                                    bindSetY(*sign, bindBottom(*caption) + 47);
+                                    if (ignore) bindSetY(*ignore, bindBottom(*sign) + 25);
                                 });
 }
 

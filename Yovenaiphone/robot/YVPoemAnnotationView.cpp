@@ -16,7 +16,7 @@
 namespace {
 constexpr const char* kIndent = "       ";  // seven spaces
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string annotationReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -25,8 +25,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::string YVPoemAnnotationView::annotationText(const std::optional<std::string>& annotation) {
     if (!annotation) return kIndent;
-    std::string text = replaceAll(replaceAll(*annotation, "\u3000", ""), " ", "");
-    text = replaceAll(text, "。", std::string("。\r\n") + kIndent);
+    std::string text = annotationReplaceAll(annotationReplaceAll(*annotation, "\u3000", ""), " ", "");
+    text = annotationReplaceAll(text, "。", std::string("。\r\n") + kIndent);
     return kIndent + yv::Text::trim(text);
 }
 

@@ -14,9 +14,9 @@
 #include "platform/uikit/UIScrollView.h"
 
 namespace {
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool poemDetailHasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+void replaceAllInPlace(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
@@ -47,9 +47,9 @@ YVPoemDetailViewController::YVPoemDetailViewController() { setHidesBottomBarWhen
 
 std::string YVPoemDetailViewController::brokenText(const std::string& text) {
     std::string out = text;
-    replaceAll(out, "。", "。\r\n");
-    replaceAll(out, "？", "？\r\n");
-    replaceAll(out, "！", "！\r\n");
+    replaceAllInPlace(out, "。", "。\r\n");
+    replaceAllInPlace(out, "？", "？\r\n");
+    replaceAllInPlace(out, "！", "！\r\n");
     return out;
 }
 
@@ -89,12 +89,12 @@ void YVPoemDetailViewController::viewDidLoad() {
     double y = CGRectGetMaxY(title->frame()) + 10;
 
     std::shared_ptr<UILabel> author, dynasty;
-    if (present(v.author)) {
+    if (poemDetailHasText(v.author)) {
         author = infoLabelText("作者", *v.author);
         centre(*author, S, y, false);
         scrollView->addSubview(author);
     }
-    if (present(v.dynasty)) {
+    if (poemDetailHasText(v.dynasty)) {
         dynasty = infoLabelText("朝代", *v.dynasty);
         if (author) {
             const double pair = author->frame().size.width + dynasty->frame().size.width + 17;
@@ -107,7 +107,7 @@ void YVPoemDetailViewController::viewDidLoad() {
     }
     if (author || dynasty) y += 39;
 
-    if (present(v.content)) {
+    if (poemDetailHasText(v.content)) {
         contentLabel = std::make_shared<UILabel>(CGRectZero);
         contentLabel->setBackgroundColor(UIColor::clearColor());
         contentLabel->setNumberOfLines(0);
@@ -120,19 +120,19 @@ void YVPoemDetailViewController::viewDidLoad() {
         scrollView->addSubview(contentLabel);
         y += h + 24;
     }
-    if (present(v.category)) {
+    if (poemDetailHasText(v.category)) {
         auto line = infoLabelText("类别", *v.category);
         centre(*line, S, y, false);
         scrollView->addSubview(line);
         y += line->frame().size.height + 14;
     }
-    if (present(v.source)) {
+    if (poemDetailHasText(v.source)) {
         auto line = infoLabelText("出处", *v.source);
         centre(*line, S, y, true);
         scrollView->addSubview(line);
         y += line->frame().size.height + 14;
     }
-    const bool annotated = present(v.annotation);
+    const bool annotated = poemDetailHasText(v.annotation);
     scrollView->setContentSize(CGSizeMake(S, annotated ? y + 68 : y));
 
     loading = false;

@@ -10,7 +10,7 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-constexpr YVQACardView::SourceMark kMark{"kazel.png", "卡泽百科", 8};
+constexpr YVQACardView::SourceMark kBaikeMark{"kazel.png", "卡泽百科", 8};
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 }  // namespace
@@ -32,7 +32,7 @@ void YVQABaikeView::build() {
     coreTextView->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(me, &YVQABaikeView::seeMore));
     addSubview(coreTextView);
 
-    buildInfoView(&kMark, kMoreImage);
+    buildInfoView(&kBaikeMark, kMoreImage);
     moreBtn->setFrame(CGRectMake(105, 9, 200, 20));
     moreBtn->setImage(UIImage::imageNamed(kMoreImage), UIControlStateHighlighted);
     moreBtn->setTitleColor(colorFromHexString("#0c82da"), UIControlStateHighlighted);

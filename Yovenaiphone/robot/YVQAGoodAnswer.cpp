@@ -15,7 +15,7 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-constexpr YVQACardView::SourceMark kMark{"qayovenalogo.png", "悠维社区", 7};
+constexpr YVQACardView::SourceMark kGoodAnswerMark{"qayovenalogo.png", "悠维社区", 7};
 
 std::shared_ptr<YVQAAnswer> firstAnswer(const std::shared_ptr<YVQANewQuestion>& question) {
     return question && !question->answer.empty() ? question->answer.front() : nullptr;
@@ -50,7 +50,7 @@ void YVQAGoodAnswer::build() {
 
     // The strip's own label is the community's name; the card's infoLabel is the answerer's.
     auto nameLabel = infoLabel;
-    buildInfoView(&kMark, kArrowRight);
+    buildInfoView(&kGoodAnswerMark, kArrowRight);
     infoLabel = nameLabel;
 
     auto badge = std::make_shared<UIImageView>(UIImage::imageNamed("qaGoodAnswer.png"));

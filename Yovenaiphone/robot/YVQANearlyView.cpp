@@ -7,7 +7,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace {
-constexpr YVQACardView::SourceMark kMark{"dazhong.png", "大众点评", 7};
+constexpr YVQACardView::SourceMark kNearlyMark{"dazhong.png", "大众点评", 7};
 }
 
 void YVQANearlyView::build() {
@@ -18,7 +18,7 @@ void YVQANearlyView::build() {
     m_tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     m_tableView->setDataSource(self<YVQANearlyView>());
     m_tableView->setDelegate(self<YVQANearlyView>());
-    buildInfoView(&kMark, kArrowDown);
+    buildInfoView(&kNearlyMark, kArrowDown);
 }
 
 void YVQANearlyView::updateNearlyList(const std::shared_ptr<YVQAReplyObject>& reply) {

@@ -7,7 +7,7 @@
 #include "platform/uikit/UIApplication.h"
 
 namespace {
-constexpr YVQACardView::SourceMark kMark{"qaringlo.png", "卡泽号簿", 7};
+constexpr YVQACardView::SourceMark kPhoneMark{"qaringlo.png", "卡泽号簿", 7};
 }
 
 void YVQAPhoneView::build() {
@@ -17,7 +17,7 @@ void YVQAPhoneView::build() {
     m_tableView->rowHeight = kRowHeight;
     m_tableView->setDataSource(self<YVQAPhoneView>());
     m_tableView->setDelegate(self<YVQAPhoneView>());
-    buildInfoView(&kMark, kArrowDown);
+    buildInfoView(&kPhoneMark, kArrowDown);
 }
 
 void YVQAPhoneView::updatePhoneList(const std::shared_ptr<YVFirmtel>& firmtel) {

@@ -21,7 +21,7 @@ struct PropertyName {
 constexpr PropertyName kPropertyNames[] = {
     {"author", "作者"}, {"dynasty", "朝代"}, {"category", "类别"}, {"source", "出处"}};
 
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool poemCellHasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 }  // namespace
 
 std::optional<std::string> YVQAPoemCell::propertyDisplayName(const std::optional<std::string>& property) {
@@ -72,7 +72,7 @@ double YVQAPoemCell::update(const std::shared_ptr<YVVerseObject>& verse) {
     currentItem = verse;
     static const YVVerseObject kNone;
     const YVVerseObject& v = verse ? *verse : kNone;
-    const bool titled = present(v.title);
+    const bool titled = poemCellHasText(v.title);
     cellHeaderView->setHidden(!titled);
     double y = titled ? kHeaderHeight : 10;
     nameLabel->setText(v.title.value_or(""));

@@ -15,7 +15,7 @@
 #include "platform/uikit/UIScrollView.h"
 
 namespace {
-constexpr YVQACardView::SourceMark kMark{"kazel.png", "卡泽搜索", 8};
+constexpr YVQACardView::SourceMark kWebMark{"kazel.png", "卡泽搜索", 8};
 }
 
 void YVQAWebView::build() {
@@ -46,7 +46,7 @@ void YVQAWebView::build() {
 void YVQAWebView::viewLoad() {
     if (bViewLoad) return;
     bViewLoad = true;
-    buildInfoView(&kMark, kArrowRight);
+    buildInfoView(&kWebMark, kArrowRight);
     if (bHiddenInfo) {
         CGRect i = infoView->frame();
         i.size.height = 0;

@@ -35,7 +35,7 @@ std::shared_ptr<Label> valueLabel(const UILabel& tag, double rowWidth) {
     return label;
 }
 
-double bottom(const UIView& v) { return v.frame().origin.y + v.frame().size.height; }
+double riddleCellBottom(const UIView& v) { return v.frame().origin.y + v.frame().size.height; }
 
 // Sets the text (spaced labels keep their line spacing) and answers the height that fits the
 // label's width.
@@ -57,9 +57,9 @@ YVRiddleCellView::YVRiddleCellView(UITableViewCellStyle style, const std::string
     nameLabel->setBackgroundColor(UIColor::clearColor());
     nameLabel->setNumberOfLines(0);
     nameLabel->setAttributedText(yv::AttributedText{}, 5);
-    riddleFace = tagLabel("【谜目】", bottom(*nameLabel) + 12, 0);
-    riddleAnswer = tagLabel("【谜底】", bottom(*riddleFace) + 12, 0);
-    riddleannotation = tagLabel("【解析】", bottom(*riddleAnswer) + 12, 2);
+    riddleFace = tagLabel("【谜目】", riddleCellBottom(*nameLabel) + 12, 0);
+    riddleAnswer = tagLabel("【谜底】", riddleCellBottom(*riddleFace) + 12, 0);
+    riddleannotation = tagLabel("【解析】", riddleCellBottom(*riddleAnswer) + 12, 2);
     faceLabel = valueLabel<UILabel>(*riddleFace, W);
     answerLabel = valueLabel<UILabel>(*riddleAnswer, W);
     annotationLabel = valueLabel<YVLinkLabel>(*riddleannotation, W);

@@ -16,7 +16,7 @@
 #include "platform/uikit/UIApplication.h"
 
 namespace {
-std::shared_ptr<YVPushManager>& sharedInstance() {
+std::shared_ptr<YVPushManager>& pushInstance() {
     static std::shared_ptr<YVPushManager> instance;
     return instance;
 }
@@ -33,12 +33,12 @@ bool isSessionCookie(const NSHTTPCookie& c) {
 }  // namespace
 
 std::shared_ptr<YVPushManager> YVPushManager::sharedPushManager() {
-    auto& instance = sharedInstance();
+    auto& instance = pushInstance();
     if (!instance) instance = std::make_shared<YVPushManager>();
     return instance;
 }
 
-void YVPushManager::resetForTesting() { sharedInstance().reset(); }
+void YVPushManager::resetForTesting() { pushInstance().reset(); }
 
 YVPushManager::~YVPushManager() {
     if (soundID_) AudioServicesDisposeSystemSoundID(soundID_);

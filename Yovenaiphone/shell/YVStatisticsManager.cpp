@@ -28,7 +28,7 @@
 
 namespace {
 
-std::shared_ptr<YVStatisticsManager>& sharedInstance() {
+std::shared_ptr<YVStatisticsManager>& statisticsInstance() {
     static std::shared_ptr<YVStatisticsManager> instance;
     return instance;
 }
@@ -113,12 +113,12 @@ std::vector<uint8_t> asBytes(const std::string& s) { return std::vector<uint8_t>
 }  // namespace
 
 std::shared_ptr<YVStatisticsManager> YVStatisticsManager::defaultManager() {
-    auto& instance = sharedInstance();
+    auto& instance = statisticsInstance();
     if (!instance) instance = std::make_shared<YVStatisticsManager>();
     return instance;
 }
 
-void YVStatisticsManager::resetForTesting() { sharedInstance().reset(); }
+void YVStatisticsManager::resetForTesting() { statisticsInstance().reset(); }
 
 // ---- usage events ------------------------------------------------------------------------
 
