@@ -18,7 +18,7 @@ std::vector<Stop> campaignStops() {
         {"festival-page", "YVFestivalViewController",
          [](Driver& d) {
              // The invitation page is for a signed-out user; the user centre's stops signed in
-             // before, and its settings page, which signs out, is not in the application yet.
+             // before, so sign out as the system settings' logout does.
              auto manager = YVLoginManager::sharedLoginManager();
              if (manager && manager->isOnLogin) manager->loginOut();
              d.settle(0.5);
