@@ -2,7 +2,9 @@
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/answertab/YVMapViewController.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
+#include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
@@ -13,6 +15,7 @@
 #include "Yovenaiphone/detail/YVCommentsViewController.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMutipleHeadAnswerView.h"
+#include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
@@ -326,6 +329,7 @@ void Detail::viewWillAppear(bool animated) {
     observe(Cell::kGotoGuestStatueNotification, &Detail::gotoGuestView);
     observe(YVMutipleQuestionDetailHeadView::kHeadAnswersViewClickNotification,
             &Detail::dealWithHeadAnswersViewClickNoti);
+    observe(YVMutipleHeadTitleView::kGotoMapViewNotification, &Detail::gotoMapView);
     observe(Cell::kCommentAnswerNotification, &Detail::dealWithCommentAnswerNoti);
     observe(YVNewPublishAnswerViewController::kTellDetailViewDoFakeThingNotification, &Detail::doFakeThing);
     observe(Cell::kPublishFollowUpQuestionNotification, &Detail::dealWithPublishFollowUpQuestion);
@@ -613,6 +617,18 @@ void Detail::gotoGuestView(const NSNotification& note) {
     auto page = std::make_shared<YVGuestStatueViewController>();
     page->setUserIDStr(*id);
     nav->pushViewController(page, true);
+}
+
+// The question's place opens the map page (nothing else opens it); a place without coordinates
+// opens nothing.
+void Detail::gotoMapView(const NSNotification& note) {
+    auto nav = navigationController();
+    auto place = std::dynamic_pointer_cast<YVLocationObject>(note.object);
+    if (!nav || !place) return;
+    auto map = std::make_shared<YVMapViewController>();
+    map->setLocation(place);
+    map->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(map, true);
 }
 
 void Detail::dealWithHeadAnswersViewClickNoti(const NSNotification&) {

@@ -175,6 +175,7 @@ private:
     void dealWithPublishFollowUpQuestion(const NSNotification& note);
     void dealWithInfoChangedQQNotif(const NSNotification& note);
     void gotoGuestView(const NSNotification& note);
+    void gotoMapView(const NSNotification& note);
     void dealWithHeadAnswersViewClickNoti(const NSNotification& note);
     void dealWithShowAllSimilarNoti(const NSNotification& note);
     void dealWithGotoQuestionDetailFromSimilar(const NSNotification& note);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMModel/TMDataProvider.h"
+#include "Yovenaiphone/answertab/YVMapViewController.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
@@ -13,6 +15,7 @@
 #include "Yovenaiphone/detail/YVCommentsViewController.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
@@ -296,6 +299,28 @@ TEST_F(DetailScreen, OnlyTheScreenOnTopHearsEvents) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->userIDStr, "20001");
     EXPECT_EQ(nav->viewControllers().size(), 4u) << "one page, pushed by the top screen only";
+}
+
+TEST_F(DetailScreen, TheQuestionsPlaceOpensTheMapPage) {
+    serve("1", Q().answers({{"1"}}));
+    auto screen = open("1");
+    const auto depth = nav->viewControllers().size();
+    auto place = std::make_shared<YVLocationObject>();
+    place->latitude = "39.99";
+    place->longitude = "116.31";
+    NSNotificationCenter::defaultCenter().postNotificationName(YVMutipleHeadTitleView::kGotoMapViewNotification, place);
+    settle();
+    auto map = std::dynamic_pointer_cast<YVMapViewController>(nav->topViewController());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->location, place);
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
+    // Anything else as the place opens nothing.
+    nav->popViewControllerAnimated(false);
+    settle();
+    NSNotificationCenter::defaultCenter().postNotificationName(YVMutipleHeadTitleView::kGotoMapViewNotification,
+                                                               std::make_shared<yv::TextObject>("39.99,116.31"));
+    settle();
+    EXPECT_EQ(nav->topViewController(), screen);
 }
 
 TEST_F(DetailScreen, SignedInVotesCountLocally) {
