@@ -35,7 +35,7 @@ double yv::DeviceProfile::systemVersionNumber() const {
 
 namespace yv::Resources {
 namespace {
-std::mutex& mu() {
+std::mutex& bundleMutex() {
     static std::mutex m;
     return m;
 }
@@ -46,7 +46,7 @@ std::string& folderStorage() {
 }  // namespace
 
 const std::string& folder() {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(bundleMutex());
     auto& f = folderStorage();
     if (f.empty()) {
         if (const char* r = std::getenv("YV_RESOURCES"); r && *r) f = r;
@@ -62,7 +62,7 @@ const std::string& folder() {
 }
 
 void setFolder(const std::string& path) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(bundleMutex());
     folderStorage() = path;
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 namespace {
-std::mutex& mu() {
+std::mutex& damagedFilesMutex() {
     static std::mutex m;
     return m;
 }
@@ -42,7 +42,7 @@ Report setAside(const std::string& path, const std::string& store, const std::st
                  report.setAsidePath.c_str());
     std::function<void(const Report&)> o;
     {
-        std::lock_guard lk(mu());
+        std::lock_guard lk(damagedFilesMutex());
         o = observer();
     }
     if (o) o(report);
@@ -50,7 +50,7 @@ Report setAside(const std::string& path, const std::string& store, const std::st
 }
 
 void setObserver(std::function<void(const Report&)> o) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(damagedFilesMutex());
     observer() = std::move(o);
 }
 

@@ -8,7 +8,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex& mu() {
+std::mutex& sandboxMutex() {
     static std::mutex m;
     return m;
 }
@@ -31,7 +31,7 @@ std::string defaultHome() {
 
 namespace yv::Sandbox {
 const std::string& home() {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(sandboxMutex());
     auto& h = homeStorage();
     if (h.empty()) {
         h = defaultHome();
@@ -41,7 +41,7 @@ const std::string& home() {
 }
 
 void setHome(const std::string& path) {
-    std::lock_guard lk(mu());
+    std::lock_guard lk(sandboxMutex());
     homeStorage() = path;
     makeFolders(path);
 }
