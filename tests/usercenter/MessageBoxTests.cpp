@@ -4,6 +4,7 @@
 // and swipe-delete.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
@@ -28,6 +29,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/support/SharedReply.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
 using namespace usertest;
@@ -42,9 +44,9 @@ protected:
         signIn();
         useServer(server);
         server.on("/front/msgbox", [this](const testenv::TestServer::Request& r) {
-            if (listReply) return *listReply;
+            if (auto fixed = listReply.get()) return *fixed;
             const int offset = std::stoi(r.queryValue("offset").value_or("0"));
-            return Reply::text(messageBoxXML(offset, std::max(0, std::min(perPage, total - offset))));
+            return Reply::text(messageBoxXML(offset, std::max(0, std::min(perPage.load(), total - offset))));
         });
         server.on("/front/readmsg", Reply::text(statusXML(0)));
         server.on("/front/deletemsg", Reply::text(statusXML(0)));
@@ -92,9 +94,10 @@ protected:
     }
 
     testenv::TestServer server;
-    int total = 3;
-    int perPage = 20;
-    std::optional<Reply> listReply;
+    // Read by the test server's thread while a case changes them.
+    std::atomic<int> total{3};
+    std::atomic<int> perPage{20};
+    testenv::SharedReply listReply;
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<YVMsgViewController> screen = std::make_shared<YVMsgViewController>();
 };

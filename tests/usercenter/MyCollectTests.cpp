@@ -4,6 +4,7 @@
 // by the bottom button and by a swipe, the asker's page, and the stored list offline.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
@@ -27,6 +28,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/support/SharedReply.h"
 #include "tests/usercenter/MyCollectListSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
@@ -69,7 +71,7 @@ protected:
         signIn();
         useServer(server);
         server.on("/front/favorite", [this](const testenv::TestServer::Request& r) {
-            if (listReply) return *listReply;
+            if (auto fixed = listReply.get()) return *fixed;
             const int offset = std::stoi(r.queryValue("offset").value_or("0"));
             return Reply::text(collectPageXML(offset, std::max(0, std::min(19, total - offset))));
         });
@@ -123,8 +125,8 @@ protected:
     }
 
     testenv::TestServer server;
-    int total = 22;
-    std::optional<Reply> listReply;
+    std::atomic<int> total{22};  // read by the test server's thread
+    testenv::SharedReply listReply;
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<YVMyCollectViewController> screen = std::make_shared<YVMyCollectViewController>();
 };

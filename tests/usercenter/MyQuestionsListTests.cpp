@@ -4,6 +4,8 @@
 // offline, and where a tap leads (audit routing).
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
@@ -20,6 +22,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/support/SharedReply.h"
 #include "tests/usercenter/MyCollectListSupport.h"
 #include "tests/usercenter/UsercenterTestSupport.h"
 
@@ -27,7 +30,6 @@ using namespace usertest;
 using Reply = testenv::TestServer::Reply;
 
 namespace {
-
 enum class HistoryKind { Questions, Answers };
 
 const char* historyPath(HistoryKind kind) {
@@ -66,10 +68,10 @@ protected:
         useServer(server);
         for (auto kind : {HistoryKind::Questions, HistoryKind::Answers}) {
             server.on(historyPath(kind), [this, kind](const testenv::TestServer::Request& r) {
-                if (reply) return *reply;
+                if (auto fixed = reply.get()) return *fixed;
                 // `total` records with the history ids total … 1, ten (or `limit`) before the cursor.
                 const std::string before = r.queryValue("beforeitem").value_or("");
-                int from = before.empty() ? total : std::stoi(before) - 1;
+                int from = before.empty() ? total.load() : std::stoi(before) - 1;
                 const int limit = std::stoi(r.queryValue("limit").value_or("10"));
                 std::vector<int> hids;
                 for (int h = from; h >= 1 && static_cast<int>(hids.size()) < limit; --h) hids.push_back(h);
@@ -103,8 +105,9 @@ protected:
     std::string dump() { return shown->tableView->recursiveDescription(); }
 
     testenv::TestServer server;
-    int total = 25;
-    std::optional<Reply> reply;
+    // Both are read by the test server's thread while a case changes them.
+    std::atomic<int> total{25};
+    testenv::SharedReply reply;
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<YVPullTableViewController> shown;
 };
