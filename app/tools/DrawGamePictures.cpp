@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tools/PictureTool.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIColor.h"
@@ -21,46 +22,14 @@
 
 namespace {
 using yv::CairoCanvas;
+using namespace yv::picturetool;
 
-UIColor rgb(int hex, double alpha = 1) {
-    return UIColor(((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, alpha);
-}
 const UIColor kPaper = rgb(0xf4efe4);
 const UIColor kRed = rgb(0xc05c62);
 const UIColor kInk = rgb(0x423e37);
 const UIColor kLine = rgb(0xd9cfbd);
 const UIColor kRowColours[4] = {rgb(0xf7ede2), rgb(0xeef1e4), rgb(0xe8eef2), rgb(0xf3e8ee)};
 const UIColor kIconColours[4] = {rgb(0xc9826b), rgb(0x8fa36b), rgb(0x6b8fa8), rgb(0xa87b95)};
-
-std::string folder = YV_RESOURCES_DIR;
-int failures = 0;
-
-void savePNG(const CairoCanvas& canvas, const std::string& name) {
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePNG(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        ++failures;
-    }
-}
-
-void saveJPEG(const CairoCanvas& canvas, const std::string& name) {
-    const std::string path = folder + "/" + name + "@2x.jpg";
-    auto image = canvas.snapshot();
-    const auto bytes = image ? image->jpegData(0.9) : std::vector<uint8_t>{};
-    if (bytes.empty() || !yv::Files::writeAtomically(
-                             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        ++failures;
-    }
-}
-
-void text(CairoCanvas& c, const std::string& s, const CGRect& r, double size, const UIColor& color, bool bold = false) {
-    yv::TextStyle style;
-    style.font = bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size);
-    style.color = std::make_shared<UIColor>(color);
-    style.alignment = NSTextAlignment::Center;
-    c.drawText({{s, style.font, style.color}}, r, style);
-}
 
 // Paper with faint horizontal fibres.
 void paper(CairoCanvas& c, double w, double h) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tools/PictureTool.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIColor.h"
@@ -16,43 +17,11 @@
 
 namespace {
 using yv::CairoCanvas;
+using namespace yv::picturetool;
 
-UIColor rgb(int hex, double alpha = 1) {
-    return UIColor(((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, alpha);
-}
 const UIColor kBlue = rgb(0x0c82da);
 const UIColor kRed = rgb(0xd9534f);
 const UIColor kWhite = rgb(0xffffff);
-
-std::string folder = YV_RESOURCES_DIR;
-int failures = 0;
-
-void savePNG(const CairoCanvas& canvas, const std::string& name) {
-    const std::string path = folder + "/" + name + "@2x.png";
-    if (!canvas.writePNG(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        ++failures;
-    }
-}
-
-void saveJPEG(const CairoCanvas& canvas, const std::string& name) {
-    const std::string path = folder + "/" + name + "@2x.jpg";
-    auto image = canvas.snapshot();
-    const auto bytes = image ? image->jpegData(0.9) : std::vector<uint8_t>{};
-    if (bytes.empty() || !yv::Files::writeAtomically(
-                             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        ++failures;
-    }
-}
-
-void text(CairoCanvas& c, const std::string& s, const CGRect& r, double size, const UIColor& color, bool bold = false) {
-    yv::TextStyle style;
-    style.font = bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size);
-    style.color = std::make_shared<UIColor>(color);
-    style.alignment = NSTextAlignment::Center;
-    c.drawText({{s, style.font, style.color}}, r, style);
-}
 
 // A banner: a coloured field with soft circles, a title and a line under it.
 void banner(const std::string& name, int base, int accent, const std::string& title, const std::string& line) {
