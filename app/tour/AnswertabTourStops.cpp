@@ -1,3 +1,4 @@
+#include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 
@@ -28,6 +29,38 @@ std::vector<Stop> answertabStops() {
         {"answertab-filtered-list", "YVDadaBasicViewController",
          [](Driver& d) {
              d.tapText("美食/烹饪");
+             d.settle(1.5);
+         }},
+        // The highlights hub, and from it the channel pages: all questions with the question box
+        // slid into view, then the keyword questions and their question type picker.
+        {"highlights-hub", "YVRemarkableViewController",
+         [](Driver& d) {
+             d.tapTab(2);
+             d.settle(0.5);
+         }},
+        {"channel-list", "YVCategoryQuestionViewController",
+         [](Driver& d) {
+             tapHubRow(d, "分类频道");
+             d.settle(1.5);
+         }},
+        {"channel-box", "YVCategoryQuestionViewController",
+         [](Driver& d) {
+             d.tapPicture("contentNaviRight.png");
+             d.settle(0.5);
+         }},
+        {"channel-keywords", "YVAdeptQuestionViewController",
+         [](Driver& d) {
+             // The list slides back before the bar's back arrow is in reach again.
+             d.tapPicture("contentNaviRight.png");
+             d.settle(0.5);
+             d.tapText("答答");
+             d.settle(0.5);
+             tapHubRow(d, "我的擅长");
+             d.settle(1.5);
+         }},
+        {"channel-type-picker", "YVDadaSelectQuestionTypeViewController",
+         [](Driver& d) {
+             d.tapPicture("contentNaviRight.png");
              d.settle(1.5);
          }},
     };

@@ -1,5 +1,6 @@
 #include "Yovenaiphone/games/YVCampaignEntry.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
@@ -22,12 +23,12 @@ std::vector<Stop> campaignStops() {
              if (manager && manager->isOnLogin) manager->loginOut();
              d.settle(0.5);
              d.tapTab(2);
-             d.tapText(YVCampaignEntry::kFestivalTitle);
+             tapHubRow(d, YVCampaignEntry::kFestivalTitle);
              d.settle(1.0);
          }},
         {"festival-back", "YVRemarkableViewController", [](Driver& d) { d.tapText("返回"); }},
         {"campaign-invitation", "YV7YearLoginViewController",
-         [](Driver& d) { d.tapText(YVCampaignEntry::kAnniversaryTitle); }},
+         [](Driver& d) { tapHubRow(d, YVCampaignEntry::kAnniversaryTitle); }},
         {"campaign-login", "YVQQLoginViewController", [](Driver& d) { d.tapText("登录参与活动"); }},
         {"campaign-page", "YVWebViewController",
          [](Driver& d) {
@@ -43,7 +44,7 @@ std::vector<Stop> campaignStops() {
          [](Driver& d) {
              d.tapText("关闭");
              d.settle(0.5);
-             d.tapText(YVCampaignEntry::kAnniversaryTitle);
+             tapHubRow(d, YVCampaignEntry::kAnniversaryTitle);
              d.settle(2.0);
          }},
         {"envelope-detail", "YVLuckyDetailViewController",

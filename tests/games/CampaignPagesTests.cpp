@@ -66,12 +66,14 @@ protected:
         campaign->activityPeriod = "12.25~02.01";
         campaign->url = url;
     }
-    // The hub's row with the title, or null.
-    static std::shared_ptr<UIButton> hubRow(UIViewController& hub, const std::string& title) {
-        for (auto& v : hub.view()->subviews())
-            if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->titleForState(UIControlStateNormal) == title)
-                return b;
-        return nullptr;
+    // The hub's row with the title, or none.
+    static std::optional<NSIndexPath> hubRow(YVRemarkableViewController& hub, const std::string& title) {
+        for (int64_t section = 0; section < hub.numberOfSectionsInTableView(hub.tableView.get()); ++section) {
+            const auto rows = hub.rowsOfSection(section);
+            for (size_t row = 0; row < rows.size(); ++row)
+                if (rows[row]->text == title) return NSIndexPath{section, static_cast<int64_t>(row)};
+        }
+        return std::nullopt;
     }
 
     TestServer server;
@@ -174,9 +176,9 @@ TEST_F(CampaignPages, TheHubListsTheRunningCampaignForTheUsersState) {
         push(hub);
         EXPECT_TRUE(hubRow(*hub, YVCampaignEntry::kFestivalTitle)) << "the festival page is always listed";
         auto row = hubRow(*hub, YVCampaignEntry::kAnniversaryTitle);
-        ASSERT_EQ(row != nullptr, c.opens != Case::NotListed);
+        ASSERT_EQ(row.has_value(), c.opens != Case::NotListed);
         if (!row) continue;
-        row->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        hub->tableViewDidSelectRowAtIndexPath(hub->tableView.get(), *row);
         auto top = nav->topViewController();
         ASSERT_TRUE(top);
         EXPECT_EQ(std::dynamic_pointer_cast<YV7YearLoginViewController>(top) != nullptr, c.opens == Case::Invitation);

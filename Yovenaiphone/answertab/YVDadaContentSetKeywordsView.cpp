@@ -1,0 +1,49 @@
+#include "Yovenaiphone/answertab/YVDadaContentSetKeywordsView.h"
+
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/TextObject.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+
+YVDadaContentSetKeywordsView::YVDadaContentSetKeywordsView(const CGRect& frame) : UIView(frame) {}
+
+YVDadaContentSetKeywordsView::YVDadaContentSetKeywordsView(yv::InterfaceFile file) : UIView(file.frame) {}
+
+std::shared_ptr<YVDadaContentSetKeywordsView> YVDadaContentSetKeywordsView::loadFromInterfaceFile() {
+    return yv::loadFromInterfaceFile<YVDadaContentSetKeywordsView>(CGRectMake(0, 0, 320, kHeight));
+}
+
+void YVDadaContentSetKeywordsView::awakeFromNib() {
+    setBackgroundColor(UIColor::whiteColor());
+    auto label = [this](double y, const char* text) {
+        auto l = std::make_shared<UILabel>(CGRectMake(20, y, 280, 20));
+        l->setText(text);
+        l->setFont(UIFont::systemFontOfSize(14));
+        l->setTextColor(colorFromHexString("#999999"));
+        l->setTextAlignment(NSTextAlignment::Center);
+        l->setBackgroundColor(UIColor::clearColor());
+        addSubview(l);
+        return l;
+    };
+    defaultLabel1 = label(22, "现在看到的是我们猜你喜欢的问题");
+    defaultLabel2 = label(46, "添加擅长关键词，只看你最拿手的问题");
+    seperateLineView = std::make_shared<UIView>(CGRectMake(20, 82, 280, 0.5));
+    seperateLineView->setBackgroundColor(colorFromHexString("#c8c8c8"));
+    addSubview(seperateLineView);
+    addKeyWordsButton = UIButton::buttonWithType(UIButtonType::Custom);
+    addKeyWordsButton->setFrame(CGRectMake(85, 92, 150, 36));
+    addKeyWordsButton->setTitle("添加擅长关键词", UIControlStateNormal);
+    addKeyWordsButton->titleLabel()->setFont(UIFont::systemFontOfSize(16));
+    addKeyWordsButton->setTitleColor(colorFromHexString("#30a0d7"), UIControlStateNormal);
+    addKeyWordsButton->setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
+    addKeyWordsButton->addTarget(self<YVDadaContentSetKeywordsView>(), &YVDadaContentSetKeywordsView::setKeyWordsBtn,
+                                 UIControlEventTouchUpInside);
+    addSubview(addKeyWordsButton);
+}
+
+void YVDadaContentSetKeywordsView::setKeyWordsBtn() {
+    NSNotificationCenter::defaultCenter().postNotificationName(kGotoAddKeyWordsNotification,
+                                                               std::make_shared<yv::TextObject>(kGuessText));
+}

@@ -1,0 +1,137 @@
+#include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/models/YVCategoryContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserObject.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
+#include "Yovenaiphone/login/YVLoginManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/TextObject.h"
+
+namespace {
+std::shared_ptr<YVCategoryObject> boxRow(const std::string& name) {
+    auto r = std::make_shared<YVCategoryObject>();
+    r->name = name;
+    return r;
+}
+
+std::string choiceText(const nlohmann::json& choice, const char* key) {
+    auto it = choice.is_object() ? choice.find(key) : choice.end();
+    return it != choice.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+}  // namespace
+
+YVDadaQuestionBoxViewController::YVDadaQuestionBoxViewController() = default;
+
+YVDadaQuestionBoxViewController::~YVDadaQuestionBoxViewController() {
+    if (categoryProvider) categoryProvider->setDelegate(nullptr);
+}
+
+void YVDadaQuestionBoxViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    expandTableView = ExpandTableViewController::create();
+    expandTableView->contentKind = contentKind;
+    expandTableView->delegate =
+        std::static_pointer_cast<ExpandTableViewControllerDelegate>(self<YVDadaQuestionBoxViewController>());
+    addChildViewController(expandTableView);
+    view()->addSubview(expandTableView->view());
+    CGRect f = expandTableView->view()->frame();
+    f.origin.x = kChooserX;
+    expandTableView->view()->setFrame(f);
+
+    if (isKeywordMode()) {
+        initDataWithAdept();
+    } else {
+        categoryProvider = YVCategoryQuestionProvider::createCategory(kYVCategoriesForQuestionBox);
+        categoryProvider->setDelegate(self<YVDadaQuestionBoxViewController>());
+        categoryProvider->start();
+    }
+    view()->setBackgroundColor(colorFromHexString("#e2e2e2"));
+}
+
+void YVDadaQuestionBoxViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    if (isKeywordMode()) initDataWithAdept();
+}
+
+void YVDadaQuestionBoxViewController::initDataWithAdept() {
+    adeptDataArray.clear();
+    auto user = YVLoginManager::sharedLoginManager()->userObject;
+    const std::vector<std::string> keywords = user ? user->keyword : std::vector<std::string>{};
+    if (!keywords.empty()) {
+        auto all = boxRow(ExpandTableViewController::kAllKeywords);
+        for (const auto& keyword : keywords) {
+            auto entry = std::make_shared<YVSecondaryCategoryObject>();
+            entry->name = keyword;
+            all->category2.push_back(entry);
+        }
+        adeptDataArray.push_back(all);
+        adeptDataArray.push_back(boxRow(kGuess));
+    } else {
+        adeptDataArray.push_back(boxRow(kGuess));
+        adeptDataArray.push_back(boxRow(kAddKeywordRow));
+    }
+    if (!expandTableView) return;
+    expandTableView->haveKeys = !keywords.empty();
+    expandTableView->reloadWithDataArray(adeptDataArray);
+}
+
+void YVDadaQuestionBoxViewController::appendAllQuestionsEntries(
+    const std::vector<std::shared_ptr<YVCategoryObject>>& categories) {
+    for (const auto& category : categories) {
+        if (!category) continue;
+        auto all = std::make_shared<YVSecondaryCategoryObject>();
+        all->name = ExpandTableViewController::kAllQuestions;
+        all->realName = category->name;
+        all->dataID = category->dataID;
+        category->category2.push_back(all);
+    }
+}
+
+void YVDadaQuestionBoxViewController::initDataWithCategory() {
+    categoryDataArray.clear();
+    categoryDataArray.push_back(boxRow(ExpandTableViewController::kAllQuestions));
+    if (categoryContainer)
+        for (const auto& category : categoryContainer->category1)
+            if (category) categoryDataArray.push_back(category);
+    if (expandTableView) expandTableView->reloadWithDataArray(categoryDataArray);
+}
+
+void YVDadaQuestionBoxViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
+                                                                   const std::shared_ptr<TMSerializable>& result) {
+    if (isKeywordMode() || !from || from != categoryProvider.get()) return;
+    auto answer = std::dynamic_pointer_cast<YVCategoryContainerObject>(result);
+    if (!answer || answer->category1.empty()) {
+        TMMessageCenter::defaultCenter()->sendMessage(kDataError, true);
+        return;
+    }
+    categoryContainer = answer;
+    appendAllQuestionsEntries(answer->category1);
+    initDataWithCategory();
+}
+
+void YVDadaQuestionBoxViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
+    if (!from || from != categoryProvider.get()) return;
+    TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
+}
+
+// ---- choices ----
+
+void YVDadaQuestionBoxViewController::expandTableViewSelectedWithDic(const nlohmann::json& choice) {
+    const std::string title = choiceText(choice, "title");
+    if (title == kAddKeywordRow) return gotoSetupKeywordByDelegate();
+    // Category mode reloads by the category's id (none for all questions); keyword mode by the
+    // chosen text, which is the list's own key there.
+    const std::string key = isKeywordMode() ? title : choiceText(choice, "channelId");
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.postNotificationName(kChangeTitleNotification, std::make_shared<yv::TextObject>(title));
+    center.postNotificationName(kRefreshDataNotification, std::make_shared<yv::TextObject>(key));
+}
+
+void YVDadaQuestionBoxViewController::gotoSetupKeywordByDelegate() {
+    NSNotificationCenter::defaultCenter().postNotificationName(kGotoAddKeyWordsNotification,
+                                                               std::make_shared<yv::TextObject>(kGuess));
+}

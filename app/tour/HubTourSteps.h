@@ -1,0 +1,13 @@
+#pragma once
+// Steps on the highlights hub that other stop lists share.
+#include <string>
+
+namespace yv::tour {
+
+class Driver;
+
+// Scrolls the highlights hub's rows until the row showing `text` is in view, as a user would,
+// and taps it (a failure when the hub is not on top or has no such row).
+void tapHubRow(Driver& d, const std::string& text);
+
+}  // namespace yv::tour
