@@ -1,8 +1,7 @@
 // The loopback test server as tests use it: a request it receives wakes a main run loop that is
 // waiting for the request count, even when nothing is posted to that loop.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
