@@ -21,11 +21,14 @@ void YVCategoryQuestionViewController::moveToLeft() {
     if (isSlid()) return moveBack();
     auto bar = navigationBar;
     auto list = contentView->view();
+    // A slide of only 46 points would show nothing of the box but its right edge; sliding all but
+    // 46 points uncovers the box and keeps the slide button (at the bar's right end) in reach.
+    const double slide = view()->bounds().size.width - kSlideRemainder;
     UIView::animateWithDuration(
         kSlideDuration, 0, UIViewAnimationOptionCurveEaseOut,
-        [bar, list] {
-            bar->setTransform(CGAffineTransformTranslate(bar->transform(), -kSlide, 0));
-            list->setTransform(CGAffineTransformTranslate(list->transform(), -kSlide, 0));
+        [bar, list, slide] {
+            bar->setTransform(CGAffineTransformTranslate(bar->transform(), -slide, 0));
+            list->setTransform(CGAffineTransformTranslate(list->transform(), -slide, 0));
         },
         yv::weakBind(this, [](YVCategoryQuestionViewController& screen) {
             if (screen.swipe) screen.view()->removeGestureRecognizer(screen.swipe.get());

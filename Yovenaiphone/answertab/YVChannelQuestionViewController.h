@@ -31,7 +31,9 @@ public:
     static constexpr const char* kRefreshDataNotification = "refreshDataByNoti";
     static constexpr const char* kGotoGuestStatueNotification = "gotoGuestStatue";
     static constexpr const char* kRightButtonPicture = "contentNaviRight.png";
-    static constexpr double kSlide = 46;
+    // Width of the list (with the slide button at the bar's right end) left showing when the
+    // category screen slides it aside to uncover the question box.
+    static constexpr double kSlideRemainder = 46;
     static constexpr double kSlideDuration = 0.3;
 
     ~YVChannelQuestionViewController() override;

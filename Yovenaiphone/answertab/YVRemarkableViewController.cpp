@@ -1,5 +1,6 @@
 #include "Yovenaiphone/answertab/YVRemarkableViewController.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -27,7 +28,7 @@
 namespace {
 // Views a cell gets for its row's extras; removed before a reused cell is filled again.
 constexpr int64_t kLineTag = 112;
-constexpr int64_t kNewIconTag = 113;
+constexpr double kNewIconGap = 4;  // between the title's end and the acrostic row's mark
 
 std::shared_ptr<UIViewController> makeWorldRecords() {
     return std::make_shared<YVSTopWorldViewController>(YVSTopWorldViewController::kInterfaceFile);
@@ -207,7 +208,13 @@ std::shared_ptr<UITableViewCell> YVRemarkableViewController::tableViewCellForRow
     if (row.extras & kNewIcon) {
         auto icon = std::make_shared<UIImageView>(UIImage::imageNamed("acrostic_remarkableNewIcon.png"));
         icon->setTag(kNewIconTag);
-        icon->setCenter(CGPointMake(f.size.width / 2 - 26, f.size.height / 2));
+        // Its place left of the middle suits a short title; a wider title pushes it right, so
+        // that the mark follows the title instead of covering its end.
+        cell->layoutIfNeeded();
+        UILabel& title = *cell->textLabel();
+        const double titleEnd = title.frame().origin.x + title.sizeThatFits(CGSizeZero).width;
+        const double x = std::max(f.size.width / 2 - 26, titleEnd + kNewIconGap + icon->bounds().size.width / 2);
+        icon->setCenter(CGPointMake(x, f.size.height / 2));
         cell->addSubview(icon);
     }
     if ((row.extras & kRiddleMarker) && !NSUserDefaults::standardUserDefaults().boolForKey(kRiddleFirstRunKey)) {

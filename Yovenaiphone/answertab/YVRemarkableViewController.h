@@ -31,6 +31,9 @@ public:
     static constexpr const char* kActivityNotification = "ActivityNotification";
     static constexpr const char* kStatisticsPage = "DailyViewController";
     static constexpr int64_t kRiddleMarkerTag = 111;
+    // Tag of the acrostic row's "new" mark: left of the cell's middle, or just after a title too
+    // wide for that place.
+    static constexpr int64_t kNewIconTag = 113;
     static constexpr double kBannerHeight = 240;
     static constexpr double kRowHeight = 44;
     static constexpr double kSectionGap = 20;

@@ -111,7 +111,9 @@ void YVAcrosticViewController::viewDidLoad() {
     root->addSubview(bgBoardBottomView);
     setBoardHeight(kMiddleHeight);
 
-    const CGRect boardFrame = CGRectMake(0, kBoardTop, size.width, size.height);
+    // The boards end at the screen's bottom: a board the view's full height, starting T down,
+    // would put the write-a-poem button (53 points above the board's bottom) half off screen.
+    const CGRect boardFrame = CGRectMake(0, kBoardTop, size.width, size.height - kBoardTop);
     menuView = YVAcrosticMenuView::make(boardFrame);
     textView = YVAcrosticTextView::make(boardFrame);
     failView = YVAcrosticFailedView::make(boardFrame);

@@ -26,7 +26,7 @@ void YVEmptyMoreView::build() {
     moreButton->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
     moreButton->setBackgroundColor(UIColor::whiteColor());
     moreButton->setImage(UIImage::imageNamed(kArrowRight), UIControlStateNormal);
-    moreButton->setImageEdgeInsets(UIEdgeInsetsMake(0, w - 60, 0, 0));
+    YVQACardView::placeArrowAfterTitle(*moreButton, w - 60);
     moreButton->addTarget(self<YVEmptyMoreView>(), &YVEmptyMoreView::seeMore, UIControlEventTouchUpInside);
     addSubview(moreButton);
 }

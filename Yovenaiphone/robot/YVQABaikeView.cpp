@@ -101,11 +101,7 @@ void YVQABaikeView::updateBaikeContent(const std::shared_ptr<YVQAReplyObject>& e
     placeText();
 
     moreBtn->setTitle(button, UIControlStateNormal);
-    const double bw = moreBtn->frame().size.width;
-    const double tw =
-        moreBtn->titleLabel()->sizeThatFits(CGSizeMake(1e6, moreBtn->titleLabel()->frame().size.height)).width;
-    moreBtn->setTitleEdgeInsets(UIEdgeInsetsMake(0, bw - tw - 35, 0, 0));
-    moreBtn->setImageEdgeInsets(UIEdgeInsetsMake(0, bw - 10, 0, 0));
+    placeArrowAfterTitle(*moreBtn, moreBtn->frame().size.width - 10);
     titleLabel->setText(title);
 
     coreTextView->setBBaikePara(bBaikeParagrph);

@@ -55,7 +55,7 @@ void YVQACardView::buildInfoView(const SourceMark* mark, const char* arrowImage)
     moreBtn->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
     moreBtn->setBackgroundColor(UIColor::clearColor());
     moreBtn->setImage(UIImage::imageNamed(arrowImage), UIControlStateNormal);
-    moreBtn->setImageEdgeInsets(UIEdgeInsetsMake(0, moreBtn->frame().size.width - 13, 0, 0));
+    placeArrowAfterTitle(*moreBtn, moreBtn->frame().size.width - 13);
     moreBtn->addTarget(self<YVQACardView>(), &YVQACardView::moreTapped, UIControlEventTouchUpInside);
     infoView->addSubview(moreBtn);
     lineImgView = std::make_shared<UIImageView>(CGRectMake(0, 0, width, 0.5));
@@ -112,6 +112,17 @@ void YVQACardView::sendTapReport(const std::shared_ptr<YVQACardDelegate>& page, 
                                  const std::string& idKey, const std::optional<std::string>& idValue,
                                  const std::vector<std::pair<std::string, std::string>>& extra) {
     YVRobotSendReport(subtype, idKey, idValue, page ? std::optional<std::string>(page->rid()) : std::nullopt, extra);
+}
+
+void YVQACardView::placeArrowAfterTitle(UIButton& button, double arrowX) {
+    // An image inset moves a centred image by only half its value, which put the arrow in the
+    // middle of the title; from the left edge both insets count in full.
+    button.setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
+    auto image = button.currentImage();
+    const double imageWidth = image ? image->size().width : 0;
+    const double titleWidth = button.titleLabel() ? button.titleLabel()->sizeThatFits(CGSizeZero).width : 0;
+    button.setImageEdgeInsets(UIEdgeInsetsMake(0, arrowX, 0, 0));
+    button.setTitleEdgeInsets(UIEdgeInsetsMake(0, arrowX - kArrowGap - titleWidth - imageWidth, 0, 0));
 }
 
 std::string YVQACardView::clipped(const std::optional<std::string>& text, int64_t n) {

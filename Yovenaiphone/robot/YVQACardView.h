@@ -81,6 +81,12 @@ public:
     // The text cut to n UTF-16 units, a cut one ending in "…" ("" for no text).
     static std::string clipped(const std::optional<std::string>& text, int64_t n);
 
+    // Lays out a footer button whose title and image are set: the arrow image `arrowX` points
+    // from the button's left edge, the title ending kArrowGap points before it. Call again when
+    // the title or its font changes.
+    static void placeArrowAfterTitle(UIButton& button, double arrowX);
+    static constexpr double kArrowGap = 4;
+
 protected:
     // The card's table at its origin with its size, not scrollable, added to the card; the
     // card then makes itself its data source and delegate.

@@ -54,7 +54,7 @@ void YVQAWebView::viewLoad() {
     }
     moreBtn->setFrame(CGRectMake(180, 9, 123, 20));
     moreBtn->setTitle(YVLocalizedString("更多搜索结果"), UIControlStateNormal);
-    moreBtn->setImageEdgeInsets(UIEdgeInsetsMake(0, moreBtn->frame().size.width - 9, 0, 0));
+    placeArrowAfterTitle(*moreBtn, moreBtn->frame().size.width - 9);
 }
 
 void YVQAWebView::startLoad(const std::optional<std::string>& url) {

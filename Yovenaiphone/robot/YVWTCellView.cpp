@@ -62,7 +62,7 @@ void YVWTCellView::build(const std::shared_ptr<YVWorldTopView>& card) {
     moreBtn->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
     moreBtn->setBackgroundColor(UIColor::clearColor());
     moreBtn->setImage(UIImage::imageNamed(YVQACardView::kArrowRight), UIControlStateNormal);
-    moreBtn->setImageEdgeInsets(UIEdgeInsetsMake(0, moreBtn->frame().size.width - 13, 0, 0));
+    YVQACardView::placeArrowAfterTitle(*moreBtn, moreBtn->frame().size.width - 13);
     moreBtn->addTarget(self<YVWTCellView>(), &YVWTCellView::itemClick, UIControlEventTouchUpInside);
     infoView->addSubview(moreBtn);
     addSubview(infoView);

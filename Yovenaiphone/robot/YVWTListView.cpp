@@ -68,7 +68,7 @@ void YVWTListView::build(const std::shared_ptr<YVWorldTopView>& card) {
     moreBtn->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
     moreBtn->setBackgroundColor(UIColor::clearColor());
     moreBtn->setImage(UIImage::imageNamed(YVQACardView::kArrowDown), UIControlStateNormal);
-    moreBtn->setImageEdgeInsets(UIEdgeInsetsMake(0, moreBtn->frame().size.width - 13, 0, 0));
+    YVQACardView::placeArrowAfterTitle(*moreBtn, moreBtn->frame().size.width - 13);
     moreBtn->addTarget(self<YVWTListView>(), &YVWTListView::seeMore, UIControlEventTouchUpInside);
     bottomInfoView->addSubview(moreBtn);
     indicatorLabel = std::make_shared<UILabel>(CGRectMake(0, 0, W, kBottomHeight));

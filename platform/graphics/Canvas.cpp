@@ -98,6 +98,62 @@ void blurA8(cairo_surface_t* s, double sigma) {
     cairo_surface_mark_dirty(s);
 }
 
+// Paints, in the colour c, the blurred alpha of a popped group moved by `offset` (user space).
+// The work happens in device pixels: the group surface is already there, and only the box of
+// its drawn pixels (plus the blur's reach) is copied, so a small label under a screen-wide clip
+// costs a small mask.
+void paintGroupShadow(cairo_t* cr, cairo_pattern_t* group, const UIColor& c, CGSize offset, double radius) {
+    cairo_surface_t* src = nullptr;
+    if (c.alpha <= 0 || !isFinite(offset.width) || !isFinite(offset.height) ||
+        cairo_pattern_get_surface(group, &src) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
+        return;
+    cairo_surface_flush(src);
+    const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    const int stride = cairo_image_surface_get_stride(src);
+    const unsigned char* data = cairo_image_surface_get_data(src);
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] >> 24) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = y;
+            }
+    }
+    if (right < 0) return;
+    double rx = isFinite(radius) ? std::max(0.0, radius) : 0, ry = 0;
+    cairo_user_to_device_distance(cr, &rx, &ry);
+    // The layer's shadow radius is about two deviations of the blur, as in drawShadow.
+    const double sigma = std::hypot(rx, ry) / 2;
+    const int pad = static_cast<int>(std::ceil(sigma * 3));
+    const int mw = right - left + 1 + 2 * pad, mh = bottom - top + 1 + 2 * pad;
+    if (double(mw) * mh > 64e6) return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+    cairo_surface_flush(mask);
+    unsigned char* m = cairo_image_surface_get_data(mask);
+    const int mstride = cairo_image_surface_get_stride(mask);
+    for (int y = top; y <= bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        unsigned char* out = m + static_cast<size_t>(y - top + pad) * mstride + pad;
+        for (int x = left; x <= right; ++x) out[x - left] = static_cast<unsigned char>(row[x] >> 24);
+    }
+    cairo_surface_mark_dirty(mask);
+    blurA8(mask, sigma);
+    double ox = offset.width, oy = offset.height;
+    cairo_user_to_device_distance(cr, &ox, &oy);
+    // Group pixel (x, y) lies at device (x - device offset); device space is shared by all groups.
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(src, &dx, &dy);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    setColor(cr, c);
+    cairo_mask_surface(cr, mask, left - pad - dx + ox, top - pad - dy + oy);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
@@ -187,6 +243,20 @@ void yv::CairoCanvas::endGroup(double alpha) {
     impl_->stack.pop_back();
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing() && isFinite(alpha)) cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0));
+    cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+}
+
+void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double radius) {
+    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
+    cairo_pattern_t* content = cairo_pop_group(impl_->cr);
+    impl_->stack.pop_back();
+    if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
+    if (impl_->drawing()) {
+        paintGroupShadow(impl_->cr, content, c, offset, radius);
+        cairo_set_source(impl_->cr, content);
+        cairo_paint(impl_->cr);
+    }
+    cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
 }
 

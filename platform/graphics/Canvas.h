@@ -23,6 +23,10 @@ public:
     // Everything drawn between beginGroup and endGroup is composited with the given opacity.
     virtual void beginGroup() {}
     virtual void endGroup(double alpha) {}
+    // Ends a group like endGroup(1), first painting beneath it a shadow of what the group drew:
+    // its alpha in the colour c, moved by offset and blurred like drawShadow (a layer's shadow
+    // follows its glyphs and opaque pixels, not its bounds).
+    virtual void endGroupWithShadow(const UIColor& c, CGSize offset, double radius) { endGroup(1); }
     virtual void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) {}
     // The line is centred on the rectangle's edge.
     virtual void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) {}
@@ -61,6 +65,7 @@ public:
     void clipToRect(const CGRect& r, double cornerRadius = 0) override;
     void beginGroup() override;
     void endGroup(double alpha) override;
+    void endGroupWithShadow(const UIColor& c, CGSize offset, double radius) override;
     void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) override;
     void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) override;
     void fillEllipse(const CGRect& r, const UIColor& c) override;

@@ -153,6 +153,10 @@ double shiftFor(double lead, double trail, int align /*0 centre, 1 leading, 2 tr
 void UIButton::placeContent(const CGRect& content, CGRect& imageRect, CGRect& titleRect) {
     auto image = currentImage();
     CGSize is = image ? image->size() : CGSizeZero;
+    // A picture larger than the button is shrunk into the content area (each side at most the
+    // area's), instead of spilling over the views around the button.
+    is.width = std::min(is.width, std::max(0.0, content.size.width));
+    is.height = std::min(is.height, std::max(0.0, content.size.height));
     CGSize ts = titleSize();
     double tw = std::max(0.0, std::min(ts.width, content.size.width - is.width));
     double total = is.width + tw;

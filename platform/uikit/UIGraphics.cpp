@@ -90,11 +90,16 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
         for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
         c.clipToPolygon(outline);
     }
-    if (!layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0) {
-        UIColor sc = *layer.shadowColor();
-        sc.alpha *= p.shadowOpacity;
-        c.drawShadow(b, sc, p.shadowOffset, p.shadowRadius, p.cornerRadius);
-    }
+    // The shadow is that of everything the layer draws. An opaque background covers the bounds,
+    // so then the shadow of the (rounded) bounds is the same and needs no off-screen pass; any
+    // other layer (a label, a picture with clear parts) casts the shadow of its drawn pixels.
+    const bool shadowed = !layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0;
+    const bool opaqueBounds = p.backgroundColor && p.backgroundColor->alpha >= 1;
+    UIColor shadowColor = shadowed ? *layer.shadowColor() : UIColor();
+    shadowColor.alpha *= p.shadowOpacity;
+    if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
+    const bool contentShadow = shadowed && !opaqueBounds;
+    if (contentShadow) c.beginGroup();
     if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
     c.save();
     if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
@@ -106,6 +111,7 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
         double w = p.borderWidth;
         c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
     }
+    if (contentShadow) c.endGroupWithShadow(shadowColor, p.shadowOffset, p.shadowRadius);
     if (shape) c.restore();
     if (group) c.endGroup(p.opacity);
 }

@@ -132,11 +132,19 @@ TEST_F(Hub, BannerRowsAndInsetAsLaidOut) {
         }
         EXPECT_EQ(top == 0, e.lineTop);
         EXPECT_EQ(bottom == 43.5, e.lineBottom);
-        bool icon = false;
-        for (auto& v : c->subviews())
-            if (auto image = std::dynamic_pointer_cast<UIImageView>(v); image && image->center().x == 160 - 26)
-                icon = true;
-        EXPECT_EQ(icon, e.newIcon);
+        auto icon = c->viewWithTag(YVRemarkableViewController::kNewIconTag);
+        EXPECT_EQ(icon != nullptr, e.newIcon);
+        if (icon) {
+            // Not at the cell's middle − 26 (which covers the end of this title) but just after it.
+            c->layoutIfNeeded();
+            const CGRect title = c->textLabel()->frame();
+            const double titleEnd = title.origin.x + c->textLabel()->sizeThatFits(CGSizeZero).width;
+            EXPECT_EQ(icon->superview().get(), c.get());
+            EXPECT_EQ(icon->center().y, 22);
+            EXPECT_GE(icon->frame().origin.x, titleEnd + 2);
+            EXPECT_LE(icon->frame().origin.x, titleEnd + 6);
+            EXPECT_GE(icon->center().x, 160 - 26);
+        }
     }
 }
 

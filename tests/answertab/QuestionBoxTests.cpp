@@ -20,6 +20,7 @@
 #include "platform/foundation/TextObject.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "tests/answertab/AnswertabTestSupport.h"
 
 using namespace answertabtest;
@@ -140,13 +141,20 @@ TEST_F(QuestionBox, TheSlideButtonTogglesTheListAside) {
 
     screen->rightButton->sendActionsForControlEvents(UIControlEventTouchUpInside);
     settle(0.4);
-    EXPECT_EQ(screen->contentView->view()->transform().tx, -46);
-    EXPECT_EQ(screen->navigationBar->transform().tx, -46);
+    // Slid aside but for 46 points: the box shows, and so does the slide button.
+    EXPECT_EQ(screen->contentView->view()->transform().tx, -(320 - 46));
+    EXPECT_EQ(screen->navigationBar->transform().tx, -(320 - 46));
     EXPECT_FALSE(table->isUserInteractionEnabled());
     ASSERT_TRUE(screen->swipe);
     EXPECT_TRUE(screen->isSlid());
+    const CGRect chooser = screen->boxView->expandTableView->view()->frame();
+    EXPECT_LE(chooser.origin.x, 46) << "the box's chooser starts under the list's strip";
+    const CGPoint button = yv::UITouchSimulation::screenCenterOf(*screen->rightButton);
+    EXPECT_GT(button.x, 0);
+    EXPECT_LT(button.x, 46);
 
-    screen->rightButton->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    // The button, still in reach, slides the list back.
+    yv::UITouchSimulation::tap(button);
     settle(0.4);
     EXPECT_EQ(screen->contentView->view()->transform(), CGAffineTransformIdentity);
     EXPECT_EQ(screen->navigationBar->transform(), CGAffineTransformIdentity);

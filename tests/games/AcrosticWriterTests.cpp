@@ -181,7 +181,7 @@ TEST_F(AcrosticWriter, FirstVisitShowsTheSamplePoemsAtOnce) {
     for (YVAcrosticBaseView* board : {static_cast<YVAcrosticBaseView*>(screen->menuView.get()),
                                       static_cast<YVAcrosticBaseView*>(screen->textView.get()),
                                       static_cast<YVAcrosticBaseView*>(screen->failView.get())})
-        EXPECT_EQ(board->frame(), CGRectMake(0, 54, 320, 568));
+        EXPECT_EQ(board->frame(), CGRectMake(0, 54, 320, 568 - 54)) << "the boards end at the screen's bottom";
     // The poem and failure boards' content lies over the backboard.
     EXPECT_EQ(screen->textView->bgView->frame().origin.y, 0);
     EXPECT_EQ(screen->failView->bgView->frame().origin.y, 0);
@@ -263,6 +263,11 @@ TEST_F(AcrosticWriter, EachAnswerLeadsToItsBoard) {
             EXPECT_EQ(acrostictest::drawnAlpha(*screen->failView->infoLabel), 1);
         }
         EXPECT_TRUE(screen->menuView->isHidden());
+        // The write-a-poem button shows whole, between the backboard's bottom bar and the screen's end.
+        const YVAcrosticBaseView& board = *screen->currentView;
+        const CGRect button = board.convertRectToView(board.createPoemBtn->frame(), screen->view().get());
+        EXPECT_LE(CGRectGetMaxY(button), 568);
+        EXPECT_GE(button.origin.y, CGRectGetMaxY(screen->bgBoardBottomView->frame()));
     }
 }
 

@@ -372,6 +372,35 @@ TEST_F(CardTest, EmptyCardAndPointer) {
     EXPECT_TRUE(sentReports(0).empty());
 }
 
+// The footer buttons draw their arrow after their title, at the place the card gives it, never
+// over the title's text.
+TEST_F(CardTest, FooterArrowsFollowTheirTitles) {
+    auto riddles = make<YVRiddleView>(10);
+    auto phones = make<YVQAPhoneView>(10);
+    auto pointer = make<YVEmptyMoreView>(70);
+    const struct {
+        const char* name;
+        UIButton* button;
+        double arrowX;
+    } cases[] = {
+        {"riddle card", riddles->moreBtn.get(), 100 - 13},
+        {"phone card", phones->moreBtn.get(), 100 - 13},
+        {"pointer card", pointer->moreButton.get(), 310 - 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.button);
+        c.button->layoutIfNeeded();
+        const CGRect arrow = c.button->imageView()->frame();
+        const CGRect title = c.button->titleLabel()->frame();
+        EXPECT_GT(arrow.size.width, 0);
+        EXPECT_DOUBLE_EQ(arrow.origin.x, c.arrowX);
+        EXPECT_DOUBLE_EQ(CGRectGetMaxX(title), c.arrowX - YVQACardView::kArrowGap);
+        EXPECT_DOUBLE_EQ(title.size.width, c.button->titleLabel()->sizeThatFits(CGSizeZero).width) << "not cut";
+        EXPECT_LE(CGRectGetMaxX(arrow), c.button->bounds().size.width);
+    }
+}
+
 // ---------------------------------------------------------------- recommended answer
 
 TEST_F(CardTest, RecommendedAnswer) {

@@ -188,6 +188,19 @@ TEST(UIButtonLayout, ImageAndTitleCentredAndShiftedByInsets) {
     EXPECT_EQ(b->sizeThatFits(CGSizeZero), CGSizeMake(5 + 20 + ts.width, std::max(20.0, ts.height)));
 }
 
+TEST(UIButtonLayout, APictureLargerThanTheButtonIsShrunkIntoIt) {
+    auto b = UIButton::buttonWithType(UIButtonType::Custom);
+    b->setFrame(CGRectMake(0, 0, 135, 84.375));
+    b->setImage(UIImage::imageWithPixels(320, 200, std::vector<uint32_t>(320 * 200, 0xFF000000), 1),
+                UIControlStateNormal);
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->imageView()->frame(), CGRectMake(0, 0, 135, 84.375));
+    // Each side is limited on its own; a picture that fits keeps its size.
+    b->setFrame(CGRectMake(0, 0, 400, 100));
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->imageView()->frame(), CGRectMake(40, 0, 320, 100));
+}
+
 TEST(UIImageViewBehaviour, SizeTouchesAndAnimationFrames) {
     auto img = UIImage::imageWithPixels(30, 10, std::vector<uint32_t>(300, 0xFFFFFFFF), 2);
     auto iv = std::make_shared<UIImageView>(img);

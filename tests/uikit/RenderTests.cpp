@@ -122,3 +122,40 @@ TEST(Rendering, ProbesOfTheScreen) {
     EXPECT_TRUE(yv::UIRender::writeScreenPNG(path));
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+// A layer without an opaque background casts the shadow of what it draws: a clear label's
+// shadow follows its glyphs instead of filling its bounds with a dark band.
+TEST(Rendering, AClearLabelsShadowFollowsItsGlyphs) {
+    auto card = uitest::view(CGRectMake(0, 0, 100, 40));
+    card->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 80, 20));
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setText("一二");
+    label->setFont(UIFont::systemFontOfSize(16));
+    label->setTextColor(UIColor::redColor());
+    label->layer()->setShadowColor(UIColor::blackColor());
+    label->layer()->setShadowOpacity(1);
+    label->layer()->setShadowOffset({0, 2});
+    label->layer()->setShadowRadius(0);
+    card->addSubview(label);
+
+    auto canvas = yv::UIRender::renderView(*card, 1);
+    int red = 0, dark = 0;
+    for (int y = 10; y < 34; ++y)
+        for (int x = 10; x < 90; ++x) {
+            const uint32_t p = at(*canvas, x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 200 && g < 80 && b < 80) ++red;
+            if (r < 80 && g < 80 && b < 80) ++dark;
+        }
+    EXPECT_GT(red, 0) << "the glyphs are drawn";
+    EXPECT_GT(dark, 0) << "the glyphs cast a shadow";
+    EXPECT_LT(dark, 2 * red) << "the shadow has the glyphs' size, not the label's";
+    EXPECT_EQ(at(*canvas, 80, 14), 0xFFFFFFFFu) << "no band right of the text";
+    EXPECT_EQ(at(*canvas, 12, 31), 0xFFFFFFFFu) << "no band along the label's bottom";
+
+    // An opaque label still casts the shadow of its whole bounds.
+    label->setBackgroundColor(UIColor::whiteColor());
+    auto opaque = yv::UIRender::renderView(*card, 1);
+    EXPECT_EQ(at(*opaque, 80, 31), 0xFF000000u);
+}
