@@ -10,6 +10,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVJSONText.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVKeywordSetupViewController.h"
@@ -29,17 +30,10 @@ std::shared_ptr<YVCategoryObject> row(const std::string& name) {
     return r;
 }
 
-// The choice's text field, or the empty text.
-std::string textOf(const nlohmann::json& choice, const char* key) {
-    if (!choice.is_object()) return {};
-    auto it = choice.find(key);
-    return it != choice.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The choice's "contentKind" as a number (the text's integer value); none without a choice.
 std::optional<int64_t> kindOf(const nlohmann::json& choice) {
     if (!choice.is_object()) return std::nullopt;
-    return std::atoll(textOf(choice, "contentKind").c_str());
+    return std::atoll(yv::jsonText(choice, "contentKind").c_str());
 }
 
 bool isKeywordLessType(int64_t loginType) { return loginType == 1 || loginType == 3; }
@@ -143,7 +137,7 @@ void YVDadaFilterViewController::initDataWithAdept() {
     } else {
         const nlohmann::json& choice = *currentDataDic;
         const bool hasChoice = choice.is_object();
-        const std::string T = textOf(choice, "title");
+        const std::string T = yv::jsonText(choice, "title");
         const std::optional<int64_t> K = kindOf(choice);
 
         auto recommended = row(ExpandTableViewController::kRecommended);
@@ -191,7 +185,7 @@ void YVDadaFilterViewController::initDataWithCategory() {
     const int64_t L = login->loginType;
     const size_t N = user ? user->keyword.size() : 0;
     const nlohmann::json& choice = *currentDataDic;
-    const std::string T = textOf(choice, "title");
+    const std::string T = yv::jsonText(choice, "title");
     const std::optional<int64_t> K = kindOf(choice);
     const uint64_t S = refreshDataStatus;
     const std::string kAll = ExpandTableViewController::kAllQuestions;

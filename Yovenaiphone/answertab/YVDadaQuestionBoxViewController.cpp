@@ -8,6 +8,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVJSONText.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 
@@ -16,11 +17,6 @@ std::shared_ptr<YVCategoryObject> boxRow(const std::string& name) {
     auto r = std::make_shared<YVCategoryObject>();
     r->name = name;
     return r;
-}
-
-std::string choiceText(const nlohmann::json& choice, const char* key) {
-    auto it = choice.is_object() ? choice.find(key) : choice.end();
-    return it != choice.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 }  // namespace
 
@@ -121,11 +117,11 @@ void YVDadaQuestionBoxViewController::modelDidFinishLoadWithError(TMDataProvider
 // ---- choices ----
 
 void YVDadaQuestionBoxViewController::expandTableViewSelectedWithDic(const nlohmann::json& choice) {
-    const std::string title = choiceText(choice, "title");
+    const std::string title = yv::jsonText(choice, "title");
     if (title == kAddKeywordRow) return gotoSetupKeywordByDelegate();
     // Category mode reloads by the category's id (none for all questions); keyword mode by the
     // chosen text, which is the list's own key there.
-    const std::string key = isKeywordMode() ? title : choiceText(choice, "channelId");
+    const std::string key = isKeywordMode() ? title : yv::jsonText(choice, "channelId");
     auto& center = NSNotificationCenter::defaultCenter();
     center.postNotificationName(kChangeTitleNotification, std::make_shared<yv::TextObject>(title));
     center.postNotificationName(kRefreshDataNotification, std::make_shared<yv::TextObject>(key));

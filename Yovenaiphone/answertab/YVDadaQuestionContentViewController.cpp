@@ -27,7 +27,7 @@ std::vector<std::string> signedInKeywords() {
     return user ? user->keyword : std::vector<std::string>{};
 }
 
-std::optional<std::string> signedInUserID() {
+std::optional<std::string> contentSignedInUserID() {
     auto user = YVLoginManager::sharedLoginManager()->userObject;
     return user ? user->dataID : std::nullopt;
 }
@@ -156,10 +156,10 @@ void YVDadaQuestionContentViewController::getContentWithKey(bool useCache, const
     if (isRecommended()) {
         if (adeptQuestionProvider) adeptQuestionProvider->setDelegate(nullptr);
         if (!key || key->empty() || *key == kGuessKey)
-            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(signedInUserID());
+            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(contentSignedInUserID());
         else
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(
-                signedInUserID(), *key == kAllKeywordsKey ? std::nullopt : key, offset, kStep);
+                contentSignedInUserID(), *key == kAllKeywordsKey ? std::nullopt : key, offset, kStep);
         adeptQuestionProvider->setDelegate(me);
         adeptQuestionProvider->start(useCache);
     } else {

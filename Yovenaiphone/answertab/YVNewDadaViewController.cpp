@@ -23,6 +23,7 @@
 #include "Yovenaiphone/shell/YVAutoResizeLabel.h"
 #include "Yovenaiphone/shell/YVImageButton.h"
 #include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/shell/YVJSONText.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVPlaceholderCell.h"
@@ -50,7 +51,7 @@ constexpr const char* kFilterPage = "YVDadaFilterViewController";
 
 std::shared_ptr<YVUserObject> signedInUser() { return YVLoginManager::sharedLoginManager()->userObject; }
 
-std::optional<std::string> signedInUserID() {
+std::optional<std::string> dadaSignedInUserID() {
     auto user = signedInUser();
     return user ? user->dataID : std::nullopt;
 }
@@ -58,12 +59,6 @@ std::optional<std::string> signedInUserID() {
 bool userHasKeywords() {
     auto user = signedInUser();
     return user && !user->keyword.empty();
-}
-
-std::string textOf(const nlohmann::json& info, const char* key) {
-    if (!info.is_object()) return {};
-    auto it = info.find(key);
-    return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 }  // namespace
 
@@ -173,9 +168,9 @@ void YVNewDadaViewController::viewDidAppear(bool animated) {
 
 void YVNewDadaViewController::dealWithRefreshDadaData(const NSNotification& note) {
     const nlohmann::json& info = *note.userInfo;
-    currentChannelIdStr = textOf(info, "channelId");
-    contentKind = std::atoll(textOf(info, "contentKind").c_str());
-    strTitle = textOf(info, "title");
+    currentChannelIdStr = yv::jsonText(info, "channelId");
+    contentKind = std::atoll(yv::jsonText(info, "contentKind").c_str());
+    strTitle = yv::jsonText(info, "title");
     navigationBar->setTitle(strTitle);
     if (contentKind != 1) {
         automaticRefreshWithKey(currentChannelIdStr);
@@ -253,10 +248,10 @@ void YVNewDadaViewController::getContentWithKey(bool useCache, const std::option
     if (contentKind == 1) {
         if (adeptQuestionProvider) adeptQuestionProvider->setDelegate(nullptr);
         if (!key)
-            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(signedInUserID());
+            adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(dadaSignedInUserID());
         else
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(
-                signedInUserID(), key->empty() ? std::nullopt : key, offset, kRecommendedLimit);
+                dadaSignedInUserID(), key->empty() ? std::nullopt : key, offset, kRecommendedLimit);
         adeptQuestionProvider->setDelegate(me);
         adeptQuestionProvider->start(useCache);
     } else {
@@ -476,7 +471,7 @@ void YVNewDadaViewController::setUpByLogined(bool logined) {
 
 void YVNewDadaViewController::getUserRank() {
     if (rankProvider) rankProvider->setDelegate(nullptr);
-    rankProvider = YVRankProvider::createWithUserIDCount(signedInUserID(), std::string("3"));
+    rankProvider = YVRankProvider::createWithUserIDCount(dadaSignedInUserID(), std::string("3"));
     rankProvider->setDelegate(self<YVNewDadaViewController>());
     rankProvider->startRefresh();
 }

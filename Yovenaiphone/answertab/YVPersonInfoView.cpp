@@ -7,7 +7,8 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-std::shared_ptr<UILabel> label(UIView& parent, const CGRect& frame, double fontSize, NSTextAlignment alignment) {
+std::shared_ptr<UILabel> personInfoLabel(UIView& parent, const CGRect& frame, double fontSize,
+                                         NSTextAlignment alignment) {
     auto l = std::make_shared<UILabel>(frame);
     l->setFont(UIFont::systemFontOfSize(fontSize));
     l->setTextAlignment(alignment);
@@ -24,16 +25,16 @@ YVPersonInfoView::YVPersonInfoView(yv::InterfaceFile file) : UIView(file.frame) 
     setBackgroundColor(UIColor::whiteColor());
     userImg = std::make_shared<YVImageView>(CGRectMake(14, 14, 54, 54));
     addSubview(userImg);
-    nameLabel = label(*this, CGRectMake(80, 18, 110, 22), 16, NSTextAlignment::Left);
+    nameLabel = personInfoLabel(*this, CGRectMake(80, 18, 110, 22), 16, NSTextAlignment::Left);
     nameLabel->setTextColor(colorWithRGBHex(0x333333));
-    levelLabel = label(*this, CGRectMake(80, 44, 110, 18), 13, NSTextAlignment::Left);
+    levelLabel = personInfoLabel(*this, CGRectMake(80, 44, 110, 18), 13, NSTextAlignment::Left);
     levelLabel->setTextColor(colorFromHexString("#8fc31f"));
-    title1Label = label(*this, CGRectMake(190, 14, 60, 18), 12, NSTextAlignment::Center);
+    title1Label = personInfoLabel(*this, CGRectMake(190, 14, 60, 18), 12, NSTextAlignment::Center);
     title1Label->setText("今日回答");
-    todayAnswerLabel = label(*this, CGRectMake(190, 36, 60, 30), 22, NSTextAlignment::Center);
-    title2Label = label(*this, CGRectMake(252, 14, 64, 18), 12, NSTextAlignment::Center);
+    todayAnswerLabel = personInfoLabel(*this, CGRectMake(190, 36, 60, 30), 22, NSTextAlignment::Center);
+    title2Label = personInfoLabel(*this, CGRectMake(252, 14, 64, 18), 12, NSTextAlignment::Center);
     title2Label->setText("今日排名");
-    rankCountLabel = label(*this, CGRectMake(252, 36, 64, 30), 22, NSTextAlignment::Center);
+    rankCountLabel = personInfoLabel(*this, CGRectMake(252, 36, 64, 30), 22, NSTextAlignment::Center);
     seperateLine = std::make_shared<UIView>(CGRectMake(0, kHeight - 2, 320, 2));
     addSubview(seperateLine);
 }

@@ -9,7 +9,7 @@
 #include "platform/uikit/UITextField.h"
 
 namespace {
-double systemVersion() { return yv::DeviceProfile::current().systemVersionNumber(); }
+double searchBarSystemVersion() { return yv::DeviceProfile::current().systemVersionNumber(); }
 }  // namespace
 
 YVSearchBar::YVSearchBar(const CGRect& frame) : UISearchBar(frame) {}
@@ -26,7 +26,7 @@ std::shared_ptr<YVSearchBar> YVSearchBar::create(const CGRect& frame, int64_t ty
 void YVSearchBar::changeBackGroundColor() {
     // The platform bar draws its standard grey background itself; the minimal style is this
     // stand-in's way of removing that background.
-    const double version = systemVersion();
+    const double version = searchBarSystemVersion();
     if (version >= 8.0) {
         searchBarStyle = UISearchBarStyle::Minimal;
         setBackgroundColor(UIColor::clearColor());
@@ -58,7 +58,7 @@ void YVSearchBar::changeBackGroundColor() {
 
 void YVSearchBar::layoutSubviews() {
     UISearchBar::layoutSubviews();
-    const double version = systemVersion();
+    const double version = searchBarSystemVersion();
     if (version >= 7.0) textField = searchField();
     if (barType != kTypeWithSpeaker || audioBtn || !textField) return;
     audioBtn = UIButton::buttonWithType(UIButtonType::Custom);

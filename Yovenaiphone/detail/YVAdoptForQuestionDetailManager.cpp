@@ -3,19 +3,19 @@
 #include "Yovenaiphone/data/providers/YVAdoptProvider.h"
 
 namespace {
-std::shared_ptr<YVAdoptForQuestionDetailManager>& slot() {
+std::shared_ptr<YVAdoptForQuestionDetailManager>& adoptForDetailSlot() {
     static std::shared_ptr<YVAdoptForQuestionDetailManager> instance;
     return instance;
 }
 }  // namespace
 
 std::shared_ptr<YVAdoptForQuestionDetailManager> YVAdoptForQuestionDetailManager::sharedManager() {
-    auto& instance = slot();
+    auto& instance = adoptForDetailSlot();
     if (!instance) instance = std::make_shared<YVAdoptForQuestionDetailManager>();
     return instance;
 }
 
-void YVAdoptForQuestionDetailManager::resetForTesting() { slot().reset(); }
+void YVAdoptForQuestionDetailManager::resetForTesting() { adoptForDetailSlot().reset(); }
 
 void YVAdoptForQuestionDetailManager::sendAdoptInfoByQidAid(const std::optional<std::string>& questionID,
                                                             const std::optional<std::string>& answerID) {

@@ -1,7 +1,7 @@
 #include "Yovenaiphone/detail/YVAdoptManager.h"
 
 namespace {
-std::shared_ptr<YVAdoptManager>& slot() {
+std::shared_ptr<YVAdoptManager>& adoptManagerSlot() {
     static std::shared_ptr<YVAdoptManager> instance;
     return instance;
 }
@@ -13,9 +13,9 @@ std::shared_ptr<YVAdoptManager>& slot() {
 YVAdoptManager::YVAdoptManager() { announcesSuccess = false; }
 
 std::shared_ptr<YVAdoptManager> YVAdoptManager::sharedManager() {
-    auto& instance = slot();
+    auto& instance = adoptManagerSlot();
     if (!instance) instance = std::make_shared<YVAdoptManager>();
     return instance;
 }
 
-void YVAdoptManager::resetForTesting() { slot().reset(); }
+void YVAdoptManager::resetForTesting() { adoptManagerSlot().reset(); }

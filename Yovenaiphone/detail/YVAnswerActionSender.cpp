@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
@@ -12,8 +13,6 @@
 #include "platform/foundation/TextObject.h"
 
 namespace {
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
-
 const char* successText(YVAnswerActionSender::Kind kind) {
     switch (kind) {
         case YVAnswerActionSender::Kind::Agree:
@@ -48,11 +47,11 @@ bool YVAnswerActionSender::idsPresent(const OptionalText& uid, const OptionalTex
                                       const OptionalText& answerID) {
     // A request without one of its ids would be cut short by the parameter list and reach the
     // service as another request (or none); it is not sent at all.
-    if (!present(uid)) {
+    if (!isValidString(uid)) {
         TMMessageCenter::defaultCenter()->sendMessage("您还没有登录哦！");
         return false;
     }
-    if (!present(questionID) || !present(answerID)) {
+    if (!isValidString(questionID) || !isValidString(answerID)) {
         TMMessageCenter::defaultCenter()->sendMessage("数据错误，请稍候重试.");
         return false;
     }
@@ -107,7 +106,7 @@ void YVAnswerActionSender::modelDidFinishLoadWithResult(TMDataProvider* provider
                                         std::make_shared<yv::TextObject>(request->answerID));
         return;
     }
-    if (!present(status.message)) {
+    if (!isValidString(status.message)) {
         onUpdateFinished("服务器数据错误");
         return;
     }

@@ -3,19 +3,19 @@
 #include "Yovenaiphone/data/providers/YVAppreciateProvider.h"
 
 namespace {
-std::shared_ptr<YVAppreciateManager>& slot() {
+std::shared_ptr<YVAppreciateManager>& appreciateManagerSlot() {
     static std::shared_ptr<YVAppreciateManager> instance;
     return instance;
 }
 }  // namespace
 
 std::shared_ptr<YVAppreciateManager> YVAppreciateManager::sharedManager() {
-    auto& instance = slot();
+    auto& instance = appreciateManagerSlot();
     if (!instance) instance = std::make_shared<YVAppreciateManager>();
     return instance;
 }
 
-void YVAppreciateManager::resetForTesting() { slot().reset(); }
+void YVAppreciateManager::resetForTesting() { appreciateManagerSlot().reset(); }
 
 void YVAppreciateManager::sendAgreeInfoByQidAid(const std::optional<std::string>& questionID,
                                                 const std::optional<std::string>& answerID) {

@@ -15,15 +15,15 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
-using Cell = YVCommentTableViewCell;
+using CommentCell = YVCommentTableViewCell;
 
-std::shared_ptr<Cell> Cell::loadFromInterfaceFile() {
-    auto cell = std::make_shared<Cell>(yv::InterfaceFile{CGRectMake(0, 0, 320, 80)}, kReuseIdentifier);
+std::shared_ptr<CommentCell> CommentCell::loadFromInterfaceFile() {
+    auto cell = std::make_shared<CommentCell>(yv::InterfaceFile{CGRectMake(0, 0, 320, 80)}, kReuseIdentifier);
     cell->awakeFromNib();
     return cell;
 }
 
-Cell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
+CommentCell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
     : UITableViewCell(UITableViewCellStyle::Default, reuseIdentifier) {
     setFrame(file.frame);
     setBackgroundColor(UIColor::clearColor());
@@ -55,7 +55,7 @@ Cell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& reuseIde
     c.addSubview(timeLabel);
 }
 
-void Cell::awakeFromNib() {
+void CommentCell::awakeFromNib() {
     commentTitle = std::make_shared<YVContentTextView>(CGRectMake(55, 0, 250, 50));
     commentTitle->setFont(UIFont::systemFontOfSize(16));
     commentTitle->setTextColor(colorFromHexString("#333333"));
@@ -63,13 +63,13 @@ void Cell::awakeFromNib() {
     seperateLine = std::make_shared<UIImageView>(CGRectMake(0, 0, 320, 0.5));
     seperateLine->setImage(UIImage::imageNamed("singleGreyLine.png"));
     contentView()->addSubview(seperateLine);
-    auto me = self<Cell>();
-    avatarBtn->addTarget(me, &Cell::avatarClick, UIControlEventTouchUpInside);
-    nameBtn1->addTarget(me, &Cell::avatarClick, UIControlEventTouchUpInside);
-    nameBtn2->addTarget(me, &Cell::repliedAvatarClick, UIControlEventTouchUpInside);
+    auto me = self<CommentCell>();
+    avatarBtn->addTarget(me, &CommentCell::avatarClick, UIControlEventTouchUpInside);
+    nameBtn1->addTarget(me, &CommentCell::avatarClick, UIControlEventTouchUpInside);
+    nameBtn2->addTarget(me, &CommentCell::repliedAvatarClick, UIControlEventTouchUpInside);
 }
 
-void Cell::initData(const std::shared_ptr<YVCommentObject>& comment) {
+void CommentCell::initData(const std::shared_ptr<YVCommentObject>& comment) {
     if (!comment) return;
     const auto& author = comment->user;
     userIDStr = author && author->dataID ? *author->dataID : std::string();
@@ -129,13 +129,13 @@ void Cell::initData(const std::shared_ptr<YVCommentObject>& comment) {
     setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, tempLastItemY));
 }
 
-void Cell::avatarClick() {
+void CommentCell::avatarClick() {
     if (commentMyself || userIDStr.empty()) return;
     NSNotificationCenter::defaultCenter().postNotificationName(kGotoGuestStatueNotification,
                                                                std::make_shared<yv::TextObject>(userIDStr));
 }
 
-void Cell::repliedAvatarClick() {
+void CommentCell::repliedAvatarClick() {
     if (repliedCommentMyself || repliedUserIDStr.empty()) return;
     NSNotificationCenter::defaultCenter().postNotificationName(kGotoGuestStatueNotification,
                                                                std::make_shared<yv::TextObject>(repliedUserIDStr));

@@ -18,18 +18,7 @@
 #include "platform/uikit/UIScreen.h"
 
 using Screen = YVCommentsViewController;
-using Cell = YVCommentTableViewCell;
-
-namespace {
-std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& frame) {
-    auto b = UIButton::buttonWithType(UIButtonType::Custom);
-    b->setTitle(title, UIControlStateNormal);
-    b->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
-    b->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    b->setFrame(frame);
-    return b;
-}
-}  // namespace
+using CommentRow = YVCommentTableViewCell;
 
 Screen::YVCommentsViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {
     setTitle("评论");
@@ -51,10 +40,10 @@ void Screen::viewDidLoad() {
     root->addSubview(navigationBar);
     submitBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, width, 64));
     submitBar->setTitle("评论");
-    rightBox = barButton("提交", CGRectMake(270, 27, 46, 30));
+    rightBox = yv::barTextButton("提交", CGRectMake(270, 27, 46, 30));
     rightBox->addTarget(me, &Screen::onSubmit, UIControlEventTouchUpInside);
     submitBar->addSubview(rightBox);
-    auto cancel = barButton("取消", CGRectMake(5, 27, 46, 30));
+    auto cancel = yv::barTextButton("取消", CGRectMake(5, 27, 46, 30));
     cancel->addTarget(me, &Screen::cancelSubmit, UIControlEventTouchUpInside);
     submitBar->addSubview(cancel);
     root->addSubview(submitBar);
@@ -113,7 +102,8 @@ void Screen::viewWillAppear(bool animated) {
     center.removeObserver(this);
     center.addObserver(self<Screen>(), YVNewPublishAnswerViewController::kTellCommentRefreshNotification,
                        yv::weakBind(this, &Screen::dealWithTellCommentRefresh));
-    center.addObserver(self<Screen>(), Cell::kGotoGuestStatueNotification, yv::weakBind(this, &Screen::gotoGuestView));
+    center.addObserver(self<Screen>(), CommentRow::kGotoGuestStatueNotification,
+                       yv::weakBind(this, &Screen::gotoGuestView));
 }
 
 void Screen::viewWillDisappear(bool animated) {
@@ -157,8 +147,9 @@ int64_t Screen::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
 
 std::shared_ptr<UITableViewCell> Screen::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                         const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier));
-    if (!cell) cell = Cell::loadFromInterfaceFile();
+    auto cell = std::dynamic_pointer_cast<CommentRow>(
+        tableView->dequeueReusableCellWithIdentifier(CommentRow::kReuseIdentifier));
+    if (!cell) cell = CommentRow::loadFromInterfaceFile();
     if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < commentArray.size())
         cell->initData(commentArray[static_cast<size_t>(indexPath.row)]);
     return cell;
@@ -166,7 +157,7 @@ std::shared_ptr<UITableViewCell> Screen::tableViewCellForRowAtIndexPath(UITableV
 
 double Screen::tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= commentArray.size()) return 0;
-    auto measuring = Cell::loadFromInterfaceFile();
+    auto measuring = CommentRow::loadFromInterfaceFile();
     measuring->initData(commentArray[static_cast<size_t>(indexPath.row)]);
     return measuring->frame().size.height;
 }

@@ -19,10 +19,10 @@
 #include "platform/uikit/UIScreen.h"
 
 using Couple = YVCoupleQuestionDetailViewController;
-using CoupleCell = YVCoupleQuestionAnswerTableViewCell;
+using CoupleAnswerRow = YVCoupleQuestionAnswerTableViewCell;
 
 namespace {
-double screenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
+double coupleScreenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
 }  // namespace
 
 Couple::YVCoupleQuestionDetailViewController() = default;
@@ -34,7 +34,8 @@ void Couple::viewDidLoad() {
 
 void Couple::viewWillAppear(bool animated) {
     YVMutipleQuestionDetailViewController::viewWillAppear(animated);
-    NSNotificationCenter::defaultCenter().addObserver(self<Couple>(), CoupleCell::kPublishFollowUpAnswerNotification,
+    NSNotificationCenter::defaultCenter().addObserver(self<Couple>(),
+                                                      CoupleAnswerRow::kPublishFollowUpAnswerNotification,
                                                       yv::weakBind(this, &Couple::dealWithPublishFollowUpAnswer));
 }
 
@@ -101,14 +102,14 @@ void Couple::initViewWithData() {
     showAllAnswerView.reset();
     noAnswerView.reset();
 
-    double tableHeight = screenHeight() - 64;
+    double tableHeight = coupleScreenHeight() - 64;
     if (!middle || haveMyAnswer) {
         questionTableView->setTableFooterView(totalAnswerCount >= 2 ? allAnswersFooter(false) : nullptr);
     } else {
         questionAnswerArray.clear();
         if (!(questionMaster && questionMaster->myself)) {
-            answerBackView =
-                std::make_shared<UIView>(CGRectMake(0, screenHeight() - kCallAnswerHeight, 320, kCallAnswerHeight));
+            answerBackView = std::make_shared<UIView>(
+                CGRectMake(0, coupleScreenHeight() - kCallAnswerHeight, 320, kCallAnswerHeight));
             view()->insertSubviewBelowSubview(answerBackView, publishAnswer->view().get());
             callAnswerView = YVCallAnswerView::loadFromInterfaceFile();
             callAnswerView->delegate = self<Couple>();
@@ -120,7 +121,7 @@ void Couple::initViewWithData() {
             questionDetailHeadView->setHeadBackGroundViewTopCornerRadiusOnly();
         } else {
             noAnswerView = YVMyQuestionNoAnswerView::loadFromInterfaceFile();
-            const double rest = screenHeight() - 64 - questionDetailHeadView->frame().size.height;
+            const double rest = coupleScreenHeight() - 64 - questionDetailHeadView->frame().size.height;
             noAnswerView->setFrame(CGRectMake(0, 0, 320, rest > 300 ? rest : 300));
             if (!question->mine) noAnswerView->forOtherPeopleQuestion();
             questionTableView->setTableFooterView(noAnswerView);
@@ -132,8 +133,8 @@ void Couple::initViewWithData() {
 
 // ---- rows ----------------------------------------------------------------------------------------
 
-std::shared_ptr<CoupleCell> Couple::buildRow(size_t row, bool shown) {
-    auto cell = CoupleCell::loadFromInterfaceFile();
+std::shared_ptr<CoupleAnswerRow> Couple::buildRow(size_t row, bool shown) {
+    auto cell = CoupleAnswerRow::loadFromInterfaceFile();
     auto& answer = questionAnswerArray[row];
     cell->myQuestion = question && question->mine;
     cell->questionSolved = question && question->solved;
@@ -154,7 +155,7 @@ std::shared_ptr<CoupleCell> Couple::buildRow(size_t row, bool shown) {
 std::shared_ptr<UITableViewCell> Couple::tableViewCellForRowAtIndexPath(UITableView*, const NSIndexPath& indexPath) {
     // Every row gets a fresh cell: the cell lays itself out once and keeps nothing to reset.
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= questionAnswerArray.size())
-        return CoupleCell::loadFromInterfaceFile();
+        return CoupleAnswerRow::loadFromInterfaceFile();
     return buildRow(static_cast<size_t>(indexPath.row), true);
 }
 
@@ -167,7 +168,7 @@ void Couple::tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIn
     tableView->deselectRowAtIndexPath(indexPath, true);  // the row is already the detail
 }
 
-void Couple::answerCellClickMoreBtnWithRow(CoupleCell*, int32_t row) {
+void Couple::answerCellClickMoreBtnWithRow(CoupleAnswerRow*, int32_t row) {
     if (judgePreventClick) return;
     judgePreventClick = true;
     restTimer_ = NSTimer::scheduledTimerWithTimeInterval(

@@ -27,7 +27,7 @@
 
 namespace {
 
-using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
+using MultiAnswerCell = YVMutipleQuestionDetailAnswerTableViewCell;
 
 std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double size) {
     auto l = std::make_shared<UILabel>(frame);
@@ -35,19 +35,15 @@ std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double 
     parent.addSubview(l);
     return l;
 }
-
-using yv::addAnswerBarButton;
-using yv::moveViewToY;
-
 }  // namespace
 
-std::shared_ptr<Cell> Cell::loadFromInterfaceFile() {
-    auto cell = std::make_shared<Cell>(yv::InterfaceFile{CGRectMake(0, 0, 320, 160)}, kReuseIdentifier);
+std::shared_ptr<MultiAnswerCell> MultiAnswerCell::loadFromInterfaceFile() {
+    auto cell = std::make_shared<MultiAnswerCell>(yv::InterfaceFile{CGRectMake(0, 0, 320, 160)}, kReuseIdentifier);
     cell->awakeFromNib();
     return cell;
 }
 
-Cell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
+MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
     : UITableViewCell(UITableViewCellStyle::Default, reuseIdentifier) {
     setFrame(file.frame);
     setBackgroundColor(UIColor::clearColor());
@@ -108,37 +104,38 @@ Cell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile file, const s
     c.addSubview(supplementBG);
 
     defaultBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn1 = addAnswerBarButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
-    agreeBtn1 = addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
-    shitBtn1 = addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
-    commentBtn1 = addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
+    moreBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
+    agreeBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
+    shitBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
     c.addSubview(defaultBottomBar);
     myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
-    adoptBtn = addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
-    keepAskBtn = addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
-    agreeBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
-    shitBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
-    commentBtn2 = addAnswerBarButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
+    moreBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
+    adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
+    keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
+    agreeBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
+    shitBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
+    commentBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
     c.addSubview(myQuestionNotDoneBottomBar);
 }
 
-void Cell::awakeFromNib() {
+void MultiAnswerCell::awakeFromNib() {
     questionContentTextView = std::make_shared<YVContentTextView>(CGRectMake(52, 0, 250, 50));
     questionContentTextView->setTextColor(colorFromHexString("#333333"));
     contentView()->addSubview(questionContentTextView);
 
-    auto me = self<Cell>();
-    for (auto& b : {commentBtn1, commentBtn2}) b->addTarget(me, &Cell::commentBtn, UIControlEventTouchUpInside);
-    for (auto& b : {agreeBtn1, agreeBtn2}) b->addTarget(me, &Cell::agreeBtn, UIControlEventTouchUpInside);
-    for (auto& b : {shitBtn1, shitBtn2}) b->addTarget(me, &Cell::disAgreeBtn, UIControlEventTouchUpInside);
-    for (auto& b : {moreBtn1, moreBtn2}) b->addTarget(me, &Cell::doTransform, UIControlEventTouchUpInside);
-    for (auto& b : {avatarBtn, nameBtn}) b->addTarget(me, &Cell::avatarClick, UIControlEventTouchUpInside);
-    adoptBtn->addTarget(me, &Cell::adoptAnswerBtn, UIControlEventTouchUpInside);
-    keepAskBtn->addTarget(me, &Cell::followUpQuestionBtn, UIControlEventTouchUpInside);
+    auto me = self<MultiAnswerCell>();
+    for (auto& b : {commentBtn1, commentBtn2})
+        b->addTarget(me, &MultiAnswerCell::commentBtn, UIControlEventTouchUpInside);
+    for (auto& b : {agreeBtn1, agreeBtn2}) b->addTarget(me, &MultiAnswerCell::agreeBtn, UIControlEventTouchUpInside);
+    for (auto& b : {shitBtn1, shitBtn2}) b->addTarget(me, &MultiAnswerCell::disAgreeBtn, UIControlEventTouchUpInside);
+    for (auto& b : {moreBtn1, moreBtn2}) b->addTarget(me, &MultiAnswerCell::doTransform, UIControlEventTouchUpInside);
+    for (auto& b : {avatarBtn, nameBtn}) b->addTarget(me, &MultiAnswerCell::avatarClick, UIControlEventTouchUpInside);
+    adoptBtn->addTarget(me, &MultiAnswerCell::adoptAnswerBtn, UIControlEventTouchUpInside);
+    keepAskBtn->addTarget(me, &MultiAnswerCell::followUpQuestionBtn, UIControlEventTouchUpInside);
 }
 
-void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
+void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     if (!answer) return;
     // 1. The answer and its ids.
     answerObj = answer;
@@ -258,11 +255,12 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     tempLastItemY += static_cast<float>(tl.size.height - 4);
 
     // 13. Show all.
-    moveViewToY(*showAllContentLabel, timeLabel->frame().origin.y);
+    yv::moveViewToY(*showAllContentLabel, timeLabel->frame().origin.y);
     showAllContentLabel->setTextColor(colorFromHexString("#0c82da"));
     showAllContentBtn->setFrame(showAllContentLabel->frame());
     showAllContentBtn->setBackgroundColor(UIColor::clearColor());
-    showAllContentBtn->addTarget(self<Cell>(), &Cell::showAllContent, UIControlEventTouchUpInside);
+    showAllContentBtn->addTarget(self<MultiAnswerCell>(), &MultiAnswerCell::showAllContent,
+                                 UIControlEventTouchUpInside);
     showAllContentLabel->setHidden(!contentCut);
     showAllContentBtn->setHidden(!contentCut);
 
@@ -270,7 +268,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     supplementAnswers = answer->followUp;
     if (answer->hasFollowUp() || !supplementAnswers.empty()) {
         tempLastItemY += 8;
-        moveViewToY(*extraAskLine, tempLastItemY);
+        yv::moveViewToY(*extraAskLine, tempLastItemY);
         extraAskLine->setHidden(false);
     } else {
         extraAskLine->setHidden(true);
@@ -285,7 +283,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
             auto view = YVAnswerSupplementView::loadFromInterfaceFile();
             if (i + 1 == supplementAnswers.size()) view->setJudgeLastSupplement(true);
             view->initData(supplementAnswers[i]);
-            moveViewToY(*view, sum);
+            yv::moveViewToY(*view, sum);
             supplementBG->addSubview(view);
             sum = static_cast<int>(sum + view->frame().size.height);
         }
@@ -302,7 +300,7 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     myQuestionNotDoneBottomBar->setHidden(!askerBar);
     defaultBottomBar->setHidden(askerBar);
     UIView& bar = askerBar ? *myQuestionNotDoneBottomBar : *defaultBottomBar;
-    moveViewToY(bar, tempLastItemY);
+    yv::moveViewToY(bar, tempLastItemY);
     tempLastItemY += static_cast<float>(bar.frame().size.height);
 
     // 17. Enabled states.
@@ -330,10 +328,10 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     // 20. Expanded panel.
     rememberTransform = answer->transformed;
     if (rememberTransform) {
-        moveViewToY(*answerExtraView, answerContentView->frame().size.height + 5);
+        yv::moveViewToY(*answerExtraView, answerContentView->frame().size.height + 5);
         answerExtraView->setHidden(false);
         height += answerExtraView->frame().size.height;
-        moveViewToY(*extraArrow, answerExtraView->frame().origin.y - 7.5);
+        yv::moveViewToY(*extraArrow, answerExtraView->frame().origin.y - 7.5);
         extraArrow->setHidden(false);
     } else {
         answerExtraView->setHidden(true);
@@ -346,51 +344,51 @@ void Cell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer) {
     applyCornerMasks(judgeCornerRadius);
 }
 
-void Cell::applyCornerMasks(bool rounded) {
+void MultiAnswerCell::applyCornerMasks(bool rounded) {
     const uint32_t bottom = UIRectCornerBottomLeft | UIRectCornerBottomRight;
     // The lowest block is rounded: the panel while expanded, else the content view.
     yv::maskCorners(*answerContentView, bottom, rounded && !rememberTransform ? 5 : 0);
     yv::maskCorners(*answerExtraView, bottom, rounded && rememberTransform ? 5 : 0);
 }
 
-void Cell::SetBottomCornerRadius() { applyCornerMasks(true); }
+void MultiAnswerCell::SetBottomCornerRadius() { applyCornerMasks(true); }
 
-void Cell::post(const char* name) {
+void MultiAnswerCell::post(const char* name) {
     NSNotificationCenter::defaultCenter().postNotificationName(name,
                                                                std::make_shared<yv::TextObject>(rememberAnswerID));
 }
 
-void Cell::commentBtn() {
+void MultiAnswerCell::commentBtn() {
     YVStatisticsManager::buttonClickedAtPageExtra("commentBtn", kStatisticsPage, std::nullopt);
     post(kCommentAnswerNotification);
 }
 
-void Cell::agreeBtn() {
+void MultiAnswerCell::agreeBtn() {
     YVStatisticsManager::buttonClickedAtPageExtra("agreeBtn", kStatisticsPage, std::nullopt);
     post(kAgreeAnswerNotification);
 }
 
-void Cell::disAgreeBtn() {
+void MultiAnswerCell::disAgreeBtn() {
     YVStatisticsManager::buttonClickedAtPageExtra("shitBtn", kStatisticsPage, std::nullopt);
     post(kDisAgreeAnswerNotification);
 }
 
-void Cell::adoptAnswerBtn() { post(kAdoptAnswerNotification); }
-void Cell::followUpQuestionBtn() { post(kPublishFollowUpQuestionNotification); }
+void MultiAnswerCell::adoptAnswerBtn() { post(kAdoptAnswerNotification); }
+void MultiAnswerCell::followUpQuestionBtn() { post(kPublishFollowUpQuestionNotification); }
 
-void Cell::avatarClick() {
+void MultiAnswerCell::avatarClick() {
     if (avatarSelf || judgeAnonymous) return;
     NSNotificationCenter::defaultCenter().postNotificationName(kGotoGuestStatueNotification,
                                                                std::make_shared<yv::TextObject>(userIDStr));
 }
 
-void Cell::doTransform() {
+void MultiAnswerCell::doTransform() {
     auto d = delegate.lock();
     if (auto target = dynamic_cast<YVMutipleQuestionDetailAnswerTableViewCellDelegate*>(d.get()))
         target->answerCellClickMoreBtnWithRow(this, theRow);
 }
 
-void Cell::showAllContent() {
+void MultiAnswerCell::showAllContent() {
     // The table holds its cells directly here (the platform has no wrapper view between them).
     int32_t row = 0;
     for (UIView* v = superview().get(); v; v = v->superview().get())

@@ -40,26 +40,17 @@
 #include "platform/uikit/UIScreen.h"
 
 using Detail = YVMutipleQuestionDetailViewController;
-using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
+using MultiAnswerRow = YVMutipleQuestionDetailAnswerTableViewCell;
 
 namespace {
 const char* const kAgree = "agree";
 const char* const kDisagree = "disagree";
 
-double screenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
+double detailScreenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
 
-std::optional<std::string> textOf(const NSNotification& note) {
+std::optional<std::string> detailNoteText(const NSNotification& note) {
     if (auto text = yv::TextObject::textOf(note.object.get())) return *text;
     return std::nullopt;
-}
-
-std::shared_ptr<UIButton> barButton(const std::string& title, double size, const CGRect& frame) {
-    auto b = UIButton::buttonWithType(UIButtonType::Custom);
-    b->setTitle(title, UIControlStateNormal);
-    b->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
-    b->titleLabel()->setFont(UIFont::systemFontOfSize(size));
-    b->setFrame(frame);
-    return b;
 }
 
 std::string plusOne(const std::optional<std::string>& count) {
@@ -96,7 +87,7 @@ void Detail::viewDidLoad() {
     shareBtn->addTarget(me, &Detail::shareBtnClick, UIControlEventTouchUpInside);
     navigationBar->addSubview(shareBtn);
     if (showCloseBtn) {
-        closeBtn = barButton("关闭", 16.5, CGRectMake(70, 22.5, 40, 40));
+        closeBtn = yv::barTextButton("关闭", CGRectMake(70, 22.5, 40, 40), 16.5);
         closeBtn->addTarget(me, &Detail::closeBtnClick, UIControlEventTouchUpInside);
         navigationBar->addSubview(closeBtn);
     }
@@ -104,16 +95,16 @@ void Detail::viewDidLoad() {
 
     submitBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, width, 64));
     submitBar->setTitle("");
-    rightBox = barButton("提交", 17, CGRectMake(270, 27, 46, 30));
+    rightBox = yv::barTextButton("提交", CGRectMake(270, 27, 46, 30));
     rightBox->addTarget(me, &Detail::onSubmit, UIControlEventTouchUpInside);
     submitBar->addSubview(rightBox);
-    auto cancel = barButton("取消", 17, CGRectMake(5, 27, 46, 30));
+    auto cancel = yv::barTextButton("取消", CGRectMake(5, 27, 46, 30));
     cancel->addTarget(me, &Detail::cancelSubmit, UIControlEventTouchUpInside);
     submitBar->addSubview(cancel);
     submitBar->setHidden(true);
     root->addSubview(submitBar);
 
-    questionTableView = std::make_shared<UITableView>(CGRectMake(0, kTableTop, width, screenHeight() - 64));
+    questionTableView = std::make_shared<UITableView>(CGRectMake(0, kTableTop, width, detailScreenHeight() - 64));
     questionTableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     questionTableView->setBackgroundColor(colorFromHexString("#f1f1f1"));
     questionTableView->setDataSource(me);
@@ -190,7 +181,7 @@ void Detail::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
 void Detail::layOutTable() {
     // The reminder bar stays at the bottom; the table ends above it at every layout, so it
     // never covers the last row.
-    double height = screenHeight() - 64;
+    double height = detailScreenHeight() - 64;
     if (qqNotifView && !qqNotifView->isHidden()) height -= qqNotifView->frame().size.height;
     const CGRect f = questionTableView->frame();
     questionTableView->setFrame(CGRectMake(f.origin.x, kTableTop, f.size.width, height));
@@ -220,7 +211,7 @@ void Detail::initViewWithData() {
 
     if (question->mine && questionAnswerArray.empty()) {
         auto note = YVMyQuestionNoAnswerView::loadFromInterfaceFile();
-        const double rest = screenHeight() - 64 - questionDetailHeadView->frame().size.height;
+        const double rest = detailScreenHeight() - 64 - questionDetailHeadView->frame().size.height;
         note->setFrame(CGRectMake(0, 0, 320, rest > 300 ? rest : 300));
         questionTableView->setTableFooterView(note);
     }
@@ -243,7 +234,7 @@ bool Detail::isAnswerRow(int64_t row) const {
     return row >= 0 && static_cast<size_t>(row) < questionAnswerArray.size();
 }
 
-void Detail::fillCell(Cell& cell, size_t row) {
+void Detail::fillCell(MultiAnswerRow& cell, size_t row) {
     cell.myQuestion = question && question->mine;
     cell.questionSolved = question && question->solved;
     cell.theRow = static_cast<int32_t>(row);
@@ -259,8 +250,9 @@ int64_t Detail::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
 
 std::shared_ptr<UITableViewCell> Detail::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                         const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier));
-    if (!cell) cell = Cell::loadFromInterfaceFile();
+    auto cell = std::dynamic_pointer_cast<MultiAnswerRow>(
+        tableView->dequeueReusableCellWithIdentifier(MultiAnswerRow::kReuseIdentifier));
+    if (!cell) cell = MultiAnswerRow::loadFromInterfaceFile();
     if (isAnswerRow(indexPath.row)) fillCell(*cell, static_cast<size_t>(indexPath.row));
     return cell;
 }
@@ -268,7 +260,7 @@ std::shared_ptr<UITableViewCell> Detail::tableViewCellForRowAtIndexPath(UITableV
 double Detail::tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath& indexPath) {
     if (!isAnswerRow(indexPath.row)) return 0;
     const auto row = static_cast<size_t>(indexPath.row);
-    auto measuring = Cell::loadFromInterfaceFile();
+    auto measuring = MultiAnswerRow::loadFromInterfaceFile();
     fillCell(*measuring, row);
     return measuring->frame().size.height + (row + 1 == questionAnswerArray.size() ? 10 : 0);
 }
@@ -284,7 +276,7 @@ void Detail::tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIn
     nav->pushViewController(coupleQuestionDetailViewController, true);
 }
 
-void Detail::answerCellClickMoreBtnWithRow(Cell*, int32_t row) {
+void Detail::answerCellClickMoreBtnWithRow(MultiAnswerRow*, int32_t row) {
     if (!isAnswerRow(row)) return;
     auto& answer = questionAnswerArray[static_cast<size_t>(row)];
     answer->transformed = !answer->transformed;
@@ -326,23 +318,23 @@ void Detail::viewWillAppear(bool animated) {
     observe(YVSimilarQuestionFooterView::kShowAllSimilarNotification, &Detail::dealWithShowAllSimilarNoti);
     observe(YVSingleSinilarQuestionView::kGotoQuestionDetailFromSimilarNotification,
             &Detail::dealWithGotoQuestionDetailFromSimilar);
-    observe(Cell::kGotoGuestStatueNotification, &Detail::gotoGuestView);
+    observe(MultiAnswerRow::kGotoGuestStatueNotification, &Detail::gotoGuestView);
     observe(YVMutipleQuestionDetailHeadView::kHeadAnswersViewClickNotification,
             &Detail::dealWithHeadAnswersViewClickNoti);
     observe(YVMutipleHeadTitleView::kGotoMapViewNotification, &Detail::gotoMapView);
-    observe(Cell::kCommentAnswerNotification, &Detail::dealWithCommentAnswerNoti);
+    observe(MultiAnswerRow::kCommentAnswerNotification, &Detail::dealWithCommentAnswerNoti);
     observe(YVNewPublishAnswerViewController::kTellDetailViewDoFakeThingNotification, &Detail::doFakeThing);
-    observe(Cell::kPublishFollowUpQuestionNotification, &Detail::dealWithPublishFollowUpQuestion);
-    observe(Cell::kAdoptAnswerNotification, &Detail::dealWithAdoptAnswerNoti);
+    observe(MultiAnswerRow::kPublishFollowUpQuestionNotification, &Detail::dealWithPublishFollowUpQuestion);
+    observe(MultiAnswerRow::kAdoptAnswerNotification, &Detail::dealWithAdoptAnswerNoti);
     observe(YVAnswerActionSender::kAdoptSuccessNotification, &Detail::dealWithAdoptSuccessNoti);
-    observe(Cell::kAgreeAnswerNotification, &Detail::dealWithAgreeAnswerNoti);
+    observe(MultiAnswerRow::kAgreeAnswerNotification, &Detail::dealWithAgreeAnswerNoti);
     observe(YVAnswerActionSender::kAgreeSuccessNotification, &Detail::dealWithAgreeSuccessNoti);
     observe(YVAnswerActionSender::kAgreeAndDisAgreeRepeatNotification, &Detail::dealWithAgreeAndDisAgreeRepeatNoti);
-    observe(Cell::kDisAgreeAnswerNotification, &Detail::dealWithDisAgreeAnswerNoti);
+    observe(MultiAnswerRow::kDisAgreeAnswerNotification, &Detail::dealWithDisAgreeAnswerNoti);
     observe(YVAnswerActionSender::kDisAgreeSuccessNotification, &Detail::dealWithDisAgreeSuccessNoti);
     observe(YVLoginManager::kLoginNotification, &Detail::dealWithAfterLogin);
     observe(YVLoginManager::kLogoutNotification, &Detail::dealWithLogout);
-    observe(Cell::kShowAllContentNotification, &Detail::dealWithShowAllContentNoti);
+    observe(MultiAnswerRow::kShowAllContentNotification, &Detail::dealWithShowAllContentNoti);
     observe("infoChangedQQNotif", &Detail::dealWithInfoChangedQQNotif);
 }
 
@@ -397,12 +389,12 @@ void Detail::dealWithCommentAnswerNoti(const NSNotification& note) {
     auto comments = std::make_shared<YVCommentsViewController>(YVCommentsViewController::kInterfaceFile);
     comments->setDetailViewController(self<Detail>());
     comments->setQuestionID(question->dataID);
-    comments->setAnswerID(textOf(note));
+    comments->setAnswerID(detailNoteText(note));
     nav->pushViewController(comments, true);
 }
 
 void Detail::vote(bool agree, const NSNotification& note) {
-    (agree ? AnswerIDForAgree : AnswerIDForDisagree) = textOf(note);
+    (agree ? AnswerIDForAgree : AnswerIDForDisagree) = detailNoteText(note);
     if (!question) return;
     if (YVLoginManager::sharedLoginManager()->userObject) {
         afterLoginFrom.clear();
@@ -446,7 +438,7 @@ void Detail::countVote(bool agree, const NSNotification& note) {
     }
     // The senders name the answer their request voted on; with two votes in flight that is the
     // right one, not the answer of the last tap.
-    const auto named = textOf(note);
+    const auto named = detailNoteText(note);
     const auto& id = named ? named : (agree ? AnswerIDForAgree : AnswerIDForDisagree);
     for (auto& a : questionAnswerArray) {
         if (!a || !id || a->dataID != id) continue;
@@ -468,7 +460,7 @@ void Detail::dealWithAgreeAndDisAgreeRepeatNoti(const NSNotification&) {
 }
 
 void Detail::dealWithAdoptAnswerNoti(const NSNotification& note) {
-    AnswerIDForAdoption = textOf(note);
+    AnswerIDForAdoption = detailNoteText(note);
     const bool reward = question && question->hasScore();
     auto alert = std::make_shared<UIAlertView>(
         "", reward ? "您确定要采纳该回答吗？\n 系统将自动把悬赏分打到对方账户" : "您确定要采纳该回答吗？",
@@ -494,7 +486,7 @@ void Detail::onCallAnswer() {
 
 void Detail::dealWithPublishFollowUpQuestion(const NSNotification& note) {
     if (!question) return;
-    AnswerIDForFollowUpAsk = textOf(note);
+    AnswerIDForFollowUpAsk = detailNoteText(note);
     publishAnswer->setQuestionID(question->dataID);
     publishAnswer->setAnswerID(AnswerIDForFollowUpAsk);
     publishAnswer->setPublishType(YVNewPublishAnswerViewController::kPublishFollowedQuestion);
@@ -612,7 +604,7 @@ void Detail::YVShareViewControllerDismiss() { publishAnswer->setJudgeCloseLoginC
 
 void Detail::gotoGuestView(const NSNotification& note) {
     auto nav = navigationController();
-    auto id = textOf(note);
+    auto id = detailNoteText(note);
     if (!nav || !id) return;
     auto page = std::make_shared<YVGuestStatueViewController>();
     page->setUserIDStr(*id);
@@ -660,7 +652,7 @@ void Detail::dealWithGotoQuestionDetailFromSimilar(const NSNotification& note) {
     auto nav = navigationController();
     if (!nav) return;
     auto next = std::make_shared<Detail>();
-    next->setQuestionID(textOf(note));
+    next->setQuestionID(detailNoteText(note));
     next->setSourceIndex(chainSourceIndex());
     next->setShowCloseBtn(true);
     nav->pushViewController(next, true);

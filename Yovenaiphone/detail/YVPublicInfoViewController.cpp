@@ -11,7 +11,7 @@
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
-std::shared_ptr<UILabel> label(const CGRect& frame, const char* text, uint32_t rgb) {
+std::shared_ptr<UILabel> publicInfoLabel(const CGRect& frame, const char* text, uint32_t rgb) {
     auto l = std::make_shared<UILabel>(frame);
     l->setBackgroundColor(UIColor::clearColor());
     l->setTextColor(colorWithRGBHex(rgb));
@@ -20,7 +20,7 @@ std::shared_ptr<UILabel> label(const CGRect& frame, const char* text, uint32_t r
     return l;
 }
 
-void postLogin() { NSNotificationCenter::defaultCenter().postNotificationName("login"); }
+void postPublicInfoLogin() { NSNotificationCenter::defaultCenter().postNotificationName("login"); }
 }  // namespace
 
 void YVPublicInfoViewController::viewDidLoad() {
@@ -50,16 +50,17 @@ void YVPublicInfoViewController::viewDidLoad() {
     auto picture = std::make_shared<UIImageView>(CGRectMake((w - 98) / 2, system7 ? 125 : 105, 98, 98));
     picture->setImage(UIImage::imageNamed("publicSigned.png"));
     v->addSubview(picture);
-    auto name = label(CGRectMake((w - 100) / 2, CGRectGetMaxY(picture->frame()) + 31, 100, 22), "悠维公众号", 0x999999);
+    auto name = publicInfoLabel(CGRectMake((w - 100) / 2, CGRectGetMaxY(picture->frame()) + 31, 100, 22), "悠维公众号",
+                                0x999999);
     v->addSubview(name);
-    v->addSubview(
-        label(CGRectMake((w - 178) / 2, CGRectGetMaxY(name->frame()) + 15, 180, 20), "您已关注微信公众号", 0x666666));
+    v->addSubview(publicInfoLabel(CGRectMake((w - 178) / 2, CGRectGetMaxY(name->frame()) + 15, 180, 20),
+                                  "您已关注微信公众号", 0x666666));
 }
 
 void YVPublicInfoViewController::closeBtnClick() {
     auto keep = self<YVPublicInfoViewController>();
     if (!bfirstTime) {
-        dismissViewControllerAnimated(true, [] { postLogin(); });
+        dismissViewControllerAnimated(true, [] { postPublicInfoLogin(); });
         return;
     }
     if (auto nav = navigationController()) {
@@ -67,7 +68,7 @@ void YVPublicInfoViewController::closeBtnClick() {
         nav->willMoveToParentViewController(nullptr);
         nav->removeFromParentViewController();
     }
-    postLogin();
+    postPublicInfoLogin();
 }
 
 bool YVPublicInfoViewController::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {

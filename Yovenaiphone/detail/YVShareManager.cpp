@@ -8,7 +8,7 @@
 namespace {
 std::shared_ptr<QLWeiXinLoginManager> glue() { return QLWeiXinLoginManager::sharedInstance(); }
 
-void post(bool finished) {
+void postShareResult(bool finished) {
     NSNotificationCenter::defaultCenter().postNotificationName(
         finished ? QLWeiXinLoginManager::kShareFinishNotification : QLWeiXinLoginManager::kShareCancelNotification);
 }
@@ -50,9 +50,9 @@ void YVShareManager::startStatisticProviderWithSubType(const std::string& subtyp
 }
 
 void YVShareManager::onResp(const yv::WeChatBaseResponse& response) {
-    if (dynamic_cast<const yv::WeChatMessageResponse*>(&response)) post(response.errCode == yv::WXSuccess);
+    if (dynamic_cast<const yv::WeChatMessageResponse*>(&response)) postShareResult(response.errCode == yv::WXSuccess);
 }
 
 void YVShareManager::onResp(const yv::QQBaseResponse& response) {
-    if (response.type == yv::QQShareClient::kResponseTypeShare) post(response.result == "0");
+    if (response.type == yv::QQShareClient::kResponseTypeShare) postShareResult(response.result == "0");
 }

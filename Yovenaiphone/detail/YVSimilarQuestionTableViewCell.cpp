@@ -10,7 +10,7 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-int countOf(const std::optional<std::string>& text) {
+int similarCountOf(const std::optional<std::string>& text) {
     try {
         return text ? std::stoi(*text) : 0;
     } catch (...) {
@@ -18,7 +18,7 @@ int countOf(const std::optional<std::string>& text) {
     }
 }
 
-std::shared_ptr<UILabel> greyLabel(const CGRect& frame) {
+std::shared_ptr<UILabel> similarGreyLabel(const CGRect& frame) {
     auto l = std::make_shared<UILabel>(frame);
     l->setFont(UIFont::systemFontOfSize(12));
     l->setTextColor(colorFromHexString("#bec2c7"));
@@ -32,12 +32,12 @@ YVSimilarQuestionTableViewCell::YVSimilarQuestionTableViewCell(UITableViewCellSt
     contentView()->addSubview(questionTitleLabel);
     agreeImg = std::make_shared<UIImageView>(CGRectMake(17, 0, 24, 15));
     contentView()->addSubview(agreeImg);
-    agreeTitleLabel = greyLabel(agreeImg->frame());
+    agreeTitleLabel = similarGreyLabel(agreeImg->frame());
     agreeTitleLabel->setText("赞同");
     contentView()->addSubview(agreeTitleLabel);
-    agreeLabel = greyLabel(CGRectMake(43, 0, 30, 15));
+    agreeLabel = similarGreyLabel(CGRectMake(43, 0, 30, 15));
     contentView()->addSubview(agreeLabel);
-    extraLabel = greyLabel(CGRectMake(73, 0, 100, 15));
+    extraLabel = similarGreyLabel(CGRectMake(73, 0, 100, 15));
     contentView()->addSubview(extraLabel);
     splittedLine = std::make_shared<UIImageView>(UIImage::imageNamed("splittedLine.png"));
     contentView()->addSubview(splittedLine);
@@ -46,8 +46,8 @@ YVSimilarQuestionTableViewCell::YVSimilarQuestionTableViewCell(UITableViewCellSt
 void YVSimilarQuestionTableViewCell::initViewWithQuestion(const std::shared_ptr<YVQANewQuestion>& question) {
     if (!question) return;
     questionID = question->dataID;
-    agreeCount = countOf(question->numOfAgreements);
-    answerCount = countOf(question->numOfAnswers);
+    agreeCount = similarCountOf(question->numOfAgreements);
+    answerCount = similarCountOf(question->numOfAnswers);
 
     tempHeight = static_cast<float>(questionTitleLabel->frame().origin.y);
     questionTitleLabel->initDataWithFixedWidthAndContentWithFont(

@@ -17,7 +17,7 @@
 
 namespace {
 // intValue of a text: the leading decimal number, 0 without one.
-int32_t intValue(const std::optional<std::string>& text) {
+int32_t similarIntValue(const std::optional<std::string>& text) {
     return text ? static_cast<int32_t>(std::strtol(text->c_str(), nullptr, 10)) : 0;
 }
 }  // namespace
@@ -50,8 +50,8 @@ void YVSingleSinilarQuestionView::initViewWithQuestion(const std::shared_ptr<YVR
     auto me = self<YVSingleSinilarQuestionView>();
     addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(me, &YVSingleSinilarQuestionView::dealWithTap));
     questionID = question && question->dataID ? *question->dataID : std::string();
-    agreeCount = question ? intValue(question->numOfAgreements) : 0;
-    answerCount = question ? intValue(question->numOfAnswers) : 0;
+    agreeCount = question ? similarIntValue(question->numOfAgreements) : 0;
+    answerCount = question ? similarIntValue(question->numOfAnswers) : 0;
 
     tempHeight = static_cast<float>(questionTitleLabel->frame().origin.y);
     std::string title = question && question->title ? *question->title : std::string();

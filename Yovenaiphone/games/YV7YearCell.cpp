@@ -10,7 +10,7 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-std::shared_ptr<UILabel> valueLabel(const CGRect& frame, const char* colour) {
+std::shared_ptr<UILabel> yearValueLabel(const CGRect& frame, const char* colour) {
     auto label = std::make_shared<UILabel>(frame);
     label->setBackgroundColor(UIColor::clearColor());
     label->setFont(UIFont::systemFontOfSize(13));
@@ -47,9 +47,9 @@ YV7YearCell::YV7YearCell(yv::InterfaceFile file, const std::string& reuseIdentif
 
 void YV7YearCell::awakeFromNib() {
     setBackgroundColor(UIColor::whiteColor());
-    QBNumber = valueLabel(CGRectMake(53, 40, 40, 17), "#E4005B");
+    QBNumber = yearValueLabel(CGRectMake(53, 40, 40, 17), "#E4005B");
     addSubview(QBNumber);
-    QBCopies = valueLabel(CGRectMake(99, 40, 142, 17), "#A8ADB4");
+    QBCopies = yearValueLabel(CGRectMake(99, 40, 142, 17), "#A8ADB4");
     addSubview(QBCopies);
 }
 

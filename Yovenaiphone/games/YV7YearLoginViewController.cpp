@@ -16,7 +16,7 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-constexpr const char* kGrey = "#796D6D";
+constexpr const char* k7YearGrey = "#796D6D";
 
 std::shared_ptr<UILabel> pageLabel(const CGRect& frame, const char* colour, double fontSize) {
     auto label = std::make_shared<UILabel>(frame);
@@ -51,15 +51,15 @@ void YV7YearLoginViewController::viewDidLoad() {
         YVLuckyDetailViewController::highlighted("悠维七周年", "百万奖品", "带回家", 18, "#333333"));
     root->addSubview(headline_);
 
-    period_ = pageLabel(CGRectMake(35, CGRectGetMaxY(headline_->frame()) + 30, 240, 20), kGrey, 16);
+    period_ = pageLabel(CGRectMake(35, CGRectGetMaxY(headline_->frame()) + 30, 240, 20), k7YearGrey, 16);
     period_->setText("活动时间：" + dateString.value_or(""));
     root->addSubview(period_);
 
-    prizes_ = pageLabel(CGRectMake(35, CGRectGetMaxY(period_->frame()) + 4, 260, 60), kGrey, 16);
+    prizes_ = pageLabel(CGRectMake(35, CGRectGetMaxY(period_->frame()) + 4, 260, 60), k7YearGrey, 16);
     prizes_->setNumberOfLines(0);
     prizes_->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     prizes_->setAttributedText({{"活动奖品：iphone5s、iPad Mini、\n" + std::string(18, ' ') + "耳机、Q币红包",
-                                 UIFont::systemFontOfSize(16), colorFromHexString(kGrey)}},
+                                 UIFont::systemFontOfSize(16), colorFromHexString(k7YearGrey)}},
                                10);
     root->addSubview(prizes_);
 

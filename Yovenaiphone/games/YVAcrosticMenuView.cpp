@@ -17,7 +17,7 @@ const char* const kToWhomTitles[] = {"友情", "爱情"};
 const char* const kFormatTitles[] = {"五言藏头", "五言递进", "七言藏头", "七言递进"};
 constexpr double kButtonInset = 33;
 
-void toast(const char* text) { TMMessageCenter::defaultCenter()->sendMessage(text, true); }
+void acrosticToast(const char* text) { TMMessageCenter::defaultCenter()->sendMessage(text, true); }
 }  // namespace
 
 const char* YVAcrosticMenuView::toWhomTitle(int32_t toWhom) { return kToWhomTitles[toWhom == 1 ? 1 : 0]; }
@@ -153,11 +153,11 @@ bool YVAcrosticMenuView::CheckInputText() {
     const std::string& text = inputView->text();
     const size_t length = yv::Text::utf16Length(text);
     if (length <= 1) {
-        toast(kTooShort);
+        acrosticToast(kTooShort);
         return false;
     }
     if (YVAcrosticToolManager::validateChineseTextRangetoEight(text)) return true;
-    toast(length >= 9 ? kTooLong : kNotChinese);
+    acrosticToast(length >= 9 ? kTooLong : kNotChinese);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/games/YVIdiomResultListView.h"
 #include "Yovenaiphone/games/YVIdiomSearchResultViewController.h"
+#include "Yovenaiphone/shell/YVJSONText.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
@@ -32,10 +33,6 @@ std::optional<int64_t> decimal(const nlohmann::json& info, const char* key) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc()) return std::nullopt;
     return value;
-}
-
-std::string textOf(const nlohmann::json& info, const char* key) {
-    return info.is_object() && info.contains(key) && info[key].is_string() ? info[key].get<std::string>() : "";
 }
 }  // namespace
 
@@ -220,9 +217,9 @@ void YVIdiomResultListViewController::IdiomSolitaireDeselecteIdiom(const NSNotif
 
 void YVIdiomResultListViewController::IdiomGotoDetialInfoController(const NSNotification& note) {
     auto web = std::make_shared<YVWebViewController>();
-    web->url = YVIdiomSearchResultViewController::lemmaURL(textOf(*note.userInfo, "dataId"));
+    web->url = YVIdiomSearchResultViewController::lemmaURL(yv::jsonText(*note.userInfo, "dataId"));
     if (auto nav = navigationController()) nav->pushViewController(web, true);
-    YVStatisticsManager::buttonClickedAtPageExtra("idiomDetailInfo", kPageName, textOf(*note.userInfo, "text"));
+    YVStatisticsManager::buttonClickedAtPageExtra("idiomDetailInfo", kPageName, yv::jsonText(*note.userInfo, "text"));
 }
 
 void YVIdiomResultListViewController::YVIdiomResultContentViewScrollViewDidScrollWithXWithIndexFinishScroll(

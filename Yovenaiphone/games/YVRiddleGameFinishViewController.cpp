@@ -42,7 +42,7 @@ bool finishShortScreen() {
     return pixels.width == 640 && pixels.height == 960;
 }
 
-std::shared_ptr<UILabel> label(CGSize size, CGPoint centre, double fontSize, const char* color) {
+std::shared_ptr<UILabel> finishLabel(CGSize size, CGPoint centre, double fontSize, const char* color) {
     auto l = std::make_shared<UILabel>(CGRectMake(0, 0, size.width, size.height));
     l->setCenter(centre);
     l->setTextAlignment(NSTextAlignment::Center);
@@ -148,28 +148,28 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     userheadView->setImageWithURL(user ? user->photo : std::nullopt, UIImage::imageNamed("defaultAvatarLarge.png"));
     root->addSubview(userheadView);
 
-    nameLabel = label({W, 17}, CGPointMake(W / 2, 175), 13, "#beb2a8");
+    nameLabel = finishLabel({W, 17}, CGPointMake(W / 2, 175), 13, "#beb2a8");
     const std::string name = user && user->name ? *user->name : "我";
     nameLabel->setAttributedText({{name, UIFont::systemFontOfSize(16), colorFromHexString("#695051")},
                                   {"的猜谜能力", UIFont::systemFontOfSize(13), colorFromHexString("#beb2a8")}});
     root->addSubview(nameLabel);
-    answeredLabel = label({W, 12}, CGPointMake(W / 2, 195), 12, "#d6cbbe");
+    answeredLabel = finishLabel({W, 12}, CGPointMake(W / 2, 195), 12, "#d6cbbe");
     answeredLabel->setText("(3分钟内答了" + std::to_string(finishCount) + "题)");
     root->addSubview(answeredLabel);
 
     const double down = shortScreen ? 6 : 0;
-    auto left = label({100, 30}, CGPointMake(W / 4, 160 + down), 18, "#b2a17f");
+    auto left = finishLabel({100, 30}, CGPointMake(W / 4, 160 + down), 18, "#b2a17f");
     left->setText("猜对谜语");
     panel->addSubview(left);
-    auto right = label({100, 30}, CGPointMake(3 * W / 4, 160 + down), 18, "#b2a17f");
+    auto right = finishLabel({100, 30}, CGPointMake(3 * W / 4, 160 + down), 18, "#b2a17f");
     right->setText("击败人类");
     panel->addSubview(right);
-    correctLabel = label({100, 30}, CGPointMake(W / 4, 190 + down), 18, "#b2a17f");
+    correctLabel = finishLabel({100, 30}, CGPointMake(W / 4, 190 + down), 18, "#b2a17f");
     correctLabel->setAttributedText(
         {{std::to_string(correctCount), UIFont::systemFontOfSize(26), colorFromHexString("#eb2c3c")},
          {"条", UIFont::systemFontOfSize(18), colorFromHexString("#b2a17f")}});
     panel->addSubview(correctLabel);
-    beatLabel = label({100, 30}, CGPointMake(3 * W / 4, 190 + down), 25, "#eb2c3c");
+    beatLabel = finishLabel({100, 30}, CGPointMake(3 * W / 4, 190 + down), 25, "#eb2c3c");
     beatLabel->setText(getBeatOffPercentage());
     panel->addSubview(beatLabel);
     auto divider = std::make_shared<UIView>(CGRectMake(W / 2 - 0.5, left->frame().origin.y, 0.5, 45));
@@ -189,7 +189,7 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     panel->addSubview(scoreIcon);
     const auto& comments = commentsFor(useTip, high);
     comment = comments[finishRandom32() % comments.size()];
-    commentLabel = label({W - 40, 20}, CGPointMake(W / 2, 330), 13, "#bf964f");
+    commentLabel = finishLabel({W - 40, 20}, CGPointMake(W / 2, 330), 13, "#bf964f");
     commentLabel->setNumberOfLines(0);
     commentLabel->setText(comment);
     panel->addSubview(commentLabel);

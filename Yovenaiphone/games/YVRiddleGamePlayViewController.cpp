@@ -34,7 +34,7 @@ bool playShortScreen() {
 
 bool tipsCleanedUp = false;
 
-std::shared_ptr<UILabel> caption(const CGRect& frame, const char* text, double fontSize) {
+std::shared_ptr<UILabel> riddlePlayCaption(const CGRect& frame, const char* text, double fontSize) {
     auto l = std::make_shared<UILabel>(frame);
     l->setText(text);
     l->setFont(UIFont::systemFontOfSize(fontSize));
@@ -43,7 +43,7 @@ std::shared_ptr<UILabel> caption(const CGRect& frame, const char* text, double f
     return l;
 }
 
-std::shared_ptr<UIImage> picture(const char* name) { return UIImage::imageNamed(name); }
+std::shared_ptr<UIImage> riddlePlayPicture(const char* name) { return UIImage::imageNamed(name); }
 }  // namespace
 
 YVRiddleGamePlayViewController::YVRiddleGamePlayViewController(std::string type) : riddleType(std::move(type)) {}
@@ -116,7 +116,7 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
     root->addSubview(contentView);
 
     auto back = UIButton::buttonWithType(UIButtonType::Custom);
-    auto arrow = picture("riddleGame_playMenu_arrow_left.png");
+    auto arrow = riddlePlayPicture("riddleGame_playMenu_arrow_left.png");
     const CGSize arrowSize = arrow ? arrow->size() : CGSize{12, 21};
     back->setImage(arrow, UIControlStateNormal);
     back->setFrame(CGRectMake(3, 27, arrowSize.width + 20, arrowSize.height + 10));
@@ -134,12 +134,12 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
                        yv::weakBind(this, &YVRiddleGamePlayViewController::applicationWillResignActive));
 
     tipButton = UIButton::buttonWithType(UIButtonType::Custom);
-    auto tipBackground = picture("riddleGame_play_tip_bg.png");
+    auto tipBackground = riddlePlayPicture("riddleGame_play_tip_bg.png");
     const CGSize tipSize = tipBackground ? tipBackground->size() : CGSize{110, 32};
     tipButton->setFrame(CGRectMake(0, 0, tipSize.width, tipSize.height));
     tipButton->setCenter(CGPointMake(W / 2, H - 49));
     tipButton->setBackgroundImage(tipBackground, UIControlStateNormal);
-    tipButton->setBackgroundImage(picture("riddleGame_play_tip_enable_bg.png"), UIControlStateDisabled);
+    tipButton->setBackgroundImage(riddlePlayPicture("riddleGame_play_tip_enable_bg.png"), UIControlStateDisabled);
     tipButton->titleLabel()->setFont(UIFont::systemFontOfSize(13));
     tipButton->setTitleColor(colorFromHexString("#b07b26"), UIControlStateNormal);
     tipButton->setTitleColor(colorFromHexString("#bdb5a4"), UIControlStateDisabled);
@@ -152,12 +152,12 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
         useTip = true;
     }
 
-    scoreCaption = caption(CGRectMake(35, 106, 34, 15), "战绩", 12);
+    scoreCaption = riddlePlayCaption(CGRectMake(35, 106, 34, 15), "战绩", 12);
     contentView->addSubview(scoreCaption);
-    stepView = caption(CGRectMake(70, 106, 61, 15), "", 15);
+    stepView = riddlePlayCaption(CGRectMake(70, 106, 61, 15), "", 15);
     stepView->setTextAlignment(NSTextAlignment::Left);
     contentView->addSubview(stepView);
-    clockCaption = caption(CGRectMake(210, 106, 34, 15), "计时", 12);
+    clockCaption = riddlePlayCaption(CGRectMake(210, 106, 34, 15), "计时", 12);
     contentView->addSubview(clockCaption);
 
     timeView = std::make_shared<YVRiddleGameTimeView>(CGRectMake(0, 0, 50, 20));
@@ -257,7 +257,7 @@ void YVRiddleGamePlayViewController::updateOptionButtons(const YVRiddleData& rid
             auto b = std::make_shared<YVRiddleGamePlayButton>();
             b->setFrame(CGRectMake(x0 + (k % kOptionColumns) * kOptionPitch, (k / kOptionColumns) * kOptionPitch,
                                    kOptionSize, kOptionSize));
-            b->setBackgroundImage(picture("riddleGame_play_optionBtn_bg.png"), UIControlStateNormal);
+            b->setBackgroundImage(riddlePlayPicture("riddleGame_play_optionBtn_bg.png"), UIControlStateNormal);
             b->titleLabel()->setFont(UIFont::systemFontOfSize(18));
             b->addTarget(me, &YVRiddleGamePlayViewController::optionClick, UIControlEventTouchUpInside);
             optionView->addSubview(b);
@@ -290,7 +290,7 @@ void YVRiddleGamePlayViewController::updateAnswerButtons(const YVRiddleData& rid
         slot->setFrame(CGRectMake(0, 0, kOptionSize, kOptionSize));
         slot->titleLabel()->setFont(UIFont::systemFontOfSize(18));
         slot->setTitleColor(colorFromHexString(kOptionColor), UIControlStateNormal);
-        slot->setBackgroundImage(picture("riddleGame_play_answerBtn_bg.png"), UIControlStateNormal);
+        slot->setBackgroundImage(riddlePlayPicture("riddleGame_play_answerBtn_bg.png"), UIControlStateNormal);
         slot->addTarget(me, &YVRiddleGamePlayViewController::answerClick, UIControlEventTouchUpInside);
         slot->setCenter(CGPointMake(x0 + kOptionPitch * k + 17, 17));
         answerView->addSubview(slot);
@@ -365,7 +365,8 @@ void YVRiddleGamePlayViewController::setAnswerCorrect(bool correct) {
         flash->repeatCount = 2;
         slot->titleLabel()->layer()->addAnimation(flash, kFlashAnimationKey);
     }
-    judgeIcon->setImage(picture(correct ? "riddleGame_play_correctIcon.png" : "riddleGame_play_wrongIcon.png"));
+    judgeIcon->setImage(
+        riddlePlayPicture(correct ? "riddleGame_play_correctIcon.png" : "riddleGame_play_wrongIcon.png"));
     if (!slots.empty()) {
         const CGRect last = slots.back()->frame();
         judgeIcon->setCenter(

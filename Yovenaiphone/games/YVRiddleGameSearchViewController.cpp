@@ -34,7 +34,7 @@ std::string cleaned(const std::string& text) {
     return out;
 }
 
-std::shared_ptr<UILabel> label(const CGRect& frame, const char* color, double fontSize) {
+std::shared_ptr<UILabel> searchLabel(const CGRect& frame, const char* color, double fontSize) {
     auto l = std::make_shared<UILabel>(frame);
     l->setTextColor(colorFromHexString(color));
     l->setFont(UIFont::systemFontOfSize(fontSize));
@@ -79,7 +79,7 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     root->bringSubviewToFront(navBar.get());
 
     const double headerHeight = tableViewHeader->bounds().size.height;
-    tableViewHeadInfoLabel = label(CGRectMake(14, headerHeight - 30, size.width - 14, 30), "#c2b69f", 13);
+    tableViewHeadInfoLabel = searchLabel(CGRectMake(14, headerHeight - 30, size.width - 14, 30), "#c2b69f", 13);
     tableViewHeader->addSubview(tableViewHeadInfoLabel);
     auto headerLine = std::make_shared<UIView>(CGRectMake(0, headerHeight - 0.5, size.width - 14, 0.5));
     headerLine->setBackgroundColor(colorFromHexString("#E1D7C4"));
@@ -120,7 +120,7 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     setPullContentInset("{0,0,44,0}");
 
-    errorLabel = label(CGRectMake(0, bar.height + 32, size.width, 140), "#bcafa5", 16);
+    errorLabel = searchLabel(CGRectMake(0, bar.height + 32, size.width, 140), "#bcafa5", 16);
     errorLabel->setTextAlignment(NSTextAlignment::Center);
     errorLabel->setNumberOfLines(0);
     errorLabel->setHidden(true);
@@ -130,7 +130,7 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     emptyInfoView->setBackgroundColor(UIColor::clearColor());
     root->addSubview(emptyInfoView);
     for (int k = 0; k < 3; ++k) {
-        auto step = label(CGRectMake(0, 30 * k, size.width - 60, 40), "#bcafa5", 16);
+        auto step = searchLabel(CGRectMake(0, 30 * k, size.width - 60, 40), "#bcafa5", 16);
         step->setText(kHelpSteps[k]);
         emptyInfoView->addSubview(step);
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/shell/YVStatisticsProvider.h"
@@ -29,7 +30,7 @@
 namespace {
 using Self = QLWeiXinLoginManager;
 
-std::shared_ptr<QLWeiXinLoginManager>& slot() {
+std::shared_ptr<QLWeiXinLoginManager>& weiXinManagerSlot() {
     static auto* instance = new std::shared_ptr<QLWeiXinLoginManager>();
     return *instance;
 }
@@ -45,8 +46,6 @@ std::set<int64_t> everyStatus() {
     for (int64_t s = 100; s < 600; ++s) all.insert(s);
     return all;
 }
-
-bool isValidString(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // A member that is a text of at least one character; numbers count in their text form.
 std::optional<std::string> textMember(const nlohmann::json& object, const char* key, bool numbersAsText = false) {
@@ -78,7 +77,7 @@ NSUserDefaults& defaults() { return NSUserDefaults::standardUserDefaults(); }
 
 std::optional<std::string> keychainItem(const char* key) { return yv::Keychain::password(key, key); }
 
-void post(const char* name, const nlohmann::json& userInfo = nullptr) {
+void postWeiXinNotification(const char* name, const nlohmann::json& userInfo = nullptr) {
     NSNotificationCenter::defaultCenter().postNotificationName(name, nullptr, userInfo);
 }
 }  // namespace
@@ -86,7 +85,7 @@ void post(const char* name, const nlohmann::json& userInfo = nullptr) {
 // ---- the singleton ---------------------------------------------------------------------------
 
 std::shared_ptr<QLWeiXinLoginManager> QLWeiXinLoginManager::sharedInstance() {
-    auto& instance = slot();
+    auto& instance = weiXinManagerSlot();
     if (!instance) {
         instance = std::make_shared<QLWeiXinLoginManager>();
         instance->restoreState();
@@ -95,11 +94,13 @@ std::shared_ptr<QLWeiXinLoginManager> QLWeiXinLoginManager::sharedInstance() {
     return instance;
 }
 
-uint64_t QLWeiXinLoginManager::getServiceState() { return slot() ? slot()->serviceState : kStateIdle; }
+uint64_t QLWeiXinLoginManager::getServiceState() {
+    return weiXinManagerSlot() ? weiXinManagerSlot()->serviceState : kStateIdle;
+}
 
 void QLWeiXinLoginManager::resetForTesting() {
-    if (slot()) slot()->cancelRequestAndTimers();
-    slot().reset();
+    if (weiXinManagerSlot()) weiXinManagerSlot()->cancelRequestAndTimers();
+    weiXinManagerSlot().reset();
 }
 
 QLWeiXinLoginManager::~QLWeiXinLoginManager() {
@@ -184,7 +185,7 @@ void QLWeiXinLoginManager::onResp(const yv::WeChatBaseResponse& response) {
         return;
     }
     if (dynamic_cast<const yv::WeChatMessageResponse*>(&response)) {
-        post(response.errCode == yv::WXSuccess ? kShareFinishNotification : kShareCancelNotification);
+        postWeiXinNotification(response.errCode == yv::WXSuccess ? kShareFinishNotification : kShareCancelNotification);
         return;
     }
     serviceState = kStateIdle;
@@ -192,7 +193,7 @@ void QLWeiXinLoginManager::onResp(const yv::WeChatBaseResponse& response) {
 
 void QLWeiXinLoginManager::onResp(const yv::QQBaseResponse& response) {
     if (response.type != yv::QQShareClient::kResponseTypeShare) return;
-    post(response.result == "0" ? kShareFinishNotification : kShareCancelNotification);
+    postWeiXinNotification(response.result == "0" ? kShareFinishNotification : kShareCancelNotification);
 }
 
 void QLWeiXinLoginManager::onReq(const yv::WeChatBaseRequest& request) {
@@ -212,7 +213,7 @@ void QLWeiXinLoginManager::onReq(const yv::WeChatBaseRequest& request) {
 
 void QLWeiXinLoginManager::requestForAccessToken(const std::optional<std::string>& code) {
     if (auto d = delegate.lock()) d->weiXinLogInStart(this);
-    post(kStartNotification);
+    postWeiXinNotification(kStartNotification);
     if (!isValidString(code)) {
         reportFailure(kParamsError, nlohmann::json{{"code", code.value_or("")}});
         return;
@@ -377,7 +378,7 @@ void QLWeiXinLoginManager::reportSuccess() {
             }
         }
     }
-    post(kDidSuccessNotification, info);
+    postWeiXinNotification(kDidSuccessNotification, info);
     serviceState = kStateSignedIn;
     defaults().setInteger(static_cast<int64_t>(serviceOptions), kOptionsKey);
     defaults().synchronize();
@@ -394,7 +395,7 @@ void QLWeiXinLoginManager::reportFailure(const std::string& text, const std::opt
     if (details) info["info"] = *details;
     const NSError error(kErrorDomain, kErrorCode, text, info);
     if (auto d = delegate.lock()) d->weiXinLogInDidFailError(this, error);
-    post(kDidFailNotification, info);
+    postWeiXinNotification(kDidFailNotification, info);
     serviceState = kStateIdle;
 }
 
@@ -468,7 +469,7 @@ void QLWeiXinLoginManager::logOut() {
     d.synchronize();
     serviceState = kStateIdle;
     if (auto del = delegate.lock()) del->weiXinLogInDidLogOut(this);
-    post(kDidLogOutNotification);
+    postWeiXinNotification(kDidLogOutNotification);
 }
 
 // ---- renewal -----------------------------------------------------------------------------------
@@ -563,7 +564,7 @@ void QLWeiXinLoginManager::shareQQZoneLinkWithTitleWithDescriptionWithWebUrl(con
 void QLWeiXinLoginManager::shareWeixin(const std::string& title, const std::string& description, const std::string& url,
                                        int scene, const char* subtype) {
     if (!yv::WeChatClient::isWXAppInstalled()) {
-        post(kNoWXInstalledNotification);
+        postWeiXinNotification(kNoWXInstalledNotification);
         return;
     }
     yv::WeChatMessageRequest request;

@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
@@ -17,8 +18,6 @@ constexpr const char* kNoData = "服务器数据不可用";
 constexpr const char* kDataError = "服务器数据错误";
 constexpr const char* kNoUser = "数据错误，请稍候重试.";
 constexpr const char* kNoConnection = "网络不给力";
-
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 }  // namespace
 
 // ---- the answers -------------------------------------------------------------------------------
@@ -41,9 +40,9 @@ std::optional<std::string> YVCredentialExchangeViewController::exchangeFailureMe
     auto container = std::dynamic_pointer_cast<YVExchangeTicketContainerObject>(answer);
     if (!container || !container->result) return kNoData;
     if (container->result->status != 0)
-        return present(container->result->message) ? *container->result->message : kNoData;
+        return isValidString(container->result->message) ? *container->result->message : kNoData;
     const auto& t = container->ticket;
-    if (!t || !present(t->secret) || !present(t->uid)) return kNoData;
+    if (!t || !isValidString(t->secret) || !isValidString(t->uid)) return kNoData;
     return std::nullopt;
 }
 
@@ -52,7 +51,7 @@ std::optional<std::string> YVCredentialExchangeViewController::userFailureMessag
     auto container = std::dynamic_pointer_cast<YVUserContainerObject>(answer);
     if (!container || !container->result) return kNoData;
     if (container->result->status != 0)
-        return present(container->result->message) ? *container->result->message : kDataError;
+        return isValidString(container->result->message) ? *container->result->message : kDataError;
     if (!container->user) return kNoUser;
     return std::nullopt;
 }

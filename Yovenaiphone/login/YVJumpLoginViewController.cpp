@@ -20,7 +20,7 @@ constexpr double kLayoutWidth = 320;
 
 double jumpBottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
 
-void moveTo(UIView& v, double x, double y) {
+void moveJumpViewTo(UIView& v, double x, double y) {
     CGRect f = v.frame();
     f.origin.x = x;
     f.origin.y = y;
@@ -30,7 +30,7 @@ void moveTo(UIView& v, double x, double y) {
 void layOutMessage(YVAutoResizeLabel& label, double width, const std::string& text) {
     label.initDataWithFixedWidthAndContentWithFont(width, text, UIFont::systemFontOfSize(18));
     label.setTextAlignment(NSTextAlignment::Center);
-    moveTo(label, (kLayoutWidth - label.frame().size.width) / 2, label.frame().origin.y);
+    moveJumpViewTo(label, (kLayoutWidth - label.frame().size.width) / 2, label.frame().origin.y);
 }
 }  // namespace
 
@@ -75,9 +75,9 @@ void YVJumpLoginViewController::viewDidLoad() {
 
     if (!changeAccount) return;
     headImage->setFrame(CGRectMake(115, system7 ? 129 : 109, 90, 90));
-    moveTo(*messageLabel, 0, jumpBottom(*headImage) + 31);
+    moveJumpViewTo(*messageLabel, 0, jumpBottom(*headImage) + 31);
     layOutMessage(*messageLabel, 300, kMismatchText);
-    moveTo(*wxloginBtn, wxloginBtn->frame().origin.x, jumpBottom(*messageLabel) + 38);
+    moveJumpViewTo(*wxloginBtn, wxloginBtn->frame().origin.x, jumpBottom(*messageLabel) + 38);
     skipBtn = UIButton::buttonWithType(UIButtonType::Custom);
     skipBtn->setFrame(CGRectMake(100, jumpBottom(*wxloginBtn) + 89, 120, 40));
     skipBtn->setTitle("跳过登录", UIControlStateNormal);

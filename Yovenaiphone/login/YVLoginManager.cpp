@@ -46,7 +46,7 @@ void showAlert(const std::string& title, const std::string& message) {
     std::make_shared<UIAlertView>(title, message, nullptr, "确定")->show();
 }
 
-void toast(const std::string& message) { TMMessageCenter::defaultCenter()->sendMessage(message, true); }
+void loginToast(const std::string& message) { TMMessageCenter::defaultCenter()->sendMessage(message, true); }
 
 void dismissCover() { YVLoadingCoverManager::defaultManager()->dismissLoading(); }
 
@@ -467,7 +467,7 @@ void YVLoginManager::resetLogin(int32_t code) { failQQLogin(messageForResultCode
 void YVLoginManager::failQQLogin(const std::string& message) {
     needShowPic = false;
     dismissCover();
-    toast(message);
+    loginToast(message);
 }
 
 void YVLoginManager::forgetPwd() {
@@ -505,14 +505,14 @@ void YVLoginManager::qqLoginFailed(const std::string&, int32_t resultCode,
                                    const std::optional<yv::QQErrorInfo>& errorInfo) {
     dismissCover();
     if (resultCode == yv::QQLoginClient::kResultTimeout || resultCode == yv::QQLoginClient::kResultNoNetwork) {
-        toast("网络不给力");
+        loginToast("网络不给力");
         // A start-up restore that already posted "login": waiting screens go on with the stored
         // session.
         if (keyValid) post(kLoginNotification);
         return;
     }
     if (errorInfo)
-        toast(errorInfo->message);
+        loginToast(errorInfo->message);
     else
         resetLogin(resultCode);
     dismissCover();

@@ -27,14 +27,14 @@ void bindSetY(UIView& v, double y) {
     v.setFrame(f);
 }
 
-std::shared_ptr<UIImageView> picture(const char* name, const CGRect& frame, bool fit = false) {
+std::shared_ptr<UIImageView> bindPicture(const char* name, const CGRect& frame, bool fit = false) {
     auto view = std::make_shared<UIImageView>(frame);
     view->setImage(UIImage::imageNamed(name));
     if (fit) view->setContentMode(UIViewContentMode::ScaleAspectFit);
     return view;
 }
 
-void postLogin() { NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification); }
+void postBindLogin() { NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification); }
 }  // namespace
 
 bool YVWXBindViewController::isTallScreen() {
@@ -61,14 +61,15 @@ void YVWXBindViewController::viewDidLoad() {
     m_scrollView->setContentSize(CGSizeMake(2 * W, tall ? visible - 10 : visible));
     v->addSubview(m_scrollView);
 
-    imgView = picture("publicInfo1.png", CGRectMake((W - 264) / 2, 64, 264, 202));
+    imgView = bindPicture("publicInfo1.png", CGRectMake((W - 264) / 2, 64, 264, 202));
     m_scrollView->addSubview(imgView);
-    infoImgView = picture("publicSign.png", CGRectMake((W - 247) / 2, bindBottom(*imgView) + 57, 247, 56), true);
+    infoImgView = bindPicture("publicSign.png", CGRectMake((W - 247) / 2, bindBottom(*imgView) + 57, 247, 56), true);
     m_scrollView->addSubview(infoImgView);
 
-    imgView1 = picture("publicInfo2.png", CGRectMake((W - 264) / 2 + W, 61, 264, 202));
+    imgView1 = bindPicture("publicInfo2.png", CGRectMake((W - 264) / 2 + W, 61, 264, 202));
     m_scrollView->addSubview(imgView1);
-    infoImgView1 = picture("publicSign1.png", CGRectMake((W - 247) / 2 + W, bindBottom(*imgView) + 57, 247, 56), true);
+    infoImgView1 =
+        bindPicture("publicSign1.png", CGRectMake((W - 247) / 2 + W, bindBottom(*imgView) + 57, 247, 56), true);
     m_scrollView->addSubview(infoImgView1);
     signBtn = UIButton::buttonWithType(UIButtonType::Custom);
     signBtn->setFrame(CGRectMake((W - 205) / 2 + W, H, 205, 43));
@@ -111,8 +112,8 @@ void YVWXBindViewController::viewDidLoad() {
     v->addSubview(bar);
 
     const double markerY = tall ? H - 33 : H - 13;
-    pageImgView1 = picture("publicPage1.png", CGRectMake(136, markerY, 22, 1));
-    pageImgView2 = picture("publicPage2.png", CGRectMake(136 + 22 + 4, markerY, 22, 1));
+    pageImgView1 = bindPicture("publicPage1.png", CGRectMake(136, markerY, 22, 1));
+    pageImgView2 = bindPicture("publicPage2.png", CGRectMake(136 + 22 + 4, markerY, 22, 1));
     v->addSubview(pageImgView1);
     v->addSubview(pageImgView2);
 
@@ -180,7 +181,7 @@ void YVWXBindViewController::signBtnClick() { QLWeiXinLoginManager::sharedInstan
 void YVWXBindViewController::closeBtnClick() {
     auto keep = self<YVWXBindViewController>();
     if (!bfirstTime) {
-        dismissViewControllerAnimated(true, [] { postLogin(); });
+        dismissViewControllerAnimated(true, [] { postBindLogin(); });
         return;
     }
     if (auto nav = navigationController()) {
@@ -188,7 +189,7 @@ void YVWXBindViewController::closeBtnClick() {
         nav->willMoveToParentViewController(nullptr);
         nav->removeFromParentViewController();
     }
-    postLogin();
+    postBindLogin();
 }
 
 bool YVWXBindViewController::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {

@@ -41,11 +41,11 @@
 #include "platform/uikit/UIViewController.h"
 
 namespace {
-double systemVersion() { return yv::DeviceProfile::current().systemVersionNumber(); }
+double bottomViewSystemVersion() { return yv::DeviceProfile::current().systemVersionNumber(); }
 
 UIColorRef hex(const char* text) { return colorFromHexString(text); }
 
-std::shared_ptr<UILabel> makeLabel(const CGRect& frame, const std::string& text, double size) {
+std::shared_ptr<UILabel> bottomViewLabel(const CGRect& frame, const std::string& text, double size) {
     auto label = std::make_shared<UILabel>(frame);
     label->setText(text);
     label->setFont(UIFont::systemFontOfSize(size));
@@ -102,8 +102,8 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     imageBarButton = makeButton(CGRectMake(0, 0, 64, kStripHeight), "图片", 1);
     voiceBarButton = makeButton(CGRectMake(64, 0, 64, kStripHeight), "语音", 2);
     rewardBarButton = makeButton(CGRectMake(128, 0, 64, kStripHeight), "悬赏", 3);
-    imageCountLabel = makeLabel(CGRectMake(48, 4, 16, 14), "", 11);
-    rewardCountLabel = makeLabel(CGRectMake(176, 4, 24, 14), "", 11);
+    imageCountLabel = bottomViewLabel(CGRectMake(48, 4, 16, 14), "", 11);
+    rewardCountLabel = bottomViewLabel(CGRectMake(176, 4, 24, 14), "", 11);
     std::shared_ptr<UIImageView>* arrows[] = {&arrow1, &arrow2, &arrow3};
     for (int i = 0; i < 3; ++i) {
         *arrows[i] = std::make_shared<UIImageView>(CGRectMake(26 + 64 * i, kStripHeight - 6, 12, 6));
@@ -148,9 +148,9 @@ void YVNewPublishBottomView::buildInterfaceFile() {
         addRewardView->addSubview(*buttons[i]);
     }
     clearOfferButton = makeButton(CGRectMake(15, 70, 80, 28), "不悬赏", 0);
-    scoreFixLabel = makeLabel(CGRectMake(15, 112, 120, 20), "可悬赏的积分：", 13);
-    scoreLabel = makeLabel(CGRectMake(135, 112, 80, 20), "0", 13);
-    scoreNotEnoughInfo = makeLabel(CGRectMake(15, 138, 190, 20), "积分不足5分，暂时不能悬赏", 12);
+    scoreFixLabel = bottomViewLabel(CGRectMake(15, 112, 120, 20), "可悬赏的积分：", 13);
+    scoreLabel = bottomViewLabel(CGRectMake(135, 112, 80, 20), "0", 13);
+    scoreNotEnoughInfo = bottomViewLabel(CGRectMake(15, 138, 190, 20), "积分不足5分，暂时不能悬赏", 12);
     btnGotoScoreRules = makeButton(CGRectMake(205, 138, 100, 20), "如何获得积分", 0);
     btnGotoScoreRules->titleLabel()->setFont(UIFont::systemFontOfSize(12));
     for (auto v : std::initializer_list<std::shared_ptr<UIView>>{clearOfferButton, scoreFixLabel, scoreLabel,
@@ -422,7 +422,7 @@ void YVNewPublishBottomView::showCamara() {
         std::make_shared<UIAlertView>("错误", "该设备不支持拍照", nullptr, "确定")->show();
         return;
     }
-    if (systemVersion() >= 7.0 &&
+    if (bottomViewSystemVersion() >= 7.0 &&
         AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo) == AVAuthorizationStatusDenied) {
         std::make_shared<UIAlertView>("", YVLocalizedString(kCameraDeniedMessage), nullptr, "确定")->show();
         return;
@@ -697,7 +697,7 @@ void YVNewPublishBottomView::setUpLoCation() {
         locationManager->setDelegate(me);
     }
     // A fix for the question being written: permission while the application is used is enough.
-    if (systemVersion() >= 8.0) locationManager->requestWhenInUseAuthorization();
+    if (bottomViewSystemVersion() >= 8.0) locationManager->requestWhenInUseAuthorization();
     locationManager->startUpdatingLocation();
 
     if (!newLocationBtn) {
@@ -748,7 +748,7 @@ void YVNewPublishBottomView::locationButtonClicked(UIButton*) {
     }
     newLocationBtn->setSelected(true);
     locationInfoShow = true;
-    const char* message = systemVersion() >= 6.0 ? kLocationDeniedMessage : kLocationDeniedMessageBefore6;
+    const char* message = bottomViewSystemVersion() >= 6.0 ? kLocationDeniedMessage : kLocationDeniedMessageBefore6;
     std::make_shared<UIAlertView>("", YVLocalizedString(message), nullptr, "我知道了")->show();
 }
 

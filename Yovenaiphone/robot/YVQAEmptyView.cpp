@@ -12,7 +12,7 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-std::shared_ptr<UILabel> makeLabel(const CGRect& frame, const char* text, double size, const char* colour) {
+std::shared_ptr<UILabel> emptyViewLabel(const CGRect& frame, const char* text, double size, const char* colour) {
     auto label = std::make_shared<UILabel>(frame);
     label->setText(YVLocalizedString(text));
     label->setFont(UIFont::boldSystemFontOfSize(size));
@@ -27,9 +27,9 @@ std::shared_ptr<UILabel> makeLabel(const CGRect& frame, const char* text, double
 
 void YVQAEmptyView::build() {
     const double w = frame().size.width;
-    infoLabel = makeLabel(CGRectMake(0, 25, w, 25), "您的问题暂时没有答案", 22, "#999999");
+    infoLabel = emptyViewLabel(CGRectMake(0, 25, w, 25), "您的问题暂时没有答案", 22, "#999999");
     addSubview(infoLabel);
-    detailLabel = makeLabel(CGRectMake(0, 56, w, 25), "快向大家提问吧", 15, "#cccccc");
+    detailLabel = emptyViewLabel(CGRectMake(0, 56, w, 25), "快向大家提问吧", 15, "#cccccc");
     addSubview(detailLabel);
 
     auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("qaEmptyImg.png"));

@@ -15,7 +15,7 @@
 namespace {
 bool absent(const std::optional<std::string>& text) { return !text || *text == "NULL"; }
 
-std::shared_ptr<UILabel> label(const CGRect& frame, double size, const char* colour) {
+std::shared_ptr<UILabel> nearlyLabel(const CGRect& frame, double size, const char* colour) {
     auto l = std::make_shared<UILabel>(frame);
     l->setFont(UIFont::systemFontOfSize(size));
     l->setTextColor(colorFromHexString(colour));
@@ -59,14 +59,14 @@ std::shared_ptr<YVQANearlyCell> YVQANearlyCell::loadFromNib() {
     auto cell = std::make_shared<YVQANearlyCell>(UITableViewCellStyle::Default, kReuseIdentifier);
     cell->setFrame(CGRectMake(0, 0, 310, kOpenHeight));
     cell->setClipsToBounds(true);
-    cell->positionNameLabel = label(CGRectMake(10, 10, 200, 20), 16, "#333333");
-    cell->distanceLabel = label(CGRectMake(210, 12, 90, 16), 12, "#999999");
+    cell->positionNameLabel = nearlyLabel(CGRectMake(10, 10, 200, 20), 16, "#333333");
+    cell->distanceLabel = nearlyLabel(CGRectMake(210, 12, 90, 16), 12, "#999999");
     cell->distanceLabel->setTextAlignment(NSTextAlignment::Right);
     cell->starGroupView = std::make_shared<YVStarGroupView>(CGRectMake(10, 40, 54, 9));
-    cell->AvgPriceInfoLabel = label(CGRectMake(80, 35, 40, 18), 13, "#999999");
+    cell->AvgPriceInfoLabel = nearlyLabel(CGRectMake(80, 35, 40, 18), 13, "#999999");
     cell->AvgPriceInfoLabel->setText("人均：");
-    cell->AvgPriceLabel = label(CGRectMake(120, 35, 120, 18), 13, "#ff8a00");
-    cell->snapLabel = label(CGRectMake(10, 62, 290, 18), 13, "#999999");
+    cell->AvgPriceLabel = nearlyLabel(CGRectMake(120, 35, 120, 18), 13, "#ff8a00");
+    cell->snapLabel = nearlyLabel(CGRectMake(10, 62, 290, 18), 13, "#999999");
     cell->QANearlyAttachView = YVQANearlyAttachView::loadFromNib();
     cell->seperatorView = std::make_shared<UIView>(CGRectMake(0, kOpenHeight - 1, 310, 1));
     cell->seperatorView->setBackgroundColor(colorWithRGBHex(0xe9e9e9));

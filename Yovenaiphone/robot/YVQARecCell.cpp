@@ -33,7 +33,7 @@ std::shared_ptr<UILabel> addLabel(UIView& parent, const CGRect& frame, double si
     return label;
 }
 
-void moveTo(UIView& view, std::optional<double> x, double y, std::optional<double> width = std::nullopt) {
+void moveRecViewTo(UIView& view, std::optional<double> x, double y, std::optional<double> width = std::nullopt) {
     CGRect f = view.frame();
     if (x) f.origin.x = *x;
     f.origin.y = y;
@@ -132,14 +132,14 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     const double nameHeight = name->frame().size.height;
     const double nameWidth =
         std::min(kNameMaxWidth, name->sizeThatFits({std::numeric_limits<double>::max(), nameHeight}).width);
-    moveTo(*name, std::nullopt, B + 10, nameWidth);
+    moveRecViewTo(*name, std::nullopt, B + 10, nameWidth);
 
     time->setText(answer ? "|  " + YVDateFormatter::getTimeString(answer->time) : "");
     time->setTextAlignment(NSTextAlignment::Left);
-    moveTo(*time, name->frame().origin.x + name->frame().size.width + 10, B + 10);
+    moveRecViewTo(*time, name->frame().origin.x + name->frame().size.width + 10, B + 10);
 
     avatar->addTarget(self<YVQARecCell>(), &YVQARecCell::avatarClick, UIControlEventTouchUpInside);
-    moveTo(*avatar, std::nullopt, B + 10);
+    moveRecViewTo(*avatar, std::nullopt, B + 10);
 
     const std::optional<std::string> agreements = answer ? answer->numOfAgreements : std::nullopt;
     const bool none = !agreements || *agreements == "0";
@@ -147,8 +147,8 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     symbol->setHidden(none);
     const double W = number->sizeThatFits({std::numeric_limits<double>::max(), number->frame().size.height}).width;
     const double left = frame().size.width - 10 - W - (belongToQA ? 8 : 0);
-    moveTo(*number, left, B + 14, W);
-    moveTo(*symbol, left - 20, B + 14);
+    moveRecViewTo(*number, left, B + 14, W);
+    moveRecViewTo(*symbol, left - 20, B + 14);
 
     rowHeight = A + 90;
     badge->setHidden(!(indexPath.row == 0 && q.goodAnswer));

@@ -24,7 +24,7 @@ std::shared_ptr<UILabel> tagLabel(const std::string& text, double y, int64_t lin
 }
 
 template <class Label>
-std::shared_ptr<Label> valueLabel(const UILabel& tag, double rowWidth) {
+std::shared_ptr<Label> riddleValueLabel(const UILabel& tag, double rowWidth) {
     const CGRect t = tag.frame();
     auto label =
         std::make_shared<Label>(CGRectMake(t.origin.x + t.size.width, t.origin.y - 3, rowWidth - 83, kValueHeight));
@@ -60,9 +60,9 @@ YVRiddleCellView::YVRiddleCellView(UITableViewCellStyle style, const std::string
     riddleFace = tagLabel("【谜目】", riddleCellBottom(*nameLabel) + 12, 0);
     riddleAnswer = tagLabel("【谜底】", riddleCellBottom(*riddleFace) + 12, 0);
     riddleannotation = tagLabel("【解析】", riddleCellBottom(*riddleAnswer) + 12, 2);
-    faceLabel = valueLabel<UILabel>(*riddleFace, W);
-    answerLabel = valueLabel<UILabel>(*riddleAnswer, W);
-    annotationLabel = valueLabel<YVLinkLabel>(*riddleannotation, W);
+    faceLabel = riddleValueLabel<UILabel>(*riddleFace, W);
+    answerLabel = riddleValueLabel<UILabel>(*riddleAnswer, W);
+    annotationLabel = riddleValueLabel<YVLinkLabel>(*riddleannotation, W);
     annotationLabel->setAttributedText(yv::AttributedText{}, 5);
     // On the row's own view, not its content view, as the design has it.
     for (UIView* v :

@@ -32,7 +32,7 @@ std::vector<std::string> values(const std::string& tag, const char* pattern) {
 
 // The platform's intValue / floatValue: leading blanks, a number, anything after it ignored;
 // 0 when there is no number.
-int64_t intValue(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+int64_t markupIntValue(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 double floatValue(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 }  // namespace
 
@@ -85,8 +85,8 @@ void MarkupParser::applyFontTag(const std::string& tag) {
 
 void MarkupParser::appendPicture(const std::string& tag, NSAttributedString& result) {
     yv::MarkupImage picture;
-    for (const auto& value : values(tag, "(?<=width=\")[^\"]+")) picture.width = intValue(value);
-    for (const auto& value : values(tag, "(?<=height=\")[^\"]+")) picture.height = intValue(value);
+    for (const auto& value : values(tag, "(?<=width=\")[^\"]+")) picture.width = markupIntValue(value);
+    for (const auto& value : values(tag, "(?<=height=\")[^\"]+")) picture.height = markupIntValue(value);
     for (const auto& value : values(tag, "(?<=src=\")[^\"]+")) picture.fileName = value;
     picture.location = static_cast<int64_t>(result.length());
     images.push_back(picture);

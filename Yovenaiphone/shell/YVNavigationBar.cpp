@@ -19,6 +19,15 @@ float systemVersionFloat() { return static_cast<float>(yv::DeviceProfile::curren
 bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }
 double YVTopBarHeight() { return YVSystemVersionAtLeast7() ? 64 : 44; }
 
+std::shared_ptr<UIButton> yv::barTextButton(const std::string& title, const CGRect& frame, double fontSize) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(frame);
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
+    button->setTitle(title, UIControlStateNormal);
+    button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
+    return button;
+}
+
 YVNavigationBar::YVNavigationBar(const CGRect& frame) : UINavigationBar(frame) {
     setClipsToBounds(!YVSystemVersionAtLeast7());
     customItem = std::make_shared<UINavigationItem>();

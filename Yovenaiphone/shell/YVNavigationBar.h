@@ -24,6 +24,13 @@ double YVTopBarHeight();
 // True when the device's system version, read as a number, is 7.0 or later.
 bool YVSystemVersionAtLeast7();
 
+class UIButton;
+namespace yv {
+// A custom button for the bars screens draw themselves: at `frame`, the title in the system font
+// of `fontSize` and the bars' blue (0x0c82da).
+std::shared_ptr<UIButton> barTextButton(const std::string& title, const CGRect& frame, double fontSize = 17);
+}  // namespace yv
+
 class YVNavigationBar : public UINavigationBar {
 public:
     // Before system version 7.0 the bar clips its contents to its bounds. Pushes a new empty

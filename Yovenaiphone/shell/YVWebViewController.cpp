@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/URLComponents.h"
@@ -10,14 +11,6 @@
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
-std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& frame) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorWithRGBAHex(0x0C82DAFF), UIControlStateNormal);
-    return button;
-}
 
 // The scheme of an address in lower case ("tel" of "tel:10086"), or nothing when it has none.
 std::string schemeOf(const std::string& url) {
@@ -67,11 +60,11 @@ void YVWebViewController::viewDidLoad() {
     progressProxy->setProgressDelegate(self<YVWebViewController>());
 
     const double buttonY = YVSystemVersionAtLeast7() ? 27 : 7;
-    closeBtn_ = barButton(YVLocalizedString("关闭"), CGRectMake(265, buttonY, 46, 30));
+    closeBtn_ = yv::barTextButton(YVLocalizedString("关闭"), CGRectMake(265, buttonY, 46, 30));
     closeBtn_->addTarget(self<YVWebViewController>(), &YVWebViewController::closeBtnClick, UIControlEventTouchUpInside);
     navigationBar_->addSubview(closeBtn_);
 
-    auto back = barButton("返回", CGRectMake(2, buttonY, 62, 30));
+    auto back = yv::barTextButton("返回", CGRectMake(2, buttonY, 62, 30));
     back->setImage(UIImage::imageNamed("navLeft.png"), UIControlStateNormal);
     back->setTitleEdgeInsets(UIEdgeInsetsMake(0, 5, 0, 0));
     back->addTarget(self<YVWebViewController>(), &YVWebViewController::backBtnClick, UIControlEventTouchUpInside);

@@ -19,10 +19,9 @@
 
 namespace {
 
-constexpr int64_t kNotFound = std::numeric_limits<int64_t>::max();
 constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
 constexpr double kContentTop = 40;
-const char* const kGrey = "#98a4b4";
+const char* const kMsgGrey = "#98a4b4";
 
 template <class T>
 const T* firstOf(const std::vector<std::shared_ptr<T>>& list) {
@@ -33,7 +32,7 @@ const T* lastOf(const std::vector<std::shared_ptr<T>>& list) {
     return list.empty() ? nullptr : list.back().get();
 }
 
-std::string textOf(const TMSerializable* record) {
+std::string msgRecordText(const TMSerializable* record) {
     auto text = YVMsgCell::getContentTextFromObjectWithLength(record, kLargest);
     return text ? text->string : std::string();
 }
@@ -134,7 +133,7 @@ void YVMsgCell::updateCellWithDataIndexPath(const std::shared_ptr<YVUserCenterOb
 
 void YVMsgCell::resetViews() {
     // A reused row starts empty: nothing of the previous message may show through.
-    msgType = kNotFound;
+    msgType = YVUserCenterMsgRegulation::kNotFound;
     labelText.clear();
     userID.clear();
     userName.clear();
@@ -142,7 +141,7 @@ void YVMsgCell::resetViews() {
     portraitBtn->setImageWithURL(std::nullopt, nullptr);
     portraitBtn->setImage(nullptr);
     nameLabel->setText("");
-    nameLabel->setTextColor(colorFromHexString(kGrey));
+    nameLabel->setTextColor(colorFromHexString(kMsgGrey));
     msgTypeLabel->setText("");
     timeLabel->setText("");
     contentLabel->setText("");
@@ -158,19 +157,19 @@ void YVMsgCell::setContentFiledAndLayoutByData(const YVUserCenterObject& message
     portraitBtn->setClipsToBounds(true);
 
     const int64_t sent = YVUserCenterMsgRegulation::convertMessageTypeToEnum(message.type);
-    if (sent == kNotFound) return;
+    if (sent == YVUserCenterMsgRegulation::kNotFound) return;
     switch (sent) {
         case 7:
         case 8:
         case 9:
         case 11:
             portraitBtn->setImage(UIImage::imageNamed("messageTypeImage3.png"));
-            nameLabel->setTextColor(colorFromHexString(kGrey));
+            nameLabel->setTextColor(colorFromHexString(kMsgGrey));
             break;
         case 10:
         case 12:
             portraitBtn->setImage(UIImage::imageNamed("icon80x80.png"));
-            nameLabel->setTextColor(colorFromHexString(kGrey));
+            nameLabel->setTextColor(colorFromHexString(kMsgGrey));
             break;
         case 21:
             portraitBtn->setImage(UIImage::imageNamed("icon_lucky.png"));
@@ -182,7 +181,7 @@ void YVMsgCell::setContentFiledAndLayoutByData(const YVUserCenterObject& message
         default:
             if (ptoURL == kAnonymousPhoto) {
                 portraitBtn->setImageWithURL(std::nullopt, UIImage::imageNamed("anonymousAvatar.png"));
-                nameLabel->setTextColor(colorFromHexString(kGrey));
+                nameLabel->setTextColor(colorFromHexString(kMsgGrey));
             } else if (ptoURL.empty()) {
                 portraitBtn->setImage(UIImage::imageNamed(kNoPhotoPlaceholder));
                 nameLabel->setTextColor(colorWithRGBHex(0x0C82DA));
@@ -207,11 +206,11 @@ void YVMsgCell::setContentFiledAndLayoutByData(const YVUserCenterObject& message
 bool YVMsgCell::generateCellData(const YVUserCenterObject& message) {
     const int64_t number =
         YVUserCenterMsgRegulation::convertMessageTypeToEnum(YVUserCenterMsgRegulation::displayedType(message));
-    if (number == kNotFound) return false;
+    if (number == YVUserCenterMsgRegulation::kNotFound) return false;
     msgType = number;
     if (number == 13 && message.agreement) ptoURL = message.agreement->photo.value_or("");
     timeLabel->setText(YVDateFormatter::getTimeString(message.time));
-    timeLabel->setTextColor(colorFromHexString(kGrey));
+    timeLabel->setTextColor(colorFromHexString(kMsgGrey));
     msgTypeLabel->setText(YVUserCenterMsgRegulation::labelForNumber(number, message));
     // The rule of "asked_again" rewrites the record itself, as the row's design did.
     getLabelTextFromDataByVisibleType(*centerData, YVUserCenterMsgRegulation::visibleTypeForNumber(number));
@@ -225,7 +224,7 @@ void YVMsgCell::getLabelTextFromDataByVisibleType(YVUserCenterObject& m, int64_t
     const YVUserCenterAnswerObject* a0 = firstOf(m.answer);
     const YVUserCenterAnswerObject* al = lastOf(m.answer);
     auto set = [&](const TMSerializable* text, const TMSerializable* actor) {
-        labelText = textOf(text);
+        labelText = msgRecordText(text);
         userID = R::getUserIDFromObject(actor);
         userName = R::getUserNameFromObject(actor);
         ptoURL = picOf(actor);
@@ -233,7 +232,7 @@ void YVMsgCell::getLabelTextFromDataByVisibleType(YVUserCenterObject& m, int64_t
     switch (visibleType) {
         case 0:
             if (msgType == 13) {
-                labelText = textOf(al);
+                labelText = msgRecordText(al);
                 userID = m.agreement ? m.agreement->dataID.value_or("") : "";
                 userName = m.agreement ? m.agreement->nickname.value_or("") : "";
                 ptoURL = m.agreement ? m.agreement->photo.value_or("") : "";

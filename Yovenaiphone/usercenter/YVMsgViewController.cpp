@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
@@ -21,6 +20,7 @@
 #include "Yovenaiphone/login/YVWXBindViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/YVPlaceholderCell.h"
 #include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
@@ -40,19 +40,8 @@
 
 namespace {
 
-constexpr int64_t kNotFound = std::numeric_limits<int64_t>::max();
 constexpr double kToolbarHeight = 50;
 constexpr double kSessionToastDelay = 0.3;
-
-std::shared_ptr<UIButton> barButton(const std::string& title, const CGRect& frame) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
-    return button;
-}
-
 }  // namespace
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -69,7 +58,7 @@ void YVMsgViewController::viewDidLoad() {
 
     nomalNavBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, width, barHeight));
     nomalNavBar->setLeftArrowBackItemWithWord("返回", "我的消息", me);
-    rightBtn = barButton("编辑", CGRectMake(width - 66, buttonY, 56, 30));
+    rightBtn = yv::barTextButton("编辑", CGRectMake(width - 66, buttonY, 56, 30));
     rightBtn->titleLabel()->setTextAlignment(NSTextAlignment::Right);
     rightBtn->addTarget(me, &YVMsgViewController::editBtnClick, UIControlEventTouchUpInside);
     nomalNavBar->addSubview(rightBtn);
@@ -79,11 +68,11 @@ void YVMsgViewController::viewDidLoad() {
 
     editNavBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, width, barHeight));
     editNavBar->setTitle("我的消息");
-    editLeftBtn = barButton("全选", CGRectMake(10, buttonY, 90, 30));
+    editLeftBtn = yv::barTextButton("全选", CGRectMake(10, buttonY, 90, 30));
     editLeftBtn->titleLabel()->setTextAlignment(NSTextAlignment::Left);
     editLeftBtn->addTarget(me, &YVMsgViewController::selectAllCell, UIControlEventTouchUpInside);
     editNavBar->addSubview(editLeftBtn);
-    editRightBtn = barButton("完成", CGRectMake(width - 66, buttonY, 56, 30));
+    editRightBtn = yv::barTextButton("完成", CGRectMake(width - 66, buttonY, 56, 30));
     editRightBtn->addTarget(me, &YVMsgViewController::editBtnClick, UIControlEventTouchUpInside);
     editNavBar->addSubview(editRightBtn);
 
@@ -98,10 +87,10 @@ void YVMsgViewController::viewDidLoad() {
     bottomToolView->layer()->setBorderWidth(0.5);
     bottomToolView->layer()->setBorderColor(colorWithRGBHex(0xBEBEBE));
     bottomToolView->setAlpha(0);
-    readBtn = barButton("全标已读", CGRectMake(10, 10, 100, 30));
+    readBtn = yv::barTextButton("全标已读", CGRectMake(10, 10, 100, 30));
     readBtn->addTarget(me, &YVMsgViewController::markReaded, UIControlEventTouchUpInside);
     bottomToolView->addSubview(readBtn);
-    deleteBtn = barButton("删除", CGRectMake(bounds.size.width - 70, 10, 60, 30));
+    deleteBtn = yv::barTextButton("删除", CGRectMake(bounds.size.width - 70, 10, 60, 30));
     deleteBtn->addTarget(me, &YVMsgViewController::msgDelete, UIControlEventTouchUpInside);
     bottomToolView->addSubview(deleteBtn);
     root->addSubview(bottomToolView);
@@ -563,7 +552,6 @@ YVMsgViewController::TapTarget YVMsgViewController::tapTargetFor(const YVUserCen
             t.forAdoptAnimation = number == 3 && !m.read;
             break;
     }
-    (void)kNotFound;
     return t;
 }
 

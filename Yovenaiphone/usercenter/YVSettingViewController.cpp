@@ -19,7 +19,7 @@ constexpr double kNoticeHintHeight = 75;
 constexpr double kQQHintHeight = 60;
 constexpr double kFooterHeight = 74;
 
-std::shared_ptr<UILabel> greyLabel(const CGRect& frame, double size) {
+std::shared_ptr<UILabel> settingGreyLabel(const CGRect& frame, double size) {
     auto label = std::make_shared<UILabel>(frame);
     label->setBackgroundColor(UIColor::clearColor());
     label->setTextColor(colorWithRGBHex(0x999999));
@@ -116,7 +116,7 @@ std::shared_ptr<UIView> YVSettingViewController::tableViewViewForHeaderInSection
     header->setBackgroundColor(UIColor::clearColor());
     const std::string hint = headerHint(section);
     if (hint.empty()) return header;
-    auto label = greyLabel(CGRectMake(33, 0, width - 48, height), 14);
+    auto label = settingGreyLabel(CGRectMake(33, 0, width - 48, height), 14);
     label->setNumberOfLines(0);
     label->setText(hint);
     header->addSubview(label);
@@ -132,7 +132,7 @@ std::shared_ptr<UITableViewCell> YVSettingViewController::tableViewCellForRowAtI
         cell->selectionStyle = UITableViewCellSelectionStyle::None;
         cell->textLabel()->setFont(UIFont::systemFontOfSize(17));
         cell->textLabel()->setText(kNoticeTitle);
-        auto status = greyLabel(CGRectMake(width - 100, 14, 80, 20), 17);
+        auto status = settingGreyLabel(CGRectMake(width - 100, 14, 80, 20), 17);
         status->setTextAlignment(NSTextAlignment::Right);
         status->setText(noticesAllowed() ? "已开启" : "已关闭");
         cell->contentView()->addSubview(status);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
@@ -14,9 +13,6 @@
 #include "platform/graphics/CTFramesetter.h"
 
 namespace {
-
-constexpr int64_t kNotFound = std::numeric_limits<int64_t>::max();
-
 constexpr std::array<YVUserCenterMsgRegulation::TypeEntry, YVUserCenterMsgRegulation::kTypeCount> kTypes{{
     {"got_question", "向你求助", 0},
     {"q_supplemented", "补充了问题", 0},

@@ -37,6 +37,8 @@ public:
     // The label of number 14 when the message's last question is anonymous.
     static constexpr const char* kAnonymousNewQuestionLabel = "匿名发出了求助";
 
+    // NSNotFound as a signed integer: the number of a text that is not in the table.
+    static constexpr int64_t kNotFound = INT64_MAX;
     // The type's number, or NSNotFound (as a signed integer).
     static int64_t convertMessageTypeToEnum(const std::optional<std::string>& type);
     // The message's type after the again/more rule: "answered_again" becomes "answered_more" and

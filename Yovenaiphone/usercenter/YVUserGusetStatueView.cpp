@@ -20,7 +20,7 @@ namespace {
 constexpr double kNumbersY = 300;
 constexpr double kColumns[3][2] = {{0, 111}, {111, 93}, {204, 111}};
 
-std::shared_ptr<UILabel> caption(const std::string& text, double x, double width) {
+std::shared_ptr<UILabel> guestStatueCaption(const std::string& text, double x, double width) {
     auto label = std::make_shared<UILabel>(CGRectMake(x, kNumbersY + 26, width, 16));
     label->setText(text);
     label->setFont(UIFont::systemFontOfSize(13));
@@ -71,9 +71,9 @@ YVUserGusetStatueView::YVUserGusetStatueView(yv::InterfaceFile file) : UIView(fi
     addSubview(userScoreNumberView);
     addSubview(userAcceptRatioNumberView);
     addSubview(userHelpedPeopleCountNumberView);
-    positionLabel1 = caption("财富", kColumns[0][0], kColumns[0][1]);
-    positionLabel2 = caption("采纳率", kColumns[1][0], kColumns[1][1]);
-    positionLabel3 = caption("帮助人数", kColumns[2][0], kColumns[2][1]);
+    positionLabel1 = guestStatueCaption("财富", kColumns[0][0], kColumns[0][1]);
+    positionLabel2 = guestStatueCaption("采纳率", kColumns[1][0], kColumns[1][1]);
+    positionLabel3 = guestStatueCaption("帮助人数", kColumns[2][0], kColumns[2][1]);
     addSubview(positionLabel1);
     addSubview(positionLabel2);
     addSubview(positionLabel3);

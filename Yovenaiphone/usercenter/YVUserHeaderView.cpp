@@ -32,7 +32,7 @@ std::shared_ptr<UILabel> headerLabel(const CGRect& frame, UIFontRef font) {
 }
 
 // A decimal count as the service writes it ("12"); anything else counts as 0.
-double countOf(const std::string& text) {
+double headerCountOf(const std::string& text) {
     try {
         size_t used = 0;
         const double value = std::stod(text, &used);
@@ -126,8 +126,8 @@ void YVUserHeaderView::addShadowblur(const std::shared_ptr<UILabel>& label) {
 }
 
 std::string YVUserHeaderView::adoptionRateText(const std::string& bestAnswers, const std::string& answers) {
-    const double best = countOf(bestAnswers);
-    const double all = countOf(answers);
+    const double best = headerCountOf(bestAnswers);
+    const double all = headerCountOf(answers);
     double rate = best / all * 100;
     // No answers gives no finite rate (0 of 0, or best answers counted without answers): 0.0%.
     if (!std::isfinite(rate)) rate = 0;

@@ -6,21 +6,21 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 
 namespace {
-std::shared_ptr<YVUserInfoManager>& slot() {
+std::shared_ptr<YVUserInfoManager>& userInfoManagerSlot() {
     static std::shared_ptr<YVUserInfoManager> instance;
     return instance;
 }
 }  // namespace
 
 std::shared_ptr<YVUserInfoManager> YVUserInfoManager::share() {
-    auto& instance = slot();
+    auto& instance = userInfoManagerSlot();
     if (!instance) instance = std::make_shared<YVUserInfoManager>();
     return instance;
 }
 
 void YVUserInfoManager::resetForTesting() {
-    if (auto& instance = slot()) instance->stopRequestUserInfo();
-    slot().reset();
+    if (auto& instance = userInfoManagerSlot()) instance->stopRequestUserInfo();
+    userInfoManagerSlot().reset();
 }
 
 void YVUserInfoManager::getUserInfoCacheOrNotRetrieve(bool store, bool retrieve) {
