@@ -49,7 +49,10 @@ void TMHTTPRequestOperationManager::setGETTimeoutInterval(double seconds) {
 void TMHTTPRequestOperationManager::setupManager() {
     auto source = userAgentSource();
     if (source) requestSerializer.setValueForHTTPHeaderField(source(), "User-Agent");
-    acceptableStatusCodes = HTTPRequestOperation::defaultAcceptableStatusCodes();
+    // A new manager already has them; copying the hundred statuses again was a measurable part of
+    // every request.
+    const auto& standard = HTTPRequestOperation::defaultAcceptableStatusCodes();
+    if (acceptableStatusCodes != standard) acceptableStatusCodes = standard;
 }
 
 HTTPRequestOperationManager::Parameters TMHTTPRequestOperationManager::toParameters(const TMParams& parameters) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
@@ -233,6 +234,19 @@ void YVSHomepageViewController::viewDidLoad() {
     setupSubviews();
     homePageProvider = YVHomePageOperationProvider::createWithOperation();
     homePageProvider->setDelegate(me);
+    requestCover();
+}
+
+void YVSHomepageViewController::requestCover() {
+    if (!homePageProvider) return;
+    const NSDate now = NSDateNow();
+    // One provider serves every request and cannot tell its answers apart, so requests sent
+    // back to back were each answered and drawn. A request that outlived the time-out (an
+    // answer that will never come) no longer holds the next one back.
+    if (homePageProvider->isLoading() && coverRequestSentAt_ &&
+        NSDateTimeIntervalSince(now, *coverRequestSentAt_) < TMHTTPRequestOperationManager::GETTimeoutInterval())
+        return;
+    coverRequestSentAt_ = now;
     homePageProvider->startRefresh();
 }
 
@@ -248,7 +262,7 @@ void YVSHomepageViewController::viewWillDisappear(bool animated) {
 
 void YVSHomepageViewController::dealWithHomePageOperation(const NSNotification&) {
     if (YVNetWorkStatus::isConnectionAvailable()) {
-        if (homePageProvider) homePageProvider->startRefresh();
+        requestCover();
         return;
     }
     TMMessageCenter::defaultCenter()->sendMessage(kNoNetwork, true);

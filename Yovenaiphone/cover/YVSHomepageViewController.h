@@ -12,7 +12,9 @@
 // - viewDidLoad observes "toGetMsg" (re-request when the network is there, else the toast
 //   "网络不给力" and the built-in content), the application becoming active and entering the
 //   background (the dot pulses and stops), builds the code-made layout (setupSubviews) and sends
-//   the first "frontcover" request on the one provider kept for every later request.
+//   the first "frontcover" request on the one provider kept for every later request. A
+//   "toGetMsg" while a request is on its way sends none (a launch or return by a notification
+//   posts it right after the first request, or twice in one turn).
 // - The cover's position is the constant c of coverBottomYSpaceConstraint: up 0, down
 //   -coverMoveDistance (-118, the first look). A pull follows the finger (within 50 above and
 //   210 below the up position), its release snaps up above -59 and down otherwise with one
@@ -34,6 +36,7 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/publish/YVRecorderView.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
@@ -170,4 +173,8 @@ private:
     void springCoverTo(double c, double ratio);
     // True when the main screen is taller than 480 points.
     static bool tallScreen();
+    // startRefresh on homePageProvider, unless a request sent less than the GET time-out ago is
+    // still unanswered: its answer serves, and a second one would only repeat it.
+    void requestCover();
+    std::optional<NSDate> coverRequestSentAt_;
 };

@@ -9,6 +9,7 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
@@ -31,12 +32,7 @@
 
 namespace {
 constexpr double kNoLatestTimeAge = 864000000;  // 10,000 days, in seconds
-constexpr const char* kSearchHistoryFile = "his.plist";
 constexpr const char* kLoginFailedMessage = "登录失败";
-constexpr const char* kEmptyArrayPropertyList =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n<array/>\n</plist>\n";
 constexpr const char* kPasswordRecoveryPath = "/cn2/findpsw/mobile_web_find_input_account";
 constexpr const char* kPasswordRecoveryQuery = "lang=zh_cn&login_type=normal";
 
@@ -268,7 +264,8 @@ void YVLoginManager::emptyCacheDefaults() {
     defaults.removeObjectForKey(kLatestDateKey);
     defaults.removeObjectForKey(kNearlyDateKey);
     defaults.synchronize();
-    yv::Files::writeAtomically(yv::Sandbox::documents() + "/" + kSearchHistoryFile, kEmptyArrayPropertyList);
+    // The search history owns its file and its format; emptying goes through it.
+    YVSearchHistory::write({});
 }
 
 // ---- the record ----------------------------------------------------------------------------------

@@ -38,6 +38,8 @@ std::shared_ptr<UIView> YVLoadingCoverManager::makeCoverView() {
         YVSystemVersionAtLeast7() ? screen->bounds().size.height : screen->applicationFrame().size.height;
     auto cover = std::make_shared<UIView>(CGRectMake(0, top, 320, screenHeight - top));
     cover->setBackgroundColor(UIColor::clearColor());
+    // The new cover replaces whatever cover is up, of any variant.
+    if (loadingView) loadingView->removeFromSuperview();
     if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(cover);
     loadingView = cover;
     return cover;
@@ -136,13 +138,19 @@ void YVLoadingCoverManager::showIdiomLoading() {
     spin(*idiomIndicatorCircle);
 }
 
-void YVLoadingCoverManager::dismissIdiomLoading() {
-    if (idiomIndicatorCircle) {
-        idiomIndicatorCircle->layer()->removeAllAnimations();
-        idiomIndicatorCircle->removeFromSuperview();
-        idiomIndicatorCircle = nullptr;
+void YVLoadingCoverManager::dismissIdiomLoading() { dismissSpinnerCover(idiomIndicatorCircle); }
+
+void YVLoadingCoverManager::dismissSpinnerCover(std::shared_ptr<UIImageView>& spinner) {
+    // A game screen dismisses its cover when it is left; by then the next screen may have laid
+    // its own cover, which must stay until that screen's answer comes.
+    const bool own = spinner && loadingView && spinner->superview() == loadingView;
+    if (spinner) {
+        spinner->layer()->removeAllAnimations();
+        spinner->removeFromSuperview();
+        spinner = nullptr;
     }
-    if (loadingView) loadingView->removeFromSuperview();
+    if (!own) return;
+    loadingView->removeFromSuperview();
     loadingView = nullptr;
 }
 
@@ -178,12 +186,4 @@ void YVLoadingCoverManager::showRiddleLoading() {
     spin(*riddleIndicatorCircle);
 }
 
-void YVLoadingCoverManager::dismissRiddleLoading() {
-    if (riddleIndicatorCircle) {
-        riddleIndicatorCircle->layer()->removeAllAnimations();
-        riddleIndicatorCircle->removeFromSuperview();
-        riddleIndicatorCircle = nullptr;
-    }
-    if (loadingView) loadingView->removeFromSuperview();
-    loadingView = nullptr;
-}
+void YVLoadingCoverManager::dismissRiddleLoading() { dismissSpinnerCover(riddleIndicatorCircle); }

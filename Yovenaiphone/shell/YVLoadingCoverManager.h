@@ -6,7 +6,9 @@
 // the acrostic-poem page a festival variant of the plain one.
 //
 // One manager for the process owns the one cover: showing any cover replaces the current
-// one's view, and every dismissal removes whatever cover view is current. Main thread only.
+// one's view; dismissLoading removes whatever cover view is current, while the idiom and riddle
+// dismissals remove only their own cover (a cover laid since by another screen stays). Main
+// thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,13 +48,16 @@ public:
     void dismissLoadingWithContent(const std::string& text);
 
     void showIdiomLoading();
+    // Stops and removes the idiom spinner, and the cover when it is the idiom's.
     void dismissIdiomLoading();
     void showRiddleLoading();
+    // Stops and removes the riddle spinner, and the cover when it is the riddle's.
     void dismissRiddleLoading();
 
     static constexpr const char* kSpinAnimationKey = "rotationAnimation";
 
 private:
     std::shared_ptr<UIView> makeCoverView();
+    void dismissSpinnerCover(std::shared_ptr<UIImageView>& spinner);
     static void spin(UIView& view);
 };

@@ -1,7 +1,5 @@
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 
-#include <cmath>
-
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
@@ -14,10 +12,10 @@
 #include "platform/uikit/UIScrollView.h"
 
 bool YVGuestStatueViewController::isTallScreen() {
-    auto screen = UIScreen::mainScreen();
-    const CGSize size = screen->bounds().size;
-    const double scale = screen->scale();
-    return std::lround(size.width * scale) == 640 && std::lround(size.height * scale) == 1136;
+    // The cards were drawn for the 4-inch screen (640 x 1136 pixels, 568 points high); any
+    // screen at least that high gets the same layout. Comparing the exact size had cut the page
+    // of every larger screen down to the 480 points of the 3.5-inch one.
+    return UIScreen::mainScreen()->bounds().size.height >= kTallScreenHeight;
 }
 
 void YVGuestStatueViewController::viewDidLoad() {

@@ -58,7 +58,9 @@ public:
     void initYovenaGuest();
     void initOpenPlatformGuest();
 
-    // A screen of 640 × 1136 pixels, for which the cards were drawn.
+    // A screen at least as high as the 4-inch one (640 × 1136 pixels, kTallScreenHeight points),
+    // for which the cards were drawn; a shorter screen gets the 480-point page.
+    static constexpr double kTallScreenHeight = 568;
     static bool isTallScreen();
 
 private:

@@ -38,14 +38,22 @@ void showJumpLoginPage(Driver& d) {
 }  // namespace
 
 // The stops of login and accounts. They come first: a fresh installation starts with nobody
-// signed in, so the launch lays the first-time login screen over the tabs. On this device the QQ
+// signed in, so the launch lays the first-time login screen over the tabs (and the update alert
+// over it, answered first). On this device the QQ
 // application is missing, so "QQ登录" leads to the QQ account screen; the first password sign-in
 // of a QQ number on the device asks for the characters of a picture. Back on the first-time
 // screen, the maker's account link opens the account library's web login page (laid straight on
 // the window); last, the WeChat jump login page.
 std::vector<Stop> loginStops() {
     return {
-        {"login-first-time", "YVQQLoginViewController", [](Driver& d) { d.settle(1.0); }},
+        // The message poll's first answer names a newer release: the update alert shows over
+        // the first-time login screen; "暂不更新" holds the next one back for two days.
+        {"update-alert", "YVQQLoginViewController", [](Driver& d) { d.settle(1.0); }},
+        {"login-first-time", "YVQQLoginViewController",
+         [](Driver& d) {
+             d.tapText("暂不更新");
+             d.settle(0.5);
+         }},
         {"login-qq-account", "YVQQLoginInputViewController",
          [](Driver& d) {
              OutsideApplication::setInstalled(OutsideApplication::App::QQ, false);

@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"

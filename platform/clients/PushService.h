@@ -12,7 +12,7 @@
 // foreground and hands it over while inactive. A notification opened while the application is
 // not running launches it with the payload in the launch options. Main thread only.
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

@@ -75,8 +75,10 @@ struct AppConfig {
     std::string wechatBundleId = "demo.wechat.client";  // WeChat, likewise
     bool qqInstalled = true;
     bool wechatInstalled = false;
-    std::string qqDemoAccount = "10001";        // the account the QQ stand-in signs in with its consent screen
-    std::string qqDemoPassword = "yovena2016";  // the password the QQ stand-in's accounts accept
+    // The account the QQ stand-in signs in with its consent screen: the QQ number the demo
+    // service links to its demo user 10001.
+    std::string qqDemoAccount = "100001";
+    std::string qqDemoPassword = "yovena2016";                  // the password the QQ stand-in's accounts accept
     std::string qqPasswordRecoveryHost = "ptlogin.qq.example";  // host of the QQ password-recovery page
     // The device's position: Zhongguancun, Beijing, one of the places of the demo content.
     double demoLatitude = 39.9836;

@@ -104,7 +104,8 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 // One operation on the transfer loop: every exchange of its redirect chain, on one easy handle.
-// Everything here runs on the loop's thread.
+// Everything here runs on the thread driving the loop (see HTTPTransferLoop), one call at a time;
+// an answer is finished and read on the loop's own thread.
 struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     Exchange(std::shared_ptr<HTTPRequestOperation> operation, std::function<void()> whenEnded)
         : op(std::move(operation)), whenEnded(std::move(whenEnded)) {}
@@ -114,6 +115,12 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     }
 
     bool begin(CURL* easy) override;
+    // An answer from the cache is read where it is found; it is found on the loop's thread.
+    bool mayBeginOnAnyThread() const override {
+        const auto policy = op->request_.cachePolicy;
+        return policy != NSURLRequestCachePolicy::ReturnCacheDataElseLoad &&
+               policy != NSURLRequestCachePolicy::ReturnCacheDataDontLoad;
+    }
     bool exchangeEnded(CURL* easy, int curlCode) override;
     bool isCancelled() const override { return op->cancelled_.load(); }
     void ended() override {

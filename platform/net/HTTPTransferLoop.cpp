@@ -1,12 +1,31 @@
 #include "platform/net/HTTPTransferLoop.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <utility>
 
 namespace {
 // Idle easy handles kept for reuse; more are cleaned up.
 constexpr size_t kIdleEasyHandles = 64;
+
+// The thread drives the loop now (holds its drive lock): a transfer it hands in meanwhile (an
+// operation queue starting its next one from ended()) waits in the incoming list instead of
+// taking the lock again.
+thread_local bool tDrivingTransferLoop = false;
+
+struct DrivingTransferLoop {
+    DrivingTransferLoop() { tDrivingTransferLoop = true; }
+    ~DrivingTransferLoop() { tDrivingTransferLoop = false; }
+    DrivingTransferLoop(const DrivingTransferLoop&) = delete;
+    DrivingTransferLoop& operator=(const DrivingTransferLoop&) = delete;
+};
 }  // namespace
 
 yv::HTTPTransferLoop& yv::HTTPTransferLoop::shared() {
@@ -18,12 +37,23 @@ yv::HTTPTransferLoop& yv::HTTPTransferLoop::shared() {
 yv::HTTPTransferLoop::HTTPTransferLoop() {
     std::signal(SIGPIPE, SIG_IGN);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    for (int fd : {timerFd_, wakeFd_}) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    }
     // The multi handle keeps up to four connections per transfer running at once (libcurl's
     // default), so a burst of requests finds its connections again.
     multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HTTPTransferLoop::onSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     // The multi handle already shares connections and the DNS cache among its easy handles; the
-    // share handle adds TLS sessions (and keeps DNS entries when handles are replaced). It is
-    // used on the loop's thread only, so it needs no lock callbacks.
+    // share handle adds TLS sessions (and keeps DNS entries when handles are replaced). Only the
+    // thread driving the loop uses it, one at a time, so it needs no lock callbacks.
     share_ = curl_share_init();
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -31,17 +61,76 @@ yv::HTTPTransferLoop::HTTPTransferLoop() {
     thread_.detach();
 }
 
+int yv::HTTPTransferLoop::onSocket(CURL*, int socket, int what, void* loop, void*) {
+    auto* self = static_cast<HTTPTransferLoop*>(loop);
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event ev{};
+    ev.events = ((what & CURL_POLL_IN) ? uint32_t{EPOLLIN} : 0u) | ((what & CURL_POLL_OUT) ? uint32_t{EPOLLOUT} : 0u);
+    ev.data.fd = socket;
+    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev) != 0 && errno == ENOENT)
+        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev);
+    return 0;
+}
+
+void yv::HTTPTransferLoop::armTimer() {
+    // Set from curl's own due time after each turn rather than from its timer callback: a new
+    // handle asks for "at once" in the callback, which would wake the loop's thread only to
+    // find the handle begun already by the thread that added it.
+    long timeoutMs = -1;
+    curl_multi_timeout(multi_, &timeoutMs);
+    itimerspec spec{};
+    if (timeoutMs == 0) {
+        spec.it_value.tv_nsec = 1;  // a zero value would disarm the timer
+    } else if (timeoutMs > 0) {
+        spec.it_value.tv_sec = timeoutMs / 1000;
+        spec.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
+    }
+    timerfd_settime(timerFd_, 0, &spec, nullptr);
+}
+
+void yv::HTTPTransferLoop::wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
 void yv::HTTPTransferLoop::add(std::shared_ptr<Transfer> transfer) {
+    if (!tDrivingTransferLoop && transfer->mayBeginOnAnyThread()) {
+        std::unique_lock drive(driveMu_, std::try_to_lock);
+        if (drive.owns_lock()) {
+            // The loop's thread is waiting: the request goes out from here at once, and its
+            // answer wakes the loop's thread, which would otherwise be woken first to send it.
+            bool wakeLoop = false;
+            {
+                DrivingTransferLoop driving;
+                // What finished in that step (a refused connection) or came in meanwhile is the
+                // loop thread's: answers are read there, never on the thread handing work in.
+                if (beginOne(std::move(transfer))) wakeLoop = kick() < inMulti_;
+                wakeLoop = wakeLoop || cancelRequested_.load() || !ended_.empty();
+                armTimer();
+            }
+            {
+                std::lock_guard lk(mu_);
+                wakeLoop = wakeLoop || !incoming_.empty();
+            }
+            drive.unlock();
+            if (wakeLoop) wake();
+            return;
+        }
+    }
     {
         std::lock_guard lk(mu_);
         incoming_.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(multi_);
+    // The driving thread looks at the incoming list before it lets go of the loop.
+    if (!tDrivingTransferLoop) wake();
 }
 
 void yv::HTTPTransferLoop::cancelled() {
     cancelRequested_.store(true);
-    curl_multi_wakeup(multi_);
+    wake();
 }
 
 CURL* yv::HTTPTransferLoop::takeEasy() {
@@ -58,36 +147,49 @@ void yv::HTTPTransferLoop::end(CURL* easy, bool inMulti) {
         transfer = std::move(it->second);
         active_.erase(it);
     }
-    if (inMulti) curl_multi_remove_handle(multi_, easy);
+    if (inMulti) {
+        curl_multi_remove_handle(multi_, easy);
+        --inMulti_;
+    }
     // A reset handle keeps nothing of the transfer (its header list, form or buffers may go now).
     curl_easy_reset(easy);
     if (idleEasy_.size() < kIdleEasyHandles)
         idleEasy_.push_back(easy);
     else
         curl_easy_cleanup(easy);
-    if (transfer) transfer->ended();
+    if (transfer) ended_.push_back(std::move(transfer));
 }
 
-void yv::HTTPTransferLoop::beginIncoming() {
+bool yv::HTTPTransferLoop::beginOne(std::shared_ptr<Transfer> transfer) {
+    CURL* easy = takeEasy();
+    if (!easy) {
+        ended_.push_back(std::move(transfer));
+        return false;
+    }
+    Transfer* t = transfer.get();
+    active_.emplace(easy, std::move(transfer));
+    if (t->isCancelled() || !t->begin(easy)) {
+        end(easy, false);
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        end(easy, false);
+        return false;
+    }
+    ++inMulti_;
+    return true;
+}
+
+bool yv::HTTPTransferLoop::beginIncoming() {
     std::vector<std::shared_ptr<Transfer>> incoming;
     {
         std::lock_guard lk(mu_);
         incoming.swap(incoming_);
     }
-    for (auto& transfer : incoming) {
-        CURL* easy = takeEasy();
-        if (!easy) {
-            transfer->ended();
-            continue;
-        }
-        active_.emplace(easy, transfer);
-        if (transfer->isCancelled() || !transfer->begin(easy)) {
-            end(easy, false);
-            continue;
-        }
-        curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) end(easy, false);
-    }
+    bool added = false;
+    for (auto& transfer : incoming) added = beginOne(std::move(transfer)) || added;
+    return added;
 }
 
 void yv::HTTPTransferLoop::dropCancelled() {
@@ -98,7 +200,8 @@ void yv::HTTPTransferLoop::dropCancelled() {
     for (CURL* easy : cancelled) end(easy, true);
 }
 
-void yv::HTTPTransferLoop::finishDone() {
+bool yv::HTTPTransferLoop::finishDone() {
+    bool readded = false;
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
@@ -110,29 +213,79 @@ void yv::HTTPTransferLoop::finishDone() {
         // The handle leaves the multi handle before it is set up again: curl applies new
         // options (URL, method, body) only to a handle added anew.
         curl_multi_remove_handle(multi_, easy);
+        --inMulti_;
         bool again = !transfer->isCancelled() && transfer->exchangeEnded(easy, result);
         if (again) {
             curl_easy_setopt(easy, CURLOPT_SHARE, share_);
             again = curl_multi_add_handle(multi_, easy) == CURLM_OK;
+            if (again) ++inMulti_;
         }
         if (!again) end(easy, false);
+        readded = readded || again;
+    }
+    return readded;
+}
+
+size_t yv::HTTPTransferLoop::kick() {
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    return static_cast<size_t>(running > 0 ? running : 0);
+}
+
+void yv::HTTPTransferLoop::settle() {
+    for (;;) {
+        bool added = beginIncoming();
+        dropCancelled();
+        added = finishDone() || added;
+        // New handles are started now rather than at the timer's next turn; what that step
+        // finished is collected in the next pass.
+        if (added) {
+            kick();
+            continue;
+        }
+        std::lock_guard lk(mu_);
+        if (incoming_.empty() && !cancelRequested_.load()) return;
     }
 }
 
 void yv::HTTPTransferLoop::run() {
+    constexpr int kMaxEvents = 64;
+    epoll_event events[kMaxEvents];
+    std::vector<std::shared_ptr<Transfer>> over;
     for (;;) {
-        beginIncoming();
-        dropCancelled();
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        finishDone();
-        // Work that arrived meanwhile is begun before waiting; otherwise wait for traffic, a
-        // curl timer, a new transfer or a cancel (curl_multi_wakeup).
+        // Waits without the drive lock, so that another thread may begin a transfer meanwhile
+        // (its socket joins this very wait).
+        const int n = epoll_wait(epoll_, events, kMaxEvents, -1);
+        if (n < 0) continue;  // interrupted
         {
-            std::lock_guard lk(mu_);
-            if (!incoming_.empty()) continue;
+            std::lock_guard drive(driveMu_);
+            DrivingTransferLoop driving;
+            bool timedOut = false;
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == wakeFd_ || fd == timerFd_) {
+                    uint64_t count;
+                    [[maybe_unused]] ssize_t r = ::read(fd, &count, sizeof count);
+                    timedOut = timedOut || fd == timerFd_;
+                    continue;
+                }
+                const uint32_t e = events[i].events;
+                const int mask = ((e & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((e & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                                 ((e & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+                int running = 0;
+                // A socket another thread closed and opened again since the wait returned is just
+                // found not ready.
+                curl_multi_socket_action(multi_, fd, mask, &running);
+            }
+            if (timedOut) kick();
+            settle();
+            armTimer();
+            over.swap(ended_);
         }
-        if (cancelRequested_.load()) continue;
-        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        // Ended (outcomes posted, queues going on) once the loop is let go: the main thread,
+        // woken by an outcome, finds the loop free to begin its next request itself, and a
+        // queue's next operation is begun from here the same way.
+        for (auto& transfer : over) transfer->ended();
+        over.clear();
     }
 }

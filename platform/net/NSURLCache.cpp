@@ -28,6 +28,11 @@ constexpr auto kWriteDelay = std::chrono::milliseconds(20);
 constexpr size_t kRowsPerTransaction = 32;
 // The cache's files hold the user's answers.
 constexpr mode_t kFileMode = 0600;
+// Bodies up to this size go into their index row; larger ones into a file of their own. Making a
+// file per answer was most of the writer's work, and SQLite reads and writes small blobs faster
+// than the file system does small files.
+constexpr size_t kInlineBodyLimit = 64 * 1024;
+bool bodyGoesInline(const std::vector<uint8_t>& data) { return data.size() <= kInlineBodyLimit; }
 
 std::mutex& sharedCacheMutex() {
     static std::mutex m;
@@ -76,12 +81,27 @@ public:
         if (st_) sqlite3_bind_double(st_, i, v);
         return *this;
     }
+    // Binds the bytes as a blob, or NULL when `bytes` is null. The bytes must outlive the step.
+    Statement& bindBlob(int i, const std::vector<uint8_t>* bytes) {
+        if (!st_) return *this;
+        if (!bytes)
+            sqlite3_bind_null(st_, i);
+        else
+            sqlite3_bind_blob64(st_, i, bytes->data(), bytes->size(), SQLITE_STATIC);
+        return *this;
+    }
     bool row() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
     bool done() { return st_ && sqlite3_step(st_) == SQLITE_DONE; }
     // The column's stored type: SQLite keeps whatever a damaged or foreign index holds.
     bool isInteger(int c) { return sqlite3_column_type(st_, c) == SQLITE_INTEGER; }
     bool isNumber(int c) { return isInteger(c) || sqlite3_column_type(st_, c) == SQLITE_FLOAT; }
     bool isText(int c) { return sqlite3_column_type(st_, c) == SQLITE_TEXT; }
+    bool isBlob(int c) { return sqlite3_column_type(st_, c) == SQLITE_BLOB; }
+    bool isNull(int c) { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+    std::string blob(int c) {
+        auto p = static_cast<const char*>(sqlite3_column_blob(st_, c));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, c))) : "";
+    }
     int64_t integer(int c) { return sqlite3_column_int64(st_, c); }
     double real(int c) { return sqlite3_column_double(st_, c); }
     std::string text(int c) {
@@ -214,6 +234,12 @@ bool NSURLCache::openIndexLocked() {
         closeIndexLocked();
         return false;
     }
+    // Small bodies live in the row (NULL: in the file "<seq>.body"). An index made before rows
+    // held bodies gains the column; its rows keep their files.
+    if (!Statement(db_, "SELECT body FROM responses LIMIT 0") && !exec("ALTER TABLE responses ADD COLUMN body BLOB")) {
+        closeIndexLocked();
+        return false;
+    }
     Statement st(db_, "SELECT COALESCE(MAX(seq), 0), COALESCE(SUM(size), 0) FROM responses");
     if (!st.row()) {
         closeIndexLocked();
@@ -303,7 +329,7 @@ void NSURLCache::evictMemoryLocked() {
 
 void NSURLCache::evictDiskLocked() {
     while (db_ && diskUsage_ > diskCapacity_) {
-        if (!dropRowLocked("SELECT rowid, seq, size FROM responses ORDER BY seq LIMIT 1", nullptr)) {
+        if (!dropRowLocked("SELECT rowid, seq, size, body IS NULL FROM responses ORDER BY seq LIMIT 1", nullptr)) {
             diskUsage_ = 0;
             break;
         }
@@ -311,7 +337,7 @@ void NSURLCache::evictDiskLocked() {
 }
 
 void NSURLCache::removeDiskEntryLocked(const std::string& url) {
-    dropRowLocked("SELECT rowid, seq, size FROM responses WHERE url = ?", &url);
+    dropRowLocked("SELECT rowid, seq, size, body IS NULL FROM responses WHERE url = ?", &url);
 }
 
 bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
@@ -322,7 +348,7 @@ bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
     // By row id, and reading seq and size only where they are numbers: a row of a damaged or
     // foreign index goes as surely as a sound one.
     const int64_t rowid = st.integer(0);
-    const bool hasFile = st.isInteger(1);
+    const bool hasFile = st.isInteger(1) && st.integer(3) != 0;
     const uint64_t seq = static_cast<uint64_t>(st.integer(1));
     const uint64_t size = st.isInteger(2) ? static_cast<uint64_t>(std::max<int64_t>(st.integer(2), 0)) : 0;
     static constexpr const char* kDelete = "DELETE FROM responses WHERE rowid = ?";
@@ -338,7 +364,7 @@ bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
 std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string& url) {
     if (!db_) return std::nullopt;
     static constexpr const char* kSelect =
-        "SELECT seq, status, response_url, headers, size, stored FROM responses WHERE url = ?";
+        "SELECT seq, status, response_url, headers, size, stored, body FROM responses WHERE url = ?";
     Statement st(db_, statementSlotLocked(kSelect), kSelect);
     st.bind(1, url);
     if (!st.row()) return std::nullopt;
@@ -347,7 +373,10 @@ std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string&
     std::optional<std::string> body;
     if (st.isInteger(0) && st.isInteger(1) && st.isText(2) && st.isText(3) && st.isInteger(4) && st.isNumber(5)) {
         headers = parseHeaders(st.text(3));
-        body = yv::Files::read(folder_ + "/" + bodyFileName(static_cast<uint64_t>(st.integer(0))));
+        if (st.isBlob(6))
+            body = st.blob(6);
+        else if (st.isNull(6))
+            body = yv::Files::read(folder_ + "/" + bodyFileName(static_cast<uint64_t>(st.integer(0))));
     }
     if (!headers || !body || body->size() != static_cast<uint64_t>(st.integer(4))) {
         removeDiskEntryLocked(url);
@@ -367,8 +396,8 @@ bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSC
     for (const auto& [k, v] : cached.response.allHeaderFields.fields()) headers.push_back({k, v});
     removeDiskEntryLocked(url);
     static constexpr const char* kInsert =
-        "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?)";
+        "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored, body) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
     Statement st(db_, statementSlotLocked(kInsert), kInsert);
     st.bind(1, url)
         .bind(2, static_cast<int64_t>(seq))
@@ -376,7 +405,8 @@ bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSC
         .bind(4, cached.response.URL)
         .bind(5, headers.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
         .bind(6, static_cast<int64_t>(cached.data.size()))
-        .bind(7, NSDateSeconds(cached.storedDate));
+        .bind(7, NSDateSeconds(cached.storedDate))
+        .bindBlob(8, bodyGoesInline(cached.data) ? &cached.data : nullptr);
     if (!st.done()) return false;
     diskUsage_ += cached.data.size();
     return true;
@@ -385,11 +415,12 @@ bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSC
 bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached) {
     if (!db_) return false;
     uint64_t seq = nextOrder_++;
+    const bool inRow = bodyGoesInline(cached.data);
     std::string file = folder_ + "/" + bodyFileName(seq);
-    if (!writeBody(file, cached.data)) return false;
+    if (!inRow && !writeBody(file, cached.data)) return false;
     if (!insertRowLocked(url, seq, cached)) {
         std::error_code ec;
-        fs::remove(file, ec);
+        if (!inRow) fs::remove(file, ec);
         return false;
     }
     evictDiskLocked();
@@ -525,7 +556,8 @@ void NSURLCache::writeDeferred() {
     if (batch.empty()) return;
     // The bodies take the time; look-ups meanwhile still find the answers among the deferred.
     for (auto& item : batch)
-        item.written = writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
+        item.written = bodyGoesInline(item.deferred.cached->data) ||
+                       writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
     std::function<void()> hook;
     {
         std::lock_guard lk(mu_);
@@ -549,7 +581,8 @@ void NSURLCache::writeDeferred() {
             }
             // Replaced or removed while its body was written: that body is not wanted. (A
             // removal waits for this transaction and then takes the row too.)
-            if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached))) {
+            if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached)) &&
+                !bodyGoesInline(item.deferred.cached->data)) {
                 std::error_code ec;
                 fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
             }

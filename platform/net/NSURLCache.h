@@ -2,11 +2,11 @@
 // The URL cache: answers to GET requests kept by their full URL, in memory and on disk.
 //
 // On disk a cache is a folder (an absolute path, or a name under Library/Caches): an SQLite
-// index (index.sqlite) and one file per body, all readable by the user only (0600: they hold
-// the user's answers). It survives restarts: a cache made again on the same folder finds its
-// answers. Each store has a capacity in bytes of bodies; when one is exceeded the oldest stored
-// answers are dropped until it fits again, and an answer larger than a store's capacity is not
-// put in that store. Safe for use from any thread.
+// index (index.sqlite) holding small bodies (up to 64 KiB) in their rows and one file per larger
+// body, all readable by the user only (0600: they hold the user's answers). It survives restarts: a cache made again on
+// the same folder finds its answers. Each store has a capacity in bytes of bodies; when one is exceeded the oldest
+// stored answers are dropped until it fits again, and an answer larger than a store's capacity is not put in that
+// store. Safe for use from any thread.
 //
 // Reading never fails: an index row with a field of the wrong type, or whose body is missing or
 // cut short, is dropped; an index that is not a database of the expected form is set aside
@@ -86,8 +86,8 @@ private:
     void evictMemoryLocked();
     void evictDiskLocked();
     void removeDiskEntryLocked(const std::string& url);
-    // Deletes the index row that `select` (columns rowid, seq, size; `url` bound when given)
-    // finds first, with its body; false when there is none or it cannot be deleted.
+    // Deletes the index row that `select` (columns rowid, seq, size, body IS NULL; `url` bound
+    // when given) finds first, with its body; false when there is none or it cannot be deleted.
     bool dropRowLocked(const char* select, const std::string* url);
     std::optional<NSCachedURLResponse> readDiskLocked(const std::string& url);
     bool writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached);

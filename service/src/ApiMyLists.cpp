@@ -36,7 +36,9 @@ void questionHistory(Ctx& c) {
         x.leaf("anonymous", q->anonymous).leaf("solved", q->solved);
         if (q->auditFailed) x.leaf("auditId", q->auditId);
         x.leaf("title", q->title).leafIf("content", q->content);
-        writePlace(x, "location", q->place, false);
+        // The list's place record has no hide mark and its cell shows any place it gets, so a
+        // hidden place is left out, as in the answer history and every other list.
+        if (!q->place.hide) writePlace(x, "location", q->place, false);
         x.leaf("time", formatTime(q->time));
         for (auto& img : q->images) x.leaf("image", pictureURL(c, img));
         if (q->score > 0) x.leaf("score", std::to_string(q->score));

@@ -151,7 +151,8 @@ void setUser(Ctx& c) {
         std::vector<std::string> words;
         for (auto& w : c.form.all("keyword")) {
             if (w.empty()) continue;
-            if (!validUTF8(w) || utf16Length(w) > 10) return c.fail(kBadValue, "关键词不能超过10个字");
+            // The application's keyword editor refuses 10 units or more; the service keeps the same rule.
+            if (!validUTF8(w) || utf16Length(w) > 9) return c.fail(kBadValue, "最多可以输入9个字");
             if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
         }
         if (words.size() > 6) return c.fail(kTooLarge, "最多设置6个擅长领域");
@@ -313,11 +314,11 @@ void checkUpdate(Ctx& c) {
     auto& x = c.body;
     if (c.me) x.open("userInfo").leaf("msgCnt", std::to_string(unreadCount(c.st, c.me->id))).close();
     x.open("appInfo")
-        .leaf("version", "3.6.0")
+        .leaf("version", content::kLatestAppVersion)
         .leaf("downloadUrl", c.frontBase + "view/download")
         .leaf("md5", "0c2ab1d4e9f3a6b7c8d9e0f1a2b3c4d5")
-        .leaf("code", "360")
-        .leaf("description", "悠维3.6.0：问答页面全新改版，猜灯谜游戏上线。")
+        .leaf("code", content::kLatestAppBuild)
+        .leaf("description", std::string("悠维") + content::kLatestAppVersion + "：语音提问更准确，修复了若干问题。")
         .close();
     x.open("festivalInfo")
         .leaf("active", true)

@@ -61,6 +61,11 @@ struct PlaceDef {
 };
 
 namespace content {
+// The newest release of the application that "checkupdate" and the download page name: one
+// step ahead of the application's own version, as when a new release is out.
+inline constexpr const char* kLatestAppVersion = "3.7.0";
+inline constexpr const char* kLatestAppBuild = "370";
+
 const std::vector<CategoryDef>& categories();
 const CategoryDef* category(const std::string& id);
 // True when `id` is `ancestor` or lies below it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/clients/PushService.h"
 #include "tests/clients/ClientsTestSupport.h"
 

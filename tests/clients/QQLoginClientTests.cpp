@@ -212,7 +212,7 @@ TEST(QQLoginClient, QuickLoginThroughTheQQApplication) {
         uint64_t uin;
     };
     const Case cases[] = {
-        {"approved", QQLoginClient::ConsentAnswer::Approve, 0, 1, 10001},
+        {"approved", QQLoginClient::ConsentAnswer::Approve, 0, 1, 100001},  // the demo user's number
         {"cancelled", QQLoginClient::ConsentAnswer::Cancel, 0, 2, 0},
         {"failed", QQLoginClient::ConsentAnswer::Fail, 6, 1, 0},
     };
@@ -242,11 +242,11 @@ TEST(QQLoginClient, QuickLoginThroughTheQQApplication) {
         if (c.result == 0 && c.action == 1) {
             // The exchange after a quick login signs the number in once; the same answer read
             // again is refused.
-            EXPECT_EQ(login.client->exchangeSignature("10001", kAppId, QQLoginClient::kSigSKEY, login.log), 0);
+            EXPECT_EQ(login.client->exchangeSignature("100001", kAppId, QQLoginClient::kSigSKEY, login.log), 0);
             advance(1);
-            EXPECT_EQ(login.log->events, (std::vector<std::string>{"ok:10001 SKEY uin=10001"}));
+            EXPECT_EQ(login.log->events, (std::vector<std::string>{"ok:100001 SKEY uin=100001"}));
             EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused);
-            EXPECT_EQ(login.client->lastAccount(), "10001");
+            EXPECT_EQ(login.client->lastAccount(), "100001");
         }
     }
 }
@@ -285,12 +285,12 @@ TEST(QQLoginClient, TheConsentScreenOfTheQQApplication) {
     ASSERT_TRUE(yv::OutsideApplication::window());
     EXPECT_EQ(yv::OutsideApplication::showingTitle(), "授权登录");
     const std::string dump = yv::OutsideApplication::window()->recursiveDescription();
-    EXPECT_NE(dump.find("QQ帐号：10001"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("QQ帐号：100001"), std::string::npos) << dump;
     EXPECT_TRUE(yv::OutsideApplication::tapButton("授权并登录"));
     EXPECT_FALSE(yv::OutsideApplication::window());
     ASSERT_EQ(delegate->openedURLs.size(), 1u);
     int32_t action = 0;
     uint64_t uin = 0;
     EXPECT_EQ(login.client->decodeQuickLoginResult(delegate->openedURLs[0], action, uin), 0);
-    EXPECT_EQ(uin, 10001u);
+    EXPECT_EQ(uin, 100001u);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
@@ -269,6 +270,28 @@ TEST_F(CoverPage, TheMessagePollRequestsAgainOnTheSameProviderOrShowsTheDefaults
     EXPECT_TRUE(page->coverTopworldBanner->isHidden());
     EXPECT_FALSE(page->backgroundImageView->image());
     EXPECT_EQ(rows(), YVSHomepageViewController::defaultPrompts());
+}
+
+TEST_F(CoverPage, AMessagePollWhileTheCoverRequestIsOnItsWaySendsNoSecondOne) {
+    // A launch by a notification: the first request is still on its way when "toGetMsg" comes,
+    // and a return by a notification posts 16 and then 1 or 7 in one turn.
+    server.on("/front/frontcover", TestServer::Reply::text(frontCoverXML()).after(0.3));
+    show();
+    NSNotificationCenter::defaultCenter().postNotificationName("toGetMsg", std::make_shared<NSNumber>(7));
+    settle();
+    EXPECT_EQ(coverRequests(), 1u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"猜个谜语", "长城的历史"}));
+    for (int status : {16, 1})
+        NSNotificationCenter::defaultCenter().postNotificationName("toGetMsg", std::make_shared<NSNumber>(status));
+    settle();
+    EXPECT_EQ(coverRequests(), 2u);
+    // A request the service never answered does not hold the next ones back past the GET time-out.
+    server.on("/front/frontcover", TestServer::Reply::text(frontCoverXML()).after(60));
+    NSNotificationCenter::defaultCenter().postNotificationName("toGetMsg", std::make_shared<NSNumber>(16));
+    ASSERT_TRUE(server.waitForRequests(3));
+    yv::RunLoop::main().fastForwardBy(TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval + 1);
+    NSNotificationCenter::defaultCenter().postNotificationName("toGetMsg", std::make_shared<NSNumber>(16));
+    ASSERT_TRUE(server.waitForRequests(4));
 }
 
 // ---- content ----

@@ -279,6 +279,8 @@ TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
     auto hung = std::make_shared<Recorder>();
     std::vector<std::shared_ptr<TMWebImageLoader>> loaders;
     for (int i = 0; i < 30; ++i) loaders.push_back(load("/hang.png", hung));  // every slot taken
+    // The waiting picture has time enough once it gets a slot, also on a slow machine.
+    TMURLRequest::setDefaultTimeOutSeconds(10);
     auto ok = std::make_shared<Recorder>();
     auto okLoader = load("/ok.png", ok);
     ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return hung->calls() == 30 && ok->calls() == 1; }, 30));
@@ -289,7 +291,9 @@ TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
         EXPECT_EQ(e->domain, NSURLErrorDomain);
         EXPECT_EQ(e->code, NSURLErrorTimedOut);
     }
-    // A picture is tried three times (two retries after a time-out).
+    // A picture is tried three times (two retries after a time-out). The server may read the last
+    // requests after their loads have given up (on a slow machine).
+    yv::RunLoop::main().runUntil([&] { return server.requestCountTo("/hang.png") >= 90; }, 10);
     EXPECT_EQ(server.requestCountTo("/hang.png"), 90u);
     EXPECT_EQ(loaders.front()->request()->attempts(), 3);
 }

@@ -131,7 +131,7 @@ protected:
 }  // namespace
 
 TEST_F(LoginFlow, PresentedScreenWithAQuickLoginThroughTheQQApplication) {
-    yv::AppConfig::shared().qqDemoAccount = "100001";  // the QQ number of the service's demo user 10001
+    // The QQ stand-in's own account, as configured by default, is the service's demo user 10001.
     QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
     auto nav = YVQQLoginViewController::presentFrom(screen->root);
     advance(1);

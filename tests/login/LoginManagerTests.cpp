@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
@@ -401,8 +402,7 @@ TEST(LoginOut, SignsOutOfEachAccountSystemAndClearsEverything) {
         m->setLoginUserAndIsNewUser(user("10001"), false);
         m->cacheLatestDateStyle(NSDateNow(), 0);
         m->cacheLatestDateStyle(NSDateNow(), 1);
-        yv::Files::writeAtomically(yv::Sandbox::documents() + "/his.plist",
-                                   "<plist><array><string>旧</string></array>");
+        ASSERT_TRUE(YVSearchHistory::write({"旧"}));
         auto recorder = Recorder::start();
         push.clear();
 
@@ -420,8 +420,10 @@ TEST(LoginOut, SignsOutOfEachAccountSystemAndClearsEverything) {
         EXPECT_EQ(NSUserDefaults::standardUserDefaults().integerForKey(YVLoginManager::kLoginTypeKey), 4);
         EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey("latestDate"));
         EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey("nearylyDate"));
-        EXPECT_NE(yv::Files::read(yv::Sandbox::documents() + "/his.plist").value_or("").find("<array/>"),
-                  std::string::npos);
+        // Emptied in the search history's own format, which it reads back without setting it aside.
+        EXPECT_EQ(yv::Files::read(YVSearchHistory::path()), YVSearchHistory::propertyList({}));
+        EXPECT_TRUE(YVSearchHistory::read().empty());
+        EXPECT_FALSE(yv::Files::read(YVSearchHistory::path() + ".damaged"));
         ASSERT_EQ(recorder->loginNames(), std::vector<std::string>{"logout"});
         EXPECT_EQ(recorder->infos.back(), (nlohmann::json{{"bClickLogOut", "true"}}));
     }

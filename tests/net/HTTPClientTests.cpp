@@ -803,3 +803,52 @@ TEST_F(HTTPClient_, CacheOnlyRequestWithoutACachedAnswerFailsWithoutLoading) {
     EXPECT_EQ(o->error->code, NSURLErrorResourceUnavailable);
     EXPECT_EQ(server.connectionCount(), 0u);
 }
+
+TEST_F(HTTPClient_, SmallSuccessfulAnswersArePreparedOffTheMainThreadBeforeDelivery) {
+    NSURLCache::setSharedURLCache(std::make_shared<NSURLCache>(1 << 20, 100 << 20, "PreparedCache"));
+    server.on("/small", testenv::TestServer::Reply::text("<a/>"));
+    server.on("/large",
+              testenv::TestServer::Reply::text(std::string(HTTPRequestOperation::kPreparedAnswerLimit + 1, 'x')));
+    server.on("/missing", testenv::TestServer::Reply::text("<gone/>", 404));
+    NSCachedURLResponse stored;
+    stored.response.statusCode = 200;
+    stored.data = bytes("<stored/>");
+    NSURLCache::sharedURLCache()->storeCachedResponse(stored, NSURLRequest(server.url("/cached")));
+
+    using P = NSURLRequestCachePolicy;
+    struct Case {
+        const char* path;
+        P policy;
+        bool prepared;
+    } cases[] = {
+        {"/small", P::UseProtocolCachePolicy, true},
+        {"/large", P::UseProtocolCachePolicy, false},
+        {"/missing", P::UseProtocolCachePolicy, false},
+        {"/cached", P::ReturnCacheDataDontLoad, true},
+    };
+    enum { NotRun, OnMain, OffMain };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        NSURLRequest request(server.url(c.path));
+        request.cachePolicy = c.policy;
+        auto o = std::make_shared<Outcome>();
+        auto op = HTTPRequestOperation::operationWithRequest(request);
+        op->setCompletionBlockWithSuccess(successInto(o), failureInto(o));
+        auto ranOn = std::make_shared<std::atomic<int>>(NotRun);
+        op->setAnswerPreparer([ranOn](const std::vector<uint8_t>& answer) {
+            ranOn->store(yv::RunLoop::main().isMainThread() ? OnMain : OffMain);
+            return std::make_shared<std::string>(text(answer));
+        });
+        yv::OperationQueue queue;
+        queue.addOperation(op);
+        ASSERT_TRUE(waitFor(o));
+        EXPECT_EQ(ranOn->load(), c.prepared ? OffMain : NotRun);
+        auto prepared = std::static_pointer_cast<std::string>(op->preparedAnswer());
+        if (c.prepared) {
+            ASSERT_TRUE(prepared);
+            EXPECT_EQ(*prepared, text(o->data));
+        } else {
+            EXPECT_FALSE(prepared);
+        }
+    }
+}

@@ -42,6 +42,26 @@ size_t bodyFiles(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".body";
     return n;
 }
+
+// Bodies on disk, wherever they are: files of their own (large ones) and rows of the index
+// holding their body (small ones).
+size_t storedBodies(const std::string& folder) {
+    size_t n = bodyFiles(folder);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((folder + "/index.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM responses WHERE body IS NOT NULL", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n += static_cast<size_t>(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// A body too large to live in its index row: it gets a file of its own.
+std::string large(const std::string& body) { return body + std::string(70 * 1024, '.'); }
 }  // namespace
 
 TEST(URLCache, KeyedByTheFullURLAndKeepsStatusHeadersAndBytes) {
@@ -91,7 +111,7 @@ TEST(URLCache, DiskStoreDropsTheOldestWhenFull) {
     EXPECT_EQ(lookup(cache, "http://h/2"), "2222");
     EXPECT_EQ(lookup(cache, "http://h/3"), "3333");
     EXPECT_EQ(cache.currentDiskUsage(), 8u);
-    EXPECT_EQ(bodyFiles(cache.diskPath()), 2u);
+    EXPECT_EQ(storedBodies(cache.diskPath()), 2u);
     // Storing 2 again makes it the newest: 3 goes next.
     store(cache, "http://h/2", "2222");
     store(cache, "http://h/4", "4444");
@@ -100,7 +120,7 @@ TEST(URLCache, DiskStoreDropsTheOldestWhenFull) {
     // Too large for the store: not kept, and the older answer of the URL goes too.
     store(cache, "http://h/4", "too large for it");
     EXPECT_FALSE(lookup(cache, "http://h/4"));
-    EXPECT_EQ(bodyFiles(cache.diskPath()), 1u);
+    EXPECT_EQ(storedBodies(cache.diskPath()), 1u);
     // A smaller capacity evicts at once; the order survives a restart.
     store(cache, "http://h/5", "55");
     {
@@ -133,7 +153,7 @@ TEST(URLCache, RemoveAllEmptiesMemoryAndDisk) {
     EXPECT_FALSE(lookup(cache, "http://h/a"));
     EXPECT_EQ(cache.currentDiskUsage(), 0u);
     EXPECT_EQ(cache.currentMemoryUsage(), 0u);
-    EXPECT_EQ(bodyFiles(cache.diskPath()), 0u);
+    EXPECT_EQ(storedBodies(cache.diskPath()), 0u);
     NSURLCache reopened(1 << 20, 1 << 20, "YVCache");
     EXPECT_FALSE(lookup(reopened, "http://h/b"));
 }
@@ -142,8 +162,8 @@ TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
     std::string folder = yv::Sandbox::caches() + "/YVCache";
     {
         NSURLCache cache(0, 1 << 20, "YVCache");
-        store(cache, "http://h/a", "aaa");
-        store(cache, "http://h/b", "bbb");
+        store(cache, "http://h/a", large("aaa"));
+        store(cache, "http://h/b", large("bbb"));
         // A body removed behind the cache's back: the entry goes with it.
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().extension() == ".body") {
@@ -152,7 +172,7 @@ TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
             }
         size_t hits = lookup(cache, "http://h/a").has_value() + lookup(cache, "http://h/b").has_value();
         EXPECT_EQ(hits, 1u);
-        EXPECT_EQ(cache.currentDiskUsage(), 3u);
+        EXPECT_EQ(cache.currentDiskUsage(), large("aaa").size());
     }
     // An index that is no database is set aside, not overwritten; the cache starts empty.
     const std::string damaged = "this is not a database at all, just text";
@@ -160,7 +180,7 @@ TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
     NSURLCache cache(0, 1 << 20, "YVCache");
     EXPECT_FALSE(lookup(cache, "http://h/a"));
     EXPECT_FALSE(lookup(cache, "http://h/b"));
-    EXPECT_EQ(bodyFiles(folder), 0u);
+    EXPECT_EQ(storedBodies(folder), 0u);
     EXPECT_EQ(yv::Files::read(folder + "/index.sqlite.damaged"), damaged);
     store(cache, "http://h/c", "ccc");
     EXPECT_EQ(lookup(cache, "http://h/c"), "ccc");
@@ -218,6 +238,48 @@ TEST(URLCache, IndexRowsOfTheWrongFormAreDroppedWithoutFailing) {
     EXPECT_FALSE(lookup(cache, "http://h/ok"));
 }
 
+// Small bodies live in the index's rows; an index written before they did (bodies in files only)
+// keeps its answers, and a row whose body does not match its size or is no blob is dropped.
+TEST(URLCache, BodiesInRowsAndAnIndexFromBeforeThem) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    fs::create_directories(folder);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/index.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE responses(url TEXT PRIMARY KEY, seq INTEGER NOT NULL, "
+                           "status INTEGER NOT NULL, response_url TEXT NOT NULL, headers TEXT NOT NULL, "
+                           "size INTEGER NOT NULL, stored REAL NOT NULL);"
+                           "INSERT INTO responses VALUES('http://h/old', 5, 200, 'u', '[]', 3, 0);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/5.body", "abc"));
+    {
+        NSURLCache cache(0, 1 << 20, "YVCache");
+        EXPECT_EQ(lookup(cache, "http://h/old"), "abc");
+        store(cache, "http://h/small", "in the row");
+        store(cache, "http://h/large", large("in a file"));
+        EXPECT_EQ(bodyFiles(folder), 2u);  // the old answer's and the large one's
+        EXPECT_EQ(storedBodies(folder), 3u);
+    }
+    ASSERT_EQ(sqlite3_open((folder + "/index.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO responses VALUES('http://h/short', 40, 200, 'u', '[]', 9, 0, X'616263');"
+                           "INSERT INTO responses VALUES('http://h/number', 41, 200, 'u', '[]', 3, 0, 123);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    NSURLCache again(0, 1 << 20, "YVCache");
+    EXPECT_EQ(lookup(again, "http://h/old"), "abc");
+    EXPECT_EQ(lookup(again, "http://h/small"), "in the row");
+    EXPECT_EQ(lookup(again, "http://h/large"), large("in a file"));
+    EXPECT_FALSE(lookup(again, "http://h/short"));
+    EXPECT_FALSE(lookup(again, "http://h/number"));
+    EXPECT_EQ(again.currentDiskUsage(), 3u + 10u + large("in a file").size());
+    again.removeAllCachedResponses();
+    EXPECT_EQ(storedBodies(folder), 0u);
+}
+
 TEST(URLCache, FilesAreReadableByTheUserOnly) {
     const std::string folder = yv::Sandbox::caches() + "/YVCache";
     fs::create_directories(folder);
@@ -225,7 +287,7 @@ TEST(URLCache, FilesAreReadableByTheUserOnly) {
     ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", "", 0644));
     NSURLCache cache(1 << 20, 1 << 20, "YVCache");
     store(cache, "http://h/now", "stored at once");
-    cache.storeCachedResponseDeferred(answer("stored later"), NSURLRequest("http://h/later"));
+    cache.storeCachedResponseDeferred(answer(large("stored later")), NSURLRequest("http://h/later"));
     cache.flush();
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -233,8 +295,9 @@ TEST(URLCache, FilesAreReadableByTheUserOnly) {
         EXPECT_EQ(fs::status(e.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         ++files;
     }
-    EXPECT_GE(files, 3u);  // the index (and its journal) and two bodies
-    EXPECT_EQ(bodyFiles(folder), 2u);
+    EXPECT_GE(files, 2u);  // the index (and its journal) and the large body
+    EXPECT_EQ(bodyFiles(folder), 1u);
+    EXPECT_EQ(storedBodies(folder), 2u);
 }
 
 TEST(URLCache, DeferredAnswersAreFoundAtOnceAndWrittenInABatch) {
@@ -251,7 +314,7 @@ TEST(URLCache, DeferredAnswersAreFoundAtOnceAndWrittenInABatch) {
         EXPECT_EQ(lookup(cache, "http://h/5"), "body 5");
         EXPECT_FALSE(lookup(cache, "http://h/1"));
         cache.flush();
-        EXPECT_EQ(bodyFiles(folder), 19u);
+        EXPECT_EQ(storedBodies(folder), 19u);
         EXPECT_EQ(lookup(cache, "http://h/5"), "body 5");
         // Stored again after the write: the new answer wins on disk too.
         cache.storeCachedResponseDeferred(answer("newest"), NSURLRequest("http://h/5"));
@@ -261,13 +324,13 @@ TEST(URLCache, DeferredAnswersAreFoundAtOnceAndWrittenInABatch) {
     EXPECT_EQ(lookup(again, "http://h/5"), "newest");
     EXPECT_FALSE(lookup(again, "http://h/1"));
     EXPECT_EQ(lookup(again, "http://h/19"), "body 19");
-    EXPECT_EQ(bodyFiles(folder), 19u);
+    EXPECT_EQ(storedBodies(folder), 19u);
     // Cleared before the writer came: nothing reaches the disk.
     again.storeCachedResponseDeferred(answer("gone"), NSURLRequest("http://h/gone"));
     again.removeAllCachedResponses();
     again.flush();
     EXPECT_FALSE(lookup(again, "http://h/gone"));
-    EXPECT_EQ(bodyFiles(folder), 0u);
+    EXPECT_EQ(storedBodies(folder), 0u);
 }
 
 TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
@@ -313,7 +376,7 @@ TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
         EXPECT_EQ(lookup(again, u), body);
         if (body) ++kept, bytes += body->size();
     }
-    EXPECT_EQ(bodyFiles(folder), kept);
+    EXPECT_EQ(storedBodies(folder), kept);
     EXPECT_EQ(again.currentDiskUsage(), bytes);
 }
 
@@ -325,27 +388,27 @@ TEST(URLCache, AnswersChangedWhileTheWriterWritesLeaveNoStaleRow) {
     {
         NSURLCache cache(0, 1 << 20, "Interleaved");  // nothing in memory: look-ups go past it
         for (const char* u : {"http://h/again", "http://h/atonce", "http://h/removed", "http://h/kept"})
-            cache.storeCachedResponseDeferred(answer(std::string("old ") + u), NSURLRequest(u));
+            cache.storeCachedResponseDeferred(answer(large(std::string("old ") + u)), NSURLRequest(u));
         bool ran = false;
         cache.setBetweenBodiesAndRowsForTesting([&] {
             ran = true;
-            cache.storeCachedResponseDeferred(answer("new again"), NSURLRequest("http://h/again"));
-            store(cache, "http://h/atonce", "new at once");
+            cache.storeCachedResponseDeferred(answer(large("new again")), NSURLRequest("http://h/again"));
+            store(cache, "http://h/atonce", large("new at once"));
             cache.removeCachedResponseForRequest(NSURLRequest("http://h/removed"));
         });
         cache.flush();
         ASSERT_TRUE(ran);
-        EXPECT_EQ(lookup(cache, "http://h/again"), "new again");  // still waiting for the writer
-        EXPECT_EQ(lookup(cache, "http://h/atonce"), "new at once");
+        EXPECT_EQ(lookup(cache, "http://h/again"), large("new again"));  // still waiting for the writer
+        EXPECT_EQ(lookup(cache, "http://h/atonce"), large("new at once"));
         EXPECT_FALSE(lookup(cache, "http://h/removed"));
-        EXPECT_EQ(lookup(cache, "http://h/kept"), "old http://h/kept");
+        EXPECT_EQ(lookup(cache, "http://h/kept"), large("old http://h/kept"));
         cache.flush();
     }
     NSURLCache again(0, 1 << 20, "Interleaved");
-    EXPECT_EQ(lookup(again, "http://h/again"), "new again");
-    EXPECT_EQ(lookup(again, "http://h/atonce"), "new at once");
+    EXPECT_EQ(lookup(again, "http://h/again"), large("new again"));
+    EXPECT_EQ(lookup(again, "http://h/atonce"), large("new at once"));
     EXPECT_FALSE(lookup(again, "http://h/removed"));
-    EXPECT_EQ(lookup(again, "http://h/kept"), "old http://h/kept");
+    EXPECT_EQ(lookup(again, "http://h/kept"), large("old http://h/kept"));
     EXPECT_EQ(bodyFiles(folder), 3u);
 }
 

@@ -5,6 +5,7 @@
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/shell/YVUpdateManager.h"
 #include "platform/foundation/DateFormatter.h"
 #include "service/src/DemoService.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -83,6 +84,19 @@ TEST(ServiceAnswersInModels, EveryAnswerReadsIntoItsAnswerClassWithoutSkippedEle
     EXPECT_TRUE(posted.skipped.empty());
     ASSERT_TRUE(posted.result);
     EXPECT_EQ(posted.result->status, 0);
+}
+
+TEST(ServiceAnswersInModels, TheUpdateCheckNamesARelease) {
+    DemoService service(testenv::sandbox() + "/demo");
+    int port = service.start();
+    ASSERT_GT(port, 0);
+    svctest::Client guest(port);
+    svctest::Answer a = guest.get("checkupdate", {{"devtype", "apple"}});
+    ASSERT_TRUE(a.root);
+    const std::string version = a.root->at("appInfo/version");
+    // Newer than the application, so the update sign and alert can be seen in a demo run.
+    EXPECT_TRUE(YVUpdateManager::sharedManager()->updateAvailable(version)) << version;
+    EXPECT_NE(a.root->at("appInfo/description").find(version), std::string::npos);
 }
 
 }  // namespace

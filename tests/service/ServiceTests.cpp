@@ -332,6 +332,62 @@ TEST_F(ServiceTest, PostedQuestionAnswerAndMessagesAreKept) {
     EXPECT_EQ(again.get("user").root->at("user/introduction"), "多肉新手");
 }
 
+TEST_F(ServiceTest, HistoryListsLeaveOutHiddenPlaces) {
+    Client asker = signedIn();
+    Client answerer = signedIn(kSecondLogin);
+    struct PlaceCase {
+        std::string title, hide;
+        bool listed;
+    };
+    const std::vector<PlaceCase> cases = {
+        {"西湖边哪家茶馆安静？", "true", false},
+        {"灵隐寺早上几点开门？", "false", true},
+    };
+    for (auto& pc : cases) {
+        expectClean(asker.post("ask", {{"title", pc.title},
+                                       {"latitude", "30.25"},
+                                       {"longitude", "120.15"},
+                                       {"locationName", "西湖"},
+                                       {"hide", pc.hide}}),
+                    "YVStatusContainerObject", "ask");
+        Answer asked = asker.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}});
+        ASSERT_FALSE(history(asked).empty());
+        const Node* mine = history(asked).front();
+        ASSERT_EQ(mine->at("title"), pc.title);
+        EXPECT_EQ(mine->child("location") != nullptr, pc.listed) << pc.title;
+        expectClean(answerer.post("answer", {{"qid", mine->id()}, {"content", "去过，值得一去。"}}),
+                    "YVStatusContainerObject", "answer");
+        Answer answered = answerer.get("answerhistory", {{"beforeitem", ""}, {"limit", "10"}});
+        ASSERT_TRUE(answered.root && answered.root->child("ahistory"));
+        const Node* theirs = answered.root->child("ahistory")->all("question").front();
+        ASSERT_EQ(theirs->id(), mine->id());
+        EXPECT_EQ(theirs->child("location") != nullptr, pc.listed) << pc.title;
+    }
+}
+
+TEST_F(ServiceTest, KeywordsKeepTheEditorsLengthLimit) {
+    Client me = signedIn();
+    struct KeywordCase {
+        std::string word;
+        bool kept;
+    };
+    const std::vector<KeywordCase> cases = {
+        {"一二三四五六七八九", true},
+        {"一二三四五六七八九十", false},
+        {"abcdefghi", true},
+        {"abcdefghij", false},
+    };
+    for (auto& kc : cases) {
+        Answer set = me.post("setuser", {}, "keyword=" + svctest::escapeValue(kc.word));
+        EXPECT_EQ(set.status() == 0, kc.kept) << kc.word << " " << describe(set);
+        Answer user = me.get("user");
+        ASSERT_TRUE(user.root);
+        auto words = user.root->child("user")->all("keyword");
+        const bool stored = words.size() == 1 && words[0]->text == kc.word;
+        EXPECT_EQ(stored, kc.kept) << kc.word;
+    }
+}
+
 TEST_F(ServiceTest, AuditFailuresComeBackAndCanBeAskedAgain) {
     Client me = signedIn();
     expectClean(me.post("ask", {{"title", "低价出售演唱会门票，加微信联系"}}), "YVStatusContainerObject", "ask");

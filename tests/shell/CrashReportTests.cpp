@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 #include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/shell/YVStatisticsDataSubmitter.h"
@@ -120,11 +121,15 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
             headLine("20261231130509125") + "reason:\nSignal " + std::to_string(c.signal) + " was raised.\nuserInfo:\n";
         ASSERT_EQ(report.substr(0, expectedStart.size()), expectedStart) << report;
         EXPECT_TRUE(isCallStack(report.substr(expectedStart.size()))) << report;
-        // The call stack starts where the helper crashed, not in the handler.
+        // The call stack starts where the helper crashed, not in the handler. (Under the address
+        // checker a stack overflow can fault inside its runtime, called from the helper's frame.)
         if (c.signal == SIGSEGV) {
-            EXPECT_EQ(report.find("(\n    \"", expectedStart.size()),
-                      report.find("(\n    \"" + std::string(YV_CRASH_HELPER) + "(", expectedStart.size()))
-                << report;
+            std::istringstream frames(report.substr(report.find("(\n", expectedStart.size()) + 2));
+            std::string frame;
+            while (std::getline(frames, frame) &&
+                   (frame.find("/libasan.so") != std::string::npos || frame.find("/libtsan.so") != std::string::npos)) {
+            }
+            EXPECT_EQ(frame.rfind("    \"" + std::string(YV_CRASH_HELPER) + "(", 0), 0u) << report;
         }
     }
 }

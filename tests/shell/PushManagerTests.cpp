@@ -1,5 +1,7 @@
 // Push registration: the types asked for, the token's way to the service and its retry, the
 // device requests, the session cookies at logout, and sound and vibration for a notification.
+#include <nlohmann/json.hpp>
+
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVPushProvider.h"

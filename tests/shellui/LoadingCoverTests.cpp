@@ -209,3 +209,50 @@ TEST(LoadingCover, RiddleCoverBoxLabelAndSpinner) {
     EXPECT_FALSE(c.manager->riddleIndicatorCircle);
     EXPECT_EQ(c.window->subviews().size(), 0u);
 }
+
+TEST(LoadingCover, AGameCoversDismissalLeavesACoverLaidSinceByAnotherScreen) {
+    using Step = void (YVLoadingCoverManager::*)();
+    struct Case {
+        const char* what;
+        Step showGame, dismissGame;
+        bool plainAfterwards;  // another screen lays its cover between the two
+    } cases[] = {
+        {"riddle, then a plain cover", &YVLoadingCoverManager::showRiddleLoading,
+         &YVLoadingCoverManager::dismissRiddleLoading, true},
+        {"idiom, then a plain cover", &YVLoadingCoverManager::showIdiomLoading,
+         &YVLoadingCoverManager::dismissIdiomLoading, true},
+        {"riddle alone", &YVLoadingCoverManager::showRiddleLoading, &YVLoadingCoverManager::dismissRiddleLoading,
+         false},
+        {"idiom alone", &YVLoadingCoverManager::showIdiomLoading, &YVLoadingCoverManager::dismissIdiomLoading, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cover c;
+        (c.manager.get()->*k.showGame)();
+        if (k.plainAfterwards) c.manager->showLoadingWithContent("加载中");
+        auto current = c.manager->loadingView;
+        (c.manager.get()->*k.dismissGame)();
+        EXPECT_FALSE(c.manager->riddleIndicatorCircle);
+        EXPECT_FALSE(c.manager->idiomIndicatorCircle);
+        if (k.plainAfterwards) {
+            EXPECT_EQ(c.manager->loadingView, current);
+            ASSERT_TRUE(current);
+            EXPECT_TRUE(current->superview());
+            EXPECT_EQ(c.coversOnWindow(), 1);
+        } else {
+            EXPECT_FALSE(c.manager->loadingView);
+            EXPECT_EQ(c.window->subviews().size(), 0u);
+        }
+        c.manager->dismissLoading();
+        EXPECT_EQ(c.window->subviews().size(), 0u);
+    }
+}
+
+TEST(LoadingCover, AGameCoverReplacesAPlainOne) {
+    Cover c;
+    c.manager->showLoadingWithContent("加载中");
+    c.manager->showRiddleLoading();
+    EXPECT_EQ(c.coversOnWindow(), 1);
+    c.manager->dismissRiddleLoading();
+    EXPECT_EQ(c.window->subviews().size(), 0u);
+}

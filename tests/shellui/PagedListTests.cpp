@@ -210,10 +210,13 @@ TEST_F(PagedList, PagesUntilTheEndAndBackAfterAPullDown) {
     EXPECT_NE(dump.find("第1问：西湖怎么玩最好？"), std::string::npos) << dump;
     EXPECT_NE(dump.find("items=[\"返回\", \"我的提问\"*]"), std::string::npos) << dump;
 
-    // Next page, once scrolling rests at the end.
+    // Next page, once scrolling rests at the end (held until the footer is checked: an answer
+    // arriving while the scroll settles would end the load first).
+    gate.close();
     scrollToTheEnd();
     EXPECT_EQ(list->currentRefreshPos, PTRRefreshFooter);
     EXPECT_EQ(footer->statusLabel()->text(), "加载中...");
+    gate.open();
     ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(list->questions.size(), 12u);
     EXPECT_EQ(list->refreshFooterView(), footer);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/foundation/RunLoop.h"
+
 namespace {
 constexpr size_t kMaxHeaderBytes = 1 << 20;
 constexpr size_t kMaxBodyBytes = size_t(256) << 20;
@@ -520,6 +522,9 @@ void testenv::TestServer::serve(Connection* c) {
             requests_.push_back(req);
         }
         cv_.notify_all();
+        // A test may be waiting in the main loop's runUntil for the count, and nothing is
+        // posted to that loop before the answer (or ever, for a request left unanswered).
+        yv::RunLoop::main().wake();
         Reply reply = replyFor(req);
         if (reply.delay > 0) {
             std::unique_lock lk(mu_);

@@ -120,6 +120,8 @@ public:
     // The answer for paths without one of their own (404 "not found" unless set).
     void setDefaultReply(Reply reply);
 
+    // Each request received wakes the main run loop, so a test may wait for a count with
+    // yv::RunLoop::main().runUntil(...) as for any answer.
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;
     size_t requestCount() const;

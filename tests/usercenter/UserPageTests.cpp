@@ -16,6 +16,7 @@
 #include "Yovenaiphone/usercenter/YVStaticViewController.h"
 #include "Yovenaiphone/usercenter/YVUserGusetStatueView.h"
 #include "Yovenaiphone/usercenter/YVYovenaGusetStatueView.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
@@ -208,6 +209,29 @@ TEST_F(UserPage, TheOpenPlatformCardQuotesTheIntroduction) {
     EXPECT_EQ(card->openName->text(), "天气服务");
     EXPECT_EQ(card->openIntroduction->text(), "“每天的天气”");
     EXPECT_NEAR(card->openName->frame().origin.x + card->openName->frame().size.width / 2, 160, 0.01);
+}
+
+TEST_F(UserPage, EveryScreenAtLeastAsHighAsTheFourInchOneGetsTheTallLayout) {
+    struct Case {
+        double width, height, scale;
+        bool tall;
+    } cases[] = {{320, 480, 2, false}, {320, 568, 2, true}, {375, 667, 2, true}, {414, 736, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        auto& profile = yv::DeviceProfile::current();
+        profile.screenWidth = c.width;
+        profile.screenHeight = c.height;
+        profile.screenScale = c.scale;
+        window->setFrame(CGRectMake(0, 0, c.width, c.height));
+        server.on("/front/user", Reply::text(userXML("<user id=\"1\"><name>天气服务</name>"
+                                                     "<pseudo>true</pseudo><system>false</system></user>")));
+        page = std::make_shared<YVGuestStatueViewController>();
+        open();
+        EXPECT_EQ(YVGuestStatueViewController::isTallScreen(), c.tall);
+        EXPECT_EQ(page->view()->frame().size.height, c.tall ? c.height : 480);
+        ASSERT_TRUE(page->card);
+        EXPECT_EQ(page->card->frame().origin.y, c.tall ? 44 : 0) << "the open-platform card moves down on tall screens";
+    }
 }
 
 TEST(RulePages, TypesChooseTheirPageAndOnlyAskedForBarsShow) {
