@@ -11,12 +11,12 @@ constexpr std::string_view kOfPrefix = "tm_class_name_of_";
 constexpr std::string_view kListPrefix = "tm_class_name_for_list_of_";
 constexpr std::string_view kEnumPrefix = "tm_class_name_for_enum_";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isTypeNameBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
+    while (b < e && isTypeNameBlank(s[b])) ++b;
+    while (e > b && isTypeNameBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 

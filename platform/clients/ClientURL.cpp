@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/Text.h"
+
 namespace yv {
 
 namespace {
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -53,7 +51,7 @@ ClientURL ClientURL::parse(const std::string& url) {
     ClientURL u;
     const auto separator = url.find("://");
     if (separator == std::string::npos || separator == 0) return u;
-    u.scheme = lower(url.substr(0, separator));
+    u.scheme = Text::toLower(url.substr(0, separator));
     std::string rest = url.substr(separator + 3);
     if (const auto hash = rest.find('#'); hash != std::string::npos) rest.erase(hash);
     std::string query;
@@ -62,7 +60,7 @@ ClientURL ClientURL::parse(const std::string& url) {
         rest.erase(q);
     }
     const auto slash = rest.find('/');
-    u.host = lower(rest.substr(0, slash));
+    u.host = Text::toLower(rest.substr(0, slash));
     u.path = slash == std::string::npos ? std::string() : rest.substr(slash);
     size_t start = 0;
     while (start <= query.size() && !query.empty()) {

@@ -14,23 +14,19 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace yv {
 
 namespace {
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 std::string schemeOf(const std::string& url) {
     const auto colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return {};
     const std::string scheme = url.substr(0, colon);
     for (unsigned char c : scheme)
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
-    return lower(scheme);
+    return Text::toLower(scheme);
 }
 
 // What follows the scheme, without "//".
@@ -109,7 +105,7 @@ URLOpener::Handler URLOpener::handlerFor(const std::string& url) {
         scheme == "mqqopensdkssologin")
         return Handler::QQ;
     if (scheme == "weixin" || scheme == "wechat") return Handler::WeChat;
-    if (scheme == lower(AppConfig::shared().appScheme)) return Handler::Application;
+    if (scheme == Text::toLower(AppConfig::shared().appScheme)) return Handler::Application;
     return Handler::None;
 }
 

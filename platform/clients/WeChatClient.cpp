@@ -16,7 +16,7 @@
 namespace yv {
 
 namespace {
-struct Shared {
+struct WeChatShared {
     WeChatClient::Script script;
     std::string appId;
     std::vector<std::string> sentKinds;
@@ -24,8 +24,8 @@ struct Shared {
     WeChatAuthRequest lastAuth;
     WeChatMessageRequest lastMessage;
 };
-Shared& shared() {
-    static auto* s = new Shared();
+WeChatShared& weChatShared() {
+    static auto* s = new WeChatShared();
     return *s;
 }
 
@@ -77,24 +77,24 @@ void WeChatMediaMessage::setThumbImage(const UIImage& image) { thumbData = image
 
 bool WeChatClient::registerApp(const std::string& appId) {
     if (appId.empty()) return false;
-    shared().appId = appId;
+    weChatShared().appId = appId;
     return true;
 }
 
-const std::string& WeChatClient::registeredAppId() { return shared().appId; }
+const std::string& WeChatClient::registeredAppId() { return weChatShared().appId; }
 bool WeChatClient::isWXAppInstalled() { return OutsideApplication::isInstalled(OutsideApplication::App::WeChat); }
-bool WeChatClient::isWXAppSupportApi() { return isWXAppInstalled() && shared().script.supportsApi; }
+bool WeChatClient::isWXAppSupportApi() { return isWXAppInstalled() && weChatShared().script.supportsApi; }
 std::string WeChatClient::getWXAppInstallUrl() { return "itms-apps://itunes.apple.com/cn/app/weixin/id000000000"; }
-WeChatClient::Script& WeChatClient::script() { return shared().script; }
-const std::vector<std::string>& WeChatClient::sentKinds() { return shared().sentKinds; }
-const std::vector<std::string>& WeChatClient::followedAccounts() { return shared().followed; }
-const WeChatAuthRequest& WeChatClient::lastAuthRequest() { return shared().lastAuth; }
-const WeChatMessageRequest& WeChatClient::lastMessageRequest() { return shared().lastMessage; }
+WeChatClient::Script& WeChatClient::script() { return weChatShared().script; }
+const std::vector<std::string>& WeChatClient::sentKinds() { return weChatShared().sentKinds; }
+const std::vector<std::string>& WeChatClient::followedAccounts() { return weChatShared().followed; }
+const WeChatAuthRequest& WeChatClient::lastAuthRequest() { return weChatShared().lastAuth; }
+const WeChatMessageRequest& WeChatClient::lastMessageRequest() { return weChatShared().lastMessage; }
 
-void WeChatClient::resetForTesting() { shared() = Shared{}; }
+void WeChatClient::resetForTesting() { weChatShared() = WeChatShared{}; }
 
 bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
-    auto& s = shared();
+    auto& s = weChatShared();
     if (s.appId.empty() || !isWXAppSupportApi()) return false;
     const std::string source = AppConfig::shared().wechatBundleId;
     const std::string& appName = BundleInfo::main().displayName;
@@ -148,7 +148,7 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
     if (auto* profile = dynamic_cast<const WeChatProfileRequest*>(&request)) {
         s.sentKinds.push_back("profile");
         const std::string account = profile->username;
-        auto follow = [account] { shared().followed.push_back(account); };
+        auto follow = [account] { weChatShared().followed.push_back(account); };
         if (answer) {
             if (*answer == Answer::Allow || *answer == Answer::Send) follow();
             OutsideApplication::answerLater(s.script.answerDelay, "", source);
@@ -163,7 +163,7 @@ bool WeChatClient::sendReq(const WeChatBaseRequest& request) {
 }
 
 bool WeChatClient::handleOpenURL(const std::string& url, const std::shared_ptr<WeChatClientDelegate>& delegate) {
-    auto& s = shared();
+    auto& s = weChatShared();
     const auto parts = ClientURL::parse(url);
     if (s.appId.empty() || parts.scheme != lowerAscii(s.appId)) return false;
     auto errCode = [&](int& out) {
@@ -202,7 +202,7 @@ bool WeChatClient::handleOpenURL(const std::string& url, const std::shared_ptr<W
 
 bool WeChatClient::simulateIncomingMessage(const std::string& ext, bool launch, const std::string& title,
                                            const std::string& description) {
-    auto& s = shared();
+    auto& s = weChatShared();
     if (s.appId.empty()) return false;
     const std::string url = ClientURL::make(s.appId, launch ? "launch" : "showmessage", "",
                                             {{"ext", ext}, {"title", title}, {"description", description}});

@@ -60,14 +60,14 @@ public:
 };
 
 namespace {
-struct State {
+struct KeyboardState {
     bool visible = false;
     int switching = 0;
     std::shared_ptr<UIKeyboardWindow> window;
     yv::RunLoop::TaskId didTask = 0;
 };
-State& state() {
-    static auto* s = new State();
+KeyboardState& keyboardState() {
+    static auto* s = new KeyboardState();
     return *s;
 }
 
@@ -90,7 +90,7 @@ void post(const std::string& name, const CGRect& begin, const CGRect& end) {
 }
 
 void move(bool show, const CGRect& begin, const CGRect& end) {
-    auto& st = state();
+    auto& st = keyboardState();
     yv::RunLoop::main().cancel(st.didTask);
     st.didTask = 0;
     post(UIKeyboardWillChangeFrameNotification, begin, end);
@@ -106,7 +106,7 @@ void move(bool show, const CGRect& begin, const CGRect& end) {
         UIViewAnimationOptionCurveEaseOut | UIViewAnimationOptionAllowUserInteraction, [w, end] { w->setFrame(end); },
         nullptr);
     st.didTask = yv::RunLoop::main().postDelayed(yv::UIKeyboard::kAnimationDuration, [show, begin, end] {
-        auto& s = state();
+        auto& s = keyboardState();
         s.didTask = 0;
         if (!show && s.window && !s.visible) s.window->setHidden(true);
         post(UIKeyboardDidChangeFrameNotification, begin, end);
@@ -122,12 +122,12 @@ UIKeyInput* keyInput() {
 
 namespace yv::UIKeyboard {
 
-bool isVisible() { return state().visible; }
-CGRect frame() { return state().visible ? shownFrame() : hiddenFrame(); }
-std::shared_ptr<UIWindow> window() { return state().window; }
+bool isVisible() { return keyboardState().visible; }
+CGRect frame() { return keyboardState().visible ? shownFrame() : hiddenFrame(); }
+std::shared_ptr<UIWindow> window() { return keyboardState().window; }
 
 void inputDidBeginEditing(UIResponder*, UIReturnKeyType returnKey) {
-    auto& st = state();
+    auto& st = keyboardState();
     bool was = st.visible;
     st.visible = true;
     if (!st.window) st.window = std::make_shared<UIKeyboardWindow>(hiddenFrame());
@@ -136,15 +136,15 @@ void inputDidBeginEditing(UIResponder*, UIReturnKeyType returnKey) {
 }
 
 void inputDidEndEditing(UIResponder*) {
-    auto& st = state();
+    auto& st = keyboardState();
     if (st.switching > 0 || !st.visible) return;
     st.visible = false;
     move(false, shownFrame(), hiddenFrame());
 }
 
-void beginSwitch() { ++state().switching; }
+void beginSwitch() { ++keyboardState().switching; }
 void endSwitch() {
-    if (state().switching > 0) --state().switching;
+    if (keyboardState().switching > 0) --keyboardState().switching;
 }
 
 bool typeText(const std::string& text) {
@@ -183,9 +183,9 @@ CGRect frameFromUserInfo(const nlohmann::json& userInfo, const std::string& key)
 }
 
 void resetForTesting() {
-    auto& st = state();
+    auto& st = keyboardState();
     yv::RunLoop::main().cancel(st.didTask);
     if (st.window) st.window->setHidden(true);
-    st = State();
+    st = KeyboardState();
 }
 }  // namespace yv::UIKeyboard

@@ -21,7 +21,7 @@ constexpr double kPagingFlickVelocity = 250;
 // Indicators stay this long after the view stops, and show this long when flashed.
 constexpr double kIndicatorLinger = 0.5;
 
-bool near(double a, double b) { return std::fabs(a - b) < 0.5; }
+bool withinHalfPoint(double a, double b) { return std::fabs(a - b) < 0.5; }
 }  // namespace
 
 // The scroll view's pan: tells the scroll view when a touch comes down (to stop it moving)
@@ -288,7 +288,7 @@ void UIScrollView::endDragging(CGPoint velocity) {
                                                                     &reported);
     if (reported != target) natural = reported;  // the delegate chose where to stop
     CGPoint resting = clampOffset(natural);
-    bool decelerate = !near(resting.x, p.x) || !near(resting.y, p.y);
+    bool decelerate = !withinHalfPoint(resting.x, p.x) || !withinHalfPoint(resting.y, p.y);
     if (auto d = delegate()) d->scrollViewDidEndDraggingWillDecelerate(this, decelerate);
     releasing_ = false;
     if (dragging_ || decelerating_ || animating_) return;  // the delegate moved on already
@@ -332,7 +332,7 @@ void UIScrollView::decelerationStep() {
         bool outside = pos < l - 0.01 || pos > h + 0.01;
         double rate = (outside || pagingEnabled) ? kBounceRate : std::clamp(decelerationRate, 0.5, 0.99999);
         double next = pos + (tgt - pos) * (1 - std::pow(rate, dtMs));
-        return near(next, tgt) ? tgt : next;
+        return withinHalfPoint(next, tgt) ? tgt : next;
     };
     CGPoint next{axis(p.x, target.x, lo.x, hi.x), axis(p.y, target.y, lo.y, hi.y)};
     applyOffset(next);

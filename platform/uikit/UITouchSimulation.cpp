@@ -12,15 +12,15 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-struct State {
+struct TouchSimulationState {
     std::map<int, std::shared_ptr<UITouch>> active;
     int nextId = 1;
     CGPoint lastTapPoint{};
     double lastTapTime = -1e9;
     int lastTapCount = 0;
 };
-State& state() {
-    static auto* s = new State();
+TouchSimulationState& touchSimulationState() {
+    static auto* s = new TouchSimulationState();
     return *s;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> recognizersFor(const std::shar
 }
 
 void send(const std::shared_ptr<UITouch>& changed) {
-    auto& st = state();
+    auto& st = touchSimulationState();
     auto event = std::make_shared<UIEvent>();
     event->timestamp_ = yv::RunLoop::main().now();
     for (auto& [id, t] : st.active) {
@@ -71,7 +71,7 @@ namespace yv::UITouchSimulation {
 int touchDown(CGPoint screenPoint) {
     auto app = UIApplication::sharedApplication();
     if (app->isIgnoringInteractionEvents()) return 0;
-    auto& st = state();
+    auto& st = touchSimulationState();
     auto touch = std::make_shared<UITouch>();
     touch->identifier = st.nextId++;
     double now = yv::RunLoop::main().now();
@@ -99,7 +99,7 @@ int touchDown(CGPoint screenPoint) {
 }
 
 void touchMove(int touchId, CGPoint screenPoint) {
-    auto& st = state();
+    auto& st = touchSimulationState();
     auto it = st.active.find(touchId);
     if (it == st.active.end()) return;
     auto touch = it->second;
@@ -113,7 +113,7 @@ void touchMove(int touchId, CGPoint screenPoint) {
 }
 
 static void finish(int touchId, UITouchPhase phase) {
-    auto& st = state();
+    auto& st = touchSimulationState();
     auto it = st.active.find(touchId);
     if (it == st.active.end()) return;
     auto touch = it->second;
@@ -182,8 +182,8 @@ void pinch(CGPoint center, double startDistance, double endDistance, int steps) 
     touchUp(b);
 }
 
-int activeTouchCount() { return static_cast<int>(state().active.size()); }
+int activeTouchCount() { return static_cast<int>(touchSimulationState().active.size()); }
 
-void reset() { state() = State(); }
+void reset() { touchSimulationState() = TouchSimulationState(); }
 
 }  // namespace yv::UITouchSimulation

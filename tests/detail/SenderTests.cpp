@@ -29,9 +29,9 @@ std::string statusXML(int status, const std::string& message) {
 }
 
 // Every notification of the senders, as "name:object".
-class Posts {
+class SenderPosts {
 public:
-    Posts() {
+    SenderPosts() {
         for (const char* name :
              {YVAnswerActionSender::kAgreeSuccessNotification, YVAnswerActionSender::kDisAgreeSuccessNotification,
               YVAnswerActionSender::kAdoptSuccessNotification,
@@ -64,7 +64,7 @@ protected:
         return yv::RunLoop::main().runUntil([&] { return sender.requestsInFlight() == 0; }, 10);
     }
     testenv::TestServer server;
-    Posts posts;
+    SenderPosts posts;
 };
 
 }  // namespace
