@@ -81,14 +81,14 @@ void yv::HTTPTransferLoop::armTimer() {
     // find the handle begun already by the thread that added it.
     long timeoutMs = -1;
     curl_multi_timeout(multi_, &timeoutMs);
-    itimerspec spec{};
+    itimerspec due{};
     if (timeoutMs == 0) {
-        spec.it_value.tv_nsec = 1;  // a zero value would disarm the timer
+        due.it_value.tv_nsec = 1;  // a zero value would disarm the timer
     } else if (timeoutMs > 0) {
-        spec.it_value.tv_sec = timeoutMs / 1000;
-        spec.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
+        due.it_value.tv_sec = timeoutMs / 1000;
+        due.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
     }
-    timerfd_settime(timerFd_, 0, &spec, nullptr);
+    timerfd_settime(timerFd_, 0, &due, nullptr);
 }
 
 void yv::HTTPTransferLoop::wake() {
