@@ -4,8 +4,8 @@
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 
 void YVSetupRequestLayer() {
     TMHTTPRequestOperationManager::setUserAgentSource([] { return YVUserAgentManager::customUserAgentString(); });

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Text.h"

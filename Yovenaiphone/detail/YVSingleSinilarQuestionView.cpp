@@ -5,7 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"

@@ -6,7 +6,7 @@
 #include "Yovenaiphone/robot/YVQAPoemView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
-#include "Yovenaiphone/shell/YVImageButton.h"
+#include "Yovenaiphone/widgets/YVImageButton.h"
 #include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"

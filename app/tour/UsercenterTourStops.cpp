@@ -1,6 +1,6 @@
-#include "Yovenaiphone/shell/YVAvatarView.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
 #include "Yovenaiphone/usercenter/YVSetupViewController.h"
+#include "Yovenaiphone/widgets/YVAvatarView.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"

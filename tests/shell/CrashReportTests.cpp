@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
-#include "Yovenaiphone/shell/YVStatisticsDataSubmitter.h"
+#include "Yovenaiphone/data/UncaughtExceptionHandler.h"
+#include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "tests/shell/ShellTestSupport.h"
 
