@@ -233,6 +233,13 @@ void Couple::doFakeThing(const NSNotification& note) {
     }
     const size_t before = questionAnswerArray.size();
     YVMutipleQuestionDetailViewController::doFakeThing(note);
+    if (post && post->paramType == YVNewPublishAnswerViewController::kPublishFollowedQuestion) {
+        // Unlike the all-answers screen, this one keeps "提交" for the next follow-up, and offers
+        // the anonymous choice again unless the question has just become anonymous.
+        if (rightBox) rightBox->setHidden(false);
+        if (publishAnswer) publishAnswer->showBottomAnonymousBtn(post->anonymous != "true");
+        return;
+    }
     if (questionAnswerArray.size() <= before || !question) return;
     // A posted answer becomes the screen's only row, shown in the normal layout without its bar.
     questionAnswerArray = {questionAnswerArray.back()};
