@@ -3,6 +3,8 @@
 // screen), adoption, the local records after a post, sharing, the "关闭" chain and the load race.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/answertab/YVMapViewController.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
@@ -21,6 +23,7 @@
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
+#include "Yovenaiphone/detail/YVSingleSinilarQuestionView.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
@@ -217,6 +220,56 @@ TEST_F(DetailScreen, FooterFollowsTheQuestionsState) {
             auto cell = d->tableViewCellForRowAtIndexPath(d->questionTableView.get(), path);
             EXPECT_EQ(d->tableViewHeightForRowAtIndexPath(d->questionTableView.get(), path),
                       cell->frame().size.height + (r + 1 == rows ? 10 : 0));
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(DetailScreen, TheRelatedCardOffersMoreOnlyFromThreeQuestions) {
+    struct Case {
+        int related;
+        size_t rows;
+        bool more;
+    } cases[] = {{1, 1, false}, {2, 2, false}, {3, 3, true}, {5, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.related);
+        const std::string qid = "r" + std::to_string(c.related);
+        serve(qid, Q().solved().answers({{"1"}}).related(c.related));
+        auto d = open(qid);
+        auto footer = d->questionTableView->tableFooterView();
+        ASSERT_TRUE(footer && !footer->subviews().empty());
+        auto card = std::dynamic_pointer_cast<YVSimilarQuestionFooterView>(footer->subviews()[0]);
+        ASSERT_TRUE(card);
+        size_t rows = 0;
+        double rowsHeight = 0;
+        for (auto& v : card->subviews())
+            if (auto row = std::dynamic_pointer_cast<YVSingleSinilarQuestionView>(v)) {
+                ++rows;
+                rowsHeight += row->frame().size.height;
+            }
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_EQ(static_cast<bool>(card->moreBar), c.more);
+        // The title bar, the rows and the more bar make the card.
+        EXPECT_DOUBLE_EQ(card->frame().size.height, 37 + rowsHeight + (c.more ? 35 : 0));
+        // "更多" anywhere on the card (the title bar offered it with any number of questions).
+        std::function<int(const UIView&)> moreButtons = [&](const UIView& v) {
+            if (v.isHidden()) return 0;
+            auto b = dynamic_cast<const UIButton*>(&v);
+            int n = b && b->currentTitle() == "更多" ? 1 : 0;
+            for (auto& sub : v.subviews()) n += moreButtons(*sub);
+            return n;
+        };
+        EXPECT_EQ(moreButtons(*card), c.more ? 1 : 0);
+        if (c.more) {
+            EXPECT_EQ(card->moreBar->frame(), CGRectMake(5, 37 + rowsHeight, 310, 35));
+            auto& table = *d->questionTableView;  // scrolled to its end, where the card is
+            table.setContentOffset(
+                CGPointMake(0, std::max(0.0, table.contentSize().height - table.bounds().size.height)));
+            window->layoutIfNeeded();
+            ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->moreBtn));
+            settle();
+            EXPECT_TRUE(std::dynamic_pointer_cast<YVSimilarQuestionViewController>(nav->topViewController()));
         }
         nav->popToRootViewControllerAnimated(false);
         settle();
