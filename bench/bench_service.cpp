@@ -76,6 +76,7 @@ struct Totals {
 struct Client {
     int fd = -1;
     bool connecting = false;
+    bool watchingWrites = false;
     std::string request;
     size_t sent = 0;
     std::string in;
@@ -139,6 +140,7 @@ private:
         e.events = EPOLLIN | EPOLLOUT;
         e.data.u64 = i;
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &e);
+        c.watchingWrites = true;
         c.connecting = ::connect(c.fd, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0;
         if (c.connecting && errno != EINPROGRESS) return fail(i);
         if (!c.connecting) send(i);
@@ -180,11 +182,24 @@ private:
             if (n > 0) {
                 c.sent += static_cast<size_t>(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return;
+                return watchWrites(i, true);
             } else {
                 return fail(i);
             }
         }
+        watchWrites(i, false);
+    }
+
+    // A socket is watched for room to write only while a request waits to be sent: a kept
+    // connection is always writable, and watching it would turn the wait into a busy loop.
+    void watchWrites(size_t i, bool on) {
+        Client& c = clients_[i];
+        if (c.watchingWrites == on) return;
+        c.watchingWrites = on;
+        epoll_event e{};
+        e.events = on ? uint32_t{EPOLLIN | EPOLLOUT} : uint32_t{EPOLLIN};
+        e.data.u64 = i;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &e);
     }
 
     void receive(size_t i) {
