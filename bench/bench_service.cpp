@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -29,8 +30,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "service/src/DemoService.h"
+#include "service/src/LogWriter.h"
 
 namespace {
 
@@ -401,6 +403,7 @@ public:
 
 private:
     void serve() {
+        pthread_setname_np(pthread_self(), "yv-plain");
         int ep = ::epoll_create1(EPOLL_CLOEXEC);
         auto watch = [&](int fd, uint32_t events, int op) {
             epoll_event e{};
@@ -478,6 +481,7 @@ SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, int 
     for (int t = 0; t < threads; ++t) {
         const int share = clients / threads + (t < clients % threads ? 1 : 0);
         runners.emplace_back([&, t, share] {
+            pthread_setname_np(pthread_self(), "yv-load");
             const double c0 = threadCPUSeconds();
             Load load(target, share, true, timeout, static_cast<unsigned>(t * 7919), {path});
             parts[static_cast<size_t>(t)] = load.run(until);
@@ -521,12 +525,9 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
     DemoServiceOptions options;
     options.dataDir = dataDir;
     // Every request logged to a file, as the executable logs to its standard output.
-    auto logFile = std::make_shared<std::ofstream>(dataDir + "/service.log");
-    auto logMutex = std::make_shared<std::mutex>();
-    options.log = [logFile, logMutex](const std::string& line) {
-        std::lock_guard<std::mutex> lock(*logMutex);
-        *logFile << line << std::endl;
-    };
+    const int logFile = ::open((dataDir + "/service.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    auto logWriter = std::make_unique<demo::LogWriter>(logFile);
+    options.log = [writer = logWriter.get()](const std::string& line) { writer->write(line); };
     auto service = std::make_unique<DemoService>(options);
     const int port = service->start();
     if (port <= 0) return state.SkipWithError("the service did not start");
@@ -553,8 +554,11 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
             std::fflush(stdout);
         }
     }
+    const uint64_t answersFromCache = service->answersFromCache();
     service->stop();
     service.reset();
+    logWriter.reset();
+    ::close(logFile);
     // The median round of each figure.
     auto median = [](const std::vector<SideFigures>& v, double SideFigures::*field) {
         std::vector<double> x;
@@ -576,6 +580,7 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
     state.counters["throughput_ratio"] = plainRps > 0 ? rps / plainRps : 0;
     state.counters["p99_ratio"] = plainP99 > 0 ? p99 / plainP99 : 0;
     state.counters["failures"] = static_cast<double>(failures);
+    state.counters["from_cache"] = static_cast<double>(answersFromCache);
     state.counters["load1"] = load;
     std::printf(
         "question list, %d kept-alive clients, median of %d rounds: throughput %.3fx the plain server (goal >= "
