@@ -335,7 +335,8 @@ private:
     CURLM* multi_;
     CURL* single_;
     std::vector<CURL*> easies_;
-    std::shared_ptr<yv::DateFormatter> dates_ = std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss");
+    // The providers' own formatter, as they read their answers.
+    std::shared_ptr<yv::DateFormatter> dates_ = yv::DateFormatter::shared(YVDataProvider::kAnswerDateFormat);
 };
 
 // The one-hop floor: a keep-alive easy handle on an IO thread, each answer read into models
@@ -369,7 +370,7 @@ private:
 
     void run() {
         CURL* easy = curl_easy_init();
-        auto dates = std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss");
+        auto dates = yv::DateFormatter::shared(YVDataProvider::kAnswerDateFormat);
         for (;;) {
             Job job;
             {
@@ -512,7 +513,8 @@ void print(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    // For profiling one path alone: "project-concurrent", "project-sequential" or "client-sequential".
+    // For profiling one path alone: "project-concurrent", "project-sequential", "client-sequential" or
+    // "one-hop-sequential".
     const std::string only = argc > 2 ? argv[2] : "";
     constexpr int kConcurrent = 200, kSequential = 1000;
     const std::string large = commentAnswer(20 * 1000), small = commentAnswer(1);
@@ -531,9 +533,12 @@ int main(int argc, char** argv) {
     std::printf("answers: %zu bytes (concurrent), %zu bytes (sequential); best of %d rounds\n", large.size(),
                 small.size(), rounds);
 
-    if (only == "project-concurrent" || only == "project-sequential" || only == "client-sequential") {
+    if (only == "project-concurrent" || only == "project-sequential" || only == "client-sequential" ||
+        only == "one-hop-sequential") {
         for (int r = 1; r <= rounds; ++r) {
-            if (only == "project-concurrent")
+            if (only == "one-hop-sequential")
+                oneHopOneByOne(oneHop, server.baseURL(), kSequential, r);
+            else if (only == "project-concurrent")
                 providersAtOnce(kConcurrent, r, "comments");
             else if (only == "project-sequential")
                 providersOneByOne(kSequential, r);
