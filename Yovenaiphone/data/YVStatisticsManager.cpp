@@ -169,13 +169,17 @@ std::string YVStatisticsManager::generateUUID() const { return identifierForVend
 
 void YVStatisticsManager::saveUUIDtoKeyChain(const std::string& uuid) const {
     yv::Keychain::setPassword(kKeychainService, kKeychainAccount, uuid);
+    YVUserAgentManager::forgetDeviceIdentifier();
 }
 
 std::optional<std::string> YVStatisticsManager::getUUIDfromKeyChain() const {
     return yv::Keychain::password(kKeychainService, kKeychainAccount);
 }
 
-void YVStatisticsManager::deleteUUID() const { yv::Keychain::remove(kKeychainService, kKeychainAccount); }
+void YVStatisticsManager::deleteUUID() const {
+    yv::Keychain::remove(kKeychainService, kKeychainAccount);
+    YVUserAgentManager::forgetDeviceIdentifier();
+}
 
 std::optional<std::string> YVStatisticsManager::ensureDeviceIdentifier() const {
     if (auto id = getUUIDfromKeyChain(); id && !id->empty()) return id;

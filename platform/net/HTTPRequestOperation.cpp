@@ -277,7 +277,8 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
     curl_slist_free_all(headerList);
     headerList = nullptr;
 
-    curl_easy_reset(easy);
+    // The loop hands a handle over reset; the exchange after a redirect clears what this one set.
+    if (redirects > 0) curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -424,15 +425,34 @@ const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
 
 const std::set<int64_t>& HTTPRequestOperation::defaultAcceptableStatusCodes() { return *sharedDefaultStatusCodes(); }
 
+HTTPStatusCodes::HTTPStatusCodes() : codes_(sharedDefaultStatusCodes()) {}
+
+HTTPStatusCodes::HTTPStatusCodes(const std::set<int64_t>& codes)
+    : codes_(codes == *sharedDefaultStatusCodes() ? sharedDefaultStatusCodes()
+                                                  : std::make_shared<const std::set<int64_t>>(codes)) {}
+
+void HTTPStatusCodes::insert(int64_t code) {
+    if (contains(code)) return;
+    auto changed = std::make_shared<std::set<int64_t>>(*codes_);
+    changed->insert(code);
+    codes_ = std::move(changed);
+}
+
+void HTTPStatusCodes::erase(int64_t code) {
+    if (!contains(code)) return;
+    auto changed = std::make_shared<std::set<int64_t>>(*codes_);
+    changed->erase(code);
+    codes_ = std::move(changed);
+}
+
 void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failure failure) {
     std::lock_guard lk(mu_);
     success_ = std::move(success);
     failure_ = std::move(failure);
 }
 
-void HTTPRequestOperation::setAcceptableStatusCodes(const std::set<int64_t>& codes) {
-    const auto& standard = sharedDefaultStatusCodes();
-    auto chosen = codes == *standard ? standard : std::make_shared<const std::set<int64_t>>(codes);
+void HTTPRequestOperation::setAcceptableStatusCodes(const HTTPStatusCodes& codes) {
+    auto chosen = codes.shared();
     std::lock_guard lk(mu_);
     if (started_) return;
     acceptable_ = std::move(chosen);

@@ -42,6 +42,25 @@
 #include "platform/foundation/NSObject.h"
 #include "platform/net/NSURLRequest.h"
 
+// Statuses that succeed. The set is shared until one of its owners changes it, so every manager
+// and operation keeping the default (200 to 299) holds one set: a set of a hundred nodes made
+// for every request was a good part of what a request cost.
+class HTTPStatusCodes {
+public:
+    HTTPStatusCodes();                                // 200 to 299
+    HTTPStatusCodes(const std::set<int64_t>& codes);  // NOLINT: a set of statuses is one
+    void insert(int64_t code);
+    void erase(int64_t code);
+    bool contains(int64_t code) const { return codes_->count(code) > 0; }
+    size_t count(int64_t code) const { return codes_->count(code); }
+    const std::set<int64_t>& codes() const { return *codes_; }
+    const std::shared_ptr<const std::set<int64_t>>& shared() const { return codes_; }
+    bool operator==(const HTTPStatusCodes& other) const { return codes_ == other.codes_ || *codes_ == *other.codes_; }
+
+private:
+    std::shared_ptr<const std::set<int64_t>> codes_;
+};
+
 class HTTPRequestOperation : public NSObject {
 public:
     // `responseData` is the operation's own body: a block may move it away (to parse it without
@@ -54,7 +73,7 @@ public:
 
     void setCompletionBlockWithSuccess(Success success, Failure failure);
     // Statuses that succeed (default 200 to 299). Set before the operation starts.
-    void setAcceptableStatusCodes(const std::set<int64_t>& codes);
+    void setAcceptableStatusCodes(const HTTPStatusCodes& codes);
     static const std::set<int64_t>& defaultAcceptableStatusCodes();
 
     const NSURLRequest& request() const { return request_; }

@@ -126,6 +126,7 @@ void Store::removeLeftovers(const std::string& folder) {
 }
 
 bool Store::save() {
+    ++version_;
     nlohmann::json j = state_;
     // Inputs are checked before they are kept; should malformed text slip through all the same,
     // it is written replaced rather than failing every later save.

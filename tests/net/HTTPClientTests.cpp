@@ -449,6 +449,11 @@ TEST_F(HTTPClient_, AcceptableStatusCodesCanBeWidened) {
     EXPECT_TRUE(o->succeeded);
     EXPECT_EQ(o->operation->response()->statusCode, 304);
     EXPECT_EQ(o->operation->response()->valueForHTTPHeaderField("ETag"), "\"v1\"");
+    // The statuses are shared until changed: another manager still has the default.
+    auto other = HTTPRequestOperationManager::manager();
+    EXPECT_FALSE(other->acceptableStatusCodes.contains(304));
+    EXPECT_EQ(other->acceptableStatusCodes.codes(), HTTPRequestOperation::defaultAcceptableStatusCodes());
+    EXPECT_TRUE(m->acceptableStatusCodes.contains(304));
 }
 
 // --- multipart posts ---
@@ -802,6 +807,22 @@ TEST_F(HTTPClient_, CacheOnlyRequestWithoutACachedAnswerFailsWithoutLoading) {
     ASSERT_TRUE(o->error);
     EXPECT_EQ(o->error->code, NSURLErrorResourceUnavailable);
     EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+// A manager's preparer is the operation's before the request leaves: however fast the answer,
+// it is read before its delivery.
+TEST_F(HTTPClient_, AManagersPreparerReadsEveryAnswerItsOperationsGet) {
+    server.on("/quick", testenv::TestServer::Reply::text("<q/>"));
+    auto m = HTTPRequestOperationManager::manager();
+    m->answerPreparer = [](const std::vector<uint8_t>& answer) { return std::make_shared<std::string>(text(answer)); };
+    for (int i = 0; i < 20; ++i) {
+        auto o = std::make_shared<Outcome>();
+        m->GET(server.url("/quick"), {{"n", std::to_string(i)}}, successInto(o), failureInto(o));
+        ASSERT_TRUE(waitFor(o));
+        auto prepared = std::static_pointer_cast<std::string>(o->operation->preparedAnswer());
+        ASSERT_TRUE(prepared) << "request " << i;
+        EXPECT_EQ(*prepared, "<q/>");
+    }
 }
 
 TEST_F(HTTPClient_, SmallSuccessfulAnswersArePreparedOffTheMainThreadBeforeDelivery) {
