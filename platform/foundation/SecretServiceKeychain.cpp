@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Text.h"
@@ -62,9 +64,7 @@ using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
 std::string messageOf(const ErrorPtr& e) { return e && e->message ? e->message : "unknown error"; }
 
 // Attribute values travel as D-Bus strings: UTF-8 without NUL.
-bool isAttributeText(const std::string& s) {
-    return yv::Text::isValidUTF8(s) && s.find('\0') == std::string::npos;
-}
+bool isAttributeText(const std::string& s) { return yv::Text::isValidUTF8(s) && s.find('\0') == std::string::npos; }
 
 AttributesPtr attributesOf(const std::string& home, const std::string& service, const std::string& account) {
     if (!isAttributeText(home) || !isAttributeText(service) || !isAttributeText(account)) return nullptr;
@@ -149,6 +149,20 @@ void setAside(SecretItem* item, const std::string& home, const std::string& serv
     ErrorPtr owned(error);
     yv::DamagedFiles::report(report);
 }
+// Sets aside every item of these attributes whose secret is not text.
+void setAsideItemsThatAreNotText(SecretService* secretService, GHashTable* attributes, const std::string& home,
+                                 const std::string& service, const std::string& account) {
+    GError* error = nullptr;
+    const auto flags =
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    ItemListPtr items(secret_service_search_sync(secretService, &itemSchema(), attributes, flags, nullptr, &error));
+    ErrorPtr ownedError(error);
+    for (GList* l = items.get(); l; l = l->next) {
+        auto* item = static_cast<SecretItem*>(l->data);
+        SecretValuePtr value(secret_item_get_secret(item));
+        if (value && !isText(value.get())) setAside(item, home, service, account);
+    }
+}
 }  // namespace
 
 namespace yv::SecretServiceKeychain {
@@ -169,16 +183,15 @@ std::optional<std::string> unavailableBecause() {
     if (!alias) return why;
     const gchar* collection = nullptr;
     g_variant_get(alias.get(), "(&o)", &collection);
-    if (!collection || std::string_view(collection) == "/")
-        return std::string("the keyring has no default collection");
+    if (!collection || std::string_view(collection) == "/") return std::string("the keyring has no default collection");
     auto locked = call(bus, "org.freedesktop.secrets", collection, "org.freedesktop.DBus.Properties", "Get",
                        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), "(v)", why);
     if (!locked) return why;
     GVariant* inner = nullptr;
     g_variant_get(locked.get(), "(v)", &inner);
     VariantPtr value(inner);
-    const bool isLocked = value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
-                          g_variant_get_boolean(value.get());
+    const bool isLocked =
+        value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (isLocked && !(display && *display) && !(wayland && *wayland))
@@ -189,7 +202,8 @@ std::optional<std::string> unavailableBecause() {
     return std::nullopt;
 }
 
-Lookup lookup(const std::string& home, const std::string& service, const std::string& account) {
+namespace {
+Lookup readFromKeyring(const std::string& home, const std::string& service, const std::string& account) {
     Lookup result;
     auto attributes = attributesOf(home, service, account);
     if (!attributes) return result;
@@ -199,31 +213,94 @@ Lookup lookup(const std::string& home, const std::string& service, const std::st
         return result;
     }
     std::unique_ptr<SecretService, GObjectUnref> owned(ref.service);
-    GError* error = nullptr;
-    const auto flags =
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    ItemListPtr items(
-        secret_service_search_sync(ref.service, &itemSchema(), attributes.get(), flags, nullptr, &error));
-    ErrorPtr ownedError(error);
-    if (ownedError) {
+    // The service's own look-up (search, unlock, secret) costs a few bus calls; item objects,
+    // which cost many more, are made only for an item to set aside.
+    auto read = [&](SecretValuePtr& value) {
+        GError* error = nullptr;
+        value.reset(secret_service_lookup_sync(ref.service, &itemSchema(), attributes.get(), nullptr, &error));
+        ErrorPtr ownedError(error);
+        return !ownedError;
+    };
+    SecretValuePtr value;
+    if (!read(value)) {
         result.outcome = Lookup::Outcome::Failed;
         return result;
     }
-    for (GList* l = items.get(); l; l = l->next) {
-        auto* item = static_cast<SecretItem*>(l->data);
-        SecretValuePtr value(secret_item_get_secret(item));
-        if (!value) continue;  // still locked: the user declined to unlock it
-        if (!isText(value.get())) {
-            setAside(item, home, service, account);
-            continue;
+    if (value && !isText(value.get())) {
+        setAsideItemsThatAreNotText(ref.service, attributes.get(), home, service, account);
+        if (!read(value)) {
+            result.outcome = Lookup::Outcome::Failed;
+            return result;
         }
-        if (result.outcome == Lookup::Outcome::Found) continue;
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value.get(), &length);
-        result.outcome = Lookup::Outcome::Found;
-        result.password.assign(bytes, length);
     }
+    if (!value || !isText(value.get())) return result;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    result.outcome = Lookup::Outcome::Found;
+    result.password.assign(bytes, length);
     return result;
+}
+
+// The items read, kept until the keyring says that anything changed: a look-up costs several
+// bus calls (milliseconds), and the user agent of every request reads the device identifier.
+// The service's signals (an item created, changed or deleted, a collection locked or unlocked)
+// and a new owner of its name are received on a context of our own, dispatched before every use
+// of the cache; the service sends a change's signals before its answer to the change, so a change
+// made before a look-up (by this process or another) is seen by it. Used under the keychain's lock.
+struct KeyringItemCache {
+    GMainContext* context = nullptr;  // none: not watching, every look-up asks the keyring
+    bool changed = true;
+    std::map<std::tuple<std::string, std::string, std::string>, Lookup> items;
+};
+KeyringItemCache& keyringItemCache() {
+    static KeyringItemCache c;
+    return c;
+}
+
+void onKeyringChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                      gpointer cache) {
+    static_cast<KeyringItemCache*>(cache)->changed = true;
+}
+
+// The cache, brought up to date; nothing when the keyring's changes cannot be watched.
+KeyringItemCache* upToDateCache() {
+    KeyringItemCache& c = keyringItemCache();
+    if (!c.context) {
+        std::string why;
+        GDBusConnection* bus = sessionBus(why);
+        if (!bus) return nullptr;
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        g_dbus_connection_signal_subscribe(bus, "org.freedesktop.secrets", nullptr, nullptr, nullptr, nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, onKeyringChanged, &c, nullptr);
+        g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                           "/org/freedesktop/DBus", "org.freedesktop.secrets", G_DBUS_SIGNAL_FLAGS_NONE,
+                                           onKeyringChanged, &c, nullptr);
+        g_main_context_pop_thread_default(context);
+        g_object_unref(bus);  // the subscriptions keep GLib's shared connection
+        c.context = context;
+        c.changed = true;
+    }
+    while (g_main_context_pending(c.context)) g_main_context_iteration(c.context, FALSE);
+    if (c.changed) {
+        c.items.clear();
+        c.changed = false;
+    }
+    return &c;
+}
+}  // namespace
+
+Lookup lookup(const std::string& home, const std::string& service, const std::string& account) {
+    KeyringItemCache* cache = upToDateCache();
+    const auto key = std::make_tuple(home, service, account);
+    if (cache) {
+        auto it = cache->items.find(key);
+        if (it != cache->items.end()) return it->second;
+    }
+    Lookup found = readFromKeyring(home, service, account);
+    // A failure is not kept: the next look-up asks again.
+    if (cache && found.outcome != Lookup::Outcome::Failed) cache->items[key] = found;
+    return found;
 }
 
 bool store(const std::string& home, const std::string& service, const std::string& account,

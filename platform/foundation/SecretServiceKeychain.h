@@ -19,7 +19,8 @@ struct Lookup {
     enum class Outcome { Found, Missing, Failed } outcome = Outcome::Missing;
     std::string password;
 };
-// The item's password. An item that holds no UTF-8 text is set aside (moved to the schema of
+// The item's password, from memory while the service has signalled no change since it was
+// read. An item that holds no UTF-8 text is set aside (moved to the schema of
 // damaged items, where lookups no longer find it and the keyring still shows it), reported
 // through yv::DamagedFiles, and counts as missing.
 Lookup lookup(const std::string& home, const std::string& service, const std::string& account);

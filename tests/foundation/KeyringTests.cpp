@@ -117,6 +117,16 @@ TEST_F(Keyring, ARunningSecretServiceIsChosenAndHoldsTheItemsOfThisSandboxOnly) 
     EXPECT_FALSE(std::filesystem::exists(yv::Keychain::filePath()));
     EXPECT_TRUE(filesHolding("secret-").empty());
 
+    // Look-ups are answered from memory until the keyring says that something changed: a change
+    // made past the keychain (another program, the desktop's keyring manager) is seen at once.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(yv::Keychain::password("svc", "other"), "two");
+    ASSERT_TRUE(putInKeyring(home, "svc", "other", "changed elsewhere", "text/plain"));
+    EXPECT_EQ(yv::Keychain::password("svc", "other"), "changed elsewhere");
+    const SecretSchema schema = schemaNamed(yv::SecretServiceKeychain::kSchemaName);
+    ASSERT_TRUE(secret_password_clear_sync(&schema, nullptr, nullptr, "home", home.c_str(), "service", "svc", "account",
+                                           "other", nullptr));
+    EXPECT_FALSE(yv::Keychain::password("svc", "other").has_value());
+
     // Another sandbox (another installation) has items of its own under the same names.
     ASSERT_TRUE(putInKeyring("/elsewhere", "svc", "mine", "theirs", "text/plain"));
     EXPECT_FALSE(yv::Keychain::password("svc", "mine").has_value());

@@ -65,8 +65,8 @@ void writeEveryStore() {
         answer.data.assign(100 * 1024, 'x');  // a body file of its own beside the index
         cache.storeCachedResponse(answer, NSURLRequest(answer.response.URL));
     }
-    TMURLCache::sharedImageCache()->storeResponse("http://127.0.0.1/p.jpg", 200, {}, std::vector<uint8_t>(10, 1),
-                                                  3600, TMCacheStoragePolicy::Permanent);
+    TMURLCache::sharedImageCache()->storeResponse("http://127.0.0.1/p.jpg", 200, {}, std::vector<uint8_t>(10, 1), 3600,
+                                                  TMCacheStoragePolicy::Permanent);
     KZRecognizerLogItem::log("recognizer started");
     UncaughtExceptionHandler::createDirectory();
 }
