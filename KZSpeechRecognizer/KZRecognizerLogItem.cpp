@@ -1,6 +1,8 @@
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
@@ -29,10 +32,14 @@ void write(const std::string& line, bool toStandardError) {
     std::function<void(const std::string&)> observer;
     {
         std::lock_guard lk(logState().mu);
-        std::error_code ec;
         const std::string path = KZRecognizerLogItem::logFilePath();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        std::ofstream(path, std::ios::app) << line << '\n';
+        yv::Files::createPrivateFolders(std::filesystem::path(path).parent_path().string());
+        const std::string text = line + '\n';
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
         observer = logState().observer;
     }
     if (toStandardError) std::cerr << "KZSpeechRecognizer: " << line << std::endl;

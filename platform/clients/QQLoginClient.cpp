@@ -84,8 +84,6 @@ struct Store {
         for (const auto& [name, a] : accounts)
             j["accounts"][name] = {
                 {"verified", a.verified}, {"passwordUntil", a.passwordUntil}, {"skeyUntil", a.skeyUntil}};
-        std::error_code ec;
-        std::filesystem::create_directories(Sandbox::library() + "/QQLoginClient", ec);
         Files::writeAtomically(path(), j.dump(), 0600);
     }
 };

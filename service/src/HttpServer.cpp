@@ -17,6 +17,8 @@
 #include <optional>
 #include <string_view>
 
+#include "service/src/Xml.h"
+
 namespace demo {
 
 using Clock = std::chrono::steady_clock;
@@ -101,6 +103,26 @@ const char* reasonOf(int status) {
     }
 }
 
+// The result record of a refused request's answer, as every answer of the service has one:
+// its status (the service's own for sizes and malformed requests, the HTTP one otherwise) and
+// a message the application can show.
+std::pair<int, const char*> refusalResult(int status) {
+    switch (status) {
+        case 400:
+            return {7, "请求格式错误"};
+        case 408:
+            return {408, "请求超时，请稍后再试"};
+        case 413:
+            return {5, "请求太大了"};
+        case 414:
+            return {5, "请求地址太长了"};
+        case 431:
+            return {5, "请求头太大了"};
+        default:
+            return {status, "服务器繁忙，请稍后再试"};
+    }
+}
+
 bool equalsLower(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
@@ -150,10 +172,12 @@ Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& lim
     if (h.end > limits.maxHead) return Head::refused(431, "headers over " + std::to_string(limits.maxHead) + " bytes");
     bool hasLength = false;
     std::size_t lines = 0;
+    const std::size_t maxLine = std::min<std::size_t>(limits.maxHeaderLine, CPPHTTPLIB_HEADER_MAX_LENGTH);
     for (std::size_t p = lineEnd + 2; p < h.end - 2;) {
         const std::size_t e = in.find("\r\n", p);
         if (++lines > limits.maxHeaders)
             return Head::refused(431, "more than " + std::to_string(limits.maxHeaders) + " header lines");
+        if (e + 2 - p > maxLine) return Head::refused(431, "a header line over " + std::to_string(maxLine) + " bytes");
         std::string_view line(in.data() + p, e - p);
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
@@ -801,11 +825,14 @@ void HttpServer::refuse(std::unique_ptr<Connection> c, int status, const std::st
     if (log_)
         log_("refused " + std::to_string(status) + " " + c->remoteIp + ":" + std::to_string(c->remotePort) + ": " +
              why);
-    const std::string reason = reasonOf(status);
+    const auto [result, message] = refusalResult(status);
+    Xml x;
+    x.open("yovena").open("result").leaf("status", result).leaf("message", message).leaf("millis", 0).close();
+    const std::string body = x.finish();
     const std::string answer =
-        "HTTP/1.1 " + std::to_string(status) + " " + reason +
-        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(reason.size() + 1) +
-        "\r\nConnection: close\r\n\r\n" + reason + "\n";
+        "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
+        "\r\nContent-Type: text/xml; charset=utf-8\r\nX-Yovena-Status: " + std::to_string(result) +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(c->fd, SHUT_WR);
     buffered_ -= std::min(buffered_, c->body);

@@ -618,6 +618,21 @@ TEST_F(HTTPClient_, SetCookieAnswersAreStoredAndSentBack) {
     EXPECT_EQ(server.lastRequest().cookies, (testenv::TestServer::Fields{{"pref", "1"}, {"sid", "abc"}}));
 }
 
+// RFC 6265 section 5.2 keeps a blank inside a name and a tab inside a value; both go back to
+// the server exactly as they came.
+TEST_F(HTTPClient_, BlanksInNamesAndTabsInValuesGoBackAsTheyCame) {
+    server.on("/in", testenv::TestServer::Reply::text("in")
+                         .header("Set-Cookie", "my pref=dark\tmode; Path=/")
+                         .header("Set-Cookie", "sid=a b\tc; Path=/"));
+    server.on("/next", testenv::TestServer::Reply::text("n"));
+    auto o = get(server.url("/in"));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_EQ(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().size(), 2u);
+    auto o2 = get(server.url("/next"));
+    ASSERT_TRUE(waitFor(o2));
+    EXPECT_EQ(server.lastRequest().header("Cookie"), "my pref=dark\tmode; sid=a b\tc");
+}
+
 TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
     NSHTTPCookie c;
     c.name = "k";
