@@ -20,11 +20,11 @@
 // Contract:
 // - The callee gets the state by reference (const on a const Locked) and returns whatever it
 //   likes; the call returns it. It must not keep a pointer or reference to the state beyond the
-//   call, must not call into the same Locked again (the lock is not recursive), and stays short:
-//   blocking work, calls into other objects' locks and posting to other threads happen outside,
-//   with what the call returned.
+//   call, and must not call into the same Locked again (the lock is not recursive).
+// - Keep the call short: what blocks, or waits for another thread, is done outside with what
+//   the call returned. Never post a notification or call a delegate inside it.
 // - Objects confined to one thread (the main thread, as a rule) need none of this; an atomic is
-//   enough for a lone flag or counter that is read without waiting.
+//   enough for a lone flag or counter that nobody waits on.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
