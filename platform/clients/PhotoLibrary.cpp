@@ -51,12 +51,15 @@ PhotoLibrary& PhotoLibrary::shared() {
     return *library;
 }
 
-PhotoLibrary::PhotoLibrary() { resetForTesting(); }
+PhotoLibrary::PhotoLibrary() { applyConfiguration(); }
+
+void PhotoLibrary::applyConfiguration() {
+    permission = PrivacyPermission(
+        PrivacyPermission::parse(AppConfig::shared().photosPermission, PrivacyPermission::Status::Authorized));
+}
 
 void PhotoLibrary::resetForTesting() {
-    const auto& config = AppConfig::shared();
-    permission =
-        PrivacyPermission(PrivacyPermission::parse(config.photosPermission, PrivacyPermission::Status::Authorized));
+    applyConfiguration();
     available = true;
 }
 

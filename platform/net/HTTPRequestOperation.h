@@ -29,15 +29,14 @@
 // GET answer with a body goes to the shared URL cache (in memory at once, to disk soon after, see
 // NSURLCache::storeCachedResponseDeferred).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/net/NSURLRequest.h"
@@ -128,22 +127,26 @@ private:
 
     const NSURLRequest request_;
     std::string defaultUserAgent_;
-    std::shared_ptr<const std::set<int64_t>> acceptable_;  // null: 200 to 299
     std::atomic<bool> cancelled_{false};
 
-    mutable std::mutex mu_;
-    mutable std::condition_variable finishedChanged_;
-    bool executing_ = false;
-    bool finished_ = false;
-    bool started_ = false;
-    Success success_;
-    Failure failure_;
-    std::optional<NSHTTPURLResponse> response_;
+    // What the callers, the transfer loop's thread and the main thread share.
+    struct State {
+        std::shared_ptr<const std::set<int64_t>> acceptable;  // null: 200 to 299
+        bool executing = false;
+        bool finished = false;
+        bool started = false;
+        Success success;
+        Failure failure;
+        std::optional<NSHTTPURLResponse> response;
+        std::optional<NSError> error;
+        bool fromCache = false;
+        AnswerPreparer preparer;
+        std::shared_ptr<void> prepared;
+    };
+    yv::Locked<State> state_;
+    // Handed out by reference, so it is no part of the state: it is written once on the loop's
+    // thread before the operation is marked finished, and read only after that.
     std::vector<uint8_t> responseData_;
-    std::optional<NSError> error_;
-    bool fromCache_ = false;
-    AnswerPreparer preparer_;
-    std::shared_ptr<void> prepared_;
 };
 
 // Every operation of every queue.
