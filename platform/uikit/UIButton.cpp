@@ -172,10 +172,13 @@ void UIButton::placeContent(const CGRect& content, CGRect& imageRect, CGRect& ti
     CGSize is = image ? image->size() : CGSizeZero;
     // A picture larger than its room (the content area less the image insets) is shrunk into it,
     // each side at most the room's, as on the phone: insets are the usual way to show a large
-    // picture smaller, and a large picture never spills over the views around the button.
+    // picture smaller, and a large picture never spills over the views around the button. Insets
+    // that leave no room on a side only move the picture; the content area bounds it there.
     const CGRect room = UIEdgeInsetsInsetRect(content, imageInsets_);
-    is.width = std::min(is.width, std::max(0.0, room.size.width));
-    is.height = std::min(is.height, std::max(0.0, room.size.height));
+    const double roomWidth = room.size.width > 0 ? room.size.width : content.size.width;
+    const double roomHeight = room.size.height > 0 ? room.size.height : content.size.height;
+    is.width = std::min(is.width, std::max(0.0, roomWidth));
+    is.height = std::min(is.height, std::max(0.0, roomHeight));
     CGSize ts = titleSize();
     double tw = std::max(0.0, std::min(ts.width, content.size.width - is.width));
     double total = is.width + tw;
