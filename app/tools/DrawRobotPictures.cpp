@@ -39,8 +39,8 @@ void train(CairoCanvas& c, const UIColor& ink, const UIColor& back) {
 
 void plane(CairoCanvas& c, const UIColor& ink) {
     c.fillRect(CGRectMake(30, 3, 4, 27), ink, 2);
-    c.fillPolygon({CGPointMake(32, 11), CGPointMake(47, 19), CGPointMake(47, 22), CGPointMake(32, 18), CGPointMake(17, 22),
-                   CGPointMake(17, 19)},
+    c.fillPolygon({CGPointMake(32, 11), CGPointMake(47, 19), CGPointMake(47, 22), CGPointMake(32, 18),
+                   CGPointMake(17, 22), CGPointMake(17, 19)},
                   ink);
     c.fillPolygon({CGPointMake(32, 25), CGPointMake(38, 29), CGPointMake(38, 31), CGPointMake(32, 29.5),
                    CGPointMake(26, 31), CGPointMake(26, 29)},
@@ -60,7 +60,8 @@ void coach(CairoCanvas& c, const UIColor& ink, const UIColor& back) {
 void car(CairoCanvas& c, const UIColor& ink, const UIColor& back) {
     c.fillPolygon({CGPointMake(22, 15), CGPointMake(26.5, 8), CGPointMake(38.5, 8), CGPointMake(44, 15)}, ink);
     c.fillRect(CGRectMake(14, 14, 36, 11), ink, 4);
-    c.fillPolygon({CGPointMake(25.5, 14.5), CGPointMake(28.5, 10.5), CGPointMake(32, 10.5), CGPointMake(32, 14.5)}, back);
+    c.fillPolygon({CGPointMake(25.5, 14.5), CGPointMake(28.5, 10.5), CGPointMake(32, 10.5), CGPointMake(32, 14.5)},
+                  back);
     c.fillPolygon({CGPointMake(34, 14.5), CGPointMake(34, 10.5), CGPointMake(37.5, 10.5), CGPointMake(41, 14.5)}, back);
     c.fillEllipse(CGRectMake(18, 21, 9, 9), back);
     c.fillEllipse(CGRectMake(19.75, 22.75, 5.5, 5.5), ink);

@@ -36,8 +36,8 @@ bool partlyOutside(const CGRect& r, const CGRect& clip) {
     const double x0 = r.origin.x, x1 = x0 + r.size.width, y0 = r.origin.y, y1 = y0 + r.size.height;
     const double c0 = clip.origin.x, c1 = c0 + clip.size.width, d0 = clip.origin.y, d1 = d0 + clip.size.height;
     const bool seen = overlap(x0, x1, c0, c1) > kClipTolerance && overlap(y0, y1, d0, d1) > kClipTolerance;
-    const bool cut = x0 < c0 - kClipTolerance || y0 < d0 - kClipTolerance || x1 > c1 + kClipTolerance ||
-                     y1 > d1 + kClipTolerance;
+    const bool cut =
+        x0 < c0 - kClipTolerance || y0 < d0 - kClipTolerance || x1 > c1 + kClipTolerance || y1 > d1 + kClipTolerance;
     return seen && cut;
 }
 
@@ -78,8 +78,7 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
 
 void walkClips(UIView& view, ClipsAtFrameStart& out) {
     if (!showsOnScreen(view)) return;
-    if (view.clipsToBounds())
-        out.clips[&view] = {view.self<UIView>(), view.convertRectToView(view.bounds(), nullptr)};
+    if (view.clipsToBounds()) out.clips[&view] = {view.self<UIView>(), view.convertRectToView(view.bounds(), nullptr)};
     for (auto& child : view.subviews()) walkClips(*child, out);
 }
 }  // namespace
