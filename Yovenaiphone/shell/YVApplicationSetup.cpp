@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
 #include "Yovenaiphone/data/UIToolbarCustomBackground.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
@@ -10,6 +11,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/UIImage.h"
 
 void YVSetupApplication() {
     // Writes cut short by the end of an earlier run left their temporary files in the sandbox.
@@ -21,4 +23,6 @@ void YVSetupApplication() {
     UIToolbarCustomBackgroundInstall();
     YVSHomepageViewController::registerStoryboard();
     yv::PlatformClients::install();
+    UIImage::setMissingNameObserver(
+        [](const std::string& name) { TMLogWarn("%s", UIImage::missingNameWarning(name).c_str()); });
 }
