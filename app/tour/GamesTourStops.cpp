@@ -3,7 +3,7 @@
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
-#include "Yovenaiphone/shell/SnowFallForButtonView.h"
+#include "Yovenaiphone/widgets/SnowFallForButtonView.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIApplication.h"
