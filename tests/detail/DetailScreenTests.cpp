@@ -18,9 +18,11 @@
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
+#include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
 #include "Yovenaiphone/detail/YVSingleSinilarQuestionView.h"
@@ -37,6 +39,7 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/CALayer.h"
@@ -67,6 +70,7 @@ struct QuestionShape {
     std::vector<AnswerShape> answers;
     int related = 0;
     std::string title = "西湖哪几个景点最值得看？";
+    bool link = true;  // the record names the question's page
 };
 
 // Builds a QuestionShape: Q().mine().answers({{"1"}}).
@@ -77,6 +81,7 @@ struct Q {
     Q& score(std::optional<std::string> v) { return s.score = std::move(v), *this; }
     Q& answers(std::vector<AnswerShape> v) { return s.answers = std::move(v), *this; }
     Q& related(int n) { return s.related = n, *this; }
+    Q& noLink() { return s.link = false, *this; }
     operator QuestionShape() const { return s; }
 };
 
@@ -104,7 +109,8 @@ std::string xmlOf(const std::string& id, const QuestionShape& q) {
                  "</title><numOfAnswers>2</numOfAnswers><numOfAgreements>0</numOfAgreements></question>";
         x += "</related>";
     }
-    x += "<wapinfo><url>http://127.0.0.1/view/question?id=" + id + "</url></wapinfo></yovena>";
+    if (q.link) x += "<wapinfo><url>http://127.0.0.1/view/question?id=" + id + "</url></wapinfo>";
+    x += "</yovena>";
     return x;
 }
 
@@ -993,4 +999,56 @@ TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
     EXPECT_EQ(barOf(*posted), SingleBar::None);
     EXPECT_FALSE(posted->commentBtn1->isEnabled());
     EXPECT_EQ(posted->userName->text(), "小悠");
+}
+
+// A question whose record names no page: both detail screens keep the share button and open the
+// same panel, without a link, with the question's texts.
+TEST_F(SingleAnswerScreen, BothScreensShareAQuestionWithoutALinkAlike) {
+    serve("1", Q().answers({{"7"}}).noLink());
+    auto all = open("1");
+    auto single = openSingle("1", "7", false);
+    for (Detail* d : {static_cast<Detail*>(all.get()), static_cast<Detail*>(single.get())}) {
+        SCOPED_TRACE(d == all.get() ? "all answers" : "single answer");
+        ASSERT_TRUE(d->question);
+        ASSERT_TRUE(d->shareBtn);
+        EXPECT_FALSE(d->shareBtn->isHidden());
+        d->shareBtnClick();
+        std::shared_ptr<YVShareViewController> panel;
+        for (auto& child : d->childViewControllers())
+            if (auto p = std::dynamic_pointer_cast<YVShareViewController>(child)) panel = p;
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->shareUrl && !panel->shareUrl->empty());
+        EXPECT_EQ(panel->titleStr, "我分享了以下问题");
+        EXPECT_EQ(panel->descriptionStr, "西湖哪几个景点最值得看？");
+        panel->hideShare();
+        settle();
+    }
+}
+
+// The answers of the all-answers screen offer no "more" control: its panel would unfold empty.
+TEST_F(DetailScreen, AnswerCellsOfferNoMoreControlThatUnfoldsNothing) {
+    for (bool mine : {false, true}) {
+        SCOPED_TRACE(mine ? "the asker" : "a reader");
+        serve("1", Q().mine(mine).answers({{"1"}, {"2"}}));
+        auto d = open("1");
+        auto& table = *d->questionTableView;
+        ASSERT_EQ(d->tableViewNumberOfRowsInSection(&table, 0), 2);
+        for (int64_t row = 0; row < 2; ++row) {
+            auto cell = std::dynamic_pointer_cast<YVMutipleQuestionDetailAnswerTableViewCell>(
+                d->tableViewCellForRowAtIndexPath(&table, NSIndexPath::indexPathForRowInSection(row, 0)));
+            ASSERT_TRUE(cell);
+            std::function<void(const UIView&)> check = [&](const UIView& v) {
+                if (v.isHidden()) return;
+                if (auto b = dynamic_cast<const UIButton*>(&v)) {
+                    EXPECT_NE(b->currentTitle(), "更多");
+                    auto image = b->imageForState(UIControlStateNormal);
+                    EXPECT_FALSE(image && image == UIImage::imageNamed("answerMore.png")) << "a more control";
+                }
+                for (auto& sub : v.subviews()) check(*sub);
+            };
+            check(*cell);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
