@@ -64,14 +64,12 @@ TEST_F(RiddleQuizBatches, RiddlesLeftOutAsUnplayableStillCountForTheDifficulty) 
     auto first = batch(25);
     for (int i = 0; i < 15; ++i) first.insert(first.begin() + 2 * i + 1, riddle("长谜面", "甲乙丙丁戊己庚辛"));
     openQuiz(first);
-    int shown = 0;
-    while (shown < 10 && requests() == 0) {
+    // When the request leaves is the other case's subject; the server may hear it a riddle later.
+    for (int shown = 0; shown < 10 && requests() == 0; ++shown) {
         ASSERT_TRUE(waitForBatch());
         answer(false);
-        ++shown;
     }
     ASSERT_EQ(requests(), 1u);
-    EXPECT_EQ(shown, 6) << "asked when 20 playable riddles were left";
     EXPECT_EQ(lastDifficulty(), "2") << "40 riddles loaded";
 }
 
