@@ -34,7 +34,9 @@ void roundedRectPath(cairo_t* cr, const CGRect& r, double radius) {
     cairo_close_path(cr);
 }
 
-void setColor(cairo_t* cr, const UIColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+void setColor(cairo_t* cr, const UIColor& c, double opacity = 1) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * opacity);
+}
 
 // A surface of its own holding a part of a pixel array of `stride` pixels a row.
 cairo_surface_t* surfaceOf(const uint32_t* px, int stride, int x, int y, int w, int h) {
@@ -171,12 +173,24 @@ struct yv::CairoCanvas::Impl {
     double scale = 2;
     int width = 0, height = 0;
     // What each open save or group was, so unbalanced calls are ignored instead of breaking
-    // the Cairo context (its errors are permanent).
+    // the Cairo context (its errors are permanent): 's' a save, 'g' a group, 'G' a group cut
+    // to a box (a save with the box's clip, then the group).
     std::vector<char> stack;
     // Depth at which a degenerate transform made everything invisible; -1 when none.
     int hiddenFrom = -1;
+    // The product of the open opacity scopes, and the scopes' own values.
+    double opacity = 1;
+    std::vector<double> opacities;
 
     bool drawing() const { return hiddenFrom < 0; }
+    void startContext() {
+        cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        stack.clear();
+        hiddenFrom = -1;
+        opacity = 1;
+        opacities.clear();
+    }
 };
 
 yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
@@ -185,13 +199,84 @@ yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double sca
     impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
     impl_->height = isFinite(heightPoints) ? std::max(0, static_cast<int>(std::ceil(heightPoints * scale - 1e-9))) : 0;
     impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
-    impl_->cr = cairo_create(impl_->surface);
-    cairo_scale(impl_->cr, scale, scale);
+    impl_->startContext();
+}
+
+yv::CairoCanvas::CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale)
+    : impl_(std::make_unique<Impl>()) {
+    if (!(scale > 0) || !isFinite(scale)) scale = 1;
+    impl_->scale = scale;
+    const bool usable = pixels && pixelWidth > 0 && pixelHeight > 0 && strideBytes >= pixelWidth * 4;
+    impl_->width = usable ? pixelWidth : 0;
+    impl_->height = usable ? pixelHeight : 0;
+    impl_->surface =
+        usable ? cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                     pixelWidth, pixelHeight, strideBytes)
+               : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    impl_->startContext();
 }
 
 yv::CairoCanvas::~CairoCanvas() {
     cairo_destroy(impl_->cr);
     cairo_surface_destroy(impl_->surface);
+}
+
+void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background) {
+    // A context is a small object; making a new one drops every state of the last frame at once.
+    cairo_destroy(impl_->cr);
+    impl_->startContext();
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (devicePixels.empty()) {
+        cairo_rectangle(cr, 0, 0, impl_->width, impl_->height);
+    } else {
+        for (const CGRect& r : devicePixels) {
+            if (!isFiniteRect(r)) continue;
+            CGRect s = CGRectStandardize(r);
+            const double x0 = std::floor(s.origin.x), y0 = std::floor(s.origin.y);
+            cairo_rectangle(cr, x0, y0, std::ceil(s.origin.x + s.size.width) - x0,
+                            std::ceil(s.origin.y + s.size.height) - y0);
+        }
+    }
+    cairo_restore(cr);
+    // Rectangles on whole pixels keep the clip a region: no antialiased mask.
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColor(cr, background);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+CGAffineTransform yv::CairoCanvas::deviceTransform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(impl_->cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+CGRect yv::CairoCanvas::deviceClipBounds() const {
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+void yv::CairoCanvas::beginOpacity(double alpha) {
+    const double a = isFinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1;
+    impl_->opacities.push_back(a);
+    impl_->opacity *= a;
+}
+
+void yv::CairoCanvas::endOpacity() {
+    if (impl_->opacities.empty()) return;
+    impl_->opacities.pop_back();
+    impl_->opacity = 1;
+    for (double a : impl_->opacities) impl_->opacity *= a;
 }
 
 void yv::CairoCanvas::save() {
@@ -237,24 +322,61 @@ void yv::CairoCanvas::beginGroup() {
     impl_->stack.push_back('g');
 }
 
+void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
+    if (!isFiniteRect(devicePixels)) {
+        beginGroup();
+        return;
+    }
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    CGRect s = CGRectStandardize(devicePixels);
+    const double x0 = std::floor(s.origin.x), y0 = std::floor(s.origin.y);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, std::max(0.0, std::ceil(s.origin.x + s.size.width) - x0),
+                    std::max(0.0, std::ceil(s.origin.y + s.size.height) - y0));
+    cairo_restore(cr);
+    cairo_clip(cr);
+    // The group's pixels are the clip's: only the box.
+    cairo_push_group(cr);
+    impl_->stack.push_back('G');
+}
+
+namespace {
+// Ends the group on top of the stack ('g', or 'G' whose clip is dropped too), returning what it
+// drew; null when no group is open.
+cairo_pattern_t* popCanvasGroup(cairo_t* cr, std::vector<char>& stack) {
+    if (stack.empty() || (stack.back() != 'g' && stack.back() != 'G')) return nullptr;
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (stack.back() == 'G') cairo_restore(cr);
+    stack.pop_back();
+    return content;
+}
+}  // namespace
+
 void yv::CairoCanvas::endGroup(double alpha) {
-    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
-    cairo_pop_group_to_source(impl_->cr);
-    impl_->stack.pop_back();
+    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
-    if (impl_->drawing() && isFinite(alpha)) cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0));
+    if (impl_->drawing() && isFinite(alpha)) {
+        cairo_set_source(impl_->cr, content);
+        cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
+    }
+    cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
 }
 
 void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double radius) {
-    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
-    cairo_pattern_t* content = cairo_pop_group(impl_->cr);
-    impl_->stack.pop_back();
+    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing()) {
-        paintGroupShadow(impl_->cr, content, c, offset, radius);
+        UIColor shadow = c;
+        shadow.alpha *= impl_->opacity;
+        paintGroupShadow(impl_->cr, content, shadow, offset, radius);
         cairo_set_source(impl_->cr, content);
-        cairo_paint(impl_->cr);
+        cairo_paint_with_alpha(impl_->cr, impl_->opacity);
     }
     cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
@@ -264,7 +386,7 @@ void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerR
     if (!impl_->drawing() || !isFiniteRect(r)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_fill(impl_->cr);
 }
 
@@ -272,7 +394,7 @@ void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineW
     if (!impl_->drawing() || !isFiniteRect(r) || !(lineWidth > 0) || !isFinite(lineWidth)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
@@ -286,7 +408,7 @@ void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
     cairo_scale(cr, std::fabs(r.size.width) / 2, std::fabs(r.size.height) / 2);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    setColor(cr, c);
+    setColor(cr, c, impl_->opacity);
     cairo_fill(cr);
 }
 
@@ -297,7 +419,7 @@ void yv::CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, doubl
     cairo_new_path(impl_->cr);
     cairo_move_to(impl_->cr, from.x, from.y);
     cairo_line_to(impl_->cr, to.x, to.y);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
@@ -318,14 +440,14 @@ bool polygonPath(cairo_t* cr, const std::vector<CGPoint>& points) {
 
 void yv::CairoCanvas::fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) {
     if (!impl_->drawing() || !polygonPath(impl_->cr, points)) return;
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(impl_->cr);
 }
 
 void yv::CairoCanvas::strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) {
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !polygonPath(impl_->cr, points)) return;
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
@@ -346,7 +468,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
     if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
-    alpha = std::min(alpha, 1.0);
+    alpha = std::min(alpha, 1.0) * impl_->opacity;
     // Pictures shown as stored are read in place; turned ones are turned first.
     int W = image.pixelWidth(), H = image.pixelHeight();
     std::vector<uint32_t> turned;
@@ -410,7 +532,24 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
 
 void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
     if (!impl_->drawing() || !isFiniteRect(r)) return;
-    yv::TextDrawing::draw(impl_->cr, text, r, style);
+    if (impl_->opacity >= 1) {
+        yv::TextDrawing::draw(impl_->cr, text, r, style);
+        return;
+    }
+    // The text's colours are part of its layout: under an opacity scope it goes through a
+    // group the size of its glyphs.
+    CGRect ink = yv::TextDrawing::inkBounds(text, r, style);
+    if (CGRectIsNull(ink) || impl_->opacity <= 0) return;
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, ink.origin.x - 2, ink.origin.y - 2, ink.size.width + 4, ink.size.height + 4);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    yv::TextDrawing::draw(cr, text, r, style);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, impl_->opacity);
+    cairo_restore(cr);
 }
 
 void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
@@ -422,6 +561,8 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
         fillRect(at, c, cornerRadius);
         return;
     }
+    UIColor tinted = c;
+    tinted.alpha *= impl_->opacity;
     const double s = impl_->scale;
     const double pad = std::ceil(radius * 1.5);
     CGRect box = CGRect{{at.origin.x - pad, at.origin.y - pad},
@@ -439,7 +580,7 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
     // The layer's shadow radius is about two deviations of the blur.
     blurA8(mask, radius / 2 * s);
     cairo_surface_set_device_scale(mask, s, s);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, tinted);
     cairo_mask_surface(impl_->cr, mask, std::min(at.origin.x, at.origin.x + at.size.width) - pad,
                        std::min(at.origin.y, at.origin.y + at.size.height) - pad);
     cairo_surface_destroy(mask);
@@ -464,6 +605,8 @@ std::shared_ptr<UIImage> yv::CairoCanvas::snapshot() const {
 }
 
 int yv::CairoCanvas::pixelWidth() const { return impl_->width; }
+int yv::CairoCanvas::pixelStride() const { return cairo_image_surface_get_stride(impl_->surface); }
+double yv::CairoCanvas::scale() const { return impl_->scale; }
 int yv::CairoCanvas::pixelHeight() const { return impl_->height; }
 
 const uint32_t* yv::CairoCanvas::pixelData() const {

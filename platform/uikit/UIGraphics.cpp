@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
@@ -76,20 +77,56 @@ CGRect gravityRect(const std::string& gravity, const CGRect& b, CGSize content) 
     return {{b.origin.x + (b.size.width - sz.width) / 2, b.origin.y + (b.size.height - sz.height) / 2}, sz};
 }
 
+// Draws `draw` at an opacity below 1 as one layer: what it draws is composited at that
+// opacity. A painting canvas first measures where the drawing lands (InkCanvas): nothing, and
+// nothing is done; drawings that share no pixel and take a plain alpha (a disc, a picture, a
+// line) are drawn with their alpha multiplied, with no off-screen pixels at all; anything
+// else goes through an off-screen group the size of what it draws rather than of the clip
+// (a 5-point pulsing dot used to cost a full-screen group every frame).
+void drawAtOpacity(yv::Canvas& c, double opacity, const std::function<void(yv::Canvas&)>& draw) {
+    if (!c.paintsPixels()) {
+        c.beginGroup();
+        draw(c);
+        c.endGroup(opacity);
+        return;
+    }
+    yv::InkCanvas ink(c);
+    draw(ink);
+    if (ink.empty()) return;
+    if (ink.drawsApartWithPlainAlpha()) {
+        c.beginOpacity(opacity);
+        draw(c);
+        c.endOpacity();
+        return;
+    }
+    c.beginGroupWithin(ink.bounds().rect());
+    draw(c);
+    c.endGroup(opacity);
+}
+
+// Draws `draw` into a group cut to what it draws, ended by endGroupWithShadow.
+void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, double radius,
+                           const std::function<void(yv::Canvas&)>& draw) {
+    if (!c.paintsPixels()) {
+        c.beginGroup();
+        draw(c);
+        c.endGroupWithShadow(color, offset, radius);
+        return;
+    }
+    yv::InkCanvas ink(c);
+    draw(ink);
+    if (ink.empty()) return;
+    c.beginGroupWithin(ink.bounds().rect());
+    draw(c);
+    c.endGroupWithShadow(color, offset, radius);
+}
+
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
-void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, const std::function<void()>& inner) {
-    bool group = p.opacity < 1;
-    if (group) c.beginGroup();
-    CGRect b = p.bounds;
+void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
+                const std::function<void(yv::Canvas&)>& inner) {
+    const CGRect b = p.bounds;
     // A shape mask clips everything the layer draws, background and border included.
     auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layer.mask());
-    if (shape) {
-        c.save();
-        CGPoint o = shape->frame().origin;
-        std::vector<CGPoint> outline;
-        for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
-        c.clipToPolygon(outline);
-    }
     // The shadow is that of everything the layer draws. An opaque background covers the bounds,
     // so then the shadow of the (rounded) bounds is the same and needs no off-screen pass; any
     // other layer (a label, a picture with clear parts) casts the shadow of its drawn pixels.
@@ -97,23 +134,40 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
     const bool opaqueBounds = p.backgroundColor && p.backgroundColor->alpha >= 1;
     UIColor shadowColor = shadowed ? *layer.shadowColor() : UIColor();
     shadowColor.alpha *= p.shadowOpacity;
-    if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
     const bool contentShadow = shadowed && !opaqueBounds;
-    if (contentShadow) c.beginGroup();
-    if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
-    c.save();
-    if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
-    if (auto img = layer.contents()) c.drawImage(*img, gravityRect(layer.contentsGravity, b, img->size()));
-    inner();
-    c.restore();
-    if (p.borderWidth > 0) {
-        UIColor bc = p.borderColor ? *p.borderColor : UIColor(0, 0, 0, 1);
-        double w = p.borderWidth;
-        c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
-    }
-    if (contentShadow) c.endGroupWithShadow(shadowColor, p.shadowOffset, p.shadowRadius);
-    if (shape) c.restore();
-    if (group) c.endGroup(p.opacity);
+
+    auto content = [&](yv::Canvas& c) {
+        if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+        c.save();
+        if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
+        if (auto img = layer.contents()) c.drawImage(*img, gravityRect(layer.contentsGravity, b, img->size()));
+        inner(c);
+        c.restore();
+        if (p.borderWidth > 0) {
+            UIColor bc = p.borderColor ? *p.borderColor : UIColor(0, 0, 0, 1);
+            double w = p.borderWidth;
+            c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
+        }
+    };
+    auto look = [&](yv::Canvas& c) {
+        if (shape) {
+            c.save();
+            CGPoint o = shape->frame().origin;
+            std::vector<CGPoint> outline;
+            for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
+            c.clipToPolygon(outline);
+        }
+        if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
+        if (contentShadow)
+            drawWithContentShadow(c, shadowColor, p.shadowOffset, p.shadowRadius, content);
+        else
+            content(c);
+        if (shape) c.restore();
+    };
+    if (p.opacity < 1)
+        drawAtOpacity(canvas, p.opacity, look);
+    else
+        look(canvas);
 }
 
 void place(yv::Canvas& c, const CALayerPresentation& p) {
@@ -123,8 +177,8 @@ void place(yv::Canvas& c, const CALayerPresentation& p) {
                 -(p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height));
 }
 
-void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, double now) {
-    paintLayer(layer, p, c, [&] {
+void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, double now) {
+    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
         UIGraphicsPushContext(&c);
         view.drawRect(p.bounds);
         UIGraphicsPopContext();
@@ -165,9 +219,9 @@ void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now) {
     if (p.opacity <= 0) return;
     canvas.save();
     place(canvas, p);
-    paintLayer(layer, p, canvas, [&] {
-        layer.drawInContext(canvas);
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
+    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
+        layer.drawInContext(c);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, now);
     });
     canvas.restore();
 }
@@ -177,9 +231,9 @@ void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
     canvas.save();
     canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
     p.opacity = 1;
-    paintLayer(layer, p, canvas, [&] {
-        layer.drawInContext(canvas);
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
+    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
+        layer.drawInContext(c);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, now);
     });
     canvas.restore();
 }
