@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/TextDrawing.h"
 
 namespace {
@@ -181,6 +186,11 @@ struct yv::CairoCanvas::Impl {
     // The product of the open opacity scopes, and the scopes' own values.
     double opacity = 1;
     std::vector<double> opacities;
+    // Ink tracking: a measuring canvas that follows every call, and where each open beginInk
+    // started in its marks.
+    bool tracksInk = false;
+    std::unique_ptr<yv::InkCanvas> ink;
+    std::vector<size_t> inkStarts;
 
     bool drawing() const { return hiddenFrom < 0; }
     void startContext() {
@@ -190,6 +200,11 @@ struct yv::CairoCanvas::Impl {
         hiddenFrom = -1;
         opacity = 1;
         opacities.clear();
+        inkStarts.clear();
+        ink.reset();
+        if (tracksInk)
+            ink = std::make_unique<yv::InkCanvas>(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(),
+                                                  false);
     }
 };
 
@@ -250,6 +265,27 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
     cairo_restore(cr);
 }
 
+void yv::CairoCanvas::setTracksInk(bool on) {
+    if (impl_->tracksInk == on) return;
+    impl_->tracksInk = on;
+    impl_->inkStarts.clear();
+    impl_->ink = on ? std::make_unique<yv::InkCanvas>(deviceTransform(), yv::PixelBox::unlimited(), false) : nullptr;
+}
+
+void yv::CairoCanvas::beginInk() {
+    if (impl_->ink) impl_->inkStarts.push_back(impl_->ink->marks().size());
+}
+
+CGRect yv::CairoCanvas::endInk() {
+    if (!impl_->ink || impl_->inkStarts.empty()) return CGRectNull;
+    const size_t from = impl_->inkStarts.back();
+    impl_->inkStarts.pop_back();
+    const auto& marks = impl_->ink->marks();
+    yv::PixelBox all;
+    for (size_t i = from; i < marks.size(); ++i) all.unite(marks[i].box);
+    return all.empty() ? CGRectNull : all.rect();
+}
+
 CGAffineTransform yv::CairoCanvas::deviceTransform() const {
     cairo_matrix_t m;
     cairo_get_matrix(impl_->cr, &m);
@@ -280,11 +316,13 @@ void yv::CairoCanvas::endOpacity() {
 }
 
 void yv::CairoCanvas::save() {
+    if (impl_->ink) impl_->ink->save();
     cairo_save(impl_->cr);
     impl_->stack.push_back('s');
 }
 
 void yv::CairoCanvas::restore() {
+    if (impl_->ink) impl_->ink->restore();
     if (impl_->stack.empty() || impl_->stack.back() != 's') return;
     cairo_restore(impl_->cr);
     impl_->stack.pop_back();
@@ -292,11 +330,13 @@ void yv::CairoCanvas::restore() {
 }
 
 void yv::CairoCanvas::translate(double dx, double dy) {
+    if (impl_->ink) impl_->ink->translate(dx, dy);
     if (!isFinite(dx) || !isFinite(dy)) return;
     cairo_translate(impl_->cr, dx, dy);
 }
 
 void yv::CairoCanvas::concat(const CGAffineTransform& t) {
+    if (impl_->ink) impl_->ink->concat(t);
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     double det = t.a * t.d - t.b * t.c;
@@ -318,6 +358,7 @@ void yv::CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
 }
 
 void yv::CairoCanvas::beginGroup() {
+    if (impl_->ink) impl_->ink->beginGroup();
     cairo_push_group(impl_->cr);
     impl_->stack.push_back('g');
 }
@@ -327,6 +368,7 @@ void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
         beginGroup();
         return;
     }
+    if (impl_->ink) impl_->ink->beginGroupWithin(devicePixels);
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
     cairo_save(cr);
@@ -356,6 +398,7 @@ cairo_pattern_t* popCanvasGroup(cairo_t* cr, std::vector<char>& stack) {
 }  // namespace
 
 void yv::CairoCanvas::endGroup(double alpha) {
+    if (impl_->ink) impl_->ink->endGroup(alpha);
     cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
     if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
@@ -368,6 +411,7 @@ void yv::CairoCanvas::endGroup(double alpha) {
 }
 
 void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double radius) {
+    if (impl_->ink) impl_->ink->endGroupWithShadow(c, offset, radius);
     cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
     if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
@@ -383,6 +427,7 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
 }
 
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
+    if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
@@ -391,6 +436,7 @@ void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerR
 }
 
 void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {
+    if (impl_->ink) impl_->ink->strokeRect(r, c, lineWidth, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r) || !(lineWidth > 0) || !isFinite(lineWidth)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
@@ -400,6 +446,7 @@ void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineW
 }
 
 void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
+    if (impl_->ink) impl_->ink->fillEllipse(r, c);
     if (!impl_->drawing() || !isFiniteRect(r) || r.size.width == 0 || r.size.height == 0) return;
     cairo_t* cr = impl_->cr;
     cairo_new_path(cr);
@@ -413,6 +460,7 @@ void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
 }
 
 void yv::CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {
+    if (impl_->ink) impl_->ink->drawLine(from, to, c, lineWidth);
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !isFinite(from.x) || !isFinite(from.y) ||
         !isFinite(to.x) || !isFinite(to.y))
         return;
@@ -439,6 +487,7 @@ bool polygonPath(cairo_t* cr, const std::vector<CGPoint>& points) {
 }  // namespace
 
 void yv::CairoCanvas::fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) {
+    if (impl_->ink) impl_->ink->fillPolygon(points, c);
     if (!impl_->drawing() || !polygonPath(impl_->cr, points)) return;
     setColor(impl_->cr, c, impl_->opacity);
     cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
@@ -446,6 +495,7 @@ void yv::CairoCanvas::fillPolygon(const std::vector<CGPoint>& points, const UICo
 }
 
 void yv::CairoCanvas::strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) {
+    if (impl_->ink) impl_->ink->strokePolygon(points, c, lineWidth);
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !polygonPath(impl_->cr, points)) return;
     setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
@@ -462,33 +512,158 @@ void yv::CairoCanvas::clipToPolygon(const std::vector<CGPoint>& points) {
     cairo_clip(impl_->cr);
 }
 
+namespace {
+// Pictures as the canvas paints them, kept between frames (every canvas, every thread): a picture
+// shown smaller than its pixels, scaled once to the pixels it covers (downscaling with Cairo's
+// good filter reads every source pixel, every frame: a list of photo thumbnails spent most of
+// its frames there); a turned picture, turned once; the parts of a resizable picture, cut once.
+// Keyed by the picture's pixels (UIImage::pixelsId), the least recently used go first past
+// kPictureCacheBytes.
+constexpr size_t kPictureCacheBytes = 48u << 20;
+
+struct PictureKey {
+    uint64_t pixels;
+    int kind;  // 0: turned, 1: scaled, 2: a part
+    int orientation, x, y, w, h;
+    bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+        size_t h = std::hash<uint64_t>{}(k.pixels);
+        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h}) h = h * 1000003u ^ std::hash<int>{}(v);
+        return h;
+    }
+};
+
+class PictureCache {
+public:
+    // A new reference to the kept surface, or null.
+    cairo_surface_t* find(const PictureKey& key) {
+        std::lock_guard lk(mu_);
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return cairo_surface_reference(it->second->second);
+    }
+    // Keeps `surface` (takes one reference) and returns a new one to it.
+    cairo_surface_t* keep(const PictureKey& key, cairo_surface_t* surface) {
+        std::lock_guard lk(mu_);
+        if (auto it = index_.find(key); it != index_.end()) {
+            cairo_surface_destroy(surface);
+            order_.splice(order_.begin(), order_, it->second);
+            return cairo_surface_reference(it->second->second);
+        }
+        order_.emplace_front(key, surface);
+        index_[key] = order_.begin();
+        bytes_ += bytesOf(surface);
+        ++made_;
+        while (bytes_ > kPictureCacheBytes && order_.size() > 1) {
+            auto& last = order_.back();
+            bytes_ -= bytesOf(last.second);
+            index_.erase(last.first);
+            cairo_surface_destroy(last.second);
+            order_.pop_back();
+        }
+        return cairo_surface_reference(surface);
+    }
+    uint64_t made() const {
+        std::lock_guard lk(mu_);
+        return made_;
+    }
+
+private:
+    static size_t bytesOf(cairo_surface_t* s) {
+        return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+               static_cast<size_t>(cairo_image_surface_get_height(s));
+    }
+    mutable std::mutex mu_;
+    std::list<std::pair<PictureKey, cairo_surface_t*>> order_;
+    std::unordered_map<PictureKey, std::list<std::pair<PictureKey, cairo_surface_t*>>::iterator, PictureKeyHash> index_;
+    size_t bytes_ = 0;
+    uint64_t made_ = 0;
+};
+
+PictureCache& pictureCache() {
+    static auto* cache = new PictureCache();  // lives for the whole process
+    return *cache;
+}
+
+// The picture's pixels as shown (turned when its orientation asks), as a surface: the picture's
+// own pixels, read in place, when shown as stored.
+cairo_surface_t* shownPixels(const UIImage& image, int& W, int& H) {
+    W = image.pixelWidth(), H = image.pixelHeight();
+    if (image.imageOrientation() == UIImageOrientation::Up) {
+        const uint32_t* px = image.pixels().data();
+        if (W <= 0 || H <= 0 || !px) return nullptr;
+        // Cairo only reads from this surface.
+        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)),
+                                                   CAIRO_FORMAT_ARGB32, W, H, W * 4);
+    }
+    const PictureKey key{image.pixelsId(), 0, static_cast<int>(image.imageOrientation()), 0, 0, 0, 0};
+    if (cairo_surface_t* kept = pictureCache().find(key)) {
+        W = cairo_image_surface_get_width(kept), H = cairo_image_surface_get_height(kept);
+        return kept;
+    }
+    std::vector<uint32_t> turned = image.orientedPixels(&W, &H);
+    if (W <= 0 || H <= 0 || turned.empty()) return nullptr;
+    return pictureCache().keep(key, surfaceOf(turned.data(), W, 0, 0, W, H));
+}
+
+// The picture scaled to w × h pixels, kept.
+cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
+    const PictureKey key{image.pixelsId(), 1, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, double(w) / W, double(h) / H);
+    cairo_set_source_surface(cr, shown, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scaled);
+    return pictureCache().keep(key, scaled);
+}
+}  // namespace
+
+uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
+
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+    if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;
     if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
     if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
     alpha = std::min(alpha, 1.0) * impl_->opacity;
-    // Pictures shown as stored are read in place; turned ones are turned first.
-    int W = image.pixelWidth(), H = image.pixelHeight();
-    std::vector<uint32_t> turned;
-    const uint32_t* px = image.pixels().data();
-    if (image.imageOrientation() != UIImageOrientation::Up) {
-        turned = image.orientedPixels(&W, &H);
-        px = turned.data();
-    }
-    if (W <= 0 || H <= 0 || !px) return;
+    int W = 0, H = 0;
+    cairo_surface_t* shown = shownPixels(image, W, H);
+    if (!shown) return;
     cairo_t* cr = impl_->cr;
     const double s = image.scale();
 
     if (!image.isResizable()) {
-        // Cairo only reads from this surface.
-        cairo_surface_t* src = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)), CAIRO_FORMAT_ARGB32, W, H, W * 4);
-        paintPatch(cr, src, W, H, dest, false, s, alpha);
-        cairo_surface_destroy(src);
+        // Shown upright at fewer pixels than it has: drawn from its pixels at that size.
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
+        if (m.xy == 0 && m.yx == 0 && (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H &&
+            double(W) * H >= 64 * 64) {
+            const int w = std::max(1, static_cast<int>(std::lround(dw))),
+                      h = std::max(1, static_cast<int>(std::lround(dh)));
+            cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
+            cairo_surface_destroy(shown);
+            paintPatch(cr, scaled, w, h, dest, false, s, alpha);
+            cairo_surface_destroy(scaled);
+            return;
+        }
+        paintPatch(cr, shown, W, H, dest, false, s, alpha);
+        cairo_surface_destroy(shown);
         return;
     }
+    cairo_surface_flush(shown);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown));
+    const int shownStride = cairo_image_surface_get_stride(shown) / 4;
 
     // Nine parts: the corners keep their size, the edges stretch (or tile) along one side and
     // the middle along both. Caps that do not fit the destination shrink in proportion.
@@ -521,16 +696,20 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
             CGRect d{{dest.origin.x + dx[i], dest.origin.y + dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
             if (sw <= 0 || sh <= 0 || d.size.width <= 1e-9 || d.size.height <= 1e-9) continue;
-            cairo_surface_t* part = surfaceOf(px, W, sx[i], sy[j], sw, sh);
+            const PictureKey key{image.pixelsId(), 2, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
+            cairo_surface_t* part = pictureCache().find(key);
+            if (!part) part = pictureCache().keep(key, surfaceOf(px, shownStride, sx[i], sy[j], sw, sh));
             // As on the platform, a middle of one pixel stretches even in tile mode.
             bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
             paintPatch(cr, part, sw, sh, d, tile, s, alpha);
             cairo_surface_destroy(part);
         }
     }
+    cairo_surface_destroy(shown);
 }
 
 void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
+    if (impl_->ink) impl_->ink->drawText(text, r, style);
     if (!impl_->drawing() || !isFiniteRect(r)) return;
     if (impl_->opacity >= 1) {
         yv::TextDrawing::draw(impl_->cr, text, r, style);
@@ -553,6 +732,7 @@ void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, 
 }
 
 void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
+    if (impl_->ink) impl_->ink->drawShadow(r, c, offset, radius, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r) || !isFinite(offset.width) || !isFinite(offset.height) || c.alpha <= 0)
         return;
     radius = isFinite(radius) ? std::max(0.0, radius) : 0;

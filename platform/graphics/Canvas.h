@@ -65,6 +65,11 @@ public:
     // and the clip's bounding box in device pixels (unlimited: a huge box).
     virtual CGAffineTransform deviceTransform() const { return CGAffineTransformIdentity; }
     virtual CGRect deviceClipBounds() const { return {{-1e9, -1e9}, {2e9, 2e9}}; }
+    // While the canvas tracks ink (CairoCanvas::setTracksInk): the box in device pixels of
+    // everything drawn between beginInk and the matching endInk, clips left out (what would
+    // show if no clip cut it); CGRectNull when nothing was drawn or nothing is tracked.
+    virtual void beginInk() {}
+    virtual CGRect endInk() { return CGRectNull; }
 };
 
 class NullCanvas : public Canvas {};
@@ -88,6 +93,8 @@ public:
     // clip holds is set to `background` (transparent: cleared). Drawing stays within that clip
     // until the next beginFrame.
     void beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background);
+    // Tracking of ink for beginInk/endInk (off by default: it costs a little on every drawing).
+    void setTracksInk(bool on);
     void save() override;
     void restore() override;
     void translate(double dx, double dy) override;
@@ -112,6 +119,8 @@ public:
     bool paintsPixels() const override { return true; }
     CGAffineTransform deviceTransform() const override;
     CGRect deviceClipBounds() const override;
+    void beginInk() override;
+    CGRect endInk() override;
 
     bool writePNG(const std::string& path) const;
     std::shared_ptr<UIImage> snapshot() const;  // the pixels as an image at the canvas's scale
@@ -120,6 +129,10 @@ public:
     const uint32_t* pixelData() const;  // premultiplied ARGB32, rows of pixelStride() bytes
     int pixelStride() const;            // bytes a row (pixelWidth() * 4 unless the pixels are not its own)
     double scale() const;
+    // Pictures prepared for drawing so far, in every canvas: scaled to the size they are shown
+    // at, turned, or cut into the parts of a resizable picture; each is kept and reused by
+    // later frames (tests and benchmarks).
+    static uint64_t picturesPrepared();
 
 private:
     struct Impl;

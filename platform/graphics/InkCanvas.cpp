@@ -87,7 +87,8 @@ yv::PixelBox yv::PixelBox::unlimited() { return {-1e9, -1e9, 1e9, 1e9}; }
 yv::InkCanvas::InkCanvas(const Canvas& from)
     : InkCanvas(from.deviceTransform(), PixelBox::of(from.deviceClipBounds())) {}
 
-yv::InkCanvas::InkCanvas(const CGAffineTransform& deviceTransform, const PixelBox& clip) {
+yv::InkCanvas::InkCanvas(const CGAffineTransform& deviceTransform, const PixelBox& clip, bool followsClips)
+    : followsClips_(followsClips) {
     state_.m = deviceTransform;
     state_.clip = clip;
 }
@@ -148,11 +149,12 @@ void yv::InkCanvas::concat(const CGAffineTransform& t) {
 }
 
 void yv::InkCanvas::clipToRect(const CGRect& r, double) {
-    if (!inkFiniteRect(r)) return;
+    if (!followsClips_ || !inkFiniteRect(r)) return;
     state_.clip = state_.clip.intersection(PixelBox::around(r, state_.m));
 }
 
 void yv::InkCanvas::clipToPolygon(const std::vector<CGPoint>& points) {
+    if (!followsClips_) return;
     if (points.size() < 3 || !inkFinitePoints(points)) {
         state_.clip = {};
         return;
@@ -164,7 +166,7 @@ void yv::InkCanvas::beginGroup() { groups_.push_back({marks_.size(), state_}); }
 
 void yv::InkCanvas::beginGroupWithin(const CGRect& devicePixels) {
     beginGroup();
-    state_.clip = state_.clip.intersection(PixelBox::of(devicePixels));
+    if (followsClips_) state_.clip = state_.clip.intersection(PixelBox::of(devicePixels));
 }
 
 void yv::InkCanvas::endGroup(double alpha) {

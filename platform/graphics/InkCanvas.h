@@ -34,7 +34,8 @@ public:
     // Starts with the device transform and the clip box of `from` (a canvas about to draw the
     // same thing).
     explicit InkCanvas(const Canvas& from);
-    InkCanvas(const CGAffineTransform& deviceTransform, const PixelBox& clip);
+    // `followsClips` false: clips are left out, every drawing counts whole (ink tracking).
+    InkCanvas(const CGAffineTransform& deviceTransform, const PixelBox& clip, bool followsClips = true);
 
     // One drawing: its pixels, and whether drawing it with its alpha multiplied by an opacity
     // gives what an off-screen group at that opacity would (one fill, stroke, plain picture or
@@ -87,6 +88,7 @@ private:
     };
     void mark(const PixelBox& box, bool plainAlpha);
     void markUser(const CGRect& userRect, double outset, bool plainAlpha);
+    bool followsClips_ = true;
     State state_;
     std::vector<State> saved_;
     std::vector<Group> groups_;

@@ -81,6 +81,7 @@ public:
 private:
     struct Segment;
     void restartEmission();
+    CGRect particleArea(const CAEmitterParticle& p) const;
 
     std::vector<std::shared_ptr<CAEmitterCell>> cells_;
     float birthRate_ = 1;
