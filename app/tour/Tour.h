@@ -7,6 +7,7 @@
 // main run loop must run on a manual clock. Each stop list starts from the home screen; a stop
 // fails when its step could not do something, when another screen than the expected one is on
 // top, or when its files could not be written.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ struct Report {
     std::string summary() const;
 };
 
-// Runs the stop lists in order into `directory` (created when missing).
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory);
+// Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
+// is called at each stop once its files are written, with the screen still shown (benchmarks
+// measure the screens there).
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop = {});
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 
