@@ -334,12 +334,11 @@ inline void drawText(cairo_t* cr, const Text& t) {
     pango_attr_list_unref(attrs);
     const bool limitedWidth = t.r.size.width > 0 && t.r.size.width < 1e7;
     if (limitedWidth) pango_layout_set_width(layout, static_cast<int>(t.r.size.width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, t.style.lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
-                                                                                            : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(
+        layout, t.style.lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     if (t.style.alignment == NSTextAlignment::Center) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
     if (t.style.alignment == NSTextAlignment::Right) pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-    if (t.style.lineSpacing > 0)
-        pango_layout_set_spacing(layout, static_cast<int>(t.style.lineSpacing * PANGO_SCALE));
+    if (t.style.lineSpacing > 0) pango_layout_set_spacing(layout, static_cast<int>(t.style.lineSpacing * PANGO_SCALE));
     if (limitedWidth) {
         if (t.style.lineBreakMode == NSLineBreakMode::ByTruncatingTail)
             pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);

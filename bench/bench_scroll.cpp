@@ -1,6 +1,7 @@
 // Scrolling a picture list as the window draws it: a table of 2,000 rows, each with a photo
 // (640 × 640 pixels, eight different ones) shown as a 50-point thumbnail, a title and a line of
-// text, dragged 9 points a frame. Each frame the table lays out and the window's frames
+// text, dragged 9 points a frame (after 120 frames of warm-up, where each photo is first scaled
+// and the cells are made). Each frame the table lays out and the window's frames
 // (yv::ScreenFrames) draw the screen into the one canvas they keep, as the window draws into its
 // own surface. Beside it, in the same run and in turns, the same frame drawn into a new
 // 640 × 1136 canvas made for it, as every frame was before the window kept its pixels.
@@ -31,7 +32,7 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-constexpr int kRows = 2000, kPhotos = 8, kFrames = 400;
+constexpr int kRows = 2000, kPhotos = 8, kWarmUpFrames = 120, kFrames = 600;
 constexpr double kRowHeight = 66, kStep = 9;
 
 std::shared_ptr<UIImage> photo(int n) {
@@ -39,9 +40,9 @@ std::shared_ptr<UIImage> photo(int n) {
     std::vector<uint32_t> px(static_cast<size_t>(side) * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            px[static_cast<size_t>(y) * side + x] =
-                0xFF000000u | (uint32_t((x + n * 40) & 0xFF) << 16) | (uint32_t((y * 3 + n * 17) & 0xFF) << 8) |
-                uint32_t(((x ^ y) + n * 29) & 0xFF);
+            px[static_cast<size_t>(y) * side + x] = 0xFF000000u | (uint32_t((x + n * 40) & 0xFF) << 16) |
+                                                    (uint32_t((y * 3 + n * 17) & 0xFF) << 8) |
+                                                    uint32_t(((x ^ y) + n * 29) & 0xFF);
     return UIImage::imageWithPixels(side, side, std::move(px), 2);
 }
 
@@ -118,11 +119,20 @@ static void BM_ScrollPictureList(benchmark::State& state) {
     const uint32_t* keptPixels = kept->pixelData();
     Figures now, before;
     const uint64_t prepared0 = yv::CairoCanvas::picturesPrepared();
+    auto scrollOn = [&] {
+        double y = table->contentOffset().y + kStep;
+        if (y > table->maximumContentOffset().y) y = 0;
+        table->setContentOffset({0, y});
+    };
+    // Warm-up: the first screens, where each photo is scaled once and the cells are made.
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        scrollOn();
+        frames.drawWhole(yv::RunLoop::main().now());
+        drawIntoNewCanvas();
+    }
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {
-            double y = table->contentOffset().y + kStep;
-            if (y > table->maximumContentOffset().y) y = 0;
-            table->setContentOffset({0, y});
+            scrollOn();
             // The window's frame: layout and a whole frame into the kept pixels.
             long f0 = minorFaults();
             double t0 = threadMs();

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,7 +49,8 @@ StopFigure measureScreen(const std::string& name, double budgetMs) {
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     benchreplay::Recorder recorder(scale);
     for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, recorder);
-    const int pw = static_cast<int>(std::ceil(screen.width * scale)), ph = static_cast<int>(std::ceil(screen.height * scale));
+    const int pw = static_cast<int>(std::ceil(screen.width * scale)),
+              ph = static_cast<int>(std::ceil(screen.height * scale));
     // The direct program keeps its surface from frame to frame, as a window's would be.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* cr = cairo_create(surface);
@@ -72,8 +73,8 @@ StopFigure measureScreen(const std::string& name, double budgetMs) {
         std::vector<uint32_t> px(static_cast<size_t>(pw) * ph);
         const auto* data = cairo_image_surface_get_data(surface);
         for (int y = 0; y < ph; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * pw], data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface),
-                        pw * 4u);
+            std::memcpy(&px[static_cast<size_t>(y) * pw],
+                        data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface), pw * 4u);
         auto drawn = UIImage::imageWithPixels(pw, ph, std::move(px), scale);
         if (views && drawn) f.differs = yv::compareImages(*drawn, *views).badFraction;
     }
@@ -162,9 +163,9 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     state.counters["worst_ratio"] = sorted.front().ratio();
     state.counters["median_ratio"] = sorted[sorted.size() / 2].ratio();
     state.counters["home_ratio"] = homeRatio;
-    state.counters["over_2x"] = static_cast<double>(
-        std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 2; }));
-    state.counters["over_3x"] = static_cast<double>(
-        std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 3; }));
+    state.counters["over_2x"] =
+        static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 2; }));
+    state.counters["over_3x"] =
+        static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 3; }));
 }
 BENCHMARK(BM_TourStops_ViewsVsDirect)->Iterations(1)->Unit(benchmark::kSecond);

@@ -99,9 +99,8 @@ int bareWindow(double seconds, bool pulse) {
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 1136, 0);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface) return 1;
-    cairo_surface_t* target = cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
-                                                                  CAIRO_FORMAT_RGB24, surface->w, surface->h,
-                                                                  surface->pitch);
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
     cairo_t* cr = cairo_create(target);
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 1136);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.2, 0.5, 0.85);
@@ -262,7 +261,9 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
             const Sample a0 = sample(app.pid), w0 = sample(wait.pid), p0 = sample(pulse.pid);
             std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
             const Sample a1 = sample(app.pid), w1 = sample(wait.pid), p1 = sample(pulse.pid);
-            auto share = [](const Sample& a, const Sample& b) { return (b.cpuSeconds - a.cpuSeconds) / kMeasuredSeconds * 100; };
+            auto share = [](const Sample& a, const Sample& b) {
+                return (b.cpuSeconds - a.cpuSeconds) / kMeasuredSeconds * 100;
+            };
             auto rate = [](const Sample& a, const Sample& b) { return (b.wakeUps - a.wakeUps) / kMeasuredSeconds; };
             const double appShare = share(a0, a1), waitShare = share(w0, w1), pulseShare = share(p0, p1);
             state.counters["app_cpu_pct"] = appShare;

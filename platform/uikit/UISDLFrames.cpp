@@ -46,8 +46,9 @@ public:
         } else {
             canvas_ = std::make_shared<yv::CairoCanvas>(screen.width, screen.height, scale);
             if (thirtyTwoBits)
-                target_ = cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
-                                                              CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
+                target_ =
+                    cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                                                        CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
             source_ = cairo_image_surface_create_for_data(
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(canvas_->pixelData())), CAIRO_FORMAT_ARGB32,
                 canvas_->pixelWidth(), canvas_->pixelHeight(), canvas_->pixelStride());

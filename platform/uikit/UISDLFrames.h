@@ -55,6 +55,6 @@ private:
     bool holding_ = false;
     uint32_t wakeEvent_ = 0;
     std::shared_ptr<std::atomic<bool>> wakePending_;  // a wake-up event is queued
-    bool whole_ = true;    // a whole frame is owed (code ran, an event reached the application)
+    bool whole_ = true;     // a whole frame is owed (code ran, an event reached the application)
     bool showAll_ = false;  // the window lost its pixels (exposed): show them all again
 };

@@ -41,8 +41,10 @@ std::shared_ptr<yv::CairoCanvas> wholeFrameNow() {
 size_t differingPixels(const yv::CairoCanvas& a, const yv::CairoCanvas& b) {
     size_t n = 0;
     for (int y = 0; y < a.pixelHeight(); ++y) {
-        const auto* ra = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(a.pixelData()) + y * a.pixelStride());
-        const auto* rb = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(b.pixelData()) + y * b.pixelStride());
+        const auto* ra =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(a.pixelData()) + y * a.pixelStride());
+        const auto* rb =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(b.pixelData()) + y * b.pixelStride());
         for (int x = 0; x < a.pixelWidth(); ++x) n += ra[x] != rb[x];
     }
     return n;
