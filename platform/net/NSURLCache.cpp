@@ -86,6 +86,10 @@ public:
         if (!st_) return *this;
         if (!bytes)
             sqlite3_bind_null(st_, i);
+        else if (bytes->empty())
+            // An empty vector may have no data pointer, which SQLite would store as NULL (a body
+            // in a file of its own, which does not exist).
+            sqlite3_bind_zeroblob(st_, i, 0);
         else
             sqlite3_bind_blob64(st_, i, bytes->data(), bytes->size(), SQLITE_STATIC);
         return *this;

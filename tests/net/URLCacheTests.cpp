@@ -89,9 +89,11 @@ TEST(URLCache, AnswersSurviveARestart) {
         NSURLCache cache(1 << 20, 1 << 20, "YVCache");
         store(cache, "http://h/a", "<a/>");
         store(cache, "http://h/b", "<b/>");
+        store(cache, "http://h/empty", "");
         cache.removeCachedResponseForRequest(NSURLRequest("http://h/b"));
     }
     NSURLCache again(0, 1 << 20, "YVCache");  // nothing in memory: every answer comes from disk
+    EXPECT_EQ(lookup(again, "http://h/empty"), "");
     auto hit = again.cachedResponseForURL("http://h/a");
     ASSERT_TRUE(hit);
     EXPECT_EQ(text(hit->data), "<a/>");

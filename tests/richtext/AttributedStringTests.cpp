@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/NSAttributedString.h"
 
 namespace {
@@ -43,6 +44,26 @@ TEST(AttributedString, RunsSplitMergeAndCountUTF16) {
     s.replaceCharactersInRange(NSMakeRange(0, 2), "你");
     EXPECT_EQ(s.string(), "你\xF0\x9F\x98\x80问答!");
     EXPECT_EQ(describe(s), "[0+5 #FF0000][5+1 #0000FF]");
+}
+
+TEST(AttributedString, IndexAgreesWithTheLengthOnMalformedText) {
+    // Cut or stray sequences (outside text) count as one U+FFFD each, in the length and in the
+    // index alike.
+    const std::string texts[] = {
+        std::string("\xE7\xBA") + "a",                      // a three-byte character cut after two
+        std::string("\xF7") + "iff",                        // no lead byte of any character
+        std::string("\xF0\x9F\x98") + "b\xF0\x9F\x98\x80",  // a cut pair, then a whole one
+        std::string("\xBA\xBA") + "问",                     // continuation bytes alone
+    };
+    for (const auto& t : texts) {
+        const NSAttributedString s(t);
+        EXPECT_EQ(s.length(), yv::Text::utf16Length(t));
+        for (uint64_t i = 0; i <= s.length(); ++i) {
+            EXPECT_EQ(s.byteOffset(i), yv::Text::utf16IndexToByteOffset(t, i)) << i;
+            // The second unit of a pair has its pair's start.
+            if (i == 0 || s.byteOffset(i) != s.byteOffset(i - 1)) EXPECT_EQ(s.utf16Index(s.byteOffset(i)), i) << i;
+        }
+    }
 }
 
 TEST(AttributedString, RunDelegatesKeepWhatTheyCapture) {
