@@ -147,8 +147,9 @@ void AnswerServer::serve() {
             std::string answer;
             {
                 std::lock_guard lk(mu_);
-                answer = "HTTP/1.1 " + std::to_string(status_) + " Answer\r\nContent-Length: " +
-                         std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+                answer = "HTTP/1.1 " + std::to_string(status_) +
+                         " Answer\r\nContent-Length: " + std::to_string(body_.size()) +
+                         "\r\nConnection: close\r\n\r\n" + body_;
             }
             sendAll(fd, answer);
             ++answered_;

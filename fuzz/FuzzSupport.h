@@ -55,7 +55,7 @@ private:
 
 }  // namespace yvfuzz
 
-#define YV_FUZZ_CHECK(condition, ...) \
-    do {                              \
+#define YV_FUZZ_CHECK(condition, ...)                                                 \
+    do {                                                                              \
         if (!(condition)) ::yvfuzz::fail("check failed: " #condition, ##__VA_ARGS__); \
     } while (0)

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         20);
     YV_FUZZ_CHECK(ended, "no outcome within 20 seconds");
     yv::RunLoop::main().runUntilIdle();
-    YV_FUZZ_CHECK(outcome->total() <= 1, std::to_string(outcome->total()) + " outcomes of call " + std::to_string(call));
+    YV_FUZZ_CHECK(outcome->total() <= 1,
+                  std::to_string(outcome->total()) + " outcomes of call " + std::to_string(call));
     if (!isJSON) YV_FUZZ_CHECK(outcome->failures == 1, "call " + std::to_string(call) + ": " + body);
     if (call == 4) {
         const bool kept = KZAPKeyChain::loadText("kzpp_login_kzid").has_value();

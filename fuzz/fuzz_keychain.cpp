@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto found = yv::Keychain::password(item.service, item.account);
         // The file's key may be written differently from the keychain's own form of the same
         // pair (spaces, escapes): then it is not that item, and nothing is promised for it.
-        const std::string canonical =
-            nlohmann::json::array({item.service, item.account}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string canonical = nlohmann::json::array({item.service, item.account})
+                                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (auto same = file.find(canonical); same != file.end() && same->is_string())
             YV_FUZZ_CHECK(found && *found == same->get<std::string>(), canonical);
         read.emplace_back(item, found);

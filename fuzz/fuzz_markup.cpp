@@ -20,7 +20,9 @@ void checkPictures(const MarkupParser& parser, size_t first, const NSAttributedS
         YV_FUZZ_CHECK(picture.location >= 0 && static_cast<uint64_t>(picture.location) < text.length(),
                       std::to_string(picture.location) + " of " + std::to_string(text.length()));
         const size_t at = text.byteOffset(static_cast<uint64_t>(picture.location));
-        YV_FUZZ_CHECK(at < text.string().size() && text.string()[at] == ' ', std::to_string(picture.location));
+        YV_FUZZ_CHECK(at < text.string().size() && text.string()[at] == ' ',
+                      "picture at " + std::to_string(picture.location) + " (byte " + std::to_string(at) + ") of " +
+                          std::to_string(text.length()) + " units: " + text.string());
         const auto attributes = text.attributesAtIndex(static_cast<uint64_t>(picture.location));
         YV_FUZZ_CHECK(attributes.runDelegate != nullptr, std::to_string(picture.location));
         YV_FUZZ_CHECK(attributes.runDelegate->width() == static_cast<double>(picture.width) &&

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yv::URLComponents::parse(url);
     const auto parts = yv::ClientURL::parse(url);
     if (!parts.scheme.empty()) {
-        const auto again = yv::ClientURL::parse(yv::ClientURL::make(parts.scheme, parts.host, parts.path, pairsOf(parts)));
+        const auto again =
+            yv::ClientURL::parse(yv::ClientURL::make(parts.scheme, parts.host, parts.path, pairsOf(parts)));
         YV_FUZZ_CHECK(again.scheme == parts.scheme && again.host == parts.host && again.path == parts.path &&
                           again.query == parts.query,
                       url);

@@ -55,7 +55,8 @@ std::string boundaryFor(const demo::Form& form) {
     for (int n = 0;; ++n) {
         const std::string b = "fuzz-boundary-" + std::to_string(n);
         bool clash = false;
-        for (const auto& [k, v] : form.fields) clash = clash || k.find(b) != std::string::npos || v.find(b) != std::string::npos;
+        for (const auto& [k, v] : form.fields)
+            clash = clash || k.find(b) != std::string::npos || v.find(b) != std::string::npos;
         for (const auto& f : form.files)
             clash = clash || f.data.find(b) != std::string::npos || f.name.find(b) != std::string::npos ||
                     f.filename.find(b) != std::string::npos || f.contentType.find(b) != std::string::npos;
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     demo::Form again;
     if (auto problem = demo::parseMultipart("multipart/form-data; boundary=" + boundary, rebuilt, again))
         yvfuzz::fail("a written multipart body does not read back", *problem + "\n" + describeForm(form));
-    YV_FUZZ_CHECK(again.fields == form.fields && sameFiles(again, form), describeForm(form) + "---\n" + describeForm(again));
+    YV_FUZZ_CHECK(again.fields == form.fields && sameFiles(again, form),
+                  describeForm(form) + "---\n" + describeForm(again));
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -153,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // longer, so only a connection kept far beyond them counts.
     std::string answer;
     const auto start = std::chrono::steady_clock::now();
-    const bool closed = exchange(std::string(reinterpret_cast<const char*>(data), size), answer, std::chrono::seconds(30));
+    const bool closed =
+        exchange(std::string(reinterpret_cast<const char*>(data), size), answer, std::chrono::seconds(30));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     YV_FUZZ_CHECK(closed, "the server kept the connection open for " + std::to_string(took.count()) +
                               " ms; it answered: " + answer.substr(0, 200));

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool isContinue = data[0] & 1;
     const int sequenceNo = (data[0] & 2) ? -3 : 2;
     const std::vector<uint8_t> voice(40, 0x5a);
-    auto request =
-        KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue("1767225600", voice, sequenceNo, isContinue);
+    auto request = KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue("1767225600", voice,
+                                                                                          sequenceNo, isContinue);
     request->main();
     for (const auto& text : request->recognizeResults) YV_FUZZ_CHECK(yv::Text::isValidUTF8(text), text);
     if (request->responseMsg) YV_FUZZ_CHECK(yv::Text::isValidUTF8(*request->responseMsg), *request->responseMsg);

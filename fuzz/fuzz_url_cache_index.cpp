@@ -71,9 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "response_url TEXT NOT NULL, headers TEXT NOT NULL, size INTEGER NOT NULL, stored REAL NOT NULL";
         table += oldForm ? ")" : ", body BLOB)";
         sqlite3_exec(db, table.c_str(), nullptr, nullptr, nullptr);
-        const char* insert =
-            oldForm ? "INSERT OR REPLACE INTO responses VALUES(?, ?, ?, ?, ?, ?, ?)"
-                    : "INSERT OR REPLACE INTO responses VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+        const char* insert = oldForm ? "INSERT OR REPLACE INTO responses VALUES(?, ?, ?, ?, ?, ?, ?)"
+                                     : "INSERT OR REPLACE INTO responses VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
         const int rows = in.ConsumeIntegralInRange(0, 3);
         for (int r = 0; r < rows; ++r) {
             sqlite3_stmt* st = nullptr;
@@ -122,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue;
             }
             auto again = cache.cachedResponseForURL(address);
-            YV_FUZZ_CHECK(again && again->data == found->data && again->response.URL == found->response.URL,
-                          address);
+            YV_FUZZ_CHECK(again && again->data == found->data && again->response.URL == found->response.URL, address);
         }
         cache.storeCachedResponse(stored, NSURLRequest(stored.response.URL));
         if (stored.data.size() <= diskCapacity) {
@@ -134,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stored.data.size() <= diskCapacity) {
         NSURLCache reopened(0, diskCapacity, folder);
         auto back = reopened.cachedResponseForURL(stored.response.URL);
-        YV_FUZZ_CHECK(back && back->data == stored.data && back->response.allHeaderFields == stored.response.allHeaderFields,
-                      body);
+        YV_FUZZ_CHECK(
+            back && back->data == stored.data && back->response.allHeaderFields == stored.response.allHeaderFields,
+            body);
     }
     return 0;
 }

@@ -36,6 +36,10 @@ bool NSTextAttributes::operator==(const NSTextAttributes& o) const {
 }
 
 NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attributes) : text_(std::move(text)) {
+    // A malformed sequence becomes the U+FFFD it counts as: the text stays well-formed, so that
+    // texts joined count as the sum of their parts (a cut character and a stray continuation
+    // byte would otherwise join into one).
+    if (!yv::Text::isValidUTF8(text_)) text_ = yv::Text::fromUTF16(yv::Text::toUTF16(text_));
     length_ = yv::Text::utf16Length(text_);
     if (length_ > 0) runs_.push_back({{0, length_}, std::move(attributes)});
 }
@@ -136,8 +140,7 @@ void NSAttributedString::normalise() {
 }
 
 // One entry per UTF-16 unit: the byte where it starts (both units of a pair give the start of
-// their character), then the text's size. Characters are decoded as the text helpers decode them
-// (a malformed sequence is one U+FFFD), so the index agrees with the length on any bytes.
+// their character), then the text's size. Characters are decoded as the text helpers decode them.
 void NSAttributedString::buildIndex() const {
     byteAt_.clear();
     byteAt_.reserve(length_ + 1);

@@ -31,8 +31,8 @@ TEST(FormReader, PartHeadersAreReadOutsideTheirQuotedValues) {
         {R"(form-data; name="unterminated)", false, "", false, ""},
     };
     for (const auto& c : cases) {
-        const std::string body = std::string("--B\r\nContent-Disposition: ") + c.disposition +
-                                 "\r\n\r\nvalue\r\n--B--\r\n";
+        const std::string body =
+            std::string("--B\r\nContent-Disposition: ") + c.disposition + "\r\n\r\nvalue\r\n--B--\r\n";
         demo::Form form;
         const auto problem = demo::parseMultipart("multipart/form-data; boundary=B", body, form);
         EXPECT_EQ(!problem.has_value(), c.ok) << c.disposition << ": " << problem.value_or("");
