@@ -1,6 +1,7 @@
 // Fuzzes the markup parser of the rich-text page: the input is markup text; one parser reads it
-// and then its second half (the style and the picture records carry over from one text to the next, as on a page),
-// and the result is laid out as the page lays it out. Beyond "no crash, no sanitizer report":
+// and then its second half (the style and the picture records carry over from one text to the
+// next, as on a page), and both results are laid out as the page lays them out. Beyond "no
+// crash, no sanitizer report":
 // - every picture record points at the space the parser reserved for it: a " " inside the text
 //   whose run has a run delegate of the record's size;
 // - the records of the second text come after those of the first.

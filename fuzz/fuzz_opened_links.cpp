@@ -1,20 +1,28 @@
 // Fuzzes the readers of URLs that open the application: the input is one URL, read the way the
 // application delegate reads it (its parts), then by every client that takes URLs from another
 // application: WeChat's answers and messages, the QQ share answers and the QQ quick-login answer
-// (with a quick login waiting for it). The harness plays the other applications: their screens
-// are the view layer's, which it does not link. The delegate's dispatch itself and the
-// question-link reader of the application's own "qudetail" links need the whole application
-// library to link; see docs/decisions/build.md. Beyond "no crash, no sanitizer report":
+// (with a quick login waiting for it), and by the question-link reader that the application's own
+// "qudetail" links and WeChat's messages reach. The harness plays the other applications: their
+// screens are the view layer's, which it does not link. The delegate's dispatch itself needs the
+// whole application library to link; see docs/decisions/build.md. Beyond "no crash, no sanitizer
+// report":
 // - the client URL reader and writer agree: writing what was read and reading it again gives
 //   the same parts, and escaping any text then unescaping it gives the text back;
 // - a URL a client takes reaches its delegate exactly once, one it refuses never;
-// - a quick-login answer signs in only the QQ number of the waiting quick login's own grant.
+// - a quick-login answer signs in only the QQ number of the waiting quick login's own grant;
+// - a question link's photo (which the login screen loads) is an http(s) address of one of the
+//   service's hosts, and libcurl, which would load it, finds the same host in it.
+#include <curl/curl.h>
+
+#include <cctype>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/clients/ClientURL.h"
 #include "platform/clients/OutsideApplication.h"
@@ -43,6 +51,33 @@ std::vector<std::pair<std::string, std::string>> pairsOf(const yv::ClientURL& u)
     return {u.query.begin(), u.query.end()};
 }
 
+// The host libcurl would connect to for the address, in lower case; none when it refuses it.
+std::optional<std::string> curlHost(const std::string& address) {
+    CURLU* u = curl_url();
+    std::optional<std::string> host;
+    char* part = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        for (auto& c : *host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (host->size() > 2 && host->front() == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
+    }
+    curl_free(part);
+    curl_url_cleanup(u);
+    return host;
+}
+
+void checkQuestionLink(const std::string& text) {
+    const auto link = YVWXDirectJumpManager::parseQuestionLink(text);
+    if (!link || !link->photo) return;
+    const std::string& photo = *link->photo;
+    YV_FUZZ_CHECK(photo.starts_with("http://") || photo.starts_with("https://"), photo);
+    const auto parts = yv::URLComponents::parse(photo);
+    YV_FUZZ_CHECK(parts.has_value(), photo);
+    const auto host = curlHost(photo);
+    if (host) YV_FUZZ_CHECK(*host == parts->host, photo + "\nlibcurl's host: " + *host + "\nours: " + parts->host);
+}
+
 std::unique_ptr<yv::QQLoginClient>& qqLogin() {
     static std::unique_ptr<yv::QQLoginClient> client;
     return client;
@@ -69,8 +104,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string url(reinterpret_cast<const char*>(data), size);
 
-    // The delegate's first step, and the reader every client uses.
-    yv::URLComponents::parse(url);
+    // The delegate's first step: the application's own "qudetail" link hands its query on.
+    if (const auto components = yv::URLComponents::parse(url)) checkQuestionLink(components->query);
+    // A WeChat message's text ("action=qudetail&qid=…") is read the same way.
+    checkQuestionLink(url);
+
+    // The reader every client uses.
     const auto parts = yv::ClientURL::parse(url);
     if (!parts.scheme.empty()) {
         const auto again =
