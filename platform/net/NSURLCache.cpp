@@ -244,7 +244,13 @@ bool NSURLCache::openIndexLocked() {
         closeIndexLocked();
         return false;
     }
-    Statement st(db_, "SELECT COALESCE(MAX(seq), 0), COALESCE(SUM(size), 0) FROM responses");
+    // Only integers count, as `dropRowLocked` subtracts only those: a size of another type once
+    // swelled the usage for good, and a text among the numbers (the greatest value to SQLite)
+    // made the next answer take a number in use.
+    Statement st(db_,
+                 "SELECT COALESCE(MAX(CASE WHEN typeof(seq) = 'integer' THEN seq END), 0), "
+                 "COALESCE(SUM(CASE WHEN typeof(size) = 'integer' AND size > 0 THEN size ELSE 0 END), 0) "
+                 "FROM responses");
     if (!st.row()) {
         closeIndexLocked();
         return false;

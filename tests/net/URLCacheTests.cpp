@@ -240,6 +240,41 @@ TEST(URLCache, IndexRowsOfTheWrongFormAreDroppedWithoutFailing) {
     EXPECT_FALSE(lookup(cache, "http://h/ok"));
 }
 
+// Sizes and sequence numbers of rows that are no integers count nowhere: they once swelled the
+// disk usage past the capacity (so that a fitting answer was dropped as soon as it was stored),
+// and a text among the sequence numbers made the next answer take a number a row already had,
+// whose removal then took the new answer's body file.
+TEST(URLCache, RowsWithSizesOrNumbersOfTheWrongTypeCountNowhere) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    { NSURLCache cache(0, 1000, "YVCache"); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/index.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO responses(url, seq, status, response_url, headers, size, stored) VALUES"
+                           "('http://h/size-text', 7, 200, 'u', '[]', 900.5, 0),"
+                           "('http://h/seq-text', 'x', 200, 'u', '[]', 3, 0),"
+                           "('http://h/one', 1, 200, 'u', '[]', 3, 0);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/1.body", "abc"));
+    {
+        NSURLCache cache(0, 1000, "YVCache");
+        EXPECT_EQ(cache.currentDiskUsage(), 6u) << "the two integer sizes";
+        EXPECT_FALSE(cache.cachedResponseForURL("http://h/size-text"));
+        EXPECT_FALSE(cache.cachedResponseForURL("http://h/seq-text"));
+        store(cache, "http://h/fits", std::string(200, 'f'));
+        cache.setDiskCapacity(1 << 20);
+        store(cache, "http://h/large", large("L"));
+        EXPECT_EQ(lookup(cache, "http://h/one"), "abc");
+        cache.removeCachedResponseForRequest(NSURLRequest("http://h/one"));
+    }
+    NSURLCache reopened(0, 1 << 20, "YVCache");
+    EXPECT_EQ(lookup(reopened, "http://h/fits"), std::string(200, 'f'));
+    EXPECT_EQ(lookup(reopened, "http://h/large"), large("L"));
+    EXPECT_FALSE(lookup(reopened, "http://h/one"));
+}
+
 // Small bodies live in the index's rows; an index written before they did (bodies in files only)
 // keeps its answers, and a row whose body does not match its size or is no blob is dropped.
 TEST(URLCache, BodiesInRowsAndAnIndexFromBeforeThem) {
