@@ -37,13 +37,17 @@ function(yv_unity_build target)
   endif()
 endfunction()
 
-# yv_library(<target> DIR <folder> [DEPS <targets...>] [NO_UNITY_BUILD])
-# One library made of every .cpp under <folder> (recursively). NO_UNITY_BUILD compiles each of
-# its sources alone even when YV_UNITY_BUILD is on. Include paths are rooted at the
-# project root, so headers are included as "platform/foundation/RunLoop.h".
+# yv_library(<target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>] [NO_UNITY_BUILD])
+# One library made of every .cpp under <folder> (recursively), but those under the EXCLUDE
+# subfolders of <folder> (libraries of their own). NO_UNITY_BUILD compiles each of its sources
+# alone even when YV_UNITY_BUILD is on. Include paths are rooted at the project root, so headers
+# are included as "platform/foundation/RunLoop.h".
 function(yv_library target)
-  cmake_parse_arguments(A "NO_UNITY_BUILD" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY_BUILD" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  foreach(sub ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${sub}/")
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -60,12 +64,13 @@ function(yv_library target)
 endfunction()
 
 # yv_test(<target> SOURCES <files...> [LIBS <targets...>])
-# One GoogleTest executable; every test case becomes a CTest test.
+# One GoogleTest executable; every test case becomes a CTest test labelled with the target's name
+# (so `ctest -L` runs the suites of the executables a partial build made).
 function(yv_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
   yv_unity_build(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${target})
 endfunction()

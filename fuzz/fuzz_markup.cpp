@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/MarkupParser.h"
+#include "Yovenaiphone/widgets/MarkupParser.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/graphics/CTFramesetter.h"
 #include "platform/graphics/NSAttributedString.h"

@@ -2,7 +2,7 @@
 
 #include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/WeakBind.h"
 
 YVCategoryQuestionViewController::YVCategoryQuestionViewController() = default;

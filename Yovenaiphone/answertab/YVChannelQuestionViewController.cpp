@@ -2,10 +2,10 @@
 
 #include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/foundation/WeakBind.h"

@@ -4,11 +4,11 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVJSONText.h"
 #include "Yovenaiphone/data/models/YVCategoryContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVJSONText.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 

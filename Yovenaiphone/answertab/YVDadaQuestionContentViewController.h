@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 
 class UIImageView;
 class YVCategoryQuestionProvider;

@@ -1,7 +1,7 @@
 #include "Yovenaiphone/answertab/YVDataContentMsgGetFailedView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

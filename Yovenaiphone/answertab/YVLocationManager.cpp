@@ -113,24 +113,11 @@ void YVLocationManager::locationManagerDidFailWithError(CLLocationManager* manag
     answerFailure(error);
 }
 
-std::string YVLocationManager::coordinateText(double degrees) {
-    if (!std::isfinite(degrees) || degrees == 0) return "0";  // -0 reads as 0 too
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer, end);
-}
+std::string YVLocationManager::coordinateText(double degrees) { return YVLocationObject::coordinateText(degrees); }
 
 std::shared_ptr<YVLocationObject> YVLocationManager::getCoordinateStringObject(
     const std::optional<CLLocation>& location) const {
-    const CLLocationCoordinate2D coordinate = location ? location->coordinate : CLLocationCoordinate2D{};
-    std::string latitude = coordinateText(coordinate.latitude);
-    std::string longitude = coordinateText(coordinate.longitude);
-    if (latitude == "0" && longitude == "0") return nullptr;
-    auto place = std::make_shared<YVLocationObject>();
-    place->latitude = std::move(latitude);
-    place->longitude = std::move(longitude);
-    return place;
+    return YVLocationObject::placeOfFix(location);
 }
 
 void YVLocationManager::archiverLocation(const YVArchiverLocationObject& object) {

@@ -6,7 +6,7 @@
 
 #include "Yovenaiphone/answertab/CustomAnnotation.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 
 double YVMapViewController::coordinateValue(const std::string& text) {

@@ -1,7 +1,7 @@
 #include "Yovenaiphone/answertab/YVPersonInfoView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILabel.h"

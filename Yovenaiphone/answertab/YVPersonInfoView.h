@@ -5,7 +5,7 @@
 // which gives the file's look: captions, colours and the card's shadow). Main thread only.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/ImageCarousel.h"
 
 class UIPageControl;

@@ -4,7 +4,7 @@
 // initializer leaves both outlets empty.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UICollectionView.h"
 
 class UIImageView;

@@ -4,10 +4,10 @@
 
 #include "Yovenaiphone/cover/YVSTopWoldListTableViewCell.h"
 #include "Yovenaiphone/cover/YVSTopWorldSearchViewController.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVTopWorldContainerObject.h"
 #include "Yovenaiphone/data/providers/YVTopWorldProvider.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"

@@ -3,7 +3,7 @@
 // lines of text. Made from its interface file (loadFromInterfaceFile); the screen colours them.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;

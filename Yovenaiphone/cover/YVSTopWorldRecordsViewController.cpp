@@ -5,7 +5,7 @@
 #include "Yovenaiphone/data/models/YVTopWorldContainerObject.h"
 #include "Yovenaiphone/data/providers/YVTopWorldProvider.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Yovenaiphone/usercenter/YVStringObject.h"
+#include "Yovenaiphone/data/YVStringObject.h"
 
 // A text of at most n units unchanged (bClip false); a longer one as its first n - 1 units and
 // "…" (bClip true); the empty text stays empty. A surrogate pair is never split.

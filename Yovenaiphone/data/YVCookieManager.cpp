@@ -1,7 +1,7 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 
 #include "Yovenaiphone/data/YVServerURL.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/data/YVSession.h"
 #include "platform/foundation/Config.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 
@@ -24,16 +24,16 @@ std::shared_ptr<YVCookieManager> YVCookieManager::share() {
 
 void YVCookieManager::buildCookie() {
     deleteCookie();
-    auto login = YVLoginManager::sharedLoginManager();
+    const YVSession& login = YVSession::current();
     const NSDate expires = NSDateByAddingTimeInterval(NSDateNow(), kCookieLifetime);
     auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
-    // A value the login manager lacks builds no cookie (the one built before stays in the field).
-    if (login->uin) {
-        uinCookie = makeCookie(kUinCookieName, *login->uin, expires);
+    // A value the session lacks builds no cookie (the one built before stays in the field).
+    if (login.uin) {
+        uinCookie = makeCookie(kUinCookieName, *login.uin, expires);
         storage->setCookie(*uinCookie);
     }
-    if (login->ticket) {
-        skeyCookie = makeCookie(kSkeyCookieName, *login->ticket, expires);
+    if (login.ticket) {
+        skeyCookie = makeCookie(kSkeyCookieName, *login.ticket, expires);
         storage->setCookie(*skeyCookie);
     }
 }

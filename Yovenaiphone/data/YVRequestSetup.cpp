@@ -4,12 +4,12 @@
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 
 void YVSetupRequestLayer() {
     TMHTTPRequestOperationManager::setUserAgentSource([] { return YVUserAgentManager::customUserAgentString(); });
     TMFormDataSubmiter::setServerBaseURLSource([] { return YVServerURL::serverBaseURL(); });
-    TMURLRequest::setDeviceIdentifierSource(
-        [] { return YVStatisticsManager::defaultManager()->getUUIDfromKeyChain(); });
+    // Picture loads carry the identifier the agents carry, kept in memory as they keep it.
+    TMURLRequest::setDeviceIdentifierSource([] { return YVUserAgentManager::deviceIdentifier(); });
 }

@@ -1,8 +1,8 @@
 #include "Yovenaiphone/detail/YVAnswerPeopleShowViewController.h"
 
 #include "Yovenaiphone/detail/YVAnswerPeopleShowCell.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/foundation/WeakBind.h"

@@ -4,6 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
@@ -11,8 +12,7 @@
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"

@@ -30,7 +30,7 @@
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVShowAllAnswerView.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"  // openers reach the bars' delegate
+#include "Yovenaiphone/widgets/YVNavigationBar.h"  // openers reach the bars' delegate
 
 class NSTimer;
 class YVMyQuestionNoAnswerView;

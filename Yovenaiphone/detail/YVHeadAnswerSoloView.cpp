@@ -2,7 +2,7 @@
 
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIImage.h"

@@ -5,7 +5,7 @@
 // Made from its interface file (loadFromInterfaceFile: 32 × 32). Main thread only.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UIButton;

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "Yovenaiphone/data/YVDataUtility.h"
-#include "Yovenaiphone/publish/PHBPhotoScrollViewController.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/PHBPhotoScrollViewController.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"

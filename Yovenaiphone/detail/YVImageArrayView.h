@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/PHBImageDataSource.h"
+#include "Yovenaiphone/widgets/PHBImageDataSource.h"
 #include "platform/uikit/UIView.h"
 
 class PHBPhotoScrollViewController;

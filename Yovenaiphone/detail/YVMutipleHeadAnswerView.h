@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UIImageView;

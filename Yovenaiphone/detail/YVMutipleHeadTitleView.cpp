@@ -13,7 +13,7 @@
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/PHBImageDataSource.h"
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/PHBImageDataSource.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UITableViewCell.h"
 
 class UIButton;

@@ -5,7 +5,7 @@
 // everybody else instead. Main thread only.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;

@@ -1,8 +1,8 @@
 #include "Yovenaiphone/detail/YVPublicInfoViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"

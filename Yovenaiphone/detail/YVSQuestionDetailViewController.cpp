@@ -6,7 +6,7 @@
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"

@@ -3,7 +3,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

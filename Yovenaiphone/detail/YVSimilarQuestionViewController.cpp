@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/providers/YVSearchProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionTableViewCell.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UINavigationBar.h"
 
 class YVNavigationBar;

@@ -1,7 +1,7 @@
 #include "Yovenaiphone/detail/YVSinglePeople.h"
 
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAAnimation.h"

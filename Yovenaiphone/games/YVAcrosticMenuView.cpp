@@ -2,9 +2,9 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVAcrosticObject.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/clients/AudioServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"

@@ -1,6 +1,6 @@
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSRegularExpression.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIGraphics.h"

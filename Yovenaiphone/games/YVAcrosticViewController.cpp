@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVAcrosticObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVAcrosticProvider.h"
@@ -9,9 +10,8 @@
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/FCASSnowView.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/FCASSnowView.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/clients/AudioServices.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"

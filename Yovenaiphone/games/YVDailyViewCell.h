@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableViewCell.h"
 

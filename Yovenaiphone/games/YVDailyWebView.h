@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/ChromeProgressBar.h"
+#include "Yovenaiphone/widgets/ChromeProgressBar.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/WebViewProgress.h"

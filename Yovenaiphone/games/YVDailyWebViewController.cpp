@@ -5,10 +5,10 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVDailyWebView.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"

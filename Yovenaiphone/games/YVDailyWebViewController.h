@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVImageButton.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVImageButton.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/JSONHolder.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"

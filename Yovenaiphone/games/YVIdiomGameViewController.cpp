@@ -1,8 +1,8 @@
 #include "Yovenaiphone/games/YVIdiomGameViewController.h"
 
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/games/YVIdiomInputViewController.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"

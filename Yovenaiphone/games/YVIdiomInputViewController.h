@@ -19,7 +19,7 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/games/YVIdiomInputView.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationBar.h"

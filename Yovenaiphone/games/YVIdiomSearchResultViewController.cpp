@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/providers/YVIdiomProvider.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"

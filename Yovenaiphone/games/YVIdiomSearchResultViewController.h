@@ -11,7 +11,7 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/data/models/YVIdiomListingData.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 

@@ -8,7 +8,7 @@
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVYearCelebrateViewController.h"
 #include "Yovenaiphone/login/QLWeiXinLoginManager.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"

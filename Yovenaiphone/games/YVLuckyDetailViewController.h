@@ -16,7 +16,7 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 
 class YVDailyObject;
 class YVDailyProvider;

@@ -4,13 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVRiddleGameProvider.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/games/YVRiddleGameAskRobot.h"
 #include "Yovenaiphone/games/YVRiddleGameFinishViewController.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -4,7 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
-#include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "Yovenaiphone/widgets/UIFontTextSize.h"
 #include "platform/graphics/UIImage.h"
 
 // What differs between the two lists' layouts.

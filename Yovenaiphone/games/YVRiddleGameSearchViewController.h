@@ -14,7 +14,7 @@
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/data/models/YVRiddleGameData.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchTableViewCell.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UITextField.h"
 
 class YVRiddleGameProvider;

@@ -1,10 +1,10 @@
 #include "Yovenaiphone/games/YVRiddleGameViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/games/YVRiddleGameMenuViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"

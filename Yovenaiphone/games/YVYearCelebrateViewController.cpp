@@ -9,9 +9,9 @@
 #include "Yovenaiphone/data/providers/YVYearCelebrateProviders.h"
 #include "Yovenaiphone/games/YV7YearCell.h"
 #include "Yovenaiphone/games/YVLuckyDetailViewController.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVPlaceholderCell.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVPlaceholderCell.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UINavigationController.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"

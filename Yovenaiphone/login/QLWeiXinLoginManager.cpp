@@ -9,10 +9,10 @@
 #include <set>
 
 #include "TMCommon/TMUtility/NSObjectValidString.h"
+#include "Yovenaiphone/data/YVStatisticsProvider.h"
 #include "Yovenaiphone/login/QLWeiXinAnswers.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVStatisticsProvider.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"

@@ -13,14 +13,14 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginInfoObject.h"
 #include "Yovenaiphone/login/YVLoginManagerDelegate.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
 #include "Yovenaiphone/shell/YVPushManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
@@ -65,6 +65,8 @@ std::shared_ptr<YVLoginManager> YVLoginManager::sharedLoginManager() {
     static const std::shared_ptr<YVLoginManager> instance = [] {
         auto manager = std::make_shared<YVLoginManager>();
         manager->qqClient_ = std::make_shared<yv::QQLoginClient>(kQQClientVersion);
+        YVSession::current().setLastUserAccountSource({},
+                                                      [client = manager->qqClient_] { return client->lastAccount(); });
         return manager;
     }();
     return instance;
@@ -94,7 +96,7 @@ void YVLoginManager::resetForTesting() {
     isOnLogin = false;
     qqNumber.reset();
     delegate_.reset();
-    deviceToken_.reset();
+    YVSession::current().deviceToken.reset();
     serializer_.reset();
     damagedRecordReports_ = 0;
     qqClient_ = std::make_shared<yv::QQLoginClient>(kQQClientVersion);
@@ -303,7 +305,7 @@ void YVLoginManager::saveLoginInfo() {
     record.deviceModel = iPhoneModel;
     record.deviceLocalizeModel = localizeModel;
     record.deviceName = iPhoneName;
-    record.deviceToken = deviceToken_;
+    record.deviceToken = YVSession::current().deviceToken;
     record.uin = uin;
     record.encodeUid = encodedUid;
     record.user = userObject;
@@ -349,7 +351,7 @@ void YVLoginManager::loadLoginInfo() {
     openID = record->openID;
     // The push token the platform gave in this run is newer than the stored one. The device
     // description is this run's (the statistics launch work), never the stored one.
-    if (!deviceToken_) deviceToken_ = record->deviceToken;
+    if (!YVSession::current().deviceToken) YVSession::current().deviceToken = record->deviceToken;
     // A record written with the ticket in it: the ticket moves to the keychain.
     if (clearTicketInFile) saveLoginInfo();
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Yovenaiphone/data/YVSession.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSObject.h"
@@ -81,17 +82,22 @@ public:
     ~YVLoginManager() override;
 
     // ---- state (see the header comment; main thread) ----
-    std::shared_ptr<YVUserObject> userObject;  // the signed-in user; read-only for other code
-    std::optional<std::string> uin;            // the session's user id (cookie "y_uid")
-    std::optional<std::string> ticket;         // the session's login ticket (cookie "y_key")
-    std::optional<std::string> encodedUid;     // for share links
-    std::optional<std::string> openID;         // WeChat union id of a WeChat user
-    int64_t loginType = kLoginTypeUnknown;
-    std::optional<std::string> deviceUUID;
-    std::optional<std::string> systemVersion;
-    std::optional<std::string> localizeModel;
-    std::optional<std::string> iPhoneModel;
-    std::optional<std::string> iPhoneName;
+    // Only the process's manager may exist: its members refer to the one session record.
+    YVLoginManager(const YVLoginManager&) = delete;
+    YVLoginManager& operator=(const YVLoginManager&) = delete;
+    // The session values are the data layer's session record (YVSession::current()): these
+    // members are its fields under the names the application uses.
+    std::shared_ptr<YVUserObject>& userObject = YVSession::current().userObject;  // read-only outside
+    std::optional<std::string>& uin = YVSession::current().uin;                   // cookie "y_uid"
+    std::optional<std::string>& ticket = YVSession::current().ticket;             // cookie "y_key"
+    int64_t& loginType = YVSession::current().loginType;                          // a LoginType
+    std::optional<std::string>& deviceUUID = YVSession::current().deviceUUID;
+    std::optional<std::string>& systemVersion = YVSession::current().systemVersion;
+    std::optional<std::string>& localizeModel = YVSession::current().localizeModel;
+    std::optional<std::string>& iPhoneModel = YVSession::current().iPhoneModel;
+    std::optional<std::string>& iPhoneName = YVSession::current().iPhoneName;
+    std::optional<std::string> encodedUid;  // for share links
+    std::optional<std::string> openID;      // WeChat union id of a WeChat user
     std::optional<std::string> msgCount;
     bool bOnPublicInfoPage = false;
     bool needShowPic = false;  // a picture has been shown in the current QQ login attempt
@@ -101,8 +107,8 @@ public:
     // The QQ number of the pending QQ credential (its SKEY is qqSKEY()).
     std::optional<std::string> qqNumber;
 
-    std::optional<std::string> deviceToken() const { return deviceToken_; }
-    void setDeviceToken(const std::optional<std::string>& token) { deviceToken_ = token; }
+    std::optional<std::string> deviceToken() const { return YVSession::current().deviceToken; }
+    void setDeviceToken(const std::optional<std::string>& token) { YVSession::current().deviceToken = token; }
     void setLoginState(bool onLogin) { isOnLogin = onLogin; }
 
     std::shared_ptr<YVLoginManagerDelegate> delegate() const { return delegate_.lock(); }
@@ -193,7 +199,6 @@ private:
     void post(const char* name) const;
 
     std::weak_ptr<YVLoginManagerDelegate> delegate_;
-    std::optional<std::string> deviceToken_;
     std::shared_ptr<TMXMLSerializer> serializer_;
     std::shared_ptr<yv::QQLoginClient> qqClient_;
     int damagedRecordReports_ = 0;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/YVLinkLabel.h"
+#include "Yovenaiphone/widgets/YVLinkLabel.h"
 #include "platform/uikit/UIView.h"
 
 class UIImageView;

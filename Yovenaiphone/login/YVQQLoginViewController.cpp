@@ -6,7 +6,7 @@
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/WeakBind.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/clients/ALAsset.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
-#include "Yovenaiphone/shell/YVLinkLabel.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVLinkLabel.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 

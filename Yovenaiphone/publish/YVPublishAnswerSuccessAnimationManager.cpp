@@ -1,6 +1,6 @@
 #include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"

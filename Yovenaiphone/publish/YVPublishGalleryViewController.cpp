@@ -1,9 +1,9 @@
 #include "Yovenaiphone/publish/YVPublishGalleryViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/publish/PHBPhotoScrollViewController.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/PHBPhotoScrollViewController.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Yovenaiphone/publish/PHBPhotoBrowserDataSource.h"
+#include "Yovenaiphone/widgets/PHBPhotoBrowserDataSource.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 

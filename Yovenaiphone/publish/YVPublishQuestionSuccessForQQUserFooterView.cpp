@@ -1,7 +1,7 @@
 #include "Yovenaiphone/publish/YVPublishQuestionSuccessForQQUserFooterView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVQQNotificationBarView.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

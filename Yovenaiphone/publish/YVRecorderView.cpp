@@ -1,8 +1,8 @@
 #include "Yovenaiphone/publish/YVRecorderView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/clients/AVCaptureDevice.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSTimer.h"

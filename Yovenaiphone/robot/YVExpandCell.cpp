@@ -3,7 +3,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVRobotRowLayout.h"
-#include "Yovenaiphone/shell/YVSpacingLabel.h"
+#include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLinkLabel.h"
+#include "Yovenaiphone/widgets/YVLinkLabel.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
 #include "Yovenaiphone/robot/YVQAMultiMeansCell.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"

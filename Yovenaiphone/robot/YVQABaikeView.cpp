@@ -1,8 +1,8 @@
 #include "Yovenaiphone/robot/YVQABaikeView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"

@@ -26,7 +26,7 @@
 #include "Yovenaiphone/robot/YVQABaikeContentView.h"
 #include "Yovenaiphone/robot/YVQABaikeMultiMeansView.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
-#include "Yovenaiphone/shell/YVCoreTextView.h"
+#include "Yovenaiphone/widgets/YVCoreTextView.h"
 
 class YVQAReplyObject;
 

@@ -5,7 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
-#include "Yovenaiphone/shell/YVStarGroupView.h"
+#include "Yovenaiphone/widgets/YVStarGroupView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"

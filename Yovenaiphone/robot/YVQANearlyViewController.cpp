@@ -3,8 +3,8 @@
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQANearlyCell.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 
 void YVQANearlyViewController::viewDidLoad() {

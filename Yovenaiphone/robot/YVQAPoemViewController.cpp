@@ -8,7 +8,7 @@
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
-#include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "Yovenaiphone/widgets/UIFontTextSize.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UINavigationController.h"
 

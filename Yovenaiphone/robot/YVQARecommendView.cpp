@@ -3,7 +3,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQARecCell.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -4,7 +4,7 @@
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

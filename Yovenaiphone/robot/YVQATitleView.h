@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;

@@ -4,8 +4,8 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVRefreshIndicator.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVRefreshIndicator.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/URLComponents.h"

@@ -25,7 +25,7 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UINavigationBar.h"
 
 class UIButton;

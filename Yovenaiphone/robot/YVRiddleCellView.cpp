@@ -5,7 +5,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
-#include "Yovenaiphone/shell/YVLinkLabel.h"
+#include "Yovenaiphone/widgets/YVLinkLabel.h"
 #include "platform/graphics/UIFont.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVRiddleCellView.h"
-#include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "Yovenaiphone/widgets/UIFontTextSize.h"
 
 namespace {
 constexpr double kFaceWidth = 300;   // the row's face label in a row 320 wide

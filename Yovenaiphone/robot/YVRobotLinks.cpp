@@ -2,10 +2,10 @@
 
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
 #include "Yovenaiphone/shell/debug/XLDebugManager.h"
 #include "Yovenaiphone/shell/debug/XLLogView.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 

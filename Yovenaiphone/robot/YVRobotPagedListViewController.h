@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UINavigationBar.h"
 
 class YVNavigationBar;

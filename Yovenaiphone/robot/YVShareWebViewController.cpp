@@ -1,7 +1,7 @@
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 
 #include "Yovenaiphone/detail/YVShareViewController.h"
-#include "Yovenaiphone/shell/YVImageButton.h"
+#include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
 

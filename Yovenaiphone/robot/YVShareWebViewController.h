@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 
 class YVImageButton;
 

@@ -5,7 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVWTCellView.h"
-#include "Yovenaiphone/shell/YVImageButton.h"
+#include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

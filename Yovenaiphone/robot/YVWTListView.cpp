@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
 #include "Yovenaiphone/robot/YVWTListCell.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"

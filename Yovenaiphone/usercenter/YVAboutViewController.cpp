@@ -1,7 +1,7 @@
 #include "Yovenaiphone/usercenter/YVAboutViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIFont.h"

@@ -5,7 +5,7 @@
 // going back. Main thread only.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 
 class UIImageView;

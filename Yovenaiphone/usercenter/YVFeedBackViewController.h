@@ -15,7 +15,7 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"

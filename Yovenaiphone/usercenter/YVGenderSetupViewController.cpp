@@ -3,9 +3,9 @@
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMUI/TMFixedTableView.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVFixedTableViewCell.h"
 #include "Yovenaiphone/usercenter/YVProfileUpdate.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 

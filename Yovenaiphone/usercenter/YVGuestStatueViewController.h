@@ -14,8 +14,8 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVYovenaGusetStatueView.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 
 class UIScrollView;

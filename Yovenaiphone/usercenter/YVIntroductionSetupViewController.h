@@ -13,7 +13,7 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
-#include "Yovenaiphone/shell/YVTextField.h"
+#include "Yovenaiphone/widgets/YVTextField.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"

@@ -2,10 +2,10 @@
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVFixedTableViewCell.h"
 #include "Yovenaiphone/usercenter/YVLocationSetupObject.h"
 #include "Yovenaiphone/usercenter/YVProfileUpdate.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/UIFont.h"

@@ -1,7 +1,7 @@
 #include "Yovenaiphone/usercenter/YVMoreViewCell.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

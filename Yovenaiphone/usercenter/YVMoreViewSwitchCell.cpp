@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/WeakBind.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UITableViewCell.h"
 
 class UIImageView;

@@ -5,11 +5,11 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVStringObject.h"
 #include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/shell/YVImageView.h"
-#include "Yovenaiphone/usercenter/YVStringObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterMsgRegulation.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UITableViewCell.h"

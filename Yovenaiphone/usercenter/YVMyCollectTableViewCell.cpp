@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YVDadaQuestionContainerObject.h"
 #include "Yovenaiphone/data/models/YVMyCollectDataObject.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -27,9 +27,9 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
 #include "Yovenaiphone/usercenter/YVMyCollectTableViewCell.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UIActionSheet.h"
 
 class UIButton;

@@ -24,8 +24,8 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
 #include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 
 class UIView;
 class YVIndicatorCell;

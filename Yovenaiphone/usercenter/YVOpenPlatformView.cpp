@@ -2,8 +2,8 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

@@ -1,9 +1,9 @@
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueCell.h"
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueHeadView.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"

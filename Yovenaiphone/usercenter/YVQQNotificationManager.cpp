@@ -8,7 +8,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace {

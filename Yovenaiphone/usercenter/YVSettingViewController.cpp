@@ -2,8 +2,8 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"

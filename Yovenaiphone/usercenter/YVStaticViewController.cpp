@@ -1,9 +1,9 @@
 #include "Yovenaiphone/usercenter/YVStaticViewController.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
 #include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 
 class YVStaticViewController : public YVWebViewController {
 public:

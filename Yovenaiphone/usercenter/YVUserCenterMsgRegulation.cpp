@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "Yovenaiphone/data/NSStringClip.h"
+#include "Yovenaiphone/data/YVStringObject.h"
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/shell/YVLocalizedString.h"
-#include "Yovenaiphone/usercenter/YVStringObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterCellConfigObject.h"
+#include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/graphics/CTFramesetter.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVGreyNumberView.h"
-#include "Yovenaiphone/shell/YVImageView.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVGreyNumberView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -6,7 +6,7 @@
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
-#include "Yovenaiphone/shell/YVPlaceholderCell.h"
+#include "Yovenaiphone/widgets/YVPlaceholderCell.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UINavigationController.h"

@@ -4,7 +4,7 @@
 // that page closes. Made from its interface file (loadFromInterfaceFile). Main thread only.
 #include <memory>
 
-#include "Yovenaiphone/shell/YVInterfaceFile.h"
+#include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UIView.h"
 
 class UIButton;

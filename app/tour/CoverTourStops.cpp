@@ -2,7 +2,7 @@
 
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
 #include "Yovenaiphone/publish/YVRecorderView.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"

@@ -6,7 +6,9 @@
 // The application must be launched (UIApplicationLaunch with the application delegate) and the
 // main run loop must run on a manual clock. Each stop list starts from the home screen; a stop
 // fails when its step could not do something, when another screen than the expected one is on
-// top, or when its files could not be written.
+// top, when the screen asked for a picture the resources lack (listed by name), when a text on
+// it is cut by a view that clips it (see clippedTexts), when the application logged a warning or
+// an error, or when its files could not be written.
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct StopResult {
     std::string dumpPath;
     std::string dump;
     std::vector<std::string> failures;
+    // Faults the tour knows of and reports without failing the stop (each with a TODO where it is
+    // listed, until the screen is mended).
+    std::vector<std::string> knownFaults;
     bool ok() const { return failures.empty(); }
 };
 

@@ -12,7 +12,7 @@
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
+#include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/uikit/UIButton.h"

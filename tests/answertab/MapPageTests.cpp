@@ -5,7 +5,7 @@
 #include "Yovenaiphone/answertab/CustomAnnotation.h"
 #include "Yovenaiphone/answertab/YVMapViewController.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/answertab/AnswertabTestSupport.h"
 #include "tests/support/DumpGolden.h"

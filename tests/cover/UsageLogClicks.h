@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 

@@ -7,7 +7,7 @@
 #include "Yovenaiphone/detail/YVMutipleHeadAnswerView.h"
 #include "Yovenaiphone/detail/YVMutipleHeadSupplementSoloView.h"
 #include "Yovenaiphone/detail/YVMutipleHeadSupplementView.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"

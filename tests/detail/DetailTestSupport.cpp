@@ -12,7 +12,7 @@
 #include "Yovenaiphone/detail/YVAdoptForQuestionDetailManager.h"
 #include "Yovenaiphone/detail/YVAppreciateManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/detail/YVPublicInfoViewController.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"

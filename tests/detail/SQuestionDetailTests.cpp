@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVSQuestionDetailViewController.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/uikit/UINavigationController.h"

@@ -2,9 +2,9 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/clients/SystemSounds.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"

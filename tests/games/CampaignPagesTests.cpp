@@ -19,7 +19,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVDailyWebView.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"

@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/games/YVIdiomSearchResultViewController.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"

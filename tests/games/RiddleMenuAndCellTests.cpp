@@ -7,7 +7,7 @@
 #include "Yovenaiphone/games/YVRiddleGameSearchTableViewCell.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameViewController.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UITouchSimulation.h"

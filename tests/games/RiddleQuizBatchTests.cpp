@@ -6,7 +6,7 @@
 #include "Yovenaiphone/games/YVRiddleGameFinishViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameMenuViewController.h"
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/games/RiddleQuizSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/robot/YVQANavigationManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"

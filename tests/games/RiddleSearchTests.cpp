@@ -13,7 +13,7 @@
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -9,7 +9,7 @@
 #include "TMCommon/TMDownload/TMURLCache.h"
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"

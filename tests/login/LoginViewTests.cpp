@@ -6,7 +6,7 @@
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginView.h"
-#include "Yovenaiphone/shell/YVImageView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/net/Reachability.h"

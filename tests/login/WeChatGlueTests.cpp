@@ -13,7 +13,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVWXBindManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQShareClient.h"
 #include "platform/clients/WeChatClient.h"

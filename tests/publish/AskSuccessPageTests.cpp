@@ -9,7 +9,7 @@
 #include "Yovenaiphone/publish/YVPublishQuestionSuccessForQQUserFooterView.h"
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
-#include "Yovenaiphone/shell/YVQQNotificationBarView.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/publish/ComposerTestSupport.h"

@@ -6,11 +6,11 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/publish/PHBPhotoScrollViewController.h"
-#include "Yovenaiphone/publish/PHBPhotoView.h"
 #include "Yovenaiphone/publish/PKAAlbumPickerController.h"
 #include "Yovenaiphone/publish/PKAAsset.h"
 #include "Yovenaiphone/publish/PKAAssetTablePicker.h"
@@ -12,6 +10,8 @@
 #include "Yovenaiphone/publish/YVAssetPickerViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/publish/YVPublishGalleryViewController.h"
+#include "Yovenaiphone/widgets/PHBPhotoScrollViewController.h"
+#include "Yovenaiphone/widgets/PHBPhotoView.h"
 #include "platform/clients/AVCaptureDevice.h"
 #include "platform/clients/CameraDevice.h"
 #include "platform/clients/PhotoLibrary.h"

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "Yovenaiphone/shell/MarkupParser.h"
+#include "Yovenaiphone/widgets/MarkupParser.h"
 #include "platform/graphics/UIFont.h"
 
 namespace {

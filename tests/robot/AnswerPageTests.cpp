@@ -9,6 +9,7 @@
 
 #include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVChengyuView.h"
@@ -24,8 +25,7 @@
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVTravelView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
 #include "Yovenaiphone/robot/YVQANearlyCell.h"
@@ -14,8 +15,7 @@
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
-#include "Yovenaiphone/shell/YVImageButton.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertView.h"

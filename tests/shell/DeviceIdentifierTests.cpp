@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Sandbox.h"

@@ -1,9 +1,9 @@
 // The usage log: its head line, the event lines, its cap, the dates, and the instant reports.
 #include <filesystem>
 
+#include "Yovenaiphone/data/YVStatisticsProvider.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/shell/YVStatisticsProvider.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSUserDefaults.h"

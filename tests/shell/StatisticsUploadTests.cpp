@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <future>
 
-#include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
-#include "Yovenaiphone/shell/YVStatisticsDataSubmitter.h"
+#include "Yovenaiphone/data/UncaughtExceptionHandler.h"
+#include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/shell/ShellTestSupport.h"
 

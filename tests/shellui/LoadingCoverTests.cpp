@@ -2,8 +2,8 @@
 // version, the fading dismissal and the games' own covers.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"

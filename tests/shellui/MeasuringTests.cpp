@@ -1,8 +1,8 @@
 // Text measuring at a fixed width and the system-version helper.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/shell/Contans.h"
-#include "Yovenaiphone/shell/UIFontTextSize.h"
+#include "Yovenaiphone/widgets/Contans.h"
+#include "Yovenaiphone/widgets/UIFontTextSize.h"
 #include "platform/foundation/Bundle.h"
 
 TEST(TextMeasuring, LongTextWrapsLineByLineWithinTheWidth) {

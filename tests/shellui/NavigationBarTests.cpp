@@ -2,8 +2,8 @@
 // delegate, the world-records look, the application-wide appearance and the bar height.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/shell/Contans.h"
-#include "Yovenaiphone/shell/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/Contans.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"

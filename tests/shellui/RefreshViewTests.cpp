@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
-#include "Yovenaiphone/shell/PTRRefreshTableHeaderView.h"
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
+#include "Yovenaiphone/widgets/PTRRefreshTableHeaderView.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIActivityIndicatorView.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

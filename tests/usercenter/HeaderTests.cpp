@@ -4,8 +4,8 @@
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVNumberView.h"
 #include "Yovenaiphone/usercenter/YVUserHeaderView.h"
+#include "Yovenaiphone/widgets/YVNumberView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

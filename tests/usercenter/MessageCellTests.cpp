@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVImageView.h"
 #include "Yovenaiphone/usercenter/YVMsgCell.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"

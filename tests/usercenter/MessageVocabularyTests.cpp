@@ -4,9 +4,9 @@
 
 #include <limits>
 
+#include "Yovenaiphone/data/YVStringObject.h"
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/usercenter/YVStringObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterCellConfigObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterMsgRegulation.h"
 #include "tests/usercenter/UsercenterTestSupport.h"

@@ -1,6 +1,6 @@
 #include "tests/usercenter/MyCollectListSupport.h"
 
-#include "Yovenaiphone/shell/YVPullTableViewController.h"
+#include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UILabel.h"

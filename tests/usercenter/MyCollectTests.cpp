@@ -8,16 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVAcrosticObject.h"
 #include "Yovenaiphone/data/models/YVMyCollectDataObject.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/PTRRefreshTableFooterView.h"
-#include "Yovenaiphone/shell/YVStatisticsManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
+#include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

@@ -3,10 +3,10 @@
 // controller.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueCell.h"
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueHeadView.h"
 #include "Yovenaiphone/usercenter/YVQQGroupGuestStatueViewController.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIButton.h"

@@ -8,7 +8,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"

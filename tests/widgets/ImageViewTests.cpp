@@ -7,7 +7,7 @@
 #include "TMCommon/TMUI/TMImageUtility.h"
 #include "TMCommon/TMUI/TMImageView.h"
 #include "TMCommon/TMUI/TMZoomingImageView.h"
-#include "Yovenaiphone/shell/YVAvatarView.h"
+#include "Yovenaiphone/widgets/YVAvatarView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"

@@ -4,8 +4,8 @@
 
 #include <numbers>
 
-#include "Yovenaiphone/shell/FCASSnowView.h"
-#include "Yovenaiphone/shell/SnowFallForButtonView.h"
+#include "Yovenaiphone/widgets/FCASSnowView.h"
+#include "Yovenaiphone/widgets/SnowFallForButtonView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "tests/widgets/WidgetTestSupport.h"

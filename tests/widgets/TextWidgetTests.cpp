@@ -4,9 +4,9 @@
 
 #include "TMCommon/TMUI/TMLabel.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVAutoResizeLabel.h"
-#include "Yovenaiphone/shell/YVSpacingLabel.h"
-#include "Yovenaiphone/shell/YVTextField.h"
+#include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVSpacingLabel.h"
+#include "Yovenaiphone/widgets/YVTextField.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITouchSimulation.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/shell/YVWebViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"

@@ -5,7 +5,7 @@
 
 std::shared_ptr<YVNearlyProvider> YVNearlyProvider::createWithUserIDWithObjectWithOffsetLimit(
     const OptionalText& userID, const std::optional<CLLocation>& location, int64_t offset, int64_t limit) {
-    auto place = YVLocationManager::sharedManager()->getCoordinateStringObject(location);
+    auto place = YVLocationObject::placeOfFix(location);
     const OptionalText none;
     return std::make_shared<YVNearlyProvider>("nearby",
                                               YVParamsUntilAbsent({{"uid", userID},

@@ -1,7 +1,7 @@
 #pragma once
 // Questions near a place ("nearby") and questions with a reward ("reward"); no screen makes them.
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
+#include "platform/clients/CLLocation.h"
 
 class YVNearlyProvider : public YVCatalogueProvider {
 public:

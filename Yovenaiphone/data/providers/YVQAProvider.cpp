@@ -6,7 +6,7 @@
 
 std::shared_ptr<YVQAProvider> YVQAProvider::createQuerywordingLocation(const OptionalText& query,
                                                                        const std::optional<CLLocation>& location) {
-    auto place = YVLocationManager::sharedManager()->getCoordinateStringObject(location);
+    auto place = YVLocationObject::placeOfFix(location);
     OptionalText latitude = place ? place->latitude : std::nullopt;
     OptionalText longitude = place ? place->longitude : std::nullopt;
     return std::make_shared<YVQAProvider>(

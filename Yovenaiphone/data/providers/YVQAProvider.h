@@ -1,7 +1,7 @@
 #pragma once
 // The answer robot ("say").
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
+#include "platform/clients/CLLocation.h"
 
 class YVQAProvider : public YVCatalogueProvider {
 public:

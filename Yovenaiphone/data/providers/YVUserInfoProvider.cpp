@@ -1,10 +1,10 @@
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
 
+#include "Yovenaiphone/data/YVSession.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 
 namespace {
-std::optional<std::string> deviceToken() { return YVLoginManager::sharedLoginManager()->deviceToken(); }
+std::optional<std::string> deviceToken() { return YVSession::current().deviceToken; }
 }  // namespace
 
 std::shared_ptr<YVUserInfoProvider> YVUserInfoProvider::create() {

@@ -1,11 +1,11 @@
 #include "Yovenaiphone/data/providers/YVYearCelebrateProviders.h"
 
+#include "Yovenaiphone/data/YVSession.h"
 #include "Yovenaiphone/data/models/YV7YearAddUserContainerObject.h"
 #include "Yovenaiphone/data/models/YV7YearLuckyItemContainerObject.h"
 #include "Yovenaiphone/data/models/YVLuckyDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 
 std::shared_ptr<YVYearCelebrateGetLuckyProvider> YVYearCelebrateGetLuckyProvider::create() {
     return std::make_shared<YVYearCelebrateGetLuckyProvider>(
@@ -25,7 +25,7 @@ std::shared_ptr<YVYearShareProvider> YVYearShareProvider::createWithlmid(const O
 }
 
 std::shared_ptr<YVYearCelebrateAddUserProvider> YVYearCelebrateAddUserProvider::create() {
-    auto user = YVLoginManager::sharedLoginManager()->userObject;
+    auto user = YVSession::current().userObject;
     const OptionalText none;
     return std::make_shared<YVYearCelebrateAddUserProvider>(
         "AddUser",

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "Yovenaiphone/shell/YVNavigationBar.h"
 #include "Yovenaiphone/shell/debug/XLDebugManager.h"
 #include "Yovenaiphone/shell/debug/XLDebugObject.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"

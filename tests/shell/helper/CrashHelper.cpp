@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "Yovenaiphone/shell/UncaughtExceptionHandler.h"
+#include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"

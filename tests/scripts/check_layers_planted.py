@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Plants one include at a time in a small tree and runs scripts/check-layers on it: an include
+that climbs a floor, reaches into another subsystem's private header or leaves the libraries'
+own layer must fail the check (and be named in its output); an allowed one must pass."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = sys.argv[1]
+
+# Every tree has these headers, each including nothing.
+HEADERS = [
+    "platform/foundation/RunLoop.h", "platform/uikit/UIView.h", "TMCommon/TMUI/TMMessageCenter.h",
+    "KazelPassport/KazelPassport.h", "KZSpeechRecognizer/Recorder.h", "Yovenaiphone/data/YVSession.h",
+    "Yovenaiphone/widgets/YVNavigationBar.h", "Yovenaiphone/login/YVLoginManager.h",
+    "Yovenaiphone/login/YVLoginView.h", "Yovenaiphone/detail/YVShareViewController.h",
+    "service/src/Store.h",
+]
+PUBLIC = {"Yovenaiphone/login/PUBLIC": "# comment line\nYVLoginManager.h  # the login state\n"}
+
+# (source that includes, header it includes, must pass)
+CASES = [
+    ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/login/YVLoginManager.h", False),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", False),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "platform/foundation/RunLoop.h", True),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "TMCommon/TMUI/TMMessageCenter.h", True),
+    ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/login/YVLoginManager.h", False),
+    ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/data/YVSession.h", True),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/login/YVLoginView.h", False),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/login/YVLoginManager.h", True),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", True),
+    ("Yovenaiphone/login/YVLoginManager.cpp", "Yovenaiphone/login/YVLoginView.h", True),
+    ("Yovenaiphone/login/YVLoginManager.cpp", "Yovenaiphone/detail/YVShareViewController.h", False),
+    ("Yovenaiphone/login/YVLoginManager.cpp", "service/src/Store.h", False),
+    ("platform/uikit/UIView.cpp", "TMCommon/TMUI/TMMessageCenter.h", False),
+    ("platform/uikit/UIView.cpp", "Yovenaiphone/data/YVSession.h", False),
+    ("TMCommon/TMUI/TMMessageCenter.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", False),
+    ("TMCommon/TMUI/TMMessageCenter.cpp", "KazelPassport/KazelPassport.h", False),
+    ("KazelPassport/KazelPassport.cpp", "Yovenaiphone/data/YVSession.h", False),
+    ("KZSpeechRecognizer/Recorder.cpp", "TMCommon/TMUI/TMMessageCenter.h", False),
+    ("service/src/Store.cpp", "Yovenaiphone/data/YVSession.h", False),
+    ("service/src/Store.cpp", "platform/uikit/UIView.h", False),
+    ("service/src/Store.cpp", "platform/foundation/RunLoop.h", True),
+    ("app/src/YovenaRun.cpp", "Yovenaiphone/login/YVLoginView.h", True),
+    ("tests/login/LoginViewTests.cpp", "Yovenaiphone/login/YVLoginView.h", True),
+]
+
+
+def write(root, path, text=""):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def run(root):
+    return subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
+
+
+failures = []
+with tempfile.TemporaryDirectory() as base:
+    clean = os.path.join(base, "clean")
+    for h in HEADERS:
+        write(clean, h, "#pragma once\n")
+    for path, text in PUBLIC.items():
+        write(clean, path, text)
+    result = run(clean)
+    if result.returncode != 0:
+        failures.append("a tree without includes fails: " + result.stdout)
+    for number, (source, header, passes) in enumerate(CASES):
+        root = os.path.join(base, "case%d" % number)
+        for h in HEADERS:
+            write(root, h, "#pragma once\n")
+        for path, text in PUBLIC.items():
+            write(root, path, text)
+        write(root, source, '#include <vector>\n  #  include "%s"\n' % header)
+        result = run(root)
+        if passes and result.returncode != 0:
+            failures.append("%s -> %s should pass, got: %s" % (source, header, result.stdout.strip()))
+        if not passes:
+            if result.returncode != 1:
+                failures.append("%s -> %s should fail, exit %d" % (source, header, result.returncode))
+            elif "%s:2: includes %s" % (source, header) not in result.stdout:
+                failures.append("%s -> %s failed without naming it: %s" % (source, header, result.stdout))
+    # A PUBLIC list naming a header that is gone fails too.
+    stale = os.path.join(base, "stale")
+    for h in HEADERS:
+        write(stale, h, "#pragma once\n")
+    write(stale, "Yovenaiphone/login/PUBLIC", "YVGone.h\n")
+    result = run(stale)
+    if result.returncode != 1 or "YVGone.h: listed in PUBLIC but missing" not in result.stdout:
+        failures.append("a stale PUBLIC entry passes: " + result.stdout)
+
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
