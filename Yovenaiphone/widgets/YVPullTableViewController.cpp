@@ -111,11 +111,11 @@ void YVPullTableViewController::removeFooterViewNotInset() {
 
 void YVPullTableViewController::beginToReloadData(int64_t refreshPos) {
     currentRefreshPos = refreshPos;
-    reloading_ = true;
+    pageCursor.setLoading(true);
 }
 
 void YVPullTableViewController::finishReloadingData() {
-    reloading_ = false;
+    pageCursor.setLoading(false);
     if (!tableView) return;
     auto table = tableView;
     if (table->contentOffset().y <= -headerHeight_) {
@@ -127,7 +127,7 @@ void YVPullTableViewController::finishReloadingData() {
 
 void YVPullTableViewController::ptrRefreshTableDidTriggerRefresh(int64_t refreshPos) { beginToReloadData(refreshPos); }
 
-bool YVPullTableViewController::ptrRefreshTableDataSourceIsLoading(UIView*) { return reloading_; }
+bool YVPullTableViewController::ptrRefreshTableDataSourceIsLoading(UIView*) { return pageCursor.isLoading(); }
 
 std::optional<NSDate> YVPullTableViewController::ptrRefreshTableDataSourceLastUpdated(UIView*) {
     return NSUserDefaults::standardUserDefaults().dateForKey(kPTRRefreshTableViewLastRefreshKey);
