@@ -129,13 +129,8 @@ void YVDadaQuestionContentViewController::beginToReloadData(int64_t refreshPos) 
 
 void YVDadaQuestionContentViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::PastCap) {
-        // The last page was the one at 490: nothing is sent, and the pull-up ends at once.
-        finishReloadingData();
-        endList();
-    }
-    if (start != yv::PageCursor::Start::Ask) return;
+    // The last page is the one at 490: past it nothing is sent, and the pull-up ends at once.
+    if (!beginPage(refreshPos, kAllShown)) return;
     // A list from the top starts from no reference question: the last one listed belongs to the
     // list being replaced and would make the service start after it.
     if (pageCursor.isFirstPage()) refrenceQid.reset();

@@ -226,7 +226,7 @@ void YVNewDadaViewController::beginToReloadData(int64_t refreshPos) {
 void YVNewDadaViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     // The list has no cap on the offsets asked: the category mode ends at its row count.
-    if (pageCursor.begin(refreshPos) != yv::PageCursor::Start::Ask) return;
+    if (!beginPage(refreshPos, nullptr)) return;
     // A page from the top has no reference question: the last one listed belongs to the list
     // being replaced (possibly another category) and would make the service start after it.
     if (pageCursor.isFirstPage()) refrenceQid.reset();

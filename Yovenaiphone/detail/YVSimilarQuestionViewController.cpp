@@ -51,13 +51,8 @@ void Similar::beginToReloadData(int64_t refreshPos) {
     const bool online = YVNetWorkStatus::isConnectionAvailable();
     if (!online) TMMessageCenter::defaultCenter()->sendMessage("网络不给力", true);
     YVPullTableViewController::beginToReloadData(refreshPos);
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::PastCap) {
-        // Fifty pages are the end: loading stops instead of spinning for ever.
-        finishReloadingData();
-        removeFooterView();
-    }
-    if (start != yv::PageCursor::Start::Ask) return;
+    // Fifty pages are the end: past them loading stops instead of spinning for ever.
+    if (!beginPage(refreshPos, nullptr)) return;
     if (searchProvider) searchProvider->setDelegate(nullptr);
     searchProvider =
         YVSearchProvider::createWithQuerywordingWithOffsetLimit(questionTitle, pageCursor.offset(), kPageSize);

@@ -66,13 +66,7 @@ void YVRecommendViewController::viewWillDisappear(bool animated) {
 void YVRecommendViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::Ask) return getMessageBox();
-    if (start == yv::PageCursor::Start::PastCap) {
-        // Nothing is asked, so nothing would end this pull: end it here.
-        finishReloadingData();
-        removeFooterView();
-    }
+    if (beginPage(refreshPos, nullptr)) getMessageBox();
 }
 
 void YVRecommendViewController::getMessageBox() {

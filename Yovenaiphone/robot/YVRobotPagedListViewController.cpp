@@ -34,15 +34,7 @@ void YVRobotPagedListViewController::viewDidLoad() {
 void YVRobotPagedListViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::Ask) return getMessageBox();
-    if (start == yv::PageCursor::Start::PastCap) {
-        // Nothing lies beyond the cap: end the pull at once rather than leave the footer
-        // spinning with no load behind it.
-        finishReloadingData();
-        removeFooterView();
-        setFooterViewWithContent(kEndText);
-    }
+    if (beginPage(refreshPos, kEndText)) getMessageBox();
 }
 
 void YVRobotPagedListViewController::getMessageBox() {

@@ -126,14 +126,7 @@ void YVMsgViewController::viewWillDisappear(bool animated) {
 void YVMsgViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::Ask) return getMessageBox();
-    if (start == yv::PageCursor::Start::PastCap) {
-        // Nothing more is asked for: end the loading with the end text, not a spinning footer.
-        finishReloadingData();
-        removeFooterView();
-        setFooterViewWithContent(kAllLoaded);
-    }
+    if (beginPage(refreshPos, kAllLoaded)) getMessageBox();
 }
 
 void YVMsgViewController::getMessageBox() {

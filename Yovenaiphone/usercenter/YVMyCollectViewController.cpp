@@ -103,14 +103,7 @@ void YVMyCollectViewController::viewDidAppear(bool animated) {
 void YVMyCollectViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    const auto start = pageCursor.begin(refreshPos);
-    if (start == yv::PageCursor::Start::Ask) return getMessageBox();
-    if (start == yv::PageCursor::Start::PastCap) {
-        // Nothing more is asked for: the pulled footer ends with the end text.
-        finishReloadingData();
-        removeFooterView();
-        setFooterViewWithContent(kAllLoaded);
-    }
+    if (beginPage(refreshPos, kAllLoaded)) getMessageBox();
 }
 
 void YVMyCollectViewController::getMessageBox() {

@@ -114,6 +114,18 @@ void YVPullTableViewController::beginToReloadData(int64_t refreshPos) {
     pageCursor.setLoading(true);
 }
 
+bool YVPullTableViewController::beginPage(int64_t refreshPos, const char* endText) {
+    const auto start = pageCursor.begin(refreshPos);
+    if (start == yv::PageCursor::Start::PastCap) {
+        // Nothing is asked, so nothing would end this pull: end it here rather than leave the
+        // footer spinning with no load behind it.
+        finishReloadingData();
+        removeFooterView();
+        if (endText) setFooterViewWithContent(endText);
+    }
+    return start == yv::PageCursor::Start::Ask;
+}
+
 void YVPullTableViewController::finishReloadingData() {
     pageCursor.setLoading(false);
     if (!tableView) return;

@@ -66,6 +66,10 @@ public:
 
     // The loading protocol.
     virtual void beginToReloadData(int64_t refreshPos);
+    // For the screens that page: moves `pageCursor` to the page `refreshPos` asks for and answers
+    // whether a request for its offset is to be sent. A pull-up past the cap ends the loading at
+    // once and removes the footer; `endText`, when given, then shows in a static footer.
+    bool beginPage(int64_t refreshPos, const char* endText);
     virtual void finishReloadingData();
     bool isReloading() const { return pageCursor.isLoading(); }
     double headerHeight() const { return headerHeight_; }
