@@ -17,7 +17,7 @@ namespace {
 // sends a request; an answer that counts keeps its rows (a first page replaces them), gives the
 // page back when it failed or a next page was empty, and puts the offset at the cap when the list
 // is full.
-struct PagedScreen {
+struct PageCursorScreen {
     yv::PageCursor cursor{20, 100};
     std::vector<std::shared_ptr<TMDataProvider>> sent;
     size_t rows = 0;
@@ -46,14 +46,14 @@ struct PagedScreen {
     }
 };
 
-struct Step {
+struct PageCursorStep {
     std::string what;  // "first", "next", "answer <request> <rows>", "drop <request>"
     bool effect;       // a pull sent a request; an answer counted
     int64_t offset;    // the offset afterwards
     bool more;         // more pages may follow afterwards
 };
 
-void runPagedSteps(PagedScreen& screen, const std::vector<Step>& steps) {
+void runPagedSteps(PageCursorScreen& screen, const std::vector<PageCursorStep>& steps) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         bool effect = false;
@@ -81,7 +81,7 @@ void runPagedSteps(PagedScreen& screen, const std::vector<Step>& steps) {
 TEST(PageCursor, PagesThroughAList) {
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<PageCursorStep> steps;
     } cases[] = {
         {"the first page asks offset 0 and a full one offers more",
          {{"first", true, 0, false}, {"answer 0 20", true, 0, true}}},
@@ -132,7 +132,7 @@ TEST(PageCursor, PagesThroughAList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PagedScreen screen;
+        PageCursorScreen screen;
         runPagedSteps(screen, c.steps);
     }
 }
