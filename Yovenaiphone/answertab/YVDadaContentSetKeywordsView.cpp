@@ -18,20 +18,15 @@ std::shared_ptr<YVDadaContentSetKeywordsView> YVDadaContentSetKeywordsView::load
 
 void YVDadaContentSetKeywordsView::awakeFromNib() {
     setBackgroundColor(UIColor::whiteColor());
-    defaultLabel1 = yv::makeLabel({.text = "现在看到的是我们猜你喜欢的问题",
-                                   .font = UIFont::systemFontOfSize(14),
-                                   .color = colorFromHexString("#999999"),
-                                   .frame = CGRectMake(20, 22, 280, 20),
-                                   .alignment = NSTextAlignment::Center,
-                                   .background = UIColor::clearColor(),
-                                   .parent = this});
-    defaultLabel2 = yv::makeLabel({.text = "添加擅长关键词，只看你最拿手的问题",
-                                   .font = UIFont::systemFontOfSize(14),
-                                   .color = colorFromHexString("#999999"),
-                                   .frame = CGRectMake(20, 46, 280, 20),
-                                   .alignment = NSTextAlignment::Center,
-                                   .background = UIColor::clearColor(),
-                                   .parent = this});
+    const yv::LabelOptions hintLook{.font = UIFont::systemFontOfSize(14),
+                                    .color = colorFromHexString("#999999"),
+                                    .alignment = NSTextAlignment::Center,
+                                    .background = UIColor::clearColor(),
+                                    .parent = this};
+    defaultLabel1 =
+        yv::makeLabel(hintLook, {.text = "现在看到的是我们猜你喜欢的问题", .frame = CGRectMake(20, 22, 280, 20)});
+    defaultLabel2 =
+        yv::makeLabel(hintLook, {.text = "添加擅长关键词，只看你最拿手的问题", .frame = CGRectMake(20, 46, 280, 20)});
     seperateLineView = std::make_shared<UIView>(CGRectMake(20, 82, 280, 0.5));
     seperateLineView->setBackgroundColor(colorFromHexString("#c8c8c8"));
     addSubview(seperateLineView);

@@ -15,18 +15,12 @@ YVMyQuestionNoAnswerView::YVMyQuestionNoAnswerView(yv::InterfaceFile file) : UIV
     bgView = std::make_shared<UIView>(CGRectMake(5, 5, 310, 70));
     bgView->setBackgroundColor(UIColor::whiteColor());
     addSubview(bgView);
-    label1 = yv::makeLabel({.text = "您的问题还没有人回答,",
-                            .font = UIFont::systemFontOfSize(14),
-                            .color = colorFromHexString("#999999"),
-                            .frame = CGRectMake(15, 18, 290, 20),
-                            .alignment = NSTextAlignment::Center,
-                            .parent = this});
-    label2 = yv::makeLabel({.text = "耐心等一等，答案很快就来~",
-                            .font = UIFont::systemFontOfSize(14),
-                            .color = colorFromHexString("#999999"),
-                            .frame = CGRectMake(15, 42, 290, 20),
-                            .alignment = NSTextAlignment::Center,
-                            .parent = this});
+    const yv::LabelOptions waitLook{.font = UIFont::systemFontOfSize(14),
+                                    .color = colorFromHexString("#999999"),
+                                    .alignment = NSTextAlignment::Center,
+                                    .parent = this};
+    label1 = yv::makeLabel(waitLook, {.text = "您的问题还没有人回答,", .frame = CGRectMake(15, 18, 290, 20)});
+    label2 = yv::makeLabel(waitLook, {.text = "耐心等一等，答案很快就来~", .frame = CGRectMake(15, 42, 290, 20)});
 }
 
 void YVMyQuestionNoAnswerView::awakeFromNib() { bgView->layer()->setCornerRadius(5); }

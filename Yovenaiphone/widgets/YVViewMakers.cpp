@@ -20,6 +20,12 @@ void viewMakerOverride(T& into, const T& from) {
 void viewMakerOverride(std::string& into, const std::string& from) {
     if (!from.empty()) into = from;
 }
+// The look with the options named in `options` put over it.
+template <class Options, class... Fields>
+Options viewMakerMerge(Options look, const Options& options, Fields Options::*... fields) {
+    (viewMakerOverride(look.*fields, options.*fields), ...);
+    return look;
+}
 }  // namespace
 
 std::shared_ptr<UILabel> yv::makeLabel(const LabelOptions& o) {
@@ -38,19 +44,9 @@ std::shared_ptr<UILabel> yv::makeLabel(const LabelOptions& o) {
 }
 
 std::shared_ptr<UILabel> yv::makeLabel(const LabelOptions& look, const LabelOptions& o) {
-    LabelOptions all = look;
-    viewMakerOverride(all.text, o.text);
-    viewMakerOverride(all.font, o.font);
-    viewMakerOverride(all.color, o.color);
-    viewMakerOverride(all.frame, o.frame);
-    viewMakerOverride(all.lines, o.lines);
-    viewMakerOverride(all.alignment, o.alignment);
-    viewMakerOverride(all.background, o.background);
-    viewMakerOverride(all.shadowColor, o.shadowColor);
-    viewMakerOverride(all.shadowOffset, o.shadowOffset);
-    viewMakerOverride(all.center, o.center);
-    viewMakerOverride(all.parent, o.parent);
-    return makeLabel(all);
+    using L = LabelOptions;
+    return makeLabel(viewMakerMerge(look, o, &L::text, &L::font, &L::color, &L::frame, &L::lines, &L::alignment,
+                                    &L::background, &L::shadowColor, &L::shadowOffset, &L::center, &L::parent));
 }
 
 std::shared_ptr<UIButton> yv::makeButton(const ButtonOptions& o) {
@@ -74,21 +70,10 @@ std::shared_ptr<UIButton> yv::makeButton(const ButtonOptions& o) {
 }
 
 std::shared_ptr<UIButton> yv::makeButton(const ButtonOptions& look, const ButtonOptions& o) {
-    ButtonOptions all = look;
-    viewMakerOverride(all.title, o.title);
-    viewMakerOverride(all.font, o.font);
-    viewMakerOverride(all.color, o.color);
-    viewMakerOverride(all.selectedColor, o.selectedColor);
-    viewMakerOverride(all.disabledColor, o.disabledColor);
-    viewMakerOverride(all.frame, o.frame);
-    viewMakerOverride(all.image, o.image);
-    viewMakerOverride(all.highlightedImage, o.highlightedImage);
-    viewMakerOverride(all.backgroundImage, o.backgroundImage);
-    viewMakerOverride(all.background, o.background);
-    viewMakerOverride(all.tag, o.tag);
-    viewMakerOverride(all.alignment, o.alignment);
-    viewMakerOverride(all.parent, o.parent);
-    return makeButton(all);
+    using B = ButtonOptions;
+    return makeButton(viewMakerMerge(look, o, &B::title, &B::font, &B::color, &B::selectedColor, &B::disabledColor,
+                                     &B::frame, &B::image, &B::highlightedImage, &B::backgroundImage, &B::background,
+                                     &B::tag, &B::alignment, &B::parent));
 }
 
 std::shared_ptr<UIImageView> yv::makeImageView(const ImageViewOptions& o) {
@@ -107,11 +92,6 @@ std::shared_ptr<UIImageView> yv::makeImageView(const ImageViewOptions& o) {
 }
 
 std::shared_ptr<UIImageView> yv::makeImageView(const ImageViewOptions& look, const ImageViewOptions& o) {
-    ImageViewOptions all = look;
-    viewMakerOverride(all.image, o.image);
-    viewMakerOverride(all.frame, o.frame);
-    viewMakerOverride(all.contentMode, o.contentMode);
-    viewMakerOverride(all.background, o.background);
-    viewMakerOverride(all.parent, o.parent);
-    return makeImageView(all);
+    using I = ImageViewOptions;
+    return makeImageView(viewMakerMerge(look, o, &I::image, &I::frame, &I::contentMode, &I::background, &I::parent));
 }

@@ -56,24 +56,15 @@ void XLSystemInfoView::build() {
     const double rh = (h - bar - 32) / 3;
     const double left = w / 3, right = w / 3 + cw + 3;
     const double rows[3] = {top, top + rh + 8, top + 2 * rh + 16};
-    usedSizeLabel = yv::makeLabel(
-        figureLabelLook,
-        {.text = "usedSize:0Mb", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(left, rows[0], cw, rh)});
-    freeeSizeLabel = yv::makeLabel(
-        figureLabelLook,
-        {.text = "freeSize:0Mb", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(right, rows[0], cw, rh)});
-    activeSizeLabel = yv::makeLabel(
-        figureLabelLook,
-        {.text = "activeSize:0Mb", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(left, rows[1], cw, rh)});
-    inActiveSizeLabel = yv::makeLabel(figureLabelLook, {.text = "inActiveSize:0Mb",
-                                                        .font = UIFont::systemFontOfSize(11),
-                                                        .frame = CGRectMake(right, rows[1], cw, rh)});
-    wireddSizeLabel = yv::makeLabel(
-        figureLabelLook,
-        {.text = "wiredSize:0Mb", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(left, rows[2], cw, rh)});
-    totalSizeLabel = yv::makeLabel(
-        figureLabelLook,
-        {.text = "totalSize:0Mb", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(right, rows[2], cw, rh)});
+    yv::LabelOptions sizeLook = figureLabelLook;
+    sizeLook.font = UIFont::systemFontOfSize(11);
+    usedSizeLabel = yv::makeLabel(sizeLook, {.text = "usedSize:0Mb", .frame = CGRectMake(left, rows[0], cw, rh)});
+    freeeSizeLabel = yv::makeLabel(sizeLook, {.text = "freeSize:0Mb", .frame = CGRectMake(right, rows[0], cw, rh)});
+    activeSizeLabel = yv::makeLabel(sizeLook, {.text = "activeSize:0Mb", .frame = CGRectMake(left, rows[1], cw, rh)});
+    inActiveSizeLabel =
+        yv::makeLabel(sizeLook, {.text = "inActiveSize:0Mb", .frame = CGRectMake(right, rows[1], cw, rh)});
+    wireddSizeLabel = yv::makeLabel(sizeLook, {.text = "wiredSize:0Mb", .frame = CGRectMake(left, rows[2], cw, rh)});
+    totalSizeLabel = yv::makeLabel(sizeLook, {.text = "totalSize:0Mb", .frame = CGRectMake(right, rows[2], cw, rh)});
     for (const auto& label :
          {usedSizeLabel, freeeSizeLabel, activeSizeLabel, inActiveSizeLabel, wireddSizeLabel, totalSizeLabel})
         addSubview(label);
