@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Yovenaiphone/detail/YVAnswerCellHeader.h"
 #include "Yovenaiphone/widgets/PHBImageDataSource.h"
 #include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -49,7 +50,7 @@ public:
     virtual void answerCellClickMoreBtnWithRow(YVMutipleQuestionDetailAnswerTableViewCell* cell, int32_t row) = 0;
 };
 
-class YVMutipleQuestionDetailAnswerTableViewCell : public UITableViewCell {
+class YVMutipleQuestionDetailAnswerTableViewCell : public UITableViewCell, public YVAnswerCellHeader {
 public:
     static constexpr const char* kInterfaceFile = "YVMutipleQuestionDetailAnswerTableViewCell";
     static constexpr const char* kReuseIdentifier = "AnswerCell";
@@ -84,13 +85,7 @@ public:
     std::shared_ptr<UIView> answerExtraView;
     std::shared_ptr<UIImageView> extraArrow;
     std::shared_ptr<UIView> cornerBackGroundView;
-    std::shared_ptr<UIImageView> singleSeperateLine;
     std::shared_ptr<YVImageView> newUserAvatar;
-    std::shared_ptr<YVAutoResizeLabel> userName;
-    std::shared_ptr<UIButton> nameBtn;
-    std::shared_ptr<UIButton> avatarBtn;
-    std::shared_ptr<UILabel> levelLabel;
-    std::shared_ptr<UIImageView> levelBG;
     std::shared_ptr<UIImageView> pAnonymousView;
     std::shared_ptr<UIImageView> answerTagImg;
     std::shared_ptr<YVContentTextView> questionContentTextView;

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/games/YVRiddleGameAskRobot.h"
 #include "Yovenaiphone/games/YVRiddleGameFinishViewController.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -33,15 +34,6 @@ bool playShortScreen() {
 }
 
 bool tipsCleanedUp = false;
-
-std::shared_ptr<UILabel> riddlePlayCaption(const CGRect& frame, const char* text, double fontSize) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setText(text);
-    l->setFont(UIFont::systemFontOfSize(fontSize));
-    l->setTextColor(colorFromHexString("#b2a17f"));
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
 
 std::shared_ptr<UIImage> riddlePlayPicture(const char* name) { return UIImage::imageNamed(name); }
 }  // namespace
@@ -155,12 +147,19 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
         useTip = true;
     }
 
-    scoreCaption = riddlePlayCaption(CGRectMake(35, 106, 34, 15), "战绩", 12);
+    const yv::LabelOptions riddlePlayCaptionLook{.color = colorFromHexString("#b2a17f"),
+                                                 .background = UIColor::clearColor()};
+    scoreCaption =
+        yv::makeLabel(riddlePlayCaptionLook,
+                      {.text = "战绩", .font = UIFont::systemFontOfSize(12), .frame = CGRectMake(35, 106, 34, 15)});
     contentView->addSubview(scoreCaption);
-    stepView = riddlePlayCaption(CGRectMake(70, 106, 61, 15), "", 15);
+    stepView = yv::makeLabel(riddlePlayCaptionLook,
+                             {.text = "", .font = UIFont::systemFontOfSize(15), .frame = CGRectMake(70, 106, 61, 15)});
     stepView->setTextAlignment(NSTextAlignment::Left);
     contentView->addSubview(stepView);
-    clockCaption = riddlePlayCaption(CGRectMake(210, 106, 34, 15), "计时", 12);
+    clockCaption =
+        yv::makeLabel(riddlePlayCaptionLook,
+                      {.text = "计时", .font = UIFont::systemFontOfSize(12), .frame = CGRectMake(210, 106, 34, 15)});
     contentView->addSubview(clockCaption);
 
     timeView = std::make_shared<YVRiddleGameTimeView>(CGRectMake(0, 0, 50, 20));

@@ -5,6 +5,7 @@
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVRobotRowLayout.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -32,14 +33,20 @@ YVExpandCell::YVExpandCell(UITableViewCellStyle style, const std::string& reuseI
     cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
     iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionary.png"));
     iconImgView->setFrame(CGRectMake(11, 12, 13, 17));
-    nameLabel = makeLabel(CGRectMake(32, 11, 140, 18), 16, "#0c82da");
+    nameLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(16),
+                               .color = colorFromHexString("#0c82da"),
+                               .frame = CGRectMake(32, 11, 140, 18),
+                               .background = UIColor::clearColor()});
     dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
     dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
     for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})
         cellHeaderView->addSubview(v);
     addSubview(cellHeaderView);
 
-    pinyinLabel = makeLabel(CGRectMake(12, 40, W - 90, 16), 14, "#999999");
+    pinyinLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(14),
+                                 .color = colorFromHexString("#999999"),
+                                 .frame = CGRectMake(12, 40, W - 90, 16),
+                                 .background = UIColor::clearColor()});
     meanInfoLabel = makeTagLabel(CGRectGetMaxY(pinyinLabel->frame()) + 15, "【释义】");
     sourceInfoLabel = makeTagLabel(CGRectGetMaxY(meanInfoLabel->frame()) + 30, "【出处】");
     meaningLabel = makeSpacingValue(*meanInfoLabel, W);

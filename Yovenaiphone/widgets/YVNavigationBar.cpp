@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -20,12 +21,10 @@ bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }
 double YVTopBarHeight() { return YVSystemVersionAtLeast7() ? 64 : 44; }
 
 std::shared_ptr<UIButton> yv::barTextButton(const std::string& title, const CGRect& frame, double fontSize) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
-    return button;
+    return yv::makeButton({.title = title,
+                           .font = UIFont::systemFontOfSize(fontSize),
+                           .color = colorWithRGBHex(0x0C82DA),
+                           .frame = frame});
 }
 
 YVNavigationBar::YVNavigationBar(const CGRect& frame) : UINavigationBar(frame) {

@@ -134,7 +134,7 @@ TEST_F(ChannelList, CategoryPagesMergeUpToTheEnd) {
     EXPECT_EQ(rows(), 25);
     EXPECT_EQ(footer(), "end");
     EXPECT_FALSE(list->isReloading());
-    EXPECT_EQ(list->offset, 20) << "back to the last page received";
+    EXPECT_EQ(list->pageCursor.offset(), 20) << "back to the last page received";
     EXPECT_EQ(toast(), "");
     EXPECT_FALSE(list->tableView->isHidden());
 
@@ -157,14 +157,14 @@ TEST_F(ChannelList, PagingStopsAtOffsetFiveHundred) {
     categoryTotal = 1000;
     open(2);
     for (int step = 1; step <= 49; ++step) pull(1);
-    EXPECT_EQ(list->offset, 490);
+    EXPECT_EQ(list->pageCursor.offset(), 490);
     EXPECT_EQ(rows(), 500);
     server.clearRequests();
     pull(1);
     EXPECT_TRUE(sent("catquestions").empty()) << "the 50th step sends nothing";
     EXPECT_FALSE(list->isReloading());
     EXPECT_EQ(footer(), "end");
-    EXPECT_EQ(list->offset, 490);
+    EXPECT_EQ(list->pageCursor.offset(), 490);
 }
 
 TEST_F(ChannelList, AnAnswerWithoutQuestionsShowsTheEmptyStateUntilRowsCome) {
@@ -198,7 +198,7 @@ TEST_F(ChannelList, FailuresKeepTheRowsAndTheNextPullAsksAgain) {
     pull(1);
     EXPECT_EQ(rows(), 10);
     EXPECT_NE(toast(), "");
-    EXPECT_EQ(list->offset, 0);
+    EXPECT_EQ(list->pageCursor.offset(), 0);
     EXPECT_FALSE(list->isReloading());
 }
 

@@ -178,7 +178,7 @@ TEST_F(AnswerTabList, CategoryPagingMergesPages_AndAnEmptyNextPageEndsTheListKee
     EXPECT_EQ(footer(), "more");
     pull(1);
     EXPECT_EQ(rows(), 25) << "an empty next page keeps the rows";
-    EXPECT_EQ(list->offset, 20) << "and the offset of the last page received";
+    EXPECT_EQ(list->pageCursor.offset(), 20) << "and the offset of the last page received";
     EXPECT_EQ(footer(), "end");
 
     // A refresh starts again from the top, without a reference question.
@@ -193,7 +193,7 @@ TEST_F(AnswerTabList, CategoryPageOfKnownQuestionsAddsNoRowButMovesOn) {
     open();
     pull(1);
     EXPECT_EQ(rows(), 10);
-    EXPECT_EQ(list->offset, 10);
+    EXPECT_EQ(list->pageCursor.offset(), 10);
     EXPECT_EQ(footer(), "more");
     pull(1);
     EXPECT_EQ(sent("catquestions").back().queryValue("offset"), "20");
@@ -212,7 +212,7 @@ TEST_F(AnswerTabList, CategoryListEndsAtTwoHundredRows) {
         EXPECT_EQ(footer(), "more");
         pull(1);
         EXPECT_EQ(rows(), c.rowsAfterTwoPages);
-        EXPECT_EQ(list->offset, c.offset);
+        EXPECT_EQ(list->pageCursor.offset(), c.offset);
         EXPECT_EQ(footer(), "end");
     }
 }

@@ -73,19 +73,19 @@ TEST_F(SimilarList, PagesByTenUntilAnEmptyPageThenKeepsRowsAndOffset) {
     s->beginToReloadData(PTRRefreshFooter);
     detailtest::settle();
     EXPECT_EQ(s->questionArray.size(), 30u) << "an empty page keeps the rows";
-    EXPECT_EQ(s->offset, 20) << "and goes back to the last page with rows";
+    EXPECT_EQ(s->pageCursor.offset(), 20) << "and goes back to the last page with rows";
     EXPECT_FALSE(s->isReloading());
 
     s->beginToReloadData(PTRRefreshHeader);
     detailtest::settle();
     EXPECT_EQ(s->questionArray.size(), 10u) << "a refresh starts again at the top";
-    EXPECT_EQ(s->offset, 0);
+    EXPECT_EQ(s->pageCursor.offset(), 0);
 }
 
 TEST_F(SimilarList, StopsAfterFiftyPagesAndIgnoresAnOlderRequest) {
     rows = 1000;
     auto s = open();
-    s->offset = 490;
+    s->pageCursor.setOffset(490);
     const size_t before = searches();
     s->beginToReloadData(PTRRefreshFooter);
     detailtest::settle();
@@ -93,7 +93,7 @@ TEST_F(SimilarList, StopsAfterFiftyPagesAndIgnoresAnOlderRequest) {
     EXPECT_FALSE(s->isReloading());
 
     // A refresh replaces a load-more in flight: the older answer changes nothing.
-    s->offset = 0;
+    s->pageCursor.setOffset(0);
     s->beginToReloadData(PTRRefreshFooter);
     s->beginToReloadData(PTRRefreshHeader);
     detailtest::settle();
@@ -106,7 +106,7 @@ TEST_F(SimilarList, FailureToastsAndKeepsTheRows) {
     s->beginToReloadData(PTRRefreshFooter);
     detailtest::settle(0.2);
     EXPECT_EQ(s->questionArray.size(), 10u);
-    EXPECT_EQ(s->offset, 0) << "the failed page can be asked again";
+    EXPECT_EQ(s->pageCursor.offset(), 0) << "the failed page can be asked again";
     EXPECT_FALSE(detailtest::toast().empty());
 }
 

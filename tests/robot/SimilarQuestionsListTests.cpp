@@ -120,14 +120,14 @@ TEST_F(SimilarList, PagingTable) {
                 asked.push_back("0");
             } else {
                 failNext = action == "fail" ? 1 : action == "refuse" ? 2 : 0;
-                asked.push_back(std::to_string(list->offset + 20));
+                asked.push_back(std::to_string(list->pageCursor.offset() + 20));
                 pullUp(*list);
                 failNext = 0;
             }
             EXPECT_EQ(list->listArray.size(), s.rows);
             EXPECT_EQ(list->tableView->numberOfRowsInSection(0), static_cast<int64_t>(s.rows));
             EXPECT_EQ(footer(*list), s.footer);
-            EXPECT_EQ(list->offset, s.offset);
+            EXPECT_EQ(list->pageCursor.offset(), s.offset);
             if (action == "refuse") {
                 EXPECT_TRUE(toastShows("稍后再试"));
             }
@@ -141,14 +141,14 @@ TEST_F(SimilarList, FiveHundredAtMostAndARefusedPullUpEndsLoading) {
     auto list = open(600);
     for (int page = 1; page < 25; ++page) pullUp(*list);
     EXPECT_EQ(list->listArray.size(), 500u);
-    EXPECT_EQ(list->offset, 500);
+    EXPECT_EQ(list->pageCursor.offset(), 500);
     EXPECT_FALSE(footer(*list));
     // Pulled anyway: nothing is asked and the loading state ends at once.
     const size_t asked = server.requestsTo(front("search4say")).size();
     list->beginToReloadData(PTRRefreshFooter);
     EXPECT_FALSE(list->isReloading());
     EXPECT_EQ(server.requestsTo(front("search4say")).size(), asked);
-    EXPECT_EQ(list->offset, 500);
+    EXPECT_EQ(list->pageCursor.offset(), 500);
 }
 
 TEST_F(SimilarList, HeightsAreCachedUntilARefreshReplacesTheRows) {

@@ -167,7 +167,7 @@ TEST_F(MessageBox, PagesEndWhenShortAndAtFiveHundred) {
     screen = std::make_shared<YVMsgViewController>();
     open();
     ASSERT_TRUE(pull(PTRRefreshFooter));
-    EXPECT_EQ(screen->offset, 0);
+    EXPECT_EQ(screen->pageCursor.offset(), 0);
 }
 
 TEST_F(MessageBox, TheListStopsAtFiveHundredMessages) {
@@ -225,7 +225,7 @@ TEST_F(MessageBox, RefusalsAndFailuresKeepTheRows) {
     ASSERT_TRUE(pull(PTRRefreshHeader));
     listReply = Reply::closing();
     ASSERT_TRUE(pull(PTRRefreshFooter));
-    EXPECT_EQ(screen->offset, 0);
+    EXPECT_EQ(screen->pageCursor.offset(), 0);
     listReply.reset();
     ASSERT_TRUE(pull(PTRRefreshFooter));
     EXPECT_EQ(server.requestsTo("/front/msgbox").back().queryValue("offset").value_or(""), "20");

@@ -164,10 +164,10 @@ TEST_F(MyCollections, PagesStepByNineteenUntilAShortPage) {
 TEST_F(MyCollections, TheListStopsAtFiveHundredItems) {
     total = 100000;
     open();
-    while (screen->offset < 494) ASSERT_TRUE(pull(PTRRefreshFooter));
+    while (screen->pageCursor.offset() < 494) ASSERT_TRUE(pull(PTRRefreshFooter));
     EXPECT_EQ(server.requestsTo("/front/favorite").size(), 27u);
     EXPECT_EQ(screen->dataArray.size(), 500u);
-    EXPECT_EQ(screen->offset, 500);
+    EXPECT_EQ(screen->pageCursor.offset(), 500);
     EXPECT_EQ(footerText(), "已加载全部");
     // A pull-up at the cap asks for nothing and ends its indicator.
     screen->beginToReloadData(PTRRefreshFooter);
@@ -200,7 +200,7 @@ TEST_F(MyCollections, AnExpiredSessionSignsOutAndKeepsTheList) {
     EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, 4);
     EXPECT_EQ(logouts, 1);
     EXPECT_EQ(screen->dataArray.size(), 19u);
-    EXPECT_EQ(screen->offset, 0);  // the refused page is asked for again next time
+    EXPECT_EQ(screen->pageCursor.offset(), 0);  // the refused page is asked for again next time
     EXPECT_EQ(toast(), "");
     yv::RunLoop::main().fastForwardBy(0.3);
     EXPECT_EQ(toast(), "登录已失效");
@@ -238,7 +238,7 @@ TEST_F(MyCollections, RefusalsAndFailuresKeepWhatIsShown) {
     ASSERT_TRUE(pull(PTRRefreshHeader));
     listReply = Reply::closing();
     ASSERT_TRUE(pull(PTRRefreshFooter));
-    EXPECT_EQ(screen->offset, 0);
+    EXPECT_EQ(screen->pageCursor.offset(), 0);
     listReply.reset();
     ASSERT_TRUE(pull(PTRRefreshFooter));
     EXPECT_EQ(offsetsSent().back(), "19");
