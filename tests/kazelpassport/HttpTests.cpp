@@ -185,6 +185,11 @@ TEST_F(KZALogoutTest, StatusDecidesBetweenSuccessAndFailure) {
         {"{\"status\":1}", false, 1},
         {"{\"statusText\":\"none\"}", false, 0},
         {"{\"status\":\"00\"}", false, 0},
+        {"{\"status\":2.5}", false, 2},
+        // Numbers no integer can hold are an unknown status, never a conversion out of range.
+        {"{\"status\":1e300}", false, KZAccountInterface::kUnknownStatus},
+        {"{\"status\":-1e300}", false, KZAccountInterface::kUnknownStatus},
+        {"{\"status\":18446744073709551615}", false, KZAccountInterface::kUnknownStatus},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
