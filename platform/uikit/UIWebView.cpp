@@ -720,6 +720,8 @@ void UIWebView::setUp() {
     addSubview(impl_->scroll);
 }
 
+bool UIWebView::loadsItself(const std::string& url) { return isLoadable(url); }
+
 std::string UIWebView::defaultUserAgent() {
     const auto& d = yv::DeviceProfile::current();
     std::string version = d.systemVersion;

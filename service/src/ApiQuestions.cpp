@@ -11,11 +11,31 @@ namespace demo {
 namespace {
 
 constexpr size_t kTitleUnits = 140;
-constexpr size_t kTextUnits = 5000;
-constexpr size_t kCommentUnits = 500;
+// The composers' limits, counted as they count: UTF-16 units without the blanks (comments also
+// without their line breaks), so that everything the application lets through is taken.
+constexpr size_t kQuestionUnits = 500;
+constexpr size_t kAnswerUnits = 10000;
+constexpr size_t kFollowUpUnits = 1000;
+constexpr size_t kCommentUnits = 1000;
+// Blanks are not counted, but a text stays within a reasonable length of its limit.
+constexpr size_t kUncountedFactor = 8;
 
 bool checkText(Ctx& c, const std::string& name, const std::string& text, size_t maxUnits) {
     if (utf16Length(text) > maxUnits) {
+        c.fail(kTooLarge, "内容太长了：" + name);
+        return false;
+    }
+    return true;
+}
+
+enum class Counting { WithoutBlanks, WithoutBlanksAndLineBreaks };
+
+bool checkWrittenText(Ctx& c, const std::string& name, const std::string& text, size_t maxUnits,
+                      Counting counting = Counting::WithoutBlanks) {
+    std::string written;
+    for (char ch : text)
+        if (ch != ' ' && !(ch == '\n' && counting == Counting::WithoutBlanksAndLineBreaks)) written.push_back(ch);
+    if (utf16Length(written) > maxUnits || utf16Length(text) > maxUnits * kUncountedFactor) {
         c.fail(kTooLarge, "内容太长了：" + name);
         return false;
     }
@@ -406,7 +426,7 @@ void ask(Ctx& c) {
     if (!title) return;
     std::string text = c.value("content");
     if (!validUTF8(text)) return c.fail(kBadValue, "参数不是有效的文字：content");
-    if (!checkText(c, "title", *title, kTitleUnits) || !checkText(c, "content", text, kTextUnits)) return;
+    if (!checkText(c, "title", *title, kTitleUnits) || !checkWrittenText(c, "content", text, kQuestionUnits)) return;
     auto score = c.integer("score", 0, 0, 1000000);
     if (!score) return;
 
@@ -453,7 +473,7 @@ void answer(Ctx& c) {
     if (c.me->banned) return c.fail(kAccountBanned, "您的账号已封禁");
     auto text = c.require("content");
     if (!text) return;
-    if (!checkText(c, "content", *text, kTextUnits)) return;
+    if (!checkWrittenText(c, "content", *text, kAnswerUnits)) return;
     std::vector<std::string> pictures;
 
     Answer* a = nullptr;
@@ -506,7 +526,7 @@ void followUp(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kTextUnits)) return;
+    if (!text || !checkWrittenText(c, "content", *text, kFollowUpUnits)) return;
     bool asker = q->uid == c.me->id, answerer = a->uid == c.me->id;
     if (!asker && !answerer) return c.fail(kNotAllowed, "只有提问者和回答者可以追问或补充");
     std::vector<std::string> pictures;
@@ -539,7 +559,7 @@ void comment(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kCommentUnits)) return;
+    if (!text || !checkWrittenText(c, "content", *text, kCommentUnits, Counting::WithoutBlanksAndLineBreaks)) return;
     if (!passesAudit(*text)) return c.fail(kBadValue, "评论含有不允许的内容");
     Comment cm;
     cm.id = c.store.newId("4");
