@@ -1,8 +1,8 @@
 #include "KazelPassport/KZAccountInterface.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "KazelPassport/KZAHttpRequest.h"
@@ -62,15 +62,17 @@ int64_t KZAccountInterface::statusNumber(const nlohmann::json& answer) {
     if (!answer.is_object()) return 0;
     auto it = answer.find("status");
     if (it == answer.end()) return 0;
-    constexpr auto kMax = std::numeric_limits<int64_t>::max();
-    if (it->is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), kMax));
-    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<int64_t>();
+    if (it->is_number_unsigned()) {
+        const uint64_t value = it->get<uint64_t>();
+        return value <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(value) : kUnknownStatus;
+    }
     if (it->is_number_float()) {
-        // Cut to an integer; the answer's number may lie beyond any 64-bit one.
-        const double d = it->get<double>();
-        if (d >= 9.2233720368547758e18) return kMax;
-        if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-        return static_cast<int64_t>(d);
+        // A fraction is dropped, as an integer reading does; a number no integer can hold (huge,
+        // or not finite) says nothing the service could have meant.
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || value >= 0x1p63 || value < -0x1p63) return kUnknownStatus;
+        return static_cast<int64_t>(value);
     }
     if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return 0;

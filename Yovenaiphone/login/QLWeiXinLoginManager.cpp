@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,26 @@ std::string randomState() {
 }
 
 std::string escaped(const std::string& value) { return yv::Text::percentEscape(value); }
+
+// A share link as the QQ share client takes it: every character an address cannot carry is
+// percent-escaped in UTF-8 ("[", "]", spaces, Chinese text, a "%" that begins no escape), the
+// address's own delimiters and escapes already made stay. A QQ chat link has its "#" escaped
+// too; a QZone link keeps it as the fragment mark (QZone takes the link as it stands, escaped
+// only so that it is an address at all).
+std::string qqShareLinkEscaped(std::string_view url, bool keepFragmentMark) {
+    const std::string_view leave = keepFragmentMark ? ":/?@!$&'()*+,;=#" : ":/?@!$&'()*+,;=";
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2])) {
+            out.append(url.substr(i, 3));
+            i += 2;
+            continue;
+        }
+        out += yv::Text::percentEscape(url.substr(i, 1), leave);
+    }
+    return out;
+}
 
 double nowSeconds() { return NSDateSeconds(NSDateNow()); }
 
@@ -143,6 +164,7 @@ void QLWeiXinLoginManager::logInDelegate(uint64_t options, const std::shared_ptr
     serviceOptions = options;
     serviceState = kStateAuthorizing;
     retryDelay_ = 0;
+    beforeLogin_ = storedSignIn();
     yv::WeChatAuthRequest request;
     if (options & kOptionUserInfoScope) {
         request.scope = "snsapi_userinfo";
@@ -231,6 +253,8 @@ void QLWeiXinLoginManager::requestForUserInfoOpenID(const std::optional<std::str
 }
 
 void QLWeiXinLoginManager::requestForRefreshAccessToken(const std::optional<std::string>& refreshToken) {
+    // A renewal is no login: what it fails on leaves the session's tokens alone.
+    beforeLogin_.reset();
     if (!isValidString(refreshToken)) {
         reportFailure(kParamsError, nlohmann::json{{"refreshToken", refreshToken.value_or("")}});
         return;
@@ -349,6 +373,7 @@ void QLWeiXinLoginManager::handleUserInfoAnswer(const nlohmann::json& answer) {
 void QLWeiXinLoginManager::reportSuccess() {
     currentConnection_.reset();
     retryDelay_ = 0;
+    beforeLogin_.reset();
     auto keep = self<QLWeiXinLoginManager>();
     if (auto d = delegate.lock()) d->weiXinLogInDidSuccess(this);
     // Entries stop at the first missing value, as a list of objects and keys ends at the first
@@ -360,7 +385,7 @@ void QLWeiXinLoginManager::reportSuccess() {
             info["kWeiXinLoginAccessToken"] = *access;
             if (auto refresh = getRefreshToken()) {
                 info["kWeiXinLoginRefreshToken"] = *refresh;
-                info["kWeiXinLoginUserInfo"] = getUserInfo();
+                if (auto user = getUserInfo(); !user.is_null()) info["kWeiXinLoginUserInfo"] = std::move(user);
             }
         }
     }
@@ -370,12 +395,15 @@ void QLWeiXinLoginManager::reportSuccess() {
     defaults().synchronize();
 }
 
-void QLWeiXinLoginManager::reportFailure(const std::string& text, const std::optional<nlohmann::json>& details,
-                                         bool clearTokens) {
+void QLWeiXinLoginManager::reportFailure(const std::string& text, const std::optional<nlohmann::json>& details) {
     currentConnection_.reset();
     receivedData_.reset();
-    // Tokens of a login that did not complete are not kept.
-    if (clearTokens) clearStoredTokens();
+    // A login that did not complete keeps nothing of its own: what was stored before it is
+    // stored again (a refused token answer has signed out already, and nothing is pending then).
+    if (beforeLogin_) {
+        restoreStoredSignIn(*beforeLogin_);
+        beforeLogin_.reset();
+    }
     auto keep = self<QLWeiXinLoginManager>();
     nlohmann::json info = {{"NSLocalizedDescription", text}};
     if (details) info["info"] = *details;
@@ -390,6 +418,48 @@ void QLWeiXinLoginManager::clearStoredTokens() {
     refreshToken_.reset();
     yv::Keychain::remove(kAccessTokenKey, kAccessTokenKey);
     yv::Keychain::remove(kRefreshTokenKey, kRefreshTokenKey);
+}
+
+QLWeiXinLoginManager::StoredSignIn QLWeiXinLoginManager::storedSignIn() {
+    auto& d = defaults();
+    StoredSignIn stored;
+    stored.openID = d.stringForKey(kOpenIDKey);
+    stored.expireTime = d.stringForKey(kExpireTimeKey);
+    stored.scope = d.stringForKey(kScopeKey);
+    if (auto info = d.dictionaryForKey(kUserInfoKey)) stored.userInfo = *info;
+    stored.accessToken = keychainItem(kAccessTokenKey);
+    stored.refreshToken = keychainItem(kRefreshTokenKey);
+    return stored;
+}
+
+void QLWeiXinLoginManager::restoreStoredSignIn(const StoredSignIn& stored) {
+    auto& d = defaults();
+    auto put = [&d](const char* key, const std::optional<std::string>& value) {
+        if (value)
+            d.setObject(*value, key);
+        else
+            d.removeObjectForKey(key);
+    };
+    put(kOpenIDKey, stored.openID);
+    put(kExpireTimeKey, stored.expireTime);
+    put(kScopeKey, stored.scope);
+    if (stored.userInfo->is_null())
+        d.removeObjectForKey(kUserInfoKey);
+    else
+        d.setObject(*stored.userInfo, kUserInfoKey);
+    d.synchronize();
+    auto putToken = [](const char* key, const std::optional<std::string>& value) {
+        if (value)
+            yv::Keychain::setPassword(key, key, *value);
+        else
+            yv::Keychain::remove(key, key);
+    };
+    putToken(kAccessTokenKey, stored.accessToken);
+    putToken(kRefreshTokenKey, stored.refreshToken);
+    openID_.reset();
+    accessToken_.reset();
+    refreshToken_.reset();
+    userInfo_ = nullptr;
 }
 
 // ---- signed in, getters, logout -----------------------------------------------------------------
@@ -447,6 +517,7 @@ void QLWeiXinLoginManager::logOut() {
     auto keep = self<QLWeiXinLoginManager>();
     cancelRequestAndTimers();
     pendingState_.clear();
+    beforeLogin_.reset();
     openID_.reset();
     userInfo_ = nullptr;
     clearStoredTokens();
@@ -517,7 +588,8 @@ void QLWeiXinLoginManager::tryToRefreshAccessTokenDelay() {
         return;
     }
     // The tokens stay: a renewal that could not be made is no failed login.
-    reportFailure(kNetworkError, std::nullopt, false);
+    beforeLogin_.reset();
+    reportFailure(kNetworkError, std::nullopt);
     serviceState = kStateSignedIn;
 }
 
@@ -571,9 +643,7 @@ void QLWeiXinLoginManager::shareQQ(const std::string& title, const std::string& 
     const std::string path = yv::Resources::pathFor(kThumbImageName);
     if (!path.empty())
         if (auto bytes = yv::Files::read(path)) preview.assign(bytes->begin(), bytes->end());
-    // Both links are escaped alike: a link with characters a URL may not carry would otherwise
-    // be no URL at all for QZone.
-    const std::string link = yv::Text::percentEscape(url, ":/?#[]@!$&'()*+,;=%");
+    const std::string link = qqShareLinkEscaped(url, /*keepFragmentMark=*/qzone);
     yv::QQSendRequest request;
     request.message =
         std::make_shared<yv::QQNewsObject>(link, yv::Text::utf16Prefix(title, kTitleLimit),

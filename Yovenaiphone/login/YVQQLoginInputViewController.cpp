@@ -4,11 +4,11 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
@@ -212,7 +212,12 @@ void YVQQLoginInputViewController::loginWithPicCodeNeed(const std::vector<uint8_
 }
 
 void YVQQLoginInputViewController::getPwdByURL(const std::string& url) {
-    YVLoginHooks::shared().showWebPage(navigationController(), url);
+    auto nav = navigationController();
+    if (!nav) return;
+    auto page = std::make_shared<YVWebViewController>();
+    page->url = url;
+    page->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(page, true);
 }
 
 void YVQQLoginInputViewController::qqLoginServiceDidSuccessNotification(const NSNotification&) {

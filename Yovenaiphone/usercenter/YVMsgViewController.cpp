@@ -567,7 +567,7 @@ void YVMsgViewController::openTarget(const TapTarget& target) {
             return gotoMiddlePage(target.questionID);
         case TapTarget::Kind::WeChatCheck: {
             auto& hooks = YVLoginHooks::shared();
-            if (hooks.wxBindCheck) hooks.wxBindCheck(yv::weakBind(this, &YVMsgViewController::wxBindChecked));
+            if (hooks.wxBindCheck) hooks.wxBindCheck(yv::weakBind(this, &YVMsgViewController::wxBindChecked), nullptr);
             return;
         }
         case TapTarget::Kind::AnniversaryPage:

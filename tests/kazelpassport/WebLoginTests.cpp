@@ -120,10 +120,13 @@ TEST_F(KZAWebLoginTest, AddressTable) {
         {"foreign host with ?kzid=", "http://evil.example/p?kzid=666", true, 0, 0, true},
         {"foreign host with an error status", "http://evil.example/p#status=3&statusText=x", true, 0, 0, true},
         {"the return host on another port", "http://127.0.0.1:1/kz/done#kzid=1&status=0", true, 0, 0, true},
-        {"error status on the callback", cb + "?status=10019&statusText=%E5%87%BA%E9%94%99", false, 0, 1, false},
+        // An account id without a value is no sign-in: refused, and the page stays for another try.
+        {"the return host with an empty account id", server.url("/kz/done/ok") + "#kzid=&userid=9&status=0", false, 0,
+         1, true},
+        {"error status on the callback", cb + "?status=10019&statusText=%E5%87%BA%E9%94%99", false, 0, 2, false},
         {"callback with the result in the fragment",
-         cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 1, false},
-        {"the same address again", cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 1,
+         cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 2, false},
+        {"the same address again", cb + "#kzid=123&userid=9&uniqname=Ann&gender=0&avatarSmall=s&status=0", false, 1, 2,
          false},
     };
     for (const Case& c : cases) {
@@ -133,11 +136,14 @@ TEST_F(KZAWebLoginTest, AddressTable) {
         EXPECT_EQ(errors.size(), c.errors);
         EXPECT_EQ(onWindow(), c.stillOnWindow);
     }
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].domain, "KazelPassportErrorDomain");
-    EXPECT_EQ(errors[0].code, 10019);
-    EXPECT_EQ(errors[0].localizedDescription, "出错");
-    EXPECT_EQ((*errors[0].userInfo)["error"], "10019");
+    EXPECT_EQ(errors[0].code, KZAKazelLoginViewController::kKzidMissingCode);
+    EXPECT_EQ(errors[0].localizedDescription, KZAKazelLoginViewController::kKzidMissingText);
+    EXPECT_EQ(errors[1].domain, "KazelPassportErrorDomain");
+    EXPECT_EQ(errors[1].code, 10019);
+    EXPECT_EQ(errors[1].localizedDescription, "出错");
+    EXPECT_EQ((*errors[1].userInfo)["error"], "10019");
     ASSERT_EQ(successes.size(), 1u);
     EXPECT_EQ(successes[0], "123");
     EXPECT_EQ(lastInfo->kzid, "123");

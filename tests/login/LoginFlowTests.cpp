@@ -3,6 +3,7 @@
 // screen with picture rounds, and the service's side of QQ accounts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
@@ -15,6 +16,7 @@
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/login/YVWXBindManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
 #include "Yovenaiphone/shell/YVPushManager.h"
 #include "platform/clients/OutsideApplication.h"
@@ -32,6 +34,7 @@
 #include "service/src/DemoService.h"
 #include "tests/login/LoginTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
 
 using namespace logintest;
 using yv::QQLoginClient;
@@ -197,6 +200,87 @@ TEST_F(LoginFlow, FirstWeChatLoginOfANonFollowerShowsTheBindingIntroduction) {
     // Signing out signs the WeChat session out too.
     manager()->loginOut();
     EXPECT_FALSE(QLWeiXinLoginManager::sharedInstance()->isLoggedIn());
+}
+
+// The public-account check of a first WeChat login that gets no answer (its request meets no
+// service): the login ends as for a non-follower, and the next WeChat login asks again.
+TEST_F(LoginFlow, FirstWeChatLoginWhoseCheckFailsEndsAsNotFollowingAndAsksAgainNextTime) {
+    yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::WeChat, true);
+    yv::WeChatClient::script().answer = yv::WeChatClient::Answer::Allow;
+    int closedPort;
+    {
+        testenv::TestServer gone;
+        closedPort = gone.port();
+    }
+    int checks = 0;
+    YVLoginHooks::shared().wxBindCheck = [&](std::function<void(bool)> done, std::function<void()> unanswered) {
+        auto& config = yv::AppConfig::shared();
+        const std::string live = config.apiServer;
+        if (++checks == 1) config.apiServer = "http://127.0.0.1:" + std::to_string(closedPort);
+        YVWXBindManager::shareManager()->wxBindCheck(std::move(done), std::move(unanswered));
+        config.apiServer = live;
+    };
+    auto bindOnTop = [](const std::shared_ptr<UINavigationController>& nav) {
+        return std::dynamic_pointer_cast<YVWXBindViewController>(nav->topViewController());
+    };
+    auto checkRequests = [&] {
+        std::lock_guard lock(logMutex);
+        return std::count_if(log.begin(), log.end(), [](const std::string& l) {
+            return l.find("/front/weixin/checkWxBind.jsp") != std::string::npos;
+        });
+    };
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+
+    auto nav = layOverlay();
+    ASSERT_TRUE(
+        yv::UITouchSimulation::tapView(*loginScreen(nav)->loginView->viewWithTag(YVQQLoginView::kWeixinButtonTag)));
+    ASSERT_TRUE(until([&] { return bindOnTop(nav) != nullptr; })) << "the login ends although the check failed";
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(checkRequests(), 0);
+    EXPECT_EQ(manager()->userObject->nickname, "老王爱钓鱼");
+    EXPECT_TRUE(bindOnTop(nav)->bfirstTime);
+    EXPECT_FALSE(defaults.boolForKey(YVQQLoginViewController::kPublicInfoKey)) << "still due";
+    EXPECT_FALSE(defaults.dictionaryForKey(YVQQLoginViewController::kPublicInfoBindKey));
+    recorder->clear();
+    bindOnTop(nav)->closeBtnClick();
+    EXPECT_FALSE(nav->view()->superview());
+    EXPECT_EQ(recorder->loginNames(), std::vector<std::string>{"login"});
+
+    // The next WeChat login of the installation asks again, and the answer settles it.
+    manager()->loginOut();
+    auto again = layOverlay();
+    ASSERT_TRUE(
+        yv::UITouchSimulation::tapView(*loginScreen(again)->loginView->viewWithTag(YVQQLoginView::kWeixinButtonTag)));
+    ASSERT_TRUE(until([&] { return bindOnTop(again) != nullptr; }));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(checkRequests(), 1) << "asked of the service";
+    EXPECT_TRUE(defaults.boolForKey(YVQQLoginViewController::kPublicInfoKey));
+}
+
+// A WeChat sign-in whose user information has no union id: there is nothing to check, and the
+// presented screen ends the login as for a non-follower.
+TEST_F(LoginFlow, FirstWeChatLoginWithoutAUnionIdEndsAsNotFollowing) {
+    yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::WeChat, true);
+    YVLoginHooks::shared().weixinLogIn = [] {
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVLoginManager::kWeiXinLoginServiceDidSuccessNotification, nullptr,
+            nlohmann::json{{"kWeiXinLoginOpenID", "oYvDemoOpen10002"},
+                           {"kWeiXinLoginAccessToken", "at"},
+                           {"kWeiXinLoginRefreshToken", "wx-refresh-demo-10002"},
+                           {"kWeiXinLoginUserInfo", {{"openid", "oYvDemoOpen10002"}, {"nickname", "老王爱钓鱼"}}}});
+    };
+    auto nav = YVQQLoginViewController::presentFrom(screen->root);
+    advance(1);
+    ASSERT_TRUE(
+        yv::UITouchSimulation::tapView(*loginScreen(nav)->loginView->viewWithTag(YVQQLoginView::kWeixinButtonTag)));
+    ASSERT_TRUE(
+        until([&] { return std::dynamic_pointer_cast<YVWXBindViewController>(nav->topViewController()) != nullptr; }));
+    EXPECT_EQ(manager()->userObject->nickname, "老王爱钓鱼");
+    EXPECT_FALSE(manager()->openID);
+    EXPECT_FALSE(std::dynamic_pointer_cast<YVWXBindViewController>(nav->topViewController())->bfirstTime);
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults().boolForKey(YVQQLoginViewController::kPublicInfoKey));
+    std::lock_guard lock(logMutex);
+    for (const auto& line : log) EXPECT_EQ(line.find("checkWxBind"), std::string::npos) << line;
 }
 
 TEST_F(LoginFlow, SkippingTheOverlayClosesIt) {

@@ -276,6 +276,16 @@ TEST(LoginRecord, ADamagedRecordReadsAsSignedOutAndIsReportedOnce) {
     m->loadLoginInfo();
     EXPECT_EQ(m->damagedRecordReports(), 1) << "reported once";
     EXPECT_FALSE(m->ticket);
+
+    // A second damaged record gets a copy of its own: the first one is still there as it was.
+    const std::string second = "<YVLoginInfoObject><uin>10002</uin><user id=\"10002\"><nickname>老王";
+    yv::Files::writeAtomically(path, second);
+    m->loadLoginInfo();
+    EXPECT_EQ(m->damagedRecordReports(), 2);
+    auto kept = [](const std::string& p) { return yv::Files::read(p).value_or("(none)"); };
+    EXPECT_EQ(kept(path + ".damaged"), "<YVLoginInfoObject><uin>10001</uin><user id=\"10001\"><nickname>小悠");
+    EXPECT_EQ(kept(path + ".damaged-2"), second);
+    EXPECT_FALSE(yv::Files::read(path).has_value());
 }
 
 TEST(LoginRecord, ARecordWithItsTicketInTheFileMovesItToTheKeychain) {

@@ -5,15 +5,19 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Config.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/login/LoginTestSupport.h"
+#include "tests/support/TestServer.h"
 
 using namespace logintest;
 using yv::QQLoginClient;
@@ -86,6 +90,26 @@ TEST(QQAccountScreen, ChecksTheFieldsAndEmptiesThePasswordWhenTheAccountChanges)
     EXPECT_TRUE(input->textFieldShouldReturn(input->pwdField.get()));
     EXPECT_EQ(toastText(), "登录失败") << "the client refused \"   1\" at once";
     EXPECT_FALSE(coverText());
+}
+
+TEST(QQAccountScreen, ForgottenPasswordOpensTheRecoveryPageInTheApplication) {
+    int closedPort;
+    {
+        testenv::TestServer gone;
+        closedPort = gone.port();
+    }
+    // The page's host is on loopback and answers nothing: the screen is what is looked at.
+    yv::AppConfig::shared().qqPasswordRecoveryHost = "127.0.0.1:" + std::to_string(closedPort);
+    Pushed p;
+    auto input = p.push(std::make_shared<YVQQLoginInputViewController>());
+    ASSERT_EQ(input->forgetBtn->currentTitle(), "忘记密码？");
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*input->forgetBtn));
+    advance(1);
+    auto page = std::dynamic_pointer_cast<YVWebViewController>(p.screen.nav->topViewController());
+    ASSERT_TRUE(page) << "the recovery page opens in the application's web page screen";
+    EXPECT_EQ(page->url, YVLoginManager::passwordRecoveryURL());
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    EXPECT_TRUE(UIApplication::sharedApplication()->openedURLs().empty()) << "nothing handed to the system";
 }
 
 TEST(QQAccountScreen, PicturesOfOneAttemptShareOneScreen) {

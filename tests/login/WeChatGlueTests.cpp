@@ -140,22 +140,38 @@ TEST_F(Sharing, QQSendResultAlerts) {
     }
 }
 
-TEST_F(Sharing, QQLinksAreEscapedForChatAndZoneAlike) {
-    const std::string link = "http://127.0.0.1/q?title=问题&id=1";
-    glue()->shareQQLinkWithTitleWithDescriptionWithWebUrl(std::string(200, 'q'), "说明", link);
-    glue()->shareQQZoneLinkWithTitleWithDescriptionWithWebUrl("t", "d", link);
-    const auto& sent = yv::QQShareClient::sent();
-    ASSERT_EQ(sent.size(), 2u);
-    for (const auto& s : sent) {
-        auto news = std::dynamic_pointer_cast<yv::QQNewsObject>(s.message);
-        ASSERT_TRUE(news);
-        EXPECT_EQ(news->url, "http://127.0.0.1/q?title=%E9%97%AE%E9%A2%98&id=1") << s.destination;
+// Every character an address cannot carry is escaped; escapes already made stay. A QQ chat link
+// has its "#" escaped too, a QZone link keeps it.
+TEST_F(Sharing, QQLinksAreEscapedForChatAndZone) {
+    struct Case {
+        std::string link, chat, zone;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1/q?title=问题&id=1", "http://127.0.0.1/q?title=%E9%97%AE%E9%A2%98&id=1",
+         "http://127.0.0.1/q?title=%E9%97%AE%E9%A2%98&id=1"},
+        {"http://127.0.0.1/q?a=[1]&p=100%&e=%E9%97%AE&s=a b#top",
+         "http://127.0.0.1/q?a=%5B1%5D&p=100%25&e=%E9%97%AE&s=a%20b%23top",
+         "http://127.0.0.1/q?a=%5B1%5D&p=100%25&e=%E9%97%AE&s=a%20b#top"},
+        {"http://127.0.0.1/q?x=%4g%", "http://127.0.0.1/q?x=%254g%25", "http://127.0.0.1/q?x=%254g%25"},
+    };
+    size_t shares = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        glue()->shareQQLinkWithTitleWithDescriptionWithWebUrl(std::string(200, 'q'), "说明", c.link);
+        glue()->shareQQZoneLinkWithTitleWithDescriptionWithWebUrl("t", "d", c.link);
+        shares += 2;
+        const auto& sent = yv::QQShareClient::sent();
+        ASSERT_EQ(sent.size(), shares);
+        const auto& chat = sent[shares - 2];
+        const auto& zone = sent[shares - 1];
+        EXPECT_EQ(chat.destination, "chat");
+        EXPECT_EQ(zone.destination, "qzone");
+        EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(chat.message)->url, c.chat);
+        EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(zone.message)->url, c.zone);
+        EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(chat.message)->title, std::string(128, 'q'));
     }
-    EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(sent[0].message)->title, std::string(128, 'q'));
-    EXPECT_EQ(sent[0].destination, "chat");
-    EXPECT_EQ(sent[1].destination, "qzone");
     EXPECT_EQ(alertText(), "") << "sent: nothing to show";
-    EXPECT_EQ(reports(2), (std::vector<std::string>{"QQ", "QQZone"}));
+    EXPECT_EQ(reports(6), (std::vector<std::string>{"QQ", "QQ", "QQ", "QQZone", "QQZone", "QQZone"}));
 }
 
 TEST_F(Sharing, ShareAnswersBecomeNotifications) {
@@ -280,6 +296,8 @@ TEST_F(BindCheck, OnlyTheLatestCheckIsAnswered) {
     EXPECT_EQ(heard, std::vector<std::string>{"bound"});
 }
 
+// A caller that gives `unanswered` hears of every check that ends without an answer, once, after
+// its call has returned; the others hear nothing then.
 TEST(BindCheckEdges, NoWeChatIdFailedStatusAndTransportFailure) {
     testenv::TestServer api;
     yv::AppConfig::shared().apiServer = api.baseURL();
@@ -290,17 +308,22 @@ TEST(BindCheckEdges, NoWeChatIdFailedStatusAndTransportFailure) {
         ++calls;
         last = b;
     };
+    std::vector<std::string> unanswered;
+    auto giveUp = [&](const char* which) { return [&unanswered, which] { unanswered.push_back(which); }; };
 
     login->openID.reset();
     YVWXBindManager::shareManager()->wxBindCheck(count);
+    YVWXBindManager::shareManager()->wxBindCheck(count, giveUp("no id"));
+    EXPECT_TRUE(unanswered.empty()) << "not during the call";
     advance(1);
     EXPECT_EQ(api.requestCount(), 0u) << "no WeChat id, no check";
+    EXPECT_EQ(unanswered, std::vector<std::string>{"no id"});
 
     login->openID = "oUnion";
     api.on("/front/weixin/checkWxBind.jsp",
            testenv::TestServer::Reply::text(
                "<yovena><result><status>5</status><message>参数错误</message></result></yovena>"));
-    YVWXBindManager::shareManager()->wxBindCheck(count);
+    YVWXBindManager::shareManager()->wxBindCheck(count, giveUp("answered"));
     ASSERT_TRUE(waitFor([&] { return calls == 1; }));
     EXPECT_FALSE(last) << "a failed status reads as not bound";
     EXPECT_EQ(api.lastRequest().queryValue("unionId"), "oUnion");
@@ -311,6 +334,21 @@ TEST(BindCheckEdges, NoWeChatIdFailedStatusAndTransportFailure) {
     yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
     advance(1);
     EXPECT_EQ(calls, 1) << "a failed request calls nothing";
+
+    YVWXBindManager::shareManager()->wxBindCheck(count, giveUp("failed"));
+    ASSERT_TRUE(waitFor([&] { return unanswered.size() == 2; }));
+    EXPECT_EQ(calls, 1);
+
+    // A newer check replaces one still waiting: its caller hears that no answer will come.
+    YVWXBindManager::shareManager()->wxBindCheck(count, giveUp("replaced"));
+    YVWXBindManager::shareManager()->wxBindCheck(count);
+    advance(0.1);
+    EXPECT_EQ(unanswered, (std::vector<std::string>{"no id", "failed", "replaced"}));
+    api.waitForRequests(5);
+    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+    advance(1);
+    EXPECT_EQ(unanswered.size(), 3u);
+    EXPECT_EQ(calls, 1);
 }
 
 // ---- the binding introduction and the confirmation page ------------------------------------------

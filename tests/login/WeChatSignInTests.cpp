@@ -364,6 +364,9 @@ TEST_F(WeChatSignIn, FailureTable) {
         EXPECT_EQ(std::count(names.begin(), names.end(), Service::kDidLogOutNotification), c.loggedOut ? 1 : 0);
         EXPECT_FALSE(keychainHas(Service::kAccessTokenKey));
         EXPECT_FALSE(keychainHas(Service::kRefreshTokenKey));
+        for (const char* key :
+             {Service::kOpenIDKey, Service::kExpireTimeKey, Service::kScopeKey, Service::kUserInfoKey})
+            EXPECT_FALSE(defaults().objectForKey(key)) << key << ": the defaults are as before the attempt";
         EXPECT_FALSE(QLWeiXinAPI::isLoggedIn());
         if (!c.answer) {
             EXPECT_EQ(oauth.requestCountTo("/sns/oauth2/access_token"), 0u) << "no code of a forgery is used";
@@ -392,6 +395,99 @@ TEST_F(WeChatSignIn, TransportFailureReturnsToIdleSoALaterLoginCanStart) {
     EXPECT_EQ(Service::getServiceState(), Service::kStateAuthorizing);
     ASSERT_TRUE(until([&] { return finished(); }));
     EXPECT_EQ(Service::getServiceState(), Service::kStateSignedIn);
+}
+
+namespace {
+// What a WeChat sign-in keeps, for comparisons.
+json storedSignIn() {
+    json out = json::object();
+    for (const char* key : {Service::kOpenIDKey, Service::kExpireTimeKey, Service::kScopeKey, Service::kUserInfoKey})
+        if (auto value = defaults().objectForKey(key)) out[key] = *value;
+    for (const char* key : {Service::kAccessTokenKey, Service::kRefreshTokenKey})
+        if (auto value = yv::Keychain::password(key, key)) out[key] = *value;
+    return out;
+}
+}  // namespace
+
+// A login that fails, at any step, leaves the earlier WeChat sign-in stored as it was.
+TEST_F(WeChatSignIn, AFailedLoginLeavesTheEarlierSignInAsItWas) {
+    endpointAnswers(kToken, kUserInfo);
+    service()->logIn(nullptr);
+    ASSERT_TRUE(until([&] { return finished(); }));
+    ASSERT_TRUE(service()->isLoggedIn());
+    const json before = storedSignIn();
+    ASSERT_EQ(before.size(), 6u) << before.dump();
+
+    const std::string otherToken =
+        R"({"access_token":"AT-2","expires_in":100,"refresh_token":"RT-2","openid":"OPEN-2","scope":"snsapi_base"})";
+    using Reply = testenv::TestServer::Reply;
+    struct Case {
+        const char* name;
+        yv::WeChatClient::Answer answer;
+        Reply token, userInfo;
+    };
+    const std::vector<Case> cases = {
+        {"refused in WeChat", yv::WeChatClient::Answer::Refuse, Reply::text(otherToken), Reply::text(kUserInfo)},
+        {"token request fails", yv::WeChatClient::Answer::Allow, Reply::closing(), Reply::text(kUserInfo)},
+        {"user information refused", yv::WeChatClient::Answer::Allow, Reply::text(otherToken),
+         Reply::text(R"({"openid":"OPEN-2","nickname":""})")},
+        {"user information request fails", yv::WeChatClient::Answer::Allow, Reply::text(otherToken), Reply::closing()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->clear();
+        oauth.on("/sns/oauth2/access_token", c.token);
+        oauth.on("/sns/userinfo", c.userInfo);
+        yv::WeChatClient::script().answer = c.answer;
+        service()->logIn(nullptr);
+        ASSERT_TRUE(until([&] { return finished(); }));
+        EXPECT_EQ(recorder->loginNames().back(), Service::kDidFailNotification);
+        EXPECT_EQ(storedSignIn(), before);
+        EXPECT_TRUE(service()->isLoggedIn());
+        EXPECT_EQ(service()->getOpenID(), "OPEN-1");
+        EXPECT_EQ(service()->getAccessToken(), "AT-1");
+        EXPECT_EQ(service()->getNickname(), "小悠");
+    }
+}
+
+// A renewal that cannot reach WeChat keeps the tokens; WeChat's refusal of a renewal drops them.
+TEST_F(WeChatSignIn, RenewalKeepsTheTokensUnlessWeChatRefusesIt) {
+    endpointAnswers(kToken, kUserInfo);
+    service()->logIn(nullptr);
+    ASSERT_TRUE(until([&] { return finished(); }));
+    const json before = storedSignIn();
+
+    recorder->clear();
+    oauth.on("/sns/oauth2/refresh_token", testenv::TestServer::Reply::closing());
+    service()->refreshAccessTokenAtOnce();
+    EXPECT_EQ(Service::getServiceState(), Service::kStateRenewal);
+    ASSERT_TRUE(until([&] { return finished(); }));
+    EXPECT_EQ(lastInfo(Service::kDidFailNotification)["NSLocalizedDescription"], Service::kNetworkError);
+    EXPECT_EQ(storedSignIn(), before);
+    EXPECT_TRUE(service()->isLoggedIn());
+
+    recorder->clear();
+    oauth.on("/sns/oauth2/refresh_token",
+             testenv::TestServer::Reply::text(R"({"errcode":40030,"errmsg":"invalid refresh_token"})"));
+    service()->refreshAccessTokenAtOnce();
+    ASSERT_TRUE(until([&] { return finished(); }));
+    EXPECT_EQ(alertText(), "提示|微信登录已下线(invalid refresh_token)，请重新登录");
+    dismissAlert();
+    EXPECT_FALSE(keychainHas(Service::kAccessTokenKey));
+    EXPECT_FALSE(keychainHas(Service::kRefreshTokenKey));
+    EXPECT_FALSE(service()->isLoggedIn());
+}
+
+// Without the user-information request the success notification's list stops at the missing
+// user information: no fourth entry.
+TEST_F(WeChatSignIn, SuccessWithoutUserInformationHasNoEntryForIt) {
+    endpointAnswers(kToken, kUserInfo);
+    service()->logInDelegate(Service::kOptionUserInfoScope, nullptr);
+    ASSERT_TRUE(until([&] { return finished(); }));
+    EXPECT_EQ(oauth.requestCountTo("/sns/userinfo"), 0u);
+    EXPECT_EQ(lastInfo(Service::kDidSuccessNotification), (json{{"kWeiXinLoginOpenID", "OPEN-1"},
+                                                                {"kWeiXinLoginAccessToken", "AT-1"},
+                                                                {"kWeiXinLoginRefreshToken", "RT-1"}}));
 }
 
 TEST_F(WeChatSignIn, LogInGuards) {

@@ -368,7 +368,9 @@ TEST_F(MessageBox, TheInvitationAsksWhetherTheUserFollowsTheAccount) {
     total = 0;
     open();
     std::function<void(bool)> pending;
-    YVLoginHooks::shared().wxBindCheck = [&](std::function<void(bool)> done) { pending = std::move(done); };
+    YVLoginHooks::shared().wxBindCheck = [&](std::function<void(bool)> done, std::function<void()>) {
+        pending = std::move(done);
+    };
     auto invite = message("wxlisten_invited");
     invite->dataID = "m-wx";
     showMessages({invite});
