@@ -1,5 +1,7 @@
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 
+#include <algorithm>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "platform/foundation/Bundle.h"
@@ -9,6 +11,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace {
@@ -18,6 +21,15 @@ float systemVersionFloat() { return static_cast<float>(yv::DeviceProfile::curren
 
 bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }
 double YVTopBarHeight() { return YVSystemVersionAtLeast7() ? 64 : 44; }
+
+void yv::insetBelowTopBar(UIScrollView& scrollView, double top) {
+    const double below = std::max(0.0, YVTopBarHeight() - top);
+    UIEdgeInsets inset = scrollView.contentInset();
+    inset.top = below;
+    scrollView.setContentInset(inset);
+    scrollView.scrollIndicatorInsets.top = below;
+    scrollView.setContentOffset(CGPointMake(scrollView.contentOffset().x, -below));
+}
 
 std::shared_ptr<UIButton> yv::barTextButton(const std::string& title, const CGRect& frame, double fontSize) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);

@@ -10,13 +10,17 @@ namespace demo {
 
 namespace {
 
+// The composers' own limits: a question's title is its first 140 units, its whole text goes as
+// the content; answers up to 10000, follow-ups, supplements and comments up to 1000 (with room).
 constexpr size_t kTitleUnits = 140;
-constexpr size_t kTextUnits = 5000;
-constexpr size_t kCommentUnits = 500;
+constexpr size_t kTextUnits = 10000;
+constexpr size_t kCommentUnits = 1000;
 
-bool checkText(Ctx& c, const std::string& name, const std::string& text, size_t maxUnits) {
+// `what` is what the user calls the text they typed ("问题", "回答", ...): the message is shown
+// to them as it stands.
+bool checkText(Ctx& c, const std::string& what, const std::string& text, size_t maxUnits) {
     if (utf16Length(text) > maxUnits) {
-        c.fail(kTooLarge, "内容太长了：" + name);
+        c.fail(kTooLarge, what + "太长了");
         return false;
     }
     return true;
@@ -327,7 +331,7 @@ void rankOfToday(Ctx& c) {
 void search(Ctx& c) {
     auto query = c.require("query");
     if (!query) return;
-    if (!checkText(c, "query", *query, 200)) return;
+    if (!checkText(c, "搜索内容", *query, 200)) return;
     auto offset = c.integer("offset", 0, 0, 100000);
     if (!offset) return;
     auto limit = c.integer("limit", 10, 1, 50);
@@ -406,7 +410,7 @@ void ask(Ctx& c) {
     if (!title) return;
     std::string text = c.value("content");
     if (!validUTF8(text)) return c.fail(kBadValue, "参数不是有效的文字：content");
-    if (!checkText(c, "title", *title, kTitleUnits) || !checkText(c, "content", text, kTextUnits)) return;
+    if (!checkText(c, "问题", *title, kTitleUnits) || !checkText(c, "问题", text, kTextUnits)) return;
     auto score = c.integer("score", 0, 0, 1000000);
     if (!score) return;
 
@@ -453,7 +457,7 @@ void answer(Ctx& c) {
     if (c.me->banned) return c.fail(kAccountBanned, "您的账号已封禁");
     auto text = c.require("content");
     if (!text) return;
-    if (!checkText(c, "content", *text, kTextUnits)) return;
+    if (!checkText(c, "回答", *text, kTextUnits)) return;
     std::vector<std::string> pictures;
 
     Answer* a = nullptr;
@@ -506,9 +510,10 @@ void followUp(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kTextUnits)) return;
+    if (!text) return;
     bool asker = q->uid == c.me->id, answerer = a->uid == c.me->id;
     if (!asker && !answerer) return c.fail(kNotAllowed, "只有提问者和回答者可以追问或补充");
+    if (!checkText(c, asker ? "追问" : "补充", *text, kCommentUnits)) return;
     std::vector<std::string> pictures;
     if (!collectPictures(c, pictures)) return;
     FollowUp f;
@@ -539,7 +544,7 @@ void comment(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kCommentUnits)) return;
+    if (!text || !checkText(c, "评论", *text, kCommentUnits)) return;
     if (!passesAudit(*text)) return c.fail(kBadValue, "评论含有不允许的内容");
     Comment cm;
     cm.id = c.store.newId("4");
