@@ -236,6 +236,10 @@ void Couple::doFakeThing(const NSNotification& note) {
     }
     const size_t before = questionAnswerArray.size();
     YVMutipleQuestionDetailViewController::doFakeThing(note);
+    // Unlike the all-answers screen, this one keeps its submit button after a follow-up question,
+    // so that the next follow-up can be sent too.
+    if (post && post->paramType == YVNewPublishAnswerViewController::kPublishFollowedQuestion && rightBox)
+        rightBox->setHidden(false);
     if (questionAnswerArray.size() <= before || !question) return;
     // A posted answer becomes the screen's only row, shown in the normal layout without its bar.
     questionAnswerArray = {questionAnswerArray.back()};
