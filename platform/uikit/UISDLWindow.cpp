@@ -6,19 +6,10 @@
 #include <cstdio>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIResponder.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITouchSimulation.h"
-
-namespace {
-UIKeyInput* keyInputResponder() {
-    auto fr = UIResponder::currentFirstResponder();
-    return fr ? dynamic_cast<UIKeyInput*>(fr.get()) : nullptr;
-}
-}  // namespace
 
 int runSDLWindow(const UISDLWindowOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -46,53 +37,18 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
 
-    auto toPoint = [&](int x, int y) { return CGPoint{x / zoom, y / zoom}; };
-    int touch = 0;
+    // The desktop's clipboard is the pasteboard's while the window is open.
+    UIPasteboard::setBackend(yv::makeSDLClipboard());
+    yv::SDLInputState input;
+    input.zoom = zoom;
     bool running = true;
     auto start = std::chrono::steady_clock::now();
     while (running) {
         auto frameStart = std::chrono::steady_clock::now();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && touch == 0) {
-                        CGPoint p = toPoint(e.button.x, e.button.y);
-                        // The status bar takes its own taps: they scroll the scroll view to its top.
-                        if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
-                            UIScrollView::simulateStatusBarTap();
-                        else
-                            touch = yv::UITouchSimulation::touchDown(p);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (touch != 0) yv::UITouchSimulation::touchMove(touch, toPoint(e.motion.x, e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && touch != 0) {
-                        yv::UITouchSimulation::touchMove(touch, toPoint(e.button.x, e.button.y));
-                        yv::UITouchSimulation::touchUp(touch);
-                        touch = 0;
-                    }
-                    break;
-                case SDL_TEXTINPUT:
-                    if (auto k = keyInputResponder()) k->insertText(e.text.text);
-                    break;
-                case SDL_KEYDOWN:
-                    // F5 stands for shaking the phone.
-                    if (e.key.keysym.sym == SDLK_F5) UIApplication::sharedApplication()->simulateShake();
-                    if (auto k = keyInputResponder()) {
-                        if (e.key.keysym.sym == SDLK_BACKSPACE) k->deleteBackward();
-                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) k->insertText("\n");
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
+        while (SDL_PollEvent(&e)) yv::dispatchSDLEvent(e, input);
+        if (input.quit) running = false;
+        yv::updateSDLTextInputRect(input);
         yv::RunLoop::main().pump();
         if (options.onFrame) options.onFrame();
         auto canvas = yv::UIRender::renderScreen(scale);
@@ -108,6 +64,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         if (frame < 1.0 / 60) yv::RunLoop::main().runFor(1.0 / 60 - frame);
     }
     SDL_StopTextInput();
+    UIPasteboard::setBackend(nullptr);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
