@@ -1,6 +1,8 @@
 #include "KazelPassport/KZAccountInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "KazelPassport/KZAHttpRequest.h"
@@ -60,7 +62,16 @@ int64_t KZAccountInterface::statusNumber(const nlohmann::json& answer) {
     if (!answer.is_object()) return 0;
     auto it = answer.find("status");
     if (it == answer.end()) return 0;
-    if (it->is_number()) return it->get<int64_t>();
+    constexpr auto kMax = std::numeric_limits<int64_t>::max();
+    if (it->is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), kMax));
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_float()) {
+        // Cut to an integer; the answer's number may lie beyond any 64-bit one.
+        const double d = it->get<double>();
+        if (d >= 9.2233720368547758e18) return kMax;
+        if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(d);
+    }
     if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return 0;
 }

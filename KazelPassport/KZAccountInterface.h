@@ -71,7 +71,8 @@ public:
 
     // Status 0 as a number or as the text "0".
     static bool isSuccessStatus(const nlohmann::json& answer);
-    // The status read as an integer (texts by their leading number; missing counts as 0).
+    // The status read as an integer (texts by their leading number, other numbers cut to an
+    // integer and saturated at the ends of 64 bits; missing counts as 0).
     static int64_t statusNumber(const nlohmann::json& answer);
     // The failure of an answer: KazelPassportErrorDomain, the status as code, "error" = the
     // status as received, the status text as description.

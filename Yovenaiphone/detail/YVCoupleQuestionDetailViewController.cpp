@@ -53,7 +53,7 @@ void Couple::modelDidFinishLoadWithResult(TMDataProvider* from, const std::share
         return onUpdateFinished(std::nullopt);
     }
     container = answer;
-    // A record without a page address keeps none: the share button then has nothing to share.
+    // A record without a page address keeps none; sharing then goes on as on the all-answers screen.
     shareWapUrl = answer->wapinfo ? answer->wapinfo->url : std::nullopt;
     question = answer->question;
     questionMaster = question->user;
@@ -96,8 +96,6 @@ void Couple::initViewWithData() {
     questionDetailHeadView->setForCouple(true);
     questionDetailHeadView->initData(question);
     questionTableView->setTableHeaderView(questionDetailHeadView);
-    // Nothing to share without the page's address: the button goes rather than open an empty panel.
-    if (shareBtn) shareBtn->setHidden(!shareWapUrl || shareWapUrl->empty());
     if (answerBackView) answerBackView->removeFromSuperview();
     answerBackView.reset();
     showAllAnswerView.reset();
@@ -236,10 +234,13 @@ void Couple::doFakeThing(const NSNotification& note) {
     }
     const size_t before = questionAnswerArray.size();
     YVMutipleQuestionDetailViewController::doFakeThing(note);
-    // Unlike the all-answers screen, this one keeps its submit button after a follow-up question,
-    // so that the next follow-up can be sent too.
-    if (post && post->paramType == YVNewPublishAnswerViewController::kPublishFollowedQuestion && rightBox)
-        rightBox->setHidden(false);
+    if (post && post->paramType == YVNewPublishAnswerViewController::kPublishFollowedQuestion) {
+        // Unlike the all-answers screen, this one keeps "提交" for the next follow-up, and offers
+        // the anonymous choice again unless the question has just become anonymous.
+        if (rightBox) rightBox->setHidden(false);
+        if (publishAnswer) publishAnswer->showBottomAnonymousBtn(post->anonymous != "true");
+        return;
+    }
     if (questionAnswerArray.size() <= before || !question) return;
     // A posted answer becomes the screen's only row, shown in the normal layout without its bar.
     questionAnswerArray = {questionAnswerArray.back()};

@@ -104,13 +104,11 @@ MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile fi
     c.addSubview(supplementBG);
 
     defaultBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
     agreeBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
     shitBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
     commentBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
     c.addSubview(defaultBottomBar);
     myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
     adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
     keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
     agreeBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
@@ -129,7 +127,6 @@ void MultiAnswerCell::awakeFromNib() {
         b->addTarget(me, &MultiAnswerCell::commentBtn, UIControlEventTouchUpInside);
     for (auto& b : {agreeBtn1, agreeBtn2}) b->addTarget(me, &MultiAnswerCell::agreeBtn, UIControlEventTouchUpInside);
     for (auto& b : {shitBtn1, shitBtn2}) b->addTarget(me, &MultiAnswerCell::disAgreeBtn, UIControlEventTouchUpInside);
-    for (auto& b : {moreBtn1, moreBtn2}) b->addTarget(me, &MultiAnswerCell::doTransform, UIControlEventTouchUpInside);
     for (auto& b : {avatarBtn, nameBtn}) b->addTarget(me, &MultiAnswerCell::avatarClick, UIControlEventTouchUpInside);
     adoptBtn->addTarget(me, &MultiAnswerCell::adoptAnswerBtn, UIControlEventTouchUpInside);
     keepAskBtn->addTarget(me, &MultiAnswerCell::followUpQuestionBtn, UIControlEventTouchUpInside);

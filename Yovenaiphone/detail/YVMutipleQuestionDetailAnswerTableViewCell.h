@@ -17,8 +17,11 @@
 // The cell never talks to the service: each control posts a notification (answer id as text
 // object): "commentAnswerNoti", "agreeAnswerNoti", "disAgreeAnswerNoti", "adoptAnswerNoti",
 // "publishFollowUpQuestion"; "showAllContentNoti" (the row as a number); "gotoGuestStatue" (the
-// answerer's id, only for an answer neither the user's own nor anonymous). The "more" buttons
-// call answerCellClickMoreBtnWithRow on the delegate when it implements it. Main thread only.
+// answerer's id, only for an answer neither the user's own nor anonymous). doTransform calls
+// answerCellClickMoreBtnWithRow on the delegate when it implements it; no control of this cell
+// calls it: both bars already hold every action on an answer, so the panel a "more" control would
+// unfold has nothing to show (the panel is still laid out when the answer is `transformed`).
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,9 +101,9 @@ public:
     std::shared_ptr<UIView> extraAskLine;
     std::shared_ptr<UIView> supplementBG;
     std::shared_ptr<UIView> defaultBottomBar;
-    std::shared_ptr<UIButton> agreeBtn1, shitBtn1, commentBtn1, moreBtn1;
+    std::shared_ptr<UIButton> agreeBtn1, shitBtn1, commentBtn1;
     std::shared_ptr<UIView> myQuestionNotDoneBottomBar;
-    std::shared_ptr<UIButton> agreeBtn2, shitBtn2, commentBtn2, moreBtn2, adoptBtn, keepAskBtn;
+    std::shared_ptr<UIButton> agreeBtn2, shitBtn2, commentBtn2, adoptBtn, keepAskBtn;
 
     // Per-row state.
     std::shared_ptr<YVQuestionDetailAnswer> answerObj;
@@ -114,6 +117,9 @@ public:
     std::vector<std::shared_ptr<YVQuestionDetailAnswerFollowUp>> supplementAnswers;
     float tempLastItemY = 0;
 
+    // Asks the delegate to fold or unfold the answer (answerCellClickMoreBtnWithRow).
+    void doTransform();
+
 private:
     void commentBtn();
     void agreeBtn();
@@ -121,7 +127,6 @@ private:
     void adoptAnswerBtn();
     void followUpQuestionBtn();
     void avatarClick();
-    void doTransform();
     void showAllContent();
     void post(const char* name);
     void applyCornerMasks(bool rounded);

@@ -83,8 +83,11 @@ bool YVRiddleGamePlayViewController::isPlayable(const YVRiddleData& riddle) {
 }
 
 void YVRiddleGamePlayViewController::appendPlayable(const std::vector<std::shared_ptr<YVRiddleData>>& riddles) {
-    for (const auto& r : riddles)
-        if (r && isPlayable(*r)) dataArray.push_back(r);
+    for (const auto& r : riddles) {
+        if (!r) continue;
+        ++riddlesLoaded;
+        if (isPlayable(*r)) dataArray.push_back(r);
+    }
 }
 
 // ---- building -------------------------------------------------------------------------------
@@ -491,7 +494,8 @@ bool YVRiddleGamePlayViewController::navigationBarShouldPopItem(UINavigationBar*
 // ---- batches --------------------------------------------------------------------------------
 
 void YVRiddleGamePlayViewController::requestNewQuestion() {
-    const auto n = static_cast<int64_t>(dataArray.size());
+    // The difficulty rises with every riddle loaded, shown or not, the unplayable ones included.
+    const int64_t n = riddlesLoaded;
     const int64_t difficulty = n <= 30 ? 1 : n <= 60 ? 2 : 3;
     // The pending request keeps its provider; its answer reaches this screen while it lives.
     auto provider = YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(

@@ -10,6 +10,7 @@
 
 #include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
+#include "Yovenaiphone/login/QLWeiXinAnswers.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
@@ -47,15 +48,7 @@ std::set<int64_t> everyStatus() {
     return all;
 }
 
-// A member that is a text of at least one character; numbers count in their text form.
-std::optional<std::string> textMember(const nlohmann::json& object, const char* key, bool numbersAsText = false) {
-    if (!object.is_object()) return std::nullopt;
-    auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    if (it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
-    if (numbersAsText && it->is_number()) return it->dump();
-    return std::nullopt;
-}
+using qlweixin::textMember;
 
 std::string randomState() {
     unsigned char raw[16];
@@ -286,8 +279,7 @@ void QLWeiXinLoginManager::connectionDidFailWithError(const NSError&) {
 }
 
 void QLWeiXinLoginManager::connectionDidFinishLoading(const std::vector<uint8_t>& data) {
-    auto answer = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-    if (answer.is_discarded()) answer = nullptr;
+    auto answer = qlweixin::parseAnswer(data);
     switch (serviceState) {
         case kStateTokenRequest:
         case kStateRenewal:
@@ -306,36 +298,31 @@ void QLWeiXinLoginManager::handleTokenAnswer(const nlohmann::json& answer) {
         reportFailure(kResponseDataError, nlohmann::json{{"response data", answer}});
         return;
     }
-    auto openID = textMember(answer, "openid");
-    auto accessToken = textMember(answer, "access_token");
-    auto expiresIn = textMember(answer, "expires_in", true);
-    auto refreshToken = textMember(answer, "refresh_token");
-    auto scope = textMember(answer, "scope");
+    auto token = qlweixin::readTokenAnswer(answer);
     // A renewal must be for the account that is signed in.
-    const bool sameAccount = serviceState != kStateRenewal || openID == getOpenID();
-    if (!openID || !accessToken || !expiresIn || !refreshToken || !scope || !sameAccount) {
-        auto alert = std::make_shared<UIAlertView>(
-            YVLocalizedString("提示"), "微信登录已下线(" + textMember(answer, "errmsg").value_or("") + ")，请重新登录",
-            nullptr, YVLocalizedString("确定"));
+    const bool sameAccount = token && (serviceState != kStateRenewal || token->openID == getOpenID());
+    if (!sameAccount) {
+        auto alert = std::make_shared<UIAlertView>(YVLocalizedString("提示"),
+                                                   "微信登录已下线(" + qlweixin::errorMessage(answer) + ")，请重新登录",
+                                                   nullptr, YVLocalizedString("确定"));
         alert->show();
         logOut();
         reportFailure(kResponseDataError, answer);
         return;
     }
-    openID_ = openID;
-    accessToken_ = accessToken;
-    refreshToken_ = refreshToken;
-    const int64_t expiry =
-        static_cast<int64_t>(std::trunc(nowSeconds())) + std::strtoll(expiresIn->c_str(), nullptr, 10);
+    openID_ = token->openID;
+    accessToken_ = token->accessToken;
+    refreshToken_ = token->refreshToken;
+    const int64_t expiry = qlweixin::expiryTime(static_cast<int64_t>(std::trunc(nowSeconds())), token->expiresIn);
     auto& d = defaults();
-    d.setObject(*openID, kOpenIDKey);
+    d.setObject(token->openID, kOpenIDKey);
     d.setObject(std::to_string(expiry), kExpireTimeKey);
-    d.setObject(*scope, kScopeKey);
+    d.setObject(token->scope, kScopeKey);
     d.synchronize();
-    yv::Keychain::setPassword(kAccessTokenKey, kAccessTokenKey, *accessToken);
-    yv::Keychain::setPassword(kRefreshTokenKey, kRefreshTokenKey, *refreshToken);
+    yv::Keychain::setPassword(kAccessTokenKey, kAccessTokenKey, token->accessToken);
+    yv::Keychain::setPassword(kRefreshTokenKey, kRefreshTokenKey, token->refreshToken);
     if (serviceOptions & kOptionFetchUserInfo)
-        requestForUserInfoOpenID(accessToken, openID);
+        requestForUserInfoOpenID(accessToken_, openID_);
     else
         reportSuccess();
 }
@@ -346,8 +333,7 @@ void QLWeiXinLoginManager::handleUserInfoAnswer(const nlohmann::json& answer) {
         return;
     }
     // The information must be that of the account the token names.
-    auto answerOpenID = textMember(answer, "openid");
-    if (!textMember(answer, "nickname") || (answerOpenID && answerOpenID != openID_)) {
+    if (!qlweixin::userInfoFits(answer, openID_)) {
         reportFailure(kResponseDataError, answer);
         return;
     }

@@ -14,6 +14,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
@@ -666,21 +667,35 @@ void YVNewPublishBottomView::appendRestoredPicture(const std::shared_ptr<UIImage
     updateImagesWithType(0);
 }
 
-void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserQuestionObject& question) {
-    int64_t score = 0;
-    if (question.score) {
+void YVNewPublishBottomView::restoreQuestionExtras(const std::optional<std::string>& score, bool anonymous,
+                                                   const std::vector<std::string>& images) {
+    int64_t points = 0;
+    if (score) {
         try {
-            score = std::stoll(*question.score);
+            points = std::stoll(*score);
         } catch (...) {
-            score = 0;
+            points = 0;
         }
     }
-    autoScoreButtonClickWithScore(score);
-    anonymousButton->setSelected(question.anonymous);
-    restorePictures(question.image);
+    autoScoreButtonClickWithScore(points);
+    anonymousButton->setSelected(anonymous);
+    restorePictures(images);
+}
+
+void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserQuestionObject& question) {
+    restoreQuestionExtras(question.score, question.anonymous, question.image);
+}
+
+void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserCenterQuestionObject& question) {
+    restoreQuestionExtras(question.score, question.anonymous, question.image);
 }
 
 void YVNewPublishBottomView::recoverAnswerExtraInformationWith(const YVMyAnswerObject& answer) {
+    anonymousButton->setSelected(answer.anonymous);
+    restorePictures(answer.image);
+}
+
+void YVNewPublishBottomView::recoverAnswerExtraInformationWith(const YVUserCenterAnswerObject& answer) {
     anonymousButton->setSelected(answer.anonymous);
     restorePictures(answer.image);
 }

@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVRobotRowLayout.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "platform/graphics/UIFont.h"
@@ -67,21 +68,24 @@ double YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
     sourceLabel->setTextWithSpaceHeight(i.source, kLineSpacing);
     turnArrow(*dicArrowImgView, i.bOpen);
 
+    // An empty text is shown as an absent one: no tag over an empty value.
+    const bool pronunciation = YVRobotHasText(i.pronunciation), meaning = YVRobotHasText(i.meaning),
+               source = YVRobotHasText(i.source), lid = YVRobotHasText(i.lid);
     double y = 37;
-    pinyinLabel->setHidden(!i.pronunciation);
-    if (i.pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
-    y = placeLine(*meanInfoLabel, *meaningLabel, i.meaning.has_value(), y, 10, -2);
-    y = placeLine(*sourceInfoLabel, *sourceLabel, i.source.has_value(), y, 10, -2);
-    detailButton->setHidden(!i.lid);
-    if (i.lid) {
+    pinyinLabel->setHidden(!pronunciation);
+    if (pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
+    y = placeLine(*meanInfoLabel, *meaningLabel, meaning, y, 10, -2);
+    y = placeLine(*sourceInfoLabel, *sourceLabel, source, y, 10, -2);
+    detailButton->setHidden(!lid);
+    if (lid) {
         moveTop(*detailButton, y);
         y += 15;
     }
-    if (i.meaning || i.source || i.pronunciation) {
+    if (meaning || source || pronunciation) {
         nameLabel->setTextColor(colorFromHexString("#0c82da"));
     } else {
         nameLabel->setTextColor(colorFromHexString("#999999"));
-        if (i.lid) moveTop(*detailButton, nameLabel->frame().origin.y);
+        if (lid) moveTop(*detailButton, nameLabel->frame().origin.y);
         y = kHeaderHeight - 12;
     }
     const double height = i.bOpen ? y + 10 : kHeaderHeight;

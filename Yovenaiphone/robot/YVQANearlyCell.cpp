@@ -7,13 +7,14 @@
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/widgets/YVStarGroupView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
-bool absent(const std::optional<std::string>& text) { return !text || *text == "NULL"; }
+bool absent(const std::optional<std::string>& text) { return !YVRobotHasText(text) || *text == "NULL"; }
 
 std::shared_ptr<UILabel> nearlyLabel(const CGRect& frame, double size, const char* colour) {
     auto l = std::make_shared<UILabel>(frame);

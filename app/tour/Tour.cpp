@@ -120,7 +120,8 @@ std::string Report::summary() const {
     return text;
 }
 
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory) {
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop) {
     Report report;
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
@@ -133,7 +134,10 @@ Report run(const std::vector<std::vector<Stop>>& lists, const std::string& direc
         // The first list starts where the launch left the application; the others at home.
         if (!first) driver.returnHome();
         first = false;
-        for (auto& stop : list) report.stops.push_back(visit(stop, ++number, driver, log, directory));
+        for (auto& stop : list) {
+            report.stops.push_back(visit(stop, ++number, driver, log, directory));
+            if (atStop) atStop(report.stops.back());
+        }
     }
     writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary());
     return report;

@@ -9,6 +9,7 @@
 // top, when the screen asked for a picture the resources lack (listed by name), when a text on
 // it is cut by a view that clips it (see clippedTexts), when the application logged a warning or
 // an error, or when its files could not be written.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ struct Report {
     std::string summary() const;
 };
 
-// Runs the stop lists in order into `directory` (created when missing).
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory);
+// Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
+// is called at each stop once its files are written, with the screen still shown (benchmarks
+// measure the screens there).
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop = {});
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 

@@ -13,7 +13,7 @@ struct UISDLWindowOptions {
     double zoom = 1;
     // Stop after this many seconds (0: when the window is closed).
     double maxSeconds = 0;
-    // Called once per frame before rendering (for tools).
+    // Called before each whole frame (for tools).
     std::function<void()> onFrame;
 };
 

@@ -502,12 +502,14 @@ struct UIWebView::Impl {
             }
             if (!isWebScheme(schemeOf(url))) continue;
             countStarted(*slot);
+            // Captured by copy under their own names: clang 14 cannot capture structured bindings.
             fetch(NSURLRequest(url), true,
-                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                          const std::vector<uint8_t>& body) {
+                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                                                              const std::vector<uint8_t>& body) {
                       impl.resourceArrived(slot, kind, url, &body);
                   }),
-                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {
+                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                                                              const NSError&) {
                       impl.resourceArrived(slot, kind, url, nullptr);
                   }));
         }
@@ -719,6 +721,8 @@ void UIWebView::setUp() {
     impl_->scroll->addSubview(impl_->documentView);
     addSubview(impl_->scroll);
 }
+
+bool UIWebView::loadsItself(const std::string& url) { return isLoadable(url); }
 
 std::string UIWebView::defaultUserAgent() {
     const auto& d = yv::DeviceProfile::current();

@@ -262,7 +262,9 @@ TEST(QQLoginClient, QuickLoginAnswersNobodyAskedForAreRefused) {
     for (const std::string& url : std::vector<std::string>{
              forged, std::string("qqshare100000001://evil/quicklogin?action=1&result=0&uin=10001"),
              std::string("other://localhost/quicklogin?action=1&result=0"), std::string("qqshare100000001://localhost"),
-             std::string("qqshare100000001://localhost/quicklogin?action=x&result=0"), std::string("garbage")}) {
+             std::string("qqshare100000001://localhost/quicklogin?action=x&result=0"),
+             std::string("qqshare100000001://localhost/quicklogin?action=-&result=0"),
+             std::string("qqshare100000001://localhost/quicklogin?action=1&result=-"), std::string("garbage")}) {
         EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused)
             << url;
         EXPECT_EQ(uin, 0u);

@@ -277,12 +277,12 @@ TEST_F(AnswerCell, ControlsOfTheAskersBarPostTheirNotifications) {
     EXPECT_EQ(posted, (std::vector<std::string>{"agreeAnswerNoti:a5", "disAgreeAnswerNoti:a5", "adoptAnswerNoti:a5",
                                                 "publishFollowUpQuestion:a5", "showAllContentNoti:0"}));
 
-    // "More" reaches only a delegate that implements it.
+    // The fold reaches only a delegate that implements it.
     auto plain = std::make_shared<NSObject>();
     cell->delegate = plain;
-    ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->moreBtn2));
+    cell->doTransform();
     auto listener = std::make_shared<MoreListener>();
     cell->delegate = listener;
-    ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->moreBtn2));
+    cell->doTransform();
     EXPECT_EQ(listener->rows, std::vector<int32_t>{4});
 }

@@ -3,6 +3,8 @@
 // screen), adoption, the local records after a post, sharing, the "关闭" chain and the load race.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TMCommon/TMModel/TMDataProvider.h"
 #include "Yovenaiphone/answertab/YVMapViewController.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
@@ -16,11 +18,14 @@
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
+#include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionViewController.h"
+#include "Yovenaiphone/detail/YVSingleSinilarQuestionView.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
@@ -34,6 +39,7 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/CALayer.h"
@@ -64,6 +70,7 @@ struct QuestionShape {
     std::vector<AnswerShape> answers;
     int related = 0;
     std::string title = "西湖哪几个景点最值得看？";
+    bool link = true;  // the record names the question's page
 };
 
 // Builds a QuestionShape: Q().mine().answers({{"1"}}).
@@ -74,6 +81,7 @@ struct Q {
     Q& score(std::optional<std::string> v) { return s.score = std::move(v), *this; }
     Q& answers(std::vector<AnswerShape> v) { return s.answers = std::move(v), *this; }
     Q& related(int n) { return s.related = n, *this; }
+    Q& noLink() { return s.link = false, *this; }
     operator QuestionShape() const { return s; }
 };
 
@@ -101,7 +109,8 @@ std::string xmlOf(const std::string& id, const QuestionShape& q) {
                  "</title><numOfAnswers>2</numOfAnswers><numOfAgreements>0</numOfAgreements></question>";
         x += "</related>";
     }
-    x += "<wapinfo><url>http://127.0.0.1/view/question?id=" + id + "</url></wapinfo></yovena>";
+    if (q.link) x += "<wapinfo><url>http://127.0.0.1/view/question?id=" + id + "</url></wapinfo>";
+    x += "</yovena>";
     return x;
 }
 
@@ -217,6 +226,56 @@ TEST_F(DetailScreen, FooterFollowsTheQuestionsState) {
             auto cell = d->tableViewCellForRowAtIndexPath(d->questionTableView.get(), path);
             EXPECT_EQ(d->tableViewHeightForRowAtIndexPath(d->questionTableView.get(), path),
                       cell->frame().size.height + (r + 1 == rows ? 10 : 0));
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(DetailScreen, TheRelatedCardOffersMoreOnlyFromThreeQuestions) {
+    struct Case {
+        int related;
+        size_t rows;
+        bool more;
+    } cases[] = {{1, 1, false}, {2, 2, false}, {3, 3, true}, {5, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.related);
+        const std::string qid = "r" + std::to_string(c.related);
+        serve(qid, Q().solved().answers({{"1"}}).related(c.related));
+        auto d = open(qid);
+        auto footer = d->questionTableView->tableFooterView();
+        ASSERT_TRUE(footer && !footer->subviews().empty());
+        auto card = std::dynamic_pointer_cast<YVSimilarQuestionFooterView>(footer->subviews()[0]);
+        ASSERT_TRUE(card);
+        size_t rows = 0;
+        double rowsHeight = 0;
+        for (auto& v : card->subviews())
+            if (auto row = std::dynamic_pointer_cast<YVSingleSinilarQuestionView>(v)) {
+                ++rows;
+                rowsHeight += row->frame().size.height;
+            }
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_EQ(static_cast<bool>(card->moreBar), c.more);
+        // The title bar, the rows and the more bar make the card.
+        EXPECT_DOUBLE_EQ(card->frame().size.height, 37 + rowsHeight + (c.more ? 35 : 0));
+        // "更多" anywhere on the card (the title bar offered it with any number of questions).
+        std::function<int(const UIView&)> moreButtons = [&](const UIView& v) {
+            if (v.isHidden()) return 0;
+            auto b = dynamic_cast<const UIButton*>(&v);
+            int n = b && b->currentTitle() == "更多" ? 1 : 0;
+            for (auto& sub : v.subviews()) n += moreButtons(*sub);
+            return n;
+        };
+        EXPECT_EQ(moreButtons(*card), c.more ? 1 : 0);
+        if (c.more) {
+            EXPECT_EQ(card->moreBar->frame(), CGRectMake(5, 37 + rowsHeight, 310, 35));
+            auto& table = *d->questionTableView;  // scrolled to its end, where the card is
+            table.setContentOffset(
+                CGPointMake(0, std::max(0.0, table.contentSize().height - table.bounds().size.height)));
+            window->layoutIfNeeded();
+            ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->moreBtn));
+            settle();
+            EXPECT_TRUE(std::dynamic_pointer_cast<YVSimilarQuestionViewController>(nav->topViewController()));
         }
         nav->popToRootViewControllerAnimated(false);
         settle();
@@ -940,4 +999,56 @@ TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
     EXPECT_EQ(barOf(*posted), SingleBar::None);
     EXPECT_FALSE(posted->commentBtn1->isEnabled());
     EXPECT_EQ(posted->userName->text(), "小悠");
+}
+
+// A question whose record names no page: both detail screens keep the share button and open the
+// same panel, without a link, with the question's texts.
+TEST_F(SingleAnswerScreen, BothScreensShareAQuestionWithoutALinkAlike) {
+    serve("1", Q().answers({{"7"}}).noLink());
+    auto all = open("1");
+    auto single = openSingle("1", "7", false);
+    for (Detail* d : {static_cast<Detail*>(all.get()), static_cast<Detail*>(single.get())}) {
+        SCOPED_TRACE(d == all.get() ? "all answers" : "single answer");
+        ASSERT_TRUE(d->question);
+        ASSERT_TRUE(d->shareBtn);
+        EXPECT_FALSE(d->shareBtn->isHidden());
+        d->shareBtnClick();
+        std::shared_ptr<YVShareViewController> panel;
+        for (auto& child : d->childViewControllers())
+            if (auto p = std::dynamic_pointer_cast<YVShareViewController>(child)) panel = p;
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->shareUrl && !panel->shareUrl->empty());
+        EXPECT_EQ(panel->titleStr, "我分享了以下问题");
+        EXPECT_EQ(panel->descriptionStr, "西湖哪几个景点最值得看？");
+        panel->hideShare();
+        settle();
+    }
+}
+
+// The answers of the all-answers screen offer no "more" control: its panel would unfold empty.
+TEST_F(DetailScreen, AnswerCellsOfferNoMoreControlThatUnfoldsNothing) {
+    for (bool mine : {false, true}) {
+        SCOPED_TRACE(mine ? "the asker" : "a reader");
+        serve("1", Q().mine(mine).answers({{"1"}, {"2"}}));
+        auto d = open("1");
+        auto& table = *d->questionTableView;
+        ASSERT_EQ(d->tableViewNumberOfRowsInSection(&table, 0), 2);
+        for (int64_t row = 0; row < 2; ++row) {
+            auto cell = std::dynamic_pointer_cast<YVMutipleQuestionDetailAnswerTableViewCell>(
+                d->tableViewCellForRowAtIndexPath(&table, NSIndexPath::indexPathForRowInSection(row, 0)));
+            ASSERT_TRUE(cell);
+            std::function<void(const UIView&)> check = [&](const UIView& v) {
+                if (v.isHidden()) return;
+                if (auto b = dynamic_cast<const UIButton*>(&v)) {
+                    EXPECT_NE(b->currentTitle(), "更多");
+                    auto image = b->imageForState(UIControlStateNormal);
+                    EXPECT_FALSE(image && image == UIImage::imageNamed("answerMore.png")) << "a more control";
+                }
+                for (auto& sub : v.subviews()) check(*sub);
+            };
+            check(*cell);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }

@@ -1,9 +1,26 @@
 // The demo service's question detail as the detail screens read it: an anonymous answer shows
 // its author's own name to the author only, and nothing that identifies the author to others;
-// votes and adoptions are answered with the statuses the senders expect.
+// votes and adoptions are answered with the statuses the senders expect. The single-answer screen
+// on the demo service: its asker sends follow-up after follow-up.
 #include <gtest/gtest.h>
 
+#include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
+#include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
+#include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
+#include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
+#include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishTextView.h"
+#include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "platform/net/Reachability.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
+#include "tests/detail/DetailTestSupport.h"
+#include "tests/e2e/EndToEndSupport.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -95,4 +112,84 @@ TEST_F(DetailService, AnonymousAnswerNamesItsAuthorToTheAuthorOnly) {
     EXPECT_FALSE(repeat.message().empty());
     EXPECT_EQ(asker.get("select", {{"qid", qid}, {"aid", aid}}).status(), 0);
     EXPECT_EQ(asker.get("select", {{"qid", qid}, {"aid", aid}}).status(), 4);
+}
+
+// ---- the single-answer screen against the demo service -------------------------------------
+
+namespace {
+
+// The application's request layer on the demo service (e2e::ServiceTest), with the detail
+// suites' view layer: the demo user asks, the second demo user answers, and the asker opens that
+// answer's single-answer screen.
+class SingleAnswerAgainstService : public e2e::ServiceTest, protected detailtest::DetailTest {
+protected:
+    void SetUp() override {
+        e2e::ServiceTest::SetUp();
+        Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
+        signIn();
+        ASSERT_EQ(submit(e2e::formPost("ask", {{"title", "演示：第一次养猫要准备什么？"}})).status(), 0);
+        auto newest = load(YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("", 0, 1, ""));
+        auto list = std::dynamic_pointer_cast<YVNearlyQuestionContainerObject>(newest.answer);
+        ASSERT_TRUE(list && !list->question.empty());
+        questionID = list->question.front()->dataID.value_or("");
+        signIn("kz_demo_10002");
+        ASSERT_EQ(
+            submit(e2e::formPost("answer", {{"qid", questionID}, {"content", "猫砂、猫粮和一个安静的窝。"}})).status(),
+            0);
+        answerID = theAnswer()->dataID.value_or("");
+        signIn();
+        detailtest::signIn("10001");
+        nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        nav->setNavigationBarHidden(true);  // as in the application: each screen draws its own bar
+        window->setRootViewController(nav);
+    }
+    std::shared_ptr<YVQuestionDetailAnswer> theAnswer() {
+        auto out = load(YVQuestionDetailProvider::createWithQusetionDetailID(questionID));
+        auto detail = std::dynamic_pointer_cast<YVQuestionDetailContainerObject>(out.answer);
+        EXPECT_TRUE(detail && detail->question && !detail->question->answer.empty()) << out.describe();
+        if (!detail || !detail->question || detail->question->answer.empty()) return nullptr;
+        return detail->question->answer.front();
+    }
+    // The follow-up button of the asker's bar, as the screen shows it now.
+    std::shared_ptr<UIButton> followUpButton(YVCoupleQuestionDetailViewController& screen) {
+        auto cell = std::dynamic_pointer_cast<YVCoupleQuestionAnswerTableViewCell>(
+            screen.questionTableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
+        return cell ? cell->keepAskBtn : nullptr;
+    }
+    void TearDown() override {
+        Reachability::clearForcedStatus();
+        e2e::ServiceTest::TearDown();
+    }
+    std::string questionID, answerID;
+    std::shared_ptr<UINavigationController> nav;
+};
+
+}  // namespace
+
+TEST_F(SingleAnswerAgainstService, TheAskerSendsOneFollowUpAfterAnother) {
+    auto screen = std::make_shared<YVCoupleQuestionDetailViewController>();
+    screen->questionID = questionID;
+    screen->answerID = answerID;
+    nav->pushViewController(screen, false);
+    detailtest::settle();
+    const char* texts[] = {"需要打疫苗吗？", "多大可以洗澡？"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto button = followUpButton(*screen);
+        ASSERT_TRUE(button && !button->isHidden()) << "the asker's bar offers a follow-up";
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*button));
+        detailtest::settle(0.5);
+        ASSERT_FALSE(screen->submitBar->isHidden()) << "the composer is open";
+        screen->publishAnswer->textView->setText(text);
+        EXPECT_FALSE(screen->rightBox->isHidden());
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*screen->rightBox));
+        detailtest::settle(1);
+        EXPECT_TRUE(screen->submitBar->isHidden()) << "the composer closed after the post";
+    }
+    auto answer = theAnswer();
+    ASSERT_TRUE(answer);
+    std::vector<std::string> asked;
+    for (auto& f : answer->followUp)
+        if (f->ask) asked.push_back(f->content.value_or(""));
+    EXPECT_EQ(asked, std::vector<std::string>(std::begin(texts), std::end(texts)));
 }

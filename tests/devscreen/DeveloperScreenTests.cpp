@@ -1,5 +1,7 @@
 // The developer test screen: its two buttons, opening the question detail screen for the fixed
-// question, and the detail request's answer, empty answer or failure as alerts.
+// question, the detail request's answer, empty answer or failure as alerts, and the older ask
+// success footer under them, whose "查看更多相似问题" opens the similar questions of the question
+// "NET" brought.
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
@@ -7,14 +9,18 @@
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
+#include "Yovenaiphone/publish/YVPublishQuestionSuccessFooterView.h"
+#include "Yovenaiphone/robot/YVRecommendViewController.h"
 #include "Yovenaiphone/shell/SWTestViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
@@ -139,4 +145,81 @@ TEST(DeveloperScreen, GenericSearchFindsTheFirstEqualElement) {
     EXPECT_EQ(yv::firstIndexOf(std::vector<int>{3, 5}, 4), std::nullopt);
     EXPECT_EQ(yv::firstIndexOf(std::vector<int>{}, 4), std::nullopt);
     EXPECT_EQ(yv::firstIndexOf(std::vector<std::string>{"a", "b"}, std::string("b")), 1u);
+}
+
+namespace {
+// The detail request against a test server, its answer handed to the screen.
+void fetchQuestion(testenv::TestServer& server, Screen& s) {
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*s.button("NET")));
+    ASSERT_TRUE(server.waitForRequests(1));
+    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
+    yv::RunLoop::main().runUntilIdle();
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
+}
+}  // namespace
+
+TEST(DeveloperScreen, TheOlderSuccessFooterWordsItsLinesByTheNotificationSwitch) {
+    struct Case {
+        const char* name;
+        bool token, allowed;
+        std::string first, second;
+    } cases[] = {
+        {"registered", true, true, "悠维正将您的问题推送给广大问友", "若有回复将在第一时间通知您"},
+        {"switched off", true, false, "请在【设置>通知中心>悠维】中打开消", "息提示以便接收回复通知"},
+        {"no token yet", false, true, "请在【设置>通知中心>悠维】中打开消", "息提示以便接收回复通知"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIApplication::resetForTesting();
+        auto app = UIApplication::sharedApplication();
+        app->setUserNotificationsAllowed(c.allowed);
+        if (c.token) app->deliverDeviceToken({1, 2, 3});
+        Screen s(true);
+        auto footer = s.screen->footerView;
+        ASSERT_TRUE(footer && footer->superview() == s.screen->view());
+        EXPECT_EQ(footer->pLabel1->text(), c.first);
+        EXPECT_EQ(footer->pLabel2->text(), c.second);
+        // Nothing to look for yet: the button waits for the question.
+        EXPECT_TRUE(footer->pBtn->isHidden());
+        EXPECT_DOUBLE_EQ(footer->pBtn->center().x, footer->frame().size.width / 2);
+        EXPECT_DOUBLE_EQ(footer->pBtn->center().y, footer->pBtn->frame().size.height / 2 + 110);
+        ASSERT_TRUE(UIImage::imageNamed(YVPublishQuestionSuccessFooterView::kButtonImage));
+    }
+}
+
+TEST(DeveloperScreen, MoreSimilarQuestionsOpensTheListForTheQuestionNetBrought) {
+    testenv::TestServer server;
+    yv::AppConfig::shared().apiServer = server.baseURL();
+    YVRegisterAllModels();
+    YVSetupRequestLayer();
+    YVServerURL::resetToProduction();
+    const auto full =
+        yv::Files::read(testenv::sourcePath("tests/fixtures/answers/YVQuestionDetailContainerObject.xml"));
+    ASSERT_TRUE(full);
+    server.on("/front/search4say", testenv::TestServer::Reply::text(
+                                       "<yovena><result><status>0</status></result><search></search></yovena>"));
+    {
+        SCOPED_TRACE("the question could not be had");
+        server.on("/front/q", testenv::TestServer::Reply::text("busy", 503));
+        Screen s(true);
+        fetchQuestion(server, s);
+        if (auto alert = UIAlertView::visibleAlertView()) alert->dismissWithClickedButtonIndex(0, false);
+        EXPECT_TRUE(s.screen->footerView->pBtn->isHidden());
+    }
+    UIApplication::resetForTesting();
+    server.clearRequests();
+    server.on("/front/q", testenv::TestServer::Reply::text(*full));
+    Screen s(true);
+    fetchQuestion(server, s);
+    if (auto alert = UIAlertView::visibleAlertView()) alert->dismissWithClickedButtonIndex(0, false);
+    auto footer = s.screen->footerView;
+    ASSERT_FALSE(footer->pBtn->isHidden());
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*footer->pBtn));
+    yv::RunLoop::main().fastForwardBy(1);
+    auto list = std::dynamic_pointer_cast<YVRecommendViewController>(s.nav->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(s.screen->questionTitle);
+    EXPECT_EQ(list->queryString, "春天去杭州西湖，哪几个景点最值得看？");
+    EXPECT_EQ(*s.screen->questionTitle, list->queryString);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <string>
@@ -77,6 +78,46 @@ TEST(RunLoop, AWakeMakesAWaitLookAgainWithoutAPostedTask) {
     EXPECT_TRUE(loop().runUntil([&] { return changed.load(); }, 30));
     other.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// A waiting loop sleeps until its next work and no sooner: queued tasks make it due now, else
+// the earliest delayed call or timer tick; with nothing to do it has no time to wake at.
+TEST(RunLoop, TheNextWakeUpIsTheNextTimerOrTask) {
+    const double start = loop().now();
+    EXPECT_TRUE(std::isinf(loop().nextWakeTime()));
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(60, true, [](NSTimer&) {});
+    EXPECT_DOUBLE_EQ(loop().nextWakeTime(), start + 60);
+    auto soon = loop().postDelayed(5, [] {});
+    EXPECT_DOUBLE_EQ(loop().nextWakeTime(), start + 5);
+    loop().post([] {});
+    EXPECT_DOUBLE_EQ(loop().nextWakeTime(), start);
+    loop().runUntilIdle();
+    EXPECT_DOUBLE_EQ(loop().nextWakeTime(), start + 5);
+    loop().cancel(soon);
+    loop().fastForwardBy(61);
+    EXPECT_DOUBLE_EQ(loop().nextWakeTime(), start + 120) << "the repeating timer's next tick";
+    timer->invalidate();
+    loop().runUntilIdle();
+    EXPECT_TRUE(std::isinf(loop().nextWakeTime()));
+}
+
+// A main thread that waits elsewhere (the window, for its input) hears of work other threads
+// hand the loop; its own posts need no call, it looks at the loop before it waits.
+TEST(RunLoop, TheWakeUpHookHearsOtherThreadsOnly) {
+    std::atomic<int> calls{0};
+    loop().setWakeUpHook([&] { ++calls; });
+    loop().post([] {});
+    loop().postDelayed(1, [] {});
+    EXPECT_EQ(calls.load(), 0);
+    std::thread([] {
+        yv::RunLoop::main().post([] {});
+        yv::RunLoop::main().postDelayed(0.5, [] {});
+        yv::RunLoop::main().wake();
+    }).join();
+    EXPECT_EQ(calls.load(), 3);
+    loop().setWakeUpHook(nullptr);
+    std::thread([] { yv::RunLoop::main().post([] {}); }).join();
+    EXPECT_EQ(calls.load(), 3);
 }
 
 struct TimerCase {

@@ -1,17 +1,21 @@
 // The idiom search results: paging from the row count until a short or empty page ends the
-// list with "到底啦~", the short-list rule of the screen size, the red searched character and
-// the lemma page a row opens.
+// list with "到底啦~", the short-list rule of the screen size, the red searched character, the
+// lemma page a row opens, and the row count logged on the way back.
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVIdiomSearchResultViewController.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
 
@@ -61,6 +65,7 @@ protected:
     void open(int rows) {
         screen = std::make_shared<YVIdiomSearchResultViewController>(listing(rows), params);
         nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        nav->setNavigationBarHidden(true);  // as in the application: the screen draws its own bar
         window->setRootViewController(nav);
         nav->pushViewController(screen, false);
         window->layoutIfNeeded();
@@ -157,4 +162,18 @@ TEST_F(IdiomSearchResults, TheSearchedCharacterIsRedAndARowOpensItsLemma) {
     for (auto& v : cell->contentView()->subviews())
         if (auto l = std::dynamic_pointer_cast<UILabel>(v); l && l->text() == "一心一意") name = l;
     EXPECT_EQ(name->text(), "一心一意");
+}
+
+TEST_F(IdiomSearchResults, TheWayBackLogsHowManyIdiomsWereListed) {
+    open(10);
+    ASSERT_TRUE(loadMore());  // 13 rows
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*screen->navBackButton));
+    yv::RunLoop::main().fastForwardBy(1);
+    EXPECT_NE(nav->topViewController(), screen);
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    EXPECT_NE(log.find("clickButton:idiomCount;fromA:YVIdiomSearchResultViewController;"), std::string::npos) << log;
+    EXPECT_NE(log.find(";extra:13\n"), std::string::npos) << log;
 }

@@ -59,6 +59,20 @@ TEST_F(RiddleQuizBatches, TheNextBatchIsAskedForEarlyAndHarderAsTheQuizGoesOn) {
     }
 }
 
+TEST_F(RiddleQuizBatches, RiddlesLeftOutAsUnplayableStillCountForTheDifficulty) {
+    // 40 riddles, 15 of them with answers longer than the row: 25 to play, 40 loaded.
+    auto first = batch(25);
+    for (int i = 0; i < 15; ++i) first.insert(first.begin() + 2 * i + 1, riddle("长谜面", "甲乙丙丁戊己庚辛"));
+    openQuiz(first);
+    // When the request leaves is the other case's subject; the server may hear it a riddle later.
+    for (int shown = 0; shown < 10 && requests() == 0; ++shown) {
+        ASSERT_TRUE(waitForBatch());
+        answer(false);
+    }
+    ASSERT_EQ(requests(), 1u);
+    EXPECT_EQ(lastDifficulty(), "2") << "40 riddles loaded";
+}
+
 TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
     // The server's answers never come while the case runs (the hold ends when the server stops):
     // the batches are handed to the screen directly.

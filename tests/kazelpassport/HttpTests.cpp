@@ -185,6 +185,11 @@ TEST_F(KZALogoutTest, StatusDecidesBetweenSuccessAndFailure) {
         {"{\"status\":1}", false, 1},
         {"{\"statusText\":\"none\"}", false, 0},
         {"{\"status\":\"00\"}", false, 0},
+        // Numbers the service never sends: cut to an integer, saturated at the ends of 64 bits.
+        {"{\"status\":2.5}", false, 2},
+        {"{\"status\":1e300}", false, INT64_MAX},
+        {"{\"status\":-1e300}", false, INT64_MIN},
+        {"{\"status\":18446744073709551615}", false, INT64_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

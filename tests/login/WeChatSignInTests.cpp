@@ -5,10 +5,12 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/login/QLWeiXinAPI.h"
+#include "Yovenaiphone/login/QLWeiXinAnswers.h"
 #include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/URLOpener.h"
@@ -216,6 +218,48 @@ TEST_F(WeChatSignIn, RequestsCarryEscapedValuesAndNoCookiesAndTheExpiryDropsTheF
     auto info = oauth.requestsTo("/sns/userinfo");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].rawQuery, "access_token=AT-1&openid=OPEN-1");
+}
+
+// The token answer's "expires_in" as a number or a text, read by its value and saturated: an
+// expiry beyond 64 bits once wrapped to a time long past, and a number written with an exponent
+// read as its first digit.
+TEST_F(WeChatSignIn, ExpiryOfTheTokenAnswerSaturates) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const struct {
+        const char* expiresIn;
+        int64_t seconds;
+    } cases[] = {
+        {"7200", 7200},
+        {"\"7200\"", 7200},
+        {"\"7200s\"", 7200},
+        {"7200.9", 7200},
+        {"1e20", kMax},
+        {"\"99999999999999999999\"", kMax},
+        {"18446744073709551615", kMax},
+        {"-1e30", std::numeric_limits<int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expiresIn);
+        const std::string body = std::string(R"({"access_token":"A","refresh_token":"R","openid":"O","scope":"s",)") +
+                                 R"("expires_in":)" + c.expiresIn + "}";
+        auto token = qlweixin::readTokenAnswer(qlweixin::parseAnswer({body.begin(), body.end()}));
+        ASSERT_TRUE(token);
+        EXPECT_EQ(token->expiresIn, c.seconds);
+    }
+    EXPECT_EQ(qlweixin::expiryTime(1767225600, kMax), kMax);
+    EXPECT_EQ(qlweixin::expiryTime(-1767225600, std::numeric_limits<int64_t>::min()),
+              std::numeric_limits<int64_t>::min());
+
+    // Through a whole login: signed in, the stored expiry at the far end, not expired.
+    endpointAnswers(
+        R"({"access_token":"AT-1","expires_in":"99999999999999999999","refresh_token":"RT-1","openid":"OPEN-1","scope":"snsapi_userinfo"})",
+        kUserInfo);
+    service()->logIn(nullptr);
+    ASSERT_TRUE(until([&] { return finished(); }));
+    EXPECT_EQ(Service::getServiceState(), Service::kStateSignedIn);
+    EXPECT_EQ(defaults().stringForKey(Service::kExpireTimeKey), std::to_string(kMax));
+    EXPECT_FALSE(service()->isExpired());
+    EXPECT_FALSE(service()->isWillExpired());
 }
 
 // Each failure ends in state 0 with the delegate's and the notification's failure; a failed login

@@ -89,9 +89,11 @@ TEST(URLCache, AnswersSurviveARestart) {
         NSURLCache cache(1 << 20, 1 << 20, "YVCache");
         store(cache, "http://h/a", "<a/>");
         store(cache, "http://h/b", "<b/>");
+        store(cache, "http://h/empty", "");
         cache.removeCachedResponseForRequest(NSURLRequest("http://h/b"));
     }
     NSURLCache again(0, 1 << 20, "YVCache");  // nothing in memory: every answer comes from disk
+    EXPECT_EQ(lookup(again, "http://h/empty"), "");
     auto hit = again.cachedResponseForURL("http://h/a");
     ASSERT_TRUE(hit);
     EXPECT_EQ(text(hit->data), "<a/>");
@@ -236,6 +238,41 @@ TEST(URLCache, IndexRowsOfTheWrongFormAreDroppedWithoutFailing) {
     cache.setDiskCapacity(0);
     EXPECT_EQ(cache.currentDiskUsage(), 0u);
     EXPECT_FALSE(lookup(cache, "http://h/ok"));
+}
+
+// Sizes and sequence numbers of rows that are no integers count nowhere: they once swelled the
+// disk usage past the capacity (so that a fitting answer was dropped as soon as it was stored),
+// and a text among the sequence numbers made the next answer take a number a row already had,
+// whose removal then took the new answer's body file.
+TEST(URLCache, RowsWithSizesOrNumbersOfTheWrongTypeCountNowhere) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    { NSURLCache cache(0, 1000, "YVCache"); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/index.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO responses(url, seq, status, response_url, headers, size, stored) VALUES"
+                           "('http://h/size-text', 7, 200, 'u', '[]', 900.5, 0),"
+                           "('http://h/seq-text', 'x', 200, 'u', '[]', 3, 0),"
+                           "('http://h/one', 1, 200, 'u', '[]', 3, 0);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/1.body", "abc"));
+    {
+        NSURLCache cache(0, 1000, "YVCache");
+        EXPECT_EQ(cache.currentDiskUsage(), 6u) << "the two integer sizes";
+        EXPECT_FALSE(cache.cachedResponseForURL("http://h/size-text"));
+        EXPECT_FALSE(cache.cachedResponseForURL("http://h/seq-text"));
+        store(cache, "http://h/fits", std::string(200, 'f'));
+        cache.setDiskCapacity(1 << 20);
+        store(cache, "http://h/large", large("L"));
+        EXPECT_EQ(lookup(cache, "http://h/one"), "abc");
+        cache.removeCachedResponseForRequest(NSURLRequest("http://h/one"));
+    }
+    NSURLCache reopened(0, 1 << 20, "YVCache");
+    EXPECT_EQ(lookup(reopened, "http://h/fits"), std::string(200, 'f'));
+    EXPECT_EQ(lookup(reopened, "http://h/large"), large("L"));
+    EXPECT_FALSE(lookup(reopened, "http://h/one"));
 }
 
 // Small bodies live in the index's rows; an index written before they did (bodies in files only)

@@ -1,8 +1,12 @@
 // The answer composer as a question screen hosts it: the checks per publish type, the fields
 // and parts of each post, what the screens are told after a success, and the login in the
-// middle.
+// middle; against the demo service, the longest answer, follow-up and comment it lets through.
 #include <gtest/gtest.h>
 
+#include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
+#include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
+#include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
@@ -283,4 +287,87 @@ TEST_F(AnswerComposerTest, PanelsRestBelowAndSlideUpToTheKeyboardOrWithTheBarOpe
     EXPECT_DOUBLE_EQ(composer->bottomView->transform().ty, up);
     EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "answer-composer-bar-open"),
               "");
+}
+
+// ---- against the demo service: the longest posts the composer lets through are taken --------
+
+namespace {
+
+class LongPostsAgainstService : public publishtest::PublishTest {
+protected:
+    void SetUp() override {
+        PublishTest::SetUp();
+        // Another user's question, answered by the demo user.
+        signIn("kz_demo_10002");
+        ASSERT_EQ(submit(e2e::formPost("ask", {{"title", "演示：长回答能发出去吗？"}})).status(), 0);
+        auto newest = load(YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("", 0, 1, ""));
+        auto list = std::dynamic_pointer_cast<YVNearlyQuestionContainerObject>(newest.answer);
+        ASSERT_TRUE(list && !list->question.empty());
+        questionID = list->question.front()->dataID.value_or("");
+        signIn();
+        signInLocally(YVLoginManager::kLoginTypeAccount, 100);
+    }
+    // Posts the text as the type through a composer hosted as the question screens host it;
+    // what the screens were told.
+    std::vector<std::string> post(const char* type, const std::string& text,
+                                  const std::optional<std::string>& answerID = std::nullopt) {
+        auto heard = HeardByScreens::observe();
+        auto c = std::make_shared<AnswerComposer>(AnswerComposer::kInterfaceFile);
+        c->setPublishType(type);
+        c->setQuestionID(questionID);
+        c->setAnswerID(answerID);
+        composer->addChildViewController(c);
+        composer->view()->addSubview(c->view());
+        c->didMoveToParentViewController(composer.get());
+        c->viewWillAppear(false);
+        c->publishShow();
+        c->textView->setText(text);
+        c->onSubmit();
+        auto& loop = yv::RunLoop::main();
+        EXPECT_TRUE(c->isSubmitting()) << toastText();
+        EXPECT_TRUE(loop.runUntil([&] { return !c->isSubmitting(); }, 20));
+        const std::string shown = toastText();
+        loop.fastForwardBy(1);  // the composer slides away, then tells the screens
+        NSNotificationCenter::defaultCenter().removeObserver(heard.get());
+        c->view()->removeFromSuperview();
+        c->removeFromParentViewController();
+        if (heard->entries.empty()) heard->entries.push_back("refused: " + shown);
+        return heard->entries;
+    }
+    // The demo user's answer to the question, as the service now shows it.
+    std::shared_ptr<YVQuestionDetailAnswer> myAnswer() {
+        auto out = load(YVQuestionDetailProvider::createWithQusetionDetailID(questionID));
+        auto detail = std::dynamic_pointer_cast<YVQuestionDetailContainerObject>(out.answer);
+        if (!detail || !detail->question) return nullptr;
+        for (auto& a : detail->question->answer)
+            if (a->mine) return a;
+        return nullptr;
+    }
+    std::string questionID;
+};
+
+}  // namespace
+
+TEST_F(LongPostsAgainstService, TheLongestAnswerFollowUpAndCommentAreTaken) {
+    // Blanks are not counted, line breaks are (comments: not counted either).
+    const std::string answer = repeatAnswerText("答", 10000) + "   ";
+    EXPECT_EQ(post(AnswerComposer::kPublishAnswer, answer),
+              std::vector<std::string>{"tellDetailViewDoFakeThing:publishAnswer"});
+    auto mine = myAnswer();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->content, answer);
+
+    const std::string followUp = repeatAnswerText("补", 999) + "\n";
+    EXPECT_EQ(post(AnswerComposer::kPublishFollowedAnswer, followUp, mine->dataID),
+              std::vector<std::string>{"tellDetailViewDoFakeThing:publishFollowedAnswer"});
+    const std::string comment = repeatAnswerText("评", 1000) + "\n\n";
+    EXPECT_EQ(post(AnswerComposer::kPublishComment, comment, mine->dataID),
+              std::vector<std::string>{"tellCommentRefresh"});
+
+    mine = myAnswer();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->followUp.size(), 1u);
+    EXPECT_EQ(mine->followUp.front()->content, followUp);
+    ASSERT_TRUE(mine->numOfAgreements);
+    EXPECT_EQ(mine->numOfAgreements->comment.value_or(""), "1");
 }

@@ -1,22 +1,38 @@
 // The question composer: its checks, the fields and parts of each of its three posts, the
-// service's verdicts, the login in the middle and the hand-over to the success page.
+// service's verdicts, the login in the middle and the hand-over to the success page; against the
+// demo service, a held-back post sent again from the message box, "my questions" and "my answers"
+// keeps its pictures, reward and anonymous flag.
 #include <gtest/gtest.h>
 
+#include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
+#include "Yovenaiphone/data/providers/YVCategoryProvider.h"
+#include "Yovenaiphone/data/providers/YVUserAnswerProvider.h"
+#include "Yovenaiphone/data/providers/YVUserQuestionsProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishTextView.h"
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
+#include "Yovenaiphone/usercenter/YVMsgViewController.h"
 #include "Yovenaiphone/usercenter/YVStaticViewController.h"
+#include "Yovenaiphone/usercenter/YVUserAnswersViewController.h"
+#include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextView.h"
+#include "platform/uikit/UITouchSimulation.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/publish/ComposerTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
@@ -342,4 +358,159 @@ TEST_F(QuestionComposerTest, LayoutWithTheKeyboardAndWithTheBarOpen) {
     EXPECT_EQ(
         testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "question-composer-bar-open"),
         "");
+}
+
+// ---- against the demo service: a post the audit held back, sent again from each list -------
+
+namespace {
+
+enum class RepairRoad { MessageBoxQuestion, MyQuestions, MessageBoxAnswer, MyAnswers };
+
+// The demo user's posts held back by the service's audit (the banned words), opened from the
+// message box or from "my questions" / "my answers" the way the user taps them, corrected in the
+// composer and sent again.
+class RepairAgainstService : public publishtest::PublishTest {
+protected:
+    void SetUp() override {
+        PublishTest::SetUp();
+        yv::AppConfig::shared().pictureHosts = {"127.0.0.1:" + std::to_string(port)};
+        // Another user's questions, one for each answer the audit holds back.
+        for (const char* title : {"演示：周末去哪里爬山比较好？", "演示：附近有适合新手的山吗？"}) {
+            questionsToAnswer.push_back(askAs("kz_demo_10002", title));
+            ASSERT_FALSE(questionsToAnswer.back().empty());
+        }
+        signIn();
+        signInLocally(YVLoginManager::kLoginTypeAccount, 1000);
+    }
+
+    // A question of that account, the newest of the service; its id.
+    std::string askAs(const std::string& account, const std::string& title) {
+        signIn(account);
+        EXPECT_EQ(submit(e2e::formPost("ask", {{"title", title}})).status(), 0);
+        auto newest = load(YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid("", 0, 1, ""));
+        auto list = std::dynamic_pointer_cast<YVNearlyQuestionContainerObject>(newest.answer);
+        return list && !list->question.empty() ? list->question.front()->dataID.value_or("") : "";
+    }
+
+    // Posts `text` as an anonymous question with a reward of 20, or as an anonymous answer to the
+    // next of questionsToAnswer, with two pictures; the audit holds it back.
+    void holdBack(bool question, const std::string& text) {
+        std::string qid;
+        if (!question) {
+            qid = questionsToAnswer.front();
+            questionsToAnswer.erase(questionsToAnswer.begin());
+        }
+        auto post = question ? e2e::formPost("ask", {{"title", text}, {"anonymous", "true"}, {"score", "20"}})
+                             : e2e::formPost("answer", {{"qid", qid}, {"content", text}, {"anonymous", "true"}});
+        for (const char* key : {"pic1", "pic2"}) post->addDataForKey(picture(48, 32)->jpegData(0.5), key);
+        auto out = submit(post);
+        ASSERT_EQ(out.status(), 0) << out.describe();
+    }
+
+    // Opens the list of the road and taps the held-back post; the composer it opens, or null.
+    std::shared_ptr<YVNewPublishQuestionViewController> openFrom(RepairRoad road, const std::string& text) {
+        auto& loop = yv::RunLoop::main();
+        if (road == RepairRoad::MessageBoxQuestion || road == RepairRoad::MessageBoxAnswer) {
+            auto box = std::make_shared<YVMsgViewController>();
+            navigation->pushViewController(box, false);
+            window->layoutIfNeeded();
+            EXPECT_TRUE(loop.runUntil([&] { return box->bLoad && !box->isReloading(); }, 20));
+            for (size_t row = 0; row < box->listArray.size(); ++row) {
+                const auto& m = box->listArray[row];
+                const bool mine = road == RepairRoad::MessageBoxQuestion
+                                      ? !m->question.empty() && m->question.back()->title == text
+                                      : !m->answer.empty() && m->answer.back()->content == text;
+                if (!mine) continue;
+                box->tableViewDidSelectRowAtIndexPath(box->tableView.get(),
+                                                      NSIndexPath::indexPathForRowInSection(int64_t(row), 0));
+                break;
+            }
+        } else if (road == RepairRoad::MyQuestions) {
+            auto list = std::make_shared<YVUserQuestionsViewController>();
+            navigation->pushViewController(list, false);
+            window->layoutIfNeeded();
+            EXPECT_TRUE(loop.runUntil([&] { return !list->questionsData.empty() && !list->isReloading(); }, 20));
+            for (size_t row = 0; row < list->questionsData.size(); ++row)
+                if (list->questionsData[row]->title == text)
+                    list->tableViewDidSelectRowAtIndexPath(list->tableView.get(),
+                                                           NSIndexPath::indexPathForRowInSection(int64_t(row), 0));
+        } else {
+            auto list = std::make_shared<YVUserAnswersViewController>();
+            navigation->pushViewController(list, false);
+            window->layoutIfNeeded();
+            EXPECT_TRUE(loop.runUntil([&] { return !list->questionsData.empty() && !list->isReloading(); }, 20));
+            for (size_t row = 0; row < list->questionsData.size(); ++row) {
+                const auto& own = list->questionsData[row]->myanswer;
+                if (own && own->content == text)
+                    list->tableViewDidSelectRowAtIndexPath(list->tableView.get(),
+                                                           NSIndexPath::indexPathForRowInSection(int64_t(row), 0));
+            }
+        }
+        return std::dynamic_pointer_cast<YVNewPublishQuestionViewController>(navigation->topViewController());
+    }
+
+    std::vector<std::string> questionsToAnswer;
+};
+
+}  // namespace
+
+TEST_F(RepairAgainstService, EveryListHandsTheComposerThePicturesRewardAndAnonymousFlag) {
+    struct Case {
+        RepairRoad road;
+        bool question;
+        const char* held;
+        const char* corrected;
+    } cases[] = {
+        {RepairRoad::MessageBoxQuestion, true, "出售旧书一批，加微信详谈", "出售旧书一批，欢迎留言"},
+        {RepairRoad::MyQuestions, true, "二手自行车转让，加微信详谈", "二手自行车转让，欢迎留言"},
+        {RepairRoad::MessageBoxAnswer, false, "山顶风景好，加微信带你去", "山顶风景好，早上去人少"},
+        {RepairRoad::MyAnswers, false, "东边那座山不错，加微信问路线", "东边那座山不错，路线平缓"},
+    };
+    auto& loop = yv::RunLoop::main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        holdBack(c.question, c.held);
+        navigation->popToRootViewControllerAnimated(false);
+        auto composer = openFrom(c.road, c.held);
+        ASSERT_TRUE(composer) << "the held-back post opens the composer";
+        loop.fastForwardBy(1);  // the push
+        EXPECT_EQ(c.question ? composer->judgeReAsk : composer->judgeReAnswer, true);
+        auto bar = composer->bottomView;
+        ASSERT_TRUE(loop.runUntil([&] { return bar->selectedImages->size() == 2; }, 20)) << "both pictures are back";
+        EXPECT_TRUE(bar->anonymousButton->isSelected());
+        if (c.question) EXPECT_EQ(bar->offerScore.value_or(""), "20");
+
+        composer->textView->textView->setText(c.corrected);
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*composer->submitButton));
+        ASSERT_TRUE(composer->isSubmitting()) << toastText();
+        ASSERT_TRUE(loop.runUntil([&] { return !composer->isSubmitting(); }, 20));
+        loop.fastForwardBy(1);  // the closing animation
+        ASSERT_NE(navigation->topViewController(), composer) << toastText();
+
+        // What the service now holds, as "my questions" / "my answers" read it.
+        if (c.question) {
+            auto out = load(YVUserQuestionsProvider::createWithmaxQuestionIDCount("", 10));
+            auto page = std::dynamic_pointer_cast<YVUserQuestionContainerObject>(out.answer);
+            ASSERT_TRUE(page && page->qhistory) << out.describe();
+            std::shared_ptr<YVUserQuestionObject> sent;
+            for (auto& q : page->qhistory->question)
+                if (q->title == c.corrected) sent = q;
+            ASSERT_TRUE(sent) << out.describe();
+            EXPECT_TRUE(sent->passedAudit());
+            EXPECT_TRUE(sent->anonymous);
+            EXPECT_EQ(sent->score.value_or(""), "20");
+            EXPECT_EQ(sent->image.size(), 2u);
+        } else {
+            auto out = load(YVUserAnswerProvider::createWithmaxQuestionIDCount("", 10));
+            auto page = std::dynamic_pointer_cast<YVUserAnswerContainerObject>(out.answer);
+            ASSERT_TRUE(page && page->ahistory) << out.describe();
+            std::shared_ptr<YVMyAnswerObject> sent;
+            for (auto& a : page->ahistory->question)
+                if (a->myanswer && a->myanswer->content == c.corrected) sent = a->myanswer;
+            ASSERT_TRUE(sent) << out.describe();
+            EXPECT_TRUE(sent->passedAudit());
+            EXPECT_TRUE(sent->anonymous);
+            EXPECT_EQ(sent->image.size(), 2u);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/NSAttributedString.h"
 
 namespace {
@@ -43,6 +44,34 @@ TEST(AttributedString, RunsSplitMergeAndCountUTF16) {
     s.replaceCharactersInRange(NSMakeRange(0, 2), "你");
     EXPECT_EQ(s.string(), "你\xF0\x9F\x98\x80问答!");
     EXPECT_EQ(describe(s), "[0+5 #FF0000][5+1 #0000FF]");
+}
+
+TEST(AttributedString, MalformedTextIsKeptAsReplacementCharacters) {
+    // Cut or stray sequences (outside text) are one U+FFFD each, counted and indexed alike, and
+    // texts joined count as the sum of their parts.
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text, kept;
+    };
+    const Case cases[] = {
+        {std::string("\xE7\xBA") + "a", kReplacement + "a"},  // a three-byte character cut after two
+        {std::string("\xF7") + "iff", kReplacement + "iff"},  // no lead byte of any character
+        {std::string("\xF0\x9F\x98") + "b\xF0\x9F\x98\x80", kReplacement + "b\xF0\x9F\x98\x80"},
+        {std::string("\xBA\xBA") + "问", kReplacement + kReplacement + "问"},  // continuation bytes alone
+    };
+    for (const auto& c : cases) {
+        const NSAttributedString s(c.text);
+        EXPECT_EQ(s.string(), c.kept);
+        EXPECT_EQ(s.length(), yv::Text::utf16Length(c.text));
+    }
+    // "红" cut after two bytes, then its last byte: two replacement characters, not one "红".
+    NSMutableAttributedString joined("\xE7\xBA");
+    joined.appendString("\xA2 ");
+    EXPECT_EQ(joined.length(), 3u);
+    EXPECT_EQ(joined.string(), kReplacement + kReplacement + " ");
+    for (uint64_t i = 0; i <= joined.length(); ++i)
+        EXPECT_EQ(joined.byteOffset(i), yv::Text::utf16IndexToByteOffset(joined.string(), i)) << i;
+    EXPECT_EQ(joined.string()[joined.byteOffset(2)], ' ');
 }
 
 TEST(AttributedString, RunDelegatesKeepWhatTheyCapture) {

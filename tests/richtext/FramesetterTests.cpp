@@ -151,6 +151,34 @@ TEST(Framesetter, RunDelegatesReserveRoomForPictures) {
     EXPECT_DOUBLE_EQ(frame->lineOrigins()[0].y, 200 - lineAscent);
 }
 
+TEST(Framesetter, OutsizedFontsAndPicturesAreLaidOutWithinWhatPangoHolds) {
+    // Sizes read from outside markup: a font of 1e308 points, pictures of absurd or negative room.
+    NSMutableAttributedString s = text("a", 16);
+    NSTextAttributes huge;
+    huge.font = UIFont::systemFontOfSize(1e308);
+    s.appendString("大大", huge);
+    NSTextAttributes picture;
+    picture.runDelegate = CTRunDelegate::withSize(9.2e18, 0, -5);
+    s.appendString(" ", picture);
+    picture.runDelegate = CTRunDelegate::withSize(30, 0, 1e20);
+    s.appendString(" ", picture);
+    s.appendAttributedString(text("b", 16));
+    auto setter = CTFramesetter::createWithAttributedString(s);
+    const CGSize size = setter->suggestFrameSizeWithConstraints({}, CGSizeMake(300, 0));
+    EXPECT_TRUE(std::isfinite(size.width) && std::isfinite(size.height));
+    auto frame = setter->createFrame({}, CGRectMake(0, 0, 300, 1e6));
+    ASSERT_FALSE(frame->lines().empty());
+    for (const CTLine& line : frame->lines()) {
+        double previous = -1;
+        for (uint64_t i = line.stringRange().location; i <= NSMaxRange(line.stringRange()); ++i) {
+            const double x = line.offsetForStringIndex(i);
+            EXPECT_TRUE(std::isfinite(x) && x >= 0 && x <= 2 * 10000) << i << ": " << x;
+            EXPECT_GE(x, previous) << i;  // characters of one line follow each other
+            previous = x;
+        }
+    }
+}
+
 TEST(Framesetter, HeightForAWidthAndFrameSize) {
     // The encyclopedia card's rule: laid out 10000 high, 10001 − last origin y + last descent.
     auto setter = CTFramesetter::createWithAttributedString(text(kTwenty, 16, 8));

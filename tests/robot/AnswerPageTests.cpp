@@ -14,21 +14,26 @@
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVChengyuView.h"
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
+#include "Yovenaiphone/robot/YVExpandCell.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
 #include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
 #include "Yovenaiphone/robot/YVQATitleView.h"
 #include "Yovenaiphone/robot/YVRiddleViewController.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVTravelView.h"
+#include "Yovenaiphone/robot/YVWTCellView.h"
+#include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -424,3 +429,57 @@ TEST_F(AnswerPage, CardReportTable) {
 }
 
 }  // namespace
+
+// The robot's answers carry sections and values that are present but empty: the cards show them
+// as absent ones.
+TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
+    {
+        SCOPED_TRACE("a world record with nothing to show makes no card");
+        auto page = open("问题", answer("<sjzz><title></title><content></content><image></image></sjzz>"));
+        std::vector<std::string> order;
+        for (UIView* card : page->cardsInOrder()) order.push_back(card->className());
+        EXPECT_EQ(order, std::vector<std::string>{"YVQAEmptyView"});
+        nav->popToRootViewControllerAnimated(false);
+    }
+    {
+        SCOPED_TRACE("a blank record among others is left out; an empty picture is none");
+        auto page = open("问题", answer("<sjzz></sjzz><sjzz><title>最高的山</title><content>珠穆朗玛峰</content>"
+                                        "<image></image><url>http://x/1</url></sjzz><sjzz><title>最长的河</title>"
+                                        "<image></image></sjzz>"));
+        ASSERT_TRUE(page->worldTopView);
+        auto& large = *page->worldTopView->cellView;
+        EXPECT_EQ(large.titleLabel->text(), "最高的山");
+        EXPECT_TRUE(large.infoImgView->isHidden());
+        EXPECT_DOUBLE_EQ(large.infoLabel->frame().origin.y, 45);
+        settle([] { return false; }, 0.2);
+        EXPECT_EQ(page->worldTopView->listView->listArray.size(), 1u);
+        nav->popToRootViewControllerAnimated(false);
+    }
+    {
+        SCOPED_TRACE("an idiom's empty texts show no tags");
+        auto page = open("问题", answer("<idioms><idiom><name>一心一意</name><pronunciation></pronunciation>"
+                                        "<meaning></meaning><source></source><lid></lid></idiom></idioms>"));
+        ASSERT_TRUE(page->idiomView);
+        auto cell = std::dynamic_pointer_cast<YVExpandCell>(
+            page->idiomView->m_tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->pinyinLabel->isHidden());
+        EXPECT_TRUE(cell->meanInfoLabel->isHidden());
+        EXPECT_TRUE(cell->meaningLabel->isHidden());
+        EXPECT_TRUE(cell->sourceInfoLabel->isHidden());
+        EXPECT_TRUE(cell->sourceLabel->isHidden());
+        EXPECT_TRUE(cell->detailButton->isHidden());
+        nav->popToRootViewControllerAnimated(false);
+    }
+    {
+        SCOPED_TRACE("an empty number offers no call");
+        auto page = open("问题", answer("<firmtel><firm><name>甲</name><tel></tel></firm></firmtel>"));
+        ASSERT_TRUE(page->phoneView);
+        page->phoneView->tableViewDidSelectRowAtIndexPath(page->phoneView->m_tableView.get(), {0, 0});
+        EXPECT_FALSE(UIActionSheet::visibleActionSheet());
+        // A place's empty number: the page offers no call either.
+        page->attachDailClick(std::string());
+        EXPECT_FALSE(UIAlertView::visibleAlertView());
+        nav->popToRootViewControllerAnimated(false);
+    }
+}

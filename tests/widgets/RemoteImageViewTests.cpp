@@ -19,6 +19,7 @@
 #include "Yovenaiphone/widgets/YVWebImageBlock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
@@ -210,16 +211,21 @@ TEST_F(RemoteImageViews, BlurredViewsShowBlurredCopiesUntilTheNextSharpLoad) {
     server.on("/sharp.png", pictureReply(12, 12));
     auto view = std::make_shared<YVImageView>(CGRectMake(0, 0, 40, 40));
     view->setBlurImageWithURL(std::nullopt, placeholder);
-    ASSERT_TRUE(view->image());
     EXPECT_TRUE(view->blured());
+    EXPECT_FALSE(view->image()) << "the blurred copy is made off the main thread";
+    ASSERT_TRUE(widgets::waitFor([&] { return view->image() != nullptr; }));
     EXPECT_NE(view->image(), placeholder);
     EXPECT_EQ(view->image()->size(), placeholder->size());
     EXPECT_NE(view->image()->pixels(), placeholder->pixels());
 
+    // A sharp load replaces a blur still being made: the late copy is never shown.
+    view->setBlurImageWithURL(std::nullopt, placeholder);
     view->setImageWithURL(server.url("/sharp.png"), placeholder);
     EXPECT_FALSE(view->blured());
     EXPECT_EQ(view->image(), placeholder);
     ASSERT_TRUE(widgets::waitFor([&] { return sizeOf(view->image()) == CGSizeMake(12, 12); }));
+    yv::waitForBackgroundWork();
+    yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(view->image()->pixels()[0], 0xFF3366CCu);
 }
 

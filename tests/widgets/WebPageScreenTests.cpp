@@ -1,7 +1,8 @@
 // The in-application web page screen against the loopback server: its layout on both sides of
 // system version 7.0, the title, the progress line from 0 to 1 and its fade, back through the
-// page history and out of the screen, close, a failed load, pages of other schemes, cookies by
-// host, and a golden of the screen over a page of the demo service.
+// page history and out of the screen, close, a failed load, pages of other schemes, frames the
+// web view makes itself, cookies by host, and a golden of the screen over a page of the demo
+// service.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +45,14 @@ public:
     void webViewProgressUpdateProgress(yv::WebViewProgress* tracker, float value) override {
         progress.push_back(value);
         YVWebViewController::webViewProgressUpdateProgress(tracker, value);
+    }
+    // Each address the web view asked about, with the screen's answer ("+" load, "-" not).
+    std::vector<std::string> asked;
+    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView* webView, const NSURLRequest& request,
+                                                         UIWebViewNavigationType type) override {
+        const bool load = YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(webView, request, type);
+        asked.push_back((load ? "+" : "-") + request.URL);
+        return load;
     }
 };
 
@@ -263,9 +272,23 @@ TEST_F(WebPageScreen, OtherSchemesAreHandedToTheSystem) {
     auto custom = open("yovena://question?id=1");
     EXPECT_EQ(custom->webView->pageText(), "");
     EXPECT_EQ(yv::URLOpener::shared().record().back().url, "yovena://question?id=1");
-    NSURLRequest data("data:text/html,<p>hi</p>");
-    EXPECT_FALSE(custom->webViewShouldStartLoadWithRequestNavigationType(custom->webView.get(), data,
-                                                                         UIWebViewNavigationType::Other));
+}
+
+TEST_F(WebPageScreen, FramesTheWebViewMakesItselfLoadInside) {
+    server.on("/frames", (page("带框架的页",
+                               "<p>外层</p><iframe src=\"about:blank\"></iframe>"
+                               "<iframe src=\"data:text/html;charset=utf-8,<p>框架里的字</p>\"></iframe>"
+                               "<p><a href=\"tel:10086\">客服电话</a></p>")));
+    auto screen = open(server.url("/frames"));
+    EXPECT_EQ(screen->webView->pageTitle(), "带框架的页");
+    EXPECT_EQ(screen->asked, (std::vector<std::string>{"+" + server.url("/frames"), "+about:blank",
+                                                       "+data:text/html;charset=utf-8,<p>框架里的字</p>"}));
+    EXPECT_TRUE(yv::URLOpener::shared().record().empty()) << "nothing handed to the system";
+    EXPECT_FALSE(UIAlertView::visibleAlertView());
+    // A phone number on the same page still goes to the system.
+    ASSERT_TRUE(tapLink(*screen, "tel:10086"));
+    ASSERT_EQ(yv::URLOpener::shared().record().size(), 1u);
+    EXPECT_EQ(yv::URLOpener::shared().record()[0].url, "tel:10086");
 }
 
 TEST_F(WebPageScreen, SessionCookiesGoOnlyToTheServicesHosts) {
