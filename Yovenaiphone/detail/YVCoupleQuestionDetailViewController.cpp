@@ -7,6 +7,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
@@ -101,6 +102,8 @@ void Couple::initViewWithData() {
     noAnswerView.reset();
 
     double tableHeight = coupleScreenHeight() - 64;
+    // The QQ reminder bar a posted answer brings stays below the table's last row.
+    if (qqNotifView && !qqNotifView->isHidden()) tableHeight -= qqNotifView->frame().size.height;
     if (!middle || haveMyAnswer) {
         questionTableView->setTableFooterView(totalAnswerCount >= 2 ? allAnswersFooter(false) : nullptr);
     } else {

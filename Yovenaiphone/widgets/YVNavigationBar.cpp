@@ -1,5 +1,7 @@
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 
+#include <algorithm>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
@@ -10,6 +12,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace {
@@ -19,6 +22,15 @@ float systemVersionFloat() { return static_cast<float>(yv::DeviceProfile::curren
 
 bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }
 double YVTopBarHeight() { return YVSystemVersionAtLeast7() ? 64 : 44; }
+
+void yv::insetBelowTopBar(UIScrollView& scrollView, double top) {
+    const double below = std::max(0.0, YVTopBarHeight() - top);
+    UIEdgeInsets inset = scrollView.contentInset();
+    inset.top = below;
+    scrollView.setContentInset(inset);
+    scrollView.scrollIndicatorInsets.top = below;
+    scrollView.setContentOffset(CGPointMake(scrollView.contentOffset().x, -below));
+}
 
 std::shared_ptr<UIButton> yv::barTextButton(const std::string& title, const CGRect& frame, double fontSize) {
     return yv::makeButton({.title = title,

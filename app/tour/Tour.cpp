@@ -20,17 +20,6 @@ namespace {
 // Clock seconds the application runs after each step before its screen is taken.
 constexpr double kSettleAfterStep = 1.0;
 
-// Stops whose cut text is a known fault, reported but not failed.
-// TODO: the encyclopedia card sets its final height only while it draws, so its first frame cuts
-// its footer; remove these once the card lays itself out completely before it is first drawn.
-constexpr const char* kKnownCutText[] = {"robot-encyclopedia", "robot-similar-pointer"};
-
-bool knownCutText(const std::string& stop) {
-    for (const char* name : kKnownCutText)
-        if (stop == name) return true;
-    return false;
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (auto& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -107,12 +96,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     const auto clips = clipsBeforeDrawing();
     r.picturePath = base + ".png";
     if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
-    for (auto& cut : clippedTexts(clips)) {
-        if (knownCutText(r.name))
-            r.knownFaults.push_back("cut text: " + cut);
-        else
-            r.failures.push_back("cut text: " + cut);
-    }
+    for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
     return r;
 }
 }  // namespace
@@ -131,7 +115,6 @@ std::string Report::summary() const {
         if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
         text += s.ok() ? "  ok\n" : "  FAILED\n";
         for (auto& f : s.failures) text += "    " + f + "\n";
-        for (auto& f : s.knownFaults) text += "    known fault: " + f + "\n";
     }
     if (stops.empty()) text += "no stops\n";
     return text;

@@ -25,9 +25,6 @@ struct StopResult {
     std::string dumpPath;
     std::string dump;
     std::vector<std::string> failures;
-    // Faults the tour knows of and reports without failing the stop (each with a TODO where it is
-    // listed, until the screen is mended).
-    std::vector<std::string> knownFaults;
     bool ok() const { return failures.empty(); }
 };
 

@@ -5,19 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIResponder.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UISDLFrames.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITouchSimulation.h"
-
-namespace {
-UIKeyInput* keyInputResponder() {
-    auto fr = UIResponder::currentFirstResponder();
-    return fr ? dynamic_cast<UIKeyInput*>(fr.get()) : nullptr;
-}
-}  // namespace
 
 int runSDLWindow(const UISDLWindowOptions& options) {
     // The window's surface is the display's own pixels (X11 shared memory), not a texture that
@@ -40,58 +31,24 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     }
     SDL_StartTextInput();
 
-    auto toPoint = [&](int x, int y) { return CGPoint{x / zoom, y / zoom}; };
-    int touch = 0;
+    // The desktop's clipboard is the pasteboard's while the window is open.
+    UIPasteboard::setBackend(yv::makeSDLClipboard());
+    yv::SDLInputState input;
+    input.zoom = zoom;
     bool running = true;
     auto frames = std::make_unique<UISDLFrames>(window, zoom, options.maxSeconds);
     while (running) {
         frames->waitForWork();
         SDL_Event e;
-        while (frames->nextEvent(e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && touch == 0) {
-                        CGPoint p = toPoint(e.button.x, e.button.y);
-                        // The status bar takes its own taps: they scroll the scroll view to its top.
-                        if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
-                            UIScrollView::simulateStatusBarTap();
-                        else
-                            touch = yv::UITouchSimulation::touchDown(p);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (touch != 0) yv::UITouchSimulation::touchMove(touch, toPoint(e.motion.x, e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && touch != 0) {
-                        yv::UITouchSimulation::touchMove(touch, toPoint(e.button.x, e.button.y));
-                        yv::UITouchSimulation::touchUp(touch);
-                        touch = 0;
-                    }
-                    break;
-                case SDL_TEXTINPUT:
-                    if (auto k = keyInputResponder()) k->insertText(e.text.text);
-                    break;
-                case SDL_KEYDOWN:
-                    // F5 stands for shaking the phone.
-                    if (e.key.keysym.sym == SDLK_F5) UIApplication::sharedApplication()->simulateShake();
-                    if (auto k = keyInputResponder()) {
-                        if (e.key.keysym.sym == SDLK_BACKSPACE) k->deleteBackward();
-                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) k->insertText("\n");
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
+        while (frames->nextEvent(e)) yv::dispatchSDLEvent(e, input);
+        if (input.quit) running = false;
+        yv::updateSDLTextInputRect(input);
         frames->runAndDraw(options.onFrame);
         if (frames->timeIsUp()) running = false;
     }
     frames.reset();
     SDL_StopTextInput();
+    UIPasteboard::setBackend(nullptr);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

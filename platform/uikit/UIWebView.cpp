@@ -348,7 +348,7 @@ struct UIWebView::Impl {
 
     void handOff(const std::string& url) {
         if (UIApplication::sharedApplication()->openURL(url)) return;
-        tellFail(NSURLErrorMake(NSURLErrorUnsupportedURL, url, "unsupported URL"));
+        tellFail(NSURLErrorMake(NSURLErrorUnsupportedURL, url));
     }
 
     void fetchPage() {
@@ -364,7 +364,7 @@ struct UIWebView::Impl {
             laterInLoad([url](Impl& impl) {
                 if (schemeOf(url) == "about") return impl.pageArrived({}, "text/html", url);
                 auto d = decodeDataURL(url);
-                if (!d) return impl.failLoad(NSURLErrorMake(NSURLErrorBadURL, url, "bad URL"));
+                if (!d) return impl.failLoad(NSURLErrorMake(NSURLErrorBadURL, url));
                 impl.pageArrived(d->bytes, d->mime + (d->charset.empty() ? "" : "; charset=" + d->charset), url);
             });
             return;
@@ -574,7 +574,7 @@ struct UIWebView::Impl {
                 auto d =
                     schemeOf(url) == "data" ? decodeDataURL(url) : std::optional<DataURL>(DataURL{{}, "text/html", ""});
                 if (!d) {
-                    NSError e = NSURLErrorMake(NSURLErrorBadURL, url, "bad URL");
+                    NSError e = NSURLErrorMake(NSURLErrorBadURL, url);
                     return impl.frameFinished(key, &e);
                 }
                 arrived(impl, d->bytes, d->mime, url);

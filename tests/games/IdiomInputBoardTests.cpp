@@ -134,6 +134,10 @@ TEST_F(IdiomInputBoard, ATapEmptiesEveryCellAndMarksTheTappedOne) {
         EXPECT_EQ(board->arrTextEnableView[i]->alpha(), p == 2 ? 0 : 1);
     }
     EXPECT_EQ(board->SelectedLine->superview().get(), second.get());
+    // The marker lies under the character's line, never across the character.
+    const double lineBottom = second->bounds().size.height / 2 + second->font()->lineHeight() / 2;
+    EXPECT_GE(CGRectGetMinY(board->SelectedLine->frame()), lineBottom);
+    EXPECT_LE(CGRectGetMaxY(board->SelectedLine->frame()), second->bounds().size.height);
     EXPECT_EQ(board->SelectedWire->alpha(), 1);
     second->insertText("龙");
     second->insertText("马");  // refused: the cell holds a Chinese character

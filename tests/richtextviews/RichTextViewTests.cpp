@@ -136,7 +136,7 @@ TEST(CoreTextView, StylesTheTextGreyOrInItsColour) {
     EXPECT_TRUE(sameColor(view.baikeString->attributesAtIndex(0).foregroundColor, UIColor::blueColor()));
 }
 
-TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightAfterDrawing) {
+TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightBeforeDrawing) {
     auto window = keyWindow();
     auto view = std::make_shared<YVCoreTextView>(CGRectMake(15, 80, 290, 300));
     auto listener = std::make_shared<HeightListener>();
@@ -146,11 +146,14 @@ TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightAfterDrawing) {
     view->update(*reply(text60, {}));
     // Without a picture the text fills the whole width: nothing is excluded.
     EXPECT_TRUE(CGRectIsEmpty(view->excludedArea()));
-    ASSERT_TRUE(yv::UIRender::renderScreen(1));
+    // The height is known as soon as the text is, and drawing reports nothing more: the card
+    // sizes itself before its first picture.
     ASSERT_EQ(listener->heard.size(), 1u);
     EXPECT_GT(listener->heard[0].first, 0);
     EXPECT_EQ(listener->heard[0].second, 60);
     EXPECT_DOUBLE_EQ(view->textHeight, listener->heard[0].first);
+    ASSERT_TRUE(yv::UIRender::renderScreen(1));
+    EXPECT_EQ(listener->heard.size(), 1u);
 
     // The picture: its button at the top right, the placeholder first.
     testenv::TestServer server;
@@ -170,11 +173,14 @@ TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightAfterDrawing) {
     EXPECT_EQ(NSStringFromCGRect(view->imgBtn->frame()), "{{155, 2}, {135, 1.92857}}");
     EXPECT_EQ(NSStringFromCGRect(view->imageRect),
               NSStringFromCGRect(CGRectMake(155, view->getHeight(), 135, 135.0 * 4 / 280 + 8)));
+    const size_t heardBefore = listener->heard.size();
     view->update(*reply(std::string(61, 'w'), {}));
     view->downloadImgFinishWithWidthHeight(100, 80);
     EXPECT_EQ(view->imageRect, CGRectMake(190, view->getHeight() - 80 + 75, 100, 88));
+    // The new text and the picture's new place are each laid out and reported at once.
+    EXPECT_EQ(listener->heard.size(), heardBefore + 2);
     ASSERT_TRUE(yv::UIRender::renderScreen(1));
-    EXPECT_EQ(listener->heard.size(), 2u);
+    EXPECT_EQ(listener->heard.size(), heardBefore + 2);
 
     view->resetObject();
     EXPECT_EQ(view->imageRect, CGRectMake(145, 214, 135, 135));

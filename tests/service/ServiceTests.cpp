@@ -730,7 +730,10 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
     }
     // Posts with missing, oversized or wrong fields.
     EXPECT_EQ(me.post("ask", {{"content", "没有标题"}}).status(), 1);
-    EXPECT_EQ(me.post("ask", {{"title", std::string(141 * 3, 'x')}}).status(), 5);
+    // A text too long is named as the user knows it, never by its form field.
+    Answer tooLong = me.post("ask", {{"title", std::string(141 * 3, 'x')}});
+    EXPECT_EQ(tooLong.status(), 5);
+    EXPECT_EQ(tooLong.message(), "问题太长了");
     EXPECT_EQ(me.post("ask", {{"title", "悬赏太多"}, {"score", "999999"}}).status(), 6);
     EXPECT_EQ(me.post("ask", {{"title", "图片不对"}, {"pic1", "not a picture", "pic1", "*/*"}}).status(), 7);
     EXPECT_EQ(me.post("setuser", {{"introduction", std::string(41 * 3, 'x')}}).status(), 5);
