@@ -127,7 +127,8 @@ private:
     std::shared_ptr<void> prepared_;
 };
 
-// Every operation of every queue.
+// Every operation in flight: queued in some operation queue, or started (by a queue or on its
+// own) and not yet ended.
 namespace yv::HTTPClient {
 // Cancels every operation that is queued or running.
 void cancelAllOperations();
