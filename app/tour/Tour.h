@@ -4,9 +4,10 @@
 // every window's view tree), plus "<dir>/tour.txt", one line per stop.
 //
 // The application must be launched (UIApplicationLaunch with the application delegate) and the
-// main run loop must run on a manual clock. Each stop list starts from the home screen; a stop
-// fails when its step could not do something, when another screen than the expected one is on
-// top, or when its files could not be written.
+// main run loop must run on a manual clock. Each stop list starts from the home screen (but one
+// that starts at the launch) and its preparation; a stop fails when its step or the preparation
+// could not do something, when another screen than the expected one is on top, or when its files
+// could not be written.
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct Report {
 };
 
 // Runs the stop lists in order into `directory` (created when missing).
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory);
+Report run(const std::vector<StopList>& lists, const std::string& directory);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 
