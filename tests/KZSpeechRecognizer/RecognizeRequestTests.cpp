@@ -10,7 +10,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 #include "tests/support/TestServer.h"
 
 using namespace speechtest;

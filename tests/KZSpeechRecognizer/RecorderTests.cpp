@@ -13,7 +13,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 
 using namespace speechtest;
 

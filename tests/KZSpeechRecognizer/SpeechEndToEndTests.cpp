@@ -10,7 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "service/src/DemoService.h"
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 
 namespace demo {
 std::string speechStandInText(int frames);

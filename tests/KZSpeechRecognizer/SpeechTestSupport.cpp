@@ -1,4 +1,4 @@
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 
 #include <unicode/ucnv.h>
 

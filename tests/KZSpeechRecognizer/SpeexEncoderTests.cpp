@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "KZSpeechRecognizer/KZSpeexHelper.h"
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 
 using namespace speechtest;
 

@@ -6,7 +6,7 @@
 #include "KZSpeechRecognizer/Detectwav.h"
 #include "KZSpeechRecognizer/KZRecognizerVadDetector.h"
 #include "KZSpeechRecognizer/Vad.h"
-#include "tests/speech/SpeechTestSupport.h"
+#include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
 
 using namespace speechtest;
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Text.h"
-#include "tests/kazelpassport/KazelPassportTestSupport.h"
+#include "tests/KazelPassport/KazelPassportTestSupport.h"
 #include "tests/support/TestServer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/kazelpassport/KazelPassportTestSupport.h"
+#include "tests/KazelPassport/KazelPassportTestSupport.h"
 
 #include "KazelPassport/KZALog.h"
 #include "KazelPassport/KazelPassport.h"
@@ -8,6 +8,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 namespace kztest {
 namespace {
@@ -31,7 +32,7 @@ const bool kReset = [] {
 
 const std::vector<std::string>& logLines() { return lines(); }
 
-bool runUntil(const std::function<bool()>& done) { return yv::RunLoop::main().runUntil(done, 10); }
+bool runUntil(const std::function<bool()>& done) { return testenv::settle(0, done); }
 
 void settle() {
     // An answer can start the next request (a page its pictures, a redirect its target).

@@ -22,7 +22,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIColor.h"
-#include "tests/kazelpassport/KazelPassportTestSupport.h"
+#include "tests/KazelPassport/KazelPassportTestSupport.h"
 
 namespace {
 

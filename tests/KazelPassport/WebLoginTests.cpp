@@ -28,7 +28,7 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
 #include "service/src/DemoService.h"
-#include "tests/kazelpassport/KazelPassportTestSupport.h"
+#include "tests/KazelPassport/KazelPassportTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"

@@ -11,9 +11,26 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/shellui/ShellUITestSupport.h"
+#include "platform/uikit/CALayer.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
+
+using testenv::settle;
 
 namespace {
+// Every test starts with a fresh application object and toast centre.
+const bool toastResets = [] {
+    testenv::addPerTestReset([] {
+        UIApplication::resetForTesting();
+        TMMessageCenter::resetForTesting();
+    });
+    return true;
+}();
+
+// The opacity a view is drawn with now (its animations applied).
+double drawnAlpha(const UIView& view) { return view.layer()->presentation(yv::RunLoop::main().now()).opacity; }
+
 struct Toasts {
     std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<TMMessageCenter> center = TMMessageCenter::defaultCenter();
@@ -21,7 +38,7 @@ struct Toasts {
 
     bool onScreen() const { return view->superview() == window; }
     // What the screen shows of the toast now: its text, or "" when none shows.
-    std::string shown() const { return onScreen() && shellui::drawnAlpha(*view) > 0.01 ? view->msgText() : ""; }
+    std::string shown() const { return onScreen() && drawnAlpha(*view) > 0.01 ? view->msgText() : ""; }
 };
 
 struct TapTarget : NSObject {
@@ -49,15 +66,15 @@ TEST(Toasts, QueuedToastsShowOneAfterAnother) {
     };
     double now = 0;
     for (const auto& s : steps) {
-        shellui::advance(s.at - now);
+        settle(s.at - now);
         now = s.at;
         SCOPED_TRACE("at " + std::to_string(s.at));
         EXPECT_EQ(t.shown(), s.text);
-        double a = shellui::drawnAlpha(*t.view);
+        double a = drawnAlpha(*t.view);
         EXPECT_GE(a, s.alphaMin);
         EXPECT_LE(a, s.alphaMax);
     }
-    shellui::advance(8.01 - now);
+    settle(8.01 - now);
     EXPECT_FALSE(t.onScreen());
     EXPECT_FALSE(t.center->isShowing());
     EXPECT_EQ(t.center->queuedMessageCount(), 0u);
@@ -66,23 +83,23 @@ TEST(Toasts, QueuedToastsShowOneAfterAnother) {
 TEST(Toasts, AnImmediateToastGoesFirst) {
     Toasts t;
     t.center->sendMessage("排队一");
-    shellui::advance(1.5);
+    settle(1.5);
     t.center->sendMessage("排队二");
     // Sent while the first one is held: it replaces it at once, the queued one waits.
     t.center->sendMessage("网络不给力", true);
     EXPECT_TRUE(t.onScreen());
     EXPECT_EQ(t.view->msgText(), "网络不给力");
     EXPECT_EQ(t.center->queuedMessageCount(), 1u);
-    shellui::advance(1.0);
+    settle(1.0);
     EXPECT_EQ(t.shown(), "网络不给力");
-    EXPECT_GT(shellui::drawnAlpha(*t.view), 0.99);
+    EXPECT_GT(drawnAlpha(*t.view), 0.99);
     // Nothing left over from the interrupted toast cuts the new one short.
-    shellui::advance(1.9);
+    settle(1.9);
     EXPECT_EQ(t.shown(), "网络不给力");
-    EXPECT_GT(shellui::drawnAlpha(*t.view), 0.99);
-    shellui::advance(1.2);  // 4.1 s after it came
+    EXPECT_GT(drawnAlpha(*t.view), 0.99);
+    settle(1.2);  // 4.1 s after it came
     EXPECT_EQ(t.view->msgText(), "排队二");
-    shellui::advance(4);
+    settle(4);
     EXPECT_FALSE(t.onScreen());
     EXPECT_FALSE(t.center->isShowing());
 }
@@ -109,13 +126,13 @@ TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
     EXPECT_NE(dump.find("loading"), std::string::npos) << dump;
 
     // Touches go nowhere, however long it lasts; a second loading toast changes nothing.
-    shellui::advance(30);
+    settle(30);
     yv::UITouchSimulation::tapView(*button);
     EXPECT_EQ(target->taps, 1);
     t.center->sendMessageWithLoading("别的");
     EXPECT_EQ(t.view->msgText(), "正在提交...");
     EXPECT_TRUE(t.onScreen());
-    EXPECT_GT(shellui::drawnAlpha(*t.view), 0.99);
+    EXPECT_GT(drawnAlpha(*t.view), 0.99);
 
     // The result: touches work again at once, the box stays with the text and no spinner.
     t.center->dissmissLoadingWithMessage("提交成功", nullptr);
@@ -125,12 +142,12 @@ TEST(Toasts, LoadingToastBlocksTouchesAndTurnsIntoAResult) {
     EXPECT_EQ(t.view->msgText(), "提交成功");
     EXPECT_FALSE(t.view->isShowLoading());
     EXPECT_TRUE(t.view->indicator()->isHidden());
-    shellui::advance(3.9);
+    settle(3.9);
     EXPECT_EQ(t.shown(), "提交成功");
-    EXPECT_GT(shellui::drawnAlpha(*t.view), 0.99);
-    shellui::advance(0.6);
-    EXPECT_LT(shellui::drawnAlpha(*t.view), 0.6);
-    shellui::advance(0.6);
+    EXPECT_GT(drawnAlpha(*t.view), 0.99);
+    settle(0.6);
+    EXPECT_LT(drawnAlpha(*t.view), 0.6);
+    settle(0.6);
     EXPECT_FALSE(t.onScreen());
     EXPECT_FALSE(t.center->isShowing());
 }
@@ -146,12 +163,12 @@ TEST(Toasts, SilentEndOfLoadingGoesOnWithTheQueue) {
     t.center->sendMessageWithLoading("加载中...");
     t.center->sendMessage("稍后");  // waits behind the loading toast
     EXPECT_EQ(t.center->queuedMessageCount(), 1u);
-    shellui::advance(10);
+    settle(10);
     EXPECT_EQ(t.view->msgText(), "加载中...");
     t.center->dissmissLoading();
     EXPECT_TRUE(t.window->isUserInteractionEnabled());
     EXPECT_EQ(t.view->msgText(), "稍后");
-    shellui::advance(4.1);
+    settle(4.1);
     EXPECT_FALSE(t.onScreen());
 }
 
@@ -164,13 +181,13 @@ TEST(Toasts, ALoadingToastStartedDuringAResultToastStaysUp) {
         Toasts t;
         t.center->sendMessageWithLoading("加载中...");
         t.center->dissmissLoadingWithMessage("加载失败", nullptr);
-        shellui::advance(startAt);
+        settle(startAt);
         t.center->sendMessageWithLoading("重新加载...");
         // When the result toast would have faded, and long after.
         for (double step : {3.0, 20.0}) {
-            shellui::advance(step);
+            settle(step);
             EXPECT_EQ(t.shown(), "重新加载...");
-            EXPECT_GT(shellui::drawnAlpha(*t.view), 0.99);
+            EXPECT_GT(drawnAlpha(*t.view), 0.99);
         }
         EXPECT_FALSE(t.window->isUserInteractionEnabled());
         t.center->dissmissLoading();
@@ -181,16 +198,16 @@ TEST(Toasts, ALoadingToastStartedDuringAResultToastStaysUp) {
 TEST(Toasts, BlockTimeEndsTheLoadingToastByItself) {
     Toasts t;
     t.center->sendMessageWithLoading("请稍候", 3);
-    shellui::advance(2.9);
+    settle(2.9);
     EXPECT_TRUE(t.center->isShowLoading());
-    shellui::advance(0.2);
+    settle(0.2);
     EXPECT_FALSE(t.center->isShowLoading());
     EXPECT_TRUE(t.window->isUserInteractionEnabled());
     // A later loading toast is not ended by an earlier toast's timer.
     t.center->sendMessageWithLoading("第一次", 5);
     t.center->dissmissLoading();
     t.center->sendMessageWithLoading("第二次");
-    shellui::advance(10);
+    settle(10);
     EXPECT_TRUE(t.center->isShowLoading());
 }
 
@@ -201,7 +218,7 @@ TEST(Toasts, CancelAllMessageClearsTheScreenAndTheQueue) {
     t.center->cancelAllMessage();
     EXPECT_FALSE(t.onScreen());
     EXPECT_EQ(t.center->queuedMessageCount(), 0u);
-    shellui::advance(10);
+    settle(10);
     EXPECT_FALSE(t.onScreen());
     // The next toast starts afresh.
     t.center->sendMessage("三");
@@ -275,11 +292,11 @@ TEST(Toasts, KeyboardMovesTheBoxBetweenTheBarsAndTheKeyboard) {
     t.center->sendMessage("已复制", true);
     const double h = t.view->frame().size.height;
     ASSERT_TRUE(field->becomeFirstResponder());
-    shellui::advance(0.3);
+    settle(0.3);
     const double keyboardTop = 568 - yv::UIKeyboard::kHeight;
     EXPECT_DOUBLE_EQ(t.view->frame().origin.y, (keyboardTop + 64 - h) / 2);
     field->resignFirstResponder();
-    shellui::advance(0.3);
+    settle(0.3);
     EXPECT_DOUBLE_EQ(t.view->frame().origin.y, (568 - h) / 2);
 }
 
@@ -291,13 +308,13 @@ TEST(LoadingAlert, SpinsFromTheStartAndGoesAtOnce) {
     EXPECT_TRUE(alert->loadingIndicator->isAnimating());
     EXPECT_EQ(alert->loadingIndicator->activityIndicatorViewStyle(), UIActivityIndicatorViewStyle::WhiteLarge);
     alert->show();
-    shellui::advance(0.3);
+    settle(0.3);
     EXPECT_TRUE(alert->isVisible());
     alert->layoutIfNeeded();
     EXPECT_EQ(alert->loadingIndicator->center(),
               CGPointMake(CGRectGetMidX(alert->bounds()), CGRectGetMidY(alert->bounds())));
     alert->dismiss();
     EXPECT_FALSE(alert->isVisible());
-    shellui::advance(0.5);
+    settle(0.5);
     EXPECT_FALSE(UIAlertView::visibleAlertView());
 }

@@ -12,17 +12,14 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/TMCommon/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
-const bool registered = [] {
+const bool pullableTableResets = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();
-
-void advance(double seconds) {
-    yv::RunLoop::main().fastForwardBy(seconds);
-    yv::RunLoop::main().runUntilIdle();
-}
 
 // A table screen of `rows` rows of 44 points that counts the loads it is asked for.
 class CountingList : public TMPullableTableViewController {
@@ -40,11 +37,10 @@ public:
 };
 
 struct ListFixture {
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow();
     std::shared_ptr<CountingList> list = std::make_shared<CountingList>();
     explicit ListFixture(int64_t rows = 20) {
         list->rows = rows;
-        window->makeKeyAndVisible();
         window->setRootViewController(list);
         window->layoutIfNeeded();
     }
@@ -62,7 +58,7 @@ struct ListFixture {
     }
     void release() {
         table().endDragging(CGPointZero);
-        advance(1);
+        testenv::settle(1);
     }
 };
 }  // namespace
@@ -149,9 +145,9 @@ TEST(PullableTable, PullingDownPastTheThresholdRefreshesOnceWithTheHeaderHeldOpe
     EXPECT_EQ(f.list->ups, 0);
     EXPECT_EQ(table.pulledStatus(), 2);
     EXPECT_EQ(f.header(), "加载中");
-    advance(0.3);
+    testenv::settle(0.3);
     EXPECT_DOUBLE_EQ(table.contentInset().top, 50);
-    advance(1);
+    testenv::settle(1);
     EXPECT_DOUBLE_EQ(table.contentOffset().y, -50);
 
     // While it runs, dragging changes nothing and releasing starts nothing.
@@ -162,7 +158,7 @@ TEST(PullableTable, PullingDownPastTheThresholdRefreshesOnceWithTheHeaderHeldOpe
 
     // The owner ends it: the inset goes back and the header reads as at rest.
     table.setPulledStatus(0);
-    advance(1);
+    testenv::settle(1);
     EXPECT_EQ(table.pulledStatus(), 0);
     EXPECT_DOUBLE_EQ(table.contentInset().top, 0);
     EXPECT_EQ(f.header(), "下拉可以刷新");
@@ -197,14 +193,14 @@ TEST(PullableTable, AShortTableLoadsMoreWhenPulledUpFromTheTop) {
         EXPECT_EQ(f.list->downs, 0);
         EXPECT_EQ(table.pulledStatus(), 1);
         EXPECT_EQ(f.footer(), "加载中");
-        advance(0.3);
+        testenv::settle(0.3);
         EXPECT_DOUBLE_EQ(table.contentInset().bottom, c.bottomInset + 50);
         table.setPulledStatus(0);
-        advance(0.3);
+        testenv::settle(0.3);
         EXPECT_DOUBLE_EQ(table.contentInset().bottom, c.bottomInset);
         EXPECT_EQ(f.footer(), "上拉加载更多");
         f.table().endDragging(CGPointZero);
-        advance(1);
+        testenv::settle(1);
     }
 }
 
@@ -222,10 +218,10 @@ TEST(PullableTable, StatusChangesDuringALoadAreRefused) {
     // The same status again runs nothing.
     table.setPulledStatus(2);
     EXPECT_EQ(f.list->downs, 1);
-    advance(1);
+    testenv::settle(1);
     EXPECT_DOUBLE_EQ(table.contentInset().top, 50);
     table.setPulledStatus(0);
-    advance(1);
+    testenv::settle(1);
     EXPECT_DOUBLE_EQ(table.contentInset().top, 0);
     table.setPulledStatus(1);
     table.setPulledStatus(2);

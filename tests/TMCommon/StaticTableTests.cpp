@@ -6,7 +6,8 @@
 #include "TMCommon/TMUI/TMFixedTableViewController.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
 // A settings screen as the application builds them: it makes its rows, is their target and
@@ -53,7 +54,7 @@ TEST(StaticTable, ANewTableHasNoSectionsAndDoesNotScroll) {
 }
 
 TEST(StaticTable, ShowsExactlyTheGivenRowsWithTheirHeightsAndEmptyGaps) {
-    auto window = widgets::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto table = std::make_shared<TMFixedTableView>(CGRectMake(0, 64, 320, 400), UITableViewStyle::Grouped);
     auto photo = row("photo", 95);
     auto gender = row("性别", 48);
@@ -95,7 +96,7 @@ TEST(StaticTable, ShowsExactlyTheGivenRowsWithTheirHeightsAndEmptyGaps) {
 }
 
 TEST(StaticTable, ATapSendsTheRowsActionOnceAndDeselects) {
-    auto window = widgets::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto screen = std::make_shared<SettingsScreen>();
     auto table = std::make_shared<TMFixedTableView>(CGRectMake(0, 0, 320, 400), UITableViewStyle::Plain);
     auto withArgument = row("带参数");
@@ -113,7 +114,7 @@ TEST(StaticTable, ATapSendsTheRowsActionOnceAndDeselects) {
 
     for (int r = 0; r < 4; ++r) {
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*table->cellForRowAtIndexPath({0, r})));
-        widgets::advance(1);
+        testenv::settle(1);
         EXPECT_FALSE(table->indexPathForSelectedRow()) << r;
     }
     EXPECT_EQ(screen->tapped, (std::vector<std::string>{"带参数", "plain"}));

@@ -6,14 +6,21 @@
 #include "TMCommon/TMLogin/TMLoginView.h"
 #include "TMCommon/TMLogin/TMQQLoginViewController.h"
 #include "TMCommon/TMUI/TMLoadingView.h"
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "platform/clients/PlatformClients.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
-using namespace logintest;
+using testenv::settle;
 using yv::QQLoginClient;
 using yv::QQServerAnswer;
 
@@ -27,13 +34,40 @@ public:
     }
 };
 
+// A fresh application, outside clients and toast centre for each test.
+const bool qqLoginResets = [] {
+    testenv::addPerTestReset([] {
+        UIApplication::resetForTesting();
+        yv::PlatformClients::resetForTesting();
+        TMMessageCenter::resetForTesting();
+    });
+    return true;
+}();
+
+// The visible alert's "title|message", or empty.
+std::string alertText() {
+    auto alert = UIAlertView::visibleAlertView();
+    return alert ? alert->title() + "|" + alert->message() : "";
+}
+// Taps the visible alert's first button.
+void dismissAlert() {
+    if (auto alert = UIAlertView::visibleAlertView()) alert->tapButtonAtIndex(0);
+    settle(1);
+}
+
+// The login screen pushed on a navigation controller (without a bar) of a white key window.
 struct Shown {
-    Screen screen;
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
+    std::shared_ptr<UINavigationController> nav =
+        std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
     std::shared_ptr<RecordingQQLogin> login = std::make_shared<RecordingQQLogin>();
     Shown() {
+        nav->setNavigationBarHidden(true);
+        window->setRootViewController(nav);
+        window->layoutIfNeeded();
         login->loginClient()->setDelegate(login);
-        screen.nav->pushViewController(login, false);
-        advance(0.5);
+        nav->pushViewController(login, false);
+        settle(0.5);
     }
     std::shared_ptr<TMLoginView> view() const { return login->loginView(); }
     void type(const std::string& account, const std::string& password) {
@@ -96,20 +130,20 @@ TEST(TMQQLogin, SignsInThroughTheClientWithPictureRounds) {
     s.login->doLogin();
     EXPECT_TRUE(s.loading());
     EXPECT_EQ(s.login->loggingView->title(), "登录中");
-    advance(1);
+    settle(1);
     EXPECT_FALSE(s.login->loggingView);
     EXPECT_FALSE(s.view()->captchaField->isHidden()) << "the picture shows in the row";
 
     s.view()->captchaField->setText("NOPE");
     EXPECT_FALSE(s.login->textFieldShouldReturn(s.view()->passwordField.get()));  // Return submits
     EXPECT_TRUE(s.loading());
-    advance(1);
+    settle(1);
     EXPECT_FALSE(s.view()->captchaField->isHidden());
     EXPECT_EQ(s.view()->captchaField->text(), "") << "another picture, an empty field";
 
     s.view()->captchaField->setText(QQLoginClient::currentPictureCode());
     s.login->doLogin();
-    advance(1);
+    settle(1);
     ASSERT_EQ(s.login->successes.size(), 1u);
     EXPECT_EQ(s.login->successes[0].substr(0, 8), "100001 @");
     EXPECT_TRUE(s.view()->captchaField->isHidden());
@@ -134,7 +168,7 @@ TEST(TMQQLogin, SignaturesAndFailures) {
     QQLoginClient::script().answers = {QQServerAnswer::wrongPassword()};
     s.type("100001", "wrong");
     s.login->doLogin();
-    advance(1);
+    settle(1);
     EXPECT_FALSE(s.login->loggingView);
     EXPECT_EQ(alertText(), "|您输入的帐号或密码不正确，请重新输入。");
     dismissAlert();

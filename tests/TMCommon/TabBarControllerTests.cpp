@@ -12,17 +12,14 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/TMCommon/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const bool tabBarModelsRegistered = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();
-
-void advanceClock(double seconds) {
-    yv::RunLoop::main().fastForwardBy(seconds);
-    yv::RunLoop::main().runUntilIdle();
-}
 
 class RecordingDelegate : public TMNavigationTabBarViewControllerDelegate {
 public:
@@ -34,7 +31,7 @@ public:
 };
 
 struct Tabs {
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow();
     std::shared_ptr<TMNavigationTabBarViewController> tabs = std::make_shared<TMNavigationTabBarViewController>();
     std::vector<std::shared_ptr<UIViewController>> roots;
     std::vector<std::shared_ptr<UIImage>> images;
@@ -46,7 +43,6 @@ struct Tabs {
             images.push_back(UIImage::imageNamed("blueArrow.png"));
         }
         tabs->setTabControllersAndImagesAndTitles(roots, images, {"首页", "问答", "精华", "我的"});
-        window->makeKeyAndVisible();
         window->setRootViewController(tabs);
         window->layoutIfNeeded();
     }
@@ -113,7 +109,7 @@ TEST(NavigationTabBar, SwitchingTabsKeepsEachTabsStack) {
     t.tabs->setSelectedIndex(0);
     auto pushed = std::make_shared<UIViewController>();
     t.tabs->navControllers()[0]->pushViewController(pushed, false);
-    advanceClock(1);
+    testenv::settle(1);
     // The pushed screen covers the root screen, and the bar with it.
     EXPECT_EQ(t.tabs->navControllers()[0]->topViewController(), pushed);
 

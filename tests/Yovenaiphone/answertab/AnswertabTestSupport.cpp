@@ -1,4 +1,4 @@
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
@@ -35,9 +35,7 @@ AnswertabTest::AnswertabTest() {
 
 AnswertabTest::~AnswertabTest() {
     yv::HTTPClient::cancelAllOperations();
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    settle();
     Reachability::clearForcedStatus();
     YVLoginManager::sharedLoginManager()->resetForTesting();
     TMMessageCenter::resetForTesting();
@@ -70,33 +68,6 @@ void signOut() {
 
 void setOnline(bool online) {
     Reachability::setForcedStatus(online ? NetworkStatus::ReachableViaWiFi : NetworkStatus::NotReachable);
-}
-
-std::string toast() {
-    auto c = TMMessageCenter::defaultCenter();
-    return c->isShowing() ? c->msgView()->msgText() : "";
-}
-
-void settle(double seconds) {
-    auto& loop = yv::RunLoop::main();
-    auto quiesce = [&] {
-        for (int round = 0; round < 50; ++round) {
-            size_t ran = loop.runUntilIdle();
-            const bool busy = yv::HTTPClient::operationsInFlight() > 0;
-            // In short waits: an operation that ends after its answer was handled wakes nobody,
-            // so one long wait would sleep to its end.
-            for (int wait = 0; busy && wait < 200; ++wait)
-                if (loop.runUntil([] { return yv::HTTPClient::operationsInFlight() == 0; }, 0.05)) break;
-            yv::waitForBackgroundWork();
-            ran += loop.runUntilIdle();
-            if (!busy && ran == 0) return;
-        }
-    };
-    quiesce();
-    for (double t = 0; t < seconds; t += 0.05) {
-        loop.fastForwardBy(0.05);
-        quiesce();
-    }
 }
 
 std::string answerXML(const std::string& inner, int status, const std::string& message) {

@@ -15,6 +15,8 @@
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace answertabtest {
 
@@ -34,10 +36,8 @@ void signIn(int64_t loginType, std::vector<std::string> keywords = {},
 void signOut();
 void setOnline(bool online);
 
-// The toast on screen, or "".
-std::string toast();
-// Runs what is due, waits for network answers, then moves the manual clock on in small steps.
-void settle(double seconds = 0);
+using testenv::settle;
+using testenv::toast;
 
 // An answer document with the given inner elements and status.
 std::string answerXML(const std::string& inner, int status = 0, const std::string& message = "");

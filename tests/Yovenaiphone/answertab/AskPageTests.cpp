@@ -22,8 +22,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/answertab/AnswertabTestSupport.h"
-#include "tests/cover/UsageLogClicks.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -123,7 +123,7 @@ TEST_F(AskPage, CardsFollowTheOperationAnswer) {
 
 TEST_F(AskPage, Layout) {
     open(Reply::text(askPageOperationXML({"猜个谜语", "附近的美食"}, true, "#ffffff")));
-    EXPECT_EQ(testenv::compareWithDump(page->view()->recursiveDescription(), "answertab", "ask-page"), "");
+    EXPECT_EQ(testenv::compareWithDump(page->view()->recursiveDescription(), "Yovenaiphone/answertab", "ask-page"), "");
 }
 
 TEST_F(AskPage, HintColourFromTheAnswerOrBlack) {

@@ -19,7 +19,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 
 using namespace answertabtest;
 using Reply = testenv::TestServer::Reply;

@@ -16,7 +16,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -308,7 +308,7 @@ TEST_F(ExpandableChooser, HeaderLayouts) {
         SCOPED_TRACE(section);
         auto container = chooser->tableView->headerViewForSection(section);
         ASSERT_TRUE(container);
-        EXPECT_EQ(testenv::compareWithDump(container->recursiveDescription(), "answertab",
+        EXPECT_EQ(testenv::compareWithDump(container->recursiveDescription(), "Yovenaiphone/answertab",
                                            "chooser-header-" + std::to_string(section)),
                   "");
     }

@@ -25,7 +25,7 @@
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 
 using namespace answertabtest;
 

@@ -6,9 +6,10 @@
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/publish/PublishTestSupport.h"
+#include "platform/clients/PlatformClients.h"
+#include "platform/uikit/UIApplication.h"
+#include "tests/support/Settle.h"
 
-using namespace publishtest;
 using Status = yv::PrivacyPermission::Status;
 
 namespace {
@@ -30,10 +31,13 @@ public:
     std::vector<std::string> events;
 };
 
-class LocationManager : public PublishTest {
+// A fresh application, outside clients and location manager for each test.
+class LocationManager : public ::testing::Test {
 public:
     void SetUp() override {
-        PublishTest::SetUp();
+        UIApplication::resetForTesting();
+        yv::PlatformClients::resetForTesting();
+        YVLocationManager::sharedManager()->resetForTesting();
         auto& services = yv::LocationServices::shared();
         services.permission.setStatus(Status::Authorized);
         services.moveTo(31.2304, 121.4737);
@@ -52,7 +56,8 @@ public:
         auto [s, f] = blocks(tag);
         manager->startGetLocationSuccessFailed(s, f);
     }
-    void settle() { yv::RunLoop::main().fastForwardBy(3); }
+    void TearDown() override { YVLocationManager::sharedManager()->resetForTesting(); }
+    static void settle() { testenv::settle(3); }
 
     std::shared_ptr<YVLocationManager> manager;
     std::shared_ptr<Listener> listener;

@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -94,7 +94,7 @@ TEST_F(MapPage, LayoutWithTheCalloutOpen) {
     open(mapPagePlace("39.9", "116.4", "天安门"));
     page->mapView->selectAnnotation(page->mapView->annotations().front(), false);
     window->layoutIfNeeded();
-    EXPECT_EQ(testenv::compareWithDump(page->view()->recursiveDescription(), "answertab", "map-page"), "");
+    EXPECT_EQ(testenv::compareWithDump(page->view()->recursiveDescription(), "Yovenaiphone/answertab", "map-page"), "");
 }
 
 TEST_F(MapPage, BackArrowPops) {

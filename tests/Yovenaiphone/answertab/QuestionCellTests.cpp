@@ -17,7 +17,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -82,7 +82,7 @@ TEST_F(QuestionCell, LayoutOfEachQuestionState) {
         EXPECT_EQ(cell->imageArrayView->isHidden(), !c.parts.pictures);
         EXPECT_EQ(cell->positionView->isHidden(), !c.parts.place);
         EXPECT_EQ(cell->rewardViewNew->isHidden(), !c.parts.score);
-        EXPECT_EQ(testenv::compareWithDump(cell->recursiveDescription(), "answertab", c.dump), "");
+        EXPECT_EQ(testenv::compareWithDump(cell->recursiveDescription(), "Yovenaiphone/answertab", c.dump), "");
     }
 }
 

@@ -28,7 +28,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -467,7 +467,7 @@ TEST_F(AnswerTabList, BarAndCardLayoutBySystemVersion) {
         open();
         settle(0.4);
         const std::string v = version;
-        EXPECT_EQ(testenv::compareWithDump(list->navigationBar->recursiveDescription(), "answertab",
+        EXPECT_EQ(testenv::compareWithDump(list->navigationBar->recursiveDescription(), "Yovenaiphone/answertab",
                                            "list-bar-" + v.substr(0, 1)),
                   "");
         EXPECT_EQ(list->personInfoView->frame().origin.y, v == "8.1" ? 64 : 44);

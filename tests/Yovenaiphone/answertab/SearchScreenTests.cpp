@@ -24,8 +24,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/answertab/AnswertabTestSupport.h"
-#include "tests/cover/UsageLogClicks.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/DumpGolden.h"
 
 using namespace answertabtest;
@@ -108,7 +108,7 @@ TEST_F(SearchScreen, HistoryModeLayout) {
     EXPECT_TRUE(search->bHistory);
     EXPECT_EQ(rightButton(), "取消");
     EXPECT_TRUE(search->m_searchBar->isFirstResponder());
-    EXPECT_EQ(testenv::compareWithDump(search->view()->recursiveDescription(), "answertab", "search-history"), "");
+    EXPECT_EQ(testenv::compareWithDump(search->view()->recursiveDescription(), "Yovenaiphone/answertab", "search-history"), "");
 }
 
 // What is asked, and when, as the field changes: one request 0.5 s after the last change, for

@@ -10,7 +10,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/answertab/AnswertabTestSupport.h"
+#include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 
 using namespace answertabtest;
 using Reply = testenv::TestServer::Reply;

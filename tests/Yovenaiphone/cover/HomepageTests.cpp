@@ -45,11 +45,15 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/cover/UsageLogClicks.h"
+#include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::settle;
+using testenv::toast;
 using testenv::TestServer;
 using Answer = std::shared_ptr<YVHomePageOperationContainerObject>;
 
@@ -124,9 +128,7 @@ public:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVServerURL::resetToProduction();
     }
     // The cover page from its storyboard, shown as the root of a navigation controller.
@@ -144,20 +146,9 @@ public:
         window->layoutIfNeeded();
         yv::RunLoop::main().runUntilIdle();
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-            yv::waitForBackgroundWork();
-            yv::RunLoop::main().runUntilIdle();
-        }
-    }
     void answer(const Answer& a) { page->modelDidFinishLoadWithResult(page->homePageProvider.get(), a); }
     void fail() { page->modelDidFinishLoadWithError(page->homePageProvider.get(), NSError{"NSURLErrorDomain", -1001}); }
     size_t coverRequests() const { return server.requestsTo("/front/frontcover").size(); }
-    std::string toast() const {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
-    }
     double c() const { return page->coverBottomYSpaceConstraint->constant(); }
     std::vector<std::string> rows() {
         std::vector<std::string> out;

@@ -35,11 +35,13 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/cover/UsageLogClicks.h"
+#include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
+using testenv::settle;
 using testenv::TestServer;
 
 // One record per entry of `ids` ("" for a record without an id), titled "<word> <n>".
@@ -93,18 +95,8 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVServerURL::resetToProduction();
-    }
-    // Lets every request in flight be answered and handled.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-            yv::waitForBackgroundWork();
-            yv::RunLoop::main().runUntilIdle();
-        }
     }
     void show(const std::shared_ptr<UIViewController>& screen) {
         nav->pushViewController(screen, false);

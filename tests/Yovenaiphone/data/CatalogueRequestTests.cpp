@@ -26,6 +26,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const std::string kAnswer =
@@ -55,9 +56,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         Reachability::clearForcedStatus();
         YVServerURL::resetToProduction();
         YVLoginManager::sharedLoginManager()->resetForTesting();
@@ -67,7 +66,7 @@ protected:
         auto listener = std::make_shared<Listener>();
         provider->setDelegate(listener);
         start();
-        ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
+        ASSERT_TRUE(testenv::settle(0, [&] { return listener->calls() > 0; }));
         EXPECT_EQ(listener->results, 1);
     }
 
@@ -164,7 +163,7 @@ TEST_F(CatalogueOnTheWire, FavouritesRemovalPostsOneEscapedPartPerId) {
     auto listener = std::make_shared<Listener>();
     submitter->setDelegate(listener);
     submitter->startRefresh();
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->calls() > 0; }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return listener->calls() > 0; }));
     EXPECT_EQ(listener->results, 1);
     auto posted = server.requestsTo("/front/deletefavorite");
     ASSERT_EQ(posted.size(), 1u);

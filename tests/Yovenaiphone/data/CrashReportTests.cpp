@@ -11,7 +11,8 @@
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
+#include "tests/support/Settle.h"
 
 extern char** environ;
 
@@ -216,7 +217,7 @@ TEST_F(CrashReports, TheNextStartUploadsEveryReportAndDeletesThemOnceAccepted) {
     auto stats = YVStatisticsManager::defaultManager();
     stats->launchWork();
     ASSERT_TRUE(
-        waitUntil([&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
+        testenv::settle(0, [&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
 
     auto posts = reports("POST");
     ASSERT_EQ(posts.size(), 1u);

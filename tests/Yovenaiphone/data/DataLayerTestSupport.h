@@ -23,16 +23,14 @@
 #include "platform/net/NSURLCache.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/StatusXML.h"
+#include "tests/support/Settle.h"
 
 namespace datatest {
 inline std::vector<uint8_t> bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 inline std::string text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-// An answer that carries only the result record.
-inline std::string statusXML(int64_t status, const std::string& message) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
-           "</status><message>" + message + "</message><millis>7</millis><debug>d</debug></result></yovena>";
-}
+using testenv::statusXML;
 
 inline std::shared_ptr<YVStatusObject> recordOf(const std::shared_ptr<TMSerializable>& answer) {
     auto container = std::dynamic_pointer_cast<YVStatusContainerObject>(answer);
@@ -112,20 +110,13 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         TMHTTPRequestOperationManager::setGETTimeoutInterval(TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval);
         YVServerURL::resetToProduction();
     }
 
     // The path of a relative URI under the production base.
     static std::string front(const std::string& uri) { return "/front/" + uri; }
-
-    // Pumps the main run loop until the condition holds (wall time limit).
-    static bool waitUntil(const std::function<bool()>& done, double wallSeconds = 10) {
-        return yv::RunLoop::main().runUntil(done, wallSeconds);
-    }
 
     // A URL where nothing listens: the device is offline for it.
     static std::string deadServerBaseURL() {

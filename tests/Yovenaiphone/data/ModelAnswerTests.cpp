@@ -16,7 +16,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "tests/models/ModelTestSupport.h"
+#include "tests/Yovenaiphone/data/ModelTestSupport.h"
 
 using modeltest::at;
 using modeltest::readAnswer;

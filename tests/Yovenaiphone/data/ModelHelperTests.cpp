@@ -12,7 +12,7 @@
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
-#include "tests/models/ModelTestSupport.h"
+#include "tests/Yovenaiphone/data/ModelTestSupport.h"
 
 using Opt = std::optional<std::string>;
 

@@ -20,7 +20,7 @@
 #include <sstream>
 
 #include "TMCommon/TMSerialization/TMSerializableType.h"
-#include "tests/models/ModelTestSupport.h"
+#include "tests/Yovenaiphone/data/ModelTestSupport.h"
 
 namespace {
 

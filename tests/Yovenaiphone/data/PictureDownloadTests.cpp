@@ -18,6 +18,7 @@
 #include "platform/net/NSURLError.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const bool kResetsRegistered = [] {
@@ -72,7 +73,7 @@ protected:
                                           std::shared_ptr<TMWebImageLoader>* keep = nullptr) {
         auto recorder = std::make_shared<Recorder>();
         auto loader = load(path, recorder, duration);
-        EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->calls() > 0; }, 10)) << path;
+        EXPECT_TRUE(testenv::settle(0, [&] { return recorder->calls() > 0; })) << path;
         if (keep) *keep = loader;
         return recorder;
     }
@@ -103,7 +104,7 @@ TEST_F(PictureDownload, FiftyLoadsNeverHaveMoreThanThirtyInFlight) {
     std::vector<std::shared_ptr<TMWebImageLoader>> loaders;
     for (int i = 0; i < kLoads; ++i) loaders.push_back(load("/pic/" + std::to_string(i) + ".png", recorder));
     EXPECT_EQ(TMNetworkQueue::getGlobalQueue()->maxConcurrentOperationCount(), 30);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return recorder->calls() == kLoads; }, 30));
+    ASSERT_TRUE(testenv::settle(0, [&] { return recorder->calls() == kLoads; }));
     EXPECT_EQ(recorder->finished, kLoads);
 
     // Each answer leaves the server at least kDelay after its request came in, and a waiting
@@ -203,7 +204,7 @@ TEST_F(PictureDownload, TwoLoadersForOneAddressEachGetTheirCallback) {
     server.on("/same.png", picture().after(0.2));
     auto a = std::make_shared<Recorder>(), b = std::make_shared<Recorder>();
     auto la = load("/same.png", a), lb = load("/same.png", b);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return a->calls() && b->calls(); }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return a->calls() && b->calls(); }));
     EXPECT_EQ(a->finished, 1);
     EXPECT_EQ(b->finished, 1);
     EXPECT_EQ(server.requestCountTo("/same.png"), 2u);  // each sends its own request
@@ -223,7 +224,7 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
     twice->startLoad();  // cancels the first request
     EXPECT_NE(twice->request(), firstRequest);
     EXPECT_TRUE(firstRequest->isCancelled());
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return restarted->calls() > 0; }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return restarted->calls() > 0; }));
     settle();
     EXPECT_EQ(gone->calls(), 0);
     EXPECT_EQ(restarted->finished, 1);
@@ -283,7 +284,7 @@ TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
     TMURLRequest::setDefaultTimeOutSeconds(10);
     auto ok = std::make_shared<Recorder>();
     auto okLoader = load("/ok.png", ok);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return hung->calls() == 30 && ok->calls() == 1; }, 30));
+    ASSERT_TRUE(testenv::settle(0, [&] { return hung->calls() == 30 && ok->calls() == 1; }));
     EXPECT_EQ(ok->finished, 1);
     EXPECT_EQ(hung->failed, 30);
     for (const auto& e : hung->errors) {
@@ -293,7 +294,7 @@ TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
     }
     // A picture is tried three times (two retries after a time-out). The server may read the last
     // requests after their loads have given up (on a slow machine).
-    yv::RunLoop::main().runUntil([&] { return server.requestCountTo("/hang.png") >= 90; }, 10);
+    testenv::settle(0, [&] { return server.requestCountTo("/hang.png") >= 90; });
     EXPECT_EQ(server.requestCountTo("/hang.png"), 90u);
     EXPECT_EQ(loaders.front()->request()->attempts(), 3);
 }

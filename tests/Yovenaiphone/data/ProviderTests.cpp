@@ -13,11 +13,14 @@
 #include "Yovenaiphone/data/models/YVCommentContainerObject.h"
 #include "platform/net/NSURLError.h"
 #include "tests/TMCommon/LogCapture.h"
-#include "tests/datalayer/DataLayerTestSupport.h"
+#include "tests/Yovenaiphone/data/DataLayerTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace datatest;
 
 namespace {
+// The timing elements of a result record (millis is read into the record).
+constexpr const char* kTimings = "<millis>7</millis><debug>d</debug>";
 // An answer class whose objects note the thread they were made on (the parsing thread).
 std::mutex gThreadsMutex;
 std::vector<std::thread::id> gCreationThreads;
@@ -43,15 +46,15 @@ protected:
         p->setDelegate(delegate);
         return p;
     }
-    bool waitForOutcome(double wallSeconds = 10) {
-        return waitUntil([&] { return delegate->heard.calls() > 0; }, wallSeconds);
+    bool waitForOutcome() {
+        return testenv::settle(0, [&] { return delegate->heard.calls() > 0; });
     }
 
     std::shared_ptr<RecordingProviderDelegate> delegate = std::make_shared<RecordingProviderDelegate>();
 };
 
 TEST_F(Provider, AnswerIsReadOnAThreadOfItsOwnAndDeliveredOnTheMainThread) {
-    server.on(front("questionhistory"), testenv::TestServer::Reply::text(statusXML(3, "签到失败")));
+    server.on(front("questionhistory"), testenv::TestServer::Reply::text(statusXML(3, "签到失败", kTimings)));
     {
         std::lock_guard lk(gThreadsMutex);
         gCreationThreads.clear();
@@ -71,7 +74,7 @@ TEST_F(Provider, AnswerIsReadOnAThreadOfItsOwnAndDeliveredOnTheMainThread) {
     EXPECT_EQ(record->status, 3);
     EXPECT_EQ(record->message, "签到失败");
     EXPECT_EQ(record->millis, 7);
-    EXPECT_EQ(text(p->data()), statusXML(3, "签到失败"));
+    EXPECT_EQ(text(p->data()), statusXML(3, "签到失败", kTimings));
     {
         std::lock_guard lk(gThreadsMutex);
         ASSERT_FALSE(gCreationThreads.empty());
@@ -221,7 +224,7 @@ TEST_F(Provider, ADelegateClearedOrGoneBeforeTheAnswerHearsNothingButTheAnswerIs
         } else {
             p->setDelegate(nullptr);
         }
-        ASSERT_TRUE(waitUntil([&] { return !p->isLoading(); }));
+        ASSERT_TRUE(testenv::settle(0, [&] { return !p->isLoading(); }));
         EXPECT_EQ(text(p->data()), statusXML(0, "late"));
         if (heard) {
             EXPECT_EQ(heard->heard.calls(), 0);
@@ -240,7 +243,8 @@ TEST_F(Provider, ADroppedProviderLivesUntilItsAnswerIsDelivered) {
     EXPECT_FALSE(weak.expired());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(delegate->heard.message(), "ok");
-    ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
+    // The transfer loop's thread lets go of the answered request after handing its answer over.
+    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return weak.expired(); }, 10));
 }
 
 TEST_F(Provider, StartingAgainWhileLoadingSendsASecondRequestThroughANewManager) {
@@ -251,7 +255,7 @@ TEST_F(Provider, StartingAgainWhileLoadingSendsASecondRequestThroughANewManager)
     p->stopRefresh();  // does nothing
     p->startRefresh();
     EXPECT_NE(p->request(), first);
-    ASSERT_TRUE(waitUntil([&] { return delegate->heard.calls() == 2; }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return delegate->heard.calls() == 2; }));
     EXPECT_EQ(delegate->heard.results, 2);
     EXPECT_EQ(server.requestCountTo(front("twice")), 2u);
     EXPECT_FALSE(p->isLoading());
@@ -271,7 +275,7 @@ TEST_F(Provider, ManyProvidersAnsweredAtOnceEachHearTheirOwnAnswer) {
         providers.back()->setDelegate(delegates.back());
         providers.back()->startRefresh();
     }
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(testenv::settle(0, [&] {
         for (auto& d : delegates)
             if (d->heard.calls() == 0) return false;
         return true;

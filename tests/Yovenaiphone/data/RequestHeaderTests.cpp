@@ -16,7 +16,8 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
-#include "tests/datalayer/DataLayerTestSupport.h"
+#include "tests/Yovenaiphone/data/DataLayerTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace datatest;
 
@@ -140,7 +141,7 @@ TEST_F(RequestHeaders, RequestsCarryTheAgentAndTheLocaleOfTheMomentTheyAreMade) 
                                     [](const auto& f) { return strcasecmp(f.first.c_str(), "Accept-Language") == 0; }),
                       1);  // the locale replaces the client's list
         }
-        ASSERT_TRUE(waitUntil([&] { return !get->isLoading() && !cached->isLoading() && !post->isLoading(); }));
+        ASSERT_TRUE(testenv::settle(0, [&] { return !get->isLoading() && !cached->isLoading() && !post->isLoading(); }));
     }
 }
 
@@ -152,7 +153,7 @@ TEST_F(RequestHeaders, WithoutAnAgentSourceTheClientsDefaultAgentIsSent) {
     auto done = std::make_shared<bool>(false);
     m->GET(
         server.url("/x"), {}, [done](auto&, auto&) { *done = true; }, [done](auto&, auto&) { *done = true; });
-    ASSERT_TRUE(waitUntil([&] { return *done; }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return *done; }));
     EXPECT_EQ(server.lastRequest().header("User-Agent"),
               yv::BundleInfo::main().executableName + "/" + yv::BundleInfo::main().buildVersion);
     YVSetupRequestLayer();
@@ -256,7 +257,7 @@ TEST_F(SessionCookies, TheSessionGoesToTheServiceOnly) {
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_TRUE(server.lastRequest().cookies.empty());
     EXPECT_FALSE(server.lastRequest().header("Cookie"));
-    ASSERT_TRUE(waitUntil([&] { return !p->isLoading() && !s->isLoading() && !elsewhere->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !p->isLoading() && !s->isLoading() && !elsewhere->isLoading(); }));
 }
 
 // ---- network test and offline size ----

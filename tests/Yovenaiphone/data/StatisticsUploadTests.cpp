@@ -6,7 +6,8 @@
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 using namespace shelltest;
@@ -47,11 +48,11 @@ protected:
     }
     bool logUploadEnded() {
         auto s = stats->locolStatisticsProvider;
-        return waitUntil([s] { return s && !s->isLoading(); });
+        return testenv::settle(0, [s] { return s && !s->isLoading(); });
     }
     bool crashUploadEnded() {
         auto s = stats->uncaughtExceptionProvider;
-        return waitUntil([s] { return s && !s->isLoading(); });
+        return testenv::settle(0, [s] { return s && !s->isLoading(); });
     }
     std::optional<TestServer::Request> post(const std::string& type) const {
         for (auto& r : reports("POST"))

@@ -12,7 +12,8 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSURLError.h"
 #include "tests/TMCommon/LogCapture.h"
-#include "tests/datalayer/DataLayerTestSupport.h"
+#include "tests/Yovenaiphone/data/DataLayerTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace datatest;
 
@@ -46,7 +47,7 @@ protected:
         return s;
     }
     bool waitForOutcome(int calls = 1) {
-        return waitUntil([&] { return delegate->heard.calls() >= calls; });
+        return testenv::settle(0, [&] { return delegate->heard.calls() >= calls; });
     }
     std::shared_ptr<RecordingSubmitterDelegate> delegate = std::make_shared<RecordingSubmitterDelegate>();
 };
@@ -160,7 +161,7 @@ TEST_F(Submitter, WithoutADelegateTheOutcomeIsOnlyLogged) {
     ok->setDelegate(nullptr);
     ok->startRefresh();
     bad->startRefresh();
-    ASSERT_TRUE(waitUntil([&] { return !ok->isLoading() && !bad->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !ok->isLoading() && !bad->isLoading(); }));
     EXPECT_TRUE(log.contains("WARN Delegate is Nil whene load finish with data."));
     EXPECT_TRUE(log.contains("WARN Delegate is Nil whene load finish with error."));
     EXPECT_EQ(delegate->heard.calls(), 0);
@@ -207,7 +208,7 @@ TEST_F(Submitter, AnswerDatesUseTheReadersDefaultFormatUnlikeProviders) {
         auto p = std::make_shared<YVDataProvider>(uri, TMParams{}, &YVCommentObject::classInfo());
         p->setDelegate(providerDelegate);
         p->startRefresh();
-        ASSERT_TRUE(waitUntil([&] { return providerDelegate->heard.calls() > 0; }));
+        ASSERT_TRUE(testenv::settle(0, [&] { return providerDelegate->heard.calls() > 0; }));
         auto read = std::dynamic_pointer_cast<YVCommentObject>(providerDelegate->heard.result);
         ASSERT_TRUE(read && read->time);
         EXPECT_EQ(NSDateSeconds(*read->time), c.providerReads ? expected : NSDateSeconds(NSDateNow()));
@@ -236,5 +237,5 @@ TEST_F(Submitter, ABaseURLSwitchAppliesToSubmittersStartedAndProvidersMadeAfterI
     EXPECT_EQ(paths[0].path, "/test/front/answer");  // made before, started after
     EXPECT_EQ(paths[1].path, "/front/q");            // made before
     EXPECT_EQ(paths[2].path, "/test/front/q");       // made after
-    ASSERT_TRUE(waitUntil([&] { return providerDelegate->heard.calls() == 2 && delegate->heard.calls() == 1; }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return providerDelegate->heard.calls() == 2 && delegate->heard.calls() == 1; }));
 }

@@ -6,7 +6,7 @@
 #include "Yovenaiphone/data/YVDataSubmitter.h"
 #include "Yovenaiphone/data/YVMsgFormDataSubmiter.h"
 #include "platform/foundation/Bundle.h"
-#include "tests/datalayer/DataLayerTestSupport.h"
+#include "tests/Yovenaiphone/data/DataLayerTestSupport.h"
 
 using namespace datatest;
 

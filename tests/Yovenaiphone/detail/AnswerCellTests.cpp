@@ -19,7 +19,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 
 using Cell = YVMutipleQuestionDetailAnswerTableViewCell;
 

@@ -19,7 +19,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 namespace {
@@ -93,7 +93,7 @@ TEST_F(AnswererStrip, CountLineUpToThreeAnswersAndTheRowFromFour) {
     auto four = YVMutipleHeadAnswerView::loadFromInterfaceFile();
     four->initAnswerPeopleWithData(stripAnswers(4));
     EXPECT_EQ(four->answerPeopleScrollView->contentSize().width, 210);
-    EXPECT_EQ(testenv::compareWithDump(four->recursiveDescription(), "detail", "answerer-strip-four"), "");
+    EXPECT_EQ(testenv::compareWithDump(four->recursiveDescription(), "Yovenaiphone/detail", "answerer-strip-four"), "");
 }
 
 TEST_F(AnswererStrip, AnonymousAndLevelRulesAndTaps) {

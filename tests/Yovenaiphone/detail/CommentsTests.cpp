@@ -24,12 +24,12 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 using CommentRowCell = YVCommentTableViewCell;
-using detailtest::settle;
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(CommentsScreen, ListsTheCommentsOrTheEmptyView) {
         SCOPED_TRACE(c.name);
         server.on("/front/comments", testenv::TestServer::Reply::text(c.body));
         auto screen = push();
-        settle();
+        testenv::settle(2);
         EXPECT_EQ(server.lastRequest().queryValue("qid"), "7203155");
         EXPECT_EQ(server.lastRequest().queryValue("aid"), "5501234");
         EXPECT_EQ(screen->tableViewNumberOfRowsInSection(screen->commentsTableview.get(), 0), c.rows);
@@ -161,14 +161,14 @@ TEST_F(CommentsScreen, ListsTheCommentsOrTheEmptyView) {
         EXPECT_EQ(screen->answerBackView->frame(), CGRectMake(0, h - 53, 320, 53));
         EXPECT_EQ(screen->callAnswerView->titleLabel->text(), "添加评论");
         nav->popToRootViewControllerAnimated(false);
-        settle();
+        testenv::settle(2);
     }
 }
 
 TEST_F(CommentsScreen, AReloadAfterAPostKeepsTheRowsWhenItFails) {
     server.on("/front/comments", testenv::TestServer::Reply::text(fixture));
     auto screen = push();
-    settle(3);
+    testenv::settle(4);
     ASSERT_EQ(screen->commentArray.size(), 2u);
     struct Case {
         const char* name;
@@ -186,10 +186,10 @@ TEST_F(CommentsScreen, AReloadAfterAPostKeepsTheRowsWhenItFails) {
         SCOPED_TRACE(c.name);
         server.on("/front/comments", c.reply);
         NSNotificationCenter::defaultCenter().postNotificationName("tellCommentRefresh");
-        settle(0);
+        testenv::settle(1);
         EXPECT_EQ(coverText(), c.text);
         EXPECT_EQ(screen->commentArray.size(), 2u);
-        settle(3);
+        testenv::settle(4);
     }
     // A good reload replaces the rows, without a cover.
     server.on("/front/comments",
@@ -199,7 +199,7 @@ TEST_F(CommentsScreen, AReloadAfterAPostKeepsTheRowsWhenItFails) {
     screen->publishAnswer->textView->setText("新评论");
     NSNotificationCenter::defaultCenter().postNotificationName("tellCommentRefresh");
     EXPECT_EQ(screen->publishAnswer->textView->text(), "") << "the composer is cleared";
-    settle(0);
+    testenv::settle(1);
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
     EXPECT_EQ(screen->commentArray.size(), 1u);
 }
@@ -212,7 +212,7 @@ TEST_F(CommentsScreen, LeavingDuringTheFirstLoadShowsNothingLater) {
     ASSERT_TRUE(YVLoadingCoverManager::defaultManager()->loadingView);
     screen->navigationBar->delegate()->navigationBarShouldPopItem(screen->navigationBar.get(), nullptr);
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView) << "the cover goes at once";
-    settle(0);
+    testenv::settle(1);
     EXPECT_EQ(coverText(), "");
     EXPECT_EQ(nav->topViewController(), root);
 }
@@ -220,12 +220,12 @@ TEST_F(CommentsScreen, LeavingDuringTheFirstLoadShowsNothingLater) {
 TEST_F(CommentsScreen, OnlyTheVisibleScreenOpensAUsersPage) {
     server.on("/front/comments", testenv::TestServer::Reply::text(fixture));
     auto first = push();
-    settle();
+    testenv::settle(2);
     auto second = push();
-    settle();
+    testenv::settle(2);
     NSNotificationCenter::defaultCenter().postNotificationName("gotoGuestStatue",
                                                                std::make_shared<yv::TextObject>("41200"));
-    settle();
+    testenv::settle(2);
     ASSERT_EQ(nav->viewControllers().size(), 4u) << "one page, pushed once";
     auto page = std::dynamic_pointer_cast<YVGuestStatueViewController>(nav->topViewController());
     ASSERT_TRUE(page);
@@ -233,23 +233,23 @@ TEST_F(CommentsScreen, OnlyTheVisibleScreenOpensAUsersPage) {
     // Behind the page, neither comments screen reacts.
     NSNotificationCenter::defaultCenter().postNotificationName("gotoGuestStatue",
                                                                std::make_shared<yv::TextObject>("30555"));
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(nav->viewControllers().size(), 4u);
 }
 
 TEST_F(CommentsScreen, TheComposerSwapsTheBars) {
     server.on("/front/comments", testenv::TestServer::Reply::text(fixture));
     auto screen = push();
-    settle();
+    testenv::settle(2);
     screen->onCallAnswer();
-    settle();
+    testenv::settle(2);
     EXPECT_FALSE(screen->publishAnswer->view()->isHidden());
     EXPECT_FALSE(screen->submitBar->isHidden());
     EXPECT_FALSE(screen->navigationBar->superview());
     EXPECT_EQ(screen->publishAnswer->publishType, "publishComment");
     EXPECT_EQ(screen->publishAnswer->answerID, "5501234");
     screen->cancelSubmit();
-    settle();
+    testenv::settle(2);
     EXPECT_TRUE(screen->submitBar->isHidden());
     EXPECT_EQ(screen->navigationBar->superview(), screen->view());
     EXPECT_TRUE(screen->publishAnswer->view()->isHidden());

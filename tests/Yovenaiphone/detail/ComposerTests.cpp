@@ -9,7 +9,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 
 using Composer = YVNewPublishAnswerViewController;
 
@@ -82,12 +83,12 @@ TEST_F(ComposerTest, PostsByTypeAndTellsTheScreen) {
         server.on(c.path, testenv::TestServer::Reply::text(kOK));
         composer->setPublishType(c.type);
         composer->publishShow();
-        detailtest::settle();
+        testenv::settle(2);
         EXPECT_FALSE(composer->view()->isHidden());
         composer->textView->setText("好问题");
         auto posts = Posts::observe();
         composer->onSubmit();
-        detailtest::settle();
+        testenv::settle(2);
         ASSERT_EQ(postsSent(server), 1u);
         const auto sent = server.requestsTo(c.path).back();
         EXPECT_EQ(sent.path, c.path);
@@ -110,27 +111,27 @@ TEST_F(ComposerTest, NoNetworkNoUserEmptyTextAndRefusals) {
     composer->onSubmit();
     EXPECT_EQ(detailtest::toast(), "网络不给力");
     Reachability::clearForcedStatus();
-    detailtest::settle(3);
+    testenv::settle(4);
 
     // Nobody signed in: the login first, and the post once it succeeds.
     detailtest::signIn(std::nullopt);
     composer->onSubmit();
-    detailtest::settle();
+    testenv::settle(2);
     auto login = std::dynamic_pointer_cast<UINavigationController>(composer->presentedViewController());
     ASSERT_TRUE(login);
     EXPECT_TRUE(std::dynamic_pointer_cast<YVQQLoginViewController>(login->topViewController()));
     EXPECT_EQ(postsSent(server), 0u);
     detailtest::signIn();
     NSNotificationCenter::defaultCenter().postNotificationName("login");
-    detailtest::settle(0);
+    testenv::settle(1);
     EXPECT_EQ(postsSent(server), 1u);
     EXPECT_EQ(detailtest::toast(), "内容含有敏感词") << "a refusal shows the server's message";
-    detailtest::settle(3);
+    testenv::settle(4);
 
     // A login another screen asked for (a vote) only clears the flag.
     composer->setJudgeCloseLoginCallBack(true);
     NSNotificationCenter::defaultCenter().postNotificationName("login");
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_FALSE(composer->judgeCloseLoginCallBack);
     EXPECT_EQ(postsSent(server), 1u);
 

@@ -19,8 +19,9 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/DumpGolden.h"
+#include "tests/support/Settle.h"
 
 using CoupleCell = YVCoupleQuestionAnswerTableViewCell;
 
@@ -237,14 +238,14 @@ TEST_F(CoupleAnswerCell, ViewTreeDumps) {
     a->followUp = {followUp(true, "那用望远镜呢？"), followUp(false, "用长焦镜头可以拍到。")};
     a->followUp[1]->fake = true;
     a->followUp[1]->fakeImageDatas = {{1, 2, 3}};
-    EXPECT_EQ(testenv::compareWithDump(build(a)->recursiveDescription(), "detail", "couple-cell-follow-ups"), "");
+    EXPECT_EQ(testenv::compareWithDump(build(a)->recursiveDescription(), "Yovenaiphone/detail", "couple-cell-follow-ups"), "");
 
     auto own = detailtest::answer("a2", "我的匿名回答");
     own->time = NSDateNow() - std::chrono::seconds(60);
     own->anonymous = true;
     own->mine = true;
     own->transformed = true;
-    EXPECT_EQ(testenv::compareWithDump(build(own)->recursiveDescription(), "detail", "couple-cell-own-extra-bar"), "");
+    EXPECT_EQ(testenv::compareWithDump(build(own)->recursiveDescription(), "Yovenaiphone/detail", "couple-cell-own-extra-bar"), "");
 }
 
 TEST_F(CoupleAnswerCell, FollowUpRowNumbers) {
@@ -316,7 +317,7 @@ TEST_F(CoupleAnswerCell, AdoptStampFallsOntoItsPlace) {
                 CGAffineTransformConcat(CGAffineTransformMakeScale(5, 5), CGAffineTransformMakeRotation(0.7));
             EXPECT_TRUE(start == expected);
         }
-        detailtest::settle(0.8);
+        testenv::settle(1.8);
         shown = cell->answerTagImg->layer()->presentationLayer();
         EXPECT_TRUE(CGAffineTransformIsIdentity(shown->affineTransform()));
         EXPECT_EQ(cell->answerTagImg->layer()->anchorPoint(), CGPointMake(0.5, 0.5));

@@ -14,7 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 
 using Jump = YVWXDirectJumpManager;
 

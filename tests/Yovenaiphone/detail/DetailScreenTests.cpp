@@ -44,8 +44,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 using Detail = YVMutipleQuestionDetailViewController;
 
@@ -131,11 +132,10 @@ protected:
         auto detail = std::make_shared<Detail>();
         detail->setQuestionID(id);
         nav->pushViewController(detail, false);
-        settle();
+        testenv::settle(2);
         return detail;
     }
 
-    static void settle(double seconds = 1) { detailtest::settle(seconds); }
     size_t requestsTo(const std::string& path) const {
         size_t n = 0;
         for (auto& r : server.requests())
@@ -219,7 +219,7 @@ TEST_F(DetailScreen, FooterFollowsTheQuestionsState) {
                       cell->frame().size.height + (r + 1 == rows ? 10 : 0));
         }
         nav->popToRootViewControllerAnimated(false);
-        settle();
+        testenv::settle(2);
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(DetailScreen, FailuresShowTheirTextAndKeepTheScreen) {
         auto d = std::make_shared<Detail>();
         d->setQuestionID("1");
         nav->pushViewController(d, false);
-        settle(0);  // the text stays 1.5 seconds
+        testenv::settle(1);  // the text stays 1.5 seconds
         auto cover = YVLoadingCoverManager::defaultManager();
         ASSERT_TRUE(cover->textLabel);
         EXPECT_EQ(cover->textLabel->text(), c.text);
@@ -252,7 +252,7 @@ TEST_F(DetailScreen, FailuresShowTheirTextAndKeepTheScreen) {
         EXPECT_EQ(d->tableViewNumberOfRowsInSection(d->questionTableView.get(), 0), 0);
         EXPECT_TRUE(YVLoginManager::sharedLoginManager()->userObject == nullptr) << "nobody is signed out or in";
         nav->popToRootViewControllerAnimated(false);
-        settle(3);
+        testenv::settle(4);
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(DetailScreen, OnlyTheLatestLoadChangesTheScreen) {
     auto d = open("1");
     auto older = d->provider;
     d->initDataWithId("1");
-    settle();
+    testenv::settle(2);
     ASSERT_NE(d->provider, older);
     ASSERT_EQ(d->questionAnswerArray.size(), 2u);
     // The older request answers last, with a question that has since changed.
@@ -282,19 +282,19 @@ TEST_F(DetailScreen, OnlyTheScreenOnTopHearsEvents) {
     auto top = open("2");
     detailtest::signIn();
     post("agreeAnswerNoti", "1");
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(agreements(*top, 0), "4");
     EXPECT_EQ(agreements(*below, 0), "3") << "a vote is counted once, by the visible screen";
 
     // A pushed screen makes the detail screen deaf until it shows again.
     post(YVMutipleQuestionDetailHeadView::kHeadAnswersViewClickNotification);
-    settle();
+    testenv::settle(2);
     ASSERT_TRUE(std::dynamic_pointer_cast<YVAnswerPeopleShowViewController>(nav->topViewController()));
     post("agreeSuccessNoti");
     EXPECT_EQ(agreements(*top, 0), "4");
     nav->popViewControllerAnimated(false);
     post("gotoGuestStatue", "20001");
-    settle();
+    testenv::settle(2);
     auto page = std::dynamic_pointer_cast<YVGuestStatueViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->userIDStr, "20001");
@@ -309,17 +309,17 @@ TEST_F(DetailScreen, TheQuestionsPlaceOpensTheMapPage) {
     place->latitude = "39.99";
     place->longitude = "116.31";
     NSNotificationCenter::defaultCenter().postNotificationName(YVMutipleHeadTitleView::kGotoMapViewNotification, place);
-    settle();
+    testenv::settle(2);
     auto map = std::dynamic_pointer_cast<YVMapViewController>(nav->topViewController());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->location, place);
     EXPECT_EQ(nav->viewControllers().size(), depth + 1);
     // Anything else as the place opens nothing.
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(2);
     NSNotificationCenter::defaultCenter().postNotificationName(YVMutipleHeadTitleView::kGotoMapViewNotification,
                                                                std::make_shared<yv::TextObject>("39.99,116.31"));
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(nav->topViewController(), screen);
 }
 
@@ -328,7 +328,7 @@ TEST_F(DetailScreen, SignedInVotesCountLocally) {
     auto d = open("1");
     detailtest::signIn();
     post("agreeAnswerNoti", "1");
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(requestsTo("/front/agree"), 1u);
     EXPECT_EQ(server.lastRequest().queryValue("aid"), "1");
     EXPECT_EQ(requestsTo("/front/q"), 1u) << "no reload";
@@ -339,7 +339,7 @@ TEST_F(DetailScreen, SignedInVotesCountLocally) {
     EXPECT_EQ(agreements(*d, 2), "1") << "a count that is no number starts from none";
 
     post("disAgreeAnswerNoti", "2");
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(*d->questionAnswerArray[1]->numOfAgreements->no, "2");
     EXPECT_TRUE(d->questionAnswerArray[1]->disagreed);
 
@@ -376,7 +376,7 @@ TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
         detailtest::signIn(std::nullopt);
         auto d = open("1");
         post("agreeAnswerNoti", "2");
-        settle();
+        testenv::settle(2);
         auto loginNav = std::dynamic_pointer_cast<UINavigationController>(d->presentedViewController());
         ASSERT_TRUE(loginNav);
         EXPECT_TRUE(std::dynamic_pointer_cast<YVQQLoginViewController>(loginNav->topViewController()));
@@ -389,26 +389,26 @@ TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
                 true, [] { NSNotificationCenter::defaultCenter().postNotificationName("login"); });
         } else if (c.end == End::ClosedWithoutUser) {
             d->dismissViewControllerAnimated(true);
-            settle();
+            testenv::settle(2);
             EXPECT_FALSE(d->publishAnswer->judgeCloseLoginCallBack) << "the composer's own next login counts";
             detailtest::signIn();  // signed in somewhere else later
             post("login");
         } else {
             post("logout");
             d->dismissViewControllerAnimated(true);
-            settle();
+            testenv::settle(2);
             detailtest::signIn();
             post("login");
         }
-        settle();
+        testenv::settle(2);
         post("login");  // a second login never sends the vote again
-        settle();
+        testenv::settle(2);
         EXPECT_EQ(requestsTo("/front/agree"), c.votes);
         EXPECT_EQ(requestsTo("/front/q"), c.loads);
         EXPECT_EQ(d->afterLoginFrom, "");
         EXPECT_EQ(agreements(*d, 1), "3") << "the reload, not a local count, shows the vote";
         nav->popToRootViewControllerAnimated(false);
-        settle(3);
+        testenv::settle(4);
     }
 }
 
@@ -430,17 +430,17 @@ TEST_F(DetailScreen, AdoptionAsksFirstAndNamesTheRewardOnlyWithAScore) {
         serve("1", Q().mine().score(c.score).answers({{"5"}}));
         auto d = open("1");
         post("adoptAnswerNoti", "5");
-        settle();
+        testenv::settle(2);
         auto alert = UIAlertView::visibleAlertView();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message(), c.message);
         alert->dismissWithClickedButtonIndex(c.button, true);
-        settle();
+        testenv::settle(2);
         EXPECT_EQ(requestsTo("/front/select"), c.adoptions);
         // Its success reloads the question.
         EXPECT_EQ(requestsTo("/front/q"), 1 + c.adoptions);
         nav->popToRootViewControllerAnimated(false);
-        settle(3);
+        testenv::settle(4);
     }
 }
 
@@ -543,10 +543,10 @@ TEST_F(DetailScreen, SharingTextsFollowTheSolvedFlag) {
         EXPECT_EQ(panel->weixinFCTitle, c.moments);
         EXPECT_TRUE(d->publishAnswer->judgeCloseLoginCallBack);
         panel->hideShare();
-        settle();
+        testenv::settle(2);
         EXPECT_FALSE(d->publishAnswer->judgeCloseLoginCallBack) << "cleared once the panel is gone";
         nav->popToRootViewControllerAnimated(false);
-        settle();
+        testenv::settle(2);
     }
 }
 
@@ -557,7 +557,7 @@ TEST_F(DetailScreen, RelatedAndSimilarScreensShareOneSourceIndexAndCloseReturnsT
     auto first = open("1");
     EXPECT_FALSE(first->closeBtn);
     post("gotoQuestionDetailFromSimilar", "90");
-    settle();
+    testenv::settle(2);
     auto second = std::dynamic_pointer_cast<Detail>(nav->topViewController());
     ASSERT_TRUE(second && second != first);
     EXPECT_EQ(first->sourceIndex, 1);
@@ -565,21 +565,21 @@ TEST_F(DetailScreen, RelatedAndSimilarScreensShareOneSourceIndexAndCloseReturnsT
     ASSERT_TRUE(second->closeBtn);
     EXPECT_EQ(second->closeBtn->frame(), CGRectMake(70, 22.5, 40, 40));
     post("gotoQuestionDetailFromSimilar", "91");
-    settle();
+    testenv::settle(2);
     auto third = std::dynamic_pointer_cast<Detail>(nav->topViewController());
     ASSERT_TRUE(third && third != second);
     EXPECT_EQ(third->sourceIndex, 1);
     post(YVSimilarQuestionFooterView::kShowAllSimilarNotification);
-    settle();
+    testenv::settle(2);
     auto similar = std::dynamic_pointer_cast<YVSimilarQuestionViewController>(nav->topViewController());
     ASSERT_TRUE(similar);
     EXPECT_EQ(similar->sourceIndex, 1);
     EXPECT_EQ(similar->questionID, "91");
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(2);
 
     third->closeBtnClick();
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(nav->topViewController(), first);
 
     // An index that is not below the screen any more returns to the root, never out of range.
@@ -589,12 +589,12 @@ TEST_F(DetailScreen, RelatedAndSimilarScreensShareOneSourceIndexAndCloseReturnsT
         lone->setShowCloseBtn(true);
         lone->setSourceIndex(index);
         nav->pushViewController(lone, false);
-        settle();
+        testenv::settle(2);
         lone->closeBtnClick();
-        settle();
+        testenv::settle(2);
         EXPECT_EQ(nav->topViewController(), root) << index;
         nav->pushViewController(first, false);
-        settle();
+        testenv::settle(2);
     }
 }
 
@@ -604,18 +604,18 @@ TEST_F(DetailScreen, RowsOpenOneAnswerScreenAndCommentsOpenForTheAnswer) {
     auto path = NSIndexPath::indexPathForRowInSection(1, 0);
     d->tableViewDidSelectRowAtIndexPath(d->questionTableView.get(), path);
     d->tableViewDidSelectRowAtIndexPath(d->questionTableView.get(), path);
-    settle();
+    testenv::settle(2);
     auto single = std::dynamic_pointer_cast<YVCoupleQuestionDetailViewController>(nav->topViewController());
     ASSERT_TRUE(single);
     EXPECT_EQ(single->answerID, "8");
     EXPECT_EQ(nav->viewControllers().size(), 3u) << "two quick taps push one screen";
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(2);
     EXPECT_FALSE(d->coupleQuestionDetailViewController);
 
     server.on("/front/comments", testenv::TestServer::Reply::text(kStatusOK));
     post("commentAnswerNoti", "7");
-    settle();
+    testenv::settle(2);
     auto comments = std::dynamic_pointer_cast<YVCommentsViewController>(nav->topViewController());
     ASSERT_TRUE(comments);
     EXPECT_EQ(comments->questionID, "1");
@@ -624,7 +624,7 @@ TEST_F(DetailScreen, RowsOpenOneAnswerScreenAndCommentsOpenForTheAnswer) {
 
     // Fold and show-all requests for rows outside the list are ignored.
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(2);
     d->answerCellClickMoreBtnWithRow(nullptr, 5);
     NSNotificationCenter::defaultCenter().postNotificationName("showAllContentNoti", NSNumber::numberWithInt(-1));
     NSNotificationCenter::defaultCenter().postNotificationName("showAllContentNoti", NSNumber::numberWithInt(1));
@@ -637,7 +637,7 @@ TEST_F(DetailScreen, OfflineTheCachedAnswerIsShown) {
     serve("1", Q().answers({{"1"}, {"2"}}));
     open("1");  // answered from the network, so the answer is cached
     nav->popToRootViewControllerAnimated(false);
-    settle(3);
+    testenv::settle(4);
     server.clearRequests();
     Reachability::setForcedStatus(NetworkStatus::NotReachable);
     auto cached = open("1");
@@ -674,7 +674,7 @@ protected:
         single->answerID = std::move(answerID);
         single->middle = middle;
         nav->pushViewController(single, false);
-        settle();
+        testenv::settle(2);
         return single;
     }
 };
@@ -735,7 +735,7 @@ TEST_F(SingleAnswerScreen, ModeMatrixChoosesRowFooterAndStrip) {
             }
         }
         nav->popViewControllerAnimated(false);
-        settle();
+        testenv::settle(2);
     }
 }
 
@@ -746,7 +746,7 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
     // Gone on the service: its message, and the row stays.
     questions.erase("1");
     s->initDataWithId("1");
-    settle(0);
+    testenv::settle(1);
     auto cover = YVLoadingCoverManager::defaultManager();
     ASSERT_TRUE(cover->textLabel);
     EXPECT_EQ(cover->textLabel->text(), "问题不存在或已被删除");
@@ -759,7 +759,7 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
     serve("1", Q().answers({{"7"}, {"8"}, {"9"}}));
     s->initDataWithId("1");
     ASSERT_NE(first, s->provider);
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(s->totalAnswerCount, 3);
 }
 
@@ -770,7 +770,7 @@ TEST_F(SingleAnswerScreen, MoreControlRestsTwoSecondsAndFlipsTheExtraBar) {
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed);
     s->answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed) << "a second tap within 2 seconds does nothing";
-    settle(2.0);
+    testenv::settle(3);
     s->answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_FALSE(s->questionAnswerArray[0]->transformed);
 }
@@ -813,14 +813,14 @@ TEST_F(SingleAnswerScreen, BackPopsOrRemovesTheOverlayAndAllAnswersBarOpensTheLi
     serve("1", Q().answers({{"7"}, {"8"}}));
     auto s = openSingle("1", "7", false);
     s->onCallShowAllAnswers();
-    settle();
+    testenv::settle(2);
     auto all = std::dynamic_pointer_cast<Detail>(nav->topViewController());
     ASSERT_TRUE(all);
     EXPECT_EQ(all->questionID(), "1");
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(2);
     s->back();
-    settle();
+    testenv::settle(2);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(s->publishAnswer->parentViewController()) << "the composer is taken out";
 
@@ -832,7 +832,7 @@ TEST_F(SingleAnswerScreen, BackPopsOrRemovesTheOverlayAndAllAnswersBarOpensTheLi
     auto overlay = std::make_shared<UINavigationController>(linked);
     root->addChildViewController(overlay);
     root->view()->addSubview(overlay->view());
-    settle();
+    testenv::settle(2);
     ASSERT_EQ(linked->questionAnswerArray.size(), 1u);
     linked->back();
     EXPECT_FALSE(overlay->view()->superview());
@@ -893,14 +893,14 @@ TEST_F(SingleAnswerScreen, EachModeShowsTheCellItsViewerNeeds) {
         if (c.bar == SingleBar::Asker || c.bar == SingleBar::Answerer) {
             auto& more = c.bar == SingleBar::Asker ? cell->askerMoreBtn : cell->answererMoreBtn;
             ASSERT_TRUE(yv::UITouchSimulation::tapView(*more));
-            settle(0);
+            testenv::settle(1);
             auto opened = shownCell(*s);
             ASSERT_TRUE(opened);
             EXPECT_NE(opened, cell) << "the row is built afresh";
             EXPECT_FALSE(opened->answerExtraView->isHidden());
         }
         nav->popViewControllerAnimated(false);
-        settle(3);
+        testenv::settle(4);
     }
 }
 
@@ -913,20 +913,20 @@ TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
     s->answerID = "7";
     s->forAdoptAnimation = true;
     nav->pushViewController(s, false);
-    settle();
+    testenv::settle(2);
     auto first = shownCell(*s);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->stampPlayed);
     EXPECT_FALSE(s->questionAnswerArray[0]->selectedAnimation);
-    settle();
+    testenv::settle(2);
     s->initDataWithId("1");
-    settle();
+    testenv::settle(2);
     auto again = shownCell(*s);
     ASSERT_TRUE(again);
     EXPECT_NE(again, first);
     EXPECT_FALSE(again->stampPlayed) << "a reload does not replay it";
     nav->popViewControllerAnimated(false);
-    settle(3);
+    testenv::settle(4);
 
     serve("2", Q().answers({{"1"}, {"2"}}));
     auto m = openSingle("2", std::nullopt, true);
@@ -934,7 +934,7 @@ TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
     answer->paramType = "publishAnswer";
     answer->content = "我的回答";
     NSNotificationCenter::defaultCenter().postNotificationName("tellDetailViewDoFakeThing", answer);
-    settle(0);
+    testenv::settle(1);
     auto posted = shownCell(*m);
     ASSERT_TRUE(posted);
     EXPECT_EQ(barOf(*posted), SingleBar::None);

@@ -1,4 +1,4 @@
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 namespace detailtest {
 
@@ -35,9 +36,7 @@ DetailTest::DetailTest() {
 
 DetailTest::~DetailTest() {
     yv::HTTPClient::cancelAllOperations();
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     YVLoginManager::sharedLoginManager()->resetForTesting();
 }
 
@@ -62,23 +61,6 @@ void signIn(const std::optional<std::string>& userID) {
     me->name = "小悠";
     login->userObject = me;
     login->loginType = 2;
-}
-
-void settle(double seconds) {
-    auto& loop = yv::RunLoop::main();
-    for (int round = 0; round < 3; ++round) {
-        loop.runUntilIdle();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        loop.runUntilIdle();
-        loop.fastForwardBy(round == 0 ? seconds : 0.5);
-    }
-    loop.runUntilIdle();
-}
-
-std::string toast() {
-    auto c = TMMessageCenter::defaultCenter();
-    return c->isShowing() ? c->msgView()->msgText() : "";
 }
 
 std::shared_ptr<YVQuestionDetailUser> user(const std::string& id, const std::string& nickname,

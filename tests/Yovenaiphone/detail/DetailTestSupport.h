@@ -8,6 +8,7 @@
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Toast.h"
 
 class UILabel;
 class UINavigationController;
@@ -35,11 +36,7 @@ protected:
 
 // Signs the user "10001" (name "小悠") in without a request; nothing for an absent id.
 void signIn(const std::optional<std::string>& userID = "10001");
-// Runs the clock on by `seconds` and lets every request this starts, and the requests their
-// answers start in turn (a vote, then its reload), arrive and be handled.
-void settle(double seconds = 1);
-// The text of the toast on screen, or "".
-std::string toast();
+using testenv::toast;
 
 std::shared_ptr<YVQuestionDetailUser> user(const std::string& id, const std::string& nickname,
                                            std::optional<std::string> level = "3");

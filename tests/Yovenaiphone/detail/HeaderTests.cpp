@@ -27,7 +27,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 
 namespace {
 

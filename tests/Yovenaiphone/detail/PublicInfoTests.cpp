@@ -8,7 +8,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ std::shared_ptr<UIButton> closeButton(const UIView& bar) {
     return nullptr;
 }
 
-class PublicInfoPage : public ::testing::Test, protected detailtest::DetailTest {
-protected:
-    static void advance(double s) {
-        yv::RunLoop::main().fastForwardBy(s);
-        yv::RunLoop::main().runUntilIdle();
-    }
-};
+class PublicInfoPage : public ::testing::Test, protected detailtest::DetailTest {};
 
 }  // namespace
 
@@ -75,7 +70,7 @@ TEST_F(PublicInfoPage, CloseAndBackFollowTheRoadThatOpenedIt) {
         page->setBfirstTime(c.firstTime);
         page->setBFromMsgCenter(c.fromMsgCenter);
         nav->pushViewController(page, false);
-        advance(0.5);
+        testenv::settle(0.5);
 
         auto bar = page->view()->subviews().at(0);
         auto close = closeButton(*bar);
@@ -83,7 +78,7 @@ TEST_F(PublicInfoPage, CloseAndBackFollowTheRoadThatOpenedIt) {
         auto logins = LoginPosts::observe();
         if (c.fromMsgCenter) {
             page->navigationBarShouldPopItem(nullptr, nullptr);
-            advance(1);
+            testenv::settle(1);
             EXPECT_EQ(nav->topViewController(), nav->viewControllers().at(1));
             EXPECT_EQ(nav->viewControllers().size(), 2u) << "back to the second screen of the stack";
             EXPECT_EQ(logins->count, 0);
@@ -95,7 +90,7 @@ TEST_F(PublicInfoPage, CloseAndBackFollowTheRoadThatOpenedIt) {
         } else {
             close->sendActionsForControlEvents(UIControlEventTouchUpInside);
             EXPECT_EQ(logins->count, 0) << "only once the dismissal is over";
-            advance(1);
+            testenv::settle(1);
             EXPECT_FALSE(root->presentedViewController());
             EXPECT_EQ(logins->count, 1);
         }

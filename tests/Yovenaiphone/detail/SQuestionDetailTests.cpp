@@ -12,9 +12,10 @@
 #include "platform/foundation/Files.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 class SQuestionDetail : public ::testing::Test, protected detailtest::ServedStack {
@@ -27,7 +28,7 @@ protected:
         screen->setAnswerID("99");
         nav->setViewControllers({screen}, false);
         window->layoutIfNeeded();
-        detailtest::settle();
+        testenv::settle(2);
         window->layoutIfNeeded();
         return screen;
     }

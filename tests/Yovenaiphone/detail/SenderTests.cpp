@@ -18,15 +18,14 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/StatusXML.h"
 
 namespace {
 
-std::string statusXML(int status, const std::string& message) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
-           "</status><message>" + message + "</message><millis>1</millis></result></yovena>";
-}
+using testenv::statusXML;
 
 // Every notification of the senders, as "name:object".
 class SenderPosts {
@@ -60,8 +59,9 @@ protected:
         detailtest::signIn();
     }
     ~Senders() override { YVServerURL::resetToProduction(); }
-    bool settle(YVAnswerActionSender& sender) {
-        return yv::RunLoop::main().runUntil([&] { return sender.requestsInFlight() == 0; }, 10);
+    // Until the sender's requests are answered.
+    static bool answered(YVAnswerActionSender& sender) {
+        return testenv::settle(0, [&] { return sender.requestsInFlight() == 0; });
     }
     testenv::TestServer server;
     SenderPosts posts;
@@ -75,10 +75,10 @@ TEST_F(Senders, SendTheirRequestsWithTheSignedInUser) {
     votes->sendAgreeInfoByQidAid("q1", "a1");
     EXPECT_TRUE(TMMessageCenter::defaultCenter()->isShowLoading());
     votes->sendDisagreeInfoByQidAid("q1", "a2");
-    ASSERT_TRUE(settle(*votes));
+    ASSERT_TRUE(answered(*votes));
     auto adopt = YVAdoptForQuestionDetailManager::sharedManager();
     adopt->sendAdoptInfoByQidAid("q1", "a3");
-    ASSERT_TRUE(settle(*adopt));
+    ASSERT_TRUE(answered(*adopt));
 
     // The two votes were in flight together: they may arrive and be answered in either order.
     std::vector<std::string> agrees;
@@ -164,7 +164,7 @@ TEST_F(Senders, EachOutcomeHasItsToastAndNotification) {
                 m->sendDisagreeInfoByQidAid("q1", "a9");
             sender = m;
         }
-        ASSERT_TRUE(settle(*sender));
+        ASSERT_TRUE(answered(*sender));
         EXPECT_FALSE(TMMessageCenter::defaultCenter()->isShowLoading());
         std::string shown = detailtest::toast();
         if (c.toast == "*") {

@@ -15,8 +15,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ protected:
         api.setDefaultReply(testenv::TestServer::Reply::text("<yovena><result><status>0</status></result></yovena>"));
         shareClient = std::make_shared<yv::QQShareClient>("100000001");
     }
-    ~ShareManager() override {
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::RunLoop::main().runUntilIdle();
-    }
+    ~ShareManager() override { testenv::settle(); }
     std::vector<std::string> reports(size_t count) {
         api.waitForRequests(count, 5);
         std::vector<std::string> out;

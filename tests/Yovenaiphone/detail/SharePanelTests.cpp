@@ -16,7 +16,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         nav->topViewController()->addChildViewController(panel);
         nav->topViewController()->view()->addSubview(panel->view());
         panel->showShare();
-        detailtest::settle(0.5);
+        testenv::settle(1.5);
         return panel;
     }
     void collectAnswers(const std::string& xml) { server.on("/front/addfavorite", TestServer::Reply::text(xml)); }
@@ -127,7 +128,7 @@ TEST_F(SharePanel, TargetsUseTheirLinksAndTextsWithFallbacks) {
         EXPECT_EQ(zone->description, "西湖哪几个景点最值得看？");
         EXPECT_TRUE(panel->view()->superview()) << "the panel waits for the share's answer";
         panel->hideShare();
-        detailtest::settle(1);
+        testenv::settle(2);
     }
 }
 
@@ -169,7 +170,7 @@ TEST_F(SharePanel, ClosersSlideThePanelOutThenTellTheDelegateOnce) {
         }
         panel->hideShare();  // a second closer changes nothing
         EXPECT_EQ(dismissed->count, 0) << "told only once the slide is over";
-        detailtest::settle(1);
+        testenv::settle(2);
         EXPECT_EQ(dismissed->count, 1);
         EXPECT_FALSE(panel->view()->superview());
         EXPECT_FALSE(panel->parentViewController());
@@ -195,7 +196,7 @@ TEST_F(SharePanel, CollectSendsTheModesParameters) {
         auto panel = open(c.mode);
         panel->setPoemTag(c.poemTag);
         panel->collect();
-        detailtest::settle(1);
+        testenv::settle(2);
         EXPECT_EQ(collected("type"), c.type);
         EXPECT_EQ(collected("qid"), c.qid);
         EXPECT_EQ(collected("url"), c.url);
@@ -228,7 +229,7 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
         dismissed->count = 0;
         auto panel = open();
         panel->collect();
-        detailtest::settle(0.2);
+        testenv::settle(1.2);
         auto alert = UIAlertView::visibleAlertView();
         if (c.alert) {
             ASSERT_TRUE(alert);
@@ -240,7 +241,7 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
             EXPECT_FALSE(alert);
             EXPECT_EQ(detailtest::toast(), c.text);
         }
-        detailtest::settle(6);
+        testenv::settle(7);
         EXPECT_EQ(dismissed->count, 1) << "the panel closes on an answer";
     }
 
@@ -248,7 +249,7 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
     server.on("/front/addfavorite", TestServer::Reply::text("busy", 503));
     auto panel = open();
     panel->collect();
-    detailtest::settle(0.2);
+    testenv::settle(1.2);
     EXPECT_EQ(detailtest::toast(), "收藏失败");
     EXPECT_TRUE(panel->view()->superview());
 }
@@ -259,19 +260,19 @@ TEST_F(SharePanel, SignedOutCollectWaitsForItsOwnLogin) {
     // A sign-in the panel did not ask for collects nothing.
     detailtest::signIn();
     NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification);
-    detailtest::settle(0.2);
+    testenv::settle(1.2);
     EXPECT_FALSE(collected("type"));
 
     YVLoginManager::sharedLoginManager()->resetForTesting();
     panel->collect();
-    detailtest::settle(1);
+    testenv::settle(2);
     EXPECT_FALSE(collected("type")) << "nothing is sent while signed out";
     EXPECT_TRUE(panel->presentedViewController() || nav->topViewController()->presentedViewController())
         << "the login screen";
     detailtest::signIn();
     NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification);
     NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification);
-    detailtest::settle(0.2);
+    testenv::settle(1.2);
     size_t sent = 0;
     for (auto& r : server.requests()) sent += r.path == "/front/addfavorite";
     EXPECT_EQ(sent, 1u) << "collected once, for that login";
@@ -300,13 +301,13 @@ TEST_F(SharePanel, QuietAdopterToastsAndPostsNothing) {
         SCOPED_TRACE(c.name);
         server.on("/front/select", TestServer::Reply::text(c.answer));
         YVAdoptManager::sharedManager()->sendAdoptInfoByQidAid("1", "7");
-        detailtest::settle(0.2);
+        testenv::settle(1.2);
         EXPECT_EQ(detailtest::toast(), c.toast);
         size_t sent = 0;
         for (auto& r : server.requests()) sent += r.path == "/front/select";
         EXPECT_EQ(sent, before + 1) << "the same adoption again goes to the service, never to the cache";
         before = sent;
-        detailtest::settle(6);
+        testenv::settle(7);
     }
     EXPECT_EQ(announced, 0);
     NSNotificationCenter::defaultCenter().removeObserver(listener.get());

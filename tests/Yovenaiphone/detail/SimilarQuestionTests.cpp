@@ -11,7 +11,8 @@
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/detail/DetailTestSupport.h"
+#include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         s->setQuestionID("1");
         s->setSourceIndex(sourceIndex);
         nav->pushViewController(s, false);
-        detailtest::settle();
+        testenv::settle(2);
         return s;
     }
     size_t searches() const {
@@ -67,17 +68,17 @@ TEST_F(SimilarList, PagesByTenUntilAnEmptyPageThenKeepsRowsAndOffset) {
     EXPECT_EQ(first->queryValue("limit"), "10");
     for (size_t expected : {20u, 30u}) {
         s->beginToReloadData(PTRRefreshFooter);
-        detailtest::settle();
+        testenv::settle(2);
         EXPECT_EQ(s->questionArray.size(), expected);
     }
     s->beginToReloadData(PTRRefreshFooter);
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_EQ(s->questionArray.size(), 30u) << "an empty page keeps the rows";
     EXPECT_EQ(s->offset, 20) << "and goes back to the last page with rows";
     EXPECT_FALSE(s->isReloading());
 
     s->beginToReloadData(PTRRefreshHeader);
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_EQ(s->questionArray.size(), 10u) << "a refresh starts again at the top";
     EXPECT_EQ(s->offset, 0);
 }
@@ -88,7 +89,7 @@ TEST_F(SimilarList, StopsAfterFiftyPagesAndIgnoresAnOlderRequest) {
     s->offset = 490;
     const size_t before = searches();
     s->beginToReloadData(PTRRefreshFooter);
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_EQ(searches(), before) << "no request past offset 490";
     EXPECT_FALSE(s->isReloading());
 
@@ -96,7 +97,7 @@ TEST_F(SimilarList, StopsAfterFiftyPagesAndIgnoresAnOlderRequest) {
     s->offset = 0;
     s->beginToReloadData(PTRRefreshFooter);
     s->beginToReloadData(PTRRefreshHeader);
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_EQ(s->questionArray.size(), 10u);
 }
 
@@ -104,7 +105,7 @@ TEST_F(SimilarList, FailureToastsAndKeepsTheRows) {
     auto s = open();
     server.on("/front/search4say", TestServer::Reply::text("busy", 503));
     s->beginToReloadData(PTRRefreshFooter);
-    detailtest::settle(0.2);
+    testenv::settle(1.2);
     EXPECT_EQ(s->questionArray.size(), 10u);
     EXPECT_EQ(s->offset, 0) << "the failed page can be asked again";
     EXPECT_FALSE(detailtest::toast().empty());
@@ -148,16 +149,16 @@ TEST_F(SimilarList, ARowOpensItsQuestionAndCloseReturnsToTheSource) {
     auto source = std::make_shared<YVMutipleQuestionDetailViewController>();
     source->setQuestionID("1");
     nav->pushViewController(source, false);
-    detailtest::settle();
+    testenv::settle(2);
     auto s = open(1);
     s->tableViewDidSelectRowAtIndexPath(s->tableView.get(), NSIndexPath::indexPathForRowInSection(2, 0));
-    detailtest::settle();
+    testenv::settle(2);
     auto opened = std::dynamic_pointer_cast<YVMutipleQuestionDetailViewController>(nav->topViewController());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->questionID(), "102");
     EXPECT_TRUE(opened->showCloseBtn);
     EXPECT_EQ(opened->sourceIndex, 1);
     opened->closeBtnClick();
-    detailtest::settle();
+    testenv::settle(2);
     EXPECT_EQ(nav->topViewController(), source) << "past the list";
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
 class AcrosticBaseView : public ::testing::Test {
@@ -14,10 +15,6 @@ protected:
         window = testenv::keyWindow(0, UIColor::whiteColor());
         board = YVAcrosticBaseView::make(CGRectMake(0, 0, 320, 568));
         window->addSubview(board);
-    }
-    void advance(double seconds) {
-        yv::RunLoop::main().fastForwardBy(seconds);
-        yv::RunLoop::main().runUntilIdle();
     }
     bool shaking() { return board->createPoemBtn->layer()->animationForKey(YVAcrosticBaseView::kShakeKey) != nullptr; }
 
@@ -35,24 +32,24 @@ TEST_F(AcrosticBaseView, LaysOutTheAreaAndTheButton) {
 }
 
 TEST_F(AcrosticBaseView, ShakesEveryThreeSecondsWithOneTimer) {
-    advance(1);
+    testenv::settle(1);
     EXPECT_FALSE(shaking());
-    advance(2.05);
+    testenv::settle(2.05);
     EXPECT_TRUE(shaking());
-    advance(1);
+    testenv::settle(1);
     board->startTimer();
     auto first = board->timer;
     board->startTimer();
     EXPECT_FALSE(first->isValid());
-    advance(2.9);
+    testenv::settle(2.9);
     EXPECT_FALSE(shaking());
-    advance(0.15);
+    testenv::settle(0.15);
     EXPECT_TRUE(shaking());
 }
 
 TEST_F(AcrosticBaseView, LeavingTheWindowStopsTheShaking) {
     board->removeFromSuperview();
     EXPECT_FALSE(board->timer);
-    advance(10);
+    testenv::settle(10);
     EXPECT_FALSE(shaking());
 }

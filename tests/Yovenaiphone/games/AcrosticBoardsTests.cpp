@@ -14,10 +14,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIKeyboard.h"
-#include "tests/games/AcrosticTestSupport.h"
+#include "tests/Yovenaiphone/games/AcrosticTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
-using acrostictest::advance;
 using acrostictest::drawnAlpha;
 
 namespace {
@@ -104,11 +104,11 @@ TEST(AcrosticTools, SpringCompletesOnceAndSnapshotsAtScaleOne) {
     int completions = 0;
     YVAcrosticToolManager::myAnimateWithDuration(
         0.5, 0.1, 0.8, 0.5, 0, [&] { view->setAlpha(0.5); }, [&](bool) { ++completions; });
-    advance(0.55);
+    testenv::settle(0.55);
     EXPECT_EQ(completions, 0);
-    advance(0.1);
+    testenv::settle(0.1);
     EXPECT_EQ(completions, 1);
-    advance(1);
+    testenv::settle(1);
     EXPECT_EQ(completions, 1);
     auto shot = YVAcrosticToolManager::getScreenshot(view.get());
     ASSERT_TRUE(shot);
@@ -169,7 +169,7 @@ TEST_F(AcrosticBoards, ChoicesComeFromTheSheetsAndMakeTheTag) {
         auto sheet = UIActionSheet::visibleActionSheet();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->tapButtonAtIndex(index));
-        advance(0.5);
+        testenv::settle(0.5);
     };
     choose(*menu->toWhomBtn, 1);
     choose(*menu->formatBtn, 3);
@@ -215,13 +215,13 @@ TEST_F(AcrosticBoards, HintFollowsTheFieldAndAppearLogsThePageOnce) {
     EXPECT_FALSE(menu->isHidden());
     EXPECT_EQ(menu->confirmBtn->alpha(), 1);
     EXPECT_EQ(window->subviews().back(), menu);
-    advance(0.55);
+    testenv::settle(0.55);
     EXPECT_EQ(acrostictest::logged("page:PageWritePoetry"), 0u);
     EXPECT_LT(drawnAlpha(*menu->inputBGView), 1);
-    advance(0.1);
+    testenv::settle(0.1);
     EXPECT_EQ(acrostictest::logged("page:PageWritePoetry"), 1u);
     EXPECT_EQ(drawnAlpha(*menu->inputBGView), 1);
-    advance(5);
+    testenv::settle(5);
     EXPECT_EQ(acrostictest::logged("page:PageWritePoetry"), 1u);
 }
 
@@ -269,18 +269,18 @@ TEST_F(AcrosticBoards, AppearTakesEightStepsWhateverTheLineCount) {
     auto board = place(YVAcrosticTextView::make(CGRectMake(0, 54, 320, 568)));
     board->SetText({poemOf(2, "a")});
     board->startAppearAnimationWithDuration(1.6, 0);
-    advance(0.29);
+    testenv::settle(0.29);
     EXPECT_GT(drawnAlpha(*board->labelArray[0]), 0);
     EXPECT_EQ(drawnAlpha(*board->labelArray[1]), 0);
-    advance(0.2);
+    testenv::settle(0.2);
     EXPECT_EQ(drawnAlpha(*board->labelArray[0]), 1);
     EXPECT_GT(drawnAlpha(*board->labelArray[1]), 0);
-    advance(0.99);  // 1.48: share button and hint begin at start + 1.4 = 1.5
+    testenv::settle(0.99);  // 1.48: share button and hint begin at start + 1.4 = 1.5
     EXPECT_EQ(drawnAlpha(*board->shareButton), 0);
-    advance(0.1);
+    testenv::settle(0.1);
     EXPECT_GT(drawnAlpha(*board->shareButton), 0);
     EXPECT_EQ(acrostictest::logged("page:PageShowPoetry"), 0u);
-    advance(0.25);
+    testenv::settle(0.25);
     EXPECT_EQ(acrostictest::logged("page:PageShowPoetry"), 1u);
     EXPECT_EQ(board->createPoemBtn->center().y, 568 - 53);
     EXPECT_TRUE(board->timer);
@@ -290,7 +290,7 @@ TEST_F(AcrosticBoards, AppearTakesEightStepsWhateverTheLineCount) {
     EXPECT_TRUE(board->lineArray.empty());
     EXPECT_EQ(drawnAlpha(*board->shareButton), 0);
     EXPECT_FALSE(board->timer);
-    advance(0.6);
+    testenv::settle(0.6);
     EXPECT_EQ(board->createPoemBtn->center().y, 568 + board->createPoemBtn->bounds().size.height);
     EXPECT_EQ(drawnAlpha(*board->labelArray[0]), 0);
 }
@@ -315,11 +315,11 @@ TEST_F(AcrosticBoards, ShakeCyclesThroughPoemsThatHaveLines) {
         for (size_t i = 0; i < c.lineCounts.size(); ++i) poems.push_back(poemOf(c.lineCounts[i], std::to_string(i)));
         board->SetText(poems);
         board->startAppearAnimationWithDuration(0.8, 0);
-        advance(2);
+        testenv::settle(2);
         for (int32_t expected : c.shown) {
             EXPECT_EQ(board->doShakeMotion(), c.shakes);
             if (c.shakes) board->startShakeCloseAnimationWithDuration(0.4f);
-            advance(2);
+            testenv::settle(2);
             EXPECT_EQ(board->currntPoemIndex, expected);
             EXPECT_EQ(board->currentUrl.value_or(""), "poem-" + std::to_string(expected));
             EXPECT_FALSE(board->finishShakeAnimation);
@@ -338,20 +338,20 @@ TEST_F(AcrosticBoards, ShakeDuringAChangeClosesAgainWithoutVibrating) {
     auto board = place(YVAcrosticTextView::make(CGRectMake(0, 54, 320, 568)));
     board->SetText({poemOf(4, "0"), poemOf(4, "1"), poemOf(4, "2")});
     board->startAppearAnimationWithDuration(0.8, 0);
-    advance(2);
+    testenv::settle(2);
     ASSERT_TRUE(board->doShakeMotion());
     board->startShakeCloseAnimationWithDuration(0.4f);
-    advance(0.1);
+    testenv::settle(0.1);
     ASSERT_TRUE(board->doShakeMotion());
     board->startShakeCloseAnimationWithDuration(0.4f);
-    advance(2);
+    testenv::settle(2);
     EXPECT_EQ(board->currntPoemIndex, 2);
     EXPECT_EQ(acrostictest::sounds(), std::vector<std::string>{"vibrate"});
     // A new poem set drops what a change of the old one still had to do.
     ASSERT_TRUE(board->doShakeMotion());
     board->startShakeCloseAnimationWithDuration(0.4f);
     board->SetText({poemOf(3, "new"), poemOf(5, "other")});
-    advance(2);
+    testenv::settle(2);
     EXPECT_EQ(board->currntPoemIndex, 0);
     EXPECT_EQ(board->currentUrl.value_or(""), "poem-new");
 }
@@ -363,14 +363,14 @@ TEST_F(AcrosticBoards, UnderlinesStayWithTheirLineSlots) {
     auto& thirdLine = *board->lineArray[1];
     EXPECT_EQ(thirdLine.center().y, CGRectGetMaxY(board->labelArray[2]->frame()) + 3);
     board->startAppearAnimationWithDuration(0.8, 0);
-    advance(2);
+    testenv::settle(2);
     EXPECT_EQ(drawnAlpha(thirdLine), 1);
     ASSERT_TRUE(board->doShakeMotion());
     board->startShakeCloseAnimationWithDuration(0.4f);
-    advance(0.21);  // closed, not yet opening again
+    testenv::settle(0.21);  // closed, not yet opening again
     EXPECT_NEAR(drawnAlpha(thirdLine), 0, 1e-6);
     EXPECT_NEAR(drawnAlpha(*board->labelArray[2]), 0, 1e-6);
-    advance(2);
+    testenv::settle(2);
     EXPECT_EQ(board->labelArray[1]->text(), "冬雪白");
     EXPECT_EQ(drawnAlpha(thirdLine), 1);
     EXPECT_EQ(drawnAlpha(*board->lineArray[0]), 1);
@@ -418,16 +418,16 @@ TEST_F(AcrosticBoards, FailureBoardAppearsAfterAPauseAndHidesAtOnce) {
     for (double d : {0.0, 3.0}) {
         SCOPED_TRACE(d);
         board->startAppearAnimationWithDuration(d, d);
-        advance(0.29);
+        testenv::settle(0.29);
         EXPECT_EQ(drawnAlpha(*board->infoLabel), 0);
-        advance(0.32);
+        testenv::settle(0.32);
         EXPECT_EQ(drawnAlpha(*board->infoLabel), 1);
         EXPECT_EQ(drawnAlpha(*board->failView), 1);
         EXPECT_EQ(board->createPoemBtn->center().y, 568 - 53);
         board->startDisappearAnimationWithDuration(d, d);
         EXPECT_EQ(drawnAlpha(*board->infoLabelTwo), 0);
         EXPECT_EQ(drawnAlpha(*board->failView), 0);
-        advance(0.6);
+        testenv::settle(0.6);
         EXPECT_EQ(board->createPoemBtn->center().y, 568 + board->createPoemBtn->bounds().size.height);
     }
     auto recorder = std::make_shared<BoardRecorder>();

@@ -1,4 +1,4 @@
-#include "tests/games/AcrosticTestSupport.h"
+#include "tests/Yovenaiphone/games/AcrosticTestSupport.h"
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
@@ -29,16 +29,6 @@ const bool registered = [] {
 
 namespace acrostictest {
 double drawnAlpha(const UIView& view) { return view.layer()->presentation(yv::RunLoop::main().now()).opacity; }
-
-void advance(double seconds) {
-    yv::RunLoop::main().fastForwardBy(seconds);
-    yv::RunLoop::main().runUntilIdle();
-}
-
-std::string toast() {
-    auto c = TMMessageCenter::defaultCenter();
-    return c->isShowing() ? c->msgView()->msgText() : "";
-}
 
 size_t logged(const std::string& what) {
     const std::string log =

@@ -31,11 +31,11 @@
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/games/AcrosticTestSupport.h"
+#include "tests/Yovenaiphone/games/AcrosticTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
-using acrostictest::advance;
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -81,9 +81,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVLoginManager::sharedLoginManager()->resetForTesting();
         YVServerURL::resetToProduction();
     }
@@ -111,9 +109,9 @@ protected:
         screen->menuView->actionSheetClickedButtonAtIndex(sheet.get(), format);
     }
     void waitAndSettle() {
-        ASSERT_TRUE(yv::RunLoop::main().runUntil(
-            [&] { return !screen->provider || !YVLoadingCoverManager::defaultManager()->loadingView; }, 10));
-        advance(3);
+        ASSERT_TRUE(testenv::settle(
+            0, [&] { return !screen->provider || !YVLoadingCoverManager::defaultManager()->loadingView; }));
+        testenv::settle(3);
     }
     double boardHeight() { return screen->bgBoardView->frame().size.height; }
     YVShareViewController* sharePanel() {
@@ -217,7 +215,7 @@ TEST_F(AcrosticWriter, ConfirmedTextAsksForThirtyPoems) {
         EXPECT_EQ(r.query[2], (std::pair<std::string, std::string>{"count", "30"}));
         EXPECT_EQ(screen->currentView, screen->textView.get());
         screen->textView->createPoemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
-        advance(3);
+        testenv::settle(3);
         ASSERT_EQ(screen->currentView, screen->menuView.get());
     }
     // An invalid text sends nothing.
@@ -275,7 +273,7 @@ TEST_F(AcrosticWriter, BackToTheInputBoardKeepsTextAndChoices) {
     open();
     confirm("春风", 1, 2);
     screen->textView->createPoemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    advance(3);
+    testenv::settle(3);
     EXPECT_EQ(screen->currentView, screen->menuView.get());
     EXPECT_EQ(boardHeight(), 200);
     EXPECT_FALSE(screen->menuView->isHidden());
@@ -288,7 +286,7 @@ TEST_F(AcrosticWriter, BackToTheInputBoardKeepsTextAndChoices) {
     ASSERT_EQ(screen->currentView, screen->failView.get());
     EXPECT_EQ(screen->menuView->confirmBtn->alpha(), 0);
     screen->failView->createPoemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    advance(3);
+    testenv::settle(3);
     EXPECT_EQ(screen->currentView, screen->menuView.get());
     EXPECT_EQ(screen->menuView->confirmBtn->alpha(), 1);
     EXPECT_EQ(boardHeight(), 200);
@@ -339,21 +337,21 @@ TEST_F(AcrosticWriter, ShakeTurnsToTheNextPoemWithThePageSound) {
     reply = testenv::TestServer::Reply::text(poemsXML({kAutumn}));
     confirm("春风");
     shake();  // one poem: nothing
-    advance(2);
+    testenv::settle(2);
     EXPECT_TRUE(acrostictest::sounds().empty());
     EXPECT_EQ(acrostictest::logged("clickButton:shakeAnimation"), 0u);
 
     reply = testenv::TestServer::Reply::text(poemsXML({kSpring, kAutumn}));
     screen->textView->createPoemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    advance(3);
+    testenv::settle(3);
     confirm("春风");
     shake();
     EXPECT_EQ(acrostictest::sounds(), (std::vector<std::string>{"vibrate", "pageSound.mp3"}));
     EXPECT_EQ(acrostictest::logged("clickButton:shakeAnimation"), 1u);
-    advance(0.2);  // the strip in the middle of the open backboard
+    testenv::settle(0.2);  // the strip in the middle of the open backboard
     EXPECT_EQ(screen->bgBoardView->frame().origin.y, 54 + 161);
     EXPECT_EQ(boardHeight(), 34);
-    advance(2);
+    testenv::settle(2);
     EXPECT_EQ(screen->bgBoardView->frame().origin.y, 54);
     EXPECT_EQ(boardHeight(), 390);
     EXPECT_EQ(screen->textView->labelArray[3]->text(), "明灯照归途");
@@ -361,7 +359,7 @@ TEST_F(AcrosticWriter, ShakeTurnsToTheNextPoemWithThePageSound) {
     // With the sound switched off only the vibration is felt.
     NSUserDefaults::standardUserDefaults().setBool(false, YVAcrosticViewController::kSoundSwitchKey);
     shake();
-    advance(3);
+    testenv::settle(3);
     EXPECT_EQ(acrostictest::sounds(), (std::vector<std::string>{"vibrate", "pageSound.mp3", "vibrate"}));
     EXPECT_EQ(screen->textView->labelArray[0]->text(), "春眠不觉晓");
     EXPECT_EQ(yv::SystemSounds::shared().liveSounds(), 1u);
@@ -408,7 +406,7 @@ TEST_F(AcrosticWriter, ShareLinksCarryTheUserAsQueryValues) {
         EXPECT_EQ(panel->descriptionStrSpecialForFirend.value_or(""), YVAcrosticViewController::kShareSentence);
         EXPECT_EQ(panel->view()->superviewPointer(), screen->view().get());
         panel->hideShare();
-        advance(1);
+        testenv::settle(1);
         EXPECT_FALSE(sharePanel());
     }
 }
@@ -428,14 +426,14 @@ TEST_F(AcrosticWriter, ReplacedRequestsAndLeavingDropTheAnswer) {
     // Closing while the request runs removes the cover and drops the request.
     auto keep = screen;
     screen->closeButton->sendActionsForControlEvents(UIControlEventTouchUpInside);
-    advance(1);
+    testenv::settle(1);
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_FALSE(keep->provider);
     EXPECT_EQ(keep->currentView, nullptr);
     EXPECT_FALSE(keep->snowView);
     EXPECT_EQ(acrostictest::logged("clickButton:closeBtn"), 1u);
-    yv::RunLoop::main().runUntil([] { return false; }, 0.5);  // the dropped answer would arrive now
+    testenv::settle();  // the dropped answer would arrive now
     EXPECT_EQ(keep->currentView, nullptr);
     EXPECT_TRUE(keep->textView->poemArray.empty());
 }
@@ -446,11 +444,11 @@ TEST_F(AcrosticWriter, CloseNoticeClosesTheWriterAndItsObserversGoWithIt) {
     open();
     EXPECT_GT(center.observerCount(), before);
     center.postNotificationName(YVAcrosticViewController::kCloseNotification);
-    advance(1);
+    testenv::settle(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     std::weak_ptr<YVAcrosticViewController> gone = screen;
     screen = nullptr;
-    advance(1);
+    testenv::settle(1);
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(center.observerCount(), before);
     center.postNotificationName(YVAcrosticViewController::kCloseNotification);  // nobody left to hear it

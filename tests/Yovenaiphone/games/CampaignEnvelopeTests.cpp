@@ -28,8 +28,11 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 using testenv::TestServer;
 constexpr const char* kListPath = "/front/anniv7/api/GetUser";
 constexpr const char* kDetailPath = "/front/anniv7/api/GetLuckyMoney";
@@ -88,9 +91,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         TMMessageCenter::resetForTesting();
     }
     template <class Screen>
@@ -98,21 +99,10 @@ protected:
         nav->pushViewController(screen, false);
         window->layoutIfNeeded();
     }
-    bool until(const std::function<bool()>& done) { return yv::RunLoop::main().runUntil(done, 10); }
-    // Every request sent has been answered and its answer delivered.
-    void settleRequests() {
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
-    }
     std::shared_ptr<YVYearCelebrateViewController> openList() {
         auto list = std::make_shared<YVYearCelebrateViewController>();
         show(list);
-        EXPECT_TRUE(until([&] { return list->bLoad; }));
+        EXPECT_TRUE(testenv::settle(0, [&] { return list->bLoad; }));
         return list;
     }
     std::shared_ptr<YVLuckyDetailViewController> openDetail(const std::string& body, int status = 0) {
@@ -120,7 +110,7 @@ protected:
         auto screen = std::make_shared<YVLuckyDetailViewController>();
         screen->setLmid("lm7");
         show(screen);
-        EXPECT_TRUE(until([&] { return !screen->luckyDetailProvider->isLoading(); }));
+        EXPECT_TRUE(testenv::settle(0, [&] { return !screen->luckyDetailProvider->isLoading(); }));
         return screen;
     }
 
@@ -154,7 +144,7 @@ TEST_F(CampaignEnvelopes, TheListShowsOwnEnvelopesOrItsEmptyRow) {
         auto list = std::make_shared<YVYearCelebrateViewController>();
         show(list);
         EXPECT_EQ(list->tableViewNumberOfRowsInSection(list->m_tableView.get(), 0), 0) << "no row while waiting";
-        ASSERT_TRUE(until([&] { return list->bLoad; }));
+        ASSERT_TRUE(testenv::settle(0, [&] { return list->bLoad; }));
         ASSERT_EQ(server.requestCountTo(kListPath), 1u);
         EXPECT_EQ(server.requestsTo(kListPath)[0].queryValue("detail"), "true");
         std::vector<std::string> lmids;
@@ -228,7 +218,7 @@ TEST_F(CampaignEnvelopes, ARowOpensItsEnvelopeAndCashOutOpensTheProductionPage) 
     auto detailScreen = std::dynamic_pointer_cast<YVLuckyDetailViewController>(nav->topViewController());
     ASSERT_TRUE(detailScreen);
     EXPECT_EQ(detailScreen->lmid, "lm1");
-    ASSERT_TRUE(until([&] { return !detailScreen->luckyDetailProvider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !detailScreen->luckyDetailProvider->isLoading(); }));
     EXPECT_EQ(server.requestsTo(kDetailPath).at(0).queryValue("lmid"), "lm1");
     EXPECT_EQ(server.requestsTo(kDetailPath).at(0).queryValue("self"), "true");
     nav->popViewControllerAnimated(false);
@@ -339,7 +329,7 @@ TEST_F(CampaignEnvelopes, AFailedDetailDisablesTheButtonForGood) {
     auto screen = std::make_shared<YVLuckyDetailViewController>();
     screen->setLmid("lm7");
     show(screen);
-    ASSERT_TRUE(until([&] { return !screen->luckyDetailProvider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !screen->luckyDetailProvider->isLoading(); }));
     EXPECT_EQ(screen->invitersLabel->text(), YVLuckyDetailViewController::kFailedText);
     EXPECT_FALSE(screen->askBtn->isEnabled());
     EXPECT_NE(toast(), "");
@@ -357,9 +347,9 @@ TEST_F(CampaignEnvelopes, OnlyAShareStartedHereIsReportedAndOnlyOnce) {
     const auto post = [&](const char* name) {
         center.postNotificationName(name);
         if (screen) {
-            ASSERT_TRUE(until([&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
+            ASSERT_TRUE(testenv::settle(0, [&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
         }
-        settleRequests();
+        testenv::settle();
     };
     const auto finish = [&] { post("shareFinishNoti"); };
     struct Step {
@@ -411,7 +401,7 @@ TEST_F(CampaignEnvelopes, OnlyAShareStartedHereIsReportedAndOnlyOnce) {
     auto empty = std::make_shared<YVLuckyDetailViewController>();
     empty->setLmid("lm8");
     show(empty);
-    ASSERT_TRUE(until([&] { return !empty->luckyDetailProvider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !empty->luckyDetailProvider->isLoading(); }));
     empty->shareToOutSide();
     EXPECT_TRUE(empty->childViewControllers().empty());
     finish();

@@ -30,6 +30,7 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 using testenv::TestServer;
@@ -50,9 +51,7 @@ protected:
         YVLoginManager::sharedLoginManager()->userObject.reset();
         YVActivityManager::sharedManager()->resetForTesting();
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
     }
     void push(const std::shared_ptr<UIViewController>& screen) {
         nav->pushViewController(screen, false);
@@ -213,8 +212,7 @@ TEST_F(CampaignPages, TheFestivalPageBackgroundTextsAndActions) {
         if (c.image) page->image = picture;
         if (c.imageUrl) page->imageUrl = server.url("/p/yvcover/festival.png");
         push(page);
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         EXPECT_EQ(page->backGroundImg->image() != nullptr, c.shows && c.image);
         if (c.image) {
             EXPECT_NE(page->backGroundImg->image(), picture) << "a blurred copy";

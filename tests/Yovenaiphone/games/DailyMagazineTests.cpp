@@ -24,8 +24,11 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 std::string issuesXML(int offset, int count, const std::string& prefix) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result><articles>";
     for (int i = offset; i < offset + count; ++i) {
@@ -53,9 +56,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         Reachability::clearForcedStatus();
         TMMessageCenter::resetForTesting();
     }
@@ -74,7 +75,7 @@ protected:
         ASSERT_TRUE(waitForLoad());
     }
     bool waitForLoad() {
-        return yv::RunLoop::main().runUntil([&] { return !screen->isReloading(); }, 10);
+        return testenv::settle(0, [&] { return !screen->isReloading(); });
     }
     bool load(int64_t position) {
         screen->beginToReloadData(position);
@@ -82,10 +83,6 @@ protected:
     }
     std::string lastOffsetSent() {
         return server.requestsTo("/front/articles").back().queryValue("offset").value_or("");
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
     }
     std::string firstIssue() { return screen->dataArray.empty() ? "" : screen->dataArray[0]->issue.value_or(""); }
 

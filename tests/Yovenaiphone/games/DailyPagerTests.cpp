@@ -23,6 +23,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 using testenv::TestServer;
@@ -40,9 +41,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
     }
     // Each issue's links are new to the URL cache, so each first load reaches the server.
     nlohmann::json issue(int articles, const std::string& label, int titles = -1) {
@@ -67,13 +66,11 @@ protected:
     }
     // Every load started has finished.
     void settleLoads() {
-        yv::RunLoop::main().runUntil(
-            [&] {
-                for (auto& page : pager->webViewArr())
-                    if (page->webView->isLoading()) return false;
-                return true;
-            },
-            10);
+        testenv::settle(0, [&] {
+            for (auto& page : pager->webViewArr())
+                if (page->webView->isLoading()) return false;
+            return true;
+        });
         yv::RunLoop::main().runUntilIdle();
     }
     // How many times each article was asked for.

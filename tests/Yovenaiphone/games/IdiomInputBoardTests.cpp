@@ -8,8 +8,10 @@
 #include "Yovenaiphone/games/YVIdiomInputView.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 class Listener : public YVIdiomInputViewDelegate {
 public:
     std::vector<std::string> heard;  // "begin", "text:<t>" or "nil"
@@ -46,10 +48,6 @@ protected:
             i += n;
         }
         return out;
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
     }
 
     std::shared_ptr<UIWindow> window;

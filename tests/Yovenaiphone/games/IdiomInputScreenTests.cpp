@@ -36,8 +36,11 @@
 #include "tests/support/DumpGolden.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 using Names = std::vector<std::string>;
 using Rows = std::vector<std::string>;  // "label|value", label without its leading blanks
 
@@ -75,9 +78,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         TMMessageCenter::resetForTesting();
     }
 
@@ -88,17 +89,7 @@ protected:
         window->setRootViewController(nav);
         nav->pushViewController(screen, false);
         window->layoutIfNeeded();
-        settle();
-    }
-    // Lets requests be answered and animations end.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-            yv::waitForBackgroundWork();
-            yv::RunLoop::main().runUntilIdle();
-        }
-        yv::RunLoop::main().fastForwardBy(1);
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle(1);
     }
     // Types the character into the board's cell at the place and leaves the cell.
     void enter(int place, const std::string& character) {
@@ -107,7 +98,7 @@ protected:
         cell->becomeFirstResponder();
         cell->insertText(character);
         cell->resignFirstResponder();
-        settle();
+        testenv::settle(1);
     }
     Rows rows() {
         Rows out;
@@ -146,17 +137,13 @@ protected:
     }
     void start() {
         screen->searchBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
-        settle();
+        testenv::settle(1);
     }
     std::vector<testenv::TestServer::Request> sent(const std::string& action) {
         std::vector<testenv::TestServer::Request> out;
         for (auto& r : server.requestsTo("/front/idioms"))
             if (r.queryValue("action") == action) out.push_back(r);
         return out;
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
     }
     // The extras of the usage log's clicks of the button, in order.
     static Names clicks(const std::string& button) {
@@ -258,13 +245,13 @@ TEST_F(IdiomInputScreen, EveryCharacterChangeAsksForItsReadings) {
 
     screen->pronounceIndex = 1;
     screen->YVIdiomInputViewDidChangeText("中");
-    settle();
+    testenv::settle(1);
     EXPECT_EQ(screen->pronounceArray, (Names{"zhōng", "zhòng"}));
     EXPECT_EQ(screen->pronounceIndex, 0);
 
     // An emptied board asks with the action alone; the service's refusal empties the readings.
     screen->YVIdiomInputViewDidChangeText(std::nullopt);
-    settle();
+    testenv::settle(1);
     ASSERT_EQ(sent("pronounce").size(), 3u);
     EXPECT_FALSE(sent("pronounce")[2].queryValue("char"));
     EXPECT_TRUE(screen->pronounceArray.empty());
@@ -272,11 +259,11 @@ TEST_F(IdiomInputScreen, EveryCharacterChangeAsksForItsReadings) {
 
     // A failed reading request leaves the readings as they were.
     screen->YVIdiomInputViewDidChangeText("中");
-    settle();
+    testenv::settle(1);
     server.on("/front/idioms",
               [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::closing(); });
     screen->YVIdiomInputViewDidChangeText("长");
-    settle();
+    testenv::settle(1);
     EXPECT_EQ(screen->pronounceArray, (Names{"zhōng", "zhòng"}));
 }
 
@@ -295,7 +282,7 @@ TEST_F(IdiomInputScreen, AReadingSheetLeftOpenGoesWhenNewReadingsCome) {
     auto stale = UIActionSheet::visibleActionSheet();
     ASSERT_TRUE(stale);
     screen->YVIdiomInputViewDidChangeText("行");
-    settle();
+    testenv::settle(1);
     EXPECT_FALSE(UIActionSheet::visibleActionSheet());
     // Its second button, were it still to report, names no reading of the new list.
     screen->actionSheetClickedButtonAtIndex(stale.get(), 1);
@@ -334,7 +321,7 @@ TEST_F(IdiomInputScreen, StartSendsTheListingByCharacterOrByReading) {
             screen->inputView->text = c.character;
         }
         screen->searchButtonClicked();
-        settle();
+        testenv::settle(1);
         auto listings = sent("listing");
         ASSERT_EQ(listings.size(), 1u);
         const auto& q = listings[0];
@@ -423,7 +410,7 @@ TEST_F(IdiomInputScreen, OnlyTheNewestListingIsFollowed) {
     enter(0, "一");
     screen->searchButtonClicked();
     screen->searchButtonClicked();
-    settle();
+    testenv::settle(1);
     EXPECT_EQ(sent("listing").size(), 2u);
     EXPECT_EQ(nav->viewControllers().size(), 3u);
 }
@@ -472,12 +459,12 @@ TEST_F(IdiomInputScreen, LeavingReportsTheCharactersTypedSinceLastTime) {
     enter(1, "中");
     enter(2, "长");
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(1);
     nav->pushViewController(screen, false);
-    settle();
+    testenv::settle(1);
     enter(3, "一");
     nav->popViewControllerAnimated(false);
-    settle();
+    testenv::settle(1);
     EXPECT_EQ(clicks("numOfInput"), (Names{"3", "1"}));
     EXPECT_EQ(screen->numOfInput, 0);
 }
@@ -501,7 +488,7 @@ TEST_F(IdiomInputScreen, TheEntryOpensEachModeAndCountsTheTap) {
             auto image = button ? button->imageForState(UIControlStateNormal) : nullptr;
             if (image && image->name() == c.button) button->sendActionsForControlEvents(UIControlEventTouchUpInside);
         }
-        settle();
+        testenv::settle(1);
         auto input = std::dynamic_pointer_cast<YVIdiomInputViewController>(nav->topViewController());
         ASSERT_TRUE(input);
         EXPECT_EQ(input->type, c.type);
@@ -572,6 +559,6 @@ TEST_F(IdiomInputScreen, TheScreensLayout) {
             tapSheet(1);
             window->layoutIfNeeded();
         }
-        EXPECT_EQ(testenv::compareWithDump(screen->view()->recursiveDescription(), "games", c.dump), "");
+        EXPECT_EQ(testenv::compareWithDump(screen->view()->recursiveDescription(), "Yovenaiphone/games", c.dump), "");
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const char* const kNames[] = {"一心一意", "一马当先", "一鸣惊人", "一帆风顺", "一石二鸟", "一举两得", "一目十行",
@@ -54,9 +55,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
     }
     void open(int rows) {
         screen = std::make_shared<YVIdiomSearchResultViewController>(listing(rows), params);
@@ -76,7 +75,7 @@ protected:
     }
     bool loadMore() {
         screen->beginToReloadData(PTRRefreshFooter);
-        return yv::RunLoop::main().runUntil([&] { return !screen->isReloading(); }, 10);
+        return testenv::settle(0, [&] { return !screen->isReloading(); });
     }
 
     testenv::TestServer server;

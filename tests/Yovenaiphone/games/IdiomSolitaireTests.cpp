@@ -26,8 +26,11 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 using Names = std::vector<std::string>;
 
 std::shared_ptr<YVIdiomListingData> step(const Names& names, const std::optional<std::string>& preview = {}) {
@@ -71,9 +74,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVLoadingCoverManager::resetForTesting();
         TMMessageCenter::resetForTesting();
     }
@@ -108,11 +109,7 @@ protected:
         return i < pages.size() ? std::dynamic_pointer_cast<YVIdiomResultListView>(pages[i]) : nullptr;
     }
     bool waitForAnswer() {
-        return yv::RunLoop::main().runUntil([&] { return screen->idiomSelected; }, 10);
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
+        return testenv::settle(0, [&] { return screen->idiomSelected; });
     }
     std::vector<Names> chainNames() {
         std::vector<Names> out;
@@ -273,9 +270,7 @@ TEST_F(IdiomSolitaire, ATakeBackWhileWaitingDropsTheLateAnswer) {
     postTakeBack("0");
     EXPECT_TRUE(screen->idiomSelected);
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     EXPECT_EQ(screen->dataArray.size(), 1u);
 }
 

@@ -11,8 +11,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/games/RiddleQuizSupport.h"
+#include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 using namespace riddletest;
 
@@ -21,7 +22,7 @@ class RiddleMenus : public QuizFixture {
 protected:
     bool riddleCover() { return YVLoadingCoverManager::defaultManager()->loadingView != nullptr; }
     bool waitForStart() {
-        return yv::RunLoop::main().runUntil([&] { return !menu->provider; }, 10);
+        return testenv::settle(0, [&] { return !menu->provider; });
     }
     std::shared_ptr<YVRiddleGamePlayViewController> pushedQuiz() {
         return std::dynamic_pointer_cast<YVRiddleGamePlayViewController>(nav->topViewController());

@@ -8,7 +8,8 @@
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/games/RiddleQuizSupport.h"
+#include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace riddletest;
 
@@ -76,7 +77,7 @@ TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
     EXPECT_EQ(quiz->currentIndex, 0);
     EXPECT_TRUE(quiz->waitingForQuestion);
     EXPECT_EQ(coverText(), "加载中...");
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return requests() == 1; }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return requests() == 1; }));
     EXPECT_EQ(server.requestsTo("/front/riddle").at(0).queryValue("query"), "字谜");
 
     // One riddle more: two are ready, the first is shown and the next batch is asked for.

@@ -1,4 +1,4 @@
-#include "tests/games/RiddleQuizSupport.h"
+#include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
@@ -19,6 +19,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace riddletest {
 
@@ -76,9 +77,7 @@ void QuizFixture::SetUp() {
 
 void QuizFixture::TearDown() {
     yv::HTTPClient::cancelAllOperations();
-    EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     YVRiddleGamePlayButton::setRandomSourceForTesting(nullptr);
     YVLoginManager::sharedLoginManager()->resetForTesting();
     YVServerURL::resetToProduction();
@@ -125,12 +124,7 @@ void QuizFixture::advanceToQuizTime(double seconds) {
 }
 
 bool QuizFixture::waitForBatch() {
-    return yv::RunLoop::main().runUntil([&] { return !quiz->loadingData; }, 10);
-}
-
-std::string QuizFixture::toast() const {
-    auto c = TMMessageCenter::defaultCenter();
-    return c->isShowing() ? c->msgView()->msgText() : "";
+    return testenv::settle(0, [&] { return !quiz->loadingData; });
 }
 
 std::string QuizFixture::coverText() const {

@@ -12,6 +12,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Toast.h"
 
 class YVRiddleGameMenuViewController;
 class YVRiddleGamePlayViewController;
@@ -48,7 +49,7 @@ protected:
     void advanceToQuizTime(double seconds);
     // Waits for the quiz's batch request to be answered.
     bool waitForBatch();
-    std::string toast() const;
+    static std::string toast() { return testenv::toast(); }
     std::string coverText() const;
     std::string alertTitle() const;
     bool tapAlertButton(const std::string& title);

@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
-#include "tests/games/RiddleQuizSupport.h"
+#include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
 
 using namespace riddletest;
 

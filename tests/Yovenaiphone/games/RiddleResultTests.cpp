@@ -19,8 +19,9 @@
 #include "platform/net/HTTPRequestOperationManager.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
-#include "tests/games/RiddleQuizSupport.h"
+#include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 using namespace riddletest;
 
@@ -63,7 +64,7 @@ std::string fetch(const std::string& url) {
             done = true;
         },
         [&](const std::shared_ptr<HTTPRequestOperation>&, const NSError&) { done = true; });
-    yv::RunLoop::main().runUntil([&] { return done; }, 10);
+    testenv::settle(0, [&] { return done; });
     return body;
 }
 }  // namespace

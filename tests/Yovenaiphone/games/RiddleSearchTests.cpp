@@ -22,8 +22,11 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
+using testenv::toast;
 std::string riddleXML(int status, const std::string& message, int count, int first = 0) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
                       "</status><message>" + message + "</message><millis>2</millis></result>";
@@ -63,9 +66,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVLoginManager::sharedLoginManager()->resetForTesting();
         YVServerURL::resetToProduction();
     }
@@ -83,7 +84,7 @@ protected:
         screen->textFieldShouldReturn(screen->searchBar.get());
     }
     bool waitForAnswer() {
-        return yv::RunLoop::main().runUntil([&] { return !YVLoadingCoverManager::defaultManager()->loadingView; }, 10);
+        return testenv::settle(0, [&] { return !YVLoadingCoverManager::defaultManager()->loadingView; });
     }
     // Feeds an answer as the newest request's.
     void answer(const std::shared_ptr<YVRiddleGameData>& data) {
@@ -92,10 +93,6 @@ protected:
     std::string footerText() {
         auto footer = screen->refreshFooterView();
         return footer ? footer->recursiveDescription() : "";
-    }
-    std::string toast() {
-        auto c = TMMessageCenter::defaultCenter();
-        return c->isShowing() ? c->msgView()->msgText() : "";
     }
 
     testenv::TestServer server;

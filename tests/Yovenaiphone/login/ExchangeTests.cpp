@@ -17,8 +17,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 using namespace logintest;
 using Screen_ = YVCredentialExchangeViewController;
@@ -84,9 +85,7 @@ struct Presented {
     }
     ~Presented() {
         yv::HTTPClient::cancelAllOperations();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
     }
     // A maker-account sign-in has succeeded: the screen exchanges its account id.
     void kazelSignedIn() {

@@ -30,8 +30,9 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 using namespace logintest;
 using yv::QQLoginClient;
@@ -70,15 +71,13 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         service->stop();
     }
     // Moves the clock on in small steps until `done`, waiting for network answers on the way.
     bool until(const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i) {
-            yv::RunLoop::main().runUntil([] { return false; }, 0.02);
+            testenv::settle(0, [] { return false; });
             advance(0.1);
         }
         return done();

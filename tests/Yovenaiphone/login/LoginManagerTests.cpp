@@ -18,7 +18,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace logintest;

@@ -1,4 +1,4 @@
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/DumpGolden.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const bool registered = [] {
@@ -63,7 +64,7 @@ void advance(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& done, double seconds) {
-    const bool ok = yv::RunLoop::main().runUntil(done, seconds);
+    const bool ok = testenv::settle(0, done);
     yv::RunLoop::main().runUntilIdle();
     return ok;
 }
@@ -138,9 +139,7 @@ PushRequests::PushRequests() : server_(std::make_unique<testenv::TestServer>()) 
 
 PushRequests::~PushRequests() {
     yv::HTTPClient::cancelAllOperations();
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
 }
 
 std::vector<std::string> PushRequests::received(size_t count) {
@@ -226,7 +225,7 @@ std::optional<std::string> coverText() {
 }
 
 std::string compareWithDump(const std::string& dump, const std::string& name) {
-    return testenv::compareWithDump(dump, "login", name);
+    return testenv::compareWithDump(dump, "Yovenaiphone/login", name);
 }
 
 }  // namespace logintest

@@ -13,7 +13,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 
 using namespace logintest;
 

@@ -13,7 +13,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 
 using namespace logintest;
 using yv::QQLoginClient;

@@ -9,7 +9,7 @@
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UIApplication.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 
 using namespace logintest;
 using yv::QQLoginClient;

@@ -30,7 +30,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 

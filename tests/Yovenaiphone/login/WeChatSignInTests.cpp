@@ -22,9 +22,10 @@
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "service/src/DemoService.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 using namespace logintest;
 using Service = QLWeiXinLoginManager;
@@ -69,9 +70,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
     }
     // The WeChat OAuth endpoint is a test server answering these bodies.
     void endpointAnswers(const std::string& token, const std::string& userInfo = "") {
@@ -86,12 +85,10 @@ protected:
         for (int i = 0; i < 400; ++i) {
             note();
             if (done()) return true;
-            yv::RunLoop::main().runUntil(
-                [&] {
+            testenv::settle(0, [&] {
                     note();
                     return done();
-                },
-                0.02);
+                });
             advance(0.1);
         }
         return done();
@@ -204,7 +201,7 @@ TEST_F(WeChatSignIn, RequestsCarryEscapedValuesAndNoCookiesAndTheExpiryDropsTheF
     allowed.state = service()->pendingAuthorizationState();
     service()->onResp(allowed);
     EXPECT_EQ(Service::getServiceState(), Service::kStateTokenRequest);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return finished(); }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return finished(); }));
     EXPECT_EQ(Service::getServiceState(), Service::kStateSignedIn);
     EXPECT_EQ(defaults().stringForKey(Service::kExpireTimeKey), std::to_string(1767225600 + 7200));
     auto token = oauth.requestsTo("/sns/oauth2/access_token");

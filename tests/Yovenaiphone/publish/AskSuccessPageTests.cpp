@@ -12,7 +12,7 @@
 #include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/publish/ComposerTestSupport.h"
+#include "tests/Yovenaiphone/publish/ComposerTestSupport.h"
 
 using SuccessPage = YVPublishSuccessViewController;
 

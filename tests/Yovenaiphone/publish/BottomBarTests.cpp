@@ -24,7 +24,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/publish/PublishTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace publishtest;
 using Status = yv::PrivacyPermission::Status;
@@ -269,7 +270,7 @@ TEST_F(BottomBar, RestoreTakesOnlyPicturesOfThePictureHostsAndAtMostFive) {
     EXPECT_EQ(selectedRewards(*bar), "20 ");
     EXPECT_TRUE(bar->anonymousButton->isSelected());
     EXPECT_EQ(toastText(), "");
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return bar->selectedImages->size() == 2; }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return bar->selectedImages->size() == 2; }));
     yv::waitForBackgroundWork();
     yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(pictureRow(*bar), "PP--- add@134 count:'2'");
@@ -279,7 +280,7 @@ TEST_F(BottomBar, RestoreTakesOnlyPicturesOfThePictureHostsAndAtMostFive) {
     question.image.assign(7, "yvavatr_03.png");
     other->recoverAskExtraInformationWith(question);
     yv::waitForBackgroundWork();
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return other->selectedImages->size() == 5; }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return other->selectedImages->size() == 5; }));
     yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(other->selectedImages->size(), 5u);
 }
@@ -292,16 +293,6 @@ protected:
     void SetUp() override {
         BottomBar::SetUp();
         yv::LocationServices::shared().moveTo(39.9042, 116.4074);
-    }
-    // Moves the manual clock on (fixes come after a delay) and takes the network's answers,
-    // until `done` or 20 seconds of wall time.
-    static bool settleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            if (done()) return true;
-            yv::RunLoop::main().fastForwardBy(0.1);
-            yv::RunLoop::main().runUntil(done, 0.1);
-        }
-        return done();
     }
 };
 }  // namespace
@@ -328,7 +319,7 @@ TEST_F(BarPlace, PermissionDecidesTheButtonAndTheRequest) {
         auto bar = addBar();
         bar->dealWithShowLocationBtnAfterSetting();
         bar->setUpLoCation();
-        ASSERT_TRUE(settleUntil([&] { return !c.named || bar->lastLocationName.has_value(); }));
+        ASSERT_TRUE(testenv::settle(20, [&] { return !c.named || bar->lastLocationName.has_value(); }));
         yv::RunLoop::main().fastForwardBy(1);
         EXPECT_EQ(bar->newLocationBtn->isSelected(), c.buttonOff);
         EXPECT_EQ(bar->locationEnabled, c.enabled);
@@ -345,7 +336,7 @@ TEST_F(BarPlace, TurningThePlaceOffSendsNothingAndStaysOffWhenTheAppComesBack) {
     yv::LocationServices::shared().permission.setStatus(Status::Authorized);
     auto bar = addBar();
     bar->setUpLoCation();
-    ASSERT_TRUE(settleUntil([&] { return bar->lastLocationName.has_value(); }));
+    ASSERT_TRUE(testenv::settle(20, [&] { return bar->lastLocationName.has_value(); }));
     auto place = bar->placeForPost();
     ASSERT_TRUE(place);
     EXPECT_EQ(place->latitude, "39.9042");
@@ -383,7 +374,7 @@ TEST_F(BarPlace, AFailedNameRequestLeavesTheComposersLoadingToastAlone) {
     auto bar = addBar();
     TMMessageCenter::defaultCenter()->sendMessageWithLoading("提交中");
     bar->setUpLoCation();
-    ASSERT_TRUE(settleUntil([&] { return bar->lastLocation.has_value() && !bar->geoProvider; }));
+    ASSERT_TRUE(testenv::settle(20, [&] { return bar->lastLocation.has_value() && !bar->geoProvider; }));
     EXPECT_FALSE(bar->lastLocationName);
     EXPECT_EQ(toastText(), "提交中");
     // Coordinates without a name are still a place.

@@ -1,4 +1,4 @@
-#include "tests/publish/ComposerTestSupport.h"
+#include "tests/Yovenaiphone/publish/ComposerTestSupport.h"
 
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/publish/PublishTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
 #include "tests/support/TestServer.h"
 
 namespace publishtest {

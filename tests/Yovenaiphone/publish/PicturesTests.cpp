@@ -25,7 +25,8 @@
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/publish/PublishTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace publishtest;
 using Status = yv::PrivacyPermission::Status;
@@ -94,7 +95,7 @@ TEST_F(Pictures, TheAlbumGridKeepsToTheBarsLimitAndHandsOverInAlbumOrder) {
     auto picker = std::dynamic_pointer_cast<PKAImagePickerController>(composer->presentedViewController());
     ASSERT_TRUE(picker);
     auto albums = bar->albumController;
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !albums->assetGroups.empty(); }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !albums->assetGroups.empty(); }));
     // The list starts below the picker's navigation bar.
     EXPECT_EQ(albums->tableView->contentInset().top, 64);
     EXPECT_EQ(albums->tableView->contentOffset().y, -64);
@@ -103,7 +104,7 @@ TEST_F(Pictures, TheAlbumGridKeepsToTheBarsLimitAndHandsOverInAlbumOrder) {
     auto screen = std::dynamic_pointer_cast<YVAssetPickerViewController>(picker->topViewController());
     ASSERT_TRUE(screen);
     auto grid = screen->tablePicker;
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return grid->photosReady(); }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return grid->photosReady(); }));
     ASSERT_GE(grid->pkaAssets.size(), 3u);
     EXPECT_EQ(grid->maxPickNumber, 2);
     // Chosen in the order 2, 0, then 1: the third is refused with the limit toast.
@@ -231,10 +232,10 @@ TEST_F(PhotoBrowser, TheSpinnerStopsWhenADownloadFails) {
     auto placeholder = picture(20, 20);
     page->setImageWithURL("http://127.0.0.1:" + std::to_string(port) + "/p/missing/missing_picture.png", placeholder);
     EXPECT_TRUE(page->spinner()->isAnimating());
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !page->spinner()->isAnimating(); }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !page->spinner()->isAnimating(); }));
     EXPECT_EQ(page->imageView()->image(), placeholder);
     // A picture that exists replaces the placeholder.
     page->setImageWithURL("http://127.0.0.1:" + std::to_string(port) + "/p/yvavatr/yvavatr_01.png", placeholder);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !page->spinner()->isAnimating(); }, 20));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !page->spinner()->isAnimating(); }));
     EXPECT_NE(page->imageView()->image(), placeholder);
 }

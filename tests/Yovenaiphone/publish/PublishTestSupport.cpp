@@ -1,4 +1,4 @@
-#include "tests/publish/PublishTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
 
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 #include "KZSpeechRecognizer/KZSpeechRecognizer.h"

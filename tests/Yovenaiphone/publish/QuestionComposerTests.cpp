@@ -17,7 +17,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/publish/ComposerTestSupport.h"
+#include "tests/Yovenaiphone/publish/ComposerTestSupport.h"
 #include "tests/support/DumpGolden.h"
 
 using QuestionComposer = YVNewPublishQuestionViewController;
@@ -332,7 +332,7 @@ TEST_F(QuestionComposerTest, LayoutWithTheKeyboardAndWithTheBarOpen) {
     const double strip = composer->bottomView->keyBoardTopView->frame().size.height;
     EXPECT_DOUBLE_EQ(composer->bottomView->frame().origin.y - composer->bottomView->transform().ty, screen - strip);
     followsBar();
-    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "question-composer"), "");
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "question-composer"), "");
 
     composer->onBarClicked();
     settle();
@@ -340,6 +340,6 @@ TEST_F(QuestionComposerTest, LayoutWithTheKeyboardAndWithTheBarOpen) {
                      -composer->bottomView->keyBoardBottomView->frame().size.height);
     followsBar();
     EXPECT_EQ(
-        testenv::compareWithDump(composer->view()->recursiveDescription(), "publish", "question-composer-bar-open"),
+        testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "question-composer-bar-open"),
         "");
 }

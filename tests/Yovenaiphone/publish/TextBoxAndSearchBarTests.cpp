@@ -13,7 +13,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/publish/PublishTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
 
 using namespace publishtest;
 

@@ -21,7 +21,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/CardTestSupport.h"
+#include "tests/Yovenaiphone/robot/CardTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CardTest, PhoneCardDialSheet) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "呼叫95580");
     ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->cancelButtonIndex()));
-    advance(0.4);
+    testenv::settle(0.4);
     EXPECT_TRUE(opened.empty());
 
     // Confirming reports the number, then dials it.
@@ -167,7 +168,7 @@ TEST_F(CardTest, PhoneCardDialSheet) {
     sheet = UIActionSheet::visibleActionSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->destructiveButtonIndex()));
-    advance(0.4);
+    testenv::settle(0.4);
     EXPECT_EQ(opened, (std::vector<std::string>{"tel://95580"}));
     auto sent = sentReports(1);
     ASSERT_EQ(sent.size(), 1u);
@@ -183,7 +184,7 @@ TEST_F(CardTest, PhoneCardNumberThatIsNoAddressIsReportedButNotDialled) {
     auto sheet = UIActionSheet::visibleActionSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->destructiveButtonIndex()));
-    advance(0.4);
+    testenv::settle(0.4);
     EXPECT_EQ(sentReports(1).size(), 1u);
     EXPECT_TRUE(UIApplication::sharedApplication()->openedURLs().empty());
 }
@@ -300,7 +301,7 @@ TEST_F(CardTest, TapReportParameters) {
                     auto sheet = UIActionSheet::visibleActionSheet();
                     ASSERT_TRUE(sheet);
                     sheet->tapButtonAtIndex(sheet->destructiveButtonIndex());
-                    advance(0.4);
+                    testenv::settle(0.4);
                     break;
                 }
                 case Card::Similar:

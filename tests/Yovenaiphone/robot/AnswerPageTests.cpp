@@ -33,8 +33,9 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -78,16 +79,9 @@ protected:
         auto page = std::make_shared<YVNewQAViewController>();
         page->setQString(question);
         nav->pushViewController(page, false);
-        settle([&] { return page->loaded; });
+        testenv::settle(8, [&] { return page->loaded; });
+        testenv::settle(0.5);
         return page;
-    }
-    void settle(const std::function<bool()>& done, double seconds = 8) {
-        for (double t = 0; t < seconds && !done(); t += 0.1) {
-            yv::RunLoop::main().fastForwardBy(0.1);
-            waitUntil(done, 0.05);
-        }
-        yv::RunLoop::main().fastForwardBy(0.5);
-        yv::RunLoop::main().runUntilIdle();
     }
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> root;
@@ -193,7 +187,7 @@ TEST_F(AnswerPage, NoFixInTimeAsksWithoutLocation) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].queryValue("latitude"));
     // The late fix asks nothing more.
-    settle([] { return false; }, 60);
+    testenv::settle(60.5);
     EXPECT_EQ(server.requestsTo(front("say")).size(), 1u);
 }
 
@@ -211,7 +205,7 @@ TEST_F(AnswerPage, DebugCodeOnlyWhenExact) {
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("kbPTlumavkk");
     nav->pushViewController(page, false);
-    settle([] { return false; }, 1);
+    testenv::settle(1.5);
     EXPECT_TRUE(YVNewQAViewController::debugMode());
     EXPECT_EQ(page->titleView->titleLabel->text(), YVNewQAViewController::kDebugModeTitle);
     EXPECT_TRUE(server.requestsTo(front("say")).empty());
@@ -233,7 +227,7 @@ TEST_F(AnswerPage, BackTable) {
         auto page = open("问题", answer(""));
         page->bNavtoBack = !c.confirmed;
         page->navigationBarShouldPopItem(nullptr, nullptr);
-        settle([] { return false; }, 1);
+        testenv::settle(1.5);
         EXPECT_EQ(nav->viewControllers().size(), c.expected) << c.k;
         EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), c.kAfter);
     }
@@ -244,7 +238,8 @@ TEST_F(AnswerPage, ReportsCarryRid) {
     page->shopItemClick(nullptr);
     auto verse = std::make_shared<YVVerseObject>();
     page->poemDetail(verse);
-    settle([&] { return !server.requestsTo(front("report")).empty(); }, 3);
+    testenv::settle(3, [&] { return !server.requestsTo(front("report")).empty(); });
+    testenv::settle(0.5);
     auto sent = server.requestsTo(front("report"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("subtype"), "verse");
@@ -321,7 +316,8 @@ TEST_F(AnswerPage, LeaveWarningTable) {
         page->setQString("问题");
         if (c.warning) page->setCoverString(std::string("确定要终止游戏吗？"));
         nav->pushViewController(page, false);
-        settle([&] { return page->loaded; });
+        testenv::settle(8, [&] { return page->loaded; });
+        testenv::settle(0.5);
         switch (c.act) {
             case Act::Search:
                 page->onNaviSearchBtnClicked(nullptr);
@@ -345,7 +341,7 @@ TEST_F(AnswerPage, LeaveWarningTable) {
             EXPECT_EQ(alert->message(), "确定要终止游戏吗？");
             alert->tapButtonAtIndex(c.button == 0 ? alert->cancelButtonIndex() : alert->firstOtherButtonIndex());
         }
-        settle([] { return false; }, 1);
+        testenv::settle(1.5);
         const auto top = nav->presentedViewController() ? nav->presentedViewController() : nav->topViewController();
         EXPECT_EQ(top == page ? std::string() : screenName(top), c.opened);
         const bool confirmed = c.button == 1;
@@ -411,7 +407,8 @@ TEST_F(AnswerPage, CardReportTable) {
         server.clearRequests();
         auto page = open("问题", answer(kWorld));
         c.tap(*page);
-        settle([&] { return c.params.empty() || !server.requestsTo(front("report")).empty(); }, 2);
+        testenv::settle(2, [&] { return c.params.empty() || !server.requestsTo(front("report")).empty(); });
+        testenv::settle(0.5);
         auto sent = server.requestsTo(front("report"));
         ASSERT_EQ(sent.size(), c.params.empty() ? 0u : 1u);
         for (auto& [key, value] : c.params) EXPECT_EQ(sent[0].queryValue(key), value) << key;

@@ -9,7 +9,8 @@
 #include "Yovenaiphone/robot/YVQATitleView.h"
 #include "Yovenaiphone/robot/YVRiddleView.h"
 #include "platform/uikit/UIButton.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ TEST_F(CardStacking, HeightChangesRestackThroughThePage) {
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("问题");
     push(page);
-    for (int i = 0; i < 100 && !page->loaded; ++i) {
-        advance(0.1);
-        waitUntil([&] { return page->loaded; }, 0.05);
-    }
-    advance(0.5);
+    testenv::settle(10, [&] { return page->loaded; });
+    testenv::settle(0.5);
     ASSERT_TRUE(page->riddleView && page->phoneView && page->recommendView);
 
     auto stackedWithGaps = [&] {

@@ -8,7 +8,7 @@
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
 
 namespace cardtest {
 

@@ -8,7 +8,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/robot/CardTestSupport.h"
+#include "tests/Yovenaiphone/robot/CardTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(EncyclopediaCard, MeaningsDropDown) {
 
     // Opening grows the list to its rows and moves the text and the footer down with the card.
     menu->headerViewClick();
-    advance(0.5);
+    testenv::settle(0.5);
     EXPECT_TRUE(menu->bOpen);
     // (The list has a footer of the smallest positive height.)
     EXPECT_NEAR(menu->m_tableView->frame().size.height, 7 * 35, 1e-3);
@@ -252,7 +253,7 @@ TEST_F(EncyclopediaCard, MeaningsDropDown) {
 
     // Choosing the third meaning closes the list and shows that entry, whose id the report carries.
     menu->tableViewDidSelectRowAtIndexPath(menu->m_tableView.get(), {0, 2});
-    advance(0.5);
+    testenv::settle(0.5);
     EXPECT_FALSE(menu->bOpen);
     EXPECT_EQ(menu->currentIndex, 2);
     EXPECT_DOUBLE_EQ(menu->m_tableView->frame().size.height, 0);
@@ -278,9 +279,9 @@ TEST_F(EncyclopediaCard, MeaningRowsOpenTheEntryTheyNameAndLayOutFromScratch) {
 
     auto choose = [&](int64_t row) {
         menu->headerViewClick();
-        advance(0.5);
+        testenv::settle(0.5);
         menu->tableViewDidSelectRowAtIndexPath(menu->m_tableView.get(), {0, row});
-        advance(0.5);
+        testenv::settle(0.5);
     };
     choose(1);
     EXPECT_EQ(card->baikeID, "L2");

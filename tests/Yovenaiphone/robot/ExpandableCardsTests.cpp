@@ -12,7 +12,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/CardTestSupport.h"
+#include "tests/Yovenaiphone/robot/CardTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -150,17 +151,17 @@ TEST_F(ExpandableCards, OneOpenRowAtATimeAnimatedAndTheCardFollows) {
         const int layoutsBefore = page->layouts;
         // A, then B: B opens and A closes.
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*c.header(0)));
-        advance(0.5);
+        testenv::settle(0.5);
         EXPECT_TRUE(c.open(0));
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*c.header(2)));
-        advance(0.5);
+        testenv::settle(0.5);
         EXPECT_FALSE(c.open(0));
         EXPECT_TRUE(c.open(2));
         EXPECT_GT(c.card->frame().size.height, closed);
         EXPECT_DOUBLE_EQ(c.card->m_tableView->rectForRowAtIndexPath({0, 0}).size.height, 40);
         // B again: B closes and the card shrinks back.
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*c.header(2)));
-        advance(0.5);
+        testenv::settle(0.5);
         EXPECT_FALSE(c.open(2));
         EXPECT_DOUBLE_EQ(c.card->frame().size.height, closed);
         EXPECT_GE(page->layouts - layoutsBefore, 3);

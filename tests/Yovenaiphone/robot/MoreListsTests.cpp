@@ -17,7 +17,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -67,12 +68,12 @@ protected:
     std::shared_ptr<YVRobotPagedListViewController> open(Kind kind, size_t n) {
         auto list = makeList(kind, n);
         push(list);
-        advance(YVRobotPagedListViewController::kPageDelay);
+        testenv::settle(YVRobotPagedListViewController::kPageDelay);
         return list;
     }
     void pullUp(YVRobotPagedListViewController& list) {
         list.ptrRefreshTableDidTriggerRefresh(PTRRefreshFooter);
-        advance(YVRobotPagedListViewController::kPageDelay);
+        testenv::settle(YVRobotPagedListViewController::kPageDelay);
     }
 };
 
@@ -99,9 +100,9 @@ TEST_F(MoreLists, PagingTable) {
             auto list = makeList(kind, c.records);
             push(list);
             // The first page shows half a second after the screen loads.
-            advance(0.4);
+            testenv::settle(0.4);
             EXPECT_EQ(rows(*list), 0);
-            advance(0.1);
+            testenv::settle(0.1);
             for (size_t step = 0; step < c.rowsAfterPulls.size(); ++step) {
                 if (step > 0) pullUp(*list);
                 EXPECT_EQ(rows(*list), c.rowsAfterPulls[step]) << "step " << step;
@@ -111,9 +112,9 @@ TEST_F(MoreLists, PagingTable) {
             }
             // A pull-down starts over from the first page, the rows changing with the reload.
             list->ptrRefreshTableDidTriggerRefresh(PTRRefreshHeader);
-            advance(0.25);
+            testenv::settle(0.25);
             EXPECT_EQ(rows(*list), c.rowsAfterPulls.back());
-            advance(0.25);
+            testenv::settle(0.25);
             EXPECT_EQ(rows(*list), std::min<int64_t>(20, c.records));
             EXPECT_EQ(footer(*list), c.records > 20 ? "more" : "已加载全部");
             nav->popToRootViewControllerAnimated(false);
@@ -128,7 +129,7 @@ TEST_F(MoreLists, ScreenLeftBeforeItsPageStillFinishes) {
     nav->popToRootViewControllerAnimated(false);
     list.reset();
     EXPECT_FALSE(weak.expired());
-    advance(0.5);
+    testenv::settle(0.5);
     EXPECT_TRUE(weak.expired());
 }
 
@@ -171,7 +172,7 @@ TEST_F(MoreLists, IdiomHeightsAreMeasuredOnceAndFollowTheOpenState) {
     auto list = std::make_shared<YVChengyuViewController>();
     list->setDataSource(idioms);
     push(list);
-    advance(0.5);
+    testenv::settle(0.5);
     for (size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases[row].name);
         const NSIndexPath path{0, static_cast<int64_t>(row)};
@@ -227,7 +228,7 @@ TEST_F(MoreLists, PoemHeights) {
     list->setDataSource(verses);
     list->setOrginalArray(verses);
     push(list);
-    advance(0.5);
+    testenv::settle(0.5);
     for (size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases[row].name);
         EXPECT_NEAR(list->tableView->rectForRowAtIndexPath({0, static_cast<int64_t>(row)}).size.height, cases[row].open,
@@ -262,7 +263,7 @@ TEST_F(MoreLists, RiddleHeightsByHitType) {
         list->setDataSource({r});
         list->setPropertyTag(c.hitType);
         push(list);
-        advance(0.5);
+        testenv::settle(0.5);
         const double first = list->tableViewHeightForRowAtIndexPath(list->tableView.get(), {0, 0});
         EXPECT_NEAR(first, c.height, 1e-3);
         // Later layouts read the float value of the cached text.
@@ -277,7 +278,7 @@ TEST_F(MoreLists, RiddleHeightsByHitType) {
     list->setDataSource({bare});
     list->setPropertyTag(std::string("by_category"));
     push(list);
-    advance(0.5);
+    testenv::settle(0.5);
     EXPECT_DOUBLE_EQ(list->tableViewHeightForRowAtIndexPath(list->tableView.get(), {0, 0}), 10 + 0 + 10);
 }
 
@@ -364,7 +365,7 @@ TEST_F(MoreLists, PoemDetailOpensTheFullRecord) {
     list->setPropertyTag(std::string("author"));
     list->setRid(std::string("rid7"));
     push(list);
-    advance(0.5);
+    testenv::settle(0.5);
     auto cell = std::dynamic_pointer_cast<YVQAPoemCell>(list->tableView->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->detailButton->isHidden());

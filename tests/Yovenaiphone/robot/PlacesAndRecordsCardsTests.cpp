@@ -22,7 +22,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/CardTestSupport.h"
+#include "tests/Yovenaiphone/robot/CardTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(PlacesAndRecords, DialOfferCancelsOrCalls) {
         const int64_t index = alert->buttonTitleAtIndex(0) == c.button ? 0 : 1;
         ASSERT_EQ(alert->buttonTitleAtIndex(index), c.button);
         alert->tapButtonAtIndex(index);
-        advance(1);
+        testenv::settle(1);
         const auto& opened = yv::URLOpener::shared().record();
         ASSERT_EQ(opened.size(), before + (c.dials ? 1 : 0));
         if (c.dials) {
@@ -251,12 +252,12 @@ TEST_F(PlacesAndRecords, WorldRecordsByCount) {
         EXPECT_DOUBLE_EQ(card->offset, large);
         if (c.steps.empty()) {
             EXPECT_DOUBLE_EQ(card->frame().size.height, large);
-            advance(0);
+            testenv::settle(0);
             EXPECT_DOUBLE_EQ(card->frame().size.height, large);
             card->removeFromSuperview();
             continue;
         }
-        advance(0);  // the list is sized one turn later
+        testenv::settle(0);  // the list is sized one turn later
         auto& list = *card->listView;
         EXPECT_DOUBLE_EQ(list.frame().origin.y, large + 10);
         for (size_t k = 0; k < c.steps.size(); ++k) {
@@ -298,7 +299,7 @@ TEST_F(PlacesAndRecords, RecordTapsReportThenOpenThenRecord) {
     auto noID = record("无编号");
     noID->dataID.reset();
     card->updateContent({record("珠穆朗玛峰"), record("乔戈里峰"), noID});
-    advance(0);
+    testenv::settle(0);
     window->layoutIfNeeded();
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->cellView->moreBtn));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->cellView->titleLabel));

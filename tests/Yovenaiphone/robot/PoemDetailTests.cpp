@@ -8,8 +8,9 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
 #include "tests/support/DumpGolden.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(PoemDetail, LayoutDump) {
     auto d = open(full());
-    EXPECT_EQ(testenv::compareWithDump(d->view()->recursiveDescription(), "robot", "poem-detail"), "");
+    EXPECT_EQ(testenv::compareWithDump(d->view()->recursiveDescription(), "Yovenaiphone/robot", "poem-detail"), "");
 }
 
 TEST_F(PoemDetail, LinesOfTheScrollArea) {
@@ -123,7 +124,7 @@ TEST_F(PoemDetail, AnnotationButton) {
     // Two quick taps open one sheet, which then covers the button.
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*d->annotationButton));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*d->annotationButton));
-    advance(0.5);
+    testenv::settle(0.5);
     size_t sheets = 0;
     for (auto& v : d->view()->subviews()) sheets += std::dynamic_pointer_cast<YVPoemAnnotationView>(v) != nullptr;
     EXPECT_EQ(sheets, 1u);

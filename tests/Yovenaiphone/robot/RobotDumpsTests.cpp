@@ -13,8 +13,9 @@
 #include "Yovenaiphone/robot/YVQARecCell.h"
 #include "Yovenaiphone/robot/YVRiddleViewController.h"
 #include "platform/foundation/NSDate.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
 #include "tests/support/DumpGolden.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using robottest::ScreenTest;
 class RobotDumps : public ScreenTest {
 protected:
     std::string check(UIView& view, const std::string& name) {
-        return testenv::compareWithDump(view.recursiveDescription(), "robot", name);
+        return testenv::compareWithDump(view.recursiveDescription(), "Yovenaiphone/robot", name);
     }
 };
 
@@ -50,7 +51,7 @@ TEST_F(RobotDumps, Lists) {
     for (const auto& [screen, name] : screens) {
         SCOPED_TRACE(name);
         push(screen);
-        advance(0.5);
+        testenv::settle(0.5);
         if (screen == idioms) idioms->cellHeaderViewClick({0, 1});
         if (screen == poems) poems->cellHeaderViewClick({0, 0});
         window->layoutIfNeeded();
@@ -94,11 +95,8 @@ TEST_F(RobotDumps, AnswerPageWithTravel) {
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("北京到上海怎么走");
     push(page);
-    for (int i = 0; i < 80 && !page->loaded; ++i) {
-        advance(0.1);
-        waitUntil([&] { return page->loaded; }, 0.05);
-    }
-    advance(1);
+    testenv::settle(8, [&] { return page->loaded; });
+    testenv::settle(1);
     ASSERT_TRUE(page->loaded);
     EXPECT_EQ(check(*page->view(), "answer-page-travel"), "");
     YVLocationManager::sharedManager()->resetForTesting();

@@ -7,8 +7,9 @@
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace robottest {
 
@@ -24,17 +25,9 @@ protected:
         nav->pushViewController(screen, false);
         window->layoutIfNeeded();
     }
-    // Lets `seconds` of the manual clock pass and what fell due run.
-    static void advance(double seconds) {
-        yv::RunLoop::main().fastForwardBy(seconds);
-        yv::RunLoop::main().runUntilIdle();
-    }
     // Waits for the fire-and-forget requests to reach the server.
     void waitForRequests(const std::string& uri, size_t count) {
-        waitUntil([&] {
-            yv::RunLoop::main().pump();
-            return server.requestsTo(front(uri)).size() >= count;
-        });
+        testenv::settle(0, [&] { return server.requestsTo(front(uri)).size() >= count; });
     }
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> nav;

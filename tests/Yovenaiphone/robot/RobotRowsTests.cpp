@@ -17,7 +17,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -214,14 +215,14 @@ TEST_F(RecCell, AvatarAndNameTapsTellTheUserUnlessAnonymous) {
     cell->updateCellWithData(question("问题", "1"), {0, 0});
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->avatarBtn.lock()));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->nameLabel.lock()));
-    advance(1);
+    testenv::settle(1);
     EXPECT_EQ(listener->heard, (std::vector<std::optional<std::string>>{"u88", "u88"}));
 
     cell->updateCellWithData(question("问题", "1", true), {0, 0});
     EXPECT_EQ(cell->nameLabel.lock()->text(), "匿名用户");
     EXPECT_EQ(cell->nameLabel.lock()->textColor(), cell->timeLabel.lock()->textColor());
     yv::UITouchSimulation::tapView(*cell->avatarBtn.lock());
-    advance(1);
+    testenv::settle(1);
     EXPECT_EQ(listener->heard.size(), 2u);
 
     // A record without answers keeps nothing of the one before.
@@ -268,10 +269,10 @@ TEST_F(PoemAnnotationPanel, LayoutAndCloseRule) {
         EXPECT_DOUBLE_EQ(panel->scrollView->contentSize().height, panel->contentLabel->frame().size.height + 20);
         EXPECT_GT(panel->scrollView->contentSize().height, panel->scrollView->frame().size.height);
         yv::UITouchSimulation::tap({160, frame.origin.y + y});
-        advance(0.25);
+        testenv::settle(0.25);
         const bool closes = y <= 100;
         EXPECT_EQ(panel->superview() != nullptr, true);  // still sliding (or staying)
-        advance(0.3);
+        testenv::settle(0.3);
         EXPECT_EQ(panel->superview() == nullptr, closes);
         host->removeFromSuperview();
     }
@@ -283,7 +284,7 @@ TEST_F(PoemAnnotationPanel, CloseButton) {
     UIView* close = panel->topHeaderView->subviews()[1].get();
     EXPECT_EQ(close->frame(), CGRectMake(320 - 38, 7, 28, 28));
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*close));
-    advance(0.5);
+    testenv::settle(0.5);
     EXPECT_FALSE(panel->superview());
     EXPECT_DOUBLE_EQ(panel->frame().origin.y, 504);
 }
@@ -304,10 +305,10 @@ TEST_F(PoemAnnotationPanel, DetailPageSlidesOnePanelInAtATime) {
     auto panel = detail->annotationView.lock();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->contentLabel->text(), "       疑：好像。");
-    advance(0.25);
+    testenv::settle(0.25);
     detail->annotationBtnClick();  // still sliding in: ignored
     EXPECT_EQ(panels(), 1u);
-    advance(0.25);
+    testenv::settle(0.25);
     EXPECT_EQ(panel->frame(), CGRectMake(0, 64, 320, 568 - 64));
     detail->annotationBtnClick();
     EXPECT_EQ(panels(), 2u);

@@ -11,7 +11,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/RobotListTestSupport.h"
+#include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -48,19 +49,17 @@ protected:
         list->setQueryString("西湖");
         list->setRid(rid);
         push(list);
-        settle(*list);
+        load(*list);
         return list;
     }
-    void settle(YVRecommendViewController& list) {
-        waitUntil([&] {
-            yv::RunLoop::main().pump();
-            return !list.isReloading();
-        });
+    // Until the list's request is answered and shown.
+    void load(YVRecommendViewController& list) {
+        testenv::settle(0, [&] { return !list.isReloading(); });
         window->layoutIfNeeded();
     }
     void pullUp(YVRecommendViewController& list) {
         list.beginToReloadData(PTRRefreshFooter);
-        settle(list);
+        load(list);
     }
     static bool footer(const YVRecommendViewController& list) {
         auto f = list.refreshFooterView();
@@ -116,7 +115,7 @@ TEST_F(SimilarList, PagingTable) {
             const std::string action = s.action;
             if (action == "refresh") {
                 list->beginToReloadData(PTRRefreshHeader);
-                settle(*list);
+                load(*list);
                 asked.push_back("0");
             } else {
                 failNext = action == "fail" ? 1 : action == "refuse" ? 2 : 0;
@@ -169,7 +168,7 @@ TEST_F(SimilarList, HeightsAreCachedUntilARefreshReplacesTheRows) {
     // A refresh brings other answers at the same positions: their heights are measured again.
     generation = std::string(80, 'y');
     list->beginToReloadData(PTRRefreshHeader);
-    settle(*list);
+    load(*list);
     EXPECT_DOUBLE_EQ(height(0), measured("短回答" + std::string(39, 'y') + "…") + 91);
     EXPECT_GT(height(0), measured("短回答") + 91);
 }
@@ -219,7 +218,7 @@ TEST_F(SimilarList, BarAndBack) {
     fromAsk->setFromAskSuccess(true);
     push(std::make_shared<UIViewController>());
     push(fromAsk);
-    settle(*fromAsk);
+    load(*fromAsk);
     ASSERT_TRUE(fromAsk->searchButton);
     EXPECT_DOUBLE_EQ(fromAsk->searchButton->frame().origin.x, 275);
     fromAsk->navigationBarShouldPopItem(nullptr, nullptr);

@@ -10,7 +10,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/robot/CardTestSupport.h"
+#include "tests/Yovenaiphone/robot/CardTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -42,14 +43,12 @@ protected:
         card->setBHiddenInfo(hiddenInfo);
         card->loadWebViewByUrlLoadedBlockFailedBlockUrl([this](UIView*) { ++loaded; }, [this](UIView*) { ++failed; },
                                                         server.url(path));
-        settle();
+        load();
         return card;
     }
-    void settle() {
-        auto& loop = yv::RunLoop::main();
-        loop.runUntilIdle();
-        loop.runUntil([&] { return !card->webView->isLoading(); }, 10);
-        loop.runUntilIdle();
+    // Until the card's page is loaded and laid out.
+    void load() {
+        testenv::settle(0, [&] { return !card->webView->isLoading(); });
         window->layoutIfNeeded();
     }
     bool tapLink(const std::string& href) {
@@ -58,7 +57,7 @@ protected:
             if (url == href) {
                 CGRect inWindow = card->webView->convertRectToView(frame, nullptr);
                 yv::UITouchSimulation::tap({CGRectGetMidX(inWindow), CGRectGetMidY(inWindow)});
-                settle();
+                load();
                 return true;
             }
         return false;
@@ -171,7 +170,7 @@ TEST_F(CardTest, ShareWebScreen) {
         // Twice, the first panel dismissed in between: a fresh panel with the same values.
         for (int tap = 0; tap < 2; ++tap) {
             screen->shareButton->sendActionsForControlEvents(UIControlEventTouchUpInside);
-            advance(0.5);
+            testenv::settle(0.5);
             ASSERT_EQ(screen->childViewControllers().size(), 1u);
             auto panel = std::dynamic_pointer_cast<YVShareViewController>(screen->childViewControllers().back());
             ASSERT_TRUE(panel);
@@ -182,7 +181,7 @@ TEST_F(CardTest, ShareWebScreen) {
             EXPECT_EQ(panel->shareMode, c.mode);
             EXPECT_EQ(panel->collectButton->isHidden(), c.collectHidden);
             panel->hideShare();
-            advance(0.5);
+            testenv::settle(0.5);
         }
         nav->popToRootViewControllerAnimated(false);
     }

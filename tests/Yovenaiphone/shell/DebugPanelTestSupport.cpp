@@ -1,4 +1,4 @@
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
 
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
@@ -11,7 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool debugPanelResets = [] {
     testenv::addPerTestReset([] {
         XLDebugManager::resetForTesting();
         XLLogView::resetForTesting();
@@ -24,18 +24,6 @@ const bool registered = [] {
 }  // namespace
 
 namespace debugpanel {
-std::shared_ptr<UIWindow> keyWindow() {
-    auto w = std::make_shared<UIWindow>();
-    w->setBackgroundColor(UIColor::whiteColor());
-    w->makeKeyAndVisible();
-    return w;
-}
-
-void advance(double seconds) {
-    yv::RunLoop::main().fastForwardBy(seconds);
-    yv::RunLoop::main().runUntilIdle();
-}
-
 std::shared_ptr<XLDebugContainerView> openPanel() {
     auto manager = XLDebugManager::shareManager();
     manager->install();

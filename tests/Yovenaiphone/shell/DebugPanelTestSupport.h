@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the debug panel's suites: a key window, the clock moved on, and the panel's
-// process-wide state (manager, log, page list, server base) reset before every test.
+// Helpers of the debug panel's suites (their key windows are white:
+// testenv::keyWindow(0, UIColor::whiteColor())), and the panel's process-wide state (manager, log,
+// page list, server base) reset before every test.
 #include <memory>
 #include <string>
 
@@ -10,10 +11,6 @@
 class XLDebugContainerView;
 
 namespace debugpanel {
-// A visible key window of the screen's size.
-std::shared_ptr<UIWindow> keyWindow();
-// Moves the manual clock on, running what falls due on the way.
-void advance(double seconds);
 // Installs the entry button (closing an open panel) and taps it: the open panel.
 std::shared_ptr<XLDebugContainerView> openPanel();
 // The first view of a class in a tree, depth first.

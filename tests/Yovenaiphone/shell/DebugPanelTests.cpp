@@ -20,10 +20,10 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
 
-using debugpanel::keyWindow;
 using debugpanel::openPanel;
 namespace touch = yv::UITouchSimulation;
 
@@ -77,7 +77,7 @@ TEST(DebugAccessCode, OnlyTheConfiguredCodeOpensThePanel) {
 }
 
 TEST(DebugEntry, InstallingAddsOneButtonAndChangesNothingElse) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     NSUserDefaults::standardUserDefaults().setString("kept", "someKey");
     NSUserDefaults::standardUserDefaults().synchronize();
     const auto filesBefore = sandboxListing();
@@ -108,7 +108,7 @@ TEST(DebugEntry, InstallingAddsOneButtonAndChangesNothingElse) {
 }
 
 TEST(DebugEntry, APressThatMovesTheButtonDoesNotOpenThePanel) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto manager = XLDebugManager::shareManager();
     manager->install();
     const CGPoint start = touch::screenCenterOf(*manager->entryBtn);
@@ -146,7 +146,7 @@ TEST(DebugEntry, DraggingPastAnEdgeKeepsTheWholeButtonOnTheScreen) {
         SCOPED_TRACE(std::string(c.version) + " " + NSStringFromCGRect(c.frame));
         XLDebugManager::resetForTesting();
         yv::DeviceProfile::current().systemVersion = c.version;
-        auto window = keyWindow();
+        auto window = testenv::keyWindow(0, UIColor::whiteColor());
         auto manager = XLDebugManager::shareManager();
         manager->install();
         for (const CGPoint& by : c.drags) {
@@ -181,7 +181,7 @@ TEST(DebugPanel, OpensOverTheWholeScreenOnTheLogPage) {
         SCOPED_TRACE(c.version);
         XLDebugManager::resetForTesting();
         yv::DeviceProfile::current().systemVersion = c.version;
-        auto window = keyWindow();
+        auto window = testenv::keyWindow(0, UIColor::whiteColor());
         auto panel = openPanel();
         ASSERT_TRUE(panel);
         // Above the entry button.
@@ -201,7 +201,7 @@ TEST(DebugPanel, OpensOverTheWholeScreenOnTheLogPage) {
 }
 
 TEST(DebugPanel, SegmentsSwitchPagesAndTheShownSegmentKeepsItsPage) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto control = panel->segmentedControl;
@@ -239,7 +239,7 @@ TEST(DebugPanel, SegmentsSwitchPagesAndTheShownSegmentKeepsItsPage) {
 }
 
 TEST(DebugPanel, CloseRemovesThePanelAndTheButtonOpensAFreshOne) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto manager = XLDebugManager::shareManager();
@@ -259,7 +259,7 @@ TEST(DebugPanel, CloseRemovesThePanelAndTheButtonOpensAFreshOne) {
 }
 
 TEST(DebugPanel, APanelOutsideAWindowStaysReferencedWhenClosed) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto manager = XLDebugManager::shareManager();
     auto panel = openPanel();
     ASSERT_TRUE(panel);
@@ -282,7 +282,7 @@ TEST(DebugPages, FurtherDirectSubclassesFollowTheThreeNamedPages) {
     EXPECT_EQ(&XLDebugBaseView::allDebugViews(), &pages);
     EXPECT_EQ(XLDebugBaseView::allDebugViews().size(), 4u);
 
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->segmentedControl->numberOfSegments(), 4);

@@ -20,19 +20,20 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
-const bool registered = [] {
+const bool developerScreenResets = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();
 
 struct Screen {
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow();
     std::shared_ptr<SWTestViewController> screen = std::make_shared<SWTestViewController>();
     std::shared_ptr<UINavigationController> nav;
     explicit Screen(bool inNavigation) {
-        window->makeKeyAndVisible();
         if (inNavigation) {
             nav = std::make_shared<UINavigationController>(screen);
             window->setRootViewController(nav);
@@ -116,10 +117,7 @@ TEST(DeveloperScreen, NetShowsTheAskersNicknameOrTheError) {
         ASSERT_TRUE(server.waitForRequests(1));
         EXPECT_EQ(server.lastRequest().queryValue("id"), "607151147");
         // The answer arrives, is read on a thread of its own and handed to the screen.
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::RunLoop::main().runUntilIdle();
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         auto alert = UIAlertView::visibleAlertView();
         if (!c.title) {
             EXPECT_FALSE(alert);

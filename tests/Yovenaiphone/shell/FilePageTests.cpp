@@ -16,8 +16,10 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +47,7 @@ struct SandboxFiles {
 
 // The page in an open panel, its browser's root screen loaded.
 struct FilePage {
-    std::shared_ptr<UIWindow> window = debugpanel::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<XLDebugContainerView> panel;
     std::shared_ptr<XLFileView> page;
     FilePage() {
@@ -78,7 +80,7 @@ struct FilePage {
         ASSERT_GE(row, 0) << name;
         screen.tableViewDidSelectRowAtIndexPath(screen.tableView().get(),
                                                 NSIndexPath::indexPathForRowInSection(row, 0));
-        debugpanel::advance(1);
+        testenv::settle(1);
     }
 };
 }  // namespace

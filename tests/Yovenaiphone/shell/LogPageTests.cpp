@@ -12,9 +12,9 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
+#include "tests/support/KeyWindow.h"
 
-using debugpanel::keyWindow;
 using debugpanel::openPanel;
 
 namespace {
@@ -67,7 +67,7 @@ TEST(DebugLog, FormatsEntriesAndJoinsThemWithLineBreaks) {
 
 TEST(DebugLogPage, ShowsTheLogAndFollowsItWhileShown) {
     XLLogView::appendString("before the panel");
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto page = std::dynamic_pointer_cast<XLLogView>(panel->currentView);
@@ -98,7 +98,7 @@ TEST(DebugLogPage, ShowsTheLogAndFollowsItWhileShown) {
 TEST(DebugLogPage, TheTrashButtonEmptiesTheLogAndThePageAtOnce) {
     XLLogView::appendString("one");
     XLLogView::appendString("two");
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto page = std::dynamic_pointer_cast<XLLogView>(panel->currentView);
@@ -117,7 +117,7 @@ TEST(DebugLogPage, TheTrashButtonEmptiesTheLogAndThePageAtOnce) {
 }
 
 TEST(DebugLogPage, AClosedPanelsPageStaysTheShownOneUntilAnotherIsShown) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto page = XLLogView::shownLogPage();
@@ -135,7 +135,7 @@ TEST(DebugLogPage, AClosedPanelsPageStaysTheShownOneUntilAnotherIsShown) {
 }
 
 TEST(DebugLogPage, AppendsFromAnotherThreadReachThePageOnTheMainThread) {
-    auto window = keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto page = std::dynamic_pointer_cast<XLLogView>(panel->currentView);

@@ -9,7 +9,8 @@
 #include "platform/clients/SystemSounds.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 using namespace shelltest;
@@ -71,7 +72,7 @@ protected:
     // Waits until every "device" request started so far has been answered.
     bool deviceRequestsDone() {
         auto p = YVPushManager::sharedPushManager()->provider;
-        return !p || waitUntil([p] { return !p->isLoading(); });
+        return !p || testenv::settle(0, [p] { return !p->isLoading(); });
     }
     std::vector<TestServer::Request> deviceRequests() const { return server.requestsTo(front("device")); }
 
@@ -233,7 +234,7 @@ TEST_F(PushRegistration, ALoginMadeDuringTheUnbindKeepsItsCookies) {
     push->bindUser("ab12");
     EXPECT_EQ(push->currentOperate, YVPushProvider::kBind);
     auto bind = push->provider;
-    ASSERT_TRUE(waitUntil([&] { return !unbind->isLoading() && !bind->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !unbind->isLoading() && !bind->isLoading(); }));
     EXPECT_EQ(storedCookies(), (std::vector<std::string>{"y_key=ticket-2", "y_uid=u10002"}));
     // The unbind went out with the old session's cookies.
     for (auto& r : deviceRequests()) {

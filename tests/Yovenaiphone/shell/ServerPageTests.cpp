@@ -15,12 +15,14 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace {
 struct ServerPage {
-    std::shared_ptr<UIWindow> window = debugpanel::keyWindow();
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(0, UIColor::whiteColor());
     std::shared_ptr<XLDebugContainerView> panel = debugpanel::openPanel();
     std::shared_ptr<XLServerRouterView> page;
     ServerPage() {
@@ -99,6 +101,5 @@ TEST(DebugServer, ChoosingARowSwitchesWhereTheNextRequestGoes) {
     YVServerURL::resetToProduction();
     EXPECT_EQ(YVServerURL::serverBaseURL(), server.baseURL() + "/front/");
     yv::HTTPClient::cancelAllOperations();
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
 }

@@ -28,6 +28,7 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/e2e/EndToEndSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ protected:
         YVPushManager::resetForTesting();
         YVQQNotificationManager::resetForTesting();
     }
-    static bool waitUntil(const std::function<bool()>& done) { return yv::RunLoop::main().runUntil(done, 20); }
     // The service's record of a device token.
     nlohmann::json device(const std::string& token) const {
         auto text = yv::Files::read(testenv::sandbox() + "/demo-service/state.json");
@@ -69,7 +69,7 @@ TEST_F(ShellAgainstService, TheUploadsAtLaunchAreAccepted) {
     auto crash = stats->uncaughtExceptionProvider;
     auto log = stats->locolStatisticsProvider;
     ASSERT_TRUE(launch && crash && log);
-    ASSERT_TRUE(waitUntil([&] { return !launch->isLoading() && !crash->isLoading() && !log->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !launch->isLoading() && !crash->isLoading() && !log->isLoading(); }));
     EXPECT_TRUE(UncaughtExceptionHandler::reportFiles().empty());
     EXPECT_FALSE(std::filesystem::exists(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName));
     EXPECT_EQ(NSDateSeconds(*defaults.dateForKey(YVStatisticsManager::kLastUploadKey)), NSDateSeconds(NSDateNow()));
@@ -80,18 +80,18 @@ TEST_F(ShellAgainstService, TheDeviceIsRegisteredBoundAndUnbound) {
     const std::vector<uint8_t> bytes(32, 0x3c);
     push->setupRegister(bytes);
     const std::string token = *push->m_deviceToken;
-    ASSERT_TRUE(waitUntil([&] { return !push->provider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !push->provider->isLoading(); }));
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults().boolForKey(YVPushManager::kTokenRegisteredKey));
     EXPECT_EQ(device(token).value("registered", false), true);
 
     const std::string uid = signIn();
     push->bindUser(token);
-    ASSERT_TRUE(waitUntil([&] { return !push->provider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !push->provider->isLoading(); }));
     EXPECT_EQ(device(token).value("uid", ""), uid);
     EXPECT_EQ(device(token).value("bound", false), true);
 
     push->unBindUser(token);
-    ASSERT_TRUE(waitUntil([&] { return !push->provider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !push->provider->isLoading(); }));
     EXPECT_EQ(device(token).value("bound", true), false);
     for (auto& c : NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies()) ADD_FAILURE() << c.name << " left";
 }
@@ -118,7 +118,7 @@ TEST_F(ShellAgainstService, TheBarSwitchesTheQQReminderOn) {
     ASSERT_TRUE(open);
     open->button->sendActionsForControlEvents(UIControlEventTouchUpInside);
     auto manager = YVQQNotificationManager::shareManager();
-    ASSERT_TRUE(waitUntil([&] { return manager->provider && !manager->provider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return manager->provider && !manager->provider->isLoading(); }));
     EXPECT_TRUE(open->button->isHidden());
     EXPECT_FALSE(open->label->isHidden());
     ASSERT_TRUE(login->userObject->settings);

@@ -30,16 +30,14 @@
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/StatusXML.h"
 
 namespace shelltest {
 
 using testenv::TestServer;
 
-// An answer that carries only the result record.
-inline std::string statusXML(int status, const std::string& message = "") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
-           "</status><message>" + message + "</message><millis>3</millis></result></yovena>";
-}
+using testenv::statusXML;
 
 inline std::string documents(const std::string& name) { return yv::Sandbox::documents() + "/" + name; }
 inline std::string readFile(const std::string& path) { return yv::Files::read(path).value_or(""); }
@@ -64,17 +62,12 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         Reachability::clearForcedStatus();
         YVServerURL::resetToProduction();
     }
 
     static std::string front(const std::string& uri) { return "/front/" + uri; }
-    static bool waitUntil(const std::function<bool()>& done, double wallSeconds = 10) {
-        return yv::RunLoop::main().runUntil(done, wallSeconds);
-    }
     // Requests to "report" of one method.
     std::vector<TestServer::Request> reports(const std::string& method) const {
         std::vector<TestServer::Request> out;

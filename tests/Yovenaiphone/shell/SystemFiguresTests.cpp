@@ -23,8 +23,10 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/debugpanel/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace fs = std::filesystem;
 
@@ -166,7 +168,7 @@ TEST(ProcFigures, CPUShareSumsTheThreadsBetweenTwoSamples) {
 }
 
 TEST(SystemFigures, TheStripShowsFiguresAtOnceAndEverySecond) {
-    auto window = debugpanel::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = debugpanel::openPanel();
     ASSERT_TRUE(panel);
     auto strip = panel->systemInfoView;
@@ -186,13 +188,13 @@ TEST(SystemFigures, TheStripShowsFiguresAtOnceAndEverySecond) {
     proc.uptime(50);
     proc.thread(7, 10, 40);
     strip->setProcFigures(yv::ProcFigures(proc.root.string()));
-    debugpanel::advance(1);
+    testenv::settle(1);
     EXPECT_EQ(labelTexts(*strip),
               (std::vector<std::string>{"CPU:100.00%", "usedSize:10.0MB", "freeSize:976.6MB", "activeSize:1464.8MB",
                                         "inActiveSize:781.2MB", "wiredSize:2.0MB", "totalSize:3906.2MB"}));
     // A sample whose memory cannot be read marks every figure −1 and keeps the labels.
     fs::remove(proc.root / "meminfo");
-    debugpanel::advance(1);
+    testenv::settle(1);
     EXPECT_EQ(strip->debugInfo->cpuPercent, -1);
     EXPECT_EQ(strip->debugInfo->totalSize, -1);
     EXPECT_EQ(strip->debugInfo->usedSize, -1);
@@ -262,7 +264,7 @@ TEST(DumpTool, PadsAndWalksWithoutChangingAnything) {
     EXPECT_EQ(DumpTool::kindOfView(*UIButton::buttonWithType(UIButtonType::Custom)), DumpTool::Kind::Button);
     EXPECT_EQ(DumpTool::kindOfView(UIView()), DumpTool::Kind::View);
 
-    auto window = debugpanel::keyWindow();
+    auto window = testenv::keyWindow(0, UIColor::whiteColor());
     auto panel = debugpanel::openPanel();
     ASSERT_TRUE(panel);
     const std::string before = window->recursiveDescription();

@@ -16,7 +16,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
 
 using namespace editortest;
 using Reply = testenv::TestServer::Reply;

@@ -1,9 +1,10 @@
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "Yovenaiphone/usercenter/YVUserInfoManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/support/Settle.h"
 
 namespace editortest {
 
@@ -38,7 +39,7 @@ void EditorTest::open(const std::shared_ptr<UIViewController>& screen) {
 
 bool EditorTest::answered(const std::shared_ptr<TMFormDataSubmiter>& submitter) {
     if (!submitter || !submitter->isLoading()) return false;
-    return yv::RunLoop::main().runUntil([&] { return !submitter->isLoading(); }, 10);
+    return testenv::settle(0, [&] { return !submitter->isLoading(); });
 }
 
 void EditorTest::settle(double seconds) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 class TMFormDataSubmiter;
 class UINavigationController;

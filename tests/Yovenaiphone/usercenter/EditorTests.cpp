@@ -27,7 +27,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
 
 using namespace editortest;
 using Reply = testenv::TestServer::Reply;

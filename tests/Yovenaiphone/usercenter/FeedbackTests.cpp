@@ -16,7 +16,8 @@
 #include "platform/uikit/UITextView.h"
 #include "service/src/DemoService.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;
@@ -49,7 +50,7 @@ protected:
         const size_t before = server.requestsTo("/front/feedback").size();
         form->onSubmitButtonClicked();
         if (!form->provider || !form->provider->isLoading()) return false;
-        yv::RunLoop::main().runUntil([&] { return !form->provider->isLoading(); }, 10);
+        testenv::settle(0, [&] { return !form->provider->isLoading(); });
         return server.requestsTo("/front/feedback").size() > before;
     }
 
@@ -155,6 +156,6 @@ TEST_F(Feedback, TheDemoServiceTakesWhatTheFormAccepts) {
     form->feedBackTextView->setText(repeat("好 ", 500));
     form->onSubmitButtonClicked();
     ASSERT_TRUE(form->provider);
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !form->provider->isLoading(); }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !form->provider->isLoading(); }));
     EXPECT_EQ(toast(), YVFeedBackViewController::kThanks);
 }

@@ -19,7 +19,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace editortest;
 using Reply = testenv::TestServer::Reply;
@@ -49,7 +50,7 @@ protected:
         refetched();
     }
     void refetched() {
-        yv::RunLoop::main().runUntil([] { return !YVUserInfoManager::share()->isRequesting(); }, 10);
+        testenv::settle(0, [] { return !YVUserInfoManager::share()->isRequesting(); });
         settle();
     }
     // Types and presses the return key; true when a change went out and was answered.

@@ -30,7 +30,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/SharedReply.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;
@@ -59,15 +60,14 @@ protected:
         ASSERT_TRUE(waitForLoad());
     }
     bool waitForLoad() {
-        return yv::RunLoop::main().runUntil([&] { return !screen->isReloading() && screen->bLoad; }, 10);
+        return testenv::settle(0, [&] { return !screen->isReloading() && screen->bLoad; });
     }
     bool pull(int64_t position) {
         screen->beginToReloadData(position);
-        return yv::RunLoop::main().runUntil([&] { return !screen->isReloading(); }, 10);
+        return testenv::settle(0, [&] { return !screen->isReloading(); });
     }
     bool waitForPosts() {
-        return yv::RunLoop::main().runUntil([&] { return screen->postsInFlight().empty() && !screen->isReloading(); },
-                                            10);
+        return testenv::settle(0, [&] { return screen->postsInFlight().empty() && !screen->isReloading(); });
     }
     std::string footerText() {
         auto footer = screen->refreshFooterView();

@@ -9,7 +9,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterCellConfigObject.h"
 #include "Yovenaiphone/usercenter/YVUserCenterMsgRegulation.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 using R = YVUserCenterMsgRegulation;
 using namespace usertest;

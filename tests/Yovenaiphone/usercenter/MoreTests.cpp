@@ -22,7 +22,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using Reply = testenv::TestServer::Reply;
 
@@ -61,7 +62,7 @@ protected:
     void tapVersion() {
         screen->tableViewDidSelectRowAtIndexPath(screen->moreViewTable.get(),
                                                  NSIndexPath::indexPathForRowInSection(0, 2));
-        ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !screen->getMsgCntProvider; }, 10));
+        ASSERT_TRUE(testenv::settle(0, [&] { return !screen->getMsgCntProvider; }));
     }
     testenv::TestServer server;
     std::shared_ptr<YVMoreViewController> screen;

@@ -27,8 +27,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "service/src/DemoService.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/usercenter/MyCollectListSupport.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ protected:
     }
     void TearDown() override {
         yv::HTTPClient::cancelAllOperations();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies();
         if (service) service->stop();
     }
@@ -71,7 +70,7 @@ protected:
         auto listener = std::make_shared<MyListsExchange>();
         exchange->setDelegate(listener);
         exchange->startRefresh();
-        if (!yv::RunLoop::main().runUntil([&] { return listener->done; }, 10)) return false;
+        if (!testenv::settle(0, [&] { return listener->done; })) return false;
         if (!listener->answer || !listener->answer->ticket) return false;
         auto login = YVLoginManager::sharedLoginManager();
         login->uin = listener->answer->ticket->uid;
@@ -124,7 +123,7 @@ TEST_F(MyListsAgainstService, TheCollectionsPageByTheServicesStepToTheirEnd) {
     auto sheet = UIActionSheet::visibleActionSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->destructiveButtonIndex()));
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return screen->isReloading(); }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return screen->isReloading(); }));
     ASSERT_TRUE(settle());
     screen->beginToReloadData(PTRRefreshFooter);
     ASSERT_TRUE(settle());

@@ -1,15 +1,15 @@
-#include "tests/usercenter/MyCollectListSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
 
 #include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/Settle.h"
 
 namespace mylists {
 
 bool settle(YVPullTableViewController& screen) {
-    const bool done = yv::RunLoop::main().runUntil(
-        [&] { return !screen.isReloading() && yv::HTTPClient::operationsInFlight() == 0; }, 10);
+    const bool done = testenv::settle(0, [&] { return !screen.isReloading() && yv::HTTPClient::operationsInFlight() == 0; });
     yv::waitForBackgroundWork();
     yv::RunLoop::main().runUntilIdle();
     return done;

@@ -29,8 +29,9 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/SharedReply.h"
-#include "tests/usercenter/MyCollectListSupport.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;
@@ -117,7 +118,7 @@ protected:
     // A confirmed delete that succeeds: its answer reloads the list from the start.
     bool settleAfterDelete() {
         const size_t lists = server.requestsTo("/front/favorite").size();
-        return yv::RunLoop::main().runUntil([&] { return server.requestsTo("/front/favorite").size() > lists; }, 10) &&
+        return testenv::settle(0, [&] { return server.requestsTo("/front/favorite").size() > lists; }) &&
                settle();
     }
     bool emptyStateShown() {
@@ -363,7 +364,7 @@ TEST_F(MyCollections, ASwipeDeleteIsSentOnlyWhenConfirmedAndARefusalKeepsTheRow)
     swipe(3);
     yv::RunLoop::main().fastForwardBy(0.5);
     ASSERT_TRUE(confirmSheet(true));
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return !server.requestsTo("/front/deletefavorite").empty(); }, 10));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !server.requestsTo("/front/deletefavorite").empty(); }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(idsDeleted(), std::vector<std::string>{"f3"});
     EXPECT_EQ(screen->dataArray.size(), 19u);

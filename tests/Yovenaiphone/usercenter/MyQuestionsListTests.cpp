@@ -23,8 +23,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/SharedReply.h"
-#include "tests/usercenter/MyCollectListSupport.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;

@@ -1,6 +1,7 @@
-#include "tests/usercenter/MyTabTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyTabTestSupport.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Settle.h"
 
 namespace mytabtest {
 
@@ -18,6 +19,6 @@ std::string userAnswerXML(const UserAnswer& a) {
     return xml + "</yovena>";
 }
 
-bool waitFor(const std::function<bool()>& done) { return yv::RunLoop::main().runUntil(done, 10); }
+bool waitFor(const std::function<bool()>& done) { return testenv::settle(0, done); }
 
 }  // namespace mytabtest

@@ -30,8 +30,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/usercenter/MyTabTestSupport.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyTabTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 using namespace usertest;
 using namespace mytabtest;

@@ -12,7 +12,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
 
 using namespace editortest;
 

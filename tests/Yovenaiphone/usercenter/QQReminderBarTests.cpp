@@ -15,7 +15,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/Yovenaiphone/shell/ShellTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 using namespace shelltest;
@@ -65,9 +66,9 @@ protected:
         auto manager = YVQQNotificationManager::shareManager();
         auto submitter = manager->submitter;
         ASSERT_TRUE(submitter);
-        ASSERT_TRUE(waitUntil([submitter] { return !submitter->isLoading(); }));
+        ASSERT_TRUE(testenv::settle(0, [submitter] { return !submitter->isLoading(); }));
         if (auto provider = manager->provider) {
-            ASSERT_TRUE(waitUntil([provider] { return !provider->isLoading(); }));
+            ASSERT_TRUE(testenv::settle(0, [provider] { return !provider->isLoading(); }));
         }
     }
     bool offering() const { return !open->button->isHidden() && open->label->isHidden(); }
@@ -207,13 +208,13 @@ TEST_F(QQReminderBar, ACoverShowsWhileTheSwitchAndTheRecordAreFetched) {
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "infoChangedQQNotif",
                                                       [&](const NSNotification&) { ++announced; });
-    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return !seen.empty(); }));
     EXPECT_EQ(seen, std::vector<std::string>{"YES uncovered"});  // the switch's cover went first
     ASSERT_TRUE(cover->loadingView && cover->textLabel);
     EXPECT_EQ(cover->textLabel->text(), "加载中");
     EXPECT_EQ(announced, 0);
     auto provider = manager->provider;
-    ASSERT_TRUE(waitUntil([provider] { return !provider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(0, [provider] { return !provider->isLoading(); }));
     EXPECT_FALSE(cover->loadingView);
     EXPECT_EQ(announced, 1);  // asked for: announced once the record arrived
 }

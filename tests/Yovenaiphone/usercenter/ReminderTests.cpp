@@ -18,8 +18,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UISwitch.h"
-#include "tests/usercenter/MyTabTestSupport.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/MyTabTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 using namespace mytabtest;
 using Reply = testenv::TestServer::Reply;

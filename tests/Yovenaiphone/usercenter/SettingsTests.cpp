@@ -15,7 +15,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 namespace {
 

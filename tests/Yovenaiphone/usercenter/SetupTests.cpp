@@ -31,7 +31,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/usercenter/EditorTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace editortest;
 using Reply = testenv::TestServer::Reply;
@@ -55,7 +56,7 @@ protected:
         loaded();
     }
     void loaded() {
-        yv::RunLoop::main().runUntil([&] { return settings->provider && !settings->provider->isLoading(); }, 10);
+        testenv::settle(0, [&] { return settings->provider && !settings->provider->isLoading(); });
         settle();
     }
     std::shared_ptr<YVFixedTableViewCell> row(int section, int index) const {
@@ -152,7 +153,7 @@ TEST_F(SettingsScreen, AnEditorsChangeRefetchesAndOnlyTheLatestAnswerCounts) {
     server.on(kUserPath, Reply::text(userXML(newer)));
     NSNotificationCenter::defaultCenter().postNotificationName("needUpdateUserInfo");
     ASSERT_NE(first, settings->provider);
-    yv::RunLoop::main().runUntil([&] { return !first->isLoading() && !settings->provider->isLoading(); }, 10);
+    testenv::settle(0, [&] { return !first->isLoading() && !settings->provider->isLoading(); });
     settle();
     EXPECT_EQ(server.requestCountTo(kUserPath), before + 2);
     EXPECT_EQ(value(2), "上海 浦东");
@@ -190,7 +191,7 @@ TEST_F(SettingsScreen, LeavingDropsThePendingAnswer) {
     open(settings);
     auto pending = settings->provider;
     EXPECT_TRUE(settings->navigationBarShouldPopItem(nullptr, nullptr));
-    yv::RunLoop::main().runUntil([&] { return !pending->isLoading(); }, 10);
+    testenv::settle(0, [&] { return !pending->isLoading(); });
     settle();
     EXPECT_EQ(infoChanged, 0);
     EXPECT_EQ(nav->topViewController(), root);

@@ -25,7 +25,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWebView.h"
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;
@@ -46,7 +47,7 @@ protected:
         page->setUserIDStr(id);
         nav->pushViewController(page, false);
         window->layoutIfNeeded();
-        ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return page->provider && !page->provider->isLoading(); }, 10));
+        ASSERT_TRUE(testenv::settle(0, [&] { return page->provider && !page->provider->isLoading(); }));
     }
     std::string coverText() {
         auto cover = YVLoadingCoverManager::defaultManager();

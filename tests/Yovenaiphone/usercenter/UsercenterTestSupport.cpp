@@ -1,4 +1,4 @@
-#include "tests/usercenter/UsercenterTestSupport.h"
+#include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
@@ -15,6 +15,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 
 namespace usertest {
 
@@ -29,9 +30,7 @@ UserCentreTest::UserCentreTest() {
 
 UserCentreTest::~UserCentreTest() {
     yv::HTTPClient::cancelAllOperations();
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     Reachability::clearForcedStatus();
     YVLoginManager::sharedLoginManager()->resetForTesting();
     YVLoginHooks::resetForTesting();

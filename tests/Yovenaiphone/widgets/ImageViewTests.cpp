@@ -13,7 +13,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/TestServer.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 using Reply = testenv::TestServer::Reply;

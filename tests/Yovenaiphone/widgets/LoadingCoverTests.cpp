@@ -8,7 +8,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/shellui/ShellUITestSupport.h"
+#include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 
 namespace {
 struct Cover {

@@ -12,7 +12,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/shellui/ShellUITestSupport.h"
+#include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 
 namespace {
 std::vector<std::string> titles(const YVNavigationBar& bar) {

@@ -13,7 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 TEST(DigitViews, GreyDigitsBecomePicturesOfTheirWidths) {
     auto view = yv::loadFromInterfaceFile<YVGreyNumberView>(CGRectMake(30, 40, 100, 50));

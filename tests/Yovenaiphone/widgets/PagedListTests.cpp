@@ -21,8 +21,9 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/shellui/ShellUITestSupport.h"
+#include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 constexpr int64_t kPageSize = 6;
@@ -154,9 +155,7 @@ protected:
     void TearDown() override {
         gate.open();
         yv::HTTPClient::cancelAllOperations();
-        EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::waitForBackgroundWork();
-        yv::RunLoop::main().runUntilIdle();
+        testenv::settle();
         YVServerURL::resetToProduction();
     }
 
@@ -165,7 +164,7 @@ protected:
         window->layoutIfNeeded();
     }
     bool waitForLoad() {
-        bool done = yv::RunLoop::main().runUntil([&] { return !list->isReloading(); }, 10);
+        bool done = testenv::settle(0, [&] { return !list->isReloading(); });
         shellui::advance(1);
         return done;
     }

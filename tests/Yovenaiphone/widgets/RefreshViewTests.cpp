@@ -13,7 +13,7 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/shellui/ShellUITestSupport.h"
+#include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 
 namespace {
 // A list whose loads the test finishes by hand: `rows` rows of 100 points.

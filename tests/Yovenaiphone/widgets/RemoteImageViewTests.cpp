@@ -25,7 +25,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "tests/support/TestServer.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 using Reply = testenv::TestServer::Reply;

@@ -23,6 +23,7 @@
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const bool registered = [] {
@@ -166,7 +167,7 @@ TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightAfterDrawing) {
 
     // The picture (280 × 4) arrives and the button fits it against x 290; with 60 characters or
     // fewer the area kept free starts at the text's height.
-    ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return view->imageRect.size.height < 20; }));
+    ASSERT_TRUE(testenv::settle(0, [&] { return view->imageRect.size.height < 20; }));
     EXPECT_EQ(NSStringFromCGRect(view->imgBtn->frame()), "{{155, 2}, {135, 1.92857}}");
     EXPECT_EQ(NSStringFromCGRect(view->imageRect),
               NSStringFromCGRect(CGRectMake(155, view->getHeight(), 135, 135.0 * 4 / 280 + 8)));
@@ -253,8 +254,7 @@ TEST(MarkupPage, RemotePicturesShowAPlaceholderWhileTheyDownload) {
     page->buildFrames();
     ASSERT_EQ(page->content->images.size(), 1u);
     // The placeholder, scaled into the space; the download fills the cache.
-    EXPECT_TRUE(yv::RunLoop::main().runUntil(
-        [&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
+    EXPECT_TRUE(testenv::settle(0, [&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
     EXPECT_EQ(server.requestCount(), 1u);
     // Nothing changed on the page; the next build shows the downloaded picture, without a request.
     const auto placeholderRect = page->content->images[0].rect;
@@ -280,5 +280,5 @@ TEST(MarkupPage, GoldenPageWithAPicture) {
     page->buildFrames();
     auto canvas = yv::UIRender::renderScreen(2);
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "richtextviews", "markup_page_with_picture", 12, 0.004), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "Yovenaiphone/widgets", "markup_page_with_picture", 12, 0.004), "");
 }

@@ -1,4 +1,4 @@
-#include "tests/shellui/ShellUITestSupport.h"
+#include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,6 @@ void advance(double seconds) {
 std::string compareScreenWithGolden(const std::string& name) {
     auto canvas = yv::UIRender::renderScreen(2);
     if (!canvas) return "nothing rendered";
-    return testenv::compareWithGolden(*canvas, "shellui", name, 12, 0.004);
+    return testenv::compareWithGolden(*canvas, "Yovenaiphone/widgets", name, 12, 0.004);
 }
 }  // namespace shellui

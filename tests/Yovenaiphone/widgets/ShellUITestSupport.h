@@ -15,7 +15,7 @@ namespace shellui {
 double drawnAlpha(const UIView& view);
 // Moves the manual clock on, running what falls due on the way, in time order.
 void advance(double seconds);
-// Compares the whole screen with tests/shellui/goldens/<name>.png (written instead when
+// Compares the whole screen with tests/Yovenaiphone/widgets/goldens/<name>.png (written instead when
 // YV_UPDATE_GOLDENS=1); an empty text when they match, else why not.
 std::string compareScreenWithGolden(const std::string& name);
 }  // namespace shellui

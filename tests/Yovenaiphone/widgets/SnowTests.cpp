@@ -8,7 +8,7 @@
 #include "Yovenaiphone/widgets/SnowFallForButtonView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 double now() { return yv::RunLoop::main().now(); }

@@ -10,7 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 double widthOf(const std::string& text, double size = 17) {

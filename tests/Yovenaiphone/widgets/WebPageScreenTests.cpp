@@ -22,7 +22,7 @@
 #include "service/src/DemoService.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 using Reply = testenv::TestServer::Reply;

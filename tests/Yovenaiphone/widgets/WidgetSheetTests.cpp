@@ -19,7 +19,7 @@
 #include "Yovenaiphone/widgets/YVTextFlexibleButton.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 TEST(WidgetSheet, Golden) {
     auto window = widgets::keyWindow();

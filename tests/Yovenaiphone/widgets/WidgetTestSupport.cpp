@@ -1,4 +1,4 @@
-#include "tests/widgets/WidgetTestSupport.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 #include "TMCommon/TMDownload/RemoteImageManager.h"
 #include "TMCommon/TMDownload/TMNetworkQueue.h"
@@ -14,6 +14,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Settle.h"
 
 namespace {
 const bool kResets = [] {
@@ -45,7 +46,7 @@ void advance(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& done) {
-    const bool ok = yv::RunLoop::main().runUntil(done, 10);
+    const bool ok = testenv::settle(0, done);
     yv::RunLoop::main().runUntilIdle();
     return ok;
 }
@@ -63,7 +64,7 @@ std::string png(uint32_t argb, int w, int h) {
 std::string compareScreenWithGolden(const std::string& name) {
     auto canvas = yv::UIRender::renderScreen(2);
     if (!canvas) return "nothing rendered";
-    return testenv::compareWithGolden(*canvas, "widgets", name, 12, 0.004);
+    return testenv::compareWithGolden(*canvas, "Yovenaiphone/widgets", name, 12, 0.004);
 }
 
 std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root, const std::string& className) {

@@ -22,7 +22,7 @@ bool waitFor(const std::function<bool()>& done);
 void settleTransfers();
 // A solid picture of w × h pixels as PNG bytes.
 std::string png(uint32_t argb, int w = 4, int h = 3);
-// Compares the whole screen with tests/widgets/goldens/<name>.png.
+// Compares the whole screen with tests/Yovenaiphone/widgets/goldens/<name>.png.
 std::string compareScreenWithGolden(const std::string& name);
 // The first view of a class in a tree, depth first.
 std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root, const std::string& className);

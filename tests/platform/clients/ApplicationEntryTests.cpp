@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 using clientstest::RecordingAppDelegate;
 

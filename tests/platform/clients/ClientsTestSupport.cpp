@@ -1,4 +1,4 @@
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 #include "platform/clients/PlatformClients.h"
 #include "platform/foundation/RunLoop.h"

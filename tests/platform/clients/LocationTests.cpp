@@ -5,7 +5,7 @@
 #include "platform/clients/LocationServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 using clientstest::advance;
 using Status = yv::PrivacyPermission::Status;

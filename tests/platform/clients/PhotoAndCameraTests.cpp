@@ -13,7 +13,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
+#include "tests/support/KeyWindow.h"
 
 using clientstest::advance;
 using Status = yv::PrivacyPermission::Status;
@@ -64,12 +65,8 @@ public:
 
 // A window whose root controller presents the picker.
 struct Presenter {
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
-    Presenter() {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
+    std::shared_ptr<UIWindow> window = testenv::keyWindow(root);
     void present(const std::shared_ptr<UIImagePickerController>& picker) {
         root->presentViewController(picker, false);
         advance(0);

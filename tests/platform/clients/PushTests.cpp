@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/clients/PushService.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 using clientstest::advance;
 using clientstest::launchedApplication;

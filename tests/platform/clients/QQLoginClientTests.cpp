@@ -4,7 +4,7 @@
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 using clientstest::advance;
 using yv::QQLoginClient;

@@ -5,7 +5,7 @@
 #include "platform/clients/WeChatClient.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIImage.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 
 using clientstest::advance;
 using yv::OutsideApplication;

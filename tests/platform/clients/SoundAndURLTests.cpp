@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/clients/ClientsTestSupport.h"
+#include "tests/platform/clients/ClientsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 using clientstest::advance;

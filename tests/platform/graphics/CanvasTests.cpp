@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/graphics/Canvas.h"
-#include "tests/graphics/PixelColors.h"
+#include "tests/platform/graphics/PixelColors.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -250,5 +250,5 @@ TEST(CairoCanvas, SceneMatchesGolden) {
     EXPECT_EQ(actual->pixelWidth(), 320);
     EXPECT_EQ(actual->pixelHeight(), 240);
 
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "graphics", "canvas_scene"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/graphics", "canvas_scene"), "");
 }

@@ -6,7 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIImage.h"
-#include "tests/graphics/PixelColors.h"
+#include "tests/platform/graphics/PixelColors.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

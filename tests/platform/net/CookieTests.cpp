@@ -8,7 +8,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/NSHTTPCookieStorage.h"
-#include "tests/net/NetTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 namespace {
 using namespace std::chrono;

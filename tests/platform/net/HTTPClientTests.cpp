@@ -11,7 +11,7 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
 #include "platform/net/NSURLError.h"
-#include "tests/net/NetTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 using namespace nettest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/Reachability.h"
-#include "tests/net/NetTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 TEST(Reachability, ForcedStatusIsWhatEveryMonitorReports) {
     struct Case {

@@ -10,7 +10,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSURLCache.h"
-#include "tests/net/NetTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 using namespace nettest;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 struct AlertLog : NSObject, UIAlertViewDelegate, UIActionSheetDelegate {

@@ -5,7 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 namespace {
 double presentedOpacity(UIView& v) { return v.layer()->presentation(yv::RunLoop::main().now()).opacity; }

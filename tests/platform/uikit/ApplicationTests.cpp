@@ -10,7 +10,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 namespace {
 class AppDelegate : public NSObject, public UIApplicationDelegate {

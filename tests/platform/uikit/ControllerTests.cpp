@@ -9,7 +9,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 using uitest::LoggingController;
 using Log = std::vector<std::string>;

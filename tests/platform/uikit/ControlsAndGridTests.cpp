@@ -10,7 +10,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 struct Events : NSObject {

@@ -7,7 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIDynamicAnimator.h"
 #include "platform/uikit/UIView.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 namespace {
 class PauseCounter : public UIDynamicAnimatorDelegate {

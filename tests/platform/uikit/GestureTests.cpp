@@ -4,7 +4,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 using yv::UITouchSimulation::tap;
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/KeyWindow.h"
 
 namespace {
 const bool kMapViewReset = [] {
@@ -96,8 +97,7 @@ TEST(MapView, PointsAndCoordinatesOfTheRegion) {
 }
 
 TEST(MapView, PinsCalloutsAndTheDelegate) {
-    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
-    window->makeKeyAndVisible();
+    auto window = testenv::keyWindow();
     auto map = std::make_shared<MKMapView>(CGRectMake(0, 0, 320, 568));
     auto delegate = std::make_shared<PinDelegate>();
     map->setDelegate(delegate);
@@ -148,5 +148,5 @@ TEST(MapView, PinAndCalloutGolden) {
     map->addAnnotation(place);
     map->selectAnnotation(place, false);
     auto canvas = yv::UIRender::renderView(*map, 2);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform3", "map_pin_callout"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/uikit", "map_pin_callout"), "");
 }

@@ -7,7 +7,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPickerView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 class Wheel : public NSObject, public UIPickerViewDataSource, public UIPickerViewDelegate {

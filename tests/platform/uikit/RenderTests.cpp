@@ -13,7 +13,7 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 namespace {
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {
@@ -77,7 +77,7 @@ TEST(Rendering, SmallTreeMatchesTheGolden) {
     auto canvas = yv::UIRender::renderView(*card, 2);
     ASSERT_EQ(canvas->pixelWidth(), 400);
     ASSERT_EQ(canvas->pixelHeight(), 240);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikit", "small_tree"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/uikit", "small_tree"), "");
 }
 
 TEST(Rendering, ProbesOfTheScreen) {

@@ -6,7 +6,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/Settle.h"
 
 using viewstest::ScrollLog;
 
@@ -23,7 +24,7 @@ protected:
         window->addSubview(scroll);
     }
     double y() const { return scroll->contentOffset().y; }
-    void settle() { yv::RunLoop::main().fastForwardBy(10); }
+    static void settle() { testenv::settle(10); }
 
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIScrollView> scroll;

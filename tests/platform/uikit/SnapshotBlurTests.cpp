@@ -75,7 +75,7 @@ TEST(Blur, LightEffectBlursBrightensAndSaturates) {
     EXPECT_GE(channel(pixel(*blurred, 300, 235), 16), 250);
     auto golden = std::make_shared<yv::CairoCanvas>(160, 120, 2);
     golden->drawImage(*blurred, CGRectMake(0, 0, 160, 120));
-    EXPECT_EQ(testenv::compareWithGolden(*golden, "platform3", "light_blur"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*golden, "platform/uikit", "light_blur"), "");
 }
 
 TEST(Blur, EachPartOfTheEffect) {

@@ -10,7 +10,7 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 // Records notifications by name with their user info.

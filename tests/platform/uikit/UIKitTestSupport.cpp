@@ -1,4 +1,4 @@
-#include "tests/uikit/UIKitTestSupport.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,15 +1,8 @@
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
-#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/support/TestEnvironment.h"
 
-namespace {
-const bool registered = [] {
-    testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
-    return true;
-}();
-}  // namespace
+// The per-test reset of the application object is UIKitTestSupport.cpp's.
 
 namespace viewstest {
 void ScrollLog::scrollViewDidScroll(UIScrollView*) {

@@ -12,7 +12,7 @@
 #include "platform/uikit/UITextField.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/uikitviews/UIKitViewsTestSupport.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {
@@ -68,7 +68,7 @@ TEST(Rendering2, SmallTableWithATextFieldMatchesTheGolden) {
     auto canvas = yv::UIRender::renderView(*table, 2);
     ASSERT_EQ(canvas->pixelWidth(), 640);
     ASSERT_EQ(canvas->pixelHeight(), 520);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "uikitviews", "small_table"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/uikit", "small_table"), "");
 }
 
 TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {

@@ -7,7 +7,7 @@
 #include "platform/net/NSURLError.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/webview/WebViewTestSupport.h"
+#include "tests/platform/uikit/WebViewTestSupport.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;

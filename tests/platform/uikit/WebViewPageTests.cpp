@@ -9,7 +9,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/webview/WebViewTestSupport.h"
+#include "tests/platform/uikit/WebViewTestSupport.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;
@@ -136,5 +136,5 @@ img { float: right; margin: 0 0 4px 6px; border: 1px solid #999 }
                 TestServer::Reply::text(std::string(png.begin(), png.end())).header("Content-Type", "image/png"));
     f.load("/article");
     auto canvas = yv::UIRender::renderView(*f.web, 2);
-    EXPECT_EQ(testenv::compareWithGolden(*canvas, "webview", "article_page"), "");
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/uikit", "article_page"), "");
 }

@@ -2,7 +2,7 @@
 
 #include "platform/uikit/WebViewProgress.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/webview/WebViewTestSupport.h"
+#include "tests/platform/uikit/WebViewTestSupport.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;

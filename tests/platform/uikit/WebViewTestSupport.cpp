@@ -1,13 +1,15 @@
-#include "tests/webview/WebViewTestSupport.h"
+#include "tests/platform/uikit/WebViewTestSupport.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITouchSimulation.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace webtest {
 namespace {
-const bool kReset = [] {
+const bool kWebViewResets = [] {
     testenv::addPerTestReset([] { UIApplication::resetForTesting(); });
     return true;
 }();
@@ -42,8 +44,7 @@ std::string RecordingDelegate::shortURL(const std::string& url) const {
 }
 
 WebFixture::WebFixture(double height) {
-    window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
-    window->makeKeyAndVisible();
+    window = testenv::keyWindow();
     web = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, height));
     window->addSubview(web);
     delegate = std::make_shared<RecordingDelegate>(server.baseURL());
@@ -51,10 +52,8 @@ WebFixture::WebFixture(double height) {
 }
 
 void WebFixture::settle() {
-    auto& loop = yv::RunLoop::main();
-    loop.runUntilIdle();
-    loop.runUntil([&] { return !web->isLoading(); }, 10);
-    loop.runUntilIdle();
+    testenv::settle(0, [&] { return !web->isLoading(); });
+    yv::RunLoop::main().runUntilIdle();
     window->layoutIfNeeded();
 }
 

@@ -1,7 +1,7 @@
 // A process that installs the crash handlers and then crashes the way it is told, so the suite
 // can watch a real crash from outside.
 //
-//   shell_crash_helper <sandbox> <how> [<clock seconds> [<crashes counted before>]]
+//   data_crash_helper <sandbox> <how> [<clock seconds> [<crashes counted before>]]
 //
 // how: segv, abort, exception, thread-exception, ill, fpe, bus, overflow, pipe (writes to a
 // closed pipe and exits normally), none (exits normally).
