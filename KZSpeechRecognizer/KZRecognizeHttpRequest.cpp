@@ -88,27 +88,20 @@ KZRecognizeHttpRequest::KZRecognizeHttpRequest(std::string startTime_, std::vect
 KZRecognizeHttpRequest::~KZRecognizeHttpRequest() = default;
 
 void KZRecognizeHttpRequest::setCompletionBlock(std::function<void(KZRecognizeHttpRequest&)> block) {
-    std::lock_guard lk(mu_);
-    completion_ = std::move(block);
+    running_.withLocked([&](Running& r) { r.completion = std::move(block); });
 }
 
 void KZRecognizeHttpRequest::cancel() {
-    std::shared_ptr<HTTPRequestOperation> op;
-    {
-        std::lock_guard lk(mu_);
+    auto op = running_.withLocked([&](const Running& r) {
         cancelled_ = true;
-        op = inFlight_;
-    }
+        return r.inFlight;
+    });
     if (op) op->cancel();
 }
 
 void KZRecognizeHttpRequest::run() {
     main();
-    std::function<void(KZRecognizeHttpRequest&)> completion;
-    {
-        std::lock_guard lk(mu_);
-        completion = std::move(completion_);
-    }
+    auto completion = running_.withLocked([](Running& r) { return std::move(r.completion); });
     if (completion) completion(*this);
 }
 
@@ -156,17 +149,15 @@ void KZRecognizeHttpRequest::main() {
         std::set<int64_t> any;
         for (int64_t code = 100; code < 600; ++code) any.insert(code);
         op->setAcceptableStatusCodes(std::move(any));
-        {
-            std::lock_guard lk(mu_);
-            if (cancelled_) return;
-            inFlight_ = op;
-        }
+        const bool cancelled = running_.withLocked([&](Running& r) {
+            if (cancelled_) return true;
+            r.inFlight = op;
+            return false;
+        });
+        if (cancelled) return;
         op->start();
         op->waitUntilFinished();  // the chunks of a recognition go one after another
-        {
-            std::lock_guard lk(mu_);
-            inFlight_.reset();
-        }
+        running_.withLocked([](Running& r) { r.inFlight.reset(); });
         if (isCancelled()) return;
         responseError = op->error();
         if (responseError && responseError->code == NSURLErrorNotConnectedToInternet) {

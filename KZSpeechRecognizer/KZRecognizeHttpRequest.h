@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 
@@ -69,7 +69,10 @@ private:
     bool readAnswerText(const std::vector<uint8_t>& body);
 
     std::atomic<bool> cancelled_{false};
-    std::mutex mu_;
-    std::shared_ptr<HTTPRequestOperation> inFlight_;
-    std::function<void(KZRecognizeHttpRequest&)> completion_;
+    // The request's thread runs the attempts; cancel() comes from the recognizer's threads.
+    struct Running {
+        std::shared_ptr<HTTPRequestOperation> inFlight;
+        std::function<void(KZRecognizeHttpRequest&)> completion;
+    };
+    yv::Locked<Running> running_;
 };

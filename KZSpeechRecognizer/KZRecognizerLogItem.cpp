@@ -1,40 +1,45 @@
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
 
 namespace {
+// The settings, and the log file itself: a line is written while the lock is held.
 struct LogState {
-    std::mutex mu;
     std::optional<bool> debugOverride;
     std::function<void(const std::string&)> observer;
 };
-LogState& logState() {
-    static LogState s;
+yv::Locked<LogState>& logState() {
+    static yv::Locked<LogState> s;
     return s;
 }
 
 void write(const std::string& line, bool toStandardError) {
-    std::function<void(const std::string&)> observer;
-    {
-        std::lock_guard lk(logState().mu);
-        std::error_code ec;
+    auto observer = logState().withLocked([&](const LogState& st) {
         const std::string path = KZRecognizerLogItem::logFilePath();
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        std::ofstream(path, std::ios::app) << line << '\n';
-        observer = logState().observer;
-    }
+        yv::Files::createPrivateFolders(std::filesystem::path(path).parent_path().string());
+        const std::string text = line + '\n';
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
+        return st.observer;
+    });
     if (toStandardError) std::cerr << "KZSpeechRecognizer: " << line << std::endl;
     if (observer) observer(line);
 }
@@ -68,16 +73,14 @@ void KZRecognizerLogItem::logPrivate(const std::function<std::string()>& line) {
 std::string KZRecognizerLogItem::logFilePath() { return yv::Sandbox::documents() + "/KZSpeechRecognizer/log.txt"; }
 
 void KZRecognizerLogItem::removeLogFile() {
-    std::lock_guard lk(logState().mu);
-    std::error_code ec;
-    std::filesystem::remove(logFilePath(), ec);
+    logState().withLocked([](const LogState&) {
+        std::error_code ec;
+        std::filesystem::remove(logFilePath(), ec);
+    });
 }
 
 bool KZRecognizerLogItem::debugLogging() {
-    {
-        std::lock_guard lk(logState().mu);
-        if (logState().debugOverride) return *logState().debugOverride;
-    }
+    if (auto set = logState().withLocked([](const LogState& st) { return st.debugOverride; })) return *set;
 #ifdef YV_DEBUG_LOG
     return true;
 #else
@@ -87,17 +90,16 @@ bool KZRecognizerLogItem::debugLogging() {
 }
 
 void KZRecognizerLogItem::setDebugLoggingForTesting(bool on) {
-    std::lock_guard lk(logState().mu);
-    logState().debugOverride = on;
+    logState().withLocked([&](LogState& st) { st.debugOverride = on; });
 }
 
 void KZRecognizerLogItem::setObserverForTesting(std::function<void(const std::string&)> observer) {
-    std::lock_guard lk(logState().mu);
-    logState().observer = std::move(observer);
+    logState().withLocked([&](LogState& st) { st.observer = std::move(observer); });
 }
 
 void KZRecognizerLogItem::resetForTesting() {
-    std::lock_guard lk(logState().mu);
-    logState().debugOverride.reset();
-    logState().observer = nullptr;
+    logState().withLocked([](LogState& st) {
+        st.debugOverride.reset();
+        st.observer = nullptr;
+    });
 }

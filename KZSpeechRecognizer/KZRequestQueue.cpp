@@ -3,39 +3,29 @@
 #include <algorithm>
 
 #include "KZSpeechRecognizer/KZRecognizeHttpRequest.h"
+#include "platform/foundation/Locked.h"
 
-struct KZRequestQueue::Tracked {
-    mutable std::mutex mu;
-    std::vector<std::shared_ptr<KZRecognizeHttpRequest>> requests;
-};
+// The requests added and not yet finished (the queue's thread takes them out).
+struct KZRequestQueue::Tracked : yv::Locked<std::vector<std::shared_ptr<KZRecognizeHttpRequest>>> {};
+using KZTrackedRequests = std::vector<std::shared_ptr<KZRecognizeHttpRequest>>;
 
 KZRequestQueue::KZRequestQueue()
     : queue_("com.kazel.KZSpeechRecognizer.requests"), tracked_(std::make_shared<Tracked>()) {}
 
 void KZRequestQueue::addOperation(const std::shared_ptr<KZRecognizeHttpRequest>& request) {
     if (!request) return;
-    {
-        std::lock_guard lk(tracked_->mu);
-        tracked_->requests.push_back(request);
-    }
+    tracked_->withLocked([&](KZTrackedRequests& r) { r.push_back(request); });
     queue_.async([tracked = tracked_, request] {
         request->run();
-        std::lock_guard lk(tracked->mu);
-        auto& r = tracked->requests;
-        r.erase(std::remove(r.begin(), r.end(), request), r.end());
+        tracked->withLocked([&](KZTrackedRequests& r) { r.erase(std::remove(r.begin(), r.end(), request), r.end()); });
     });
 }
 
 void KZRequestQueue::cancelAllOperations() {
-    std::vector<std::shared_ptr<KZRecognizeHttpRequest>> requests;
-    {
-        std::lock_guard lk(tracked_->mu);
-        requests = tracked_->requests;
-    }
+    const auto requests = tracked_->withLocked([](const KZTrackedRequests& r) { return r; });
     for (auto& r : requests) r->cancel();
 }
 
 size_t KZRequestQueue::operationCount() const {
-    std::lock_guard lk(tracked_->mu);
-    return tracked_->requests.size();
+    return tracked_->withLocked([](const KZTrackedRequests& r) { return r.size(); });
 }

@@ -3,7 +3,6 @@
 // at a time), each followed by its completion block on the same thread. Cancelling marks every
 // request not yet finished; a running one stops its transfer at once.
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "KZSpeechRecognizer/KZSerialQueue.h"

@@ -1,21 +1,23 @@
 #include "KZSpeechRecognizer/KZSerialQueue.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 
-struct KZSerialQueue::State {
-    std::mutex mu;
-    std::condition_variable idle;
+namespace {
+struct KZSerialQueueBlocks {
     std::deque<std::function<void()>> blocks;
     bool draining = false;
     std::thread::id thread;
     size_t pending = 0;
 };
+}  // namespace
+
+// Shared by the callers and the queue's thread (which keeps it after the queue is dropped).
+struct KZSerialQueue::State : yv::Locked<KZSerialQueueBlocks> {};
 
 KZSerialQueue::KZSerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {}
 
@@ -23,46 +25,46 @@ KZSerialQueue::~KZSerialQueue() = default;
 
 void KZSerialQueue::async(std::function<void()> block) {
     auto st = state_;
-    {
-        std::lock_guard lk(st->mu);
-        st->blocks.push_back(std::move(block));
-        ++st->pending;
-        if (st->draining) return;
-        st->draining = true;
-    }
+    const bool startThread = st->withLocked([&](KZSerialQueueBlocks& q) {
+        q.blocks.push_back(std::move(block));
+        ++q.pending;
+        if (q.draining) return false;
+        q.draining = true;
+        return true;
+    });
+    if (!startThread) return;
     yv::runInBackground([st] {
         for (;;) {
-            std::function<void()> next;
-            {
-                std::lock_guard lk(st->mu);
-                if (st->blocks.empty()) {
-                    st->draining = false;
-                    st->thread = {};
-                    return;
+            std::function<void()> next = st->withLocked([](KZSerialQueueBlocks& q) -> std::function<void()> {
+                if (q.blocks.empty()) {
+                    q.draining = false;
+                    q.thread = {};
+                    return nullptr;
                 }
-                next = std::move(st->blocks.front());
-                st->blocks.pop_front();
-                st->thread = std::this_thread::get_id();
-            }
+                auto first = std::move(q.blocks.front());
+                q.blocks.pop_front();
+                q.thread = std::this_thread::get_id();
+                return first;
+            });
+            if (!next) return;
             next();
             next = nullptr;
-            std::lock_guard lk(st->mu);
-            if (--st->pending == 0) st->idle.notify_all();
+            st->withLocked([](KZSerialQueueBlocks& q) { --q.pending; });
         }
     });
 }
 
 bool KZSerialQueue::isCurrent() const {
-    std::lock_guard lk(state_->mu);
-    return state_->draining && state_->thread == std::this_thread::get_id();
+    return state_->withLocked(
+        [](const KZSerialQueueBlocks& q) { return q.draining && q.thread == std::this_thread::get_id(); });
 }
 
 size_t KZSerialQueue::pendingCount() const {
-    std::lock_guard lk(state_->mu);
-    return state_->pending;
+    return state_->withLocked([](const KZSerialQueueBlocks& q) { return q.pending; });
 }
 
 bool KZSerialQueue::waitUntilIdle(double wallTimeout) const {
-    std::unique_lock lk(state_->mu);
-    return state_->idle.wait_for(lk, std::chrono::duration<double>(wallTimeout), [&] { return state_->pending == 0; });
+    const auto idle = [](const KZSerialQueueBlocks& q) { return q.pending == 0; };
+    const yv::Locked<KZSerialQueueBlocks>& st = *state_;
+    return st.withLockedWhen(std::chrono::duration<double>(wallTimeout), idle, idle);
 }

@@ -13,6 +13,7 @@
 #include "KZSpeechRecognizer/KZSpeexHelper.h"
 #include "KZSpeechRecognizer/Recorder.h"
 #include "platform/foundation/NSTimer.h"
+#include "platform/foundation/WeakBind.h"
 
 namespace {
 // The level meter ticks at the screen's refresh rate.
@@ -24,15 +25,21 @@ NSError makeError(const char* name, int code, const std::optional<std::string>& 
     return e;
 }
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<KZSpeechRecognizer>& sharedSlot() {
-    static std::shared_ptr<KZSpeechRecognizer> s;
-    return s;
+// The process's recognizer, made on first use from whichever thread asks.
+yv::Locked<std::shared_ptr<KZSpeechRecognizer>>& sharedRecognizerSlot() {
+    static yv::Locked<std::shared_ptr<KZSpeechRecognizer>> slot;
+    return slot;
 }
 }  // namespace
+
+// What the audio thread's final flush and the main thread's finish share: the encoded audio not
+// yet sent, whether the last piece went, and the chunk requests' queue (null once cancelled).
+struct KZSpeechRecognizer::Encoding {
+    std::vector<uint8_t> encodedData;
+    bool encodeComplete = false;
+    int currentRequestIndex = 0;
+    std::shared_ptr<KZRequestQueue> requestQueue;
+};
 
 // One recognition: everything that starts empty at start() and belongs to it alone. It is also
 // the recorder's delegate for its recording, so the recorder's calls name their recognition.
@@ -44,56 +51,59 @@ struct KZSpeechRecognizer::Recognition : KZRecognizerRecorderDelegate,
     // Audio thread (made on the main thread before the recording starts).
     std::unique_ptr<KZSpeexHelper> speexHelper = std::make_unique<KZSpeexHelper>();
 
-    // The lock makes the audio thread's final flush and the main thread's finish exclusive.
-    std::mutex lock;
-    std::vector<uint8_t> encodedData;
-    bool encodeComplete = false;
-    int currentRequestIndex = 0;
-    std::shared_ptr<KZRequestQueue> requestQueue;
+    // The audio thread's final flush and the main thread's finish take turns on it.
+    yv::Locked<Encoding> encoding;
 
     // Answers (request threads, one at a time) and the main thread's time-out.
     std::atomic<int> decodeParts{0};
-    std::mutex resultsMu;
-    std::vector<std::string> recognizeResultsArr;
+    yv::Locked<Results> recognizeResultsArr;
 
     // Main thread only.
     std::shared_ptr<NSTimer> recognizeTimer, volumeTimer, volumeTimer1;
 
-    Results results() {
-        std::lock_guard lk(resultsMu);
-        return recognizeResultsArr;
+    Results results() const {
+        return recognizeResultsArr.withLocked([](const Results& list) { return list; });
     }
     Results appendResults(const std::vector<std::string>& texts) {
-        std::lock_guard lk(resultsMu);
-        recognizeResultsArr.insert(recognizeResultsArr.end(), texts.begin(), texts.end());
-        return recognizeResultsArr;
+        return recognizeResultsArr.withLocked([&](Results& list) {
+            list.insert(list.end(), texts.begin(), texts.end());
+            return list;
+        });
+    }
+
+    // Calls the recognizer's `step` for this recognition while the recognizer lives.
+    template <class Step, class... A>
+    void toOwner(Step step, A&&... args) {
+        yv::weakBind(owner, step)(shared_from_this(), std::forward<A>(args)...);
     }
 
     void onGetVadDataSampleRateChannel(const std::vector<uint8_t>* data, int, int) override {
-        if (auto o = owner.lock()) o->voicedAudio(shared_from_this(), data);
+        toOwner(&KZSpeechRecognizer::voicedAudio, data);
     }
     void recordCompleteWithStatusStopReasonErrorCode(int status, int, int) override {
-        if (auto o = owner.lock()) o->recordComplete(shared_from_this(), status);
+        toOwner(&KZSpeechRecognizer::recordComplete, status);
+    }
+    // A chunk request's answer, on the request thread.
+    void chunkAnswered(KZRecognizeHttpRequest& request, bool isLast) {
+        toOwner(isLast ? &KZSpeechRecognizer::lastChunkAnswered : &KZSpeechRecognizer::chunkAnswered, request);
     }
 };
 
 // ---- the shared object ---------------------------------------------------------------------
 
 std::shared_ptr<KZSpeechRecognizer> KZSpeechRecognizer::init() {
-    std::lock_guard lk(sharedMutex());
-    if (sharedSlot()) return nullptr;
-    sharedSlot() = std::make_shared<KZSpeechRecognizer>();
-    return sharedSlot();
+    return sharedRecognizerSlot().withLocked([](std::shared_ptr<KZSpeechRecognizer>& shared) {
+        if (shared) return std::shared_ptr<KZSpeechRecognizer>();
+        shared = std::make_shared<KZSpeechRecognizer>();
+        return shared;
+    });
 }
 
 std::shared_ptr<KZSpeechRecognizer> KZSpeechRecognizer::sharedSpeechRecognizer() {
-    {
-        std::lock_guard lk(sharedMutex());
-        if (sharedSlot()) return sharedSlot();
-    }
-    if (auto made = init()) return made;
-    std::lock_guard lk(sharedMutex());
-    return sharedSlot();
+    return sharedRecognizerSlot().withLocked([](std::shared_ptr<KZSpeechRecognizer>& shared) {
+        if (!shared) shared = std::make_shared<KZSpeechRecognizer>();
+        return shared;
+    });
 }
 
 KZSpeechRecognizer::KZSpeechRecognizer()
@@ -103,13 +113,11 @@ KZSpeechRecognizer::KZSpeechRecognizer()
 KZSpeechRecognizer::~KZSpeechRecognizer() = default;
 
 void KZSpeechRecognizer::setDelegate(const std::shared_ptr<KZSpeechRecognizerDelegate>& delegate) {
-    std::lock_guard lk(mu_);
-    delegate_ = delegate;
+    bindings_.withLocked([&](Bindings& b) { b.delegate = delegate; });
 }
 
 std::shared_ptr<KZSpeechRecognizerDelegate> KZSpeechRecognizer::delegate() const {
-    std::lock_guard lk(mu_);
-    return delegate_.lock();
+    return bindings_.withLocked([](const Bindings& b) { return b.delegate.lock(); });
 }
 
 void KZSpeechRecognizer::setEnableRecordFile(bool enable) { saveRecordFile_ = enable; }
@@ -125,21 +133,17 @@ int KZSpeechRecognizer::volume() const {
 }
 
 bool KZSpeechRecognizer::isCurrent(const RecognitionPtr& rec) const {
-    std::lock_guard lk(mu_);
-    return rec && current_ == rec;
+    return rec && bindings_.withLocked([&](const Bindings& b) { return b.current == rec; });
 }
 
 KZSpeechRecognizer::RecognitionPtr KZSpeechRecognizer::current() const {
-    std::lock_guard lk(mu_);
-    return current_;
+    return bindings_.withLocked([](const Bindings& b) { return b.current; });
 }
 
-void KZSpeechRecognizer::onMain(const RecognitionPtr& rec, std::function<void()> block) {
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    yv::RunLoop::main().post([weakSelf, rec, block = std::move(block)] {
-        auto self = weakSelf.lock();
-        if (self && self->isCurrent(rec)) block();
-    });
+void KZSpeechRecognizer::onMain(const RecognitionPtr& rec, std::function<void(KZSpeechRecognizer&)> step) {
+    yv::RunLoop::main().post(yv::weakBind(this, [rec, step = std::move(step)](KZSpeechRecognizer& self) {
+        if (self.isCurrent(rec)) step(self);
+    }));
 }
 
 // ---- start ---------------------------------------------------------------------------------
@@ -160,10 +164,8 @@ void KZSpeechRecognizer::start(const std::shared_ptr<KZSpeechRecognizerDelegate>
         return;
     }
     // The previous recognition gets a moment to end by itself.
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    pendingDeadline_ = yv::RunLoop::main().postDelayed(kStartWait, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->beginPendingStart();
-    });
+    pendingDeadline_ =
+        yv::RunLoop::main().postDelayed(kStartWait, yv::weakBind(this, &KZSpeechRecognizer::beginPendingStart));
 }
 
 void KZSpeechRecognizer::beginPendingStart() {
@@ -180,12 +182,9 @@ void KZSpeechRecognizer::beginPendingStart() {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", millis);
     rec->requestStartTime = text;
-    {
-        std::lock_guard lk(mu_);
-        current_ = rec;
-    }
-    auto self = this->self<KZSpeechRecognizer>();
-    operationQueue_->async([self, rec, delegate] { self->startRecognition(rec, delegate); });
+    bindings_.withLocked([&](Bindings& b) { b.current = rec; });
+    operationQueue_->async(
+        yv::weakBind(this, [rec, delegate](KZSpeechRecognizer& self) { self.startRecognition(rec, delegate); }));
     if (stopPending_) {
         stopPending_ = false;
         stop();
@@ -207,10 +206,9 @@ void KZSpeechRecognizer::startRecognition(const RecognitionPtr& rec,
     if (recorder_->mIsRunning()) recorder_->StopRecordWithError(100, 0);
     recorder_->setChannel(1);
     currentStatus_ = 1;
-    {
-        std::lock_guard lk(rec->lock);
-        if (!rec->requestQueue) rec->requestQueue = std::make_shared<KZRequestQueue>();
-    }
+    rec->encoding.withLocked([](Encoding& e) {
+        if (!e.requestQueue) e.requestQueue = std::make_shared<KZRequestQueue>();
+    });
     setDelegate(delegate);
     recorder_->PrepareRecord();
     if (auto d = this->delegate()) {
@@ -221,20 +219,15 @@ void KZSpeechRecognizer::startRecognition(const RecognitionPtr& rec,
     recorder_->StartRecordWithCFStringRefIsAutoStop(
         rec, saveRecordFile_ ? std::optional<std::string>("recordedFile.wav") : std::nullopt, isAutoStop_);
 
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    onMain(rec, [weakSelf, rec] {
-        auto self = weakSelf.lock();
-        if (!self || self->currentStatus_ != 1) return;
-        auto tick = [weakSelf](NSTimer&) {
-            if (auto s = weakSelf.lock()) s->updateVolume();
-        };
+    onMain(rec, [rec](KZSpeechRecognizer& self) {
+        if (self.currentStatus_ != 1) return;
+        auto tick = yv::weakBind(&self, &KZSpeechRecognizer::updateVolume);
         rec->volumeTimer = NSTimer::scheduledTimerWithTimeInterval(kDisplayInterval, true, tick);
-        if (dynamic_cast<KZSpeechRecognizerVolumeDelegate*>(self->delegate().get()))
+        if (dynamic_cast<KZSpeechRecognizerVolumeDelegate*>(self.delegate().get()))
             rec->volumeTimer1 = NSTimer::scheduledTimerWithTimeInterval(kDisplayInterval, true, tick);
     });
-    onMain(rec, [weakSelf] {
-        if (auto self = weakSelf.lock())
-            if (auto d = self->delegate()) d->onRecordStart();
+    onMain(rec, [](KZSpeechRecognizer& self) {
+        if (auto d = self.delegate()) d->onRecordStart();
     });
 }
 
@@ -258,8 +251,7 @@ void KZSpeechRecognizer::stop() {
         stopPending_ = true;
         return;
     }
-    auto self = this->self<KZSpeechRecognizer>();
-    operationQueue_->async([self] { self->stopRecognition(); });
+    operationQueue_->async(yv::weakBind(this, &KZSpeechRecognizer::stopRecognition));
 }
 
 void KZSpeechRecognizer::stopRecognition() {
@@ -268,15 +260,13 @@ void KZSpeechRecognizer::stopRecognition() {
 }
 
 void KZSpeechRecognizer::cancel() {
-    auto self = this->self<KZSpeechRecognizer>();
-    auto rec = current();
-    operationQueue_->async([self, rec] { self->cancelRecognition(rec, false); });
+    operationQueue_->async(
+        yv::weakBind(this, [rec = current()](KZSpeechRecognizer& self) { self.cancelRecognition(rec, false); }));
 }
 
 void KZSpeechRecognizer::cancelRecognize() {
-    auto self = this->self<KZSpeechRecognizer>();
-    auto rec = current();
-    operationQueue_->async([self, rec] { self->cancelRecognition(rec, true); });
+    operationQueue_->async(
+        yv::weakBind(this, [rec = current()](KZSpeechRecognizer& self) { self.cancelRecognition(rec, true); }));
 }
 
 void KZSpeechRecognizer::cancelRecognition(const RecognitionPtr& rec, bool markCancelled) {
@@ -293,19 +283,13 @@ void KZSpeechRecognizer::cancelRecognition(const RecognitionPtr& rec, bool markC
 }
 
 void KZSpeechRecognizer::cancelRequests(Recognition& rec) {
-    std::shared_ptr<KZRequestQueue> queue;
-    {
-        std::lock_guard lk(rec.lock);
-        queue = std::move(rec.requestQueue);
-    }
+    auto queue = rec.encoding.withLocked([](Encoding& e) { return std::move(e.requestQueue); });
     if (queue) queue->cancelAllOperations();
 }
 
 void KZSpeechRecognizer::setIdleLater(const RecognitionPtr& rec) {
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    yv::RunLoop::main().postDelayed(kIdleDelay, [weakSelf, rec] {
-        if (auto self = weakSelf.lock()) self->setIdle(rec);
-    });
+    yv::RunLoop::main().postDelayed(kIdleDelay,
+                                    yv::weakBind(this, [rec](KZSpeechRecognizer& self) { self.setIdle(rec); }));
 }
 
 void KZSpeechRecognizer::setIdle(const RecognitionPtr& rec) {
@@ -325,46 +309,42 @@ void KZSpeechRecognizer::voicedAudio(const RecognitionPtr& rec, const std::vecto
 
 void KZSpeechRecognizer::appendEncodedDataIsLast(const RecognitionPtr& rec, const std::vector<uint8_t>& data,
                                                  bool isLast) {
-    std::lock_guard lk(rec->lock);
-    if (rec->encodeComplete) return;
-    if (isLast) {
-        rec->encodeComplete = true;
-        std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-        onMain(rec, [weakSelf, rec] {
-            if (auto self = weakSelf.lock()) self->restartRecognizeTimer(rec);
-        });
-    }
-    rec->encodedData.insert(rec->encodedData.end(), data.begin(), data.end());
-    while (rec->encodedData.size() >= kChunkBytes) {
-        std::vector<uint8_t> chunk(rec->encodedData.begin(), rec->encodedData.begin() + kChunkBytes);
-        rec->encodedData.erase(rec->encodedData.begin(), rec->encodedData.begin() + kChunkBytes);
-        postRequestWithDataIsLast(rec, std::move(chunk), false);
-    }
-    if (isLast) {
-        postRequestWithDataIsLast(rec, std::move(rec->encodedData), true);
-        rec->encodedData.clear();
-        KZRecognizerLogItem::removeLogFile();
-        rec->speexHelper.reset();
+    rec->encoding.withLocked([&](Encoding& e) {
+        if (e.encodeComplete) return;
+        if (isLast) {
+            e.encodeComplete = true;
+            onMain(rec, [rec](KZSpeechRecognizer& self) { self.restartRecognizeTimer(rec); });
+        }
+        e.encodedData.insert(e.encodedData.end(), data.begin(), data.end());
+        postFullChunks(rec, e);
+        if (isLast) {
+            postRequestWithDataIsLast(rec, e, std::move(e.encodedData), true);
+            e.encodedData.clear();
+            KZRecognizerLogItem::removeLogFile();
+            rec->speexHelper.reset();
+        }
+    });
+}
+
+void KZSpeechRecognizer::postFullChunks(const RecognitionPtr& rec, Encoding& e) {
+    while (e.encodedData.size() >= kChunkBytes) {
+        std::vector<uint8_t> chunk(e.encodedData.begin(), e.encodedData.begin() + kChunkBytes);
+        e.encodedData.erase(e.encodedData.begin(), e.encodedData.begin() + kChunkBytes);
+        postRequestWithDataIsLast(rec, e, std::move(chunk), false);
     }
 }
 
-void KZSpeechRecognizer::postRequestWithDataIsLast(const RecognitionPtr& rec, std::vector<uint8_t> data, bool isLast) {
-    const int index = ++rec->currentRequestIndex;
-    if (!rec->requestQueue) return;  // cancelled or failed: the chunk is discarded
+void KZSpeechRecognizer::postRequestWithDataIsLast(const RecognitionPtr& rec, Encoding& e, std::vector<uint8_t> data,
+                                                   bool isLast) {
+    const int index = ++e.currentRequestIndex;
+    if (!e.requestQueue) return;  // cancelled or failed: the chunk is discarded
     auto request = KZRecognizeHttpRequest::initWithStartTimeVoiceDataSequenceNoIsContinue(
         rec->requestStartTime, std::move(data), isLast ? -index : index, isContinue_);
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    std::weak_ptr<Recognition> weakRec = rec;
-    request->setCompletionBlock([weakSelf, weakRec, isLast](KZRecognizeHttpRequest& answered) {
-        auto self = weakSelf.lock();
-        auto rec = weakRec.lock();
-        if (!self || !rec) return;
-        if (isLast)
-            self->lastChunkAnswered(rec, answered);
-        else
-            self->chunkAnswered(rec, answered);
-    });
-    rec->requestQueue->addOperation(request);
+    // The request queue belongs to the recognition, so the answer holds it weakly.
+    request->setCompletionBlock(yv::weakBind(rec, [isLast](Recognition& answeredRec, KZRecognizeHttpRequest& answered) {
+        answeredRec.chunkAnswered(answered, isLast);
+    }));
+    e.requestQueue->addOperation(request);
 }
 
 // ---- end of recording ----------------------------------------------------------------------
@@ -375,32 +355,24 @@ void KZSpeechRecognizer::recordComplete(const RecognitionPtr& rec, int status) {
     if (auto d = delegate()) d->onRecordStop();
     if (status == 2) {
         currentStatus_ = 2;
-        bool nothingToSend = false;
-        {
-            std::lock_guard lk(rec->lock);
-            if (rec->encodeComplete) return;  // the audio thread's flush came first
-            rec->encodeComplete = true;
+        enum class Finish { AlreadyFlushed, NothingToSend, Sent };
+        const Finish finish = rec->encoding.withLocked([&](Encoding& e) {
+            if (e.encodeComplete) return Finish::AlreadyFlushed;  // the audio thread's flush came first
+            e.encodeComplete = true;
             restartRecognizeTimer(rec);
-            while (rec->encodedData.size() >= kChunkBytes) {
-                std::vector<uint8_t> chunk(rec->encodedData.begin(), rec->encodedData.begin() + kChunkBytes);
-                rec->encodedData.erase(rec->encodedData.begin(), rec->encodedData.begin() + kChunkBytes);
-                postRequestWithDataIsLast(rec, std::move(chunk), false);
-            }
-            if (rec->encodedData.empty()) {
-                nothingToSend = true;
-            } else {
-                postRequestWithDataIsLast(rec, std::move(rec->encodedData), true);
-                rec->encodedData.clear();
-            }
-        }
-        if (nothingToSend) {
+            postFullChunks(rec, e);
+            if (e.encodedData.empty()) return Finish::NothingToSend;
+            postRequestWithDataIsLast(rec, e, std::move(e.encodedData), true);
+            e.encodedData.clear();
+            return Finish::Sent;
+        });
+        if (finish == Finish::AlreadyFlushed) return;
+        if (finish == Finish::NothingToSend) {
             stopRecognizeTimer(*rec);
             NSError error(ERROR_SPEECH_TIMEOUT, 6);
             error.userInfo["msg"] = "there is no effective voice";
-            std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-            onMain(rec, [weakSelf, error] {
-                if (auto self = weakSelf.lock())
-                    if (auto d = self->delegate()) d->onError(error);
+            onMain(rec, [error](KZSpeechRecognizer& self) {
+                if (auto d = self.delegate()) d->onError(error);
             });
             setResultsWithError(rec, std::nullopt, error);
             setIdle(rec);
@@ -415,14 +387,10 @@ void KZSpeechRecognizer::recordComplete(const RecognitionPtr& rec, int status) {
 
 void KZSpeechRecognizer::restartRecognizeTimer(const RecognitionPtr& rec) {
     stopRecognizeTimer(*rec);
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    std::weak_ptr<Recognition> weakRec = rec;
-    rec->recognizeTimer =
-        NSTimer::scheduledTimerWithTimeInterval(kRecognizeTimeout, false, [weakSelf, weakRec](NSTimer&) {
-            auto self = weakSelf.lock();
-            auto rec = weakRec.lock();
-            if (self && rec) self->recognizeTimeout(rec);
-        });
+    // The timer belongs to the recognition, so it holds the recognition weakly.
+    rec->recognizeTimer = NSTimer::scheduledTimerWithTimeInterval(
+        kRecognizeTimeout, false,
+        yv::weakBind(rec, [](Recognition& timedOut) { timedOut.toOwner(&KZSpeechRecognizer::recognizeTimeout); }));
 }
 
 void KZSpeechRecognizer::stopRecognizeTimer(Recognition& rec) {
@@ -450,10 +418,8 @@ void KZSpeechRecognizer::recognizeTimeout(const RecognitionPtr& rec) {
 void KZSpeechRecognizer::failAfterTexts(const RecognitionPtr& rec) {
     Results list = rec->results();
     setIdleLater(rec);
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    onMain(rec, [weakSelf, list] {
-        if (auto self = weakSelf.lock())
-            if (auto d = self->delegate()) d->onQuitQuietlyWithError(list, std::nullopt);
+    onMain(rec, [list](KZSpeechRecognizer& self) {
+        if (auto d = self.delegate()) d->onQuitQuietlyWithError(list, std::nullopt);
     });
     setResultsWithError(rec, list, std::nullopt);
 }
@@ -462,13 +428,11 @@ void KZSpeechRecognizer::chunkAnswered(const RecognitionPtr& rec, KZRecognizeHtt
     if (request.isCancelled() || !isCurrent(rec)) return;
     const int status = request.responseStatus;
     const bool network = request.failedForNetwork();
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
     if (status == 3) {
         ++rec->decodeParts;
         Results list = rec->appendResults(request.recognizeResults);
-        onMain(rec, [weakSelf, list] {
-            if (auto self = weakSelf.lock())
-                if (auto d = self->delegate()) d->onPartResults(list);
+        onMain(rec, [list](KZSpeechRecognizer& self) {
+            if (auto d = self.delegate()) d->onPartResults(list);
         });
         setResultsWithError(rec, list, std::nullopt, true);
         return;
@@ -479,36 +443,27 @@ void KZSpeechRecognizer::chunkAnswered(const RecognitionPtr& rec, KZRecognizeHtt
         NSError error = network ? makeError(ERROR_NETWORK_STATUS_CODE, 2, request.responseMsg)
                                 : makeError(ERROR_RECOGNIZER_BUSY, 8, request.responseMsg);
         setIdleLater(rec);
-        if (network)
-            onMain(rec, [weakSelf, rec] {
-                if (auto self = weakSelf.lock()) self->stopRecognizeTimer(*rec);
-            });
-        onMain(rec, [weakSelf, error] {
-            if (auto self = weakSelf.lock())
-                if (auto d = self->delegate()) d->onError(error);
+        if (network) onMain(rec, [rec](KZSpeechRecognizer& self) { self.stopRecognizeTimer(*rec); });
+        onMain(rec, [error](KZSpeechRecognizer& self) {
+            if (auto d = self.delegate()) d->onError(error);
         });
         setResultsWithError(rec, std::nullopt, error);
     } else {
         failAfterTexts(rec);
     }
-    auto self = this->self<KZSpeechRecognizer>();
-    operationQueue_->async([self, rec] { self->cancelRecognition(rec, true); });
+    operationQueue_->async(yv::weakBind(this, [rec](KZSpeechRecognizer& self) { self.cancelRecognition(rec, true); }));
 }
 
 void KZSpeechRecognizer::lastChunkAnswered(const RecognitionPtr& rec, KZRecognizeHttpRequest& request) {
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
-    onMain(rec, [weakSelf, rec] {
-        if (auto self = weakSelf.lock()) self->stopRecognizeTimer(*rec);
-    });
+    onMain(rec, [rec](KZSpeechRecognizer& self) { self.stopRecognizeTimer(*rec); });
     if (request.isCancelled() || !isCurrent(rec)) return;
     const int status = request.responseStatus;
     if (status == 2 || status == 8) {
         ++rec->decodeParts;
         Results list = rec->appendResults(request.recognizeResults);
         setIdleLater(rec);
-        onMain(rec, [weakSelf, list] {
-            if (auto self = weakSelf.lock())
-                if (auto d = self->delegate()) d->onResults(list);
+        onMain(rec, [list](KZSpeechRecognizer& self) {
+            if (auto d = self.delegate()) d->onResults(list);
         });
         setResultsWithError(rec, list, std::nullopt);
         return;
@@ -522,32 +477,26 @@ void KZSpeechRecognizer::lastChunkAnswered(const RecognitionPtr& rec, KZRecogniz
                     : status == 0              ? makeError(ERROR_NO_MATCH, 7, request.responseMsg)
                                                : makeError(ERROR_RECOGNIZER_BUSY, 8, request.responseMsg);
     setIdleLater(rec);
-    onMain(rec, [weakSelf, error] {
-        if (auto self = weakSelf.lock())
-            if (auto d = self->delegate()) d->onError(error);
+    onMain(rec, [error](KZSpeechRecognizer& self) {
+        if (auto d = self.delegate()) d->onError(error);
     });
     setResultsWithError(rec, std::nullopt, error);
 }
 
 void KZSpeechRecognizer::setResultsWithError(const RecognitionPtr& rec, const std::optional<Results>& results,
                                              const std::optional<NSError>& error, bool partial) {
-    std::weak_ptr<KZSpeechRecognizer> weakSelf = self<KZSpeechRecognizer>();
     if (!results && currentStatus_ == 1 && isCurrent(rec)) {
         // A failure while recording: the recording ends without a report of its own, and its
         // remaining audio is discarded with the requests. Only this recognition's recording:
         // a newer one may have started meanwhile.
         cancelRequests(*rec);
         recorder_->StopRecordOfDelegateWithError(rec, 104, 0);
-        onMain(rec, [weakSelf, rec] {
-            if (auto self = weakSelf.lock()) self->stopVolumeTimers(*rec);
-        });
+        onMain(rec, [rec](KZSpeechRecognizer& self) { self.stopVolumeTimers(*rec); });
     }
     // A partial result leaves the time-out running: the final answer may still never come.
-    onMain(rec, [weakSelf, rec, results, error, partial] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (!partial) self->stopRecognizeTimer(*rec);
-        if (auto d = self->delegate())
+    onMain(rec, [rec, results, error, partial](KZSpeechRecognizer& self) {
+        if (!partial) self.stopRecognizeTimer(*rec);
+        if (auto d = self.delegate())
             d->onTotalResultsWithError(results, error && error->code != 0 ? error : std::nullopt);
     });
 }
@@ -555,18 +504,13 @@ void KZSpeechRecognizer::setResultsWithError(const RecognitionPtr& rec, const st
 // ---- tests ---------------------------------------------------------------------------------
 
 void KZSpeechRecognizer::resetForTesting() {
-    std::shared_ptr<KZSpeechRecognizer> self;
-    {
-        std::lock_guard lk(sharedMutex());
-        self = sharedSlot();
-    }
+    auto self =
+        sharedRecognizerSlot().withLocked([](const std::shared_ptr<KZSpeechRecognizer>& shared) { return shared; });
     if (self) {
-        RecognitionPtr rec;
-        {
-            std::lock_guard lk(self->mu_);
-            rec = std::move(self->current_);
-            self->delegate_.reset();
-        }
+        RecognitionPtr rec = self->bindings_.withLocked([](Bindings& b) {
+            b.delegate.reset();
+            return std::move(b.current);
+        });
         if (rec) {
             self->cancelRequests(*rec);
             self->stopRecognizeTimer(*rec);

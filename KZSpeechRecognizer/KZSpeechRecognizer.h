@@ -28,12 +28,13 @@
 // every delegate call but onRecordPrepared comes on the main thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/foundation/RunLoop.h"
@@ -126,8 +127,9 @@ private:
 
     bool isCurrent(const RecognitionPtr& rec) const;
     RecognitionPtr current() const;
-    // Runs `block` on the main queue if `rec` is still the current recognition then.
-    void onMain(const RecognitionPtr& rec, std::function<void()> block);
+    // Runs `step` on the main queue if the recognizer lives and `rec` is still the current
+    // recognition then.
+    void onMain(const RecognitionPtr& rec, std::function<void(KZSpeechRecognizer&)> step);
     void beginPendingStart();
     void startRecognition(const RecognitionPtr& rec, const std::shared_ptr<KZSpeechRecognizerDelegate>& delegate);
     void stopRecognition();
@@ -145,8 +147,11 @@ private:
     // Audio thread.
     void voicedAudio(const RecognitionPtr& rec, const std::vector<uint8_t>* data);
     void appendEncodedDataIsLast(const RecognitionPtr& rec, const std::vector<uint8_t>& data, bool isLast);
-    // Called with the recognition's lock held.
-    void postRequestWithDataIsLast(const RecognitionPtr& rec, std::vector<uint8_t> data, bool isLast);
+    // Inside a call holding the recognition's encoding state.
+    struct Encoding;
+    void postRequestWithDataIsLast(const RecognitionPtr& rec, Encoding& encoding, std::vector<uint8_t> data,
+                                   bool isLast);
+    void postFullChunks(const RecognitionPtr& rec, Encoding& encoding);
     // Main thread.
     void recordComplete(const RecognitionPtr& rec, int status);
     // Request threads.
@@ -164,9 +169,13 @@ private:
     const bool isAutoStop_ = true;
     const bool isContinue_ = true;
 
-    mutable std::mutex mu_;  // guards the delegate and the current recognition
-    std::weak_ptr<KZSpeechRecognizerDelegate> delegate_;
-    RecognitionPtr current_;
+    // The delegate and the current recognition: set on the main thread and the recognizer
+    // queue, read by every thread that reports.
+    struct Bindings {
+        std::weak_ptr<KZSpeechRecognizerDelegate> delegate;
+        RecognitionPtr current;
+    };
+    yv::Locked<Bindings> bindings_;
 
     // Main thread only.
     bool startPending_ = false;

@@ -9,6 +9,7 @@
 #include "platform/clients/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/WeakBind.h"
 
 namespace {
 constexpr int kBufferCount = 10;
@@ -35,11 +36,7 @@ std::shared_ptr<Recorder> Recorder::initDefault() { return std::make_shared<Reco
 Recorder::Recorder() = default;
 
 Recorder::~Recorder() {
-    std::shared_ptr<Recording> rec;
-    {
-        std::lock_guard lk(mu_);
-        rec = std::move(current_);
-    }
+    auto rec = state_.withLocked([](State& s) { return std::move(s.current); });
     if (rec) {
         rec->stopped = true;
         if (rec->queue) rec->queue->dispose(true);
@@ -47,61 +44,57 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::mIsRunning() const {
-    std::lock_guard lk(mu_);
-    return mIsRunning_;
+    return state_.withLocked([](const State& s) { return s.mIsRunning; });
 }
 
 void Recorder::setMIsRunning(bool running) {
-    std::lock_guard lk(mu_);
-    mIsRunning_ = running;
+    state_.withLocked([&](State& s) { s.mIsRunning = running; });
 }
 
 bool Recorder::mIsPrepared() const {
-    std::lock_guard lk(mu_);
-    return mIsPrepared_;
+    return state_.withLocked([](const State& s) { return s.mIsPrepared; });
 }
 
 int Recorder::mStatus() const {
-    std::lock_guard lk(mu_);
-    return mStatus_;
+    return state_.withLocked([](const State& s) { return s.mStatus; });
 }
 
 AudioStreamBasicDescription Recorder::recordFormat() const {
-    std::lock_guard lk(mu_);
-    return mRecordForm_;
+    return state_.withLocked([](const State& s) { return s.mRecordForm; });
 }
 
 std::string Recorder::recordFilePath() const {
-    std::lock_guard lk(mu_);
-    return mFileName_.empty() ? std::string() : yv::Sandbox::tmp() + "/" + mFileName_;
+    return state_.withLocked(
+        [](const State& s) { return s.mFileName.empty() ? std::string() : yv::Sandbox::tmp() + "/" + s.mFileName; });
 }
 
-void Recorder::SetupAudioFormat(uint32_t formatID) {
-    // Called with the lock held (from doPrepareRecord).
+void Recorder::SetupAudioFormat(State& s, uint32_t formatID) const {
     const auto channels = static_cast<uint32_t>(channel_.load());
-    mRecordForm_ = AudioStreamBasicDescription{};
-    mRecordForm_.mSampleRate = sampleRate_;
-    mRecordForm_.mChannelsPerFrame = channels;
-    mRecordForm_.mFormatID = formatID;
+    auto& form = s.mRecordForm;
+    form = AudioStreamBasicDescription{};
+    form.mSampleRate = sampleRate_;
+    form.mChannelsPerFrame = channels;
+    form.mFormatID = formatID;
     if (formatID == kAudioFormatLinearPCM) {
-        mRecordForm_.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
-        mRecordForm_.mBitsPerChannel = 16;
-        mRecordForm_.mBytesPerPacket = mRecordForm_.mBytesPerFrame = 2 * channels;
-        mRecordForm_.mFramesPerPacket = 1;
+        form.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+        form.mBitsPerChannel = 16;
+        form.mBytesPerPacket = form.mBytesPerFrame = 2 * channels;
+        form.mFramesPerPacket = 1;
     }
 }
 
-void Recorder::doPrepareRecord() {
-    SetupAudioFormat(kAudioFormatLinearPCM);
+void Recorder::doPrepareRecord(State& s) const {
+    SetupAudioFormat(s, kAudioFormatLinearPCM);
     auto session = AVAudioSession::sharedInstance();
     session->setCategory(AVAudioSessionCategoryPlayAndRecord);
     session->setOverrideCategoryEnableBluetoothInput(true);
-    mIsPrepared_ = true;
+    s.mIsPrepared = true;
 }
 
 bool Recorder::PrepareRecord() {
-    std::lock_guard lk(mu_);
-    if (!mIsPrepared_) doPrepareRecord();
+    state_.withLocked([&](State& s) {
+        if (!s.mIsPrepared) doPrepareRecord(s);
+    });
     return true;
 }
 
@@ -115,42 +108,46 @@ uint32_t Recorder::ComputeRecordBufferSizeWithSeconds(const AudioStreamBasicDesc
 
 bool Recorder::StartRecordWithCFStringRefIsAutoStop(const std::shared_ptr<KZRecognizerRecorderDelegate>& delegate,
                                                     const std::optional<std::string>& fileName, bool isAutoStop) {
-    std::lock_guard lk(mu_);
-    isAutoStop_ = isAutoStop;
-    if (delegate) recordDelegate_ = delegate;
-    if (!mIsPrepared_) doPrepareRecord();
+    // The audio thread's buffers reach the recorder while it lives; a recorder that is going away
+    // hands the recording's delegate the final flush instead.
+    auto toRecorder = yv::weakBind(this, [](Recorder& self, const std::shared_ptr<Recording>& rec, AudioQueue& queue,
+                                            AudioQueueBuffer* buffer, uint32_t packets) {
+        self.handleBuffer(rec, buffer, packets, queue);
+        return true;
+    });
+    state_.withLocked([&](State& s) {
+        isAutoStop_ = isAutoStop;
+        if (delegate) s.recordDelegate = delegate;
+        if (!s.mIsPrepared) doPrepareRecord(s);
 
-    auto rec = std::make_shared<Recording>();
-    rec->delegate = recordDelegate_;
-    rec->autoStop = isAutoStop;
-    rec->sampleRate = sampleRate_;
-    rec->channel = static_cast<int>(mRecordForm_.mChannelsPerFrame);
-    std::weak_ptr<Recorder> weakSelf = std::static_pointer_cast<Recorder>(shared_from_this());
-    rec->queue = AudioQueue::newInput(
-        mRecordForm_, [weakSelf, rec](AudioQueue& queue, AudioQueueBuffer* buffer, double, uint32_t packets) {
-            if (auto self = weakSelf.lock()) {
-                self->handleBuffer(rec, buffer, packets, queue);
-            } else if (rec->delegate) {
-                rec->delegate->onGetVadDataSampleRateChannel(nullptr, 0, 0);
-            }
-        });
-    if (rec->queue) {
-        mRecordForm_ = rec->queue->streamDescription();
-        const uint32_t bytes = ComputeRecordBufferSizeWithSeconds(mRecordForm_, kBufferSeconds);
-        for (int i = 0; i < kBufferCount; ++i) rec->queue->enqueueBuffer(rec->queue->allocateBuffer(bytes));
-    }
-    mIsRunning_ = true;
-    mIsStopped_ = false;
-    rec->detector = KZRecognizerVadDetector::initWithFormat(mRecordForm_);
-    if (fileName) {
-        mFileName_ = *fileName;
-        rec->file = AudioFile::createCAF(yv::Sandbox::tmp() + "/" + mFileName_, mRecordForm_);
-    }
-    current_ = rec;
-    if (rec->queue) {
-        rec->queue->start();
-        rec->queue->setLevelMeteringEnabled(true);
-    }
+        auto rec = std::make_shared<Recording>();
+        rec->delegate = s.recordDelegate;
+        rec->autoStop = isAutoStop;
+        rec->sampleRate = sampleRate_;
+        rec->channel = static_cast<int>(s.mRecordForm.mChannelsPerFrame);
+        rec->queue = AudioQueue::newInput(
+            s.mRecordForm, [toRecorder, rec](AudioQueue& queue, AudioQueueBuffer* buffer, double, uint32_t packets) {
+                if (!toRecorder(rec, queue, buffer, packets) && rec->delegate)
+                    rec->delegate->onGetVadDataSampleRateChannel(nullptr, 0, 0);
+            });
+        if (rec->queue) {
+            s.mRecordForm = rec->queue->streamDescription();
+            const uint32_t bytes = ComputeRecordBufferSizeWithSeconds(s.mRecordForm, kBufferSeconds);
+            for (int i = 0; i < kBufferCount; ++i) rec->queue->enqueueBuffer(rec->queue->allocateBuffer(bytes));
+        }
+        s.mIsRunning = true;
+        s.mIsStopped = false;
+        rec->detector = KZRecognizerVadDetector::initWithFormat(s.mRecordForm);
+        if (fileName) {
+            s.mFileName = *fileName;
+            rec->file = AudioFile::createCAF(yv::Sandbox::tmp() + "/" + s.mFileName, s.mRecordForm);
+        }
+        s.current = rec;
+        if (rec->queue) {
+            rec->queue->start();
+            rec->queue->setLevelMeteringEnabled(true);
+        }
+    });
     CopyEncoderCookieToFile();
     return true;
 }
@@ -200,50 +197,44 @@ void Recorder::StopRecordOfDelegateWithError(const std::shared_ptr<KZRecognizerR
 
 void Recorder::StopRecordWithError(int stopReason, int errorCode) { stop(nullptr, nullptr, stopReason, errorCode); }
 
-void Recorder::postReport(int status, int stopReason, int errorCode, bool onlyIfStillSet) {
-    // Called with the lock held. The report goes to the delegate of this moment, never to one
-    // that a later start put in its place; a repeated report only while that delegate is still
-    // set when it runs.
-    std::weak_ptr<Recorder> weakSelf = std::static_pointer_cast<Recorder>(shared_from_this());
-    std::shared_ptr<KZRecognizerRecorderDelegate> target = recordDelegate_;
-    yv::RunLoop::main().post([weakSelf, target, status, stopReason, errorCode, onlyIfStillSet] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        {
-            std::lock_guard lk(self->mu_);
-            if (onlyIfStillSet && self->recordDelegate_ != target) return;
-        }
+void Recorder::postReport(const State& s, int status, int stopReason, int errorCode, bool onlyIfStillSet) {
+    // The report goes to the delegate of this moment, never to one that a later start put in its
+    // place; a repeated report only while that delegate is still set when it runs.
+    yv::RunLoop::main().post(yv::weakBind(this, [target = s.recordDelegate, status, stopReason, errorCode,
+                                                 onlyIfStillSet](Recorder& self) {
+        const bool stillSet = self.state_.withLocked([&](const State& now) { return now.recordDelegate == target; });
+        if (onlyIfStillSet && !stillSet) return;
         target->recordCompleteWithStatusStopReasonErrorCode(status, stopReason, errorCode);
-        std::lock_guard lk(self->mu_);
-        if (self->recordDelegate_ == target) self->recordDelegate_.reset();
-    });
+        self.state_.withLocked([&](State& now) {
+            if (now.recordDelegate == target) now.recordDelegate.reset();
+        });
+    }));
 }
 
 void Recorder::stop(const Recording* expected, const KZRecognizerRecorderDelegate* expectedDelegate, int stopReason,
                     int errorCode) {
-    std::shared_ptr<Recording> rec;
-    {
-        std::lock_guard lk(mu_);
+    auto rec = state_.withLocked([&](State& s) -> std::shared_ptr<Recording> {
         // A stop meant for one recording leaves any other alone.
-        if (expected && current_.get() != expected) return;
+        if (expected && s.current.get() != expected) return nullptr;
         // The delegate of the last recording started (kept after a stop without a report).
-        if (expectedDelegate && recordDelegate_.get() != expectedDelegate) return;
-        if (!mIsStopped_) {
-            mIsStopped_ = true;
+        if (expectedDelegate && s.recordDelegate.get() != expectedDelegate) return nullptr;
+        if (!s.mIsStopped) {
+            s.mIsStopped = true;
             if (stopReason == 104) {
-                mStatus_ = 104;
+                s.mStatus = 104;
             } else {
-                mStatus_ = stopReason == 0 || stopReason == 1 ? 2 : stopReason;
-                if (recordDelegate_) postReport(mStatus_, stopReason, errorCode, false);
+                s.mStatus = stopReason == 0 || stopReason == 1 ? 2 : stopReason;
+                if (s.recordDelegate) postReport(s, s.mStatus, stopReason, errorCode, false);
             }
-        } else if (stopReason != 104 && recordDelegate_) {
-            postReport(mStatus_, stopReason, errorCode, true);
+        } else if (stopReason != 104 && s.recordDelegate) {
+            postReport(s, s.mStatus, stopReason, errorCode, true);
         }
-        rec = std::move(current_);
-        if (rec) rec->stopped = true;
-        mIsRunning_ = false;
-        mIsPrepared_ = false;
-    }
+        auto stopped = std::move(s.current);
+        if (stopped) stopped->stopped = true;
+        s.mIsRunning = false;
+        s.mIsPrepared = false;
+        return stopped;
+    });
     if (!rec) return;
     // Outside the lock: the audio thread may need it for its last buffer. From another thread
     // stop() returns after that buffer; from the audio thread itself the callback no longer uses
@@ -257,12 +248,10 @@ void Recorder::stop(const Recording* expected, const KZRecognizerRecorderDelegat
 
 void Recorder::CurrentLevelMeterWithPeakPower(float& averagePower, float& peakPower) const {
     averagePower = peakPower = 0;
-    std::shared_ptr<Recording> rec;
-    {
-        std::lock_guard lk(mu_);
-        if (mIsStopped_ || !mIsRunning_) return;
-        rec = current_;
-    }
+    auto rec = state_.withLocked([](const State& s) -> std::shared_ptr<Recording> {
+        if (s.mIsStopped || !s.mIsRunning) return nullptr;
+        return s.current;
+    });
     if (!rec || !rec->queue) return;
     auto levels = rec->queue->currentLevelMeter();
     if (levels.empty()) return;

@@ -17,12 +17,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clients/AudioQueue.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSObject.h"
 
 class KZRecognizerRecorderDelegate {
@@ -69,8 +69,6 @@ public:
     // The buffer size for `seconds` of `format`: frames rounded up, times the bytes per frame
     // (or, without fixed frame sizes, packets times the largest packet size).
     static uint32_t ComputeRecordBufferSizeWithSeconds(const AudioStreamBasicDescription& format, double seconds);
-    void SetupAudioFormat(uint32_t formatID);
-    void doPrepareRecord();
     void CopyEncoderCookieToFile();
     // The meter table: decibels to a level from 0 to 1 (floor −80 dB, 400 entries, root 2).
     static float levelForDecibels(float decibels);
@@ -83,6 +81,21 @@ public:
     struct Recording;
 
 private:
+    // What the recorder's operations share across threads (callers, the audio thread, the main
+    // thread's reports).
+    struct State {
+        std::shared_ptr<KZRecognizerRecorderDelegate> recordDelegate;
+        AudioStreamBasicDescription mRecordForm{};
+        std::shared_ptr<Recording> current;
+        std::string mFileName;
+        bool mIsPrepared = false;
+        bool mIsRunning = false;
+        bool mIsStopped = false;
+        int mStatus = 0;
+    };
+
+    void SetupAudioFormat(State& state, uint32_t formatID) const;
+    void doPrepareRecord(State& state) const;
     void handleBuffer(const std::shared_ptr<Recording>& recording, AudioQueueBuffer* buffer, uint32_t packets,
                       AudioQueue& queue);
     // Stops `recording` only if it is still the current one.
@@ -90,18 +103,10 @@ private:
     // Stops the current recording, or only `expected` when given.
     void stop(const Recording* expected, const KZRecognizerRecorderDelegate* expectedDelegate, int stopReason,
               int errorCode);
-    void postReport(int status, int stopReason, int errorCode, bool onlyIfStillSet);
+    void postReport(const State& state, int status, int stopReason, int errorCode, bool onlyIfStillSet);
 
-    mutable std::mutex mu_;
-    std::shared_ptr<KZRecognizerRecorderDelegate> recordDelegate_;
+    yv::Locked<State> state_;
     std::atomic<int> channel_{2};
-    int sampleRate_ = 16000;
+    const int sampleRate_ = 16000;
     std::atomic<bool> isAutoStop_{true};
-    AudioStreamBasicDescription mRecordForm_{};
-    std::shared_ptr<Recording> current_;
-    std::string mFileName_;
-    bool mIsPrepared_ = false;
-    bool mIsRunning_ = false;
-    bool mIsStopped_ = false;
-    int mStatus_ = 0;
 };

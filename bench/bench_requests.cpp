@@ -9,7 +9,12 @@
 //                with each answer read on the parse pool after delivery (a parseXML override
 //                handing on a copy), the path every answer took before small ones were read on
 //                the transfer loop.
-//     baseline — one libcurl easy handle with keep-alive, each answer read as above.
+//     baseline — one libcurl easy handle with keep-alive, each answer read as above, all on
+//                the asking thread (no thread crossed at all).
+//     one hop  — the floor of a client that answers on the asking thread's run loop: the easy
+//                handle with keep-alive on an IO thread of its own, which reads each answer into
+//                models there and hands the result back through the run loop (the request is
+//                handed over, the answer handed back). The provider's goal is measured on it.
 //     client   — the bare HTTP client (HTTPRequestOperationManager::GET), no reading, beside
 //                the keep-alive easy handle alone.
 //   URL cache: the time a store of a 20 kB answer takes on the storing thread, written at once
@@ -36,10 +41,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -325,8 +335,81 @@ private:
     CURLM* multi_;
     CURL* single_;
     std::vector<CURL*> easies_;
-    std::shared_ptr<yv::DateFormatter> dates_ = std::make_shared<yv::DateFormatter>("yyyy-MM-dd HH:mm:ss");
+    // The providers' own formatter, as they read their answers.
+    std::shared_ptr<yv::DateFormatter> dates_ = yv::DateFormatter::shared(YVDataProvider::kAnswerDateFormat);
 };
+
+// The one-hop floor: a keep-alive easy handle on an IO thread, each answer read into models
+// there and its outcome handed back to the asking thread through the main run loop.
+class OneHopClient {
+public:
+    OneHopClient() : io_([this] { run(); }) {}
+    ~OneHopClient() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stopping_ = true;
+        }
+        cv_.notify_one();
+        io_.join();
+    }
+
+    // Hands the GET to the IO thread; `done` runs on the main thread with the outcome.
+    void get(std::string url, std::function<void(bool)> done) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            jobs_.push_back({std::move(url), std::move(done)});
+        }
+        cv_.notify_one();
+    }
+
+private:
+    struct Job {
+        std::string url;
+        std::function<void(bool)> done;
+    };
+
+    void run() {
+        CURL* easy = curl_easy_init();
+        auto dates = yv::DateFormatter::shared(YVDataProvider::kAnswerDateFormat);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mu_);
+                cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) break;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            std::string body;
+            curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+            const bool ok = curl_easy_perform(easy) == CURLE_OK && readComments(body, dates);
+            yv::RunLoop::main().post([done = std::move(job.done), ok] { done(ok); });
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread io_;
+};
+
+int oneHopOneByOne(OneHopClient& client, const std::string& base, int count, uint64_t round) {
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        bool done = false;
+        client.get(base + "/front/small?h=" + std::to_string(round) + "&n=" + std::to_string(i), [&](bool ok) {
+            done = true;
+            failures += ok ? 0 : 1;
+        });
+        if (!yv::RunLoop::main().runUntil([&] { return done; }, 30)) ++failures;
+    }
+    return failures;
+}
 
 // ---- the project's path ----------------------------------------------------------------------
 
@@ -430,7 +513,8 @@ void print(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    // For profiling one path alone: "project-concurrent", "project-sequential" or "client-sequential".
+    // For profiling one path alone: "project-concurrent", "project-sequential", "client-sequential" or
+    // "one-hop-sequential".
     const std::string only = argc > 2 ? argv[2] : "";
     constexpr int kConcurrent = 200, kSequential = 1000;
     const std::string large = commentAnswer(20 * 1000), small = commentAnswer(1);
@@ -444,13 +528,17 @@ int main(int argc, char** argv) {
     YVSetupRequestLayer();
     YVStatisticsManager::defaultManager()->ensureDeviceIdentifier();
     CurlBaseline baseline(server.baseURL());
+    OneHopClient oneHop;
 
     std::printf("answers: %zu bytes (concurrent), %zu bytes (sequential); best of %d rounds\n", large.size(),
                 small.size(), rounds);
 
-    if (only == "project-concurrent" || only == "project-sequential" || only == "client-sequential") {
+    if (only == "project-concurrent" || only == "project-sequential" || only == "client-sequential" ||
+        only == "one-hop-sequential") {
         for (int r = 1; r <= rounds; ++r) {
-            if (only == "project-concurrent")
+            if (only == "one-hop-sequential")
+                oneHopOneByOne(oneHop, server.baseURL(), kSequential, r);
+            else if (only == "project-concurrent")
                 providersAtOnce(kConcurrent, r, "comments");
             else if (only == "project-sequential")
                 providersOneByOne(kSequential, r);
@@ -464,9 +552,10 @@ int main(int argc, char** argv) {
     baseline.concurrent(kConcurrent, 0);
     providersAtOnce(kConcurrent, 0, "comments");
     baseline.sequential(server.baseURL() + "/front/small");
+    oneHopOneByOne(oneHop, server.baseURL(), 10, 0);
     providersOneByOne(10, 0);
 
-    std::vector<Round> baseC, projC, baseS, projS, poolS, plainS, clientS;
+    std::vector<Round> baseC, projC, baseS, hopS, projS, poolS, plainS, clientS;
     for (int r = 1; r <= rounds; ++r) {
         baseC.push_back(measure(kConcurrent, [&] { return baseline.concurrent(kConcurrent, r); }));
         projC.push_back(measure(kConcurrent, [&] { return providersAtOnce(kConcurrent, r, "comments"); }));
@@ -477,6 +566,7 @@ int main(int argc, char** argv) {
                                                  "&n=" + std::to_string(i));
             return failures;
         }));
+        hopS.push_back(measure(kSequential, [&] { return oneHopOneByOne(oneHop, server.baseURL(), kSequential, r); }));
         projS.push_back(measure(kSequential, [&] { return providersOneByOne(kSequential, r); }));
         poolS.push_back(
             measure(kSequential, [&] { return providersOneByOne<PoolReadProvider>(kSequential, r + 1000); }));
@@ -493,12 +583,13 @@ int main(int argc, char** argv) {
 
     const Figures bc = summarise(baseC, true), pc = summarise(projC, true), bs = summarise(baseS, true),
                   ps = summarise(projS, true), pls = summarise(plainS, true), cs = summarise(clientS, true),
-                  pps = summarise(poolS, true);
+                  pps = summarise(poolS, true), hs = summarise(hopS, true);
     std::printf("%d concurrent GETs of %zu bytes, read into models:\n", kConcurrent, large.size());
     print("baseline (multi + reader)", bc);
     print("YVDataProvider", pc);
     std::printf("%d sequential small GETs:\n", kSequential);
     print("baseline (keep-alive + reader)", bs);
+    print("one hop (IO thread + reader)", hs);
     print("YVDataProvider", ps);
     print("YVDataProvider, pool reading", pps);
     print("baseline (keep-alive alone)", pls);
@@ -511,16 +602,20 @@ int main(int argc, char** argv) {
     auto ratios = [&](const char* which, bool best) {
         const Figures bc = summarise(baseC, best), pc = summarise(projC, best), bs = summarise(baseS, best),
                       ps = summarise(projS, best), pls = summarise(plainS, best), cs = summarise(clientS, best),
-                      pps = summarise(poolS, best);
+                      pps = summarise(poolS, best), hs = summarise(hopS, best);
         std::printf(
-            "ratios (%s): concurrent throughput %.2fx (goal >= 0.90), CPU per request %.2fx (goal <= 2.00), "
-            "sequential latency %.2fx through YVDataProvider (%.2fx reading on the pool), %.2fx through the "
-            "HTTP client alone (goal <= 1.50)\n",
-            which, pc.perSecond / bc.perSecond, pc.cpuMs / bc.cpuMs, ps.latencyMs / bs.latencyMs,
-            pps.latencyMs / bs.latencyMs, cs.latencyMs / pls.latencyMs);
+            "ratios (%s): concurrent throughput %.2fx (goal >= 0.90), CPU per request %.2fx (goal <= 1.50); "
+            "sequential latency through YVDataProvider %.2fx the one-hop client (goal <= 1.25), %.2fx the "
+            "keep-alive handle on the asking thread (%.2fx reading on the pool); HTTP client alone %.2fx the "
+            "keep-alive handle alone\n",
+            which, pc.perSecond / bc.perSecond, pc.cpuMs / bc.cpuMs, ps.latencyMs / hs.latencyMs,
+            ps.latencyMs / bs.latencyMs, pps.latencyMs / bs.latencyMs, cs.latencyMs / pls.latencyMs);
     };
     ratios("best rounds", true);
     ratios("median rounds", false);
-    return pc.failures + bc.failures + ps.failures + bs.failures + pls.failures + cs.failures + pps.failures == 0 ? 0
-                                                                                                                  : 1;
+    return pc.failures + bc.failures + ps.failures + bs.failures + pls.failures + cs.failures + pps.failures +
+                       hs.failures ==
+                   0
+               ? 0
+               : 1;
 }

@@ -57,7 +57,7 @@ void TMNetworkQueue::addOperation(const std::shared_ptr<TMURLRequest>& request) 
     if (!request || holds(request.get()) || request->started_ || request->finished_ || request->cancelled_) return;
     requests_.push_back(request);
     request->queue_ = self<TMNetworkQueue>();
-    if (!suspended_) request->runInQueue(self<TMNetworkQueue>());
+    if (!suspended_) request->runInQueue({}, self<TMNetworkQueue>());
 }
 
 void TMNetworkQueue::go() {
@@ -66,7 +66,7 @@ void TMNetworkQueue::go() {
     auto self = this->self<TMNetworkQueue>();
     // Requests may end (and leave the list) while they are started.
     for (const auto& request : std::vector(requests_))
-        if (holds(request.get())) request->runInQueue(self);
+        if (holds(request.get())) request->runInQueue({}, self);
 }
 
 void TMNetworkQueue::reset() {

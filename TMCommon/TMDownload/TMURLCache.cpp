@@ -89,8 +89,8 @@ void TMURLCache::resetSharedCachesForTesting() {
 TMURLCache::TMURLCache(std::string storagePath) : path_(std::move(storagePath)) {
     std::error_code ec;
     fs::remove_all(storeFolder(TMCacheStoragePolicy::SessionDuration), ec);
-    fs::create_directories(storeFolder(TMCacheStoragePolicy::Permanent), ec);
-    fs::create_directories(storeFolder(TMCacheStoragePolicy::SessionDuration), ec);
+    yv::Files::createPrivateFolders(storeFolder(TMCacheStoragePolicy::Permanent));
+    yv::Files::createPrivateFolders(storeFolder(TMCacheStoragePolicy::SessionDuration));
 }
 
 std::string TMURLCache::storeFolder(TMCacheStoragePolicy storage) const {
@@ -138,8 +138,7 @@ std::optional<TMCachedResponse> TMURLCache::readLocked(const std::string& URL, s
 }
 
 bool TMURLCache::writeLocked(const std::string& folder, const TMCachedResponse& cached) const {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    yv::Files::createPrivateFolders(folder);
     const std::string key = keyFor(cached.URL);
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [name, value] : cached.headers.fields()) headers.push_back({name, value});
@@ -208,5 +207,5 @@ void TMURLCache::clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy stora
     std::lock_guard lk(mu_);
     std::error_code ec;
     fs::remove_all(storeFolder(storage), ec);
-    fs::create_directories(storeFolder(storage), ec);
+    yv::Files::createPrivateFolders(storeFolder(storage));
 }

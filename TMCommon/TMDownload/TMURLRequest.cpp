@@ -154,7 +154,7 @@ void TMURLRequest::addRequestHeader(const std::string& name, const std::string& 
 
 void TMURLRequest::startAsynchronous() { TMNetworkQueue::addReuqestToGlobalQueue(self<TMURLRequest>()); }
 
-void TMURLRequest::runInQueue(const std::shared_ptr<TMNetworkQueue>& queue) {
+void TMURLRequest::runInQueue(yv::Badge<TMNetworkQueue>, const std::shared_ptr<TMNetworkQueue>& queue) {
     if (started_ || cancelled_ || finished_) return;
     started_ = true;
     executing_ = true;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "TMCommon/TMDownload/TMURLCache.h"
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/net/HTTPHeaderFields.h"
@@ -115,8 +116,8 @@ public:
     // Transfers sent so far (retries included).
     int attempts() const { return attempts_; }
 
-    // Called by the queue (main thread) when the request may run.
-    void runInQueue(const std::shared_ptr<TMNetworkQueue>& queue);
+    // The queue's go-ahead (main thread): the request may run.
+    void runInQueue(yv::Badge<TMNetworkQueue>, const std::shared_ptr<TMNetworkQueue>& queue);
 
 private:
     friend class TMNetworkQueue;  // records itself as the request's queue when it takes it

@@ -141,13 +141,14 @@ void TMDataProvider::startRefresh() {
     if (!self) return;  // only providers owned by a shared_ptr can outlive their start
     createRequest();
     const std::string url = fullURL_;
-    auto operation = request_->GET(url, {}, withPreparedAnswer([self, url](std::vector<uint8_t> bytes) {
-                                       self->handleAnswer(std::move(bytes), url);
-                                   }),
-                                   [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
-                                       self->callDelegateFinishLoadWithError(error);
-                                   });
-    if (operation) operation->setAnswerPreparer(answerReader(dataObjectClass_, dateFormatter_));
+    // Given before the request goes out: a quick answer must not find the operation without it.
+    request_->answerPreparer = answerReader(dataObjectClass_, dateFormatter_);
+    request_->GET(url, {}, withPreparedAnswer([self, url](std::vector<uint8_t> bytes) {
+                      self->handleAnswer(std::move(bytes), url);
+                  }),
+                  [self](const std::shared_ptr<HTTPRequestOperation>&, const NSError& error) {
+                      self->callDelegateFinishLoadWithError(error);
+                  });
     isLoading_ = true;
 }
 
@@ -157,7 +158,8 @@ void TMDataProvider::startRetrieve(bool useCache) {
     if (!self) return;
     createRequest();
     const std::string url = fullURL_;
-    auto operation = request_->GETWithCache(
+    request_->answerPreparer = answerReader(dataObjectClass_, dateFormatter_);
+    request_->GETWithCache(
         url, {},
         withPreparedAnswer([self, url](std::vector<uint8_t> bytes) { self->handleAnswer(std::move(bytes), url); }),
         [self, useCache](const std::shared_ptr<HTTPRequestOperation>& operation, const NSError& error) {
@@ -170,7 +172,6 @@ void TMDataProvider::startRetrieve(bool useCache) {
             }
             self->callDelegateFinishLoadWithError(error);
         });
-    if (operation) operation->setAnswerPreparer(answerReader(dataObjectClass_, dateFormatter_));
     isLoading_ = true;
 }
 

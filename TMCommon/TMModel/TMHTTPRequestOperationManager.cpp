@@ -49,10 +49,7 @@ void TMHTTPRequestOperationManager::setGETTimeoutInterval(double seconds) {
 void TMHTTPRequestOperationManager::setupManager() {
     auto source = userAgentSource();
     if (source) requestSerializer.setValueForHTTPHeaderField(source(), "User-Agent");
-    // A new manager already has them; copying the hundred statuses again was a measurable part of
-    // every request.
-    const auto& standard = HTTPRequestOperation::defaultAcceptableStatusCodes();
-    if (acceptableStatusCodes != standard) acceptableStatusCodes = standard;
+    acceptableStatusCodes = HTTPStatusCodes();
 }
 
 HTTPRequestOperationManager::Parameters TMHTTPRequestOperationManager::toParameters(const TMParams& parameters) {

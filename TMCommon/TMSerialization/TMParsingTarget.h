@@ -1,8 +1,7 @@
 #pragma once
 // One open element of a parse.
 #include <memory>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "TMCommon/TMSerialization/TMSerializable.h"
 
@@ -15,9 +14,7 @@ struct TMParsingTarget {
     // (kept in `ownedObj` until it is assigned to its parent). Null for other elements.
     TMSerializable* obj = nullptr;
     std::shared_ptr<TMSerializable> ownedObj;
-    std::string elementName;
-    // The element's text, set when the element ends. Only primitive elements keep the text
-    // itself (nothing else reads it); other elements record that they ended.
-    std::optional<std::string> characters;
-    bool ended = false;
+    // The property's name, a view of its class's property map (the element has that name);
+    // empty for the root and for skipped elements.
+    std::string_view elementName;
 };

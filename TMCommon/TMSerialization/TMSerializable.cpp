@@ -7,8 +7,8 @@ static_assert(std::is_trivially_copyable_v<TMDeclaration>, "declaration rows are
 
 namespace tmdetail {
 // The explicit template arguments select the templates, not these overloads.
-#define TM_COMMON_MEMBER_TYPE(M)                                       \
-    void assign(M& member, const TMValue& v) { assign<M>(member, v); } \
+#define TM_COMMON_MEMBER_TYPE(M)                                             \
+    void assign(M& member, TMValue&& v) { assign<M>(member, std::move(v)); } \
     TMValue read(const M& member) { return read<M>(member); }
 TM_COMMON_MEMBER_TYPE(std::string)
 TM_COMMON_MEMBER_TYPE(std::optional<std::string>)

@@ -53,14 +53,15 @@ public:
 
 // How a declaration's property is read and written: plain functions, one set per member, made
 // by the TM_ macros. Absent (null) functions mean the class has no such accessor (the reader
-// then warns "No setter found.").
+// then warns "No setter found."). The writers take the value over (a text is moved into the
+// member, not copied).
 struct TMPropertyAccessor {
-    void (*set)(TMSerializable&, const TMValue&) = nullptr;     // single value
-    TMValue (*get)(const TMSerializable&) = nullptr;            // single value (monostate when absent)
-    void (*append)(TMSerializable&, const TMValue&) = nullptr;  // list: one entry at the end
-    size_t (*count)(const TMSerializable&) = nullptr;           // list
-    TMValue (*at)(const TMSerializable&, size_t) = nullptr;     // list
-    bool hasListStorage = false;                                // the member is a list
+    void (*set)(TMSerializable&, TMValue&&) = nullptr;       // single value
+    TMValue (*get)(const TMSerializable&) = nullptr;         // single value (monostate when absent)
+    void (*append)(TMSerializable&, TMValue&&) = nullptr;    // list: one entry at the end
+    size_t (*count)(const TMSerializable&) = nullptr;        // list
+    TMValue (*at)(const TMSerializable&, size_t) = nullptr;  // list
+    bool hasListStorage = false;                             // the member is a list
 };
 
 enum class TMDeclarationKind { Single, List, Enumeration };
@@ -153,8 +154,8 @@ struct is_vector<std::vector<T, A>> : std::true_type {
 
 // The conversions of the common member types are compiled once (TMSerializable.cpp) instead of
 // in every model source; overload resolution picks them before the templates below.
-#define TM_COMMON_MEMBER_TYPE(M)              \
-    void assign(M& member, const TMValue& v); \
+#define TM_COMMON_MEMBER_TYPE(M)         \
+    void assign(M& member, TMValue&& v); \
     TMValue read(const M& member);
 TM_COMMON_MEMBER_TYPE(std::string)
 TM_COMMON_MEMBER_TYPE(std::optional<std::string>)
@@ -167,19 +168,20 @@ TM_COMMON_MEMBER_TYPE(uint64_t)
 TM_COMMON_MEMBER_TYPE(double)
 #undef TM_COMMON_MEMBER_TYPE
 
-// Assigns a value to a member of type M; values of a kind M cannot hold are ignored.
+// Assigns a value to a member of type M, taking it over; values of a kind M cannot hold are
+// ignored.
 template <class M>
-void assign(M& member, const TMValue& v) {
+void assign(M& member, TMValue&& v) {
     if constexpr (is_optional<M>::value) {
         if (std::holds_alternative<std::monostate>(v)) {
             member.reset();
         } else {
             typename is_optional<M>::type inner{};
-            assign(inner, v);
+            assign(inner, std::move(v));
             member = std::move(inner);
         }
     } else if constexpr (std::is_same_v<M, std::string>) {
-        if (auto s = std::get_if<std::string>(&v)) member = *s;
+        if (auto s = std::get_if<std::string>(&v)) member = std::move(*s);
     } else if constexpr (std::is_same_v<M, NSDate>) {
         if (auto d = std::get_if<NSDate>(&v)) member = *d;
     } else if constexpr (std::is_same_v<M, bool>) {
@@ -202,7 +204,7 @@ void assign(M& member, const TMValue& v) {
             member = static_cast<M>(*b ? 1 : 0);
     } else if constexpr (is_shared<M>::value) {
         if (auto o = std::get_if<std::shared_ptr<TMSerializable>>(&v))
-            member = std::dynamic_pointer_cast<typename is_shared<M>::type>(*o);
+            member = std::dynamic_pointer_cast<typename is_shared<M>::type>(std::move(*o));
         else if (std::holds_alternative<std::monostate>(v))
             member.reset();
     }
@@ -246,17 +248,17 @@ using MemberOf = decltype(memberType(Member));
 
 // The accessors of one member, as plain functions.
 template <auto Member>
-void setMember(TMSerializable& o, const TMValue& v) {
-    assign(static_cast<ClassOf<Member>&>(o).*Member, v);
+void setMember(TMSerializable& o, TMValue&& v) {
+    assign(static_cast<ClassOf<Member>&>(o).*Member, std::move(v));
 }
 template <auto Member>
 TMValue getMember(const TMSerializable& o) {
     return read(static_cast<const ClassOf<Member>&>(o).*Member);
 }
 template <auto Member>
-void appendToMember(TMSerializable& o, const TMValue& v) {
+void appendToMember(TMSerializable& o, TMValue&& v) {
     typename is_vector<MemberOf<Member>>::type e{};
-    assign(e, v);
+    assign(e, std::move(v));
     (static_cast<ClassOf<Member>&>(o).*Member).push_back(std::move(e));
 }
 template <auto Member>

@@ -36,9 +36,19 @@ std::string TMPropertyType::description() const {
 
 // ---- TMPropertyMap -------------------------------------------------------------------------
 
-const TMPropertyType* TMPropertyMap::find(std::string_view name) const {
+const TMPropertyMap::Entry* TMPropertyMap::entry(std::string_view name) const {
+    if (entries_.size() <= kScanned) {
+        for (const Entry& e : entries_)
+            if (e.first.size() == name.size() && e.first == name) return &e;
+        return nullptr;
+    }
     auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+const TMPropertyType* TMPropertyMap::find(std::string_view name) const {
+    const Entry* e = entry(name);
+    return e ? &e->second : nullptr;
 }
 
 void TMPropertyMap::set(const std::string& name, TMPropertyType type) {

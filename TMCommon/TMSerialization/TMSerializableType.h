@@ -52,12 +52,15 @@ private:
 // the class's declarations (an order that carries no meaning for the format).
 class TMPropertyMap {
 public:
+    using Entry = std::pair<std::string, TMPropertyType>;
     const TMPropertyType* find(std::string_view name) const;
+    // The property of that name with its name as the map keeps it; null when there is none.
+    const Entry* entry(std::string_view name) const;
     // Enters or replaces the property of that name.
     void set(const std::string& name, TMPropertyType type);
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    const std::vector<std::pair<std::string, TMPropertyType>>& entries() const { return entries_; }
+    const std::vector<Entry>& entries() const { return entries_; }
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
@@ -66,7 +69,10 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::vector<std::pair<std::string, TMPropertyType>> entries_;
+    // Small maps (most classes) are searched in order, comparing lengths first: cheaper than
+    // hashing every element name of an answer.
+    static constexpr size_t kScanned = 16;
+    std::vector<Entry> entries_;
     std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
 };
 

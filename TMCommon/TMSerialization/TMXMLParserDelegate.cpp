@@ -30,7 +30,7 @@ void TMXMLParserDelegate::pushTargetByObjectAndPropertyTypeAndElementName(TMSeri
     t.type = type;
     t.obj = obj;
     t.ownedObj = std::move(owned);
-    t.elementName.assign(elementName.data(), elementName.size());
+    t.elementName = elementName;
 }
 
 namespace {
@@ -66,7 +66,7 @@ void TMXMLParserDelegate::didStartElement(const char* elementName, const char* c
     if (objectDepthExceeded_) return;
     if (objStack_.empty()) {
         // The root element, whatever its name, stands for the object passed in.
-        pushTargetByObjectAndPropertyTypeAndElementName(target_, nullptr, &rootType_, elementName);
+        pushTargetByObjectAndPropertyTypeAndElementName(target_, nullptr, &rootType_, {});
         objectDepth_ = 1;
         parseAttributes(attributes);
         return;
@@ -79,7 +79,8 @@ void TMXMLParserDelegate::didStartElement(const char* elementName, const char* c
         return;
     }
     const TMPropertyMap* map = propertyMapOf(top);
-    const TMPropertyType* prop = map ? map->find(elementName) : nullptr;
+    const TMPropertyMap::Entry* entry = map ? map->entry(elementName) : nullptr;
+    const TMPropertyType* prop = entry ? &entry->second : nullptr;
     const TMSerializableType* type = prop ? prop->propertyType() : nullptr;
     if (type && type->isSerializableType()) {
         // Only objects being built are limited: a model tree deeper than this could exhaust the
@@ -91,17 +92,17 @@ void TMXMLParserDelegate::didStartElement(const char* elementName, const char* c
         ++objectDepth_;
         std::shared_ptr<TMSerializable> obj = type->typeClass()->create ? type->typeClass()->create() : nullptr;
         TMSerializable* raw = obj.get();
-        pushTargetByObjectAndPropertyTypeAndElementName(raw, std::move(obj), prop, elementName);
+        pushTargetByObjectAndPropertyTypeAndElementName(raw, std::move(obj), prop, entry->first);
         parseAttributes(attributes);
         currentString_.clear();
     } else if (type) {
-        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, prop, elementName);
+        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, prop, entry->first);
         currentString_.clear();
     } else {
         // Unmapped, unsupported, or inside a primitive element: skipped with its content. Its
         // text still counts toward an enclosing primitive element.
         skipped_.emplace_back(elementName);
-        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, nullptr, elementName);
+        pushTargetByObjectAndPropertyTypeAndElementName(nullptr, nullptr, nullptr, {});
     }
 }
 
@@ -109,38 +110,30 @@ void TMXMLParserDelegate::foundCharacters(const char* text, size_t length) {
     if (!objectDepthExceeded_) currentString_.append(text, length);
 }
 
-void TMXMLParserDelegate::didEndElement(const char* elementName) {
+void TMXMLParserDelegate::didEndElement(const char*) {
     if (objectDepthExceeded_) return;
     if (skippedDepth_ > 0) {
         --skippedDepth_;
         return;
     }
-    TMParsingTarget* top = topTarget();
-    if (!top) {
+    if (objStack_.empty()) {
         TMLogWarn("characters without element found. %s", currentString_.c_str());
         return;
     }
-    if (top->ended)
-        TMLogWarn("Due characters in one element. %s -AND- %s", top->characters ? top->characters->c_str() : "",
-                  currentString_.c_str());
-    top->ended = true;
-    const bool primitive = top->type && top->type->propertyType() && top->type->propertyType()->isPrimitiveType();
-    if (primitive) top->characters = currentString_;
-    if (top->elementName != elementName) {
-        TMLogWarn("Coresponding start element not match. %s -AND- %s", top->elementName.c_str(), elementName);
-        return;
-    }
-    TMParsingTarget finished = std::move(*top);
-    popTarget();
+    TMParsingTarget finished = std::move(objStack_.back());
+    objStack_.pop_back();
     if (finished.obj) --objectDepth_;
     if (objStack_.empty() || !finished.type || !parser_) return;
-    TMParsingTarget* parent = topTarget();
+    const TMParsingTarget& parent = objStack_.back();
+    const bool primitive = finished.type->propertyType() && finished.type->propertyType()->isPrimitiveType();
     if (primitive) {
+        // The element's text goes into its property as it is (taken over, not copied).
         parser_->assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
-            *finished.characters, parent->obj, parent->type, *finished.type, finished.elementName);
+            currentString_, parent.obj, parent.type, *finished.type, finished.elementName, &currentString_);
+        currentString_.clear();
     } else if (finished.ownedObj) {
         parser_->assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(
-            finished.ownedObj, parent->obj, parent->type, *finished.type, finished.elementName);
+            std::move(finished.ownedObj), parent.obj, parent.type, *finished.type, finished.elementName);
     }
 }
 

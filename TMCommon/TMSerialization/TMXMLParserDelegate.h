@@ -28,12 +28,14 @@ public:
     TMParsingTarget* topTarget();
     void popTarget();
     void pushTarget(TMParsingTarget target);
+    // `elementName` must outlive the element (the property map's own name).
     void pushTargetByObjectAndPropertyTypeAndElementName(TMSerializable* obj, std::shared_ptr<TMSerializable> owned,
                                                          const TMPropertyType* type, std::string_view elementName);
     // Attributes as the parser gives them: name, value, name, value, ..., null.
     void parseAttributes(const char* const* attributes);
 
-    // Parser events.
+    // Parser events, as expat gives them: every element ends once, in order (a document whose
+    // end tags do not match is refused before they reach here).
     void didStartElement(const char* elementName, const char* const* attributes);
     void foundCharacters(const char* text, size_t length);
     void didEndElement(const char* elementName);

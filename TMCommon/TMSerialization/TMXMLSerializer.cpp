@@ -167,7 +167,11 @@ bool TMXMLSerializer::deserializeBOOL(std::string_view s) {
 }
 
 NSDate TMXMLSerializer::deserializeDate(std::string_view text) {
-    if (auto d = getTMDateFormatter()->parse(text)) return *d;
+    if (!parseDateFormatter_) {
+        if (auto d = getTMDateFormatter()->parse(text)) return *d;
+    } else if (auto d = parseDateFormatter_->parse(text)) {
+        return *d;
+    }
     return NSDateNow();
 }
 
@@ -190,14 +194,14 @@ const TMPropertyAccessor* TMXMLSerializer::findAndInitListByPropertyNameForTarge
 
 void TMXMLSerializer::assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
     std::string_view text, TMSerializable* target, const TMPropertyType*, const TMPropertyType& valueType,
-    std::string_view propertyName) {
+    std::string_view propertyName, std::string* owned) {
     if (!target) return;
     const TMPropertyAccessor* a = valueType.accessor();
     auto noSetter = [&] { TMLogWarn("No setter found. %s", setterName(propertyName).c_str()); };
     if (valueType.isEnumProperty()) {
         TMValue v = deserializeInteger(text);
         if (a && a->set)
-            a->set(*target, v);
+            a->set(*target, std::move(v));
         else
             noSetter();
         return;
@@ -206,7 +210,10 @@ void TMXMLSerializer::assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAnd
     TMValue value;
     switch (type ? type->primitiveKind() : TMPrimitiveKind::None) {
         case TMPrimitiveKind::String:
-            value = std::string(text);
+            if (owned && owned->data() == text.data() && owned->size() == text.size())
+                value = std::move(*owned);
+            else
+                value = std::string(text);
             break;
         case TMPrimitiveKind::Date:
             value = deserializeDate(text);
@@ -229,26 +236,26 @@ void TMXMLSerializer::assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAnd
     }
     if (valueType.isListProperty()) {
         if (auto list = findAndInitListByPropertyNameForTarget(propertyName, valueType, target))
-            list->append(*target, value);
+            list->append(*target, std::move(value));
     } else if (a && a->set) {
-        a->set(*target, value);
+        a->set(*target, std::move(value));
     } else {
         noSetter();
     }
 }
 
 void TMXMLSerializer::assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(
-    const std::shared_ptr<TMSerializable>& value, TMSerializable* target, const TMPropertyType*,
+    std::shared_ptr<TMSerializable> value, TMSerializable* target, const TMPropertyType*,
     const TMPropertyType& valueType, std::string_view propertyName) {
     if (!target) return;
     if (valueType.isListProperty()) {
         if (auto list = findAndInitListByPropertyNameForTarget(propertyName, valueType, target))
-            list->append(*target, TMValue(value));
+            list->append(*target, TMValue(std::move(value)));
         return;
     }
     const TMPropertyAccessor* a = valueType.accessor();
     if (a && a->set)
-        a->set(*target, TMValue(value));
+        a->set(*target, TMValue(std::move(value)));
     else
         TMLogWarn("No setter found. %s", setterName(propertyName).c_str());
 }
@@ -349,6 +356,7 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
     ParseContext ctx{&delegate};
     XML_Parser parser = XML_ParserCreate(converted ? "UTF-8" : nullptr);
     if (!parser) return NSError(NSXMLParserErrorDomain, XML_ERROR_NO_MEMORY, XML_ErrorString(XML_ERROR_NO_MEMORY));
+    parseDateFormatter_ = getTMDateFormatter();
     ctx.parser = parser;
     XML_SetUserData(parser, &ctx);
     XML_SetElementHandler(parser, onStartElement, onEndElement);
@@ -386,6 +394,7 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
         left -= n;
     } while (left > 0);
     XML_ParserFree(parser);
+    parseDateFormatter_ = nullptr;
     if (!error) delegate.parserDidEndDocument();
     skipped_ = delegate.skippedElements();
     return error;

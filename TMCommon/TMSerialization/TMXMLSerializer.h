@@ -58,12 +58,12 @@ public:
     static std::string setterName(std::string_view propertyName);
 
     // Assignments of the handler. `targetType` (the enclosing element's property) is not used.
-    void assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(std::string_view value,
-                                                                                TMSerializable* target,
-                                                                                const TMPropertyType* targetType,
-                                                                                const TMPropertyType& valueType,
-                                                                                std::string_view propertyName);
-    void assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(const std::shared_ptr<TMSerializable>& value,
+    // When `owned` holds the text `value` views, a text property takes it over (it is left
+    // unspecified).
+    void assignPrimitiveValueForTargetWithTargetTypeAndValueTypeAndPropertyName(
+        std::string_view value, TMSerializable* target, const TMPropertyType* targetType,
+        const TMPropertyType& valueType, std::string_view propertyName, std::string* owned = nullptr);
+    void assignSubObjectForTargetWithTargetTypeAndValueTypeAndPropertyName(std::shared_ptr<TMSerializable> value,
                                                                            TMSerializable* target,
                                                                            const TMPropertyType* targetType,
                                                                            const TMPropertyType& valueType,
@@ -115,5 +115,7 @@ private:
     std::shared_ptr<const TMSerializableType> targetType_;
     mutable std::mutex formatterMutex_;
     std::shared_ptr<yv::DateFormatter> tmDateFormatter_;
+    // The date format of the parse under way (taken once per document, not per date).
+    std::shared_ptr<yv::DateFormatter> parseDateFormatter_;
     std::vector<std::string> skipped_;
 };

@@ -127,7 +127,7 @@ std::vector<std::string> YVSearchHistory::read() {
 }
 
 bool YVSearchHistory::write(const std::vector<std::string>& history) {
-    return yv::Files::writeAtomically(path(), propertyList(history));
+    return yv::Files::writeAtomically(path(), propertyList(history), 0600);
 }
 
 void YVSearchHistory::record(std::vector<std::string>& history, const std::string& query) {

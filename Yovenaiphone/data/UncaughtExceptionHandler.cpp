@@ -19,6 +19,7 @@
 
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -204,7 +205,7 @@ void writeReport(const char* reason, size_t reasonLength, const void* pc) {
     std::memcpy(path, name.data(), pathLength);
     path[pathLength] = '\0';
 
-    int fd = ::openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     const bool created = fd >= 0;
     if (!created && errno == EEXIST) fd = ::openat(folder, path, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
@@ -338,10 +339,7 @@ void InstallUncaughtExceptionHandler() {
 
 std::string UncaughtExceptionHandler::getFilePath() { return yv::Sandbox::documents() + "/" + kFolderName; }
 
-void UncaughtExceptionHandler::createDirectory() {
-    std::error_code ec;
-    std::filesystem::create_directories(getFilePath(), ec);
-}
+void UncaughtExceptionHandler::createDirectory() { yv::Files::createPrivateFolders(getFilePath()); }
 
 std::vector<std::string> UncaughtExceptionHandler::backtrace() {
     void* frames[kCapturedFrames];

@@ -10,6 +10,6 @@
 void YVSetupRequestLayer() {
     TMHTTPRequestOperationManager::setUserAgentSource([] { return YVUserAgentManager::customUserAgentString(); });
     TMFormDataSubmiter::setServerBaseURLSource([] { return YVServerURL::serverBaseURL(); });
-    TMURLRequest::setDeviceIdentifierSource(
-        [] { return YVStatisticsManager::defaultManager()->getUUIDfromKeyChain(); });
+    // Picture loads carry the identifier the agents carry, kept in memory as they keep it.
+    TMURLRequest::setDeviceIdentifierSource([] { return YVUserAgentManager::deviceIdentifier(); });
 }

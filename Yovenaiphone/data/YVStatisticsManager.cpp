@@ -1,6 +1,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,7 @@ std::string dropOldestLines(const std::string& head, std::string events, size_t 
 bool appendBytes(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
+    ::fchmod(fd, 0600);  // a log an earlier version made readable by others is narrowed
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -169,13 +171,17 @@ std::string YVStatisticsManager::generateUUID() const { return identifierForVend
 
 void YVStatisticsManager::saveUUIDtoKeyChain(const std::string& uuid) const {
     yv::Keychain::setPassword(kKeychainService, kKeychainAccount, uuid);
+    YVUserAgentManager::forgetDeviceIdentifier();
 }
 
 std::optional<std::string> YVStatisticsManager::getUUIDfromKeyChain() const {
     return yv::Keychain::password(kKeychainService, kKeychainAccount);
 }
 
-void YVStatisticsManager::deleteUUID() const { yv::Keychain::remove(kKeychainService, kKeychainAccount); }
+void YVStatisticsManager::deleteUUID() const {
+    yv::Keychain::remove(kKeychainService, kKeychainAccount);
+    YVUserAgentManager::forgetDeviceIdentifier();
+}
 
 std::optional<std::string> YVStatisticsManager::ensureDeviceIdentifier() const {
     if (auto id = getUUIDfromKeyChain(); id && !id->empty()) return id;
@@ -262,7 +268,7 @@ void YVStatisticsManager::stopRealTimeStatistics() {
 void YVStatisticsManager::writeFileData(const std::string& name, const std::string& bytes) {
     const std::string path = documentsPath(name);
     if (!exists(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             if (!appendBytes(path, getFileHeadString())) return;
@@ -276,7 +282,8 @@ void YVStatisticsManager::writeFileData(const std::string& name, const std::stri
         if (!content) return;
         auto [head, events] = splitHead(*content);
         if (head.size() + bytes.size() > kMaxLogBytes) return;  // a line that cannot fit at all
-        if (!yv::Files::writeAtomically(path, head + dropOldestLines(head, std::move(events), bytes.size()))) return;
+        if (!yv::Files::writeAtomically(path, head + dropOldestLines(head, std::move(events), bytes.size()), 0600))
+            return;
     }
     appendBytes(path, bytes);
 }
@@ -292,7 +299,7 @@ void YVStatisticsManager::restoreSnapshot() {
     auto [head, events] = splitHead(*snapshot);
     events += newer;
     if (head.size() + events.size() > kMaxLogBytes) events = dropOldestLines(head, std::move(events), 0);
-    if (yv::Files::writeAtomically(logPath, head + events)) removeFile(snapshotPath);
+    if (yv::Files::writeAtomically(logPath, head + events, 0600)) removeFile(snapshotPath);
 }
 
 // ---- uploads -------------------------------------------------------------------------------

@@ -51,6 +51,12 @@ const Target kTargets[] = {
     {"collect.png", "收藏", &Panel::collect},
 };
 
+// The targets' row in the sheet: the buttons' top, the pictures' top (50 × 50) and the captions.
+constexpr double kShareTargetTop = 34;
+constexpr double kSharePictureTop = 40;
+constexpr double kShareCaptionTop = 96;
+constexpr double kShareCaptionHeight = 20;
+
 const std::string& orEmpty(const std::optional<std::string>& text) {
     static const std::string empty;
     return text ? *text : empty;
@@ -93,12 +99,19 @@ void Panel::viewDidLoad() {
     std::shared_ptr<UILabel>* labels[] = {&shareLabel1, &shareLabel2, &shareLabel3, &shareLabel4, &shareLabel5};
     const double slot = width / 5;
     for (size_t i = 0; i < 5; ++i) {
+        // A target's button takes its whole slot, picture and caption: the picture at its top,
+        // the caption (which takes no touches) laid over its lower part, so a tap on either is a
+        // tap on the target.
         auto& b = *buttons[i] = UIButton::buttonWithType(UIButtonType::Custom);
-        b->setFrame(CGRectMake(slot * double(i) + (slot - 50) / 2, 30, 50, 50));
+        b->setFrame(CGRectMake(slot * double(i), kShareTargetTop, slot,
+                               kShareCaptionTop + kShareCaptionHeight - kShareTargetTop));
         b->setImage(UIImage::imageNamed(kTargets[i].image), UIControlStateNormal);
+        b->setContentVerticalAlignment(UIControlContentVerticalAlignment::Top);
+        b->setImageEdgeInsets(UIEdgeInsetsMake(kSharePictureTop - kShareTargetTop, 0, 0, 0));
         b->addTarget(me, kTargets[i].action, UIControlEventTouchUpInside);
         bottomMiddleView->addSubview(b);
-        auto& l = *labels[i] = std::make_shared<UILabel>(CGRectMake(slot * double(i), 86, slot, 20));
+        auto& l = *labels[i] =
+            std::make_shared<UILabel>(CGRectMake(slot * double(i), kShareCaptionTop, slot, kShareCaptionHeight));
         l->setTextAlignment(NSTextAlignment::Center);
         l->setFont(UIFont::systemFontOfSize(12));
         l->setText(kTargets[i].caption);

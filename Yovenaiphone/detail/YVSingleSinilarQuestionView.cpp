@@ -37,8 +37,9 @@ YVSingleSinilarQuestionView::YVSingleSinilarQuestionView(yv::InterfaceFile file)
         addSubview(l);
         return l;
     };
+    // The agreement sign's place: the layout hides it and lays the caption over it, so it has no
+    // picture (the list's row does the same).
     agreeImg = std::make_shared<UIImageView>(CGRectMake(12, 40, 26, 15));
-    agreeImg->setImage(UIImage::imageNamed("similarAgree.png"));
     addSubview(agreeImg);
     agreeTitleLabel = small(CGRectMake(12, 40, 26, 15));
     agreeTitleLabel->setText("赞同");

@@ -25,6 +25,9 @@ DDMDropDownItem::DDMDropDownItem(const CGRect& frame, int32_t tag, bool last) : 
 }
 
 std::string DDMDropDownItem::artwork(const char* stem) const {
+    // The artwork comes in the four colour variants of the chain pages' rows (tags 1 to 4); the
+    // menu's own head row (tag 0) stays hidden and asks for none.
+    if (tag() < 1 || tag() > 4) return {};
     return std::string(stem) + std::to_string(tag()) + ".png";
 }
 

@@ -12,6 +12,7 @@
 #include "app/tour/Tour.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/uikit/UIApplication.h"
@@ -94,6 +95,9 @@ int runTour(const Options& options, int argc, char** argv) {
     // A fresh sandbox and a manual clock that starts now, so every run shows the same screens.
     const std::string home = Sandbox::makeTemporaryFolder("yovena-tour");
     Sandbox::setHome(home);
+    // The sandbox is thrown away after the tour: so are its keychain items, which the desktop's
+    // keyring would keep.
+    Keychain::choose(Keychain::Backend::File);
     auto clock = std::make_shared<ManualClock>(WallClock().now());
     RunLoop::main().setClock(clock);
     std::unique_ptr<DemoService> service;

@@ -289,10 +289,18 @@ void lantern(CairoCanvas& c, double cx, double cy, double r, const UIColor& body
         c.drawLine(CGPointMake(cx + dx, cy + r + 6), CGPointMake(cx + dx, cy + r + 22), kGold, 1);
 }
 
-void riddleBackground(const std::string& name, bool jpeg, bool lanterns) {
+// `card`: the start menu's cream card under the category choice and the start button, so the
+// choice's red title (#c92b20) reads on it (the choice sits at y 380–430, or 347–397 on a
+// 480-point screen; the start button below it). The quiz's board and the result's card, on the
+// same background, cover it.
+void riddleBackground(const std::string& name, bool jpeg, bool lanterns, bool card = false) {
     CairoCanvas c(320, 568);
     c.fillRect(CGRectMake(0, 0, 320, 568), rgb(0x9c2a2f));
     for (double y = 0; y < 568; y += 16) c.fillRect(CGRectMake(0, y, 320, 0.5), rgb(0xa83338));
+    if (card) {
+        c.fillRect(CGRectMake(24, 358, 272, 162), kCream, 14);
+        c.strokeRect(CGRectMake(27.5, 361.5, 265, 155), rgb(0xe2cea1), 1, 11);
+    }
     if (lanterns) {
         lantern(c, 70, 160, 34, kLanternRed);
         lantern(c, 250, 130, 28, kLanternRed);
@@ -336,7 +344,7 @@ void riddleTitle(const std::string& name, const std::string& title) {
 
 void riddleMenus() {
     riddleBackground("riddleGame_menu_bg", false, true);
-    riddleBackground("riddleGame_playMenu_bg", true, false);
+    riddleBackground("riddleGame_playMenu_bg", true, false, true);
     {
         CairoCanvas c(22, 22);
         c.fillEllipse(CGRectMake(1, 1, 20, 20), rgb(0x000000, 0.25));
@@ -507,14 +515,15 @@ void acrosticPictures() {
     line("acrostic_labelBottomLine", 160, 2, rgb(0xd8cbb0));
     line("acrostic_bottomLine", 160, 2, rgb(0xa8322d));
     {
+        // The recipient and format choices: ink brown, under their light titles (#f1e1bf).
         CairoCanvas c(115, 36);
-        c.fillRect(CGRectMake(0.5, 0.5, 114, 35), rgb(0xffffff), 4);
-        c.strokeRect(CGRectMake(0.5, 0.5, 114, 35), rgb(0xd8cbb0), 1, 4);
+        c.fillRect(CGRectMake(0.5, 0.5, 114, 35), rgb(0x6e4b36), 4);
+        c.strokeRect(CGRectMake(2, 2, 111, 32), rgb(0x8a6650), 1, 3);
         savePNG(c, "acrostic_menu_normalbtn_bg");
     }
     {
         CairoCanvas c(10, 6);
-        c.fillPolygon({CGPointMake(0, 0), CGPointMake(10, 0), CGPointMake(5, 6)}, rgb(0x8f8277));
+        c.fillPolygon({CGPointMake(0, 0), CGPointMake(10, 0), CGPointMake(5, 6)}, rgb(0xf1e1bf));
         savePNG(c, "acrostic_menu_arrow");
     }
     {

@@ -1,10 +1,15 @@
 #include "Yovenaiphone/games/YVCampaignEntry.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/shell/debug/XLDebugManager.h"
+#include "Yovenaiphone/shell/debug/XLSystemInfoView.h"
 #include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/foundation/Config.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
 
 namespace yv::tour {
 
@@ -12,7 +17,7 @@ namespace yv::tour {
 // highlights hub; then the anniversary entry, which the running campaign lists: signed out it
 // is the invitation page, whose login (through the QQ application, with the account of the
 // service's demo user) replaces it by the campaign's web page; signed in, the red-envelope list
-// and one envelope that still needs friends.
+// and one envelope that still needs friends; last, the developer panel.
 std::vector<Stop> campaignStops() {
     return {
         {"festival-page", "YVFestivalViewController",
@@ -51,6 +56,30 @@ std::vector<Stop> campaignStops() {
          [](Driver& d) {
              d.tapText("10Q币");
              d.settle(2.0);
+         }},
+        // Last of the tour, since its button stays on the window for the rest of the process: the
+        // developer panel, turned on by asking the answer robot the access code from the cover's
+        // search, opened by its button and closed again.
+        {"debug-access-code", "YVNewQAViewController",
+         [](Driver& d) {
+             d.returnHome();
+             d.tapText("请输入您的问题");
+             d.settle(0.5);
+             d.typeText(yv::AppConfig::shared().debugAccessCode);
+             if (!UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
+         }},
+        {"debug-panel", "YVNewQAViewController",
+         [](Driver& d) {
+             auto button = XLDebugManager::shareManager()->entryBtn;
+             if (!button) return d.fail("no debug button on the window");
+             d.tapView(*button, "the debug button");
+         }},
+        {"debug-panel-closed", "YVNewQAViewController",
+         [](Driver& d) {
+             auto panel = XLDebugManager::shareManager()->debugContainerView;
+             if (!panel || !panel->systemInfoView || !panel->systemInfoView->closeButton)
+                 return d.fail("no open debug panel");
+             d.tapView(*panel->systemInfoView->closeButton, "the debug panel's close button");
          }},
     };
 }

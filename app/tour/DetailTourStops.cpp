@@ -1,10 +1,12 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVSQuestionDetailViewController.h"
+#include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITouchSimulation.h"
 
 namespace yv::tour {
 namespace {
@@ -49,12 +51,37 @@ void tapFirstAnswerRow(Driver& d) {
     if (!cell) return d.fail("no answer cell on screen");
     d.tapView(*cell->timeLabel, "the first answer's row");
 }
+
+// The related-questions footer under the answers of the question on top, or null.
+const YVSimilarQuestionFooterView* relatedFooter() {
+    auto* screen = Driver::visibleScreen();
+    const UIView* found =
+        screen ? Driver::findVisible(
+                     *screen->view(),
+                     [](const UIView& v) { return dynamic_cast<const YVSimilarQuestionFooterView*>(&v) != nullptr; })
+               : nullptr;
+    return dynamic_cast<const YVSimilarQuestionFooterView*>(found);
+}
+
+// A finger sweeps the all-answers screen up until its related-questions footer is on screen.
+void scrollToRelatedFooter(Driver& d) {
+    for (int sweep = 0; sweep < 6; ++sweep) {
+        const auto* footer = relatedFooter();
+        if (!footer) return d.fail("the question has no related-questions footer");
+        const CGRect onScreen = footer->convertRectToView(footer->bounds(), nullptr);
+        if (onScreen.origin.y + onScreen.size.height <= 560) return;
+        UITouchSimulation::drag(CGPointMake(160, 460), CGPointMake(160, 160), 10);
+        d.settle(1.0);
+    }
+    d.fail("the related-questions footer stays below the screen");
+}
 }  // namespace
 
 // The stops of the question detail screens, from the home screen: a community question the
 // answer robot found, opened with its header and answer cells, its answerers list, the comments
 // of its first answer, the newer part's detail screen of the same question, one answer on its
-// own screen and that screen's share panel.
+// own screen and that screen's share panel; back on the question, its related questions below
+// the answers and their whole list.
 std::vector<Stop> detailStops() {
     return {
         {"detail-robot-answer", "YVNewQAViewController", [](Driver& d) { d.tapText("长城"); }},
@@ -69,6 +96,23 @@ std::vector<Stop> detailStops() {
         {"detail-single-answer", "YVCoupleQuestionDetailViewController", [](Driver& d) { tapFirstAnswerRow(d); }},
         {"detail-share-panel", "YVCoupleQuestionDetailViewController",
          [](Driver& d) { d.tapPicture("questionShareImg.png"); }},
+        // Back on the all-answers screen, down to the related questions of a solved question and
+        // their whole list.
+        {"detail-related-footer", "YVMutipleQuestionDetailViewController",
+         [](Driver& d) {
+             d.tapText("取消");
+             d.settle(0.5);
+             d.tapText("返回");
+             d.settle(1.0);
+             scrollToRelatedFooter(d);
+         }},
+        {"detail-similar-list", "YVSimilarQuestionViewController",
+         [](Driver& d) {
+             const auto* footer = relatedFooter();
+             if (!footer || !footer->moreBtn) return d.fail("no related-questions footer with its 更多");
+             d.tapView(*footer->moreBtn, "the related questions' 更多");
+         }},
+        {"detail-similar-list-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
+#include "Yovenaiphone/widgets/SnowFallForButtonView.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIApplication.h"
@@ -45,8 +46,9 @@ void typeOnBoard(Driver& d, int place, const std::string& character) {
 // The stops of the games and campaigns, from the home screen: the daily magazine and one of its
 // articles, the idiom game's search and solitaire, and the riddle game (its search, a quiz and
 // its result), each from the highlights hub; then the acrostic writer from its link (the shell's
-// stops already showed its sample poems, so it starts on the input board): a text typed and
-// confirmed brings the service's poems, and a shake the next one.
+// stops already showed its sample poems, so it starts on the input board) with its snow: a text
+// typed and confirmed brings the service's poems, a shake the next one, and the sparks view is
+// laid over it.
 std::vector<Stop> gamesStops() {
     return {
         {"magazine-list", "YVNewDailyViewController",
@@ -124,6 +126,8 @@ std::vector<Stop> gamesStops() {
              d.openURL("yovena://poemgame");
              d.settle(1.5);
          }},
+        // The writer's snow, two flakes a second drifting down over the page.
+        {"acrostic-snow", "YVAcrosticViewController", [](Driver& d) { d.settle(12); }},
         {"acrostic-poems", "YVAcrosticViewController",
          [](Driver& d) {
              auto* screen = acrosticWriter(d);
@@ -139,6 +143,18 @@ std::vector<Stop> gamesStops() {
          [](Driver& d) {
              UIApplication::sharedApplication()->simulateShake();
              d.settle(2.0);
+         }},
+        // The sparks view, which no screen makes: laid over the writer's lower half, where a
+        // button would throw them, sparking until the writer closes.
+        {"acrostic-sparks", "YVAcrosticViewController",
+         [](Driver& d) {
+             auto* screen = acrosticWriter(d);
+             if (!screen) return;
+             const CGRect b = screen->view()->bounds();
+             auto sparks = std::make_shared<SnowFallForButtonView>(
+                 CGRectMake(0, b.size.height / 2, b.size.width, b.size.height / 2));
+             sparks->setUserInteractionEnabled(false);
+             screen->view()->addSubview(sparks);
          }},
         // The idiom game again, by reading: "中" in the last cell with "同音" offers its readings;
         // "zhòng" finds idioms ending in that sound, whatever their character, and starts a chain.

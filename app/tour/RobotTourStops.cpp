@@ -72,6 +72,8 @@ std::vector<Stop> robotStops() {
              else
                  d.fail("no annotation button");
          }},
+        {"robot-poem-annotation-closed", "YVPoemDetailViewController",
+         [](Driver& d) { d.tapPicture("qaPoemAnnotationClose.png"); }},
         {"robot-poem-detail-back", "YVQAPoemViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-poems-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-4", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
@@ -81,6 +83,8 @@ std::vector<Stop> robotStops() {
         {"robot-idioms-back", "YVNewQAViewController", [](Driver& d) { d.tapText("返回"); }},
         {"robot-home-5", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
         {"robot-travel", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "北京到上海怎么走"); }},
+        // A transport chosen: the page asks again for flights between the two places.
+        {"robot-travel-flights", "YVNewQAViewController", [](Driver& d) { d.tapPicture("qaPlane.png"); }},
         {"robot-home-6", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
         {"robot-phone", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "常用客服电话"); }},
         {"robot-phone-more", "YVNewQAViewController", [](Driver& d) { d.tapText("查看更多"); }},

@@ -1,5 +1,6 @@
 #include "app/tour/Tour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,14 +9,33 @@
 #include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 
 namespace yv::tour {
 namespace {
 // Clock seconds the application runs after each step before its screen is taken.
 constexpr double kSettleAfterStep = 1.0;
+
+// Stops whose cut text is a known fault, reported but not failed.
+// TODO: the encyclopedia card sets its final height only while it draws, so its first frame cuts
+// its footer; remove these once the card lays itself out completely before it is first drawn.
+constexpr const char* kKnownCutText[] = {"robot-encyclopedia", "robot-similar-pointer"};
+
+bool knownCutText(const std::string& stop) {
+    for (const char* name : kKnownCutText)
+        if (stop == name) return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 
 // Warnings and errors the application logs while the tour runs (from any thread).
 class LogWatch {
@@ -54,6 +74,8 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     StopResult r;
     r.name = stop.name;
     r.expectedScreen = stop.expectedScreen;
+    // Each stop lists every missing picture it asks for, also those an earlier stop asked for.
+    UIImage::forgetMissingNames();
     try {
         if (stop.step) stop.step(driver);
         driver.settle(kSettleAfterStep);
@@ -61,7 +83,14 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         driver.fail(std::string("the step threw: ") + e.what());
     }
     r.failures = std::exchange(driver.failures, {});
-    for (auto& line : log.take()) r.failures.push_back("the application logged: " + line);
+    const auto missing = UIImage::missingNames();
+    if (!missing.empty()) r.failures.push_back("asks for pictures that do not exist: " + joined(missing));
+    for (auto& line : log.take()) {
+        const bool missingPicture = std::any_of(missing.begin(), missing.end(), [&](const std::string& name) {
+            return line == "WARN " + UIImage::missingNameWarning(name);
+        });
+        if (!missingPicture) r.failures.push_back("the application logged: " + line);
+    }
 
     r.shownScreen = Driver::screenClassName(Driver::visibleScreen());
     if (r.shownScreen != r.expectedScreen)
@@ -73,8 +102,17 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     r.dump = "screen: " + r.shownScreen + "\n" + windows;
     r.dumpPath = base + ".txt";
     if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
+    // Text is checked as the picture shows it: clipped to what its clipping views were as the
+    // picture began, placed where drawing left it.
+    const auto clips = clipsBeforeDrawing();
     r.picturePath = base + ".png";
     if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
+    for (auto& cut : clippedTexts(clips)) {
+        if (knownCutText(r.name))
+            r.knownFaults.push_back("cut text: " + cut);
+        else
+            r.failures.push_back("cut text: " + cut);
+    }
     return r;
 }
 }  // namespace
@@ -93,6 +131,7 @@ std::string Report::summary() const {
         if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
         text += s.ok() ? "  ok\n" : "  FAILED\n";
         for (auto& f : s.failures) text += "    " + f + "\n";
+        for (auto& f : s.knownFaults) text += "    known fault: " + f + "\n";
     }
     if (stops.empty()) text += "no stops\n";
     return text;

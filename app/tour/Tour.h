@@ -6,8 +6,10 @@
 // The application must be launched (UIApplicationLaunch with the application delegate) and the
 // main run loop must run on a manual clock. Each stop list starts from the home screen (but one
 // that starts at the launch) and its preparation; a stop fails when its step or the preparation
-// could not do something, when another screen than the expected one is on top, or when its files
-// could not be written.
+// could not do something, when another screen than the expected one is on top, when the screen
+// asked for a picture the resources lack (listed by name), when a text on it is cut by a view
+// that clips it (see clippedTexts), when the application logged a warning or an error, or when
+// its files could not be written.
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct StopResult {
     std::string dumpPath;
     std::string dump;
     std::vector<std::string> failures;
+    // Faults the tour knows of and reports without failing the stop (each with a TODO where it is
+    // listed, until the screen is mended).
+    std::vector<std::string> knownFaults;
     bool ok() const { return failures.empty(); }
 };
 

@@ -1,6 +1,9 @@
+#include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
+#include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 #include "Yovenaiphone/usercenter/YVSetupViewController.h"
 #include "Yovenaiphone/widgets/YVAvatarView.h"
+#include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
@@ -8,6 +11,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISwitch.h"
 
 namespace yv::tour {
 namespace {
@@ -30,6 +34,43 @@ YVSetupViewController* personalSettings(Driver& d) {
     return settings;
 }
 
+// The system settings' QQ reminder switch, flipped by a finger.
+void flipQQReminder(Driver& d) {
+    auto* screen = Driver::visibleScreen();
+    const UIView* found = screen ? Driver::findVisible(*screen->view(),
+                                                       [](const UIView& v) {
+                                                           auto* row = dynamic_cast<const YVMoreViewSwitchCell*>(&v);
+                                                           return row && row->type == YVMoreViewSwitchCell::kQQReminder;
+                                                       })
+                                 : nullptr;
+    auto* row = dynamic_cast<const YVMoreViewSwitchCell*>(found);
+    if (!row || !row->cellSwitch) return d.fail("no QQ reminder switch");
+    d.tapView(*row->cellSwitch, "the QQ reminder switch");
+    d.settle(2.0);
+}
+
+// A question asked from the answer robot's page of a sample question and sent as it stands,
+// without the composer's QQ reminder.
+void askFromTheRobot(Driver& d) {
+    d.tapText("返回");  // the more page
+    d.settle(0.5);
+    d.tapText("返回");  // the my tab, with its tab bar
+    d.settle(0.5);
+    d.tapTab(0);
+    d.settle(0.5);
+    tapSampleQuestion(d, "长城");
+    d.settle(1.0);
+    auto* robot = dynamic_cast<YVNewQAViewController*>(Driver::visibleScreen());
+    if (!robot || !robot->askButton) return d.fail("no ask button on the robot's answer page");
+    d.tapView(*robot->askButton, "the ask button");
+    d.settle(1.0);
+    // The composer's own QQ reminder toggle, which would switch the reminder on with the post.
+    d.tapPicture("qqNotificationAlertAble.png");
+    d.settle(0.5);
+    d.tapText("提交");
+    d.settle(3.0);
+}
+
 // The album's first picture, as a tap on it in the picker's grid would pick it.
 void pickFirstPicture(Driver& d) {
     auto* page = Driver::visibleScreen();
@@ -49,8 +90,9 @@ void pickFirstPicture(Driver& d) {
 // feedback form with a text typed; the tab signed in, the user's own questions, answers and
 // collections, the personal settings screen and its editors (gender, region on two levels, then a
 // district sent, introduction, keywords, a picture of the album framed on the crop screen), the
-// more page, the about page and the system settings (the lists after this one expect the user
-// still signed in).
+// more page, the about page and the system settings, whose QQ reminder switched off brings the
+// QQ reminder bar to the success page of a question asked then (the lists after this one expect
+// the user still signed in).
 std::vector<Stop> usercenterStops() {
     return {
         {"usercenter-my-tab-signed-out", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
@@ -143,6 +185,10 @@ std::vector<Stop> usercenterStops() {
              d.settle(0.5);
              d.tapText("系统设置");
          }},
+        // The QQ reminder switched off: a question asked then without the composer's reminder ends
+        // on the success page with the QQ reminder bar, which offers to switch it on again.
+        {"usercenter-settings-qq-reminder-off", "YVSettingViewController", flipQQReminder},
+        {"usercenter-qq-reminder-bar", "YVPublishSuccessViewController", askFromTheRobot},
     };
 }
 

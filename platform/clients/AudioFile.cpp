@@ -1,9 +1,15 @@
 #include "platform/clients/AudioFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+
+#include "platform/foundation/Files.h"
 
 namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -103,9 +109,7 @@ bool yv::WAV::write(const std::string& path, const std::vector<int16_t>& samples
     out += "data";
     putLE(out, dataBytes, 4);
     for (int16_t s : samples) putLE(out, static_cast<uint16_t>(s), 2);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(f);
+    return yv::Files::writeAtomically(path, out, 0600);
 }
 
 std::vector<int16_t> yv::WAV::toMono(const Audio& audio, int sampleRate) {
@@ -145,8 +149,15 @@ std::unique_ptr<AudioFile> AudioFile::createCAF(const std::string& path, const A
     if (format.mFormatID != kAudioFormatLinearPCM || format.mBitsPerChannel != 16 || format.mChannelsPerFrame < 1 ||
         format.mBytesPerPacket == 0)
         return nullptr;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return nullptr;
+    // A recording of the user's voice: for the user alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    ::fchmod(fd, 0600);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
     std::string h = "caff";
     putBE(h, 1, 2);  // version
     putBE(h, 0, 2);  // flags

@@ -127,13 +127,13 @@ OSStatus AudioQueue::start() {
                     st->levels.assign(channels, level);
                 }
             }
-            yv::Microphone::noteCallbackRunning(true);
+            yv::Microphone::noteCallbackRunning({}, true);
             // The callback gets a queue object sharing this state, so that it may stop the queue.
             AudioQueue view;
             view.state_ = st;
             st->callback(view, buf, start, static_cast<uint32_t>(count));
             view.state_.reset();
-            yv::Microphone::noteCallbackRunning(false);
+            yv::Microphone::noteCallbackRunning({}, false);
         };
 
         for (;;) {

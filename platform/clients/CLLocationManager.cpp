@@ -37,9 +37,9 @@ void CLLocationManagerDelegate::locationManagerDidUpdateLocations(CLLocationMana
     locationManagerDidUpdateToLocationFromLocation(manager, locations.back(), previous);
 }
 
-CLLocationManager::CLLocationManager() { LocationServices::shared().addManager(this); }
+CLLocationManager::CLLocationManager() { LocationServices::shared().addManager({}, this); }
 
-CLLocationManager::~CLLocationManager() { LocationServices::shared().removeManager(this); }
+CLLocationManager::~CLLocationManager() { LocationServices::shared().removeManager({}, this); }
 
 bool CLLocationManager::locationServicesEnabled() { return LocationServices::shared().servicesEnabled; }
 
@@ -56,7 +56,7 @@ void CLLocationManager::requestWhenInUseAuthorization() { requestAlwaysAuthoriza
 
 void CLLocationManager::startUpdatingLocation() {
     updating_ = true;
-    ++generation_;
+    answers_.cancel();
     waitingForPermission_ = false;
     auto& service = LocationServices::shared();
     if (service.servicesEnabled && service.permission.status() == Status::NotDetermined) {
@@ -71,30 +71,27 @@ void CLLocationManager::startUpdatingLocation() {
 void CLLocationManager::stopUpdatingLocation() {
     updating_ = false;
     waitingForPermission_ = false;
-    ++generation_;
+    answers_.cancel();
 }
 
 void CLLocationManager::scheduleFirstAnswer() {
-    auto& service = LocationServices::shared();
-    std::weak_ptr<CLLocationManager> weak = self<CLLocationManager>();
-    const uint64_t generation = generation_;
     const bool denied = refused();
-    yv::RunLoop::main().postDelayed(denied ? 0 : service.fixDelay, [weak, generation, denied] {
-        auto manager = weak.lock();
-        if (!manager || manager->generation_ != generation || !manager->updating_) return;
-        auto& service = LocationServices::shared();
-        if (denied || refused()) {
-            // The platform stops a refused manager's updates.
-            manager->updating_ = false;
-            manager->fail(NSError(kCLErrorDomain, kCLErrorDenied));
-        } else if (service.failure) {
-            manager->fail(*service.failure);
-        } else {
-            CLLocation fix = service.position;
-            fix.timestamp = NSDateNow();
-            manager->deliver(fix);
-        }
-    });
+    yv::RunLoop::main().postDelayed(denied ? 0 : LocationServices::shared().fixDelay,
+                                    answers_.bind(this, [denied](CLLocationManager& manager) {
+                                        if (!manager.updating_) return;
+                                        auto& service = LocationServices::shared();
+                                        if (denied || refused()) {
+                                            // The platform stops a refused manager's updates.
+                                            manager.updating_ = false;
+                                            manager.fail(NSError(kCLErrorDomain, kCLErrorDenied));
+                                        } else if (service.failure) {
+                                            manager.fail(*service.failure);
+                                        } else {
+                                            CLLocation fix = service.position;
+                                            fix.timestamp = NSDateNow();
+                                            manager.deliver(fix);
+                                        }
+                                    }));
 }
 
 void CLLocationManager::deliver(const CLLocation& fix) {
@@ -108,7 +105,7 @@ void CLLocationManager::fail(const NSError& error) {
     if (auto d = delegate()) d->locationManagerDidFailWithError(this, error);
 }
 
-void CLLocationManager::serviceAuthorizationChanged(CLAuthorizationStatus status) {
+void CLLocationManager::serviceAuthorizationChanged(yv::Badge<LocationServices>, CLAuthorizationStatus status) {
     auto keep = self<CLLocationManager>();
     if (auto d = delegate()) d->locationManagerDidChangeAuthorizationStatus(this, status);
     if (updating_ && waitingForPermission_ && status != kCLAuthorizationStatusNotDetermined) {
@@ -117,7 +114,7 @@ void CLLocationManager::serviceAuthorizationChanged(CLAuthorizationStatus status
     }
 }
 
-void CLLocationManager::serviceDeviceMoved() {
+void CLLocationManager::serviceDeviceMoved(yv::Badge<LocationServices>) {
     if (!updating_ || waitingForPermission_ || refused()) return;
     auto& service = LocationServices::shared();
     if (location_ && distanceFilter > 0 && location_->distanceFromLocation(service.position) < distanceFilter) return;

@@ -15,10 +15,15 @@
 #include <vector>
 
 #include "platform/clients/CLLocation.h"
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/WeakBind.h"
 
 class CLLocationManager;
+namespace yv {
+class LocationServices;
+}
 
 enum CLAuthorizationStatus : int {
     kCLAuthorizationStatusNotDetermined = 0,
@@ -70,9 +75,9 @@ public:
     // The last fix this manager received.
     std::optional<CLLocation> location() const { return location_; }
 
-    // Internal, for the location service: the permission changed; the device moved.
-    void serviceAuthorizationChanged(CLAuthorizationStatus status);
-    void serviceDeviceMoved();
+    // The location service's reports: the permission changed; the device moved.
+    void serviceAuthorizationChanged(yv::Badge<yv::LocationServices>, CLAuthorizationStatus status);
+    void serviceDeviceMoved(yv::Badge<yv::LocationServices>);
 
 private:
     void scheduleFirstAnswer();
@@ -82,6 +87,6 @@ private:
     std::weak_ptr<CLLocationManagerDelegate> delegate_;
     bool updating_ = false;
     bool waitingForPermission_ = false;
-    uint64_t generation_ = 0;  // a stop or a new start makes scheduled answers stale
+    yv::CancelScope answers_;  // a stop or a new start drops the answers scheduled before
     std::optional<CLLocation> location_;
 };

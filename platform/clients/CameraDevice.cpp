@@ -14,13 +14,17 @@ CameraDevice& CameraDevice::shared() {
     return *camera;
 }
 
-CameraDevice::CameraDevice() { resetForTesting(); }
+CameraDevice::CameraDevice() { applyConfiguration(); }
 
-void CameraDevice::resetForTesting() {
+void CameraDevice::applyConfiguration() {
     const auto& config = AppConfig::shared();
     available = config.cameraAvailable;
     permission =
         PrivacyPermission(PrivacyPermission::parse(config.cameraPermission, PrivacyPermission::Status::Authorized));
+}
+
+void CameraDevice::resetForTesting() {
+    applyConfiguration();
     shots = 0;
 }
 

@@ -27,6 +27,8 @@ public:
 
 private:
     CameraDevice();
+    // Whether there is a camera and the permission, as the configuration sets them.
+    void applyConfiguration();
 };
 
 }  // namespace yv

@@ -13,17 +13,17 @@ LocationServices& LocationServices::shared() {
 }
 
 LocationServices::LocationServices() {
-    resetForTesting();
+    applyConfiguration();
     permission.changed = [this](PrivacyPermission::Status) {
         const auto status = CLLocationManager::authorizationStatus();
         std::vector<std::shared_ptr<CLLocationManager>> alive;
         for (auto* m : managers_)
             if (auto s = m->self<CLLocationManager>()) alive.push_back(std::move(s));
-        for (auto& m : alive) m->serviceAuthorizationChanged(status);
+        for (auto& m : alive) m->serviceAuthorizationChanged({}, status);
     };
 }
 
-void LocationServices::resetForTesting() {
+void LocationServices::applyConfiguration() {
     const auto& config = AppConfig::shared();
     servicesEnabled = config.locationServicesEnabled;
     auto changed = std::move(permission.changed);
@@ -32,6 +32,10 @@ void LocationServices::resetForTesting() {
     permission.changed = std::move(changed);
     position = CLLocation{CLLocationCoordinate2DMake(config.demoLatitude, config.demoLongitude)};
     position.horizontalAccuracy = 10;
+}
+
+void LocationServices::resetForTesting() {
+    applyConfiguration();
     fixDelay = 0.5;
     failure.reset();
     geocodeDelay = 0.3;
@@ -44,13 +48,17 @@ void LocationServices::moveTo(double latitude, double longitude) {
     std::vector<std::shared_ptr<CLLocationManager>> alive;
     for (auto* m : managers_)
         if (auto s = m->self<CLLocationManager>()) alive.push_back(std::move(s));
-    for (auto& m : alive) m->serviceDeviceMoved();
+    for (auto& m : alive) m->serviceDeviceMoved({});
 }
 
 void LocationServices::setPermissionStatus(PrivacyPermission::Status status) { permission.setStatus(status); }
 
-void LocationServices::addManager(CLLocationManager* manager) { managers_.push_back(manager); }
+void LocationServices::addManager(Badge<CLLocationManager>, CLLocationManager* manager) {
+    managers_.push_back(manager);
+}
 
-void LocationServices::removeManager(CLLocationManager* manager) { std::erase(managers_, manager); }
+void LocationServices::removeManager(Badge<CLLocationManager>, CLLocationManager* manager) {
+    std::erase(managers_, manager);
+}
 
 }  // namespace yv

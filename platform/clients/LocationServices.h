@@ -9,6 +9,7 @@
 
 #include "platform/clients/CLLocation.h"
 #include "platform/clients/PrivacyPermission.h"
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 
 class CLLocationManager;
@@ -41,12 +42,14 @@ public:
     // Back to the configuration's defaults; managers made before stay registered.
     void resetForTesting();
 
-    // Internal: managers register when they are made and leave when they go.
-    void addManager(CLLocationManager* manager);
-    void removeManager(CLLocationManager* manager);
+    // Managers register when they are made and leave when they go.
+    void addManager(Badge<CLLocationManager>, CLLocationManager* manager);
+    void removeManager(Badge<CLLocationManager>, CLLocationManager* manager);
 
 private:
     LocationServices();
+    // Whether services are on, the permission and the position, as the configuration sets them.
+    void applyConfiguration();
     std::vector<CLLocationManager*> managers_;
 };
 

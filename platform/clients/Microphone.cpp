@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <mutex>
-#include <set>
+#include <map>
 
 #include "platform/clients/AudioFile.h"
 #include "platform/clients/AudioSession.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 
 namespace {
 using Steady = std::chrono::steady_clock;
@@ -19,23 +19,23 @@ using Steady = std::chrono::steady_clock;
 struct ScriptedCaptureState {
     bool waiting = false;  // blocked in read()
     size_t needed = 0;     // for this many samples
+    bool closed = false;
 };
 
 // Shared by the captures (audio-queue threads) and the tests (main thread).
 struct MicState {
-    std::mutex mu;
-    std::condition_variable cv;
     bool scripted = false;
     bool realTime = true;
     bool partialOnStop = true;
     std::deque<int16_t> script;
-    std::set<ScriptedCaptureState*> openScripted;
+    std::map<uint64_t, ScriptedCaptureState> openScripted;  // by capture
+    uint64_t lastScriptedId = 0;
     int callbacksRunning = 0;
     size_t captures = 0;
 };
-MicState& mic() {
-    static MicState s;
-    return s;
+yv::Locked<MicState>& mic() {
+    static yv::Locked<MicState> state;
+    return state;
 }
 
 // A capture of generated or stored samples, paced in real time unless told otherwise.
@@ -45,19 +45,17 @@ public:
         : source_(source), leading_(std::move(leading)), quietAfter_(quietAfter), realTime_(realTime) {}
 
     size_t read(int16_t* out, size_t count) override {
+        const auto isClosed = [](bool closed) { return closed; };
         if (realTime_) {
-            std::unique_lock lk(mu_);
             if (!started_) {
                 started_ = true;
                 start_ = Steady::now();
             }
             auto due = start_ + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
                                     static_cast<double>(produced_ + count) / yv::Microphone::kSampleRate));
-            cv_.wait_until(lk, due, [&] { return closed_; });
-            if (closed_) return 0;
-        } else {
-            std::lock_guard lk(mu_);
-            if (closed_) return 0;
+            if (closed_.withLockedWhen(due, isClosed, isClosed)) return 0;
+        } else if (closed_.withLocked(isClosed)) {
+            return 0;
         }
         for (size_t i = 0; i < count; ++i) {
             size_t at = produced_ + i;
@@ -70,11 +68,7 @@ public:
         return count;
     }
     void close() override {
-        {
-            std::lock_guard lk(mu_);
-            closed_ = true;
-        }
-        cv_.notify_all();
+        closed_.withLocked([](bool& closed) { closed = true; });
     }
     yv::Microphone::Source source() const override { return source_; }
 
@@ -88,55 +82,57 @@ private:
     std::vector<int16_t> leading_;
     bool quietAfter_;
     bool realTime_;
+    // The reading thread's own.
     uint32_t noise_ = 12345;
     size_t produced_ = 0;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool closed_ = false;
     bool started_ = false;
     Steady::time_point start_;
+    // Set by close() from any thread; a paced read waits on it.
+    yv::Locked<bool> closed_;
 };
 
 class ScriptedCapture : public yv::Microphone::Capture {
 public:
-    ScriptedCapture() {
-        std::lock_guard lk(mic().mu);
-        mic().openScripted.insert(&state_);
-    }
+    ScriptedCapture()
+        : id_(mic().withLocked([](MicState& m) {
+              m.openScripted.emplace(++m.lastScriptedId, ScriptedCaptureState{});
+              return m.lastScriptedId;
+          })) {}
     ~ScriptedCapture() override {
-        close();
-        std::lock_guard lk(mic().mu);
-        mic().openScripted.erase(&state_);
-        mic().cv.notify_all();
+        mic().withLocked([&](MicState& m) { m.openScripted.erase(id_); });
     }
     size_t read(int16_t* out, size_t count) override {
-        auto& m = mic();
-        std::unique_lock lk(m.mu);
-        if (!closed_ && m.script.size() < count) {
-            state_.waiting = true;
-            state_.needed = count;
-            m.cv.notify_all();
-            m.cv.wait(lk, [&] { return closed_ || m.script.size() >= count; });
-            state_.waiting = false;
-        }
-        // A closed capture hands over what it has: the partly filled buffer of a stop.
-        size_t n = std::min(count, m.script.size());
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = m.script.front();
-            m.script.pop_front();
-        }
-        return n;
+        const auto canRead = [&](const MicState& m) {
+            auto me = m.openScripted.find(id_);
+            return me == m.openScripted.end() || me->second.closed || m.script.size() >= count;
+        };
+        // Waiting for samples is what waitUntilStarved() looks for.
+        mic().withLocked([&](MicState& m) {
+            if (canRead(m)) return;
+            auto& me = m.openScripted[id_];
+            me.waiting = true;
+            me.needed = count;
+        });
+        return mic().withLockedWhen(canRead, [&](MicState& m) {
+            if (auto me = m.openScripted.find(id_); me != m.openScripted.end()) me->second.waiting = false;
+            // A closed capture hands over what it has: the partly filled buffer of a stop.
+            size_t n = std::min(count, m.script.size());
+            for (size_t i = 0; i < n; ++i) {
+                out[i] = m.script.front();
+                m.script.pop_front();
+            }
+            return n;
+        });
     }
     void close() override {
-        std::lock_guard lk(mic().mu);
-        closed_ = true;
-        mic().cv.notify_all();
+        mic().withLocked([&](MicState& m) {
+            if (auto me = m.openScripted.find(id_); me != m.openScripted.end()) me->second.closed = true;
+        });
     }
     yv::Microphone::Source source() const override { return yv::Microphone::Source::Scripted; }
 
 private:
-    ScriptedCaptureState state_;
-    bool closed_ = false;  // guarded by mic().mu
+    const uint64_t id_;  // its entry in MicState::openScripted
 };
 
 // SDL2 audio capture: the device's callback fills a queue that read() drains.
@@ -164,21 +160,18 @@ public:
         if (device_) SDL_CloseAudioDevice(device_);
     }
     size_t read(int16_t* out, size_t count) override {
-        std::unique_lock lk(mu_);
-        cv_.wait(lk, [&] { return closed_ || queued_.size() >= count; });
-        size_t n = closed_ ? 0 : count;
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = queued_.front();
-            queued_.pop_front();
-        }
-        return n;
+        return heard_.withLockedWhen([&](const Heard& h) { return h.closed || h.queued.size() >= count; },
+                                     [&](Heard& h) {
+                                         size_t n = h.closed ? 0 : count;
+                                         for (size_t i = 0; i < n; ++i) {
+                                             out[i] = h.queued.front();
+                                             h.queued.pop_front();
+                                         }
+                                         return n;
+                                     });
     }
     void close() override {
-        {
-            std::lock_guard lk(mu_);
-            closed_ = true;
-        }
-        cv_.notify_all();
+        heard_.withLocked([](Heard& h) { h.closed = true; });
     }
     yv::Microphone::Source source() const override { return yv::Microphone::Source::Capture; }
 
@@ -187,22 +180,21 @@ private:
     static void onAudio(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SDLCapture*>(userdata);
         const auto* samples = reinterpret_cast<const int16_t*>(stream);
-        {
-            std::lock_guard lk(self->mu_);
-            self->queued_.insert(self->queued_.end(), samples, samples + len / 2);
+        self->heard_.withLocked([&](Heard& h) {
+            h.queued.insert(h.queued.end(), samples, samples + len / 2);
             // A reader that fell behind loses the oldest audio rather than memory.
             constexpr size_t kMaxQueued = 10 * yv::Microphone::kSampleRate;
-            if (self->queued_.size() > kMaxQueued)
-                self->queued_.erase(self->queued_.begin(),
-                                    self->queued_.begin() + static_cast<long>(self->queued_.size() - kMaxQueued));
-        }
-        self->cv_.notify_all();
+            if (h.queued.size() > kMaxQueued)
+                h.queued.erase(h.queued.begin(), h.queued.begin() + static_cast<long>(h.queued.size() - kMaxQueued));
+        });
     }
+    // What the device's thread heard and the reader has not taken yet.
+    struct Heard {
+        std::deque<int16_t> queued;
+        bool closed = false;
+    };
     SDL_AudioDeviceID device_ = 0;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<int16_t> queued_;
-    bool closed_ = false;
+    yv::Locked<Heard> heard_;
 };
 
 std::vector<int16_t> wavSamples(const std::string& path) {
@@ -214,21 +206,16 @@ std::vector<int16_t> wavSamples(const std::string& path) {
 yv::Microphone::Source yv::Microphone::currentSource() {
     if (AVAudioSession::sharedInstance()->recordPermission() == AVAudioSessionRecordPermission::Denied)
         return Source::Denied;
-    {
-        std::lock_guard lk(mic().mu);
-        if (mic().scripted) return Source::Scripted;
-    }
+    if (mic().withLocked([](const MicState& m) { return m.scripted; })) return Source::Scripted;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return Source::Capture;
     return AppConfig::shared().microphoneWavFile.empty() ? Source::QuietRoom : Source::WavFile;
 }
 
 std::unique_ptr<yv::Microphone::Capture> yv::Microphone::open() {
-    bool realTime;
-    {
-        std::lock_guard lk(mic().mu);
-        ++mic().captures;
-        realTime = mic().realTime;
-    }
+    const bool realTime = mic().withLocked([](MicState& m) {
+        ++m.captures;
+        return m.realTime;
+    });
     switch (currentSource()) {
         case Source::Denied:
             return std::make_unique<PacedCapture>(Source::Denied, std::vector<int16_t>{}, false, realTime);
@@ -246,68 +233,56 @@ std::unique_ptr<yv::Microphone::Capture> yv::Microphone::open() {
 }
 
 void yv::Microphone::setRealTime(bool realTime) {
-    std::lock_guard lk(mic().mu);
-    mic().realTime = realTime;
+    mic().withLocked([&](MicState& m) { m.realTime = realTime; });
 }
 
 void yv::Microphone::setPartialBufferOnStop(bool enabled) {
-    std::lock_guard lk(mic().mu);
-    mic().partialOnStop = enabled;
+    mic().withLocked([&](MicState& m) { m.partialOnStop = enabled; });
 }
 
 bool yv::Microphone::partialBufferOnStop() {
-    std::lock_guard lk(mic().mu);
-    return mic().partialOnStop;
+    return mic().withLocked([](const MicState& m) { return m.partialOnStop; });
 }
 
 void yv::Microphone::script() {
-    std::lock_guard lk(mic().mu);
-    mic().scripted = true;
+    mic().withLocked([](MicState& m) { m.scripted = true; });
 }
 
 void yv::Microphone::pushSamples(const std::vector<int16_t>& samples) {
-    {
-        std::lock_guard lk(mic().mu);
-        mic().script.insert(mic().script.end(), samples.begin(), samples.end());
-    }
-    mic().cv.notify_all();
+    mic().withLocked([&](MicState& m) { m.script.insert(m.script.end(), samples.begin(), samples.end()); });
 }
 
 size_t yv::Microphone::pendingSamples() {
-    std::lock_guard lk(mic().mu);
-    return mic().script.size();
+    return mic().withLocked([](const MicState& m) { return m.script.size(); });
 }
 
 bool yv::Microphone::waitUntilStarved(double wallTimeout) {
-    auto& m = mic();
-    std::unique_lock lk(m.mu);
-    return m.cv.wait_for(lk, std::chrono::duration<double>(wallTimeout), [&] {
+    const auto starved = [](const MicState& m) {
         if (m.callbacksRunning > 0) return false;
         // A reader counts as starved only while what it waits for is still not there (it may not
         // have woken up yet for samples pushed meanwhile).
-        return std::all_of(m.openScripted.begin(), m.openScripted.end(),
-                           [&](const ScriptedCaptureState* s) { return s->waiting && m.script.size() < s->needed; });
-    });
+        return std::all_of(m.openScripted.begin(), m.openScripted.end(), [&](const auto& entry) {
+            return entry.second.waiting && m.script.size() < entry.second.needed;
+        });
+    };
+    const yv::Locked<MicState>& state = mic();
+    return state.withLockedWhen(std::chrono::duration<double>(wallTimeout), starved, starved);
 }
 
 size_t yv::Microphone::captureCount() {
-    std::lock_guard lk(mic().mu);
-    return mic().captures;
+    return mic().withLocked([](const MicState& m) { return m.captures; });
 }
 
 void yv::Microphone::resetForTesting() {
-    std::lock_guard lk(mic().mu);
-    mic().scripted = false;
-    mic().realTime = true;
-    mic().partialOnStop = true;
-    mic().script.clear();
-    mic().captures = 0;
+    mic().withLocked([](MicState& m) {
+        m.scripted = false;
+        m.realTime = true;
+        m.partialOnStop = true;
+        m.script.clear();
+        m.captures = 0;
+    });
 }
 
-void yv::Microphone::noteCallbackRunning(bool running) {
-    {
-        std::lock_guard lk(mic().mu);
-        mic().callbacksRunning += running ? 1 : -1;
-    }
-    mic().cv.notify_all();
+void yv::Microphone::noteCallbackRunning(Badge<AudioQueue>, bool running) {
+    mic().withLocked([&](MicState& m) { m.callbacksRunning += running ? 1 : -1; });
 }

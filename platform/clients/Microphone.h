@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
+
+class AudioQueue;
+
 namespace yv {
 
 class Microphone {
@@ -62,9 +66,9 @@ public:
     // Back to the defaults: no script, real time, partial buffer on stop.
     static void resetForTesting();
 
-    // Called by the audio queues around their callback, so waitUntilStarved() knows when the
+    // The audio queues' report around their callback, so waitUntilStarved() knows when the
     // audio thread is idle.
-    static void noteCallbackRunning(bool running);
+    static void noteCallbackRunning(Badge<AudioQueue>, bool running);
 };
 
 }  // namespace yv

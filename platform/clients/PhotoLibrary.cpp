@@ -51,12 +51,15 @@ PhotoLibrary& PhotoLibrary::shared() {
     return *library;
 }
 
-PhotoLibrary::PhotoLibrary() { resetForTesting(); }
+PhotoLibrary::PhotoLibrary() { applyConfiguration(); }
+
+void PhotoLibrary::applyConfiguration() {
+    permission = PrivacyPermission(
+        PrivacyPermission::parse(AppConfig::shared().photosPermission, PrivacyPermission::Status::Authorized));
+}
 
 void PhotoLibrary::resetForTesting() {
-    const auto& config = AppConfig::shared();
-    permission =
-        PrivacyPermission(PrivacyPermission::parse(config.photosPermission, PrivacyPermission::Status::Authorized));
+    applyConfiguration();
     available = true;
 }
 
@@ -67,8 +70,8 @@ std::string PhotoLibrary::albumsFolder() { return folder() + "/Albums"; }
 void PhotoLibrary::fillWithDemoPicturesOnce() {
     std::error_code ec;
     if (fs::exists(folder(), ec)) return;
-    fs::create_directories(cameraRollFolder(), ec);
-    fs::create_directories(albumsFolder() + "/悠维", ec);
+    Files::createPrivateFolders(cameraRollFolder());
+    Files::createPrivateFolders(albumsFolder() + "/悠维");
     // Landscape and portrait pictures by turns, as a phone's camera roll has them.
     for (int i = 0; i < 6; ++i) {
         const bool portrait = i % 3 == 2;

@@ -41,6 +41,8 @@ public:
 
 private:
     PhotoLibrary();
+    // The permission as the configuration sets it.
+    void applyConfiguration();
     void fillWithDemoPicturesOnce();
     std::mutex mu_;
 };

@@ -17,11 +17,16 @@ std::string tokenPath() { return Sandbox::library() + "/push-device-token"; }
 }  // namespace
 
 PushService& PushService::shared() {
-    static auto* service = new PushService();  // lives as long as the process
-    return *service;
+    // Lives as long as the process.
+    static auto* service = new std::shared_ptr<PushService>(new PushService());
+    return **service;
 }
 
-PushService::PushService() { resetForTesting(); }
+PushService::PushService() { applyConfiguration(); }
+
+void PushService::applyConfiguration() {
+    UIApplication::sharedApplication()->setUserNotificationsAllowed(AppConfig::shared().notificationsAllowed);
+}
 
 void PushService::resetForTesting() {
     answer = Answer::Token;
@@ -29,8 +34,8 @@ void PushService::resetForTesting() {
     failure = NSError("NSCocoaErrorDomain", 3000, "未找到应用程序的“aps-environment”的授权字符串");
     waiting_.clear();
     answered_ = 0;
-    ++generation_;
-    UIApplication::sharedApplication()->setUserNotificationsAllowed(AppConfig::shared().notificationsAllowed);
+    answers_.cancel();
+    applyConfiguration();
 }
 
 std::vector<uint8_t> PushService::deviceToken() {
@@ -45,21 +50,21 @@ std::vector<uint8_t> PushService::deviceToken() {
 
 void PushService::registrationRequested() {
     if (answer == Answer::Silence) return;
-    const uint64_t generation = generation_;
-    RunLoop::main().postDelayed(answerDelay, [this, generation] {
-        if (generation != generation_) return;
-        ++answered_;
-        auto app = UIApplication::sharedApplication();
-        if (answer == Answer::Failure) {
-            app->failRemoteRegistration(failure);
-            return;
-        }
-        const auto token = deviceToken();
-        if (token.empty())
-            app->failRemoteRegistration(NSError("NSCocoaErrorDomain", 3000, "no device token"));
-        else
-            app->deliverDeviceToken(token);
-    });
+    RunLoop::main().postDelayed(answerDelay, answers_.bind(this, &PushService::answerRegistration));
+}
+
+void PushService::answerRegistration() {
+    ++answered_;
+    auto app = UIApplication::sharedApplication();
+    if (answer == Answer::Failure) {
+        app->failRemoteRegistration(failure);
+        return;
+    }
+    const auto token = deviceToken();
+    if (token.empty())
+        app->failRemoteRegistration(NSError("NSCocoaErrorDomain", 3000, "no device token"));
+    else
+        app->deliverDeviceToken(token);
 }
 
 void PushService::receive(const nlohmann::json& payload) {

@@ -12,15 +12,19 @@
 // foreground and hands it over while inactive. A notification opened while the application is
 // not running launches it with the payload in the launch options. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
 #include "platform/foundation/NSError.h"
+#include "platform/foundation/WeakBind.h"
 
 namespace yv {
 
-class PushService {
+// Held by a shared_ptr the process never lets go, so its delayed answers bind it weakly like
+// every other object's.
+class PushService : public std::enable_shared_from_this<PushService> {
 public:
     static PushService& shared();
 
@@ -50,9 +54,13 @@ public:
 
 private:
     PushService();
+    // The user's notification switch, as the configuration sets it.
+    void applyConfiguration();
+    void answerRegistration();
+
     std::vector<nlohmann::json> waiting_;
     int answered_ = 0;
-    uint64_t generation_ = 0;  // a reset makes scheduled answers stale
+    CancelScope answers_;  // a reset drops the answers scheduled before
 };
 
 }  // namespace yv

@@ -84,8 +84,6 @@ struct Store {
         for (const auto& [name, a] : accounts)
             j["accounts"][name] = {
                 {"verified", a.verified}, {"passwordUntil", a.passwordUntil}, {"skeyUntil", a.skeyUntil}};
-        std::error_code ec;
-        std::filesystem::create_directories(Sandbox::library() + "/QQLoginClient", ec);
         Files::writeAtomically(path(), j.dump(), 0600);
     }
 };
@@ -219,7 +217,7 @@ void QQLoginClient::clearAccountData(const std::string& account) {
 
 int32_t QQLoginClient::start(const std::string& account, uint32_t sigBitmap, bool passwordLogin,
                              const std::shared_ptr<QQLoginClientDelegate>& target) {
-    ++generation_;
+    answers_.cancel();
     pending_ = std::make_shared<Pending>();
     pending_->account = account;
     pending_->bitmap = sigBitmap;
@@ -282,7 +280,7 @@ int32_t QQLoginClient::checkPictureCode(const std::string& code, const std::shar
     if (!pending_ || !pending_->awaitingPicture) return kResultGeneralError;
     if (target) pending_->target = target;
     pending_->awaitingPicture = false;
-    ++generation_;  // a picture asked for before is no longer wanted
+    answers_.cancel();  // a picture asked for before is no longer wanted
     QQServerAnswer answer;
     if (!s.script.answers.empty()) {
         answer = s.script.answers.front();
@@ -302,18 +300,15 @@ void QQLoginClient::refreshPictureCode(const std::shared_ptr<QQLoginClientDelega
 }
 
 void QQLoginClient::resetLogin() {
-    ++generation_;
+    answers_.cancel();
     pending_.reset();
 }
 
 void QQLoginClient::answerLater(QQServerAnswer answer) {
-    std::weak_ptr<QQLoginClient> weak = self<QQLoginClient>();
-    const uint64_t generation = generation_;
-    RunLoop::main().postDelayed(shared().script.answerDelay, [weak, generation, answer] {
-        auto client = weak.lock();
-        if (!client || client->generation_ != generation || !client->pending_) return;
-        client->deliver(answer);
-    });
+    RunLoop::main().postDelayed(shared().script.answerDelay,
+                                answers_.bind(this, [answer = std::move(answer)](QQLoginClient& client) {
+                                    if (client.pending_) client.deliver(answer);
+                                }));
 }
 
 void QQLoginClient::deliver(const QQServerAnswer& answer) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/WeakBind.h"
 
 namespace yv {
 
@@ -166,7 +167,7 @@ private:
     std::string version_;
     std::weak_ptr<QQLoginClientDelegate> delegate_;
     std::shared_ptr<Pending> pending_;
-    uint64_t generation_ = 0;
+    CancelScope answers_;  // a new or reset login, or a checked picture, drops the answers scheduled before
 };
 
 }  // namespace yv

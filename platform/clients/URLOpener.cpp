@@ -86,7 +86,7 @@ URLOpener& URLOpener::shared() {
     return *opener;
 }
 
-URLOpener::URLOpener() { resetForTesting(); }
+URLOpener::URLOpener() : launchBrowser(&URLOpener::launchWithXdgOpen) {}
 
 void URLOpener::resetForTesting() {
     record_.clear();

@@ -19,6 +19,16 @@ struct Report {
 // reports it on standard error and to the observer. Returns the report.
 Report setAside(const std::string& path, const std::string& store, const std::string& reason);
 
+// For a store that goes on with the part of a file it could read and writes that part back: the
+// file stays where it is, and a second name ("<path>.damaged", then "-2", "-3", ...: a hard link,
+// or a copy where the file system has none) keeps its present contents, which the store's next
+// atomic write no longer touches. Reported like setAside.
+Report keepAside(const std::string& path, const std::string& store, const std::string& reason);
+
+// Reports damage that the store set aside by other means (an item of the desktop's keyring):
+// on standard error and to the observer.
+void report(const Report& report);
+
 // Receives every report (tests, the debug screen). Null: none. Called on the reporting thread.
 void setObserver(std::function<void(const Report&)> observer);
 

@@ -1,14 +1,36 @@
 #include "platform/foundation/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+namespace {
+bool isTemporaryNameNumber(std::string_view s, size_t maxDigits) {
+    return !s.empty() && s.size() <= maxDigits && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process that wrote a temporary file: "<name>.tmp-<pid>" or "<name>.tmp-<pid>-<n>".
+std::optional<pid_t> interruptedWriter(const std::string& fileName) {
+    const size_t mark = fileName.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) return std::nullopt;
+    std::string_view rest = std::string_view(fileName).substr(mark + 5);
+    const size_t dash = rest.find('-');
+    std::string_view pid = rest.substr(0, dash);
+    if (!isTemporaryNameNumber(pid, 9)) return std::nullopt;
+    if (dash != std::string_view::npos && !isTemporaryNameNumber(rest.substr(dash + 1), 20)) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool writerIsRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+}  // namespace
 
 namespace yv::Files {
 std::optional<std::string> read(const std::string& path) {
@@ -21,8 +43,7 @@ std::optional<std::string> read(const std::string& path) {
 
 bool writeAtomically(const std::string& path, std::string_view contents, unsigned mode) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    createPrivateFolders(fs::path(path).parent_path().string());
     // A name of its own for every write, so that writes of the same file from several threads
     // (or processes) never share a temporary file.
     static std::atomic<uint64_t> serial{0};
@@ -51,5 +72,36 @@ bool writeAtomically(const std::string& path, std::string_view contents, unsigne
         return false;
     }
     return true;
+}
+
+bool createPrivateFolders(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return true;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && parent != fs::path(path)) createPrivateFolders(parent.string());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return fs::is_directory(path, ec);
+}
+
+std::vector<std::string> removeInterruptedWrites(const std::string& folder, bool recursive) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    auto consider = [&](const fs::directory_entry& entry) {
+        std::error_code ec;
+        auto pid = interruptedWriter(entry.path().filename().string());
+        if (!pid || writerIsRunning(*pid) || !fs::is_regular_file(entry.symlink_status(ec))) return;
+        if (fs::remove(entry.path(), ec)) removed.push_back(entry.path().string());
+    };
+    std::error_code ec;
+    const auto options = fs::directory_options::skip_permission_denied;
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(folder, options, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    } else {
+        for (fs::directory_iterator it(folder, options, ec), end; !ec && it != end; it.increment(ec)) consider(*it);
+    }
+    return removed;
 }
 }  // namespace yv::Files

@@ -1,9 +1,14 @@
 #include "platform/foundation/Sandbox.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
+
+#include "platform/foundation/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -16,10 +21,16 @@ std::string& homeStorage() {
     static std::string h;
     return h;
 }
+// The sandbox is the user's alone: its folders are 0700, and those that an earlier version made
+// wider are narrowed.
 void makeFolders(const std::string& home) {
-    std::error_code ec;
-    for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
-        fs::create_directories(fs::path(home) / sub, ec);
+    for (const char* sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"}) {
+        const std::string folder = *sub ? home + "/" + sub : home;
+        yv::Files::createPrivateFolders(folder);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(folder.c_str(), st.st_mode & 0700);
+    }
 }
 std::string defaultHome() {
     if (const char* h = std::getenv("YV_HOME"); h && *h) return h;
@@ -58,8 +69,8 @@ std::string makeTemporaryFolder(const std::string& prefix) {
     static std::mt19937_64 rng{std::random_device{}()};
     for (;;) {
         auto p = fs::temp_directory_path() / (prefix + "-" + std::to_string(rng() % 1000000000000ULL));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) return p.string();
+        if (::mkdir(p.c_str(), 0700) == 0) return p.string();
+        if (errno != EEXIST) return {};
     }
 }
 }  // namespace yv::Sandbox

@@ -1,7 +1,8 @@
 #pragma once
 // The application's sandbox: one folder holding Documents/, Library/Caches/,
 // Library/Preferences/ and tmp/. Chosen by YV_HOME, else $XDG_DATA_HOME/yovena (or
-// ~/.local/share/yovena). Tests point it at a fresh temporary folder.
+// ~/.local/share/yovena). Tests point it at a fresh temporary folder. Its folders are 0700
+// (wider ones left by earlier versions are narrowed when the home is chosen).
 #include <string>
 
 namespace yv::Sandbox {
@@ -13,6 +14,6 @@ std::string library();
 std::string caches();
 std::string preferences();
 std::string tmp();
-// Makes a new empty folder under the system's temporary folder and returns its path.
+// Makes a new empty folder (0700) under the system's temporary folder and returns its path.
 std::string makeTemporaryFolder(const std::string& prefix = "yv");
 }  // namespace yv::Sandbox

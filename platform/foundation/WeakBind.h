@@ -26,9 +26,12 @@
 //   weak_from_this(): NSObject and its subclasses), a std::shared_ptr or a std::weak_ptr. A raw
 //   pointer to an object not owned by a shared_ptr (during its constructor) binds nothing.
 //
-// Threads: bind, call and cancel on the thread that owns the object (the main thread for views,
-// controllers and providers). Weak references that ARE the design's contract (a delegate, a data
-// source, an action's target) stay std::weak_ptr with "lock, test, call" at the call site.
+// Threads: a weakly bound call holds nothing but a weak reference, so it may be bound on one
+// thread and called on another (a request thread handing an answer to the main queue); the callee
+// runs on the thread that calls it. A CancelScope belongs to the thread that owns the object (the
+// main thread for views, controllers and providers): bind, call and cancel through it there.
+// Weak references that ARE the design's contract (a delegate, a data source, an action's target)
+// stay std::weak_ptr with "lock, test, call" at the call site.
 #include <memory>
 #include <type_traits>
 #include <utility>

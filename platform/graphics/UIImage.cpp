@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -233,6 +234,30 @@ std::map<std::string, std::shared_ptr<UIImage>>& namedCache() {
     return c;
 }
 
+// Names imageNamed could not find, reported once each (guarded by cacheMutex).
+struct MissingNames {
+    std::vector<std::string> inOrder;
+    std::set<std::string> reported;
+    std::shared_ptr<const std::function<void(const std::string&)>> observer;
+};
+MissingNames& missingNamesState() {
+    static MissingNames m;
+    return m;
+}
+
+// Records a name no resource answers; the observer hears it the first time, outside the lock.
+void reportMissingName(const std::string& name) {
+    std::shared_ptr<const std::function<void(const std::string&)>> observer;
+    {
+        std::lock_guard lk(cacheMutex());
+        auto& m = missingNamesState();
+        if (!m.reported.insert(name).second) return;
+        m.inOrder.push_back(name);
+        observer = m.observer;
+    }
+    if (observer && *observer) (*observer)(name);
+}
+
 // Premultiplied colour channels are the colour laid over black.
 void rgbOverBlack(uint32_t p, uint8_t& r, uint8_t& g, uint8_t& b) {
     r = uint8_t(p >> 16);
@@ -275,7 +300,29 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         std::lock_guard lk(cacheMutex());
         return namedCache().emplace(name, img).first->second;
     }
+    reportMissingName(name);
     return nullptr;
+}
+
+void UIImage::setMissingNameObserver(std::function<void(const std::string& name)> observer) {
+    std::lock_guard lk(cacheMutex());
+    missingNamesState().observer =
+        observer ? std::make_shared<const std::function<void(const std::string&)>>(std::move(observer)) : nullptr;
+}
+
+std::vector<std::string> UIImage::missingNames() {
+    std::lock_guard lk(cacheMutex());
+    return missingNamesState().inOrder;
+}
+
+void UIImage::forgetMissingNames() {
+    std::lock_guard lk(cacheMutex());
+    missingNamesState().inOrder.clear();
+    missingNamesState().reported.clear();
+}
+
+std::string UIImage::missingNameWarning(const std::string& name) {
+    return "the resources hold no picture named \"" + name + "\"";
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
@@ -302,6 +349,8 @@ std::shared_ptr<UIImage> UIImage::imageWithPixels(int pixelWidth, int pixelHeigh
 void UIImage::clearNamedCache() {
     std::lock_guard lk(cacheMutex());
     namedCache().clear();
+    missingNamesState().inOrder.clear();
+    missingNamesState().reported.clear();
 }
 
 namespace {

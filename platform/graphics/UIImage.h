@@ -3,6 +3,7 @@
 // as premultiplied ARGB32 (the Cairo image format); size is in points (pixels / scale).
 // A missing resource or undecodable bytes give a null image, never a broken one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,15 +22,28 @@ enum class UIImageResizingMode { Tile = 0, Stretch };
 class UIImage {
 public:
     // Looks for "<name>@2x.png", "<name>.png", then the name as given (with its own extension)
-    // under the resources folder. Loaded images are cached by name.
+    // under the resources folder. Loaded images are cached by name. A name that none of these
+    // answers gives null and is reported once (see setMissingNameObserver).
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+    // Hears each name imageNamed could not find, the first time it is asked for since the last
+    // clearNamedCache or forgetMissingNames (the application logs it as a warning). Null: none.
+    // Called on the asking thread, with no lock held.
+    static void setMissingNameObserver(std::function<void(const std::string& name)> observer);
+    // The names reported since the last clearNamedCache or forgetMissingNames, in the order they
+    // were first asked for.
+    static std::vector<std::string> missingNames();
+    // Forgets the names reported, so that the next asking for one reports it again (the tour
+    // does this at each stop, to list what each screen asked for).
+    static void forgetMissingNames();
+    // The warning text the application logs for a missing name.
+    static std::string missingNameWarning(const std::string& name);
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<UIImage> imageWithData(const std::vector<uint8_t>& bytes, double scale = 1);
     static std::shared_ptr<UIImage> imageWithData(const std::string& bytes, double scale = 1);
     static std::shared_ptr<UIImage> imageWithPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb,
                                                     double scale = 1,
                                                     UIImageOrientation orientation = UIImageOrientation::Up);
-    // Clears the imageNamed cache (tests).
+    // Clears the imageNamed cache and the missing names reported (tests).
     static void clearNamedCache();
 
     CGSize size() const;  // in points, after orientation (Left/Right swap width and height)

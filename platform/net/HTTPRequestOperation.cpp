@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -279,7 +280,8 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
     curl_slist_free_all(headerList);
     headerList = nullptr;
 
-    curl_easy_reset(easy);
+    // The loop hands a handle over reset; the exchange after a redirect clears what this one set.
+    if (redirects > 0) curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -426,87 +428,97 @@ const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
 
 const std::set<int64_t>& HTTPRequestOperation::defaultAcceptableStatusCodes() { return *sharedDefaultStatusCodes(); }
 
-void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failure failure) {
-    std::lock_guard lk(mu_);
-    success_ = std::move(success);
-    failure_ = std::move(failure);
+HTTPStatusCodes::HTTPStatusCodes() : codes_(sharedDefaultStatusCodes()) {}
+
+HTTPStatusCodes::HTTPStatusCodes(const std::set<int64_t>& codes)
+    : codes_(codes == *sharedDefaultStatusCodes() ? sharedDefaultStatusCodes()
+                                                  : std::make_shared<const std::set<int64_t>>(codes)) {}
+
+void HTTPStatusCodes::insert(int64_t code) {
+    if (contains(code)) return;
+    auto changed = std::make_shared<std::set<int64_t>>(*codes_);
+    changed->insert(code);
+    codes_ = std::move(changed);
 }
 
-void HTTPRequestOperation::setAcceptableStatusCodes(const std::set<int64_t>& codes) {
-    const auto& standard = sharedDefaultStatusCodes();
-    auto chosen = codes == *standard ? standard : std::make_shared<const std::set<int64_t>>(codes);
-    std::lock_guard lk(mu_);
-    if (started_) return;
-    acceptable_ = std::move(chosen);
+void HTTPStatusCodes::erase(int64_t code) {
+    if (!contains(code)) return;
+    auto changed = std::make_shared<std::set<int64_t>>(*codes_);
+    changed->erase(code);
+    codes_ = std::move(changed);
+}
+
+void HTTPRequestOperation::setCompletionBlockWithSuccess(Success success, Failure failure) {
+    state_.withLocked([&](State& st) {
+        st.success = std::move(success);
+        st.failure = std::move(failure);
+    });
+}
+
+void HTTPRequestOperation::setAcceptableStatusCodes(const HTTPStatusCodes& codes) {
+    auto chosen = codes.shared();
+    state_.withLocked([&](State& st) {
+        if (!st.started) st.acceptable = std::move(chosen);
+    });
 }
 
 std::optional<NSHTTPURLResponse> HTTPRequestOperation::response() const {
-    std::lock_guard lk(mu_);
-    return response_;
+    return state_.withLocked([](const State& st) { return st.response; });
 }
 
 std::optional<NSError> HTTPRequestOperation::error() const {
-    std::lock_guard lk(mu_);
-    return error_;
+    return state_.withLocked([](const State& st) { return st.error; });
 }
 
 void HTTPRequestOperation::setAnswerPreparer(AnswerPreparer preparer) {
-    std::lock_guard lk(mu_);
-    if (!finished_) preparer_ = std::move(preparer);
+    state_.withLocked([&](State& st) {
+        if (!st.finished) st.preparer = std::move(preparer);
+    });
 }
 
 std::shared_ptr<void> HTTPRequestOperation::preparedAnswer() const {
-    std::lock_guard lk(mu_);
-    return prepared_;
+    return state_.withLocked([](const State& st) { return st.prepared; });
 }
 
 bool HTTPRequestOperation::responseWasCached() const {
-    std::lock_guard lk(mu_);
-    return fromCache_;
+    return state_.withLocked([](const State& st) { return st.fromCache; });
 }
 
 bool HTTPRequestOperation::isExecuting() const {
-    std::lock_guard lk(mu_);
-    return executing_;
+    return state_.withLocked([](const State& st) { return st.executing; });
 }
 
 bool HTTPRequestOperation::isFinished() const {
-    std::lock_guard lk(mu_);
-    return finished_;
+    return state_.withLocked([](const State& st) { return st.finished; });
 }
 
 void HTTPRequestOperation::cancel() {
     Success s;
     Failure f;
-    bool running;
-    {
-        std::lock_guard lk(mu_);
+    // The blocks (and whatever they hold) are let go now; they are destroyed outside the lock.
+    const bool running = state_.withLocked([&](State& st) {
         cancelled_ = true;
-        running = executing_;
-        // The blocks (and whatever they hold) are let go now; they are destroyed outside the lock.
-        s = std::move(success_);
-        f = std::move(failure_);
-        success_ = nullptr;
-        failure_ = nullptr;
-    }
+        s = std::exchange(st.success, nullptr);
+        f = std::exchange(st.failure, nullptr);
+        return st.executing;
+    });
     if (running) yv::HTTPTransferLoop::shared().cancelled();
 }
 
 bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
-    {
-        std::lock_guard lk(mu_);
-        if (started_) return false;
-        started_ = true;
-        executing_ = true;
-    }
+    const bool first = state_.withLocked([](State& st) {
+        if (st.started) return false;
+        st.started = true;
+        st.executing = true;
+        return true;
+    });
+    if (!first) return false;
     auto self = std::dynamic_pointer_cast<HTTPRequestOperation>(weak_from_this().lock());
     if (!self) {  // not owned by a shared_ptr: nothing could hold it while it runs
-        {
-            std::lock_guard lk(mu_);
-            executing_ = false;
-            finished_ = true;
-        }
-        finishedChanged_.notify_all();
+        state_.withLocked([](State& st) {
+            st.executing = false;
+            st.finished = true;
+        });
         return false;
     }
     // In flight for yv::HTTPClient whether a queue started it or not (a queue tracked it already).
@@ -516,22 +528,18 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
 }
 
 void HTTPRequestOperation::waitUntilFinished() const {
-    std::unique_lock lk(mu_);
-    finishedChanged_.wait(lk, [&] { return finished_; });
+    state_.withLockedWhen([](const State& st) { return st.finished; }, [](const State&) {});
 }
 
 void HTTPRequestOperation::ended() {
-    bool cancelled;
-    {
-        std::lock_guard lk(mu_);
-        executing_ = false;
-        finished_ = true;
-        cancelled = cancelled_;
+    const bool cancelled = state_.withLocked([&](State& st) {
+        st.executing = false;
+        st.finished = true;
         // Ended without an outcome (libcurl could not take the transfer at all): a failure, never
         // an empty success.
-        if (!cancelled && !response_ && !error_) error_ = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
-    }
-    finishedChanged_.notify_all();
+        if (!cancelled_ && !st.response && !st.error) st.error = NSURLErrorMake(NSURLErrorUnknown, request_.URL);
+        return cancelled_.load();
+    });
     if (cancelled) return;
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
     yv::RunLoop::main().post([self] { self->deliver(); });
@@ -541,15 +549,14 @@ void HTTPRequestOperation::deliver() {
     Success s;
     Failure f;
     std::optional<NSError> err;
-    {
-        std::lock_guard lk(mu_);
-        if (cancelled_) return;
-        s = std::move(success_);
-        f = std::move(failure_);
-        success_ = nullptr;
-        failure_ = nullptr;
-        err = error_;
-    }
+    const bool cancelled = state_.withLocked([&](State& st) {
+        if (cancelled_) return true;
+        s = std::exchange(st.success, nullptr);
+        f = std::exchange(st.failure, nullptr);
+        err = st.error;
+        return false;
+    });
+    if (cancelled) return;
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
     if (err) {
         if (f) f(self, *err);
@@ -559,8 +566,7 @@ void HTTPRequestOperation::deliver() {
 }
 
 void HTTPRequestOperation::failWith(NSError error) {
-    std::lock_guard lk(mu_);
-    error_ = std::move(error);
+    state_.withLocked([&](State& st) { st.error = std::move(error); });
 }
 
 void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t status, yv::HTTPHeaderFields headers,
@@ -570,13 +576,12 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     r.statusCode = status;
     r.allHeaderFields = std::move(headers);
     std::optional<NSError> err;
-    bool ok;
     AnswerPreparer preparer;
-    {
-        std::lock_guard lk(mu_);
-        ok = acceptable_ ? acceptable_->count(status) > 0 : status >= 200 && status < 300;
-        if (ok && !cancelled_ && body.size() <= kPreparedAnswerLimit) preparer = std::move(preparer_);
-    }
+    const bool ok = state_.withLocked([&](State& st) {
+        const bool accepted = st.acceptable ? st.acceptable->count(status) > 0 : status >= 200 && status < 300;
+        if (accepted && !cancelled_ && body.size() <= kPreparedAnswerLimit) preparer = std::move(st.preparer);
+        return accepted;
+    });
     // Run outside the lock: reading is the slow part, and the main thread may ask meanwhile.
     std::shared_ptr<void> prepared = preparer ? preparer(body) : nullptr;
     if (!ok) {
@@ -594,11 +599,12 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
         // off this thread, which serves every transfer.
         NSURLCache::sharedURLCache()->storeCachedResponseDeferred(std::move(cached), request_);
     }
-    std::lock_guard lk(mu_);
-    response_ = std::move(r);
-    responseData_ = std::move(body);
-    error_ = std::move(err);
-    fromCache_ = fromCache;
-    prepared_ = std::move(prepared);
-    preparer_ = nullptr;  // whatever it holds goes now, on this thread
+    state_.withLocked([&](State& st) {
+        st.response = std::move(r);
+        responseData_ = std::move(body);
+        st.error = std::move(err);
+        st.fromCache = fromCache;
+        st.prepared = std::move(prepared);
+        st.preparer = nullptr;  // whatever it holds goes now, on this thread
+    });
 }

@@ -29,18 +29,36 @@
 // GET answer with a body goes to the shared URL cache (in memory at once, to disk soon after, see
 // NSURLCache::storeCachedResponseDeferred).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/net/NSURLRequest.h"
+
+// Statuses that succeed. The set is shared until one of its owners changes it, so every manager
+// and operation keeping the default (200 to 299) holds one set: a set of a hundred nodes made
+// for every request was a good part of what a request cost.
+class HTTPStatusCodes {
+public:
+    HTTPStatusCodes();                                // 200 to 299
+    HTTPStatusCodes(const std::set<int64_t>& codes);  // NOLINT: a set of statuses is one
+    void insert(int64_t code);
+    void erase(int64_t code);
+    bool contains(int64_t code) const { return codes_->count(code) > 0; }
+    size_t count(int64_t code) const { return codes_->count(code); }
+    const std::set<int64_t>& codes() const { return *codes_; }
+    const std::shared_ptr<const std::set<int64_t>>& shared() const { return codes_; }
+    bool operator==(const HTTPStatusCodes& other) const { return codes_ == other.codes_ || *codes_ == *other.codes_; }
+
+private:
+    std::shared_ptr<const std::set<int64_t>> codes_;
+};
 
 class HTTPRequestOperation : public NSObject {
 public:
@@ -54,7 +72,7 @@ public:
 
     void setCompletionBlockWithSuccess(Success success, Failure failure);
     // Statuses that succeed (default 200 to 299). Set before the operation starts.
-    void setAcceptableStatusCodes(const std::set<int64_t>& codes);
+    void setAcceptableStatusCodes(const HTTPStatusCodes& codes);
     static const std::set<int64_t>& defaultAcceptableStatusCodes();
 
     const NSURLRequest& request() const { return request_; }
@@ -109,22 +127,26 @@ private:
 
     const NSURLRequest request_;
     std::string defaultUserAgent_;
-    std::shared_ptr<const std::set<int64_t>> acceptable_;  // null: 200 to 299
     std::atomic<bool> cancelled_{false};
 
-    mutable std::mutex mu_;
-    mutable std::condition_variable finishedChanged_;
-    bool executing_ = false;
-    bool finished_ = false;
-    bool started_ = false;
-    Success success_;
-    Failure failure_;
-    std::optional<NSHTTPURLResponse> response_;
+    // What the callers, the transfer loop's thread and the main thread share.
+    struct State {
+        std::shared_ptr<const std::set<int64_t>> acceptable;  // null: 200 to 299
+        bool executing = false;
+        bool finished = false;
+        bool started = false;
+        Success success;
+        Failure failure;
+        std::optional<NSHTTPURLResponse> response;
+        std::optional<NSError> error;
+        bool fromCache = false;
+        AnswerPreparer preparer;
+        std::shared_ptr<void> prepared;
+    };
+    yv::Locked<State> state_;
+    // Handed out by reference, so it is no part of the state: it is written once on the loop's
+    // thread before the operation is marked finished, and read only after that.
     std::vector<uint8_t> responseData_;
-    std::optional<NSError> error_;
-    bool fromCache_ = false;
-    AnswerPreparer preparer_;
-    std::shared_ptr<void> prepared_;
 };
 
 // Every operation in flight: queued in some operation queue, or started (by a queue or on its

@@ -43,6 +43,7 @@ std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationManager::HTTPRequestOp
     NSURLRequest request, Success success, Failure failure) const {
     auto op = HTTPRequestOperation::operationWithRequest(std::move(request));
     op->setAcceptableStatusCodes(acceptableStatusCodes);
+    if (answerPreparer) op->setAnswerPreparer(answerPreparer);
     op->setCompletionBlockWithSuccess(std::move(success), std::move(failure));
     return op;
 }

@@ -46,7 +46,11 @@ public:
 
     HTTPRequestSerializer requestSerializer;
     // Statuses that succeed, for the operations made from now on.
-    std::set<int64_t> acceptableStatusCodes = HTTPRequestOperation::defaultAcceptableStatusCodes();
+    HTTPStatusCodes acceptableStatusCodes;
+    // Reads a successful answer on the transfer loop before its delivery, for the operations made
+    // from now on (see HTTPRequestOperation::setAnswerPreparer): given to each operation before it
+    // is queued, so that no answer can come before it.
+    HTTPRequestOperation::AnswerPreparer answerPreparer;
 
     const std::shared_ptr<yv::OperationQueue>& operationQueue() const { return queue_; }
 

@@ -10,10 +10,16 @@
 #include "platform/net/SaturatingDate.h"
 
 namespace {
-bool hasForbiddenCharacter(std::string_view s, bool isName) {
+// RFC 6265 section 5.2 keeps a name or value as it came, trimmed of blanks and tabs at its
+// ends: blanks and tabs inside stay. Control characters (other than that tab) could split a
+// header or hide a part of it, ";" would end the cookie, "=" in a name would move its value.
+enum class CookieText { Name, Value, Path, Domain };
+bool hasForbiddenCharacter(std::string_view s, CookieText kind) {
     for (unsigned char c : s) {
+        if (c == '\t' && (kind == CookieText::Name || kind == CookieText::Value)) continue;
         if (c < 0x20 || c == 0x7f || c == ';') return true;
-        if (isName && (c == '=' || c == ' ' || c == '\t')) return true;
+        if ((kind == CookieText::Name || kind == CookieText::Domain) && c == '=') return true;
+        if (kind == CookieText::Domain && c == ' ') return true;
     }
     return false;
 }
@@ -42,9 +48,9 @@ bool leadingDigits(std::string_view tok, size_t minD, size_t maxD, int& value, s
 }  // namespace
 
 bool NSHTTPCookie::isValid() const {
-    return !name.empty() && !domain.empty() && domain != "." && !hasForbiddenCharacter(name, true) &&
-           !hasForbiddenCharacter(value, false) && !hasForbiddenCharacter(path, false) &&
-           !hasForbiddenCharacter(domain, true);
+    return !name.empty() && !domain.empty() && domain != "." && !hasForbiddenCharacter(name, CookieText::Name) &&
+           !hasForbiddenCharacter(value, CookieText::Value) && !hasForbiddenCharacter(path, CookieText::Path) &&
+           !hasForbiddenCharacter(domain, CookieText::Domain);
 }
 
 bool NSHTTPCookie::hasSameIdentityAs(const NSHTTPCookie& o) const {

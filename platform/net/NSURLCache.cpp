@@ -210,7 +210,7 @@ bool NSURLCache::exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nu
 
 bool NSURLCache::openIndexLocked() {
     std::error_code ec;
-    fs::create_directories(folder_, ec);
+    yv::Files::createPrivateFolders(folder_);
     std::string path = folder_ + "/index.sqlite";
     // Made here with the cache's mode (SQLite's journal files take the index's mode); an index
     // made by an older version with a wider mode is narrowed.

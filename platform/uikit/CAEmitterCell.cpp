@@ -5,5 +5,5 @@
 void CAEmitterCell::setBirthRate(float rate) {
     if (rate == birthRate_) return;
     birthRate_ = rate;
-    if (auto layer = layer_.lock()) layer->cellBirthRateChanged();
+    if (auto layer = layer_.lock()) layer->cellBirthRateChanged({});
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/graphics/UIColor.h"
 
@@ -46,8 +47,8 @@ public:
     // The picture of each particle, drawn at its size in points times the particle's scale.
     std::shared_ptr<UIImage> contents;
 
-    // Internal: the layer that emits this cell (the last one it was given to).
-    void setEmitterLayer(const std::shared_ptr<CAEmitterLayer>& layer) { layer_ = layer; }
+    // The layer that emits this cell (the last one it was given to).
+    void setEmitterLayer(yv::Badge<CAEmitterLayer>, const std::shared_ptr<CAEmitterLayer>& layer) { layer_ = layer; }
 
 private:
     float birthRate_ = 0;

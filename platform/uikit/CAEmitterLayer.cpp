@@ -78,7 +78,7 @@ void CAEmitterLayer::setEmitterCells(std::vector<std::shared_ptr<CAEmitterCell>>
     cells_ = std::move(cells);
     auto me = self<CAEmitterLayer>();
     for (auto& c : cells_)
-        if (c) c->setEmitterLayer(me);
+        if (c) c->setEmitterLayer({}, me);
     restartEmission();
 }
 
@@ -105,7 +105,7 @@ void CAEmitterLayer::setEmitterMode(const std::string& mode) {
     restartEmission();
 }
 
-void CAEmitterLayer::cellBirthRateChanged() { restartEmission(); }
+void CAEmitterLayer::cellBirthRateChanged(yv::Badge<CAEmitterCell>) { restartEmission(); }
 
 // Ends the running stretch now and starts a new one with the present rates and geometry.
 // Stretches whose particles have all died are dropped.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/CALayer.h"
 
 class CAEmitterCell;
@@ -75,8 +76,8 @@ public:
     std::vector<CAEmitterParticle> particlesAtTime(double time) const;
 
     void drawInContext(yv::Canvas& ctx) override;
-    // Internal: a cell's birth rate changed.
-    void cellBirthRateChanged();
+    // A cell's report: its birth rate changed.
+    void cellBirthRateChanged(yv::Badge<CAEmitterCell>);
 
 private:
     struct Segment;

@@ -361,7 +361,7 @@ void UIView::addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint
     }
     constraints_.push_back(constraint);
     ++gInstalledConstraints;
-    constraint->setInstalledView(self<UIView>());
+    constraint->setInstalledView({}, self<UIView>());
     constraint->markViewsForLayout();
 }
 
@@ -373,7 +373,7 @@ void UIView::removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constra
     auto it = std::find(constraints_.begin(), constraints_.end(), constraint);
     if (it == constraints_.end()) return;
     constraint->markViewsForLayout();
-    constraint->setInstalledView(nullptr);
+    constraint->setInstalledView({}, nullptr);
     constraints_.erase(it);
     --gInstalledConstraints;
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 
@@ -103,9 +104,9 @@ public:
     // "<first>.<attr> == <second>.<attr> * m + c" with the views' class names and tags (dumps).
     std::string description() const;
 
-    // Internal: the view the constraint is installed on (UIView::addConstraint).
+    // The view the constraint is installed on (UIView::addConstraint).
     UIView* installedView() const { return installedOn_.lock().get(); }
-    void setInstalledView(const std::shared_ptr<UIView>& view) { installedOn_ = view; }
+    void setInstalledView(yv::Badge<UIView>, const std::shared_ptr<UIView>& view) { installedOn_ = view; }
     void markViewsForLayout() const;
 
     NSLayoutConstraint(const std::shared_ptr<UIView>& v1, NSLayoutAttribute a1, const std::shared_ptr<UIView>& v2,

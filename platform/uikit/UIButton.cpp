@@ -94,8 +94,11 @@ std::shared_ptr<UILabel> UIButton::titleLabel() {
 
 std::shared_ptr<UIImageView> UIButton::imageView() {
     if (!imageView_) {
+        // As on the phone: the picture fills the rectangle imageRectForContentRect gives it
+        // (its own size, or less where the content area is smaller), unless the owner sets
+        // another content mode.
         imageView_ = std::make_shared<UIImageView>();
-        imageView_->setContentMode(UIViewContentMode::Center);
+        imageView_->setContentMode(UIViewContentMode::ScaleToFill);
         imageView_->setHidden(true);
         insertSubviewAtIndex(imageView_, 0);
         updateContent();
@@ -127,9 +130,23 @@ void UIButton::updateContent() {
     if (imageView_) {
         imageView_->setImage(image);
         imageView_->setHidden(!image);
-        imageView_->setAlpha((isHighlighted() && adjustsImageWhenHighlighted && image) ? 0.6 : 1);
+        double alpha = 1;
+        if (isHighlighted() && adjustsImageWhenHighlighted && image) alpha = 0.6;
+        if (drawsImageDimmed(images_)) alpha = kDisabledImageAlpha;
+        imageView_->setAlpha(alpha);
     }
     setNeedsLayout();
+}
+
+bool UIButton::drawsImageDimmed(const std::map<UIControlState, std::shared_ptr<UIImage>>& images) const {
+    // A disabled button shows its disabled picture as it is; one that has none shows the normal
+    // picture lighter, unless told not to.
+    const UIControlState s = state();
+    if (!(s & UIControlStateDisabled) || !adjustsImageWhenDisabled) return false;
+    auto own = images.find(s);
+    if (own != images.end() && own->second) return false;
+    own = images.find(UIControlStateDisabled);
+    return own == images.end() || !own->second;
 }
 
 // ---- layout ----
@@ -153,10 +170,15 @@ double shiftFor(double lead, double trail, int align /*0 centre, 1 leading, 2 tr
 void UIButton::placeContent(const CGRect& content, CGRect& imageRect, CGRect& titleRect) {
     auto image = currentImage();
     CGSize is = image ? image->size() : CGSizeZero;
-    // A picture larger than the button is shrunk into the content area (each side at most the
-    // area's), instead of spilling over the views around the button.
-    is.width = std::min(is.width, std::max(0.0, content.size.width));
-    is.height = std::min(is.height, std::max(0.0, content.size.height));
+    // A picture larger than its room (the content area less the image insets) is shrunk into it,
+    // each side at most the room's, as on the phone: insets are the usual way to show a large
+    // picture smaller, and a large picture never spills over the views around the button. Insets
+    // that leave no room on a side only move the picture; the content area bounds it there.
+    const CGRect room = UIEdgeInsetsInsetRect(content, imageInsets_);
+    const double roomWidth = room.size.width > 0 ? room.size.width : content.size.width;
+    const double roomHeight = room.size.height > 0 ? room.size.height : content.size.height;
+    is.width = std::min(is.width, std::max(0.0, roomWidth));
+    is.height = std::min(is.height, std::max(0.0, roomHeight));
     CGSize ts = titleSize();
     double tw = std::max(0.0, std::min(ts.width, content.size.width - is.width));
     double total = is.width + tw;
@@ -235,7 +257,8 @@ void UIButton::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
-    if (auto bg = currentBackgroundImage()) ctx->drawImage(*bg, backgroundRectForBounds(b));
+    if (auto bg = currentBackgroundImage())
+        ctx->drawImage(*bg, backgroundRectForBounds(b), drawsImageDimmed(backgrounds_) ? kDisabledImageAlpha : 1);
     if (type_ == UIButtonType::DetailDisclosure || type_ == UIButtonType::InfoDark ||
         type_ == UIButtonType::InfoLight || type_ == UIButtonType::ContactAdd) {
         UIColor c = type_ == UIButtonType::InfoLight ? UIColor(1, 1, 1, 1) : *tintColor();

@@ -2,6 +2,13 @@
 // Buttons: per-state title, title colour, title shadow colour, image and background image
 // (a state without its own value shows the normal one), content / title / image edge
 // insets, and the platform's button types. The title label and the image view are subviews.
+//
+// Drawn as on the phone: the picture fills the rectangle imageRectForContentRect gives it (its
+// own size, shrunk to the content area less the image insets where it is larger) by the image
+// view's content mode (scale to fill unless the owner sets another; a resizable picture keeps its
+// caps), and the background picture fills backgroundRectForBounds. A disabled button shows the
+// disabled state's title colour and pictures; without a picture of its own for that state it
+// shows the normal one lighter (adjustsImageWhenDisabled), the background picture too.
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +101,10 @@ private:
         it = m.find(UIControlStateNormal);
         return it != m.end() ? it->second : V{};
     }
+
+    // How strongly a disabled button's borrowed pictures are drawn.
+    static constexpr double kDisabledImageAlpha = 0.45;
+    bool drawsImageDimmed(const std::map<UIControlState, std::shared_ptr<UIImage>>& images) const;
 
     UIButtonType type_ = UIButtonType::Custom;
     std::map<UIControlState, std::string> titles_;

@@ -1,19 +1,18 @@
 // yv-demo-service --port N --data DIR [--resources DIR]
-// Runs the demo service on 127.0.0.1 until interrupted, logging one line per request.
+// Runs the demo service on 127.0.0.1 until interrupted, logging one line per request to the
+// standard output (written off the request path; every line is out when the service stops).
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <mutex>
 #include <string>
 
 #include "service/src/DemoService.h"
+#include "service/src/LogWriter.h"
 
 namespace {
-std::mutex mu;
 volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
@@ -48,10 +47,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dataDir.empty()) return usage();
-    options.log = [](const std::string& line) {
-        std::lock_guard<std::mutex> lock(mu);
-        std::cout << line << std::endl;
-    };
+    demo::LogWriter logWriter(STDOUT_FILENO);
+    options.log = [&logWriter](const std::string& line) { logWriter.write(line); };
     // Each connection is a descriptor; the service may hold a few thousand.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -67,15 +64,12 @@ int main(int argc, char** argv) {
                      host.c_str(), port);
         return 1;
     }
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        std::cout << "yv-demo-service listening on " << service.baseURL() << " (data " << options.dataDir << ")"
-                  << std::endl;
-    }
+    logWriter.write("yv-demo-service listening on " + service.baseURL() + " (data " + options.dataDir + ")");
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     // Sleep until SIGINT or SIGTERM.
     while (!stopRequested) pause();
     service.stop();
+    logWriter.flush();
     return 0;
 }

@@ -39,7 +39,14 @@ struct Ctx {
     std::string uri;        // relative to the API base, e.g. "questionhistory"
     std::string server;     // "http://host:port", for absolute addresses in answers
     std::string frontBase;  // server + "/front/" (web pages always use the production path)
-    int64_t now = 0;
+    // The service's present in seconds. An answer whose handler read it depends on the time
+    // and is never kept for a later request (see Route::cacheable).
+    int64_t now() const {
+        readClock = true;
+        return now_;
+    }
+    void setNow(int64_t seconds) { now_ = seconds; }
+    mutable bool readClock = false;
     User* me = nullptr;      // the signed-in user, from the session cookies
     std::string sessionKey;  // digest of the ticket `me` signed in with
     bool sessionInvalid = false;
@@ -68,12 +75,19 @@ struct Ctx {
     // An integer parameter within [lo, hi]; the fallback when absent; fails on a bad value.
     std::optional<int64_t> integer(const std::string& name, int64_t fallback, int64_t lo, int64_t hi);
     bool flag(const std::string& name) const;  // "true" in any case
+
+private:
+    int64_t now_ = 0;
 };
 
 using Handler = std::function<void(Ctx&)>;
 struct Route {
     Handler handler;
     bool needsLogin = false;
+    // The handler only reads the state, and what it writes follows from the state, the request's
+    // target, the signed-in user and the host asked: its answer to a GET is rendered once per
+    // version of the state and kept for the same request (unless the handler read the clock).
+    bool cacheable = false;
 };
 using Routes = std::map<std::string, Route>;
 

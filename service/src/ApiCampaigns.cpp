@@ -51,7 +51,7 @@ void luckyUser(Ctx& c) {
         if (e->owner == c.me->id) total += std::atoll(e->qb.c_str());
     x.leaf("uid", c.me->id).leaf("nickname", c.me->nickname).leaf("pic", photoURL(c, c.me));
     x.leaf("qb", std::to_string(total)).leaf("withdraw", std::to_string(withdraw)).leaf("lmcnt", std::to_string(count));
-    x.leaf("recvcnt", received).leaf("loginat", c.now).leaf("ctime", formatTime(c.now));
+    x.leaf("recvcnt", received).leaf("loginat", c.now()).leaf("ctime", formatTime(c.now()));
     if (c.flag("detail")) {
         x.open("details");
         std::sort(rows.begin(), rows.end(), [](const Envelope* a, const Envelope* b) { return a->time > b->time; });

@@ -297,7 +297,7 @@ void articles(Ctx& c) {
     if (!offset) return;
     auto limit = c.integer("limit", 10, 1, 20);
     if (!limit) return;
-    int64_t dayStart = c.now - ((c.now + 8 * 3600) % 86400);
+    int64_t dayStart = c.now() - ((c.now() + 8 * 3600) % 86400);
     auto& x = c.body;
     x.open("articles");
     for (auto& issue : page(content::issues(), *offset, *limit)) {
@@ -345,12 +345,12 @@ void frontCover(Ctx& c) {
 }  // namespace
 
 void registerGameRoutes(Routes& r) {
-    r["sjzz"] = {topWorld};
+    r["sjzz"] = {.handler = topWorld, .cacheable = true};
     r["riddle"] = {riddle};
     r["idioms"] = {idioms};
     r["poem"] = {acrostic};
     r["articles"] = {articles};
-    r["frontcover"] = {frontCover};
+    r["frontcover"] = {.handler = frontCover, .cacheable = true};
 }
 
 }  // namespace demo

@@ -172,7 +172,7 @@ void addFavorite(Ctx& c) {
     if (!type) return;
     Favorite f;
     f.uid = c.me->id;
-    f.time = c.now;
+    f.time = c.now();
     if (*type == "question") {
         auto qid = c.require("qid");
         if (!qid) return;

@@ -130,6 +130,7 @@ void questionDetail(Ctx& c) {
     }
     if (!q) return c.fail(kNotFound, "问题不存在或已被删除");
     ++q->pv;
+    c.store.noteChange();  // the count is shown in lists too
     writeQuestionDetail(c, *q);
     writeRelated(c, *q);
     if (!q->auditFailed) c.body.open("wapinfo").leaf("url", c.frontBase + "view/question?id=" + q->id).close();
@@ -282,7 +283,7 @@ void rankOfToday(Ctx& c) {
         const User* user;
         int64_t today = 0, total = 0, last = 0;
     };
-    int64_t dayStart = c.now - ((c.now + 8 * 3600) % 86400);
+    int64_t dayStart = c.now() - ((c.now() + 8 * 3600) % 86400);
     std::vector<Row> rows;
     for (auto& [id, u] : c.st.users) {
         if (u.pseudo) continue;
@@ -436,7 +437,7 @@ void ask(Ctx& c) {
     q->score = *score;
     q->place = placeFromForm(c);
     q->images = pictures;
-    q->time = c.now;
+    q->time = c.now();
     q->categoryId = guessCategory(*title + text);
     q->auditFailed = !passesAudit(*title + text);
     if (q->auditFailed) {
@@ -486,7 +487,7 @@ void answer(Ctx& c) {
     a->anonymous = c.flag("anonymous");
     a->place = placeFromForm(c);
     a->images = pictures;
-    a->time = c.now;
+    a->time = c.now();
     bool wasListed = std::find(q->answers.begin(), q->answers.end(), a->id) != q->answers.end();
     a->auditFailed = !passesAudit(*text);
     if (a->auditFailed) {
@@ -516,7 +517,7 @@ void followUp(Ctx& c) {
     f.content = *text;
     f.ask = asker && !answerer;
     f.anonymous = c.flag("anonymous");
-    f.time = c.now;
+    f.time = c.now();
     f.place = placeFromForm(c);
     f.images = pictures;
     std::string lastAsk;
@@ -544,7 +545,7 @@ void comment(Ctx& c) {
     cm.id = c.store.newId("4");
     cm.uid = c.me->id;
     cm.content = *text;
-    cm.time = c.now;
+    cm.time = c.now();
     cm.anonymous = c.flag("judgeAnonymous");
     a->comments.push_back(cm);
     c.changed = true;
@@ -554,16 +555,16 @@ void comment(Ctx& c) {
 
 void registerQuestionRoutes(Routes& r) {
     r["q"] = {questionDetail};
-    r["comments"] = {comments};
-    r["categories"] = {categoryTree};
-    r["catquestions"] = {categoryQuestions};
-    r["recquestions"] = {recommendedQuestions};
-    r["nearby"] = {nearbyQuestions};
-    r["reward"] = {rewardQuestions};
+    r["comments"] = {.handler = comments, .cacheable = true};
+    r["categories"] = {.handler = categoryTree, .cacheable = true};
+    r["catquestions"] = {.handler = categoryQuestions, .cacheable = true};
+    r["recquestions"] = {.handler = recommendedQuestions, .cacheable = true};
+    r["nearby"] = {.handler = nearbyQuestions, .cacheable = true};
+    r["reward"] = {.handler = rewardQuestions, .cacheable = true};
     r["rankoftoday"] = {rankOfToday};
-    r["search4say"] = {search};
-    r["smartbox"] = {smartbox};
-    r["location"] = {location};
+    r["search4say"] = {.handler = search, .cacheable = true};
+    r["smartbox"] = {.handler = smartbox, .cacheable = true};
+    r["location"] = {.handler = location, .cacheable = true};
     r["agree"] = {agree, true};
     r["select"] = {adopt, true};
     r["ask"] = {ask, true};

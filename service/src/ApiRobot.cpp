@@ -84,7 +84,7 @@ void riddleSection(Ctx& c, const std::string& q) {
         // "猜个谜语": the riddles of the day, more than one page of the app's longer list.
         auto& all = content::riddles();
         for (size_t i = 0; i < std::min<size_t>(25, all.size()); ++i)
-            found.push_back(&all[(c.now / 86400 * 7 + i * 13) % all.size()]);
+            found.push_back(&all[(c.now() / 86400 * 7 + i * 13) % all.size()]);
         hit = "by_category";
     }
     auto& x = c.body;
@@ -139,7 +139,7 @@ bool idiomSection(Ctx& c, const std::string& q) {
         }
         if (found.empty())
             for (size_t k = 0; k < 3; ++k)
-                found.push_back(&content::idioms()[(c.now / 86400 + k * 11) % content::idioms().size()]);
+                found.push_back(&content::idioms()[(c.now() / 86400 + k * 11) % content::idioms().size()]);
     }
     if (found.empty()) return false;
     auto& x = c.body;
@@ -193,7 +193,7 @@ bool verseSection(Ctx& c, const std::string& q) {
             if (has(q, v.author.c_str()) && (has(q, "诗") || has(q, "词"))) found.push_back(&v);
     if (found.empty() && (has(q, "古诗") || has(q, "诗句") || has(q, "唐诗")))
         for (size_t i = 0; i < 5; ++i)
-            found.push_back(&content::verses()[(c.now / 86400 + i * 4) % content::verses().size()]);
+            found.push_back(&content::verses()[(c.now() / 86400 + i * 4) % content::verses().size()]);
     if (found.empty()) return false;
     auto& x = c.body;
     x.open("verses");
@@ -332,7 +332,7 @@ void say(Ctx& c) {
     if (!query) return;
     if (utf16Length(*query) > 200) return c.fail(kTooLarge, "问题太长了");
     char rid[32];
-    std::snprintf(rid, sizeof rid, "rid%lld-%lld", static_cast<long long>(c.now),
+    std::snprintf(rid, sizeof rid, "rid%lld-%lld", static_cast<long long>(c.now()),
                   static_cast<long long>(++requestCounter));
     c.debug = rid;
     const std::string& q = *query;

@@ -68,7 +68,7 @@ void login(Ctx& c) {
     // time and order they were given (many sign-ins fall in one second).
     std::vector<std::tuple<int64_t, int64_t, std::string>> mine;
     for (auto it = c.st.sessions.begin(); it != c.st.sessions.end();) {
-        if (c.now - it->second.time >= c.ticketLifetime) {
+        if (c.now() - it->second.time >= c.ticketLifetime) {
             it = c.st.sessions.erase(it);
             continue;
         }
@@ -77,7 +77,7 @@ void login(Ctx& c) {
     }
     std::sort(mine.begin(), mine.end());
     for (size_t i = 0; i + kSessionsPerAccount <= mine.size(); ++i) c.st.sessions.erase(std::get<2>(mine[i]));
-    c.st.sessions[key] = {user->id, c.now, ++c.st.sessionSeq};
+    c.st.sessions[key] = {user->id, c.now(), ++c.st.sessionSeq};
     c.changed = true;
     c.body.open("ticket").leaf("secret", ticket).leaf("uid", user->id).leaf("encodedUid", user->encodedUid).close();
 }
@@ -306,7 +306,7 @@ void feedback(Ctx& c) {
     std::string uid = c.me ? c.me->id : c.value("uid");
     if (!validUTF8(uid)) uid.clear();
     if (c.st.feedback.size() >= 1000) c.st.feedback.erase(c.st.feedback.begin());
-    c.st.feedback.push_back({clipUTF16(uid, 20), *text, c.now});
+    c.st.feedback.push_back({clipUTF16(uid, 20), *text, c.now()});
     c.changed = true;
 }
 
@@ -327,7 +327,7 @@ void checkUpdate(Ctx& c) {
         .leaf("title", "中秋猜灯谜")
         .leaf("description", "花好月圆，来悠维猜灯谜赢积分！")
         .close();
-    int64_t dayStart = c.now - ((c.now + 8 * 3600) % 86400);
+    int64_t dayStart = c.now() - ((c.now() + 8 * 3600) % 86400);
     x.open("eventInfo")
         .leaf("introduction", "悠维七周年，拆红包赢Q币，邀请好友一起拆！")
         .leaf("name", "anniv7")
@@ -368,7 +368,7 @@ void report(Ctx& c) {
     // Reports are counted and summed up in reports.log (kept small); their contents are not stored.
     ++c.st.reports;
     c.changed = true;
-    std::string line = formatTime(c.now) + " type=" + escapeForLog(clipUTF16(c.value("type", "launch"), 40)) +
+    std::string line = formatTime(c.now()) + " type=" + escapeForLog(clipUTF16(c.value("type", "launch"), 40)) +
                        " subtype=" + escapeForLog(clipUTF16(c.value("subtype"), 40)) +
                        " fields=" + std::to_string(c.form.fields.size());
     size_t bytes = 0;
@@ -454,7 +454,7 @@ void registerUserRoutes(Routes& r) {
     r["readmsg"] = {[](Ctx& c) { markMessages(c, false); }, true};
     r["deletemsg"] = {[](Ctx& c) { markMessages(c, true); }, true};
     r["feedback"] = {feedback};
-    r["checkupdate"] = {checkUpdate};
+    r["checkupdate"] = {.handler = checkUpdate, .cacheable = true};
     r["device"] = {device};
     r["report"] = {report};
     r["weixin/checkWxBind.jsp"] = {weixinBind};

@@ -264,7 +264,7 @@ void writeUserObject(Ctx& c, const std::string& element, const User& u, bool ful
     x.leaf("gender", u.gender);
     x.leaf("score", u.score);
     if (full) {
-        auto n = countsOf(c.st, u.id, c.now);
+        auto n = countsOf(c.st, u.id, c.now());
         x.open("stats")
             .leaf("numOfBestAnswers", n.best)
             .leaf("numOfHelpedPeople", n.helped)
@@ -333,7 +333,7 @@ void writeDetailUser(Ctx& c, const std::string& element, const User* u, bool ano
         x.open(element).leaf("photo", photoURL(c, nullptr)).leaf("nickname", "匿名用户").leaf("myself", false).close();
         return;
     }
-    auto n = countsOf(c.st, u->id, c.now);
+    auto n = countsOf(c.st, u->id, c.now());
     x.open(element, {{"id", u->id}})
         .leaf("level", levelOf(u->experience))
         .leaf("photo", photoURL(c, u))
@@ -618,12 +618,12 @@ void addMessage(Ctx& c, const std::string& to, const std::string& type, std::vec
     m.id = c.store.newId("5");
     m.uid = to;
     m.type = type;
-    m.time = c.now;
+    m.time = c.now();
     m.qids = std::move(qids);
     m.aids = std::move(aids);
     if (!agreeUid.empty()) {
         m.agreeUid = agreeUid;
-        m.agreeTime = c.now;
+        m.agreeTime = c.now();
     }
     c.st.messages.push_back(std::move(m));
     c.changed = true;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -97,6 +99,74 @@ std::string contentTypeOfPicture(const std::string& bytes) {
 
 thread_local std::chrono::steady_clock::time_point requestStart;
 
+// What a cacheable route answered at one version of the state, to be sent again (with the
+// time it takes then) while the state stays at that version.
+struct CachedAnswer {
+    uint64_t version = 0;
+    int status = demo::kOK;
+    std::string message, debug, body;
+};
+
+// Answers of cacheable routes. Any change of the state moves its version on and so drops every
+// answer at once: which answers a change touches cannot be told from them. Looked up without
+// the store's lock, so that answers kept are sent while a handler runs.
+class AnswerCache {
+public:
+    std::shared_ptr<const CachedAnswer> find(const std::string& key, uint64_t version) const {
+        std::shared_lock<std::shared_mutex> lock(mu_);
+        auto it = answers_.find(key);
+        if (it == answers_.end() || it->second->version != version) return nullptr;
+        return it->second;
+    }
+    void keep(std::string key, std::shared_ptr<const CachedAnswer> answer) {
+        const size_t size = key.size() + answer->body.size() + answer->message.size() + answer->debug.size();
+        std::unique_lock<std::shared_mutex> lock(mu_);
+        if (answer->version < version_) return;  // rendered before a change kept meanwhile
+        if (answer->version > version_ || answers_.size() >= kMaxAnswers || bytes_ + size > kMaxBytes) {
+            answers_.clear();
+            bytes_ = 0;
+            version_ = answer->version;
+        }
+        auto& slot = answers_[std::move(key)];
+        if (slot) bytes_ -= slot->body.size() + slot->message.size() + slot->debug.size();
+        bytes_ += size;
+        slot = std::move(answer);
+    }
+
+private:
+    static constexpr size_t kMaxAnswers = 4096;
+    static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
+    mutable std::shared_mutex mu_;
+    uint64_t version_ = 0;
+    size_t bytes_ = 0;
+    std::unordered_map<std::string, std::shared_ptr<const CachedAnswer>> answers_;
+};
+
+// Everything a cacheable route's answer may depend on besides the state: the route, the
+// parameters as sent, the host the client reached, and who the session cookies say it is
+// (`who`: the user's id, "-" for cookies that name no valid session, empty without cookies).
+std::string answerCacheKey(const std::string& uri, const std::string& query, const std::string& server,
+                           const std::string& who) {
+    std::string key = uri;
+    key += '\n';
+    key += query;
+    key += '\n';
+    key += server;
+    key += '\n';
+    key += who;
+    return key;
+}
+
+std::string sessionOf(const Ctx& c) {
+    if (c.me) return c.me->id;
+    return c.sessionInvalid ? "-" : "";
+}
+
+void setXMLContent(httplib::Response& res, std::string xml) {
+    res.body = std::move(xml);
+    res.set_header("Content-Type", "text/xml; charset=utf-8");
+}
+
 }  // namespace
 
 struct DemoService::Impl {
@@ -106,6 +176,8 @@ struct DemoService::Impl {
     demo::HttpServer server;
     std::atomic<int> port{-1};
     std::mutex lifecycle;
+    AnswerCache answerCache;
+    std::atomic<uint64_t> answersFromCache{0};
 
     explicit Impl(DemoServiceOptions o)
         : opt(std::move(o)), server(opt.limits, [this](const std::string& line) { log(line); }) {
@@ -130,10 +202,11 @@ struct DemoService::Impl {
         return std::chrono::duration_cast<std::chrono::seconds>(opt.clock().time_since_epoch()).count();
     }
 
-    std::string serverOf(const httplib::Request& req) const {
+    std::string serverOf(const httplib::Request& req) const { return serverOfHost(req.get_header_value("Host")); }
+
+    std::string serverOfHost(std::string host) const {
         // The Host header names this server as the client reached it; anything that is not a
         // plain host and port falls back to the loopback address.
-        std::string host = req.get_header_value("Host");
         bool valid = !host.empty() && host.size() <= 100 && std::all_of(host.begin(), host.end(), [](char ch) {
             return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == ':' || ch == '[' ||
                    ch == ']';
@@ -177,8 +250,17 @@ struct DemoService::Impl {
         return 0;
     }
 
-    // The signed-in user of a request, from its session cookies.
+    // Whether the request carries a session cookie at all (no state is read).
+    static bool hasSessionCookies(const httplib::Request& req) {
+        if (!req.has_header("Cookie")) return false;
+        auto cookies = cookiesOf(req);
+        return cookies.count("y_uid") || cookies.count("y_key");
+    }
+
+    // The signed-in user of a request, from its session cookies. The caller holds the store's
+    // mutex.
     void resolveSession(const httplib::Request& req, demo::State& st, Ctx& c) {
+        if (!req.has_header("Cookie")) return;
         auto cookies = cookiesOf(req);
         auto uid = cookies.find("y_uid"), key = cookies.find("y_key");
         if (uid == cookies.end() && key == cookies.end()) return;
@@ -186,7 +268,7 @@ struct DemoService::Impl {
             const std::string digest = demo::secretDigest(key->second);
             auto s = st.sessions.find(digest);
             if (s != st.sessions.end() && s->second.uid == uid->second &&
-                c.now - s->second.time < opt.ticketLifetime.count()) {
+                c.now() - s->second.time < opt.ticketLifetime.count()) {
                 c.me = demo::findUser(st, uid->second);
                 c.sessionKey = digest;
                 if (c.me) return;
@@ -196,15 +278,16 @@ struct DemoService::Impl {
     }
 
     // The answer: the result record first, then what the handler wrote (only on success).
-    static std::string answerXML(Ctx& c) {
+    static std::string answerXML(int status, const std::string& message, int64_t millis, const std::string& debug,
+                                 const std::string& body) {
         demo::Xml x;
         x.open("yovena");
-        x.open("result").leaf("status", c.status);
-        x.leafIf("message", c.message);
-        x.leaf("millis", std::max<int64_t>(0, c.millis));
-        x.leafIf("debug", c.debug);
+        x.open("result").leaf("status", status);
+        x.leafIf("message", message);
+        x.leaf("millis", std::max<int64_t>(0, millis));
+        x.leafIf("debug", debug);
         x.close();
-        if (c.status == demo::kOK) x.raw(c.body.finish());
+        if (status == demo::kOK) x.raw(body);
         return x.finish();
     }
 
@@ -224,14 +307,47 @@ struct DemoService::Impl {
         if (int http = readForm(req, reader, form, error)) {
             return sendError(res, http, http == 413 ? demo::kTooLarge : demo::kBadValue, error);
         }
-        std::lock_guard<std::mutex> lock(store->mutex());
+        auto started = std::chrono::steady_clock::now();
+        auto elapsed = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        };
+        // A read-only route's answer to a GET is rendered once per version of the state, and
+        // sent again without waiting for the store while nothing has changed.
+        auto route = routes.find(uri);
+        const bool cacheable = route != routes.end() && route->second.cacheable && !reader && req.method == "GET";
+        const std::string server = cacheable ? serverOf(req) : std::string();
+        if (cacheable) {
+            std::string who;
+            uint64_t version;
+            {
+                std::unique_lock<std::mutex> lock(store->mutex(), std::defer_lock);
+                if (hasSessionCookies(req)) {
+                    lock.lock();
+                    Ctx c{*store, store->state(), form};
+                    c.setNow(now());
+                    resolveSession(req, store->state(), c);
+                    who = sessionOf(c);
+                }
+                version = store->version();
+            }
+            if (!(route->second.needsLogin && (who.empty() || who == "-"))) {
+                if (auto answer = answerCache.find(answerCacheKey(uri, queryOf(req), server, who), version)) {
+                    ++answersFromCache;
+                    res.set_header("X-Yovena-Status", std::to_string(answer->status));
+                    return setXMLContent(
+                        res, answerXML(answer->status, answer->message, elapsed(), answer->debug, answer->body));
+                }
+            }
+        }
+        std::unique_lock<std::mutex> lock(store->mutex());
         demo::State& st = store->state();
         Ctx c{*store, st, form};
         c.method = req.method;
         c.uri = uri;
         c.server = serverOf(req);
         c.frontBase = c.server + "/front/";
-        c.now = now();
+        c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, st, c);
@@ -240,10 +356,12 @@ struct DemoService::Impl {
             res.set_content(*page, "text/html; charset=utf-8");
             return;
         }
-        auto route = routes.find(uri);
         if (route == routes.end()) return sendError(res, 404, 404, "接口不存在：" + uri);
-        auto started = std::chrono::steady_clock::now();
-        if (route->second.needsLogin && !c.me) {
+        const bool signInMissing = route->second.needsLogin && !c.me;
+        const uint64_t version = store->version();
+        // The session's check read the clock; the handler's own reading decides.
+        c.readClock = false;
+        if (signInMissing) {
             if (c.sessionInvalid)
                 c.fail(demo::kSessionInvalid, "登录已失效，请重新登录");
             else
@@ -254,11 +372,56 @@ struct DemoService::Impl {
         // What could not be kept is not answered as done: the store has gone back to what it
         // last wrote, and the client hears that the change was lost.
         if (c.changed && !store->save()) return sendError(res, 500, 500, "服务器暂时无法保存，请稍后再试");
-        if (c.millis < 0)
-            c.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                           .count();
+        std::string body = c.status == demo::kOK ? c.body.finish() : std::string();
+        const bool keep =
+            cacheable && !signInMissing && !c.changed && !c.readClock && c.millis < 0 && store->version() == version;
+        const std::string who = sessionOf(c);
+        lock.unlock();
+        if (keep) {
+            auto answer = std::make_shared<CachedAnswer>();
+            answer->version = version;
+            answer->status = c.status;
+            answer->message = c.message;
+            answer->debug = c.debug;
+            answer->body = body;
+            answerCache.keep(answerCacheKey(uri, queryOf(req), server, who), std::move(answer));
+        }
+        if (c.millis < 0) c.millis = elapsed();
         res.set_header("X-Yovena-Status", std::to_string(c.status));
-        res.set_content(answerXML(c), "text/xml; charset=utf-8");
+        setXMLContent(res, answerXML(c.status, c.message, c.millis, c.debug, body));
+    }
+
+    // The answer kept for a GET of a read-only route, sent by the front end itself: only for
+    // requests that carry no session cookie (who is signed in is read from the state) and
+    // whose path needs no decoding. Everything else goes to handleFront as usual.
+    std::optional<demo::HttpServer::QuickAnswer> quickAnswer(std::string_view target,
+                                                             const demo::HttpServer::HeaderLookup& header) {
+        const std::string_view path = target.substr(0, target.find('?'));
+        std::string_view uri;
+        if (path.starts_with("/front/"))
+            uri = path.substr(7);
+        else if (path.starts_with("/test/front/"))
+            uri = path.substr(12);
+        else
+            return std::nullopt;
+        if (uri.empty() || uri.find_first_of("%+") != std::string_view::npos || header("Cookie")) return std::nullopt;
+        auto route = routes.find(std::string(uri));
+        if (route == routes.end() || !route->second.cacheable || route->second.needsLogin) return std::nullopt;
+        const std::string_view query = path.size() < target.size() ? target.substr(path.size() + 1) : "";
+        const auto host = header("Host");
+        const std::string key = answerCacheKey(std::string(uri), std::string(query),
+                                               serverOfHost(host ? std::string(*host) : std::string()), "");
+        auto answer = answerCache.find(key, store->version());
+        if (!answer) return std::nullopt;
+        ++answersFromCache;
+        demo::HttpServer::QuickAnswer quick;
+        quick.contentType = "text/xml; charset=utf-8";
+        quick.headers.emplace_back("X-Yovena-Status", std::to_string(answer->status));
+        quick.body = answerXML(answer->status, answer->message, 0, answer->debug, answer->body);
+        if (opt.log)
+            log("GET " + redactedTarget(std::string(target)) + " 200 result=" + std::to_string(answer->status) + " " +
+                std::to_string(quick.body.size()) + "B 0ms");
+        return quick;
     }
 
     void handlePicture(const httplib::Request& req, httplib::Response& res) {
@@ -286,7 +449,7 @@ struct DemoService::Impl {
         Ctx c{*store, store->state(), form};
         c.server = serverOf(req);
         c.frontBase = c.server + "/front/";
-        c.now = now();
+        c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, store->state(), c);
@@ -298,6 +461,9 @@ struct DemoService::Impl {
     }
 
     void setup() {
+        server.setQuickAnswerer([this](std::string_view target, const demo::HttpServer::HeaderLookup& header) {
+            return quickAnswer(target, header);
+        });
         const std::string front = R"(/(?:test/)?front/.+)";
         server.Get(front,
                    [this](const httplib::Request& req, httplib::Response& res) { handleFront(req, res, nullptr); });
@@ -387,3 +553,5 @@ std::string DemoService::serverURL() const {
 }
 
 std::string DemoService::baseURL() const { return serverURL() + "/front/"; }
+
+uint64_t DemoService::answersFromCache() const { return impl_->answersFromCache.load(); }

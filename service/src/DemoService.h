@@ -10,6 +10,7 @@
 //   ... requests to svc.baseURL() ...
 //   svc.stop();
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ public:
     std::string serverURL() const;
     // The API base, serverURL() + "/front/".
     std::string baseURL() const;
+    // Answers sent again as rendered before, for an unchanged state (read-only routes only).
+    uint64_t answersFromCache() const;
 
     struct Impl;
 

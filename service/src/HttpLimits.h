@@ -17,8 +17,11 @@ struct HttpLimits {
     // ...and the whole body arrives, and the whole answer leaves, within this.
     std::chrono::milliseconds requestTimeout{30000};
 
-    std::size_t maxRequestLine = 8 * 1024;   // longer: 414
-    std::size_t maxHead = 32 * 1024;         // request line and headers together; more: 431
+    std::size_t maxRequestLine = 8 * 1024;  // longer: 414
+    std::size_t maxHead = 32 * 1024;        // request line and headers together; more: 431
+    // One header line with its line end; more: 431. cpp-httplib refuses longer lines with a
+    // plain 400, so a larger value counts as its limit.
+    std::size_t maxHeaderLine = 8 * 1024;
     std::size_t maxHeaders = 100;            // header lines; more: 431
     std::size_t maxBody = 12 * 1024 * 1024;  // a larger declared body: 413, without reading it
     // Bodies read ahead for all connections together; a request over it is answered 503.

@@ -11,9 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "service/src/Xml.h"
 
 namespace demo {
 
@@ -21,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 struct HttpServer::Connection {
     int fd = -1;
-    bool registered = false;  // in the accepting thread's epoll set
+    bool registered = false;  // in the accepting thread's epoll set (one-shot: disarmed by each event)
+    bool armed = false;       // registered and waiting for its next event
     std::string remoteIp, localIp;
     int remotePort = 0, localPort = 0;
 
@@ -38,6 +43,11 @@ struct HttpServer::Connection {
     std::size_t body = 0;
     bool chunked = false;
     std::size_t served = 0;
+
+    // A quick answer the socket did not take at once, and whether the connection ends after it.
+    std::string out;
+    std::size_t outSent = 0;
+    bool closeAfterOut = false;
 
     Clock::time_point deadline;
 };
@@ -93,6 +103,26 @@ const char* reasonOf(int status) {
     }
 }
 
+// The result record of a refused request's answer, as every answer of the service has one:
+// its status (the service's own for sizes and malformed requests, the HTTP one otherwise) and
+// a message the application can show.
+std::pair<int, const char*> refusalResult(int status) {
+    switch (status) {
+        case 400:
+            return {7, "请求格式错误"};
+        case 408:
+            return {408, "请求超时，请稍后再试"};
+        case 413:
+            return {5, "请求太大了"};
+        case 414:
+            return {5, "请求地址太长了"};
+        case 431:
+            return {5, "请求头太大了"};
+        default:
+            return {status, "服务器繁忙，请稍后再试"};
+    }
+}
+
 bool equalsLower(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
@@ -142,10 +172,12 @@ Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& lim
     if (h.end > limits.maxHead) return Head::refused(431, "headers over " + std::to_string(limits.maxHead) + " bytes");
     bool hasLength = false;
     std::size_t lines = 0;
+    const std::size_t maxLine = std::min<std::size_t>(limits.maxHeaderLine, CPPHTTPLIB_HEADER_MAX_LENGTH);
     for (std::size_t p = lineEnd + 2; p < h.end - 2;) {
         const std::size_t e = in.find("\r\n", p);
         if (++lines > limits.maxHeaders)
             return Head::refused(431, "more than " + std::to_string(limits.maxHeaders) + " header lines");
+        if (e + 2 - p > maxLine) return Head::refused(431, "a header line over " + std::to_string(maxLine) + " bytes");
         std::string_view line(in.data() + p, e - p);
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
@@ -388,6 +420,30 @@ void HttpServer::wake() {
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
 }
 
+bool HttpServer::takeBack() {
+    std::vector<std::unique_ptr<Connection>> back;
+    bool stopping;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        back.swap(back_);
+        buffered_ -= std::min(buffered_, releasedBody_);
+        releasedBody_ = 0;
+        stopping = stopping_;
+    }
+    if (stopping) {
+        for (auto& c : back) closeSocket(*c);
+        return false;
+    }
+    for (auto& c : back) {
+        // A kept-alive connection: its next request may already be here (pipelined); else it
+        // waits from the time its answer was sent (the deadline its worker set).
+        c->started = !c->in.empty();
+        if (c->started) c->deadline = Clock::now() + limits_.headTimeout;
+        examine(std::move(c));
+    }
+    return true;
+}
+
 void HttpServer::acceptLoop() {
     epoll_event events[64];
     Clock::time_point acceptPaused{};
@@ -398,8 +454,15 @@ void HttpServer::acceptLoop() {
             timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60000));
         }
         if (acceptPaused != Clock::time_point{}) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+        // Kept-alive connections come back from the workers without waking this thread (see
+        // finishBusy), so it looks for them at least once per idle time-out.
+        const auto idleMs = std::max<long long>(1, limits_.idleTimeout.count());
+        timeout = timeout < 0 ? static_cast<int>(idleMs) : static_cast<int>(std::min<long long>(timeout, idleMs));
         int n = ::epoll_wait(epollFd_, events, 64, timeout);
         if (n < 0 && errno != EINTR) break;
+        // Connections handed back first: a worker re-arms a connection before this thread has
+        // seen it, and its next request may be among these events.
+        if (!takeBack()) break;
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == listenFd_) {
@@ -416,12 +479,17 @@ void HttpServer::acceptLoop() {
             } else if (auto it = waiting_.find(fd); it != waiting_.end()) {
                 std::unique_ptr<Connection> c = std::move(it->second);
                 waiting_.erase(it);
+                c->armed = false;
                 for (auto d = deadlines_.lower_bound(c->deadline); d != deadlines_.end() && d->first == c->deadline;
                      ++d)
                     if (d->second == fd) {
                         deadlines_.erase(d);
                         break;
                     }
+                if (!c->out.empty()) {
+                    sendQuick(std::move(c));
+                    continue;
+                }
                 readFrom(*c);
                 examine(std::move(c));
             }
@@ -433,25 +501,7 @@ void HttpServer::acceptLoop() {
             ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &e);
             acceptPaused = {};
         }
-        std::vector<std::unique_ptr<Connection>> back;
-        bool stopping;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            back.swap(back_);
-            buffered_ -= std::min(buffered_, releasedBody_);
-            releasedBody_ = 0;
-            stopping = stopping_;
-        }
-        if (stopping) {
-            for (auto& c : back) closeSocket(*c);
-            break;
-        }
-        for (auto& c : back) {
-            // A kept-alive connection: its next request may already be here (pipelined).
-            c->started = !c->in.empty();
-            c->deadline = Clock::now() + (c->started ? limits_.headTimeout : limits_.idleTimeout);
-            examine(std::move(c));
-        }
+        if (!takeBack()) break;
         const auto now = Clock::now();
         while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
             const int fd = deadlines_.begin()->second;
@@ -460,7 +510,7 @@ void HttpServer::acceptLoop() {
             if (it == waiting_.end()) continue;
             std::unique_ptr<Connection> c = std::move(it->second);
             waiting_.erase(it);
-            if (c->started && !c->draining)
+            if (c->started && !c->draining && c->out.empty())
                 refuse(std::move(c), 408, "request not whole in time");
             else
                 closeSocket(*c);
@@ -580,6 +630,9 @@ void HttpServer::examine(std::unique_ptr<Connection> c) {
         }
         c->requestSize = end + c->body;
         c->deadline = Clock::now() + limits_.requestTimeout;
+        if (quick_ && c->body == 0 && !c->chunked) {
+            if (auto answer = askQuick(c->in, end)) return answerQuick(std::move(c), *answer, end);
+        }
         readFrom(*c);  // the body may already be waiting
     }
     if (c->chunked || c->in.size() >= c->requestSize) return dispatch(std::move(c));
@@ -590,24 +643,131 @@ void HttpServer::examine(std::unique_ptr<Connection> c) {
     wait(std::move(c));
 }
 
+namespace {
+bool headerNamesEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A header's value in a whole request head (the first field of that name), found without
+// copying the head.
+std::optional<std::string_view> headerIn(std::string_view head, std::string_view name) {
+    std::size_t p = head.find("\r\n");
+    while (p != std::string_view::npos && p + 2 < head.size()) {
+        p += 2;
+        const std::size_t e = head.find("\r\n", p);
+        if (e == std::string_view::npos || e == p) break;
+        std::string_view line = head.substr(p, e - p);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && headerNamesEqual(line.substr(0, colon), name))
+            return trimmed(line.substr(colon + 1));
+        p = e;
+    }
+    return std::nullopt;
+}
+
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+}  // namespace
+
+void HttpServer::setQuickAnswerer(QuickAnswerer answerer) { quick_ = std::move(answerer); }
+
+std::optional<HttpServer::QuickAnswer> HttpServer::askQuick(const std::string& in, std::size_t headEnd) const {
+    // Only "GET <target> HTTP/1.1" with an origin-form target; anything else is the library's.
+    std::string_view head(in.data(), headEnd);
+    const std::size_t lineEnd = head.find("\r\n");
+    std::string_view line = head.substr(0, lineEnd);
+    if (!line.starts_with("GET /") || !line.ends_with(" HTTP/1.1")) return std::nullopt;
+    std::string_view target = line.substr(4, line.size() - 4 - 9);
+    if (target.find(' ') != std::string_view::npos) return std::nullopt;
+    // Headers whose answer the library shapes itself (ranges, compression, upgrades) or that
+    // ask for more than an answer.
+    for (std::string_view name :
+         {"Range", "Accept-Encoding", "Upgrade", "Expect", "Content-Length", "Transfer-Encoding"})
+        if (headerIn(head, name)) return std::nullopt;
+    return quick_(target, [head](std::string_view name) { return headerIn(head, name); });
+}
+
+void HttpServer::answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd) {
+    const std::string_view head(c->in.data(), headEnd);
+    auto connection = headerIn(head, "Connection");
+    bool close = c->peerClosed || ++c->served >= limits_.maxRequestsPerConnection ||
+                 (connection && headerNamesEqual(*connection, "close"));
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        close = close || stopping_;
+    }
+    // The answer as the library writes one: status line, header fields in the order of their
+    // names (any letter case), the body.
+    std::vector<std::pair<std::string, std::string>> fields = answer.headers;
+    if (close)
+        fields.emplace_back("Connection", "close");
+    else
+        fields.emplace_back("Keep-Alive", "timeout=" + std::to_string(keep_alive_timeout_sec_) +
+                                              ", max=" + std::to_string(keep_alive_max_count_));
+    fields.emplace_back("Content-Length", std::to_string(answer.body.size()));
+    fields.emplace_back("Content-Type", answer.contentType);
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const auto& a, const auto& b) { return lessIgnoringCase(a.first, b.first); });
+    std::string& out = c->out;
+    out.reserve(256 + answer.body.size());
+    out = "HTTP/1.1 200 OK\r\n";
+    for (const auto& [name, value] : fields) out.append(name).append(": ").append(value).append("\r\n");
+    out.append("\r\n").append(answer.body);
+    c->outSent = 0;
+    c->closeAfterOut = close;
+    c->in.erase(0, headEnd);
+    c->requestSize = 0;
+    c->scanned = 0;
+    c->deadline = Clock::now() + limits_.requestTimeout;
+    sendQuick(std::move(c));
+}
+
+void HttpServer::sendQuick(std::unique_ptr<Connection> c) {
+    while (c->outSent < c->out.size()) {
+        ssize_t n = ::send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c->outSent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return wait(std::move(c));  // armed for room to write, within the request time-out
+        } else {
+            return closeSocket(*c);
+        }
+    }
+    std::string().swap(c->out);
+    c->outSent = 0;
+    if (c->closeAfterOut) return closeSocket(*c);
+    // Kept alive: a pipelined request may be here already.
+    c->started = !c->in.empty();
+    c->deadline = Clock::now() + (c->started ? limits_.headTimeout : limits_.idleTimeout);
+    examine(std::move(c));
+}
+
+bool HttpServer::arm(Connection& c) {
+    if (c.armed) return true;
+    epoll_event e{};
+    e.events = (c.out.empty() ? uint32_t{EPOLLIN} : uint32_t{EPOLLOUT}) | EPOLLONESHOT;
+    e.data.fd = c.fd;
+    if (::epoll_ctl(epollFd_, c.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &e) != 0) return false;
+    c.registered = c.armed = true;
+    return true;
+}
+
 void HttpServer::wait(std::unique_ptr<Connection> c) {
     const int fd = c->fd;
-    if (!c->registered) {
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.fd = fd;
-        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &e) != 0) return closeSocket(*c);
-        c->registered = true;
-    }
+    if (!arm(*c)) return closeSocket(*c);
     deadlines_.emplace(c->deadline, fd);
     waiting_[fd] = std::move(c);
 }
 
 void HttpServer::dispatch(std::unique_ptr<Connection> c) {
-    if (c->registered) {
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
-        c->registered = false;
-    }
+    // A registered connection is disarmed: its last event was its last until it is armed again.
     Connection* raw = c.release();
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -635,6 +795,11 @@ void HttpServer::serve(Connection* c) {
 
 void HttpServer::finishBusy(Connection* c, bool keep) {
     std::unique_ptr<Connection> owned(c);
+    // A kept connection with nothing more read waits for its next request from now: it is armed
+    // here and handed back without waking the accepting thread, whose next wake (an event, a
+    // deadline, at the latest the idle time-out) takes it in before it handles any event.
+    // Anything else (a pipelined request, a closed connection) is the accepting thread's at once.
+    bool wakeAcceptor = true;
     {
         std::lock_guard<std::mutex> lock(mu_);
         busy_.erase(c->fd);
@@ -644,23 +809,30 @@ void HttpServer::finishBusy(Connection* c, bool keep) {
         c->scanned = 0;
         c->chunked = false;
         if (keep && !stopping_) {
+            c->deadline = Clock::now() + limits_.idleTimeout;
+            Connection* raw = owned.get();
             back_.push_back(std::move(owned));
+            // Armed after it is in the list: its next event cannot come before.
+            wakeAcceptor = !raw->in.empty() || !arm(*raw);
         } else {
             ::close(c->fd);
         }
     }
-    wake();
+    if (wakeAcceptor) wake();
 }
 
 void HttpServer::refuse(std::unique_ptr<Connection> c, int status, const std::string& why) {
     if (log_)
         log_("refused " + std::to_string(status) + " " + c->remoteIp + ":" + std::to_string(c->remotePort) + ": " +
              why);
-    const std::string reason = reasonOf(status);
+    const auto [result, message] = refusalResult(status);
+    Xml x;
+    x.open("yovena").open("result").leaf("status", result).leaf("message", message).leaf("millis", 0).close();
+    const std::string body = x.finish();
     const std::string answer =
-        "HTTP/1.1 " + std::to_string(status) + " " + reason +
-        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(reason.size() + 1) +
-        "\r\nConnection: close\r\n\r\n" + reason + "\n";
+        "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
+        "\r\nContent-Type: text/xml; charset=utf-8\r\nX-Yovena-Status: " + std::to_string(result) +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(c->fd, SHUT_WR);
     buffered_ -= std::min(buffered_, c->body);

@@ -17,8 +17,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,24 @@ public:
     // The address listened on ("127.0.0.1", "::1"); empty when not serving.
     const std::string& address() const { return address_; }
 
+    // An answer the accepting thread sends itself, without a worker and without the library,
+    // for a request no handler needs to see (an answer kept for an unchanged state). Asked for
+    // every whole "GET <target> HTTP/1.1" without a body, Range, Accept-Encoding, Upgrade or
+    // Expect header; nothing sends the request on to a worker as usual. It must be quick and
+    // must not block. The answer is written as the library writes a 200 answer (Connection or
+    // Keep-Alive, Content-Length and Content-Type added, fields in the order of their names),
+    // without blocking: what the socket does not take at once is sent as it makes room, within
+    // the request time-out.
+    struct QuickAnswer {
+        std::string contentType;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+    };
+    using HeaderLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
+    using QuickAnswerer = std::function<std::optional<QuickAnswer>(std::string_view target, const HeaderLookup&)>;
+    // Set before startServing.
+    void setQuickAnswerer(QuickAnswerer answerer);
+
     struct Connection;
 
 private:
@@ -59,12 +79,23 @@ private:
     // Answers a refused request and closes the connection after a short linger.
     void refuse(std::unique_ptr<Connection> c, int status, const std::string& why);
     void wait(std::unique_ptr<Connection> c);
+    std::optional<QuickAnswer> askQuick(const std::string& in, std::size_t headEnd) const;
+    // Writes a quick answer for the request that ends at `headEnd`, then goes on with the
+    // connection as with any answer.
+    void answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd);
+    // Sends what is left of a quick answer; waits for room when the socket is full.
+    void sendQuick(std::unique_ptr<Connection> c);
+    // Arms the connection's socket for its next event (one-shot); false when it cannot be.
+    bool arm(Connection& c);
+    // Takes in the kept-alive connections the workers handed back; false when stopping.
+    bool takeBack();
     void closeSocket(Connection& c);
     void finishBusy(Connection* c, bool keep);
     void wake();
 
     const HttpLimits limits_;
     const std::function<void(const std::string&)> log_;
+    QuickAnswerer quick_;
     int listenFd_ = -1;
     int epollFd_ = -1;
     int wakeFd_ = -1;

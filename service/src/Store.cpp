@@ -1,10 +1,7 @@
 #include "service/src/Store.h"
 
 #include <openssl/evp.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -106,26 +103,15 @@ Store::Store(std::string dir, int64_t now, std::function<void(const std::string&
     }
 }
 
-// Files are written under a temporary name "<name>.tmp-<process id>" and renamed over; a process
-// killed in between leaves the temporary file. Those of processes still running are theirs.
+// Files are written under a temporary name and renamed over (yv::Files::writeAtomically); a
+// process killed in between leaves the temporary file. Those of processes still running are theirs.
 void Store::removeLeftovers(const std::string& folder) {
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const size_t mark = name.rfind(".tmp-");
-        if (mark == std::string::npos || mark == 0 || !it->is_regular_file(ec)) continue;
-        const std::string pid = name.substr(mark + 5);
-        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const long id = std::stol(pid);
-        if (id == ::getpid() || (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM)) continue;
-        std::error_code removed;
-        std::filesystem::remove(it->path(), removed);
-        if (log_ && !removed) log_("removed " + it->path().string() + ", left by an interrupted write");
-    }
+    for (const auto& path : yv::Files::removeInterruptedWrites(folder))
+        if (log_) log_("removed " + path + ", left by an interrupted write");
 }
 
 bool Store::save() {
+    ++version_;
     nlohmann::json j = state_;
     // Inputs are checked before they are kept; should malformed text slip through all the same,
     // it is written replaced rather than failing every later save.

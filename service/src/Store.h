@@ -3,6 +3,7 @@
 // follow-ups and comments, messages, favourites, sessions, devices and campaign envelopes.
 // The state lives in memory, guarded by one mutex, and is written to <data>/state.json after
 // every change, so a restarted service continues where it stopped.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -146,6 +147,12 @@ public:
     // full), the state in memory goes back to what was last written, so that memory and file
     // agree, and it returns false; references into the state no longer hold then.
     bool save();
+    // Counts the changes of the state: save() (whether or not the write landed) and
+    // noteChange() move it on, so an answer rendered at one version holds until it moves.
+    // Moved with the mutex held; read with or without it.
+    uint64_t version() const { return version_.load(); }
+    // A change kept in memory only (a page view), seen by every answer rendered after it.
+    void noteChange() { ++version_; }
     // A new unique id with a prefix digit group, e.g. "2" + sequence.
     std::string newId(const std::string& prefix);
 
@@ -157,6 +164,7 @@ private:
     std::mutex mu_;
     State state_;
     std::string written_;  // the text of state.json as last written
+    std::atomic<uint64_t> version_{0};
 };
 
 // The first state of a new data folder: the demo accounts, questions, answers and messages.

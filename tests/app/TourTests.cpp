@@ -3,16 +3,25 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 #include "app/tour/Tour.h"
+#include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
@@ -116,6 +125,99 @@ TEST(Tour, ReportsAStopThatShowsAnotherScreen) {
     EXPECT_FALSE(report.stops[2].ok());
     EXPECT_FALSE(report.ok());
     EXPECT_NE(report.summary().find("nothing on screen shows \"没有这个按钮\""), std::string::npos) << report.summary();
+}
+
+// Text cut by a view that clips it is found: partly outside a clipping box, or drawn where the
+// box's size before drawing cut it; not text wholly inside, wholly outside, in a box that does
+// not clip, or half scrolled out of a scroll view.
+TEST(Tour, FindsTextCutByAViewThatClipsIt) {
+    auto window = testenv::keyWindow();
+    auto box = [&](const CGRect& frame, bool clips) {
+        auto v = std::make_shared<UIView>(frame);
+        v->setClipsToBounds(clips);
+        window->addSubview(v);
+        return v;
+    };
+    auto label = [](UIView& parent, const CGRect& frame, const std::string& text) {
+        auto l = std::make_shared<UILabel>(frame);
+        l->setText(text);
+        l->setFont(UIFont::systemFontOfSize(14));
+        parent.addSubview(l);
+        return l;
+    };
+    auto clipping = box(CGRectMake(0, 0, 200, 100), true);
+    label(*clipping, CGRectMake(10, 90, 100, 20), "脚注被截");  // half below the box
+    label(*clipping, CGRectMake(10, 10, 100, 20), "完整");
+    label(*clipping, CGRectMake(10, 120, 100, 20), "看不见");  // wholly outside: not cut, not seen
+    // Centred text in a label wider than its box: the text itself fits.
+    auto centred = label(*clipping, CGRectMake(-50, 40, 300, 20), "居中");
+    centred->setTextAlignment(NSTextAlignment::Center);
+    auto open = box(CGRectMake(0, 200, 200, 50), false);
+    label(*open, CGRectMake(10, 40, 100, 20), "不裁剪");
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 300, 200, 50));
+    scroll->setContentSize(CGSizeMake(200, 400));
+    window->addSubview(scroll);
+    auto card = std::make_shared<UIView>(CGRectMake(0, 0, 200, 400));
+    scroll->addSubview(card);
+    label(*card, CGRectMake(10, 40, 100, 20), "滚出一半");
+
+    auto found = yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing());
+    ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found.back());
+    EXPECT_NE(found[0].find("\"脚注被截\" (UILabel"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("is cut by UIView (0, 0, 200, 100)"), std::string::npos) << found[0];
+
+    // A box that grows while the screen is drawn clipped the first frame with its old size.
+    auto growing = box(CGRectMake(0, 400, 200, 40), true);
+    label(*growing, CGRectMake(10, 30, 100, 20), "先截后长");
+    const auto before = yv::tour::clipsBeforeDrawing();
+    growing->setFrame(CGRectMake(0, 400, 200, 60));
+    found = yv::tour::clippedTexts(before);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[1].find("先截后长"), std::string::npos) << found[1];
+    EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
+}
+
+// The tour's own check sees a picture that is not there: with one picture of the search screen
+// taken out of the resources, the stop that opens the screen fails and names the picture, in
+// tour.txt too, while the stop before it passes; the warning the application logs for it is not
+// listed a second time.
+TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
+    namespace fs = std::filesystem;
+    const std::string original = yv::Resources::folder();
+    const fs::path resources = testenv::sandbox() + "/resources";
+    fs::create_directories(resources);
+    for (const auto& entry : fs::directory_iterator(original))
+        if (entry.path().filename() != "searchBtnAskBg@2x.png")
+            fs::create_symlink(entry.path(), resources / entry.path().filename());
+    yv::Resources::setFolder(resources.string());
+    UIImage::clearNamedCache();
+
+    testenv::TestServer server;
+    apptest::launch(server.baseURL());
+    apptest::skipFirstTimeLogin();
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"search", "YVSearchViewController", [](yv::tour::Driver& d) { d.tapText("请输入您的问题"); }},
+         }}};
+    const std::string directory = testenv::sandbox() + "/tour";
+    const auto report = yv::tour::run(lists, directory);
+    yv::Resources::setFolder(original);
+    UIImage::clearNamedCache();
+
+    ASSERT_EQ(report.stops.size(), 2u);
+    EXPECT_TRUE(report.stops[0].ok()) << report.summary();
+    EXPECT_EQ(report.stops[1].failures,
+              std::vector<std::string>{"asks for pictures that do not exist: searchBtnAskBg.png"})
+        << report.summary();
+    std::ifstream file(directory + "/tour.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("02-search  YVSearchViewController  FAILED\n"
+                              "    asks for pictures that do not exist: searchBtnAskBg.png\n"),
+              std::string::npos)
+        << text.str();
 }
 
 }  // namespace

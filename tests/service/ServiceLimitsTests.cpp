@@ -186,6 +186,58 @@ TEST_F(ServiceLimits, OverLimitRequestsAreRefusedUnread) {
     EXPECT_EQ(svctest::Client(port).get("categories").status(), 0);
 }
 
+// With the default sizes: a single header line over 8 KiB (with its line end) is a 431 like a
+// head over 32 KiB, not the 400 the HTTP library gives it; every refusal carries a result record
+// whose message the application can show.
+TEST_F(ServiceLimits, RefusalsSayWhyInAResultRecord) {
+    auto l = limits(5s);
+    l.maxRequestLine = demo::HttpLimits().maxRequestLine;
+    l.maxHead = demo::HttpLimits().maxHead;
+    l.maxHeaderLine = demo::HttpLimits().maxHeaderLine;
+    start(l);
+    auto withHeaderLine = [](size_t length) {  // one "X-Big" line of `length` bytes with its CRLF
+        return "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(length - 9, 'x') +
+               "\r\n\r\n";
+    };
+    std::string manyLines = "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 5; ++i) manyLines += "X-Big-" + std::to_string(i) + ": " + std::string(7000, 'x') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int http;
+        int result;  // the result record's status
+    };
+    const std::vector<Case> cases = {
+        {"a header line of 8 KiB", withHeaderLine(8192), 200, 0},
+        {"a header line over 8 KiB", withHeaderLine(8193), 431, 5},
+        {"a header line of 20 KiB", withHeaderLine(20 * 1024), 431, 5},
+        {"headers over 32 KiB in lines under 8 KiB", manyLines + "\r\n", 431, 5},
+        {"request line over 8 KiB", "GET /front/categories?pad=" + std::string(8200, 'x') + " HTTP/1.1\r\n\r\n", 414,
+         5},
+        {"a body over the limit", "POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 65537\r\n\r\n",
+         413, 5},
+        {"an unreadable length", "POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: x\r\n\r\n", 400,
+         7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(port);
+        ASSERT_TRUE(conn.send(c.request));
+        auto reply = conn.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.http);
+        auto root = svctest::parseXML(reply->body);
+        ASSERT_TRUE(root) << reply->body;
+        EXPECT_EQ(root->at("result/status"), std::to_string(c.result));
+        if (c.http != 200) {
+            EXPECT_FALSE(root->at("result/message").empty());
+            EXPECT_EQ(reply->header("content-type"), "text/xml; charset=utf-8");
+            EXPECT_EQ(reply->header("x-yovena-status"), std::to_string(c.result));
+        }
+    }
+    EXPECT_TRUE(log.contains("refused 431"));
+}
+
 TEST_F(ServiceLimits, KeptAliveConnectionsServeRequestAfterRequest) {
     auto l = limits(5s);
     l.maxRequestsPerConnection = 4;

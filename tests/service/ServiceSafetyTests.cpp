@@ -3,6 +3,7 @@
 // and can be revoked, a change that cannot be saved is answered as an error and undone, and a
 // data folder left damaged or half-written is repaired and reported.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -176,12 +177,19 @@ TEST_F(ServiceSafety, DamagedStateAndInterruptedWritesAreRepairedAndReported) {
     service.reset();
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir + "/pictures");
-    // Left by writes of processes that are gone, and of one that still runs (process 1).
+    // Left by writes of processes that are gone, and of ones that still run (process 1, this
+    // one), in the names of today ("<name>.tmp-<pid>-<n>") and of earlier versions.
+    const std::string mine = std::to_string(::getpid());
     const std::vector<std::pair<std::string, bool>> leftovers = {
         {"state.json.tmp-999999999", false},
         {"pictures/yvupld_1001.jpg.tmp-999999998", false},
+        {"state.json.tmp-999999997-12", false},
+        {"pictures/yvupld_1002.jpg.tmp-999999996-1", false},
         {"state.json.tmp-1", true},
+        {"state.json.tmp-1-4", true},
+        {"state.json.tmp-" + mine + "-7", true},
         {"notes.tmp-keep", true},  // not a process id: not ours to judge
+        {"notes.tmp-999999995-x", true},
     };
     for (auto& [name, kept] : leftovers) ASSERT_TRUE(yv::Files::writeAtomically(dataDir + "/" + name, "partial"));
     ASSERT_TRUE(yv::Files::writeAtomically(dataDir + "/state.json", "{\"users\": {\"10001\": tru"));
@@ -191,6 +199,8 @@ TEST_F(ServiceSafety, DamagedStateAndInterruptedWritesAreRepairedAndReported) {
     for (auto& [name, kept] : leftovers) EXPECT_EQ(std::filesystem::exists(dataDir + "/" + name), kept) << name;
     EXPECT_TRUE(log.contains("state.json.tmp-999999999, left by an interrupted write"));
     EXPECT_TRUE(log.contains("yvupld_1001.jpg.tmp-999999998, left by an interrupted write"));
+    EXPECT_TRUE(log.contains("state.json.tmp-999999997-12, left by an interrupted write"));
+    EXPECT_TRUE(log.contains("yvupld_1002.jpg.tmp-999999996-1, left by an interrupted write"));
     const std::string aside = dataDir + "/state.json.unreadable-" + std::to_string(kStart);
     EXPECT_EQ(yv::Files::read(aside).value_or(""), "{\"users\": {\"10001\": tru");
     EXPECT_TRUE(log.contains("state.json cannot be read; kept as " + aside));

@@ -841,6 +841,101 @@ TEST_F(ServiceTest, ConcurrentPostsAreAllKept) {
     EXPECT_EQ(ids.size(), rows.size());
 }
 
+// ---- answers kept for an unchanged state -----------------------------------------------------
+
+namespace {
+// An answer without its processing time, which differs from one sending to the next.
+std::string withoutMillis(std::string body) {
+    const size_t from = body.find("<millis>"), to = body.find("</millis>");
+    if (from != std::string::npos && to != std::string::npos) body.erase(from, to - from);
+    return body;
+}
+
+const std::vector<std::pair<std::string, std::string>> kFirstPage = {
+    {"category", ""}, {"offset", "0"}, {"limit", "10"}, {"refqid", ""}, {"ignoreLogin", "true"}};
+}  // namespace
+
+TEST_F(ServiceTest, ReadOnlyAnswersAreKeptUntilTheStateChanges) {
+    Client guest(port);
+    Answer first = guest.get("catquestions", kFirstPage);
+    ASSERT_EQ(first.status(), 0) << describe(first);
+    const uint64_t kept = service->answersFromCache();
+    Answer again = guest.get("catquestions", kFirstPage);
+    EXPECT_EQ(service->answersFromCache(), kept + 1);
+    EXPECT_EQ(withoutMillis(again.body), withoutMillis(first.body));
+
+    // A post changes the state: the next answer is rendered anew and shows it.
+    Client me = signedIn();
+    ASSERT_EQ(me.post("ask", {{"title", "缓存之后的新问题"}}).status(), 0);
+    Answer after = guest.get("catquestions", kFirstPage);
+    EXPECT_EQ(service->answersFromCache(), kept + 1);
+    EXPECT_NE(after.body.find("缓存之后的新问题"), std::string::npos);
+    Answer keptAgain = guest.get("catquestions", kFirstPage);
+    EXPECT_EQ(service->answersFromCache(), kept + 2);
+    EXPECT_EQ(withoutMillis(keptAgain.body), withoutMillis(after.body));
+
+    // Who asks and which host was asked are part of what is kept: the signed-in user hears of
+    // their messages, a guest does not, and addresses name the host asked.
+    Answer guestCheck = guest.get("checkupdate");
+    Answer myCheck = me.get("checkupdate");
+    EXPECT_FALSE(guestCheck.root->child("userInfo"));
+    EXPECT_TRUE(myCheck.root->child("userInfo")) << describe(myCheck);
+    svctest::RawConnection byName(port);
+    ASSERT_TRUE(byName.send("GET /front/frontcover HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n"));
+    auto named = byName.read();
+    ASSERT_TRUE(named);
+    EXPECT_NE(named->body.find("http://localhost:" + std::to_string(port) + "/p/"), std::string::npos);
+    Answer byAddress = guest.get("frontcover");
+    EXPECT_EQ(byAddress.body.find("http://localhost:"), std::string::npos);
+    EXPECT_NE(byAddress.body.find("http://127.0.0.1:" + std::to_string(port) + "/p/"), std::string::npos);
+}
+
+TEST_F(ServiceTest, KeptAnswersAreSentLikeEveryOtherAnswer) {
+    const std::string target = "/front/catquestions?category=&offset=0&limit=10&refqid=&ignoreLogin=true";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    svctest::RawConnection c(port);
+    // The first is rendered by the handler, the two after it (pipelined) are sent as kept.
+    ASSERT_TRUE(c.send(request));
+    auto rendered = c.read();
+    ASSERT_TRUE(rendered);
+    const uint64_t kept = service->answersFromCache();
+    ASSERT_TRUE(c.send(request + "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    auto again = c.read(), last = c.read();
+    ASSERT_TRUE(again && last);
+    EXPECT_EQ(service->answersFromCache(), kept + 2);
+    for (const auto* reply : {&*again, &*last}) {
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(withoutMillis(reply->body), withoutMillis(rendered->body));
+        EXPECT_EQ(reply->header("content-type"), rendered->header("content-type"));
+        EXPECT_EQ(reply->header("x-yovena-status"), "0");
+    }
+    EXPECT_EQ(again->header("keep-alive"), rendered->header("keep-alive"));
+    EXPECT_EQ(last->header("connection"), "close");
+    EXPECT_TRUE(c.closedByServer());
+
+    // What the front end cannot tell from a kept answer goes to the handlers: a session cookie
+    // (a guest's answer is not the signed-in user's), a compressed answer.
+    Client me = signedIn();
+    const std::string check = "GET /front/checkupdate HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    svctest::RawConnection raw(port);
+    ASSERT_TRUE(raw.send(check + "\r\n" + check + "\r\n"));
+    auto guestCheck = raw.read(), guestAgain = raw.read();
+    ASSERT_TRUE(guestCheck && guestAgain);
+    EXPECT_EQ(guestAgain->body.find("<userInfo>"), std::string::npos);
+    ASSERT_TRUE(raw.send(check + "Cookie: y_uid=" + me.uid() + "; y_key=" + me.key() + "\r\n\r\n"));
+    auto myCheck = raw.read();
+    ASSERT_TRUE(myCheck);
+    EXPECT_NE(myCheck->body.find("<userInfo>"), std::string::npos);
+    ASSERT_TRUE(raw.send(check + "Accept-Encoding: gzip\r\n\r\n" + check + "Accept-Encoding: gzip\r\n\r\n"));
+    auto zipped = raw.read(), zippedAgain = raw.read();
+    ASSERT_TRUE(zipped && zippedAgain);
+    EXPECT_EQ(zippedAgain->header("content-encoding"), zipped->header("content-encoding"));
+    EXPECT_EQ(zippedAgain->body.size(), zipped->body.size());
+    // Logged like any answer.
+    EXPECT_GE(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("GET " + target + " 200 result=0 " + std::to_string(last->body.size()) + "B"));
+}
+
 TEST(DemoServiceXml, TextIsEscapedAndMadeWellFormed) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {

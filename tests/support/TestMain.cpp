@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/DamagedFiles.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -42,6 +43,8 @@ class PerTestListener : public testing::EmptyTestEventListener {
         yv::AppConfig::reload();
         yv::HTTPClient::resetForTesting();
         yv::DamagedFiles::setObserver(nullptr);
+        // Never the desktop's keyring: the keyring's own tests choose it on a private bus.
+        yv::Keychain::choose(yv::Keychain::Backend::File);
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {

@@ -2,6 +2,7 @@
 // suite checks how it died, the report it left and the upload at the next start.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -116,6 +117,12 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
         auto files = reportFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(std::filesystem::path(files[0]).filename(), "ios_crash_20261231130509125.log");
+        struct stat reportStat {
+        }, folder{};
+        ASSERT_EQ(::stat(files[0].c_str(), &reportStat), 0);
+        ASSERT_EQ(::stat(UncaughtExceptionHandler::getFilePath().c_str(), &folder), 0);
+        EXPECT_EQ(reportStat.st_mode & 0777, 0600u);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
         const std::string report = readFile(files[0]);
         // The signal's number on this system (SIGBUS is 7 here, 10 on the phone).
         const std::string expectedStart =

@@ -13,6 +13,8 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
@@ -104,6 +106,36 @@ TEST_F(RequestHeaders, EveryItemOfTheAgentEntersTheChecksum) {
                                         d.locale + " " + deviceId + " " + yv::AppConfig::shared().checksumSalt));
         EXPECT_NE(a->checksum, parseAgent(original)->checksum);
     }
+}
+
+// The identifier is kept after the first read; a write through the statistics manager is seen at
+// the next agent, a write by anyone else within the re-check time, another sandbox at once.
+TEST_F(RequestHeaders, TheAgentKeepsTheDeviceIdentifierAndSeesItChange) {
+    auto agentId = [] { return parseAgent(*YVUserAgentManager::customUserAgentString())->deviceId; };
+    auto stats = YVStatisticsManager::defaultManager();
+    EXPECT_EQ(agentId(), deviceId);
+    EXPECT_EQ(YVUserAgentManager::deviceIdentifier(), deviceId);
+
+    const std::string outside = "0A0A0A0A-0B0B-4C0C-8D0D-0E0E0E0E0E0E";
+    ASSERT_TRUE(yv::Keychain::setPassword(YVStatisticsManager::kKeychainService, YVStatisticsManager::kKeychainAccount,
+                                          outside));
+    EXPECT_EQ(agentId(), deviceId);  // kept
+    yv::RunLoop::main().fastForwardBy(YVUserAgentManager::kDeviceIdentifierRecheck);
+    EXPECT_EQ(agentId(), outside);
+    EXPECT_EQ(YVUserAgentManager::deviceIdentifier(), outside);
+
+    const std::string mine = "1A1A1A1A-1B1B-4C1C-8D1D-1E1E1E1E1E1E";
+    stats->saveUUIDtoKeyChain(mine);
+    EXPECT_EQ(agentId(), mine);
+    stats->deleteUUID();
+    EXPECT_EQ(agentId(), "(null)");
+
+    stats->saveUUIDtoKeyChain(mine);
+    const std::string firstHome = yv::Sandbox::home();
+    yv::Sandbox::setHome(yv::Sandbox::makeTemporaryFolder("yv-agent"));
+    EXPECT_EQ(agentId(), "(null)");  // nothing stored in the new sandbox
+    yv::Sandbox::setHome(firstHome);
+    EXPECT_EQ(agentId(), mine);
 }
 
 TEST_F(RequestHeaders, AgentWithoutAStoredDeviceIdentifier) {

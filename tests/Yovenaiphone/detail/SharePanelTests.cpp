@@ -16,6 +16,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/Settle.h"
 
@@ -141,6 +142,59 @@ TEST_F(SharePanel, WithoutWeChatBothWeChatButtonsAreGreyAndTheRestWorks) {
     EXPECT_TRUE(panel->collectBtn->isEnabled());
     EXPECT_TRUE(sameColor(panel->shareLabel1->textColor(), colorFromHexString("#999999")));
     EXPECT_TRUE(sameColor(panel->shareLabel3->textColor(), colorFromHexString("#333333")));
+}
+
+// A target's caption is part of its tap area, as its picture is: a tap on either shares (or
+// collects); without WeChat a tap on a WeChat caption does nothing.
+TEST_F(SharePanel, ATapOnACaptionOrAPictureReachesItsTarget) {
+    detailtest::signIn();
+    collectAnswers("<yovena><result><status>0</status></result></yovena>");
+    // WeChat and QQ answer at once instead of showing their screens over the application.
+    yv::WeChatClient::script().answer = yv::WeChatClient::Answer::Send;
+    yv::QQShareClient::script().answer = yv::QQShareClient::Answer::Sent;
+    struct Effects {
+        size_t wechat, qq, collects;
+    };
+    auto effects = [&] {
+        size_t collects = 0;
+        for (auto& r : server.requests()) collects += r.path == "/front/addfavorite" ? 1 : 0;
+        return Effects{yv::WeChatClient::sentKinds().size(), yv::QQShareClient::sent().size(), collects};
+    };
+    struct Case {
+        const char* name;
+        bool weChatInstalled;
+        std::shared_ptr<UILabel> Panel::*caption;
+        std::shared_ptr<UIButton> Panel::*button;
+        Effects more;  // what one tap adds
+    } cases[] = {
+        {"WeChat chat", true, &Panel::shareLabel1, &Panel::weixinBtn, {1, 0, 0}},
+        {"WeChat moments", true, &Panel::shareLabel2, &Panel::weixinFCBtn, {1, 0, 0}},
+        {"QQ chat", true, &Panel::shareLabel3, &Panel::qqBtn, {0, 1, 0}},
+        {"QZone", true, &Panel::shareLabel4, &Panel::qqZoneBtn, {0, 1, 0}},
+        {"collect", true, &Panel::shareLabel5, &Panel::collectBtn, {0, 0, 1}},
+        {"WeChat chat without WeChat", false, &Panel::shareLabel1, &Panel::weixinBtn, {0, 0, 0}},
+        {"WeChat moments without WeChat", false, &Panel::shareLabel2, &Panel::weixinFCBtn, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yv::OutsideApplication::setInstalled(yv::OutsideApplication::App::WeChat, c.weChatInstalled);
+        for (bool onCaption : {true, false}) {
+            SCOPED_TRACE(onCaption ? "the caption" : "the picture");
+            auto panel = open();
+            const Effects before = effects();
+            const UIView& target = onCaption ? static_cast<const UIView&>(*((*panel).*c.caption))
+                                             : static_cast<const UIView&>(*((*panel).*c.button)->imageView());
+            ASSERT_TRUE(yv::UITouchSimulation::tapView(target));
+            testenv::settle(2);
+            const Effects after = effects();
+            EXPECT_EQ(after.wechat - before.wechat, c.more.wechat);
+            EXPECT_EQ(after.qq - before.qq, c.more.qq);
+            EXPECT_EQ(after.collects - before.collects, c.more.collects);
+            panel->hideShare();
+            testenv::settle(2);
+            while (auto alert = UIAlertView::visibleAlertView()) alert->dismissWithClickedButtonIndex(0, false);
+        }
+    }
 }
 
 TEST_F(SharePanel, ClosersSlideThePanelOutThenTellTheDelegateOnce) {

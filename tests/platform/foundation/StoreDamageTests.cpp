@@ -94,7 +94,7 @@ TEST(StoreDamage, UserDefaultsAnswerWronglyTypedValuesWithoutThrowing) {
     EXPECT_TRUE(d.synchronize());
 }
 
-TEST(StoreDamage, KeychainSetsADamagedFileAsideAndSkipsItemsThatAreNotText) {
+TEST(StoreDamage, KeychainSetsADamagedFileAsideAndReportsItemsThatAreNotText) {
     for (const char* damaged : kDamagedTexts) {
         testenv::DamagedFileReports capture;
         const std::string path = yv::Keychain::filePath();
@@ -112,11 +112,24 @@ TEST(StoreDamage, KeychainSetsADamagedFileAsideAndSkipsItemsThatAreNotText) {
         std::filesystem::remove(path);
     }
 
+    // Entries that are not text items are reported, the file as it was kept aside beside it, and
+    // the items are written back without them: the report comes once.
     testenv::DamagedFileReports capture;
-    writeFile(yv::Keychain::filePath(), R"({"[\"svc\",\"acct\"]": 42, "[\"svc\",\"b\"]": "kept", "x": null})");
+    const std::string path = yv::Keychain::filePath();
+    std::filesystem::remove(path + ".damaged");
+    const std::string text = R"({"[\"svc\",\"acct\"]": 42, "[\"svc\",\"b\"]": "kept", "x": "no item"})";
+    writeFile(path, text);
     EXPECT_FALSE(yv::Keychain::password("svc", "acct").has_value());
     EXPECT_EQ(yv::Keychain::password("svc", "b"), "kept");
-    EXPECT_TRUE(capture.reports.empty());
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(capture.reports[0].store, "Keychain");
+    EXPECT_EQ(capture.reports[0].reason, "2 entries that are not a text item");
+    EXPECT_EQ(capture.reports[0].setAsidePath, path + ".damaged");
+    EXPECT_EQ(yv::Files::read(path + ".damaged"), text);
+    EXPECT_EQ(json::parse(yv::Files::read(path).value_or("")), json::parse(R"({"[\"svc\",\"b\"]": "kept"})"));
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_FALSE(yv::Keychain::password("svc", "acct").has_value());
+    EXPECT_EQ(capture.reports.size(), 1u);
     // A password that is not UTF-8 text cannot be kept in the file: refused, not thrown.
     EXPECT_FALSE(yv::Keychain::setPassword("svc", "bin", std::string("\xff\xfe", 2)));
     EXPECT_EQ(yv::Keychain::password("svc", "b"), "kept");

@@ -158,6 +158,36 @@ TEST_F(NamedImages, MissingOrBrokenResourceGivesNoImage) {
     EXPECT_EQ(UIImage::imageNamed("../resources/broken.png"), nullptr);
 }
 
+// Each name no resource answers is reported once, until the reports are forgotten; an empty name
+// asks for nothing and a picture that is there is no report.
+TEST_F(NamedImages, MissingNamesAreReportedOnce) {
+    std::vector<std::string> heard;
+    UIImage::setMissingNameObserver([&](const std::string& name) { heard.push_back(name); });
+    writeBytes(folder_ + "/here@2x.png", UIImage::imageWithPixels(2, 2, std::vector<uint32_t>(4, kRed))->pngData());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(UIImage::imageNamed("gone.png"), nullptr);
+        EXPECT_TRUE(UIImage::imageNamed("here"));
+        EXPECT_EQ(UIImage::imageNamed(""), nullptr);
+    }
+    EXPECT_EQ(UIImage::imageNamed("gone_h.png"), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"gone.png", "gone_h.png"}));
+    EXPECT_EQ(UIImage::missingNames(), heard);
+
+    UIImage::forgetMissingNames();
+    EXPECT_TRUE(UIImage::missingNames().empty());
+    EXPECT_EQ(UIImage::imageNamed("gone.png"), nullptr);
+    EXPECT_EQ(UIImage::missingNames(), (std::vector<std::string>{"gone.png"}));
+    EXPECT_EQ(heard.size(), 3u) << "reported again once forgotten";
+
+    // A picture that appears is found and no longer missing.
+    writeBytes(folder_ + "/gone.png", UIImage::imageWithPixels(2, 2, std::vector<uint32_t>(4, kRed))->pngData());
+    EXPECT_TRUE(UIImage::imageNamed("gone.png"));
+    UIImage::setMissingNameObserver(nullptr);
+    UIImage::clearNamedCache();
+    EXPECT_TRUE(UIImage::missingNames().empty());
+    EXPECT_EQ(UIImage::missingNameWarning("gone.png"), "the resources hold no picture named \"gone.png\"");
+}
+
 // The orientation tells how to turn the stored pixels for showing. With the stored pixels
 //   a b
 //   c d

@@ -108,6 +108,14 @@ TEST(Cookie, SetCookieParsing) {
         {"a=1; Path=relative", true, "a", "1", "www.example.com", "/dir", false, false},
         {"a=; Secure; HttpOnly", true, "a", "", "www.example.com", "/dir", true, true},
         {"a=x=y", true, "a", "x=y", "www.example.com", "/dir", false, false},
+        // Blanks and tabs inside a name or value stay; those at the ends go.
+        {"my name=1", true, "my name", "1", "www.example.com", "/dir", false, false},
+        {"a=x\ty", true, "a", "x\ty", "www.example.com", "/dir", false, false},
+        {"\tmy\tname\t=\t x\t y \t", true, "my\tname", "x\t y", "www.example.com", "/dir", false, false},
+        // Other control characters are refused.
+        {"a=x\x01y", false},
+        {"a=x\x7fy", false},
+        {"a\x0b=1", false},
         {"noequals", false},
         {"=value", false},
         {"", false},

@@ -449,6 +449,11 @@ TEST_F(HTTPClient_, AcceptableStatusCodesCanBeWidened) {
     EXPECT_TRUE(o->succeeded);
     EXPECT_EQ(o->operation->response()->statusCode, 304);
     EXPECT_EQ(o->operation->response()->valueForHTTPHeaderField("ETag"), "\"v1\"");
+    // The statuses are shared until changed: another manager still has the default.
+    auto other = HTTPRequestOperationManager::manager();
+    EXPECT_FALSE(other->acceptableStatusCodes.contains(304));
+    EXPECT_EQ(other->acceptableStatusCodes.codes(), HTTPRequestOperation::defaultAcceptableStatusCodes());
+    EXPECT_TRUE(m->acceptableStatusCodes.contains(304));
 }
 
 // --- multipart posts ---
@@ -611,6 +616,21 @@ TEST_F(HTTPClient_, SetCookieAnswersAreStoredAndSentBack) {
     auto o2 = get(server.url("/settings/x"));
     ASSERT_TRUE(waitFor(o2));
     EXPECT_EQ(server.lastRequest().cookies, (testenv::TestServer::Fields{{"pref", "1"}, {"sid", "abc"}}));
+}
+
+// RFC 6265 section 5.2 keeps a blank inside a name and a tab inside a value; both go back to
+// the server exactly as they came.
+TEST_F(HTTPClient_, BlanksInNamesAndTabsInValuesGoBackAsTheyCame) {
+    server.on("/in", testenv::TestServer::Reply::text("in")
+                         .header("Set-Cookie", "my pref=dark\tmode; Path=/")
+                         .header("Set-Cookie", "sid=a b\tc; Path=/"));
+    server.on("/next", testenv::TestServer::Reply::text("n"));
+    auto o = get(server.url("/in"));
+    ASSERT_TRUE(waitFor(o));
+    ASSERT_EQ(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().size(), 2u);
+    auto o2 = get(server.url("/next"));
+    ASSERT_TRUE(waitFor(o2));
+    EXPECT_EQ(server.lastRequest().header("Cookie"), "my pref=dark\tmode; sid=a b\tc");
 }
 
 TEST_F(HTTPClient_, CookieHandlingIsControlledPerRequest) {
@@ -802,6 +822,22 @@ TEST_F(HTTPClient_, CacheOnlyRequestWithoutACachedAnswerFailsWithoutLoading) {
     ASSERT_TRUE(o->error);
     EXPECT_EQ(o->error->code, NSURLErrorResourceUnavailable);
     EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+// A manager's preparer is the operation's before the request leaves: however fast the answer,
+// it is read before its delivery.
+TEST_F(HTTPClient_, AManagersPreparerReadsEveryAnswerItsOperationsGet) {
+    server.on("/quick", testenv::TestServer::Reply::text("<q/>"));
+    auto m = HTTPRequestOperationManager::manager();
+    m->answerPreparer = [](const std::vector<uint8_t>& answer) { return std::make_shared<std::string>(text(answer)); };
+    for (int i = 0; i < 20; ++i) {
+        auto o = std::make_shared<Outcome>();
+        m->GET(server.url("/quick"), {{"n", std::to_string(i)}}, successInto(o), failureInto(o));
+        ASSERT_TRUE(waitFor(o));
+        auto prepared = std::static_pointer_cast<std::string>(o->operation->preparedAnswer());
+        ASSERT_TRUE(prepared) << "request " << i;
+        EXPECT_EQ(*prepared, "<q/>");
+    }
 }
 
 TEST_F(HTTPClient_, SmallSuccessfulAnswersArePreparedOffTheMainThreadBeforeDelivery) {

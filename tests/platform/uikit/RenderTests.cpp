@@ -159,3 +159,137 @@ TEST(Rendering, AClearLabelsShadowFollowsItsGlyphs) {
     auto opaque = yv::UIRender::renderView(*card, 1);
     EXPECT_EQ(at(*opaque, 80, 31), 0xFF000000u);
 }
+
+namespace {
+// A 640 × 480 picture, red inside a blue frame 80 pixels wide: shrunk whole into a small slot it
+// shows blue at the slot's edges, cut to the slot's size it would show only red.
+std::shared_ptr<UIImage> framedPicture() {
+    std::vector<uint32_t> px(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool frame = x < 80 || x >= 560 || y < 80 || y >= 400;
+            px[static_cast<size_t>(y) * 640 + x] = frame ? 0xFF0000FFu : 0xFFFF0000u;
+        }
+    return UIImage::imageWithPixels(640, 480, px, 1);
+}
+
+std::shared_ptr<UIButton> pictureButton(const CGRect& frame, const std::shared_ptr<UIImage>& picture) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(frame);
+    button->setImage(picture, UIControlStateNormal);
+    return button;
+}
+
+bool near(uint32_t p, uint32_t want, int tolerance = 12) {
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+}  // namespace
+
+// A button draws its picture as the phone does: shrunk whole into the room the button gives it
+// (by the image view's content mode, the image insets and a resizable picture's caps), never a
+// window of the picture at its own size.
+TEST(Rendering, AButtonShowsItsWholePictureShrunkIntoItsSlot) {
+    auto card = uitest::view(CGRectMake(0, 0, 260, 60));
+    card->setBackgroundColor(UIColor::whiteColor());
+    auto picture = framedPicture();
+
+    // Scale to fill, the phone's default: the frame shows on every side of a 52 × 52 slot.
+    auto filled = pictureButton(CGRectMake(0, 0, 52, 52), picture);
+    card->addSubview(filled);
+    // Aspect fit set by the owner: the picture keeps its proportions, 52 × 39 in the middle.
+    auto fitted = pictureButton(CGRectMake(60, 0, 52, 52), picture);
+    fitted->imageView()->setContentMode(UIViewContentMode::ScaleAspectFit);
+    card->addSubview(fitted);
+    // Image insets give the picture less room: 40 × 40 at (10, 10) of a 60 × 60 button.
+    auto inset = pictureButton(CGRectMake(120, 0, 60, 60), picture);
+    inset->setImageEdgeInsets(UIEdgeInsetsMake(10, 10, 10, 10));
+    card->addSubview(inset);
+    // The composer's thumbnail: resizable with right and bottom caps of the shorter side, so the
+    // slot shows the picture's right square (its left 160 columns are left out), shrunk.
+    auto capped = pictureButton(CGRectMake(190, 0, 52, 52),
+                                picture->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 0, 480, 480)));
+    card->addSubview(capped);
+
+    auto canvas = yv::UIRender::renderView(*card, 1);
+    const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, white = 0xFFFFFFFFu;
+    EXPECT_TRUE(near(at(*canvas, 2, 26), blue)) << "left edge of the frame";
+    EXPECT_TRUE(near(at(*canvas, 49, 26), blue)) << "right edge of the frame";
+    EXPECT_TRUE(near(at(*canvas, 26, 2), blue)) << "top edge of the frame";
+    EXPECT_TRUE(near(at(*canvas, 26, 49), blue)) << "bottom edge of the frame";
+    EXPECT_TRUE(near(at(*canvas, 26, 26), red)) << "the middle";
+
+    EXPECT_TRUE(near(at(*canvas, 86, 3), white)) << "above the fitted picture";
+    EXPECT_TRUE(near(at(*canvas, 86, 9), blue)) << "the fitted picture's top edge";
+    EXPECT_TRUE(near(at(*canvas, 86, 26), red));
+    EXPECT_TRUE(near(at(*canvas, 86, 48), white)) << "below the fitted picture";
+
+    EXPECT_TRUE(near(at(*canvas, 125, 30), white)) << "inside the inset";
+    EXPECT_TRUE(near(at(*canvas, 132, 30), blue)) << "the inset picture's left edge";
+    EXPECT_TRUE(near(at(*canvas, 150, 30), red));
+    EXPECT_TRUE(near(at(*canvas, 168, 30), blue)) << "the inset picture's right edge";
+    EXPECT_TRUE(near(at(*canvas, 175, 30), white));
+
+    EXPECT_TRUE(near(at(*canvas, 192, 26), red)) << "the thumbnail starts inside the frame";
+    EXPECT_TRUE(near(at(*canvas, 239, 26), blue)) << "and ends with the frame's right edge";
+    EXPECT_TRUE(near(at(*canvas, 216, 2), blue)) << "top edge";
+    EXPECT_TRUE(near(at(*canvas, 216, 49), blue)) << "bottom edge";
+}
+
+// A disabled button shows the disabled state's own title colour and pictures; pictures it borrows
+// from the normal state are drawn lighter, unless the button is told not to.
+TEST(Rendering, ADisabledButtonLooksDisabled) {
+    auto card = uitest::view(CGRectMake(0, 0, 300, 50));
+    card->setBackgroundColor(UIColor::whiteColor());
+    const uint32_t green = 0xFF22AA44u, grey = 0xFF888888u;
+    auto solid = [](uint32_t argb) { return UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, argb), 1); };
+    auto make = [&](double x) {
+        auto b = UIButton::buttonWithType(UIButtonType::Custom);
+        b->setFrame(CGRectMake(x, 0, 90, 50));
+        b->setBackgroundImage(solid(green), UIControlStateNormal);
+        b->setImage(solid(green), UIControlStateNormal);
+        b->setTitle("登录登录", UIControlStateNormal);
+        b->titleLabel()->setFont(UIFont::boldSystemFontOfSize(20));
+        b->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        card->addSubview(b);
+        return b;
+    };
+    auto enabled = make(0);
+    auto borrowed = make(100);
+    borrowed->setEnabled(false);
+    auto own = make(200);
+    own->setBackgroundImage(solid(grey), UIControlStateDisabled);
+    own->setTitleColor(UIColor::colorWithRed(0, 0, 0), UIControlStateDisabled);
+    own->setEnabled(false);
+    card->layoutIfNeeded();
+
+    auto canvas = yv::UIRender::renderView(*card, 1);
+    EXPECT_TRUE(near(at(*canvas, 3, 3), green)) << "enabled: the background as it is";
+    const uint32_t lighter = at(*canvas, 103, 3);
+    EXPECT_FALSE(near(lighter, green, 30)) << "disabled: the borrowed background is lighter";
+    EXPECT_GT((lighter >> 16) & 0xFF, (green >> 16) & 0xFF);
+    EXPECT_GT(lighter & 0xFF, green & 0xFF);
+    EXPECT_TRUE(near(at(*canvas, 203, 3), grey)) << "disabled: its own background as it is";
+    // The picture borrowed from the normal state (left of the title) is lighter too.
+    const CGRect image = borrowed->imageView()->frame();
+    EXPECT_FALSE(near(at(*canvas, 100 + static_cast<int>(image.origin.x) + 1, 25), green, 30));
+
+    // The disabled title colour: black glyphs on the grey button, none on the others.
+    auto darkPixels = [&](int x0) {
+        int n = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = x0; x < x0 + 90; ++x) n += (at(*canvas, x, y) & 0xFFFFFF) < 0x303030 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(darkPixels(200), 20);
+    EXPECT_EQ(darkPixels(100), 0);
+
+    // Told not to adjust, a disabled button draws its borrowed pictures unchanged.
+    borrowed->adjustsImageWhenDisabled = false;
+    borrowed->setEnabled(true);
+    borrowed->setEnabled(false);
+    auto unadjusted = yv::UIRender::renderView(*card, 1);
+    EXPECT_TRUE(near(at(*unadjusted, 103, 3), green));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the tour checks on each screen besides the screen's class: what a user would see missing
+// or cut off.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+class UIView;
+
+namespace yv::tour {
+
+// The views on screen that clip their subviews, with the rectangle each clips to (its bounds, in
+// window coordinates), taken just before the screen is drawn: a view clips its subviews to the
+// bounds it had when its drawing began, even when drawing them changes its size.
+struct ClipsAtFrameStart {
+    std::map<const UIView*, std::pair<std::weak_ptr<UIView>, CGRect>> clips;
+};
+ClipsAtFrameStart clipsBeforeDrawing();
+
+// Texts on screen that a view clipping its subviews cuts: a label (a button's title included)
+// whose drawn text lies partly outside what a visible ancestor clips to (its bounds now, or, when
+// drawing changed its size in place, the smaller of its bounds before and after). An ancestor
+// that scrolls (a scroll, table or text view)
+// does not count, nor any ancestor above it: text half scrolled out of sight is not cut. One line
+// per text: the text, its class and the clipping view.
+std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
+
+}  // namespace yv::tour
