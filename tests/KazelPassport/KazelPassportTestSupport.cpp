@@ -7,8 +7,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace kztest {
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/TMCommon/LogCapture.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 const bool pullableTableResets = [] {

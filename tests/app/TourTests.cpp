@@ -109,14 +109,13 @@ TEST(Tour, ReportsAStopThatShowsAnotherScreen) {
     testenv::TestServer server;
     apptest::launch(server.baseURL());
     apptest::skipFirstTimeLogin();
-    const std::vector<yv::tour::StopList> lists = {{"test",
-                                                    {
-                                                        {"home", "YVSHomepageViewController", nullptr},
-                                                        {"wrong", "YVMyInfoViewController",
-                                                         [](yv::tour::Driver& d) { d.tapTab(1); }},
-                                                        {"nothing-to-tap", "YVDadaBasicViewController",
-                                                         [](yv::tour::Driver& d) { d.tapText("没有这个按钮"); }},
-                                                    }}};
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"wrong", "YVMyInfoViewController", [](yv::tour::Driver& d) { d.tapTab(1); }},
+             {"nothing-to-tap", "YVDadaBasicViewController", [](yv::tour::Driver& d) { d.tapText("没有这个按钮"); }},
+         }}};
     const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
     ASSERT_EQ(report.stops.size(), 3u);
     EXPECT_TRUE(report.stops[0].ok()) << report.summary();

@@ -26,9 +26,8 @@ bool settleNow(const std::function<bool()>& until) {
         size_t ran = loop.runUntilIdle();
         if (holds(until)) return true;
         const bool busy = yv::HTTPClient::operationsInFlight() > 0;
-        if (busy &&
-            !loop.runUntil([&] { return yv::HTTPClient::operationsInFlight() == 0 || holds(until); },
-                           kSettleNetworkWait))
+        if (busy && !loop.runUntil([&] { return yv::HTTPClient::operationsInFlight() == 0 || holds(until); },
+                                   kSettleNetworkWait))
             ADD_FAILURE() << "settle: " << yv::HTTPClient::operationsInFlight() << " request(s) still in flight after "
                           << kSettleNetworkWait << " s";
         yv::waitForBackgroundWork();

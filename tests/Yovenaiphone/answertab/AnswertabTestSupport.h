@@ -14,8 +14,8 @@
 
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace answertabtest {

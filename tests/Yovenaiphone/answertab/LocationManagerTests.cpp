@@ -5,8 +5,8 @@
 #include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "platform/clients/LocationServices.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/clients/PlatformClients.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/support/Settle.h"
 

@@ -108,7 +108,9 @@ TEST_F(SearchScreen, HistoryModeLayout) {
     EXPECT_TRUE(search->bHistory);
     EXPECT_EQ(rightButton(), "取消");
     EXPECT_TRUE(search->m_searchBar->isFirstResponder());
-    EXPECT_EQ(testenv::compareWithDump(search->view()->recursiveDescription(), "Yovenaiphone/answertab", "search-history"), "");
+    EXPECT_EQ(
+        testenv::compareWithDump(search->view()->recursiveDescription(), "Yovenaiphone/answertab", "search-history"),
+        "");
 }
 
 // What is asked, and when, as the field changes: one request 0.5 s after the last change, for

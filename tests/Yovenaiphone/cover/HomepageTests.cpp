@@ -47,14 +47,14 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {
 using testenv::settle;
-using testenv::toast;
 using testenv::TestServer;
+using testenv::toast;
 using Answer = std::shared_ptr<YVHomePageOperationContainerObject>;
 
 constexpr const char* kPictures = "http://127.0.0.1:9/pictures/";

@@ -37,8 +37,8 @@
 #include "platform/uikit/UITextField.h"
 #include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 using testenv::settle;

@@ -223,8 +223,8 @@ TEST_F(CrashReports, TheNextStartUploadsEveryReportAndDeletesThemOnceAccepted) {
                                                       [&](const NSNotification&) { ++finished; });
     auto stats = YVStatisticsManager::defaultManager();
     stats->launchWork();
-    ASSERT_TRUE(
-        testenv::settle(0, [&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
+    ASSERT_TRUE(testenv::settle(
+        0, [&] { return stats->uncaughtExceptionProvider && !stats->uncaughtExceptionProvider->isLoading(); }));
 
     auto posts = reports("POST");
     ASSERT_EQ(posts.size(), 1u);

@@ -21,10 +21,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSURLCache.h"
+#include "tests/support/Settle.h"
+#include "tests/support/StatusXML.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/StatusXML.h"
-#include "tests/support/Settle.h"
 
 namespace datatest {
 inline std::vector<uint8_t> bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }

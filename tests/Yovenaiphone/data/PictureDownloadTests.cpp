@@ -16,9 +16,9 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLError.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/Settle.h"
 
 namespace {
 const bool kResetsRegistered = [] {

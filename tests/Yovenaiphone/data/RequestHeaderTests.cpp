@@ -173,7 +173,8 @@ TEST_F(RequestHeaders, RequestsCarryTheAgentAndTheLocaleOfTheMomentTheyAreMade) 
                                     [](const auto& f) { return strcasecmp(f.first.c_str(), "Accept-Language") == 0; }),
                       1);  // the locale replaces the client's list
         }
-        ASSERT_TRUE(testenv::settle(0, [&] { return !get->isLoading() && !cached->isLoading() && !post->isLoading(); }));
+        ASSERT_TRUE(
+            testenv::settle(0, [&] { return !get->isLoading() && !cached->isLoading() && !post->isLoading(); }));
     }
 }
 

@@ -237,5 +237,6 @@ TEST_F(Submitter, ABaseURLSwitchAppliesToSubmittersStartedAndProvidersMadeAfterI
     EXPECT_EQ(paths[0].path, "/test/front/answer");  // made before, started after
     EXPECT_EQ(paths[1].path, "/front/q");            // made before
     EXPECT_EQ(paths[2].path, "/test/front/q");       // made after
-    ASSERT_TRUE(testenv::settle(0, [&] { return providerDelegate->heard.calls() == 2 && delegate->heard.calls() == 1; }));
+    ASSERT_TRUE(
+        testenv::settle(0, [&] { return providerDelegate->heard.calls() == 2 && delegate->heard.calls() == 1; }));
 }

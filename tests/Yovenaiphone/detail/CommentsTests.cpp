@@ -25,9 +25,9 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/Settle.h"
 
 using CommentRowCell = YVCommentTableViewCell;
 

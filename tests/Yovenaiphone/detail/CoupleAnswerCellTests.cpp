@@ -238,14 +238,18 @@ TEST_F(CoupleAnswerCell, ViewTreeDumps) {
     a->followUp = {followUp(true, "那用望远镜呢？"), followUp(false, "用长焦镜头可以拍到。")};
     a->followUp[1]->fake = true;
     a->followUp[1]->fakeImageDatas = {{1, 2, 3}};
-    EXPECT_EQ(testenv::compareWithDump(build(a)->recursiveDescription(), "Yovenaiphone/detail", "couple-cell-follow-ups"), "");
+    EXPECT_EQ(
+        testenv::compareWithDump(build(a)->recursiveDescription(), "Yovenaiphone/detail", "couple-cell-follow-ups"),
+        "");
 
     auto own = detailtest::answer("a2", "我的匿名回答");
     own->time = NSDateNow() - std::chrono::seconds(60);
     own->anonymous = true;
     own->mine = true;
     own->transformed = true;
-    EXPECT_EQ(testenv::compareWithDump(build(own)->recursiveDescription(), "Yovenaiphone/detail", "couple-cell-own-extra-bar"), "");
+    EXPECT_EQ(testenv::compareWithDump(build(own)->recursiveDescription(), "Yovenaiphone/detail",
+                                       "couple-cell-own-extra-bar"),
+              "");
 }
 
 TEST_F(CoupleAnswerCell, FollowUpRowNumbers) {

@@ -45,8 +45,8 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 using Detail = YVMutipleQuestionDetailViewController;
 

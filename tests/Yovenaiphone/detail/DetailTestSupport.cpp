@@ -20,8 +20,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace detailtest {
 

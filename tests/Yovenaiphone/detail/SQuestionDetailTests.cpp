@@ -13,9 +13,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/Settle.h"
 
 namespace {
 class SQuestionDetail : public ::testing::Test, protected detailtest::ServedStack {

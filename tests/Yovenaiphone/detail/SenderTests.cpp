@@ -19,9 +19,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
 #include "tests/support/StatusXML.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 

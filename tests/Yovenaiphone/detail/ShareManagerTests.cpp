@@ -16,8 +16,8 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 

@@ -33,9 +33,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Yovenaiphone/games/AcrosticTestSupport.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
-
+#include "tests/support/TestServer.h"
 
 namespace {
 using Lines = std::vector<std::string>;

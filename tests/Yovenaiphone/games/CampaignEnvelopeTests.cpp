@@ -27,13 +27,13 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {
-using testenv::toast;
 using testenv::TestServer;
+using testenv::toast;
 constexpr const char* kListPath = "/front/anniv7/api/GetUser";
 constexpr const char* kDetailPath = "/front/anniv7/api/GetLuckyMoney";
 constexpr const char* kSharePath = "/front/anniv7/api/Distribute";
@@ -347,7 +347,8 @@ TEST_F(CampaignEnvelopes, OnlyAShareStartedHereIsReportedAndOnlyOnce) {
     const auto post = [&](const char* name) {
         center.postNotificationName(name);
         if (screen) {
-            ASSERT_TRUE(testenv::settle(0, [&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
+            ASSERT_TRUE(
+                testenv::settle(0, [&] { return !screen->shareProvider || !screen->shareProvider->isLoading(); }));
         }
         testenv::settle();
     };

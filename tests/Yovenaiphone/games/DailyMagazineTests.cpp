@@ -23,8 +23,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {

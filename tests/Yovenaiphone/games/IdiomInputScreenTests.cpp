@@ -35,8 +35,8 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/DumpGolden.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {

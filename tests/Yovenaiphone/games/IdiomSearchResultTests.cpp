@@ -13,8 +13,8 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 const char* const kNames[] = {"一心一意", "一马当先", "一鸣惊人", "一帆风顺", "一石二鸟", "一举两得", "一目十行",

@@ -25,8 +25,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/games/RiddleQuizSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace riddletest;
 

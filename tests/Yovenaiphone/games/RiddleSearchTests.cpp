@@ -21,8 +21,8 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/Toast.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "tests/Yovenaiphone/login/LoginTestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 using namespace logintest;
 using Screen_ = YVCredentialExchangeViewController;

@@ -31,8 +31,8 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/login/LoginTestSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace logintest;
 using yv::QQLoginClient;

@@ -23,9 +23,9 @@
 #include "platform/uikit/UIApplication.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/login/LoginTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/Settle.h"
 
 using namespace logintest;
 using Service = QLWeiXinLoginManager;
@@ -86,9 +86,9 @@ protected:
             note();
             if (done()) return true;
             testenv::settle(0, [&] {
-                    note();
-                    return done();
-                });
+                note();
+                return done();
+            });
             advance(0.1);
         }
         return done();

@@ -271,7 +271,8 @@ TEST_F(AnswerComposerTest, PanelsRestBelowAndSlideUpToTheKeyboardOrWithTheBarOpe
     EXPECT_EQ(composer->backGroundView->frame(), CGRectMake(0, 0, 320, composer->view()->bounds().size.height));
     EXPECT_EQ(composer->publishTextView->frame(), CGRectMake(0, screen - 64, 320, 95));
     EXPECT_EQ(composer->bottomView->frame().origin.y, screen - 64 + 95 - overlap);
-    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "answer-composer-rest"),
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish",
+                                       "answer-composer-rest"),
               "");
 
     composer->publishShow();
@@ -281,6 +282,7 @@ TEST_F(AnswerComposerTest, PanelsRestBelowAndSlideUpToTheKeyboardOrWithTheBarOpe
     const double up = -(95 + composer->bottomView->frame().size.height) + overlap;
     EXPECT_DOUBLE_EQ(composer->publishTextView->UIView::transform().ty, up);
     EXPECT_DOUBLE_EQ(composer->bottomView->transform().ty, up);
-    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "answer-composer-bar-open"),
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish",
+                                       "answer-composer-bar-open"),
               "");
 }

@@ -332,14 +332,16 @@ TEST_F(QuestionComposerTest, LayoutWithTheKeyboardAndWithTheBarOpen) {
     const double strip = composer->bottomView->keyBoardTopView->frame().size.height;
     EXPECT_DOUBLE_EQ(composer->bottomView->frame().origin.y - composer->bottomView->transform().ty, screen - strip);
     followsBar();
-    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "question-composer"), "");
+    EXPECT_EQ(
+        testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "question-composer"),
+        "");
 
     composer->onBarClicked();
     settle();
     EXPECT_DOUBLE_EQ(composer->bottomView->transform().ty,
                      -composer->bottomView->keyBoardBottomView->frame().size.height);
     followsBar();
-    EXPECT_EQ(
-        testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish", "question-composer-bar-open"),
-        "");
+    EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish",
+                                       "question-composer-bar-open"),
+              "");
 }

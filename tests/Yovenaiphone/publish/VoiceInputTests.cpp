@@ -21,8 +21,8 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
 #include "tests/KZSpeechRecognizer/SpeechTestSupport.h"
+#include "tests/Yovenaiphone/publish/PublishTestSupport.h"
 #include "tests/support/TestServer.h"
 
 using namespace publishtest;

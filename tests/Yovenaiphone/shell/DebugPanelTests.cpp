@@ -21,8 +21,8 @@
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/TestEnvironment.h"
 
 using debugpanel::openPanel;
 namespace touch = yv::UITouchSimulation;

@@ -18,10 +18,10 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 const bool developerScreenResets = [] {

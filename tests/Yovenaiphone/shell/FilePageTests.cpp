@@ -17,9 +17,9 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

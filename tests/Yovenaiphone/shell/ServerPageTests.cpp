@@ -16,9 +16,9 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 struct ServerPage {

@@ -27,8 +27,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/e2e/EndToEndSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UIApplication.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
 #include "tests/support/StatusXML.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
 
 namespace shelltest {
 

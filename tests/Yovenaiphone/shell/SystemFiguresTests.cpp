@@ -24,9 +24,9 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

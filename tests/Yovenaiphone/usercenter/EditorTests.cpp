@@ -26,8 +26,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace editortest;
 using Reply = testenv::TestServer::Reply;

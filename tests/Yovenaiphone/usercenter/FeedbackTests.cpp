@@ -15,9 +15,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
 #include "service/src/DemoService.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;

@@ -29,9 +29,9 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/support/SharedReply.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/SharedReply.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;

@@ -26,10 +26,10 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "service/src/DemoService.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

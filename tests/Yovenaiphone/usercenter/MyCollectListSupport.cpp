@@ -9,7 +9,8 @@
 namespace mylists {
 
 bool settle(YVPullTableViewController& screen) {
-    const bool done = testenv::settle(0, [&] { return !screen.isReloading() && yv::HTTPClient::operationsInFlight() == 0; });
+    const bool done =
+        testenv::settle(0, [&] { return !screen.isReloading() && yv::HTTPClient::operationsInFlight() == 0; });
     yv::waitForBackgroundWork();
     yv::RunLoop::main().runUntilIdle();
     return done;

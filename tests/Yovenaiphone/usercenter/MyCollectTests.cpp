@@ -28,10 +28,10 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/support/SharedReply.h"
 #include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/SharedReply.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;
@@ -118,8 +118,7 @@ protected:
     // A confirmed delete that succeeds: its answer reloads the list from the start.
     bool settleAfterDelete() {
         const size_t lists = server.requestsTo("/front/favorite").size();
-        return testenv::settle(0, [&] { return server.requestsTo("/front/favorite").size() > lists; }) &&
-               settle();
+        return testenv::settle(0, [&] { return server.requestsTo("/front/favorite").size() > lists; }) && settle();
     }
     bool emptyStateShown() {
         return screen->emptyView && !screen->emptyView->isHidden() && screen->tableView->isHidden();

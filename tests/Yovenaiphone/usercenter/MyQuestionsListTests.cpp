@@ -22,9 +22,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/support/SharedReply.h"
 #include "tests/Yovenaiphone/usercenter/MyCollectListSupport.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/SharedReply.h"
 
 using namespace usertest;
 using Reply = testenv::TestServer::Reply;

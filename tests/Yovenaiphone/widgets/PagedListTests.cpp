@@ -22,8 +22,8 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
-#include "tests/support/TestServer.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 constexpr int64_t kPageSize = 6;

@@ -21,9 +21,9 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Golden.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/Settle.h"
 
 namespace {
 const bool registered = [] {
@@ -254,7 +254,8 @@ TEST(MarkupPage, RemotePicturesShowAPlaceholderWhileTheyDownload) {
     page->buildFrames();
     ASSERT_EQ(page->content->images.size(), 1u);
     // The placeholder, scaled into the space; the download fills the cache.
-    EXPECT_TRUE(testenv::settle(0, [&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
+    EXPECT_TRUE(
+        testenv::settle(0, [&] { return yv::RemoteImageManager::sharedManager()->imageWithURL(url) != nullptr; }));
     EXPECT_EQ(server.requestCount(), 1u);
     // Nothing changed on the page; the next build shows the downloaded picture, without a request.
     const auto placeholderRect = page->content->images[0].rect;

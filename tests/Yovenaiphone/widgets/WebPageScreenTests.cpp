@@ -20,9 +20,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
+#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
-#include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
 using Reply = testenv::TestServer::Reply;

@@ -13,8 +13,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "tests/support/Golden.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 const bool kResets = [] {

@@ -9,8 +9,8 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Golden.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 const bool kMapViewReset = [] {

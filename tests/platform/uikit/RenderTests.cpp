@@ -11,9 +11,9 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/platform/uikit/UIKitTestSupport.h"
 
 namespace {
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {

@@ -10,9 +10,9 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextField.h"
+#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
 namespace {
 uint32_t at(const yv::CairoCanvas& c, int x, int y) {

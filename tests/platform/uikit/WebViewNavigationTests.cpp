@@ -6,8 +6,8 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLError.h"
 #include "platform/uikit/UIApplication.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;

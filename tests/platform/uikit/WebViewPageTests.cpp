@@ -7,9 +7,9 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIScrollView.h"
+#include "tests/platform/uikit/WebViewTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/platform/uikit/WebViewTestSupport.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;

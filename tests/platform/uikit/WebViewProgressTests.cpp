@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/WebViewProgress.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 using testenv::TestServer;
 using webtest::WebFixture;
