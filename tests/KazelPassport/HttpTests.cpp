@@ -13,6 +13,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Text.h"
+#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
 #include "tests/support/TestServer.h"
 
@@ -32,7 +33,7 @@ protected:
         KZAHttpRequest::sendRequestWithUrlStrParamtersHttpMethodHttpSuccessHttpFail(
             server.url(path), params, method, [this](const nlohmann::json& r) { successes.push_back(r); },
             [this](const std::optional<NSError>& e) { failures.push_back(e); });
-        kztest::settle();
+        testenv::settle();
     }
 
     TestServer server;
@@ -136,7 +137,7 @@ protected:
         KazelPassport::sharedInstance()->logoutWithSuccessBlockLogoutFailBlock(
             [this](const std::string& text) { statusTexts.push_back(text); },
             [this](const NSError& e) { errors.push_back(e); });
-        kztest::settle();
+        testenv::settle();
     }
     std::vector<std::string> statusTexts;
     std::vector<NSError> errors;
@@ -248,7 +249,7 @@ TEST_F(KZAHttpTest, NativeLoginAnswers) {
                 info = i;
             },
             [&](const std::optional<NSError>& e) { fails.push_back(e); });
-        kztest::settle();
+        testenv::settle();
         EXPECT_EQ(static_cast<int>(ids.size()), c.successes);
         ASSERT_EQ(static_cast<int>(fails.size()), c.failures);
         if (c.failures) {
@@ -269,7 +270,7 @@ TEST_F(KZAHttpTest, NativeLoginAnswers) {
     account->client_id.reset();
     server.clearRequests();
     account->loginWithAccountPasswordTokenCaptchaSuccessFail("a", "b", std::nullopt, std::nullopt, nullptr, nullptr);
-    kztest::settle();
+    testenv::settle();
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -280,7 +281,7 @@ TEST_F(KZAHttpTest, RegistrationNameCheckSMSAndCaptcha) {
     std::vector<NSError> errors;
     account->registerAccountPasswordProviderAuthKeySuccessFail("ann", "pw&1", 0, "123456", nullptr,
                                                                [&](const NSError& e) { errors.push_back(e); });
-    kztest::settle();
+    testenv::settle();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].domain, "短信验证码错误");  // the service's text is the domain here
     EXPECT_EQ(errors[0].code, 10017);
@@ -295,7 +296,7 @@ TEST_F(KZAHttpTest, RegistrationNameCheckSMSAndCaptcha) {
     account->registerAccountPasswordProviderAuthKeySuccessFail(
         "ann", "pw", 0, "123456", [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>& i) { made = i; },
         nullptr);
-    kztest::settle();
+    testenv::settle();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->kzid, "kz9");
     EXPECT_EQ(made->largeAvatar, "a");
@@ -308,7 +309,7 @@ TEST_F(KZAHttpTest, RegistrationNameCheckSMSAndCaptcha) {
         "小 悠", [&](const nlohmann::json&) { ++answers; }, nullptr);
     account->getAuthKeySuccessFail(
         "13800000000", [&](const nlohmann::json&) { ++answers; }, nullptr);
-    kztest::settle();
+    testenv::settle();
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(server.requestsTo("/kz/web/account/checkusername")[0].rawQuery, "username=%E5%B0%8F%20%E6%82%A0");
     EXPECT_EQ(server.requestsTo("/kz/web/sendsms")[0].rawQuery, "client_id=1000&mobile=13800000000");

@@ -33,15 +33,4 @@ const bool kReset = [] {
 const std::vector<std::string>& logLines() { return lines(); }
 
 bool runUntil(const std::function<bool()>& done) { return testenv::settle(0, done); }
-
-void settle() {
-    // An answer can start the next request (a page its pictures, a redirect its target).
-    auto& loop = yv::RunLoop::main();
-    for (int round = 0; round < 20; ++round) {
-        loop.runUntilIdle();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        loop.runUntilIdle();
-        if (yv::HTTPClient::operationsInFlight() == 0 && !loop.hasPendingWork()) return;
-    }
-}
 }  // namespace kztest

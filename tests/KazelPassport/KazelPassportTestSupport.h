@@ -10,6 +10,4 @@ namespace kztest {
 const std::vector<std::string>& logLines();
 // Runs the main run loop until `done` (wall time out of 10 s); false on time-out.
 bool runUntil(const std::function<bool()>& done);
-// Runs the main run loop until the library's requests have been answered and delivered.
-void settle();
 }  // namespace kztest

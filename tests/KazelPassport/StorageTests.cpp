@@ -22,6 +22,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIColor.h"
+#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST(KazelPassportStorageTest, ClientSecretIsKeptInMemoryAndNeverStored) {
     yv::Keychain::setPassword("kzpp_client_secret", "kzpp_client_secret", "[\"old copy\"]");
     auto passport = KazelPassport::sharedInstance();
     passport->setClient_idClient_secret(1001, "3b9f2c7d8e1a4065b7c2d9e0f1a23c4d");
-    kztest::settle();  // the statistics ping (answered or not, nothing changes)
+    testenv::settle();  // the statistics ping (answered or not, nothing changes)
     EXPECT_EQ(KZAPKeyChain::load("kzpp_client_id"), nlohmann::json(1001));
     EXPECT_FALSE(yv::Keychain::password("kzpp_client_secret", "kzpp_client_secret"));
     EXPECT_EQ(passport->client_secret, "3b9f2c7d8e1a4065b7c2d9e0f1a23c4d");

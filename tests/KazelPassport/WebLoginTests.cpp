@@ -28,6 +28,7 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
 #include "service/src/DemoService.h"
+#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
@@ -58,7 +59,7 @@ protected:
             [this](const NSError& e) { errors.push_back(e); });
         nav = KazelPassport::sharedInstance()->navigationController;
         screen = std::dynamic_pointer_cast<KZAKazelLoginViewController>(nav->viewControllers().front());
-        kztest::settle();
+        testenv::settle();
     }
 
     bool onWindow() const { return nav->view()->window() != nullptr; }
@@ -169,7 +170,7 @@ TEST_F(KZAWebLoginTest, PagesTheScreenHandsElsewhere) {
     // The return address without a result loads the login page again.
     server.clearRequests();
     EXPECT_FALSE(ask(server.url("/kz/done/")));
-    kztest::settle();
+    testenv::settle();
     EXPECT_EQ(server.requestCountTo("/kz/wap/index"), 1u);
     // A result without an account id changes nothing; a back link closes without a result.
     EXPECT_TRUE(ask(server.url("/kz/done") + "#status=0"));
@@ -186,7 +187,7 @@ TEST_F(KZAWebLoginTest, APageThatCannotLoadBringsBackTheBackButton) {
     EXPECT_TRUE(nav->isNavigationBarHidden());
     server.on("/kz/wap/index", TestServer::Reply::text("down", 503));
     screen->webView->loadRequest(NSURLRequest(screen->requestString));
-    kztest::settle();
+    testenv::settle();
     EXPECT_FALSE(nav->isNavigationBarHidden());
     EXPECT_FALSE(screen->loadingIndicator);
     EXPECT_TRUE(onWindow());
@@ -227,7 +228,7 @@ protected:
             if (url.find(part) != std::string::npos) {
                 CGRect inWindow = s->webView->convertRectToView(frame, nullptr);
                 yv::UITouchSimulation::tap({CGRectGetMidX(inWindow), CGRectGetMidY(inWindow)});
-                kztest::settle();
+                testenv::settle();
                 return true;
             }
         return false;
@@ -241,7 +242,7 @@ protected:
 
 TEST_F(KazelSignInTest, DemoAccountSignsInAndOut) {
     YVKZLoginManager::kzLogin();
-    kztest::settle();
+    testenv::settle();
     auto s = screen();
     ASSERT_TRUE(s);
     const std::string text = s->webView->pageText();
@@ -263,7 +264,7 @@ TEST_F(KazelSignInTest, DemoAccountSignsInAndOut) {
 
     // The signed logout is accepted by the service, which checks the signature.
     YVKZLoginManager::logout();
-    kztest::settle();
+    testenv::settle();
     EXPECT_FALSE(YVKZLoginManager::getKazelID());
     EXPECT_FALSE(YVKZLoginManager::getKzid());
     EXPECT_FALSE(YVKZLoginManager::getUserInfo()->userId);
@@ -279,12 +280,12 @@ TEST_F(KazelSignInTest, DemoAccountSignsInAndOut) {
 
 TEST_F(KazelSignInTest, AWrongSecretIsRefusedAndKeepsTheAccount) {
     YVKZLoginManager::kzLogin();
-    kztest::settle();
+    testenv::settle();
     ASSERT_TRUE(tapLink("userid=kzu10002"));
     ASSERT_EQ(YVKZLoginManager::getKazelID(), "kz_demo_10002");
     KazelPassport::sharedInstance()->client_secret = "ffffffffffffffffffffffffffffffff";
     YVKZLoginManager::logout();
-    kztest::settle();
+    testenv::settle();
     EXPECT_EQ(YVKZLoginManager::getKazelID(), "kz_demo_10002");
     EXPECT_EQ(YVKZLoginManager::getKzid(), "kz_demo_10002");
 }
@@ -292,7 +293,7 @@ TEST_F(KazelSignInTest, AWrongSecretIsRefusedAndKeepsTheAccount) {
 // The service sends a failure to the return address: the page stays for another try.
 TEST_F(KazelSignInTest, FrozenAccountShowsItsErrorAndKeepsTheScreen) {
     YVKZLoginManager::kzLogin();
-    kztest::settle();
+    testenv::settle();
     ASSERT_TRUE(tapLink("userid=frozen"));
     EXPECT_EQ(notifications, 0);
     EXPECT_FALSE(YVKZLoginManager::getKazelID());
@@ -307,10 +308,10 @@ TEST_F(KazelSignInTest, FrozenAccountShowsItsErrorAndKeepsTheScreen) {
 
 TEST_F(KazelSignInTest, TwoSignInsReplaceTheKeptAccount) {
     YVKZLoginManager::kzLogin();
-    kztest::settle();
+    testenv::settle();
     ASSERT_TRUE(tapLink("userid=kzu10001"));
     YVKZLoginManager::kzLogin();
-    kztest::settle();
+    testenv::settle();
     ASSERT_TRUE(tapLink("userid=kzu10002"));
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(YVKZLoginManager::getKazelID(), "kz_demo_10002");
@@ -328,7 +329,7 @@ TEST_F(KazelSignInTest, NativeLoginAndTheOtherCallsAgainstTheStandIn) {
             "kazel10001", password, std::nullopt, std::nullopt,
             [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>&) { ids.push_back(kzid); },
             [&](const std::optional<NSError>& e) { codes.push_back(e ? e->code : -1); });
-    kztest::settle();
+    testenv::settle();
     EXPECT_EQ(ids, std::vector<std::string>{"kz_demo_10001"});
     EXPECT_EQ(codes, std::vector<int64_t>{10012});
     EXPECT_EQ(KazelPassport::sharedInstance()->getCurrentLoginType(), "卡泽账户");
@@ -338,14 +339,14 @@ TEST_F(KazelSignInTest, NativeLoginAndTheOtherCallsAgainstTheStandIn) {
     account->checkUserNameSuccessFail("kazel10002", keep, nullptr);
     account->checkUserNameSuccessFail("newcomer", keep, nullptr);
     account->getAuthKeySuccessFail("13800000000", keep, nullptr);
-    kztest::settle();
+    testenv::settle();
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (std::vector<std::string>{"0", "0", "10013"}));
     std::string made;
     account->registerAccountPasswordProviderAuthKeySuccessFail(
         "newcomer", "pw", 0, "123456",
         [&](const std::string& kzid, const std::shared_ptr<KZAUserInfo>&) { made = kzid; }, nullptr);
-    kztest::settle();
+    testenv::settle();
     EXPECT_FALSE(made.empty());
 }
 

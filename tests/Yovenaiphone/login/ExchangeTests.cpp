@@ -235,7 +235,7 @@ TEST(Exchange, TransportFailuresAreShownAndTheScreenStaysUsable) {
     t.server.on("/front/login", testenv::TestServer::Reply::closing());
     t.kazelSignedIn();
     ASSERT_TRUE(t.settled(1));
-    EXPECT_NE(toastText(), "");
+    EXPECT_NE(toast(), "");
     EXPECT_EQ(alertText(), "");
     EXPECT_TRUE(t.stillShown());
     advance(10);
@@ -245,7 +245,7 @@ TEST(Exchange, TransportFailuresAreShownAndTheScreenStaysUsable) {
     t.server.on("/front/user", testenv::TestServer::Reply::closing());
     t.kazelSignedIn();
     ASSERT_TRUE(t.settled(3));
-    EXPECT_NE(toastText(), "");
+    EXPECT_NE(toast(), "");
     EXPECT_TRUE(t.stillShown());
     EXPECT_FALSE(manager()->userObject);
 

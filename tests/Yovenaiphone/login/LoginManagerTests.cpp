@@ -210,7 +210,7 @@ TEST(LoginCheck, NoNetworkDuringTheQQRestorePostsLoginAgain) {
     manager()->loginCheck();
     advance(1);
     EXPECT_EQ(recorder->loginNames(), (std::vector<std::string>{"login", "login"}));
-    EXPECT_EQ(toastText(), "网络不给力");
+    EXPECT_EQ(toast(), "网络不给力");
     EXPECT_TRUE(sessionCookies());
 }
 

@@ -203,11 +203,6 @@ void signInWithQQClient(const std::string& account) {
     ASSERT_TRUE(target->done);
 }
 
-std::string toastText() {
-    auto view = TMMessageCenter::defaultCenter()->msgView();
-    return view && view->superview() ? view->msgText() : "";
-}
-
 std::string alertText() {
     auto alert = UIAlertView::visibleAlertView();
     return alert ? alert->title() + "|" + alert->message() : "";

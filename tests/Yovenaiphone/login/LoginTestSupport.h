@@ -20,6 +20,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Toast.h"
 
 class YVLoginManager;
 
@@ -94,8 +95,7 @@ struct Screen {
 // manager as it found it.
 void signInWithQQClient(const std::string& account);
 
-// The text of the toast on screen (empty when none).
-std::string toastText();
+using testenv::toast;
 // The visible alert's "title|message", or empty.
 std::string alertText();
 // Taps the visible alert's first button.

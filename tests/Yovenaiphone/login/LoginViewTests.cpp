@@ -154,9 +154,9 @@ TEST(LoginView, ButtonsSetTheLoginTypeAndStartTheOutsideLogins) {
     Reachability::setForcedStatus(NetworkStatus::NotReachable);
     yv::UITouchSimulation::tap(CGPointMake(left + 5, origin.y));  // "使用"
     EXPECT_EQ(kazelLogins, 0);
-    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(toast(), "");
     yv::UITouchSimulation::tap(CGPointMake(left + link->frame().size.width / 2, origin.y));  // "卡泽账号"
-    EXPECT_EQ(toastText(), "网络不给力");
+    EXPECT_EQ(toast(), "网络不给力");
     EXPECT_EQ(login->loginType, YVLoginManager::kLoginTypeWeChat) << "unchanged";
     Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
     yv::UITouchSimulation::tap(CGPointMake(left + link->frame().size.width / 2, origin.y));

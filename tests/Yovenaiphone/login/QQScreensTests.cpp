@@ -63,12 +63,12 @@ TEST(QQAccountScreen, ChecksTheFieldsAndEmptiesThePasswordWhenTheAccountChanges)
     Pushed p;
     auto input = p.push(std::make_shared<YVQQLoginInputViewController>());
     input->loginBtnClick();
-    EXPECT_EQ(toastText(), "请输入QQ号") << "only the first missing text";
+    EXPECT_EQ(toast(), "请输入QQ号") << "only the first missing text";
     advance(10);
 
     input->accountField->setText("   ");  // blanks count as typed
     input->loginBtnClick();
-    EXPECT_EQ(toastText(), "请输入密码");
+    EXPECT_EQ(toast(), "请输入密码");
     advance(10);
 
     ASSERT_TRUE(input->pwdField->becomeFirstResponder());
@@ -84,7 +84,7 @@ TEST(QQAccountScreen, ChecksTheFieldsAndEmptiesThePasswordWhenTheAccountChanges)
     // The Return key logs in, the texts as typed.
     QQLoginClient::script().nextStartCode = 2;
     EXPECT_TRUE(input->textFieldShouldReturn(input->pwdField.get()));
-    EXPECT_EQ(toastText(), "登录失败") << "the client refused \"   1\" at once";
+    EXPECT_EQ(toast(), "登录失败") << "the client refused \"   1\" at once";
     EXPECT_FALSE(coverText());
 }
 
@@ -122,7 +122,7 @@ TEST(PictureScreen, LayoutSubmissionAnotherPictureAndEditing) {
     auto delegate = std::make_shared<RecordingLoginDelegate>();
     manager()->setDelegate(delegate);
     screen->onSubmitPicBottonPress(nullptr);
-    EXPECT_EQ(toastText(), "请输验证码");
+    EXPECT_EQ(toast(), "请输验证码");
     EXPECT_FALSE(coverText()) << "nothing sent";
 
     // A new picture replaces the one shown; the typed text stays; imageData is not touched.
@@ -146,7 +146,7 @@ TEST(PictureScreen, LayoutSubmissionAnotherPictureAndEditing) {
     QQLoginClient::script().nextStartCode = 5;
     screen->codePicTextFiled->setText(" ab ");
     screen->onSubmitPicBottonPress(nullptr);
-    EXPECT_EQ(toastText(), "密码错误，请重新输入");
+    EXPECT_EQ(toast(), "密码错误，请重新输入");
     EXPECT_EQ(delegate->log, std::vector<std::string>{"backTohome"});
 }
 

@@ -126,7 +126,7 @@ TEST(QQSignIn, FailuresShowTheirMessageAndLeaveNoCoverNoCredential) {
         t.answers({c.answer});
         manager()->doQQLoginWithAccountPwd("100001", "yovena2016");
         advance(1);
-        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(toast(), c.toast);
         EXPECT_EQ(t.recorder->loginNames(), c.posted);
         EXPECT_FALSE(coverText());
         EXPECT_FALSE(manager()->needShowPic);
@@ -142,7 +142,7 @@ TEST(QQSignIn, ALoginThatCannotStartLeavesNoCover) {
     QQLoginClient::script().nextStartCode = 19;
     manager()->doQQLoginWithAccountPwd("100001", "yovena2016");
     EXPECT_FALSE(coverText());
-    EXPECT_EQ(toastText(), "网络无连接，请检查网络");
+    EXPECT_EQ(toast(), "网络无连接，请检查网络");
 
     // A picture code the client refuses at once goes back to the login screen.
     t.answers({QQServerAnswer::pictureNeeded()});
@@ -151,7 +151,7 @@ TEST(QQSignIn, ALoginThatCannotStartLeavesNoCover) {
     QQLoginClient::script().nextStartCode = 6;
     manager()->checkPicCode("ABCD");
     EXPECT_FALSE(coverText());
-    EXPECT_EQ(toastText(), "出问题了");
+    EXPECT_EQ(toast(), "出问题了");
     EXPECT_EQ(t.delegate->log, (std::vector<std::string>{"picture:need=0", "backTohome"}));
 }
 

@@ -98,7 +98,7 @@ TEST_F(AnswerComposerTest, ChecksTheLengthOfEachType) {
         composer->publishShow();
         composer->textView->setText(c.text);
         composer->onSubmit();
-        const std::string shown = toastText();
+        const std::string shown = toast();
         settle(3);
         if (c.toast.empty()) {
             EXPECT_EQ(posts().size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(AnswerComposerTest, RefusalsKeepTheComposerOpen) {
         auto heard = HeardByScreens::observe();
         composer->onSubmit();
         settle(0.1);
-        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(toast(), c.toast);
         EXPECT_FALSE(composer->view()->isHidden());
         EXPECT_EQ(composer->textView->text(), "被拒绝的回答");
         EXPECT_TRUE(heard->entries.empty());

@@ -269,7 +269,7 @@ TEST_F(BottomBar, RestoreTakesOnlyPicturesOfThePictureHostsAndAtMostFive) {
     EXPECT_EQ(bar->offerScore, "20");
     EXPECT_EQ(selectedRewards(*bar), "20 ");
     EXPECT_TRUE(bar->anonymousButton->isSelected());
-    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(toast(), "");
     ASSERT_TRUE(testenv::settle(0, [&] { return bar->selectedImages->size() == 2; }));
     yv::waitForBackgroundWork();
     yv::RunLoop::main().runUntilIdle();
@@ -347,7 +347,7 @@ TEST_F(BarPlace, TurningThePlaceOffSendsNothingAndStaysOffWhenTheAppComesBack) {
     EXPECT_TRUE(bar->newLocationBtn->isSelected());
     EXPECT_FALSE(bar->locationInfoShow);
     EXPECT_FALSE(bar->placeForPost());
-    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(toast(), "");
     // Back from the background: the button still shows the user's choice.
     NSNotificationCenter::defaultCenter().postNotificationName(YVNewPublishBottomView::kShowLocationNotification);
     EXPECT_TRUE(bar->newLocationBtn->isSelected());
@@ -355,7 +355,7 @@ TEST_F(BarPlace, TurningThePlaceOffSendsNothingAndStaysOffWhenTheAppComesBack) {
 
     bar->locationButtonClicked(bar->newLocationBtn.get());  // on again
     EXPECT_FALSE(bar->newLocationBtn->isSelected());
-    EXPECT_EQ(toastText(), "定位开启");
+    EXPECT_EQ(toast(), "定位开启");
     EXPECT_TRUE(bar->placeForPost());
 
     // Denied later: a tap explains where to allow it.
@@ -376,7 +376,7 @@ TEST_F(BarPlace, AFailedNameRequestLeavesTheComposersLoadingToastAlone) {
     bar->setUpLoCation();
     ASSERT_TRUE(testenv::settle(20, [&] { return bar->lastLocation.has_value() && !bar->geoProvider; }));
     EXPECT_FALSE(bar->lastLocationName);
-    EXPECT_EQ(toastText(), "提交中");
+    EXPECT_EQ(toast(), "提交中");
     // Coordinates without a name are still a place.
     auto place = bar->placeForPost();
     ASSERT_TRUE(place);

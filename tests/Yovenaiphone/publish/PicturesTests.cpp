@@ -112,7 +112,7 @@ TEST_F(Pictures, TheAlbumGridKeepsToTheBarsLimitAndHandsOverInAlbumOrder) {
     grid->pkaAssets[0]->setSelected(true);
     grid->pkaAssets[1]->setSelected(true);
     EXPECT_FALSE(grid->pkaAssets[1]->selected());
-    EXPECT_EQ(toastText(), "最多只能选择2张照片");
+    EXPECT_EQ(toast(), "最多只能选择2张照片");
     ASSERT_EQ(grid->selectedAssets.size(), 2u);
     EXPECT_EQ(grid->selectedAssets[0], grid->pkaAssets[2]);  // previews in the order of choosing
     // Giving one up and choosing another keeps within the limit.

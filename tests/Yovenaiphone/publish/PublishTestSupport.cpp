@@ -106,9 +106,4 @@ std::string PublishTest::takeAlertMessage() {
     return text;
 }
 
-std::string PublishTest::toastText() {
-    auto view = TMMessageCenter::defaultCenter()->msgView();
-    return view && view->superview() && !view->isHidden() ? view->msgText() : "";
-}
-
 }  // namespace publishtest

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/EndToEndSupport.h"
+#include "tests/support/Toast.h"
 
 class UINavigationController;
 class UIViewController;
@@ -33,8 +34,7 @@ protected:
     static void signInLocally(int64_t loginType, int64_t score, bool qqremind = false);
     // The visible alert's message, or "(none)"; the alert is dismissed.
     static std::string takeAlertMessage();
-    // The text of the toast on screen, or "".
-    static std::string toastText();
+    static std::string toast() { return testenv::toast(); }
 
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> composer;

@@ -104,7 +104,7 @@ TEST_F(QuestionComposerTest, ChecksTextLengthAndReward) {
         composer->bottomView->offerScore = c.reward;
         composer->textView->textView->setText(c.text);
         composer->onSubmit();
-        const std::string shown = toastText();
+        const std::string shown = toast();
         settle(3);
         if (c.toast.empty()) {
             EXPECT_EQ(posts().size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(QuestionComposerTest, VerdictsOfTheService) {
         composer->textView->textView->setText("被拒绝的问题");
         composer->onSubmit();
         settle(0.1);
-        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(toast(), c.toast);
         auto alert = UIAlertView::visibleAlertView();
         EXPECT_EQ(alert != nullptr, c.banned);
         if (alert) {

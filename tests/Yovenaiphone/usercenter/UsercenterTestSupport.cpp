@@ -58,11 +58,6 @@ void signIn(const std::optional<std::string>& id) {
     login->loginType = 2;
 }
 
-std::string toast() {
-    auto c = TMMessageCenter::defaultCenter();
-    return c->isShowing() ? c->msgView()->msgText() : "";
-}
-
 std::shared_ptr<YVUserCenterUserObject> user(const std::string& id, const std::string& nickname,
                                              const std::string& photo) {
     auto u = std::make_shared<YVUserCenterUserObject>();
@@ -104,13 +99,6 @@ std::shared_ptr<YVUserCenterObject> message(std::optional<std::string> type,
     m->answer = std::move(answers);
     m->read = read;
     return m;
-}
-
-std::string statusXML(int status, const std::string& statusMessage) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) + "</status>";
-    if (!statusMessage.empty()) xml += "<message>" + statusMessage + "</message>";
-    return xml + "</result></yovena>";
 }
 
 std::string messageBoxXML(int first, int count, const std::string& type, int status, const std::string& statusMessage) {

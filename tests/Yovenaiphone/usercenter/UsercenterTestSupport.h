@@ -9,7 +9,9 @@
 
 #include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/StatusXML.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Toast.h"
 
 namespace usertest {
 
@@ -24,8 +26,7 @@ protected:
 
 // Signs the user `id` in without a request (uin too); nothing for an absent id.
 void signIn(const std::optional<std::string>& id = "10001");
-// The text of the toast on screen, or "".
-std::string toast();
+using testenv::toast;
 
 // Builders of message records.
 std::shared_ptr<YVUserCenterUserObject> user(const std::string& id, const std::string& nickname,
@@ -46,6 +47,6 @@ std::shared_ptr<YVUserCenterObject> message(std::optional<std::string> type,
 // question "q<n>" and one answer "a<n>"; an optional status and message.
 std::string messageBoxXML(int first, int count, const std::string& type = "got_answer", int status = 0,
                           const std::string& statusMessage = "");
-std::string statusXML(int status, const std::string& statusMessage = "");
+using testenv::statusXML;
 
 }  // namespace usertest

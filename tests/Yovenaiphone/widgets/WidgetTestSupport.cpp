@@ -51,11 +51,6 @@ bool waitFor(const std::function<bool()>& done) {
     return ok;
 }
 
-void settleTransfers() {
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::RunLoop::main().runUntilIdle();
-}
-
 std::string png(uint32_t argb, int w, int h) {
     auto bytes = UIImage::imageWithPixels(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb))->pngData();
     return std::string(bytes.begin(), bytes.end());

@@ -18,8 +18,6 @@ void advance(double seconds);
 // Pumps the main run loop until `done` holds (answers of the loopback server), at most 10
 // wall seconds; then runs what is left.
 bool waitFor(const std::function<bool()>& done);
-// Lets every transfer end and every callback arrive.
-void settleTransfers();
 // A solid picture of w × h pixels as PNG bytes.
 std::string png(uint32_t argb, int w = 4, int h = 3);
 // Compares the whole screen with tests/Yovenaiphone/widgets/goldens/<name>.png.
