@@ -13,8 +13,8 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Text.h"
-#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIColor.h"
-#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 

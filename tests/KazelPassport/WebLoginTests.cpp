@@ -28,9 +28,9 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
 #include "service/src/DemoService.h"
-#include "tests/support/Settle.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -60,23 +61,41 @@ private:
     std::unique_ptr<DemoService> service_;
 };
 
-// Each stop list on its own, from a fresh launch (ctest runs the lists side by side; the
-// application's --tour runs them one after another): every stop shows the screen it expects, has
-// a view dump and a picture, and nothing failed on the way.
+// Lists that still start where the earlier lists of the whole tour left the application (a
+// question the robot was asked, a page a tab loaded), not from a preparation of their own: their
+// case runs the earlier lists first.
+// TODO: give these lists a preparation (StopList::prepare) so that they run alone.
+bool continuesEarlierTourLists(const std::string& name) {
+    return name == "cover" || name == "detail" || name == "publish" || name == "games";
+}
+
+// Each stop list from a fresh launch (ctest runs the lists side by side; the application's
+// --tour runs them one after another): every stop shows the screen it expects, has a view dump
+// and a picture, and nothing failed on the way.
 class TourList : public testing::TestWithParam<yv::tour::StopList> {};
 
 TEST_P(TourList, EveryStopShowsItsScreen) {
     const auto& list = GetParam();
+    std::vector<yv::tour::StopList> lists;
+    if (continuesEarlierTourLists(list.name))
+        for (auto& earlier : yv::tour::allStopLists()) {
+            if (std::string(earlier.name) == list.name) break;
+            lists.push_back(earlier);
+        }
+    lists.push_back(list);
+    size_t expected = 0;
+    for (auto& l : lists) expected += l.stops.size();
+
     TourService demo;
     ASSERT_GT(demo.service().start(), 0);
     apptest::launch(demo.service().serverURL());
 
     const std::string directory = testenv::sandbox() + "/tour";
-    const auto report = yv::tour::run({list}, directory);
+    const auto report = yv::tour::run(lists, directory);
     demo.service().stop();
 
     EXPECT_TRUE(report.ok()) << report.summary();
-    ASSERT_EQ(report.stops.size(), list.stops.size());
+    ASSERT_EQ(report.stops.size(), expected);
     for (const auto& stop : report.stops) {
         SCOPED_TRACE(stop.name);
         EXPECT_EQ(stop.shownScreen, stop.expectedScreen);
@@ -89,6 +108,15 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
     // The application talked to the service on the way: its message poll was answered.
     EXPECT_TRUE(demo.received("/front/checkupdate"));
 }
+
+}  // namespace
+
+namespace yv::tour {
+// A list's name in test output.
+void PrintTo(const StopList& list, std::ostream* out) { *out << list.name; }
+}  // namespace yv::tour
+
+namespace {
 
 INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopLists()),
                          [](const testing::TestParamInfo<yv::tour::StopList>& info) { return info.param.name; });

@@ -12,8 +12,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/support/Settle.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
 
 namespace {

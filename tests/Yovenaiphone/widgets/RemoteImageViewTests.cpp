@@ -24,8 +24,8 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
-#include "tests/support/Settle.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
 
 namespace {
