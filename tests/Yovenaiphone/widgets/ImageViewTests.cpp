@@ -56,7 +56,7 @@ TEST(TMImageViewLoads, OnlyThePictureOfTheLastAddressArrives) {
     EXPECT_TRUE(view->isImgaeFromNet());
     EXPECT_EQ(view->image(), nullptr);  // a null default clears the picture
     ASSERT_TRUE(widgets::waitFor([&] { return counter->loads == 1; }));
-    widgets::testenv::settle();
+    testenv::settle();
     EXPECT_EQ(view->image()->size(), CGSizeMake(5, 5));
     EXPECT_EQ(counter->loads, 1);
 
@@ -65,7 +65,7 @@ TEST(TMImageViewLoads, OnlyThePictureOfTheLastAddressArrives) {
     view->setURI(server.url("/slow2.png"), nullptr);
     ASSERT_TRUE(server.waitForRequests(3));
     view->setURI(std::nullopt, fallback);
-    widgets::testenv::settle();
+    testenv::settle();
     EXPECT_EQ(view->image(), fallback);
     EXPECT_EQ(counter->loads, 1);
 }
@@ -77,7 +77,7 @@ TEST(TMImageViewLoads, AFailedLoadKeepsTheDefaultPicture) {
     auto view = std::make_shared<TMImageView>(CGRectMake(0, 0, 50, 50));
     view->setURI(server.url("/page"), fallback);
     ASSERT_TRUE(widgets::waitFor([&] { return server.requestCount() == 1; }));
-    widgets::testenv::settle();
+    testenv::settle();
     EXPECT_EQ(view->image(), fallback);
 }
 

@@ -79,7 +79,7 @@ TEST_F(RemoteImageViews, APictureInMemoryShowsAtOnceWithoutARequest) {
         auto view = kind.make();
         kind.load(*view, url, placeholder);
         EXPECT_EQ(kind.shown(*view), held);  // the very picture, not the placeholder first
-        widgets::testenv::settle();
+        testenv::settle();
         EXPECT_EQ(server.requestCount(), 0u);
     }
 }
@@ -100,7 +100,7 @@ TEST_F(RemoteImageViews, APictureOnDiskShowsAtOnceWithoutARequest) {
         auto view = kind.make();
         kind.load(*view, url, placeholder);
         EXPECT_EQ(sizeOf(kind.shown(*view)), CGSizeMake(6, 4));
-        widgets::testenv::settle();
+        testenv::settle();
         EXPECT_EQ(server.requestCount(), 1u);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(RemoteImageViews, AFailedDownloadKeepsThePlaceholder) {
             auto view = kind.make();
             kind.load(*view, server.url(path), placeholder);
             ASSERT_TRUE(widgets::waitFor([&] { return server.requestCountTo(path) >= 1; }));
-            widgets::testenv::settle();
+            testenv::settle();
             EXPECT_EQ(kind.shown(*view), placeholder);
             EXPECT_EQ(yv::RemoteImageManager::sharedManager()->runningDownloadCount(), 0u);
         }

@@ -26,7 +26,7 @@
 #include "tests/support/TestServer.h"
 
 namespace {
-const bool registered = [] {
+const bool richTextResetsRegistered = [] {
     testenv::addPerTestReset([] {
         UIApplication::resetForTesting();
         yv::RemoteImageManager::resetSharedManagerForTesting();

@@ -17,7 +17,7 @@
 
 namespace {
 // Every test starts with a fresh application object, toast centre and loading cover.
-const bool registered = [] {
+const bool shellUIResetsRegistered = [] {
     testenv::addPerTestReset([] {
         UIApplication::resetForTesting();
         TMMessageCenter::resetForTesting();
