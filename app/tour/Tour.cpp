@@ -120,21 +120,20 @@ std::string Report::summary() const {
     return text;
 }
 
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory,
+Report run(const std::vector<StopList>& lists, const std::string& directory,
            const std::function<void(const StopResult&)>& atStop) {
     Report report;
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
     int number = 0;
-    bool first = true;
     for (auto& list : lists) {
-        if (list.empty()) continue;
+        if (list.stops.empty()) continue;
         Driver driver;
-        // The first list starts where the launch left the application; the others at home.
-        if (!first) driver.returnHome();
-        first = false;
-        for (auto& stop : list) {
+        if (!list.startsAtLaunch) driver.returnHome();
+        // What the preparation could not do counts against the list's first stop.
+        if (list.prepare) list.prepare(driver);
+        for (auto& stop : list.stops) {
             report.stops.push_back(visit(stop, ++number, driver, log, directory));
             if (atStop) atStop(report.stops.back());
         }

@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPInFlight.h"
 #include "platform/net/HTTPTransferLoop.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/NSHTTPCookieStorage.h"
@@ -126,6 +127,7 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     bool isCancelled() const override { return op->cancelled_.load(); }
     void ended() override {
         op->ended();
+        yv::HTTPInFlight::untrack(op.get());
         if (whenEnded) whenEnded();
     }
 
@@ -519,6 +521,8 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
         });
         return false;
     }
+    // In flight for yv::HTTPClient whether a queue started it or not (a queue tracked it already).
+    yv::HTTPInFlight::track(self);
     yv::HTTPTransferLoop::shared().add(std::make_shared<Exchange>(std::move(self), std::move(whenEnded)));
     return true;
 }
