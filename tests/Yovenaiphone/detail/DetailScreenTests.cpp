@@ -274,11 +274,11 @@ TEST_F(DetailScreen, TheRelatedCardOffersMoreOnlyFromThreeQuestions) {
                 CGPointMake(0, std::max(0.0, table.contentSize().height - table.bounds().size.height)));
             window->layoutIfNeeded();
             ASSERT_TRUE(yv::UITouchSimulation::tapView(*card->moreBtn));
-            settle();
+            testenv::settle(1);
             EXPECT_TRUE(std::dynamic_pointer_cast<YVSimilarQuestionViewController>(nav->topViewController()));
         }
         nav->popToRootViewControllerAnimated(false);
-        settle();
+        testenv::settle(1);
     }
 }
 
@@ -1021,7 +1021,7 @@ TEST_F(SingleAnswerScreen, BothScreensShareAQuestionWithoutALinkAlike) {
         EXPECT_EQ(panel->titleStr, "我分享了以下问题");
         EXPECT_EQ(panel->descriptionStr, "西湖哪几个景点最值得看？");
         panel->hideShare();
-        settle();
+        testenv::settle(1);
     }
 }
 
@@ -1049,6 +1049,6 @@ TEST_F(DetailScreen, AnswerCellsOfferNoMoreControlThatUnfoldsNothing) {
             check(*cell);
         }
         nav->popToRootViewControllerAnimated(false);
-        settle();
+        testenv::settle(1);
     }
 }

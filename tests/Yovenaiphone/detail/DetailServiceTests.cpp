@@ -22,6 +22,7 @@
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/e2e/EndToEndSupport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 using svctest::Answer;
@@ -171,19 +172,19 @@ TEST_F(SingleAnswerAgainstService, TheAskerSendsOneFollowUpAfterAnother) {
     screen->questionID = questionID;
     screen->answerID = answerID;
     nav->pushViewController(screen, false);
-    detailtest::settle();
+    testenv::settle();
     const char* texts[] = {"需要打疫苗吗？", "多大可以洗澡？"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         auto button = followUpButton(*screen);
         ASSERT_TRUE(button && !button->isHidden()) << "the asker's bar offers a follow-up";
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*button));
-        detailtest::settle(0.5);
+        testenv::settle(0.5);
         ASSERT_FALSE(screen->submitBar->isHidden()) << "the composer is open";
         screen->publishAnswer->textView->setText(text);
         EXPECT_FALSE(screen->rightBox->isHidden());
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*screen->rightBox));
-        detailtest::settle(1);
+        testenv::settle(1);
         EXPECT_TRUE(screen->submitBar->isHidden()) << "the composer closed after the post";
     }
     auto answer = theAnswer();

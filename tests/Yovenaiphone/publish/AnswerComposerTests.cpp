@@ -20,6 +20,7 @@
 #include "platform/uikit/UITextView.h"
 #include "tests/Yovenaiphone/publish/ComposerTestSupport.h"
 #include "tests/support/DumpGolden.h"
+#include "tests/support/Toast.h"
 
 using AnswerComposer = YVNewPublishAnswerViewController;
 
@@ -326,9 +327,9 @@ protected:
         c->textView->setText(text);
         c->onSubmit();
         auto& loop = yv::RunLoop::main();
-        EXPECT_TRUE(c->isSubmitting()) << toastText();
+        EXPECT_TRUE(c->isSubmitting()) << testenv::toast();
         EXPECT_TRUE(loop.runUntil([&] { return !c->isSubmitting(); }, 20));
-        const std::string shown = toastText();
+        const std::string shown = testenv::toast();
         loop.fastForwardBy(1);  // the composer slides away, then tells the screens
         NSNotificationCenter::defaultCenter().removeObserver(heard.get());
         c->view()->removeFromSuperview();

@@ -35,6 +35,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/Yovenaiphone/publish/ComposerTestSupport.h"
 #include "tests/support/DumpGolden.h"
+#include "tests/support/Toast.h"
 
 using QuestionComposer = YVNewPublishQuestionViewController;
 
@@ -484,10 +485,10 @@ TEST_F(RepairAgainstService, EveryListHandsTheComposerThePicturesRewardAndAnonym
 
         composer->textView->textView->setText(c.corrected);
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*composer->submitButton));
-        ASSERT_TRUE(composer->isSubmitting()) << toastText();
+        ASSERT_TRUE(composer->isSubmitting()) << testenv::toast();
         ASSERT_TRUE(loop.runUntil([&] { return !composer->isSubmitting(); }, 20));
         loop.fastForwardBy(1);  // the closing animation
-        ASSERT_NE(navigation->topViewController(), composer) << toastText();
+        ASSERT_NE(navigation->topViewController(), composer) << testenv::toast();
 
         // What the service now holds, as "my questions" / "my answers" read it.
         if (c.question) {

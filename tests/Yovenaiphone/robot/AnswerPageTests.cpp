@@ -448,7 +448,7 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         EXPECT_EQ(large.titleLabel->text(), "最高的山");
         EXPECT_TRUE(large.infoImgView->isHidden());
         EXPECT_DOUBLE_EQ(large.infoLabel->frame().origin.y, 45);
-        settle([] { return false; }, 0.2);
+        testenv::settle(0.7);
         EXPECT_EQ(page->worldTopView->listView->listArray.size(), 1u);
         nav->popToRootViewControllerAnimated(false);
     }

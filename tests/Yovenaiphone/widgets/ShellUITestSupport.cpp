@@ -7,6 +7,7 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "platform/clients/PlatformClients.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -16,10 +17,12 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-// Every test starts with a fresh application object, toast centre and loading cover.
+// Every test starts with a fresh application object (with the platform's clients as its system,
+// whichever of this suite's resets runs last), toast centre and loading cover.
 const bool shellUIResetsRegistered = [] {
     testenv::addPerTestReset([] {
         UIApplication::resetForTesting();
+        yv::PlatformClients::resetForTesting();
         TMMessageCenter::resetForTesting();
         YVLoadingCoverManager::resetForTesting();
     });

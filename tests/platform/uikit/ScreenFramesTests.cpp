@@ -20,8 +20,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/platform/uikit/UIKitTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 std::shared_ptr<yv::CairoCanvas> screenCanvas() {
