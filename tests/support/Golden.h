@@ -31,4 +31,9 @@ inline std::string compareWithGolden(const yv::CairoCanvas& canvas, const std::s
     auto result = yv::compareImages(*actual, *expected, channelTolerance, maxBadFraction, failureBase);
     return result.same ? std::string() : result.message;
 }
+// The pixel at (x, y) of a canvas (premultiplied ARGB, as drawn).
+inline uint32_t pixelAt(const yv::CairoCanvas& c, int x, int y) {
+    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
+}
+
 }  // namespace testenv

@@ -16,9 +16,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-uint32_t at(const yv::CairoCanvas& c, int x, int y) {
-    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
-}
+using testenv::pixelAt;
 
 // A small card: background, rounded bordered badge with a shadow, a clipped picture, a label,
 // a custom button and a half transparent, rotated marker.
@@ -103,10 +101,10 @@ TEST(Rendering, ProbesOfTheScreen) {
     yv::RunLoop::main().fastForwardBy(0.5);
 
     auto canvas = yv::UIRender::renderScreen(1);
-    EXPECT_EQ(at(*canvas, 10, 10), 0xFF0000FFu);
-    EXPECT_EQ(at(*canvas, 70, 10), 0xFFFFFFFFu) << "clipped";
-    EXPECT_EQ(at(*canvas, 105, 5), 0xFFFF0000u) << "content offset by the bounds origin";
-    uint32_t grey = at(*canvas, 10, 210);
+    EXPECT_EQ(pixelAt(*canvas, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(*canvas, 70, 10), 0xFFFFFFFFu) << "clipped";
+    EXPECT_EQ(pixelAt(*canvas, 105, 5), 0xFFFF0000u) << "content offset by the bounds origin";
+    uint32_t grey = pixelAt(*canvas, 10, 210);
     EXPECT_NEAR(static_cast<int>(grey & 0xFF), 128, 3) << "half way through the fade";
 
     // A snapshot of a view in an image context, through the platform's calls.
@@ -143,7 +141,7 @@ TEST(Rendering, AClearLabelsShadowFollowsItsGlyphs) {
     int red = 0, dark = 0;
     for (int y = 10; y < 34; ++y)
         for (int x = 10; x < 90; ++x) {
-            const uint32_t p = at(*canvas, x, y);
+            const uint32_t p = pixelAt(*canvas, x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (r > 200 && g < 80 && b < 80) ++red;
             if (r < 80 && g < 80 && b < 80) ++dark;
@@ -151,13 +149,13 @@ TEST(Rendering, AClearLabelsShadowFollowsItsGlyphs) {
     EXPECT_GT(red, 0) << "the glyphs are drawn";
     EXPECT_GT(dark, 0) << "the glyphs cast a shadow";
     EXPECT_LT(dark, 2 * red) << "the shadow has the glyphs' size, not the label's";
-    EXPECT_EQ(at(*canvas, 80, 14), 0xFFFFFFFFu) << "no band right of the text";
-    EXPECT_EQ(at(*canvas, 12, 31), 0xFFFFFFFFu) << "no band along the label's bottom";
+    EXPECT_EQ(pixelAt(*canvas, 80, 14), 0xFFFFFFFFu) << "no band right of the text";
+    EXPECT_EQ(pixelAt(*canvas, 12, 31), 0xFFFFFFFFu) << "no band along the label's bottom";
 
     // An opaque label still casts the shadow of its whole bounds.
     label->setBackgroundColor(UIColor::whiteColor());
     auto opaque = yv::UIRender::renderView(*card, 1);
-    EXPECT_EQ(at(*opaque, 80, 31), 0xFF000000u);
+    EXPECT_EQ(pixelAt(*opaque, 80, 31), 0xFF000000u);
 }
 
 namespace {
@@ -215,27 +213,27 @@ TEST(Rendering, AButtonShowsItsWholePictureShrunkIntoItsSlot) {
 
     auto canvas = yv::UIRender::renderView(*card, 1);
     const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, white = 0xFFFFFFFFu;
-    EXPECT_TRUE(near(at(*canvas, 2, 26), blue)) << "left edge of the frame";
-    EXPECT_TRUE(near(at(*canvas, 49, 26), blue)) << "right edge of the frame";
-    EXPECT_TRUE(near(at(*canvas, 26, 2), blue)) << "top edge of the frame";
-    EXPECT_TRUE(near(at(*canvas, 26, 49), blue)) << "bottom edge of the frame";
-    EXPECT_TRUE(near(at(*canvas, 26, 26), red)) << "the middle";
+    EXPECT_TRUE(near(pixelAt(*canvas, 2, 26), blue)) << "left edge of the frame";
+    EXPECT_TRUE(near(pixelAt(*canvas, 49, 26), blue)) << "right edge of the frame";
+    EXPECT_TRUE(near(pixelAt(*canvas, 26, 2), blue)) << "top edge of the frame";
+    EXPECT_TRUE(near(pixelAt(*canvas, 26, 49), blue)) << "bottom edge of the frame";
+    EXPECT_TRUE(near(pixelAt(*canvas, 26, 26), red)) << "the middle";
 
-    EXPECT_TRUE(near(at(*canvas, 86, 3), white)) << "above the fitted picture";
-    EXPECT_TRUE(near(at(*canvas, 86, 9), blue)) << "the fitted picture's top edge";
-    EXPECT_TRUE(near(at(*canvas, 86, 26), red));
-    EXPECT_TRUE(near(at(*canvas, 86, 48), white)) << "below the fitted picture";
+    EXPECT_TRUE(near(pixelAt(*canvas, 86, 3), white)) << "above the fitted picture";
+    EXPECT_TRUE(near(pixelAt(*canvas, 86, 9), blue)) << "the fitted picture's top edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 86, 26), red));
+    EXPECT_TRUE(near(pixelAt(*canvas, 86, 48), white)) << "below the fitted picture";
 
-    EXPECT_TRUE(near(at(*canvas, 125, 30), white)) << "inside the inset";
-    EXPECT_TRUE(near(at(*canvas, 132, 30), blue)) << "the inset picture's left edge";
-    EXPECT_TRUE(near(at(*canvas, 150, 30), red));
-    EXPECT_TRUE(near(at(*canvas, 168, 30), blue)) << "the inset picture's right edge";
-    EXPECT_TRUE(near(at(*canvas, 175, 30), white));
+    EXPECT_TRUE(near(pixelAt(*canvas, 125, 30), white)) << "inside the inset";
+    EXPECT_TRUE(near(pixelAt(*canvas, 132, 30), blue)) << "the inset picture's left edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 150, 30), red));
+    EXPECT_TRUE(near(pixelAt(*canvas, 168, 30), blue)) << "the inset picture's right edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 175, 30), white));
 
-    EXPECT_TRUE(near(at(*canvas, 192, 26), red)) << "the thumbnail starts inside the frame";
-    EXPECT_TRUE(near(at(*canvas, 239, 26), blue)) << "and ends with the frame's right edge";
-    EXPECT_TRUE(near(at(*canvas, 216, 2), blue)) << "top edge";
-    EXPECT_TRUE(near(at(*canvas, 216, 49), blue)) << "bottom edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 192, 26), red)) << "the thumbnail starts inside the frame";
+    EXPECT_TRUE(near(pixelAt(*canvas, 239, 26), blue)) << "and ends with the frame's right edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 216, 2), blue)) << "top edge";
+    EXPECT_TRUE(near(pixelAt(*canvas, 216, 49), blue)) << "bottom edge";
 }
 
 // A disabled button shows the disabled state's own title colour and pictures; pictures it borrows
@@ -266,21 +264,21 @@ TEST(Rendering, ADisabledButtonLooksDisabled) {
     card->layoutIfNeeded();
 
     auto canvas = yv::UIRender::renderView(*card, 1);
-    EXPECT_TRUE(near(at(*canvas, 3, 3), green)) << "enabled: the background as it is";
-    const uint32_t lighter = at(*canvas, 103, 3);
+    EXPECT_TRUE(near(pixelAt(*canvas, 3, 3), green)) << "enabled: the background as it is";
+    const uint32_t lighter = pixelAt(*canvas, 103, 3);
     EXPECT_FALSE(near(lighter, green, 30)) << "disabled: the borrowed background is lighter";
     EXPECT_GT((lighter >> 16) & 0xFF, (green >> 16) & 0xFF);
     EXPECT_GT(lighter & 0xFF, green & 0xFF);
-    EXPECT_TRUE(near(at(*canvas, 203, 3), grey)) << "disabled: its own background as it is";
+    EXPECT_TRUE(near(pixelAt(*canvas, 203, 3), grey)) << "disabled: its own background as it is";
     // The picture borrowed from the normal state (left of the title) is lighter too.
     const CGRect image = borrowed->imageView()->frame();
-    EXPECT_FALSE(near(at(*canvas, 100 + static_cast<int>(image.origin.x) + 1, 25), green, 30));
+    EXPECT_FALSE(near(pixelAt(*canvas, 100 + static_cast<int>(image.origin.x) + 1, 25), green, 30));
 
     // The disabled title colour: black glyphs on the grey button, none on the others.
     auto darkPixels = [&](int x0) {
         int n = 0;
         for (int y = 0; y < 50; ++y)
-            for (int x = x0; x < x0 + 90; ++x) n += (at(*canvas, x, y) & 0xFFFFFF) < 0x303030 ? 1 : 0;
+            for (int x = x0; x < x0 + 90; ++x) n += (pixelAt(*canvas, x, y) & 0xFFFFFF) < 0x303030 ? 1 : 0;
         return n;
     };
     EXPECT_GT(darkPixels(200), 20);
@@ -291,5 +289,5 @@ TEST(Rendering, ADisabledButtonLooksDisabled) {
     borrowed->setEnabled(true);
     borrowed->setEnabled(false);
     auto unadjusted = yv::UIRender::renderView(*card, 1);
-    EXPECT_TRUE(near(at(*unadjusted, 103, 3), green));
+    EXPECT_TRUE(near(pixelAt(*unadjusted, 103, 3), green));
 }

@@ -15,9 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-uint32_t at(const yv::CairoCanvas& c, int x, int y) {
-    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
-}
+using testenv::pixelAt;
 int grey(uint32_t px) { return static_cast<int>(px & 0xFF); }
 
 // A settings-like screen part: a search field in the table's header, a titled section of
@@ -87,11 +85,11 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     auto canvas = yv::UIRender::renderScreen(1);
     // Separators: a grey line along each row's bottom edge from 15 points in, none before.
     int sepY = 100 + 44 - 10 - 1;  // row 10's bottom edge, on screen
-    EXPECT_LT(grey(at(*canvas, 100, sepY)), 230);
-    EXPECT_EQ(at(*canvas, 5, sepY), 0xFFFFFFFFu) << "the separator inset";
-    EXPECT_EQ(at(*canvas, 100, sepY - 5), 0xFFFFFFFFu);
+    EXPECT_LT(grey(pixelAt(*canvas, 100, sepY)), 230);
+    EXPECT_EQ(pixelAt(*canvas, 5, sepY), 0xFFFFFFFFu) << "the separator inset";
+    EXPECT_EQ(pixelAt(*canvas, 100, sepY - 5), 0xFFFFFFFFu);
     // Content above the table's top is clipped: the window shows there.
-    EXPECT_EQ(at(*canvas, 300, 95), 0xFFFFFFFFu);
+    EXPECT_EQ(pixelAt(*canvas, 300, 95), 0xFFFFFFFFu);
 
     // A field shows its placeholder in grey, then its text in black.
     auto field = std::make_shared<UITextField>(CGRectMake(10, 400, 300, 30));
@@ -99,13 +97,13 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     window->addSubview(field);
     canvas = yv::UIRender::renderScreen(1);
     int darkest = 255;
-    for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(at(*canvas, x, 415)));
+    for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(pixelAt(*canvas, x, 415)));
     EXPECT_GT(darkest, 120);
     EXPECT_LT(darkest, 220);
     field->setText("██████");
     canvas = yv::UIRender::renderScreen(1);
     darkest = 255;
-    for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(at(*canvas, x, 415)));
+    for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(pixelAt(*canvas, x, 415)));
     EXPECT_LT(darkest, 40);
 
     // An alert dims the screen and draws its box in the middle.
@@ -113,7 +111,7 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     alert->show();
     yv::RunLoop::main().fastForwardBy(0.3);
     canvas = yv::UIRender::renderScreen(1);
-    EXPECT_NEAR(grey(at(*canvas, 5, 5)), 153, 3) << "white under 40 % black";
+    EXPECT_NEAR(grey(pixelAt(*canvas, 5, 5)), 153, 3) << "white under 40 % black";
     CGRect box = alert->frame();
-    EXPECT_GT(grey(at(*canvas, static_cast<int>(box.origin.x + 5), static_cast<int>(box.origin.y + 5))), 240);
+    EXPECT_GT(grey(pixelAt(*canvas, static_cast<int>(box.origin.x + 5), static_cast<int>(box.origin.y + 5))), 240);
 }
