@@ -70,7 +70,8 @@ bool writeText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, const std::string& directory) {
+StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, const std::string& directory,
+                 const FaultRun* fault) {
     StopResult r;
     r.name = stop.name;
     r.expectedScreen = stop.expectedScreen;
@@ -92,9 +93,22 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         if (!missingPicture) r.failures.push_back("the application logged: " + line);
     }
 
-    r.shownScreen = Driver::screenClassName(Driver::visibleScreen());
+    auto* screen = Driver::visibleScreen();
+    r.shownScreen = Driver::screenClassName(screen);
     if (r.shownScreen != r.expectedScreen)
         r.failures.push_back("expected " + r.expectedScreen + " on top, found " + r.shownScreen);
+    r.shows = whatScreenShows(screen, &r.showsWhat);
+    if (fault) {
+        // What the failing service changes is noted; a screen showing nothing fails the stop.
+        r.notes = std::exchange(r.failures, {});
+        if (r.shows == ScreenShows::Nothing)
+            r.failures.push_back("the screen shows nothing: neither content nor a failure message");
+        auto noted = std::remove_if(r.notes.begin(), r.notes.end(), [](const std::string& note) {
+            return note.starts_with("asks for pictures that do not exist");
+        });
+        r.failures.insert(r.failures.end(), noted, r.notes.end());
+        r.notes.erase(noted, r.notes.end());
+    }
 
     const std::string base = (std::filesystem::path(directory) / numbered(number, stop.name)).string();
     const std::string windows = Driver::dumpScreen();
@@ -132,13 +146,36 @@ std::string Report::summary() const {
         text += s.ok() ? "  ok\n" : "  FAILED\n";
         for (auto& f : s.failures) text += "    " + f + "\n";
         for (auto& f : s.knownFaults) text += "    known fault: " + f + "\n";
+        if (underServiceFault)
+            text += std::string("    shows ") + screenShowsName(s.shows) +
+                    (s.showsWhat.empty() ? "" : ": " + s.showsWhat) + "\n";
+        for (auto& n : s.notes) text += "    note: " + n + "\n";
     }
     if (stops.empty()) text += "no stops\n";
     return text;
 }
 
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory) {
+std::string Report::showsCounts() const {
+    size_t content = 0, failure = 0, reached = 0;
+    std::vector<std::string> nothing;
+    for (auto& s : stops) {
+        content += s.shows == ScreenShows::Content;
+        failure += s.shows == ScreenShows::Failure;
+        if (s.shows == ScreenShows::Nothing) nothing.push_back(s.name);
+        reached += s.reached();
+    }
+    return std::to_string(stops.size()) + " stops: " + std::to_string(content) + " content, " +
+           std::to_string(failure) + " failure message, " + std::to_string(nothing.size()) + " nothing" +
+           (nothing.empty() ? "" : " (" + joined(nothing) + ")") + "; " + std::to_string(reached) +
+           " reached their screen\n";
+}
+
+namespace {
+Report runLists(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun* fault) {
     Report report;
+    report.underServiceFault = fault != nullptr;
+    size_t count = 0;
+    for (auto& list : lists) count += list.size();
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
@@ -147,13 +184,26 @@ Report run(const std::vector<std::vector<Stop>>& lists, const std::string& direc
     for (auto& list : lists) {
         if (list.empty()) continue;
         Driver driver;
+        driver.serviceMayFail = fault != nullptr;
         // The first list starts where the launch left the application; the others at home.
         if (!first) driver.returnHome();
         first = false;
-        for (auto& stop : list) report.stops.push_back(visit(stop, ++number, driver, log, directory));
+        for (auto& stop : list) {
+            if (fault && fault->beforeStop) fault->beforeStop(static_cast<size_t>(number), count);
+            report.stops.push_back(visit(stop, ++number, driver, log, directory, fault));
+        }
     }
-    writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary());
+    writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary() + report.showsCounts());
     return report;
+}
+}  // namespace
+
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory) {
+    return runLists(lists, directory, nullptr);
+}
+
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun& fault) {
+    return runLists(lists, directory, &fault);
 }
 
 Report run(const std::string& directory) { return run(allStopLists(), directory); }

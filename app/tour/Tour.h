@@ -9,9 +9,12 @@
 // top, when the screen asked for a picture the resources lack (listed by name), when a text on
 // it is cut by a view that clips it (see clippedTexts), when the application logged a warning or
 // an error, or when its files could not be written.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/tour/TourChecks.h"
 #include "app/tour/TourStop.h"
 
 namespace yv::tour {
@@ -27,18 +30,43 @@ struct StopResult {
     // Faults the tour knows of and reports without failing the stop (each with a TODO where it is
     // listed, until the screen is mended).
     std::vector<std::string> knownFaults;
+    // What the screen on top showed (see whatScreenShows), and the failure message or the first
+    // content found.
+    ScreenShows shows = ScreenShows::Nothing;
+    std::string showsWhat;
+    // In a run against a failing service: what went otherwise than in a run against the working
+    // one (steps that could not do something, another screen on top, what the application
+    // logged), reported without failing the stop.
+    std::vector<std::string> notes;
+    bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }
 };
 
 struct Report {
     std::vector<StopResult> stops;
+    bool underServiceFault = false;  // a run against a failing service
     bool ok() const;
     // One line per stop: number, name, expected and shown screen, "ok" or the failures.
     std::string summary() const;
+    // How many stops showed content, a failure message and nothing, and how many reached their
+    // screen, on one line.
+    std::string showsCounts() const;
+};
+
+// A run against a failing service (see TourFaultServer.h). Steps may not reach their screens
+// there, since many ways pass through lists that never loaded: a stop fails when the screen on
+// top shows nothing (neither content nor a failure message), besides the checks of every run
+// that do not depend on the service (missing pictures, cut text, files). Requests left
+// unanswered time out on the clock (Driver::serviceMayFail).
+struct FaultRun {
+    // Called before each stop with its index and the number of stops (to kill the service
+    // midway, say).
+    std::function<void(size_t index, size_t count)> beforeStop;
 };
 
 // Runs the stop lists in order into `directory` (created when missing).
 Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory);
+Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun& fault);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 
