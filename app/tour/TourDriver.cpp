@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <typeinfo>
@@ -28,6 +29,7 @@ constexpr int kMaxQuiesceRounds = 100;
 // With serviceMayFail: wall seconds an answer may take before the server counts as
 // silent, and the clock seconds moved on per turn (and at most) while requests hang.
 constexpr double kSilentAfter = 0.5;
+constexpr double kSilentAgainAfter = 0.05;
 constexpr double kHangStep = 1.0;
 constexpr double kMaxHang = 600.0;
 // With serviceMayFail: clock seconds a tap waits at most for the touches to be free.
@@ -98,15 +100,22 @@ std::shared_ptr<UIViewController> topmostPresented() {
 bool noRequestsInFlight() { return HTTPClient::operationsInFlight() == 0; }
 
 // Runs what is due and waits (wall time) for network answers and their reading, until nothing
-// more happens. With `driveClock`, requests the server leaves unanswered time out on the clock.
-void quiesce(bool driveClock) {
+// more happens. With `driveClock`, requests the server leaves unanswered time out on the clock;
+// once the server was found silent (`silent`), the wait before driving the clock is short.
+void quiesce(bool driveClock, bool& silent) {
     auto& loop = RunLoop::main();
     for (int round = 0; round < kMaxQuiesceRounds; ++round) {
         size_t ran = loop.runUntilIdle();
         const bool busy = HTTPClient::operationsInFlight() > 0;
-        if (busy && !loop.runUntil(noRequestsInFlight, driveClock ? kSilentAfter : kNetworkWait) && driveClock) {
-            for (double hung = 0; !noRequestsInFlight() && hung < kMaxHang; hung += kHangStep) {
-                loop.fastForwardBy(kHangStep);
+        const double wait = !driveClock ? kNetworkWait : silent ? kSilentAgainAfter : kSilentAfter;
+        if (busy && !loop.runUntil(noRequestsInFlight, wait) && driveClock) {
+            silent = true;
+            for (double hung = 0; !noRequestsInFlight() && hung < kMaxHang;) {
+                // Straight to the next thing due (a time-out, say), a second at least.
+                const double next = loop.nextDueTime() - loop.now();
+                const double step = std::min(std::max(kHangStep, next), kMaxHang - hung);
+                loop.fastForwardBy(step);
+                hung += step;
                 loop.runUntil(noRequestsInFlight, 0.01);
             }
         }
@@ -123,10 +132,10 @@ void Driver::settle(double seconds) {
         fail("settle: the tour needs a manual clock");
         return;
     }
-    quiesce(serviceMayFail);
+    quiesce(serviceMayFail, silentService_);
     for (double t = 0; t < seconds; t += kStep) {
         loop.fastForwardBy(kStep);
-        quiesce(serviceMayFail);
+        quiesce(serviceMayFail, silentService_);
     }
 }
 

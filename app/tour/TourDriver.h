@@ -65,6 +65,9 @@ public:
 
     void fail(const std::string& message) { failures.push_back(message); }
     std::vector<std::string> failures;
+
+private:
+    bool silentService_ = false;  // with serviceMayFail: requests were left unanswered before
 };
 
 }  // namespace yv::tour

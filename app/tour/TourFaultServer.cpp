@@ -27,7 +27,7 @@ struct FaultKindName {
     const char* name;
 };
 constexpr FaultKindName kFaultKindNames[] = {
-    {ServiceFault::Refuse, "refuse"},   {ServiceFault::Garbage, "garbage"}, {ServiceFault::HalfXML, "half-xml"},
+    {ServiceFault::Refuse, "refuse"},    {ServiceFault::Garbage, "garbage"}, {ServiceFault::HalfXML, "half-xml"},
     {ServiceFault::HTML500, "html-500"}, {ServiceFault::Silent, "silent"},   {ServiceFault::Killed, "killed"},
 };
 
@@ -147,8 +147,8 @@ std::optional<std::string> faultReadRequest(int fd, int wakeFd, std::string& buf
     return request;
 }
 
-// The request as sent to the working service: the same, asking it to close the connection after
-// its answer.
+// The request as sent to the working service: the same, asking for a plain (not compressed)
+// answer and for the connection to close after it.
 std::string faultUpstreamRequest(const std::string& request) {
     const size_t headEnd = request.find("\r\n\r\n");
     std::string out;
@@ -157,7 +157,9 @@ std::string faultUpstreamRequest(const std::string& request) {
         size_t end = request.find("\r\n", at);
         std::string_view line(request.data() + at, end - at);
         const size_t colon = line.find(':');
-        if (at == 0 || colon == std::string_view::npos || !faultNamesEqual(line.substr(0, colon), "Connection"))
+        if (at == 0 || colon == std::string_view::npos ||
+            (!faultNamesEqual(line.substr(0, colon), "Connection") &&
+             !faultNamesEqual(line.substr(0, colon), "Accept-Encoding")))
             out.append(line).append("\r\n");
         at = end + 2;
     }
@@ -187,8 +189,7 @@ int faultPortOf(const std::string& url) {
 
 // The working service's answer to `request`, cut to half its body when `half`, as one answer
 // that closes the connection; nothing when the service could not answer.
-std::optional<std::string> faultPassOn(const std::string& upstream, const std::string& request, bool half,
-                                       int wakeFd) {
+std::optional<std::string> faultPassOn(const std::string& upstream, const std::string& request, bool half, int wakeFd) {
     const int fd = faultConnectLoopback(faultPortOf(upstream));
     if (fd < 0) return std::nullopt;
     std::string answer;
