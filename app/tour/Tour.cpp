@@ -77,6 +77,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     r.expectedScreen = stop.expectedScreen;
     // Each stop lists every missing picture it asks for, also those an earlier stop asked for.
     UIImage::forgetMissingNames();
+    driver.startWatchingForFailures();
     try {
         if (stop.step) stop.step(driver);
         driver.settle(kSettleAfterStep);
@@ -98,6 +99,11 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (r.shownScreen != r.expectedScreen)
         r.failures.push_back("expected " + r.expectedScreen + " on top, found " + r.shownScreen);
     r.shows = whatScreenShows(screen, &r.showsWhat);
+    if (fault && r.shows != ScreenShows::Failure && !driver.failureSeen.empty()) {
+        // A toast or a cover's message that came and went during the stop was seen all the same.
+        r.shows = ScreenShows::Failure;
+        r.showsWhat = driver.failureSeen + " (came and went)";
+    }
     if (fault) {
         // What the failing service changes is noted; a screen showing nothing fails the stop.
         r.notes = std::exchange(r.failures, {});

@@ -55,7 +55,8 @@ struct Report {
 
 // A run against a failing service (see TourFaultServer.h). Steps may not reach their screens
 // there, since many ways pass through lists that never loaded: a stop fails when the screen on
-// top shows nothing (neither content nor a failure message), besides the checks of every run
+// top shows nothing (neither content nor a failure message, also none that came and went during
+// the stop, as a toast does), besides the checks of every run
 // that do not depend on the service (missing pictures, cut text, files). Requests left
 // unanswered time out on the clock (Driver::serviceMayFail).
 struct FaultRun {

@@ -199,19 +199,24 @@ const char* screenShowsName(ScreenShows shows) {
     return "nothing";
 }
 
-ScreenShows whatScreenShows(UIViewController* screen, std::string* what) {
+std::string failureMessageOnScreen(bool passing) {
     // A failure message counts wherever it is: toasts and the loading cover lie over the screen.
     for (auto& window : UIApplication::sharedApplication()->windows()) {
-        const UIView* failure = firstShown(*window, [](const UIView& v) {
+        const UIView* failure = firstShown(*window, [passing](const UIView& v) {
             const std::string words = wordsOf(v);
             if (words.empty() || !seenInWindow(v)) return false;
             return dynamic_cast<const TMMessageView*>(&v) != nullptr ||
-                   &v == YVLoadingCoverManager::defaultManager()->textLabel.get() || saysFailure(words);
+                   &v == YVLoadingCoverManager::defaultManager()->textLabel.get() || (!passing && saysFailure(words));
         });
-        if (failure) {
-            if (what) *what = wordsOf(*failure);
-            return ScreenShows::Failure;
-        }
+        if (failure) return wordsOf(*failure);
+    }
+    return {};
+}
+
+ScreenShows whatScreenShows(UIViewController* screen, std::string* what) {
+    if (auto failure = failureMessageOnScreen(); !failure.empty()) {
+        if (what) *what = failure;
+        return ScreenShows::Failure;
     }
     const UIView* content =
         screen && screen->isViewLoaded()

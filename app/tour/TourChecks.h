@@ -37,6 +37,9 @@ std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
 //   picture of some size that is not the background;
 // - Nothing: neither, an empty window (also when no screen is on top).
 enum class ScreenShows { Nothing, Content, Failure };
+// The failure message on screen now (see Failure above), or the empty text; with `passing`,
+// only one that goes by itself (a toast, the loading cover's text).
+std::string failureMessageOnScreen(bool passing = false);
 const char* screenShowsName(ScreenShows shows);
 // `what` (when given) is set to the failure message or the first content found.
 ScreenShows whatScreenShows(UIViewController* screen, std::string* what = nullptr);

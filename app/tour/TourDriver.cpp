@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "app/tour/TourChecks.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -133,10 +134,22 @@ void Driver::settle(double seconds) {
         return;
     }
     quiesce(serviceMayFail, silentService_);
+    noteFailureMessage();
     for (double t = 0; t < seconds; t += kStep) {
         loop.fastForwardBy(kStep);
         quiesce(serviceMayFail, silentService_);
+        noteFailureMessage();
     }
+}
+
+void Driver::noteFailureMessage() {
+    if (serviceMayFail && failureSeen.empty()) failureSeen = failureMessageOnScreen(true);
+}
+
+void Driver::startWatchingForFailures() {
+    for (double waited = 0; serviceMayFail && waited < 6 && !failureMessageOnScreen(true).empty(); waited += 0.25)
+        settle(0.25);
+    failureSeen.clear();
 }
 
 void Driver::waitForTouches() {

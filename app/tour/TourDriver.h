@@ -27,6 +27,13 @@ public:
     // until no loading cover or loading toast holds the touches (a cover stays up a while with
     // its failure message).
     bool serviceMayFail = false;
+    // With serviceMayFail: the first passing failure message (a toast, which fades after a few
+    // seconds, or a loading cover's text, which goes after two and a half) settle() saw on screen
+    // since startWatchingForFailures().
+    std::string failureSeen;
+    // With serviceMayFail: lets the clock run until no passing failure message is left on screen
+    // (a user reads it before going on; 6 seconds at most), then clears failureSeen.
+    void startWatchingForFailures();
 
     // Taps the item of the root screen's tab bar.
     void tapTab(int index);
@@ -67,6 +74,7 @@ public:
     std::vector<std::string> failures;
 
 private:
+    void noteFailureMessage();
     bool silentService_ = false;  // with serviceMayFail: requests were left unanswered before
 };
 
