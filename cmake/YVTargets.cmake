@@ -64,12 +64,13 @@ function(yv_library target)
 endfunction()
 
 # yv_test(<target> SOURCES <files...> [LIBS <targets...>])
-# One GoogleTest executable; every test case becomes a CTest test.
+# One GoogleTest executable; every test case becomes a CTest test labelled with the target's name
+# (so `ctest -L` runs the suites of the executables a partial build made).
 function(yv_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
   yv_unity_build(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${target})
 endfunction()
