@@ -17,6 +17,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UISDLWindow.h"
@@ -127,6 +128,8 @@ int runTour(const Options& options, int argc, char** argv) {
             return 1;
         }
         useService(faulty->serverURL());
+        // A silent server's requests time out on the tour's manual clock, not the wall clock.
+        HTTPRequestOperation::setTimesOutOnManualClock(true);
     }
     launch(argc, argv, false);
     tour::Report report;

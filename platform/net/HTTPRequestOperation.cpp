@@ -435,6 +435,14 @@ const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
 
 const std::set<int64_t>& HTTPRequestOperation::defaultAcceptableStatusCodes() { return *sharedDefaultStatusCodes(); }
 
+namespace {
+std::atomic<bool> httpRequestTimesOutOnManualClock{false};
+}  // namespace
+
+void HTTPRequestOperation::setTimesOutOnManualClock(bool on) { httpRequestTimesOutOnManualClock = on; }
+
+bool HTTPRequestOperation::timesOutOnManualClock() { return httpRequestTimesOutOnManualClock.load(); }
+
 HTTPStatusCodes::HTTPStatusCodes() : codes_(sharedDefaultStatusCodes()) {}
 
 HTTPStatusCodes::HTTPStatusCodes(const std::set<int64_t>& codes)
@@ -529,9 +537,10 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
         return false;
     }
     auto exchange = std::make_shared<Exchange>(std::move(self), std::move(whenEnded));
-    // On a manual clock (tests, the tour) the time-out is counted on that clock too, so a server
-    // that never answers costs no wall time: moving the clock past it ends the request.
-    if (yv::RunLoop::main().manualClock()) {
+    // When switched on (the tour against a failing service), the time-out is counted on the
+    // manual clock too, so a server that never answers costs no wall time: moving the clock past
+    // it ends the request. Off (the default), tests may move the clock far while a request runs.
+    if (timesOutOnManualClock() && yv::RunLoop::main().manualClock()) {
         const double timeout = request_.timeoutInterval > 0 ? request_.timeoutInterval : 60.0;
         std::weak_ptr<Exchange> weak = exchange;
         exchange->clockTimeOut = yv::RunLoop::main().postDelayed(std::min(timeout, 1e7), [weak] {

@@ -22,7 +22,16 @@ namespace {
 using yv::tour::FaultServer;
 using yv::tour::ServiceFault;
 
-class FaultTour : public ::testing::TestWithParam<ServiceFault> {};
+// Requests time out on the manual clock while a case runs, as in the tour's fault mode (off
+// again afterwards, as everywhere else).
+struct ClockTimeOuts {
+    ClockTimeOuts() { HTTPRequestOperation::setTimesOutOnManualClock(true); }
+    ~ClockTimeOuts() { HTTPRequestOperation::setTimesOutOnManualClock(false); }
+};
+
+class FaultTour : public ::testing::TestWithParam<ServiceFault> {
+    ClockTimeOuts clockTimeOuts_;
+};
 
 TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
     DemoServiceOptions options;
@@ -78,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FaultTour, ::testing::ValuesIn(yv::tour::allServ
 // A server that never answers costs no wall time: the request fails with a time-out as soon as
 // the manual clock passes its time-out, and not before.
 TEST(FaultServer, SilentRequestTimesOutOnTheManualClock) {
+    ClockTimeOuts clockTimeOuts;
     FaultServer silent(ServiceFault::Silent, "");
     ASSERT_GT(silent.start(), 0);
     NSURLRequest request(silent.serverURL() + "/front/checkupdate", 15);
