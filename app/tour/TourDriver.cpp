@@ -32,7 +32,9 @@ constexpr int kMaxQuiesceRounds = 100;
 constexpr double kSilentAfter = 0.5;
 constexpr double kSilentAgainAfter = 0.05;
 constexpr double kHangStep = 1.0;
-constexpr double kMaxHang = 600.0;
+// The longest time-out the application sets on a request is 60 seconds: twice that passes every
+// request then running (a later round of quiesce() drives requests started after them).
+constexpr double kMaxHang = 120.0;
 // With serviceMayFail: clock seconds a tap waits at most for the touches to be free.
 constexpr double kMaxTouchWait = 10.0;
 

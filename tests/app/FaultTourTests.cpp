@@ -45,7 +45,7 @@ TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
     ASSERT_GT(service.start(), 0);
     FaultServer faulty(GetParam(), service.serverURL());
     ASSERT_GT(faulty.start(), 0);
-    apptest::launch(faulty.serverURL());
+    apptest::launch(faulty.serverURL(), nullptr, true);
     // The first-time login screen goes as a user would make it go (the tour's driver waits for
     // no silent server on the wall clock).
     yv::tour::Driver skip;
