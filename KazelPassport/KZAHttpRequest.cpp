@@ -93,9 +93,7 @@ void KZAHttpRequest::connectionDidFinishLoading() {
         if (httpSuccessBlock) httpSuccessBlock(result);
         return;
     }
-    if (httpFailBlock)
-        httpFailBlock(
-            NSError("NSCocoaErrorDomain", 3840, "The data couldn’t be read because it isn’t in the correct format."));
+    if (httpFailBlock) httpFailBlock(NSError("NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"));
 }
 
 void KZAHttpRequest::connectionDidFailWithError(const NSError& error) {

@@ -120,6 +120,12 @@ bool KZAKazelLoginViewController::webViewShouldStartLoadWithRequestNavigationTyp
             failBlock(NSError(KazelPassportErrorDomain, statusNumber, statusText.value_or(""), {{"error", *status}}));
         return false;
     }
+    // "kzid=" without a value names no account: taken as a sign-in it would only fail later, at
+    // the application's exchange, with nothing the user could understand.
+    if (kzid && kzid->empty()) {
+        if (failBlock) failBlock(NSError(KazelPassportErrorDomain, kKzidMissingCode, kKzidMissingText));
+        return false;
+    }
     const auto& config = yv::AppConfig::shared();
     if (url.find(config.accountHelpThreadURL()) != std::string::npos) {
         UIApplication::sharedApplication()->openURL(config.accountHelpThreadURL() +

@@ -8,11 +8,11 @@
 // hand over a result: the callback scheme "kzpassportscheme" and the configured return
 // address's host (scheme, host and port); any other page is only loaded, whatever its address
 // carries. A good result fills `userInfo`, closes the screen and calls the success callback,
-// at most once per screen; a nonzero status calls the failure callback, refuses the address
-// and keeps the screen. An address of the callback scheme always closes the screen and is
-// never loaded. The help thread and the user agreement open in the system browser; the return
-// address without a result loads the login page again. When the page cannot be loaded the
-// navigation bar (with the library's back button) shows, so the user can leave.
+// at most once per screen; a nonzero status, or a "kzid" without a value (kKzidMissingCode),
+// calls the failure callback, refuses the address and keeps the screen. An address of the callback scheme always closes
+// the screen and is never loaded. The help thread and the user agreement open in the system browser; the return address
+// without a result loads the login page again. When the page cannot be loaded the navigation bar (with the library's
+// back button) shows, so the user can leave.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +31,10 @@ class KZAKazelLoginViewController : public KZABaseViewController, public UIWebVi
 public:
     using SuccessBlock = std::function<void(const std::string& kzid, const std::shared_ptr<KZAUserInfo>& userInfo)>;
     using FailBlock = std::function<void(const NSError& error)>;
+
+    // The failure of a result whose "kzid" is empty (KazelPassportErrorDomain).
+    static constexpr int64_t kKzidMissingCode = 10019;
+    static constexpr const char* kKzidMissingText = "kzid错误";
 
     // Title "卡泽"; the skin argument is not kept (the creator sets skinType before the view
     // loads); the client id is kept only.

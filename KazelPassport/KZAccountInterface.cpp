@@ -1,5 +1,7 @@
 #include "KazelPassport/KZAccountInterface.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -60,7 +62,18 @@ int64_t KZAccountInterface::statusNumber(const nlohmann::json& answer) {
     if (!answer.is_object()) return 0;
     auto it = answer.find("status");
     if (it == answer.end()) return 0;
-    if (it->is_number()) return it->get<int64_t>();
+    if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<int64_t>();
+    if (it->is_number_unsigned()) {
+        const uint64_t value = it->get<uint64_t>();
+        return value <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(value) : kUnknownStatus;
+    }
+    if (it->is_number_float()) {
+        // A fraction is dropped, as an integer reading does; a number no integer can hold (huge,
+        // or not finite) says nothing the service could have meant.
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || value >= 0x1p63 || value < -0x1p63) return kUnknownStatus;
+        return static_cast<int64_t>(value);
+    }
     if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return 0;
 }

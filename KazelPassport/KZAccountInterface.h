@@ -71,7 +71,10 @@ public:
 
     // Status 0 as a number or as the text "0".
     static bool isSuccessStatus(const nlohmann::json& answer);
-    // The status read as an integer (texts by their leading number; missing counts as 0).
+    // What statusNumber gives for a number no 64-bit integer can hold (huge, or not finite).
+    static constexpr int64_t kUnknownStatus = -1;
+    // The status read as an integer (texts by their leading number, fractions dropped; missing
+    // counts as 0, a number out of range is kUnknownStatus).
     static int64_t statusNumber(const nlohmann::json& answer);
     // The failure of an answer: KazelPassportErrorDomain, the status as code, "error" = the
     // status as received, the status text as description.

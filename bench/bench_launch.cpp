@@ -1,18 +1,28 @@
-// Launch to the first rendered frame, headless, against the demo service: the application
-// executable `yovena --headless --seconds 0` (which exits right after rendering its first frame)
-// started with a fresh sandbox, pointed at the demo service running in this process. The time is
-// the whole process, from its start to its exit; the counter "first_frame_ms" is the
-// application's own figure, from its process entry to the first frame. Goal: under 400 ms.
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch.
+// Launch to the first rendered frame, headless, against the demo service, side by side with the
+// floor program (bench/floor/LaunchFloor.cpp: loads what drawing needs, sets up the same fonts,
+// decodes the same launch picture, draws one frame and exits). In every iteration the
+// application executable `yovena --headless --seconds 0` (which exits right after rendering its
+// first frame), started with a fresh sandbox and pointed at the demo service running in this
+// process, and then the floor program run once each. Both report "first frame after <ms> ms";
+// the times taken here are from the spawn (library loading included) to that line
+// ("first_frame_ms", "floor_first_frame_ms") and to the process's exit ("exit_ms",
+// "floor_exit_ms"), with their ratios; "self_first_frame_ms" is the application's own figure,
+// from its entry. Goals: first frame at most 2.5 times the floor's, exit at most 2 times.
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch --benchmark_counters_tabular=true.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Sandbox.h"
@@ -22,12 +32,13 @@ extern char** environ;
 
 namespace {
 struct Launch {
-    double wallMs = -1;
-    double firstFrameMs = -1;
+    double wallMs = -1;        // spawn to exit
+    double seenFrameMs = -1;   // spawn to the report of the first frame
+    double firstFrameMs = -1;  // the program's own figure
 };
 
-// Runs the application once with the sandbox `home` and the service; reads its report from stderr.
-Launch launchOnce(const std::string& home, const std::string& server) {
+// Runs `args` once with the sandbox `home` and the service; reads its report from stderr.
+Launch launchOnce(const std::vector<std::string>& args, const std::string& home, const std::string& server) {
     std::vector<std::string> env = {"YV_HOME=" + home, "YV_API_SERVER=" + server};
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -36,10 +47,10 @@ Launch launchOnce(const std::string& home, const std::string& server) {
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string path = YV_YOVENA_PATH;
-    std::vector<std::string> args = {path, "--headless", "--seconds", "0"};
+    const std::string path = args[0];
+    std::vector<std::string> copy = args;
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int out[2];
@@ -55,12 +66,17 @@ Launch launchOnce(const std::string& home, const std::string& server) {
     close(out[1]);
     std::string report;
     char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    Launch l;
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<size_t>(n));
+        if (l.seenFrameMs < 0 && report.find("first frame after ") != std::string::npos &&
+            report.find('\n', report.find("first frame after ")) != std::string::npos)
+            l.seenFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
     close(out[0]);
     if (spawned != 0) return {};
     int status = 0;
     waitpid(pid, &status, 0);
-    Launch l;
     l.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const auto at = report.find("first frame after ");
     if (at != std::string::npos) l.firstFrameMs = std::strtod(report.c_str() + at + 18, nullptr);
@@ -76,23 +92,101 @@ static void BM_LaunchToFirstFrame(benchmark::State& state) {
         state.SkipWithError("the demo service did not start");
         return;
     }
-    double frames = 0;
+    double frames = 0, seen = 0, exits = 0, floorSeen = 0, floorExits = 0;
     int n = 0;
     for (auto _ : state) {
         // A fresh sandbox each time: the first launch after installation, the slowest one.
         const std::string home = root + "/home" + std::to_string(n);
-        const Launch l = launchOnce(home, service.serverURL());
-        if (l.wallMs < 0 || l.firstFrameMs < 0) {
+        const Launch l = launchOnce({YV_YOVENA_PATH, "--headless", "--seconds", "0"}, home, service.serverURL());
+        const Launch f = launchOnce({YV_LAUNCH_FLOOR_PATH}, home, service.serverURL());
+        if (l.wallMs < 0 || l.firstFrameMs < 0 || l.seenFrameMs < 0) {
             state.SkipWithError("the application did not report its first frame");
+            break;
+        }
+        if (f.wallMs < 0 || f.seenFrameMs < 0) {
+            state.SkipWithError("the floor program did not report its frame");
             break;
         }
         state.SetIterationTime(l.wallMs / 1000);
         frames += l.firstFrameMs;
+        seen += l.seenFrameMs;
+        exits += l.wallMs;
+        floorSeen += f.seenFrameMs;
+        floorExits += f.wallMs;
         ++n;
     }
-    if (n > 0) state.counters["first_frame_ms"] = frames / n;
+    if (n > 0) {
+        state.counters["self_first_frame_ms"] = frames / n;
+        state.counters["first_frame_ms"] = seen / n;
+        state.counters["exit_ms"] = exits / n;
+        state.counters["floor_first_frame_ms"] = floorSeen / n;
+        state.counters["floor_exit_ms"] = floorExits / n;
+        state.counters["first_frame_ratio"] = floorSeen > 0 ? seen / floorSeen : 0;
+        state.counters["exit_ratio"] = floorExits > 0 ? exits / floorExits : 0;
+    }
     service.stop();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+namespace {
+double mainThreadWakeUps(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    double v = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) v = std::strtod(line + 24, nullptr);
+    std::fclose(f);
+    return v;
+}
+}  // namespace
+
+// Headless at rest: `yovena --headless` on the home screen's launch, its main thread's wake-ups
+// a second (voluntary context switches from /proc) over 15 seconds, from 5 seconds after its
+// start. Goal: at most one a second between the application's own timers.
+static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
+    const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-idle");
+    DemoService service(root + "/demo-service");
+    if (service.start() < 0) {
+        state.SkipWithError("the demo service did not start");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<std::string> env = {"YV_HOME=" + root + "/home", "YV_API_SERVER=" + service.serverURL()};
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (!v.starts_with("YV_HOME=") && !v.starts_with("YV_API_SERVER=")) env.push_back(v);
+        }
+        std::vector<char*> envp;
+        for (auto& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {YV_YOVENA_PATH, "--headless", "--seconds", "25"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            state.SkipWithError("the application did not start");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double w0 = mainThreadWakeUps(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        const double w1 = mainThreadWakeUps(pid);
+        state.counters["wakeups_per_s"] = (w1 - w0) / 15;
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    service.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_HeadlessIdleWakeUps)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ std::shared_ptr<TMXMLSerializer> serializer;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A fixed present, so that unparsable dates read the same on every run.
-    yv::RunLoop::main().setClock(std::make_shared<yv::ManualClock>());
+    yvfuzz::setUpProcess();
     TMClassRegistry::registerClass(FItem::classInfo());
     TMClassRegistry::registerClass(FRoot::classInfo());
     serializer = TMXMLSerializer::createWithRootObjectClass(FRoot::classInfo());

@@ -102,7 +102,7 @@ void TMReadAnswerInBackground(const TMClassInfo* cls, std::shared_ptr<yv::DateFo
 }
 
 NSError TMZeroByteResourceError(const std::string& url) {
-    return NSURLErrorMake(kTMURLErrorZeroByteResource, url, "The server returned an empty answer.");
+    return NSURLErrorMake(kTMURLErrorZeroByteResource, url, "服务器返回了空的响应。");
 }
 
 TMDataProvider::TMDataProvider(std::string URI, TMParams params, const TMClassInfo* dataObjectClass)

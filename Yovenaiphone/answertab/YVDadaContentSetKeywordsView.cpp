@@ -1,6 +1,7 @@
 #include "Yovenaiphone/answertab/YVDadaContentSetKeywordsView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -17,18 +18,15 @@ std::shared_ptr<YVDadaContentSetKeywordsView> YVDadaContentSetKeywordsView::load
 
 void YVDadaContentSetKeywordsView::awakeFromNib() {
     setBackgroundColor(UIColor::whiteColor());
-    auto label = [this](double y, const char* text) {
-        auto l = std::make_shared<UILabel>(CGRectMake(20, y, 280, 20));
-        l->setText(text);
-        l->setFont(UIFont::systemFontOfSize(14));
-        l->setTextColor(colorFromHexString("#999999"));
-        l->setTextAlignment(NSTextAlignment::Center);
-        l->setBackgroundColor(UIColor::clearColor());
-        addSubview(l);
-        return l;
-    };
-    defaultLabel1 = label(22, "现在看到的是我们猜你喜欢的问题");
-    defaultLabel2 = label(46, "添加擅长关键词，只看你最拿手的问题");
+    const yv::LabelOptions hintLook{.font = UIFont::systemFontOfSize(14),
+                                    .color = colorFromHexString("#999999"),
+                                    .alignment = NSTextAlignment::Center,
+                                    .background = UIColor::clearColor(),
+                                    .parent = this};
+    defaultLabel1 =
+        yv::makeLabel(hintLook, {.text = "现在看到的是我们猜你喜欢的问题", .frame = CGRectMake(20, 22, 280, 20)});
+    defaultLabel2 =
+        yv::makeLabel(hintLook, {.text = "添加擅长关键词，只看你最拿手的问题", .frame = CGRectMake(20, 46, 280, 20)});
     seperateLineView = std::make_shared<UIView>(CGRectMake(20, 82, 280, 0.5));
     seperateLineView->setBackgroundColor(colorFromHexString("#c8c8c8"));
     addSubview(seperateLineView);

@@ -42,7 +42,9 @@ double keywordsHeaderHeight() {
 }
 }  // namespace
 
-YVDadaQuestionContentViewController::YVDadaQuestionContentViewController() = default;
+YVDadaQuestionContentViewController::YVDadaQuestionContentViewController() {
+    pageCursor = yv::PageCursor(kStep, kLastOffset + 1);
+}
 
 YVDadaQuestionContentViewController::~YVDadaQuestionContentViewController() {
     if (adeptQuestionProvider) adeptQuestionProvider->setDelegate(nullptr);
@@ -127,27 +129,11 @@ void YVDadaQuestionContentViewController::beginToReloadData(int64_t refreshPos) 
 
 void YVDadaQuestionContentViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos == PTRRefreshHeader) {
-        judgePullDown = true;
-        offset = 0;
-        lastOffset = 0;
-        // A list from the top starts from no reference question: the last one listed belongs to
-        // the list being replaced and would make the service start after it.
-        refrenceQid.reset();
-    } else if (refreshPos == PTRRefreshFooter) {
-        judgePullDown = false;
-        lastOffset = offset;
-        offset += kStep;
-        if (offset > kLastOffset) {
-            // The last page was the one at 490: nothing is sent, and the pull-up ends at once.
-            offset = lastOffset;
-            finishReloadingData();
-            endList();
-            return;
-        }
-    } else {
-        return;
-    }
+    // The last page is the one at 490: past it nothing is sent, and the pull-up ends at once.
+    if (!beginPage(refreshPos, kAllShown)) return;
+    // A list from the top starts from no reference question: the last one listed belongs to the
+    // list being replaced and would make the service start after it.
+    if (pageCursor.isFirstPage()) refrenceQid.reset();
     getContentWithKey(useCache, keyWord);
 }
 
@@ -159,14 +145,16 @@ void YVDadaQuestionContentViewController::getContentWithKey(bool useCache, const
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(contentSignedInUserID());
         else
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(
-                contentSignedInUserID(), *key == kAllKeywordsKey ? std::nullopt : key, offset, kStep);
+                contentSignedInUserID(), *key == kAllKeywordsKey ? std::nullopt : key, pageCursor.offset(), kStep);
         adeptQuestionProvider->setDelegate(me);
+        pageCursor.asked(adeptQuestionProvider);
         adeptQuestionProvider->start(useCache);
     } else {
         if (categoryQuestionProvider) categoryQuestionProvider->setDelegate(nullptr);
-        categoryQuestionProvider =
-            YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(key, offset, kStep, refrenceQid);
+        categoryQuestionProvider = YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(
+            key, pageCursor.offset(), kStep, refrenceQid);
         categoryQuestionProvider->setDelegate(me);
+        pageCursor.asked(categoryQuestionProvider);
         categoryQuestionProvider->start(useCache);
     }
 }
@@ -191,7 +179,7 @@ void YVDadaQuestionContentViewController::showNothing() {
 void YVDadaQuestionContentViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                                        const std::shared_ptr<TMSerializable>& result) {
     // A request that a newer one (or another channel) replaced says nothing about this list.
-    if (!from || from != currentProvider()) return;
+    if (!pageCursor.isCurrent(from) || from != currentProvider()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     auto answer = std::dynamic_pointer_cast<YVNearlyQuestionContainerObject>(result);
     contentQuestionContainer = answer;
@@ -200,9 +188,9 @@ void YVDadaQuestionContentViewController::modelDidFinishLoadWithResult(TMDataPro
     finishReloadingData();
 
     if (page.empty()) {
-        if (!judgePullDown) {
+        if (!pageCursor.isFirstPage()) {
             // The end of the list: the rows stay and the offset goes back to the last page received.
-            offset = lastOffset;
+            pageCursor.giveBack();
             endList();
             return;
         }
@@ -213,7 +201,7 @@ void YVDadaQuestionContentViewController::modelDidFinishLoadWithResult(TMDataPro
         return;
     }
 
-    if (judgePullDown) {
+    if (pageCursor.isFirstPage()) {
         dataArray = page;
     } else {
         std::set<std::string> listed;
@@ -230,11 +218,11 @@ void YVDadaQuestionContentViewController::modelDidFinishLoadWithResult(TMDataPro
 }
 
 void YVDadaQuestionContentViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
-    if (!from || from != currentProvider()) return;
+    if (!pageCursor.isCurrent(from) || from != currentProvider()) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     finishReloadingData();
     // The page was not received: the next pull-up asks for it again.
-    if (!judgePullDown) offset = lastOffset;
+    pageCursor.giveBack();
     TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
 }
 

@@ -52,15 +52,12 @@ public:
     ~YVDadaQuestionContentViewController() override;
 
     int64_t contentKind = 1;
-    int64_t offset = 0;
-    int64_t lastOffset = 0;
     std::shared_ptr<YVShanchangKeyWordProvider> adeptQuestionProvider;
     std::shared_ptr<YVCategoryQuestionProvider> categoryQuestionProvider;
 
     std::vector<std::shared_ptr<YVNearlyQuestionObject>> dataArray;
     std::shared_ptr<YVNearlyQuestionContainerObject> contentQuestionContainer;
     std::optional<std::string> keyWord;
-    bool judgePullDown = false;
     std::optional<std::string> refrenceQid;
     std::vector<std::string> keyWordArray;
     std::shared_ptr<YVDadaContentSetKeywordsView> setKeywordsView;

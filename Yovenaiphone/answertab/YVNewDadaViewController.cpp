@@ -62,7 +62,7 @@ bool userHasKeywords() {
 }
 }  // namespace
 
-YVNewDadaViewController::YVNewDadaViewController() = default;
+YVNewDadaViewController::YVNewDadaViewController() { pageCursor = yv::PageCursor(kStep); }
 
 YVNewDadaViewController::~YVNewDadaViewController() {
     NSNotificationCenter::defaultCenter().removeObserver(this);
@@ -225,21 +225,11 @@ void YVNewDadaViewController::beginToReloadData(int64_t refreshPos) {
 
 void YVNewDadaViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos == PTRRefreshFooter) {
-        judgePullDown = false;
-        lastOffset = offset;
-        offset += kStep;
-    } else if (refreshPos == PTRRefreshHeader) {
-        judgePullDown = true;
-        offset = 0;
-        lastOffset = 0;
-        // A page from the top has no reference question: the last one listed belongs to the
-        // list being replaced (possibly another category) and would make the service start
-        // after it.
-        refrenceQid.reset();
-    } else {
-        return;
-    }
+    // The list has no cap on the offsets asked: the category mode ends at its row count.
+    if (!beginPage(refreshPos, nullptr)) return;
+    // A page from the top has no reference question: the last one listed belongs to the list
+    // being replaced (possibly another category) and would make the service start after it.
+    if (pageCursor.isFirstPage()) refrenceQid.reset();
     getContentWithKey(useCache, keyWord);
 }
 
@@ -251,14 +241,16 @@ void YVNewDadaViewController::getContentWithKey(bool useCache, const std::option
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserID(dadaSignedInUserID());
         else
             adeptQuestionProvider = YVShanchangKeyWordProvider::createWithUserIDTagWordWithOffsetLimit(
-                dadaSignedInUserID(), key->empty() ? std::nullopt : key, offset, kRecommendedLimit);
+                dadaSignedInUserID(), key->empty() ? std::nullopt : key, pageCursor.offset(), kRecommendedLimit);
         adeptQuestionProvider->setDelegate(me);
+        pageCursor.asked(adeptQuestionProvider);
         adeptQuestionProvider->start(useCache);
     } else {
         if (categoryQuestionProvider) categoryQuestionProvider->setDelegate(nullptr);
         categoryQuestionProvider = YVCategoryQuestionProvider::createWithCategoryIDWithOffsetLimitRefrenceQid(
-            key, offset, kCategoryLimit, refrenceQid);
+            key, pageCursor.offset(), kCategoryLimit, refrenceQid);
         categoryQuestionProvider->setDelegate(me);
+        pageCursor.asked(categoryQuestionProvider);
         categoryQuestionProvider->start(useCache);
     }
 }
@@ -266,7 +258,9 @@ void YVNewDadaViewController::getContentWithKey(bool useCache, const std::option
 // ---- answers ----
 
 bool YVNewDadaViewController::isCurrentListProvider(const TMDataProvider* provider) const {
-    if (!provider) return false;
+    // The request asked last, and of the mode shown now (a mode change waits for the scroll to the
+    // top before it asks).
+    if (!pageCursor.isCurrent(provider)) return false;
     return contentKind == 1 ? provider == adeptQuestionProvider.get() : provider == categoryQuestionProvider.get();
 }
 
@@ -301,10 +295,10 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
         answer ? answer->question : std::vector<std::shared_ptr<YVNearlyQuestionObject>>{};
     finishReloadingData();
 
-    if (page.empty() && !judgePullDown) {
+    if (page.empty() && !pageCursor.isFirstPage()) {
         // A next page with nothing in it ends the list; the rows shown stay, and the offset
         // goes back to the last page really received.
-        offset = lastOffset;
+        pageCursor.giveBack();
         endListWithText();
         updateForPlaceholderCell();
         return;
@@ -317,7 +311,7 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
             heightArray.clear();
             tableView->reloadData();
         } else {
-            if (judgePullDown) {
+            if (pageCursor.isFirstPage()) {
                 dataArray = page;
                 rebuildHeights();
                 tableView->reloadData();
@@ -329,7 +323,7 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
         endListWithText();
         tableView->reloadData();
     } else {
-        if (judgePullDown) {
+        if (pageCursor.isFirstPage()) {
             dataArray = page;
         } else {
             std::set<std::string> listed;
@@ -342,10 +336,10 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
         tableView->reloadData();
         const auto count = static_cast<int64_t>(dataArray.size());
         if (count == 0) {
-            offset = lastOffset;
+            pageCursor.giveBack();
             endListWithText();
         } else if (count == kMaxCategoryRows) {
-            offset = kMaxCategoryRows;
+            pageCursor.setOffset(kMaxCategoryRows);
             endListWithText();
         } else if (count < kMaxCategoryRows) {
             setFooterViewWithArrowStyle(2);
@@ -366,7 +360,7 @@ void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, 
     commonAnswerSteps();
     finishReloadingData();
     // The page was not received: the next pull-up asks for it again.
-    if (!judgePullDown) offset = lastOffset;
+    pageCursor.giveBack();
     // A list left empty by a failed load shows its empty row rather than a blank screen; rows
     // already listed stay as they are.
     if (dataArray.empty()) {

@@ -5,11 +5,11 @@
 // questions (any other contentKind; the key is the category id). The first mode follows the
 // login state at loading; afterwards only the filter changes it ("refreshDadaData").
 //
-// Paging: every refresh starts at offset 0, every load-more step adds 10. The recommended mode
-// shows one page; the category mode merges pages (questions already listed are dropped) up to
-// 200 rows. A load-more page that is empty or has no list ends the list and keeps the rows, with
-// the offset back where it was. Only the answer of the request currently held for the current
-// mode changes the list: a late answer of a replaced request is dropped.
+// Paging (the base's `pageCursor`): every refresh starts at offset 0, every load-more step adds 10. The recommended
+// mode shows one page; the category mode merges pages (questions already listed are dropped) up to 200 rows. A
+// load-more page that is empty or has no list ends the list and keeps the rows, with the offset back where it was. Only
+// the answer of the request currently held for the current mode changes the list: a late answer of a replaced request
+// is dropped.
 //
 // For a signed-in user the screen also carries the user card (YVPersonInfoView: level and
 // today's rank, from "rankoftoday"), which slides up under the bar on any drag, row tap or
@@ -81,8 +81,6 @@ public:
     // ---- the list ----
     int64_t contentKind = 1;
     std::string strTitle;
-    int64_t offset = 0;
-    int64_t lastOffset = 0;
     bool bLoad = false;
     std::shared_ptr<YVShanchangKeyWordProvider> adeptQuestionProvider;
     std::shared_ptr<YVCategoryQuestionProvider> categoryQuestionProvider;
@@ -91,7 +89,6 @@ public:
     std::vector<int64_t> heightArray;
     std::shared_ptr<YVNearlyQuestionContainerObject> contentQuestionContainer;
     std::optional<std::string> keyWord;
-    bool judgePullDown = false;
     std::optional<std::string> refrenceQid;
     std::string currentChannelIdStr;
     bool scrollToTop = false;

@@ -1,7 +1,6 @@
 #include "Yovenaiphone/cover/YVSTopWorldListViewController.h"
 
-#include <cstdio>
-
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "Yovenaiphone/cover/YVSTopWoldListTableViewCell.h"
 #include "Yovenaiphone/cover/YVSTopWorldSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
@@ -13,7 +12,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
-YVSTopWorldListViewController::~YVSTopWorldListViewController() { std::puts("deinit"); }
+YVSTopWorldListViewController::~YVSTopWorldListViewController() { TMLogDebug("deinit"); }
 
 void YVSTopWorldListViewController::viewDidLoad() {
     YVSTopWorldRecordsViewController::viewDidLoad();
@@ -50,7 +49,7 @@ void YVSTopWorldListViewController::requestNextPage() {
         topWorldProvider =
             YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID(topWorldCategory, kPageSize, lastID);
     } else {
-        if (!dataArray.empty()) std::printf("use offset %lld\n", static_cast<long long>(searchResultOffset));
+        if (!dataArray.empty()) TMLogDebug("use offset %lld", static_cast<long long>(searchResultOffset));
         topWorldProvider = YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(topWorldKeyWord, kPageSize,
                                                                                             searchResultOffset);
     }
@@ -63,7 +62,7 @@ void YVSTopWorldListViewController::beginToReloadData(int64_t refreshPos) {
     if (refreshPos == PTRRefreshFooter)
         requestNextPage();
     else
-        std::puts("other ziz refresh");
+        TMLogDebug("other ziz refresh");
 }
 
 void YVSTopWorldListViewController::endList() {
@@ -83,8 +82,8 @@ void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider*
         return;
     }
     appendRecords(answer->sjzz);
-    std::printf("after array count %zu  after offset %lld\n", dataArray.size(),
-                static_cast<long long>(searchResultOffset));
+    TMLogDebug("after array count %zu  after offset %lld", dataArray.size(),
+               static_cast<long long>(searchResultOffset));
     // A category page after a row without an id would be asked for with an empty "beforeid",
     // which is the first page again: the list ends there instead of repeating itself.
     if (topWorldCategory && !(dataArray.back() && dataArray.back()->dataID)) {

@@ -1,7 +1,6 @@
 #include "Yovenaiphone/cover/YVSTopWorldSearchViewController.h"
 
-#include <cstdio>
-
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWoldListTableViewCell.h"
 #include "Yovenaiphone/cover/YVSTopWorldNoResult.h"
@@ -15,7 +14,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
-YVSTopWorldSearchViewController::~YVSTopWorldSearchViewController() { std::puts("deinit"); }
+YVSTopWorldSearchViewController::~YVSTopWorldSearchViewController() { TMLogDebug("deinit"); }
 
 void YVSTopWorldSearchViewController::viewDidLoad() {
     YVSTopWorldRecordsViewController::viewDidLoad();
@@ -63,7 +62,7 @@ void YVSTopWorldSearchViewController::removeSelf() {
 }
 
 void YVSTopWorldSearchViewController::searchBarTextDidChange(UISearchBar* bar, const std::string& text) {
-    std::printf("textchange %s\n", text.c_str());
+    TMLogDebug("textchange %s", text.c_str());
     if (!bar) return;
     // The trimmed text only decides; the text is sent as typed.
     if (!yv::Text::trim(bar->text()).empty()) {
@@ -103,11 +102,11 @@ void YVSTopWorldSearchViewController::request(int64_t offset) {
 void YVSTopWorldSearchViewController::beginToReloadData(int64_t refreshPos) {
     YVSTopWorldRecordsViewController::beginToReloadData(refreshPos);
     if (refreshPos != PTRRefreshFooter) {
-        std::puts("other ptr refresh");
+        TMLogDebug("other ptr refresh");
         return;
     }
     judgeFromSearch = false;
-    std::printf("use offset %lld\n", static_cast<long long>(searchResultOffset));
+    TMLogDebug("use offset %lld", static_cast<long long>(searchResultOffset));
     request(searchResultOffset);
 }
 

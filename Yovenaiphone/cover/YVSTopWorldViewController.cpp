@@ -1,7 +1,6 @@
 #include "Yovenaiphone/cover/YVSTopWorldViewController.h"
 
-#include <cstdio>
-
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/cover/YVSTopWorldCollectionViewCell.h"
 #include "Yovenaiphone/cover/YVSTopWorldHeaderView.h"
@@ -19,7 +18,7 @@
 YVSTopWorldViewController::YVSTopWorldViewController(const std::optional<std::string>& nibName)
     : nameArray(std::begin(kCategoryNames), std::end(kCategoryNames)), nibName_(nibName) {}
 
-YVSTopWorldViewController::~YVSTopWorldViewController() { std::puts("deinit"); }
+YVSTopWorldViewController::~YVSTopWorldViewController() { TMLogDebug("deinit"); }
 
 void YVSTopWorldViewController::loadView() {
     UIViewController::loadView();

@@ -10,6 +10,7 @@
 
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
+#include "Yovenaiphone/data/YVRemoteNotifications.h"
 #include "Yovenaiphone/data/YVSession.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
@@ -62,13 +63,6 @@ std::optional<std::string> networkType() {
             return "NotReachable";
     }
     return std::nullopt;
-}
-
-bool remoteNotificationsEnabled() {
-    auto app = UIApplication::sharedApplication();
-    if (yv::DeviceProfile::current().systemVersionNumber() < 8.0)
-        return app->enabledRemoteNotificationTypes() != UIRemoteNotificationTypeNone;
-    return app->isRegisteredForRemoteNotifications();
 }
 
 // The head line of a log, and the lines after it.
@@ -154,7 +148,7 @@ std::string YVStatisticsManager::getFileHeadString() {
            " ;networktype:" + orNull(networkType()) +
            ";clientversion: ;eid: ;uuid:" + orNull(defaultManager()->getUUIDfromKeyChain()) +
            ";timestamp:" + getCurrentDate() + ";uin:" + orNull(login->lastUserAccount()) +
-           ";RemoteNotificationEnable:" + (remoteNotificationsEnabled() ? "true" : "false") + "\n";
+           ";RemoteNotificationEnable:" + (YVRemoteNotificationsEnabled() ? "true" : "false") + "\n";
 }
 
 std::string YVStatisticsManager::getCurrentDate() {

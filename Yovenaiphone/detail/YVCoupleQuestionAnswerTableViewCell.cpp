@@ -13,6 +13,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -29,13 +30,6 @@ using AllAnswersCell = YVMutipleQuestionDetailAnswerTableViewCell;
 namespace {
 
 constexpr uint32_t kCoupleCellButtonColour = 0x81c0e7;
-
-std::shared_ptr<UILabel> coupleCellLabel(UIView& parent, const CGRect& frame, double size) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setFont(UIFont::systemFontOfSize(size));
-    parent.addSubview(l);
-    return l;
-}
 
 std::shared_ptr<UIView> coupleCellBar(UIView& parent) {
     auto bar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
@@ -76,27 +70,12 @@ CoupleCell::YVCoupleQuestionAnswerTableViewCell(yv::InterfaceFile file, const st
     extraArrow->setImage(UIImage::imageNamed("answerExtraArrow.png"));
     c.addSubview(extraArrow);
 
-    singleSeperateLine = std::make_shared<UIImageView>(CGRectMake(15, 0, 290, 1));
-    singleSeperateLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
-    c.addSubview(singleSeperateLine);
     userAvatar = std::make_shared<YVSinglePeople>(CGRectMake(15, 12, 35, 35));
-    c.addSubview(userAvatar);
-    avatarBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    avatarBtn->setFrame(userAvatar->frame());
-    c.addSubview(avatarBtn);
-    userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 14, 150, 18));
-    c.addSubview(userName);
-    nameBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    c.addSubview(nameBtn);
-    levelBG = std::make_shared<UIImageView>(CGRectMake(212, 14, 30, 14));
-    levelBG->setBackgroundColor(colorFromHexString("#8fc31f"));
-    c.addSubview(levelBG);
-    levelLabel = coupleCellLabel(c, levelBG->frame(), 10);
-    levelLabel->setTextColor(UIColor::whiteColor());
-    levelLabel->setTextAlignment(NSTextAlignment::Center);
+    buildAnswerHeader(c, userAvatar, 290, 14);
     answerTagImg = std::make_shared<UIImageView>(CGRectMake(270, 0, 40, 40));
     c.addSubview(answerTagImg);
-    timeLabel = coupleCellLabel(c, CGRectMake(57, 0, 120, 14), 11);
+    timeLabel =
+        yv::makeLabel({.font = UIFont::systemFontOfSize(11), .frame = CGRectMake(57, 0, 120, 14), .parent = &c});
     extraAskLine = std::make_shared<UIView>(CGRectMake(57, 0, 248, 0.5));
     extraAskLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
     c.addSubview(extraAskLine);
@@ -134,8 +113,6 @@ void CoupleCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer)
     avatarSelf = answer->mine;
     userIDStr = answer->user ? answer->user->dataID.value_or("") : std::string();
 
-    CGRect sep = singleSeperateLine->frame();
-    singleSeperateLine->setFrame({sep.origin, {sep.size.width, 0.5}});
     yv::moveViewToY(*cornerBackGroundView, 5);
     adoptBtn->setTitleColor(colorWithRGBHex(kCoupleCellButtonColour), UIControlStateNormal);
     keepAskBtn->setTitleColor(colorWithRGBHex(kCoupleCellButtonColour), UIControlStateNormal);
@@ -160,19 +137,8 @@ void CoupleCell::layoutHead(const YVQuestionDetailAnswer& answer) {
     levelLabel->setHidden(!badge);
     levelBG->setHidden(!badge);
 
-    if (hiddenPerson) {
-        userName->initDataWithNormalLabelWithContentWidth("匿名用户");
-        userName->setTextColor(colorFromHexString("#98a4b4"));
-    } else {
-        std::string nickname = answer.user ? answer.user->nickname.value_or("") : std::string();
-        std::erase(nickname, ' ');
-        userName->initDataWithNormalLabelWithContentWidth(nickname);
-        userName->setTextColor(colorFromHexString(avatarSelf ? "#98a4b4" : "#0c82da"));
-    }
-    yv::moveViewToY(*userName, userAvatar->frame().origin.y);
-    const CGRect name = userName->frame();
+    const CGRect name = fillAnswerHeader(answer, hiddenPerson, avatarSelf, userAvatar->frame().origin.y);
     tempLastItemY = static_cast<float>(name.origin.y + name.size.height);
-    nameBtn->setFrame(name);
 
     if (avatarSelf && judgeAnonymous) {
         const double w = std::min(yv::oneLineTextWidth(userName->text(), userName->font()), name.size.width);

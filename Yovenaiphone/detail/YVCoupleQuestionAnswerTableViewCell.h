@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "Yovenaiphone/detail/YVAnswerCellHeader.h"
 #include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UITableViewCell.h"
 
@@ -45,7 +46,7 @@ public:
     virtual void answerCellClickMoreBtnWithRow(YVCoupleQuestionAnswerTableViewCell* cell, int32_t row) = 0;
 };
 
-class YVCoupleQuestionAnswerTableViewCell : public UITableViewCell {
+class YVCoupleQuestionAnswerTableViewCell : public UITableViewCell, public YVAnswerCellHeader {
 public:
     static constexpr const char* kInterfaceFile = "YVCoupleQuestionAnswerTableViewCell";
     static constexpr const char* kReuseIdentifier = "AnswerCell";
@@ -68,17 +69,11 @@ public:
     void initData(const std::shared_ptr<YVQuestionDetailAnswer>& answer);
 
     // Elements of the interface file.
-    std::shared_ptr<UIImageView> singleSeperateLine;
     std::shared_ptr<UIView> cornerBackGroundView;
     std::shared_ptr<UIView> answerContentView;
     std::shared_ptr<UIView> answerExtraView;
     std::shared_ptr<UIImageView> extraArrow;
     std::shared_ptr<YVSinglePeople> userAvatar;
-    std::shared_ptr<UIButton> avatarBtn;
-    std::shared_ptr<UILabel> levelLabel;
-    std::shared_ptr<UIImageView> levelBG;
-    std::shared_ptr<YVAutoResizeLabel> userName;
-    std::shared_ptr<UIButton> nameBtn;
     std::shared_ptr<UIImageView> answerTagImg;
     std::shared_ptr<UILabel> timeLabel;
     std::shared_ptr<UIView> extraAskLine;

@@ -7,6 +7,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
@@ -52,7 +53,7 @@ void Couple::modelDidFinishLoadWithResult(TMDataProvider* from, const std::share
         return onUpdateFinished(std::nullopt);
     }
     container = answer;
-    // A record without a page address keeps none: the share button then has nothing to share.
+    // A record without a page address keeps none; sharing then goes on as on the all-answers screen.
     shareWapUrl = answer->wapinfo ? answer->wapinfo->url : std::nullopt;
     question = answer->question;
     questionMaster = question->user;
@@ -95,14 +96,14 @@ void Couple::initViewWithData() {
     questionDetailHeadView->setForCouple(true);
     questionDetailHeadView->initData(question);
     questionTableView->setTableHeaderView(questionDetailHeadView);
-    // Nothing to share without the page's address: the button goes rather than open an empty panel.
-    if (shareBtn) shareBtn->setHidden(!shareWapUrl || shareWapUrl->empty());
     if (answerBackView) answerBackView->removeFromSuperview();
     answerBackView.reset();
     showAllAnswerView.reset();
     noAnswerView.reset();
 
     double tableHeight = coupleScreenHeight() - 64;
+    // The QQ reminder bar a posted answer brings stays below the table's last row.
+    if (qqNotifView && !qqNotifView->isHidden()) tableHeight -= qqNotifView->frame().size.height;
     if (!middle || haveMyAnswer) {
         questionTableView->setTableFooterView(totalAnswerCount >= 2 ? allAnswersFooter(false) : nullptr);
     } else {
@@ -233,6 +234,13 @@ void Couple::doFakeThing(const NSNotification& note) {
     }
     const size_t before = questionAnswerArray.size();
     YVMutipleQuestionDetailViewController::doFakeThing(note);
+    if (post && post->paramType == YVNewPublishAnswerViewController::kPublishFollowedQuestion) {
+        // Unlike the all-answers screen, this one keeps "提交" for the next follow-up, and offers
+        // the anonymous choice again unless the question has just become anonymous.
+        if (rightBox) rightBox->setHidden(false);
+        if (publishAnswer) publishAnswer->showBottomAnonymousBtn(post->anonymous != "true");
+        return;
+    }
     if (questionAnswerArray.size() <= before || !question) return;
     // A posted answer becomes the screen's only row, shown in the normal layout without its bar.
     questionAnswerArray = {questionAnswerArray.back()};

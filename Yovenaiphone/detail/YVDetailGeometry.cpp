@@ -1,6 +1,7 @@
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIImage.h"
@@ -43,14 +44,12 @@ void moveViewToY(UIView& view, double y) {
 
 std::shared_ptr<UIButton> addAnswerBarButton(UIView& bar, double x, double width, const char* image,
                                              const std::string& title) {
-    auto b = UIButton::buttonWithType(UIButtonType::Custom);
-    b->setFrame(CGRectMake(x, 0, width, 36));
-    if (*image) b->setImage(UIImage::imageNamed(image), UIControlStateNormal);
-    b->setTitle(title, UIControlStateNormal);
-    b->titleLabel()->setFont(UIFont::systemFontOfSize(12));
-    b->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
-    bar.addSubview(b);
-    return b;
+    return yv::makeButton({.title = title,
+                           .font = UIFont::systemFontOfSize(12),
+                           .color = colorWithRGBHex(0x81c0e7),
+                           .frame = CGRectMake(x, 0, width, 36),
+                           .image = image,
+                           .parent = &bar});
 }
 
 }  // namespace yv

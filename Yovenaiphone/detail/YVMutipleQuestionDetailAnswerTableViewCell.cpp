@@ -12,6 +12,7 @@
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/Text.h"
@@ -29,12 +30,6 @@ namespace {
 
 using MultiAnswerCell = YVMutipleQuestionDetailAnswerTableViewCell;
 
-std::shared_ptr<UILabel> smallLabel(UIView& parent, const CGRect& frame, double size) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setFont(UIFont::systemFontOfSize(size));
-    parent.addSubview(l);
-    return l;
-}
 }  // namespace
 
 std::shared_ptr<MultiAnswerCell> MultiAnswerCell::loadFromInterfaceFile() {
@@ -64,24 +59,8 @@ MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile fi
     extraArrow->setImage(UIImage::imageNamed("answerExtraArrow.png"));
     c.addSubview(extraArrow);
 
-    singleSeperateLine = std::make_shared<UIImageView>(CGRectMake(15, 0, 295, 1));
-    singleSeperateLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
-    c.addSubview(singleSeperateLine);
     newUserAvatar = std::make_shared<YVImageView>(CGRectMake(15, 12, 32, 32));
-    c.addSubview(newUserAvatar);
-    avatarBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    avatarBtn->setFrame(newUserAvatar->frame());
-    c.addSubview(avatarBtn);
-    userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 14, 150, 18));
-    c.addSubview(userName);
-    nameBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    c.addSubview(nameBtn);
-    levelBG = std::make_shared<UIImageView>(CGRectMake(212, 16, 30, 14));
-    levelBG->setBackgroundColor(colorFromHexString("#8fc31f"));
-    c.addSubview(levelBG);
-    levelLabel = smallLabel(c, levelBG->frame(), 10);
-    levelLabel->setTextColor(UIColor::whiteColor());
-    levelLabel->setTextAlignment(NSTextAlignment::Center);
+    buildAnswerHeader(c, newUserAvatar, 295, 16);
     pAnonymousView = std::make_shared<UIImageView>(CGRectMake(0, 0, 13, 13));
     pAnonymousView->setImage(UIImage::imageNamed("iconAnonymous.png"));
     c.addSubview(pAnonymousView);
@@ -90,8 +69,10 @@ MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile fi
 
     imageArrayView = std::make_shared<YVImageArrayView>(CGRectMake(52, 0, 250, 44));
     c.addSubview(imageArrayView);
-    timeLabel = smallLabel(c, CGRectMake(57, 0, 120, 14), 11);
-    showAllContentLabel = smallLabel(c, CGRectMake(222, 0, 80, 14), 12);
+    timeLabel =
+        yv::makeLabel({.font = UIFont::systemFontOfSize(11), .frame = CGRectMake(57, 0, 120, 14), .parent = &c});
+    showAllContentLabel =
+        yv::makeLabel({.font = UIFont::systemFontOfSize(12), .frame = CGRectMake(222, 0, 80, 14), .parent = &c});
     showAllContentLabel->setText("显示全部");
     showAllContentLabel->setTextAlignment(NSTextAlignment::Right);
     showAllContentBtn = UIButton::buttonWithType(UIButtonType::Custom);
@@ -104,13 +85,11 @@ MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile fi
     c.addSubview(supplementBG);
 
     defaultBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 10, 44, "answerMore.png", "更多");
     agreeBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
     shitBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
     commentBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
     c.addSubview(defaultBottomBar);
     myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    moreBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 0, 32, "answerMore.png");
     adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
     keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
     agreeBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
@@ -129,7 +108,6 @@ void MultiAnswerCell::awakeFromNib() {
         b->addTarget(me, &MultiAnswerCell::commentBtn, UIControlEventTouchUpInside);
     for (auto& b : {agreeBtn1, agreeBtn2}) b->addTarget(me, &MultiAnswerCell::agreeBtn, UIControlEventTouchUpInside);
     for (auto& b : {shitBtn1, shitBtn2}) b->addTarget(me, &MultiAnswerCell::disAgreeBtn, UIControlEventTouchUpInside);
-    for (auto& b : {moreBtn1, moreBtn2}) b->addTarget(me, &MultiAnswerCell::doTransform, UIControlEventTouchUpInside);
     for (auto& b : {avatarBtn, nameBtn}) b->addTarget(me, &MultiAnswerCell::avatarClick, UIControlEventTouchUpInside);
     adoptBtn->addTarget(me, &MultiAnswerCell::adoptAnswerBtn, UIControlEventTouchUpInside);
     keepAskBtn->addTarget(me, &MultiAnswerCell::followUpQuestionBtn, UIControlEventTouchUpInside);
@@ -144,8 +122,6 @@ void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& an
     judgeAnonymous = answer->anonymous;
     avatarSelf = answer->mine;
     const bool hiddenPerson = judgeAnonymous && !avatarSelf;
-    CGRect sep = singleSeperateLine->frame();
-    singleSeperateLine->setFrame({sep.origin, {sep.size.width, 0.5}});
     adoptBtn->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
     keepAskBtn->setTitleColor(colorWithRGBHex(0x81c0e7), UIControlStateNormal);
     cornerBackGroundView->layer()->setCornerRadius(5);
@@ -184,21 +160,9 @@ void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& an
     levelLabel->setHidden(!showLevel);
     levelBG->setHidden(!showLevel);
 
-    // 7. Name.
-    if (hiddenPerson) {
-        userName->initDataWithNormalLabelWithContentWidth("匿名用户");
-        userName->setTextColor(colorFromHexString("#98a4b4"));
-    } else {
-        std::string nickname = answer->user ? answer->user->nickname.value_or("") : std::string();
-        std::erase(nickname, ' ');
-        userName->initDataWithNormalLabelWithContentWidth(nickname);
-        userName->setTextColor(colorFromHexString(avatarSelf ? "#98a4b4" : "#0c82da"));
-    }
-    CGRect name = userName->frame();
-    name.origin.y = newUserAvatar->frame().origin.y;
-    userName->setFrame(name);
+    // 7. Name (and the separator's final height).
+    const CGRect name = fillAnswerHeader(*answer, hiddenPerson, avatarSelf, newUserAvatar->frame().origin.y);
     tempLastItemY = static_cast<float>(name.origin.y + name.size.height);
-    nameBtn->setFrame(name);
 
     // 8. Anonymous marker on the user's own anonymous answer.
     if (avatarSelf && judgeAnonymous) {

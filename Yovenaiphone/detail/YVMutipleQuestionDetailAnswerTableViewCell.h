@@ -17,13 +17,17 @@
 // The cell never talks to the service: each control posts a notification (answer id as text
 // object): "commentAnswerNoti", "agreeAnswerNoti", "disAgreeAnswerNoti", "adoptAnswerNoti",
 // "publishFollowUpQuestion"; "showAllContentNoti" (the row as a number); "gotoGuestStatue" (the
-// answerer's id, only for an answer neither the user's own nor anonymous). The "more" buttons
-// call answerCellClickMoreBtnWithRow on the delegate when it implements it. Main thread only.
+// answerer's id, only for an answer neither the user's own nor anonymous). doTransform calls
+// answerCellClickMoreBtnWithRow on the delegate when it implements it; no control of this cell
+// calls it: both bars already hold every action on an answer, so the panel a "more" control would
+// unfold has nothing to show (the panel is still laid out when the answer is `transformed`).
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Yovenaiphone/detail/YVAnswerCellHeader.h"
 #include "Yovenaiphone/widgets/PHBImageDataSource.h"
 #include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -46,7 +50,7 @@ public:
     virtual void answerCellClickMoreBtnWithRow(YVMutipleQuestionDetailAnswerTableViewCell* cell, int32_t row) = 0;
 };
 
-class YVMutipleQuestionDetailAnswerTableViewCell : public UITableViewCell {
+class YVMutipleQuestionDetailAnswerTableViewCell : public UITableViewCell, public YVAnswerCellHeader {
 public:
     static constexpr const char* kInterfaceFile = "YVMutipleQuestionDetailAnswerTableViewCell";
     static constexpr const char* kReuseIdentifier = "AnswerCell";
@@ -81,13 +85,7 @@ public:
     std::shared_ptr<UIView> answerExtraView;
     std::shared_ptr<UIImageView> extraArrow;
     std::shared_ptr<UIView> cornerBackGroundView;
-    std::shared_ptr<UIImageView> singleSeperateLine;
     std::shared_ptr<YVImageView> newUserAvatar;
-    std::shared_ptr<YVAutoResizeLabel> userName;
-    std::shared_ptr<UIButton> nameBtn;
-    std::shared_ptr<UIButton> avatarBtn;
-    std::shared_ptr<UILabel> levelLabel;
-    std::shared_ptr<UIImageView> levelBG;
     std::shared_ptr<UIImageView> pAnonymousView;
     std::shared_ptr<UIImageView> answerTagImg;
     std::shared_ptr<YVContentTextView> questionContentTextView;
@@ -98,9 +96,9 @@ public:
     std::shared_ptr<UIView> extraAskLine;
     std::shared_ptr<UIView> supplementBG;
     std::shared_ptr<UIView> defaultBottomBar;
-    std::shared_ptr<UIButton> agreeBtn1, shitBtn1, commentBtn1, moreBtn1;
+    std::shared_ptr<UIButton> agreeBtn1, shitBtn1, commentBtn1;
     std::shared_ptr<UIView> myQuestionNotDoneBottomBar;
-    std::shared_ptr<UIButton> agreeBtn2, shitBtn2, commentBtn2, moreBtn2, adoptBtn, keepAskBtn;
+    std::shared_ptr<UIButton> agreeBtn2, shitBtn2, commentBtn2, adoptBtn, keepAskBtn;
 
     // Per-row state.
     std::shared_ptr<YVQuestionDetailAnswer> answerObj;
@@ -114,6 +112,9 @@ public:
     std::vector<std::shared_ptr<YVQuestionDetailAnswerFollowUp>> supplementAnswers;
     float tempLastItemY = 0;
 
+    // Asks the delegate to fold or unfold the answer (answerCellClickMoreBtnWithRow).
+    void doTransform();
+
 private:
     void commentBtn();
     void agreeBtn();
@@ -121,7 +122,6 @@ private:
     void adoptAnswerBtn();
     void followUpQuestionBtn();
     void avatarClick();
-    void doTransform();
     void showAllContent();
     void post(const char* name);
     void applyCornerMasks(bool rounded);

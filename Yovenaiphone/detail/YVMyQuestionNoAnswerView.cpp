@@ -1,6 +1,7 @@
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILabel.h"
@@ -14,17 +15,12 @@ YVMyQuestionNoAnswerView::YVMyQuestionNoAnswerView(yv::InterfaceFile file) : UIV
     bgView = std::make_shared<UIView>(CGRectMake(5, 5, 310, 70));
     bgView->setBackgroundColor(UIColor::whiteColor());
     addSubview(bgView);
-    auto label = [&](double y, const char* text) {
-        auto l = std::make_shared<UILabel>(CGRectMake(15, y, 290, 20));
-        l->setFont(UIFont::systemFontOfSize(14));
-        l->setTextColor(colorFromHexString("#999999"));
-        l->setTextAlignment(NSTextAlignment::Center);
-        l->setText(text);
-        addSubview(l);
-        return l;
-    };
-    label1 = label(18, "您的问题还没有人回答,");
-    label2 = label(42, "耐心等一等，答案很快就来~");
+    const yv::LabelOptions waitLook{.font = UIFont::systemFontOfSize(14),
+                                    .color = colorFromHexString("#999999"),
+                                    .alignment = NSTextAlignment::Center,
+                                    .parent = this};
+    label1 = yv::makeLabel(waitLook, {.text = "您的问题还没有人回答,", .frame = CGRectMake(15, 18, 290, 20)});
+    label2 = yv::makeLabel(waitLook, {.text = "耐心等一等，答案很快就来~", .frame = CGRectMake(15, 42, 290, 20)});
 }
 
 void YVMyQuestionNoAnswerView::awakeFromNib() { bgView->layer()->setCornerRadius(5); }

@@ -3,6 +3,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -11,15 +12,6 @@
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
-std::shared_ptr<UILabel> publicInfoLabel(const CGRect& frame, const char* text, uint32_t rgb) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setBackgroundColor(UIColor::clearColor());
-    l->setTextColor(colorWithRGBHex(rgb));
-    l->setFont(UIFont::boldSystemFontOfSize(20));
-    l->setText(text);
-    return l;
-}
-
 void postPublicInfoLogin() { NSNotificationCenter::defaultCenter().postNotificationName("login"); }
 }  // namespace
 
@@ -50,11 +42,17 @@ void YVPublicInfoViewController::viewDidLoad() {
     auto picture = std::make_shared<UIImageView>(CGRectMake((w - 98) / 2, system7 ? 125 : 105, 98, 98));
     picture->setImage(UIImage::imageNamed("publicSigned.png"));
     v->addSubview(picture);
-    auto name = publicInfoLabel(CGRectMake((w - 100) / 2, CGRectGetMaxY(picture->frame()) + 31, 100, 22), "悠维公众号",
-                                0x999999);
+    const yv::LabelOptions publicInfoLabelLook{.font = UIFont::boldSystemFontOfSize(20),
+                                               .background = UIColor::clearColor()};
+    auto name = yv::makeLabel(publicInfoLabelLook,
+                              {.text = "悠维公众号",
+                               .color = colorWithRGBHex(0x999999),
+                               .frame = CGRectMake((w - 100) / 2, CGRectGetMaxY(picture->frame()) + 31, 100, 22)});
     v->addSubview(name);
-    v->addSubview(publicInfoLabel(CGRectMake((w - 178) / 2, CGRectGetMaxY(name->frame()) + 15, 180, 20),
-                                  "您已关注微信公众号", 0x666666));
+    v->addSubview(yv::makeLabel(publicInfoLabelLook,
+                                {.text = "您已关注微信公众号",
+                                 .color = colorWithRGBHex(0x666666),
+                                 .frame = CGRectMake((w - 178) / 2, CGRectGetMaxY(name->frame()) + 15, 180, 20)}));
 }
 
 void YVPublicInfoViewController::closeBtnClick() {

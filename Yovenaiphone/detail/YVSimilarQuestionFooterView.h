@@ -1,8 +1,9 @@
 #pragma once
-// The related-questions footer of a solved question: a white rounded box titled "相关知识" with
-// one related row (YVSingleSinilarQuestionView) for each of the first three related questions
-// and a "更多" button at the title's right that posts "showAllSimilarNoti" (no object).
-// setupView lays it out and sets its own height: 40 for the title, then the rows' heights.
+// The related-questions footer of a solved question: a white rounded card with the title bar
+// "相关知识" (37 points, a hairline at its foot), one related row (YVSingleSinilarQuestionView)
+// for each of the first three related questions and, only from three related questions on, a
+// more bar (35 points) whose "更多" posts "showAllSimilarNoti" (no object). setupView lays it out
+// and sets its own height: the title bar, the rows, the more bar when there is one.
 // Main thread only.
 #include <memory>
 #include <vector>
@@ -17,7 +18,8 @@ class YVSimilarQuestionFooterView : public UIView {
 public:
     static constexpr const char* kShowAllSimilarNotification = "showAllSimilarNoti";
     static constexpr size_t kMaxRows = 3;
-    static constexpr double kTitleHeight = 40;
+    static constexpr double kTitleHeight = 37;
+    static constexpr double kMoreBarHeight = 35;
 
     using UIView::UIView;  // initWithFrame:
 
@@ -28,8 +30,9 @@ public:
 
     std::vector<std::shared_ptr<YVRelatedQuestionObject>> similarQuestionArray;
     std::shared_ptr<UILabel> titleLabel;
-    std::shared_ptr<UIButton> moreBtn;
+    std::shared_ptr<UIView> moreBar;    // none with fewer than three related questions
+    std::shared_ptr<UIButton> moreBtn;  // on moreBar
 
 private:
-    void moreClick();
+    void showMoreClick();
 };

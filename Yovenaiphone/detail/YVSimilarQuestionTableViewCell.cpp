@@ -4,6 +4,7 @@
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -18,12 +19,6 @@ int similarCountOf(const std::optional<std::string>& text) {
     }
 }
 
-std::shared_ptr<UILabel> similarGreyLabel(const CGRect& frame) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setFont(UIFont::systemFontOfSize(12));
-    l->setTextColor(colorFromHexString("#bec2c7"));
-    return l;
-}
 }  // namespace
 
 YVSimilarQuestionTableViewCell::YVSimilarQuestionTableViewCell(UITableViewCellStyle style, const std::string& id)
@@ -32,12 +27,14 @@ YVSimilarQuestionTableViewCell::YVSimilarQuestionTableViewCell(UITableViewCellSt
     contentView()->addSubview(questionTitleLabel);
     agreeImg = std::make_shared<UIImageView>(CGRectMake(17, 0, 24, 15));
     contentView()->addSubview(agreeImg);
-    agreeTitleLabel = similarGreyLabel(agreeImg->frame());
+    const yv::LabelOptions similarGreyLabelLook{.font = UIFont::systemFontOfSize(12),
+                                                .color = colorFromHexString("#bec2c7")};
+    agreeTitleLabel = yv::makeLabel(similarGreyLabelLook, {.frame = agreeImg->frame()});
     agreeTitleLabel->setText("赞同");
     contentView()->addSubview(agreeTitleLabel);
-    agreeLabel = similarGreyLabel(CGRectMake(43, 0, 30, 15));
+    agreeLabel = yv::makeLabel(similarGreyLabelLook, {.frame = CGRectMake(43, 0, 30, 15)});
     contentView()->addSubview(agreeLabel);
-    extraLabel = similarGreyLabel(CGRectMake(73, 0, 100, 15));
+    extraLabel = yv::makeLabel(similarGreyLabelLook, {.frame = CGRectMake(73, 0, 100, 15)});
     contentView()->addSubview(extraLabel);
     splittedLine = std::make_shared<UIImageView>(UIImage::imageNamed("splittedLine.png"));
     contentView()->addSubview(splittedLine);

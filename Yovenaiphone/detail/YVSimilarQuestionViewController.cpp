@@ -51,32 +51,18 @@ void Similar::beginToReloadData(int64_t refreshPos) {
     const bool online = YVNetWorkStatus::isConnectionAvailable();
     if (!online) TMMessageCenter::defaultCenter()->sendMessage("网络不给力", true);
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos == PTRRefreshFooter) {
-        judgePullDown = false;
-        lastOffset = offset;
-        offset += kPageSize;
-        if (offset > kLastOffset) {
-            // Fifty pages are the end: loading stops instead of spinning for ever.
-            offset = lastOffset;
-            finishReloadingData();
-            removeFooterView();
-            return;
-        }
-    } else if (refreshPos == PTRRefreshHeader) {
-        judgePullDown = true;
-        offset = 0;
-        lastOffset = 0;
-    } else {
-        return;
-    }
+    // Fifty pages are the end: past them loading stops instead of spinning for ever.
+    if (!beginPage(refreshPos, nullptr)) return;
     if (searchProvider) searchProvider->setDelegate(nullptr);
-    searchProvider = YVSearchProvider::createWithQuerywordingWithOffsetLimit(questionTitle, offset, kPageSize);
+    searchProvider =
+        YVSearchProvider::createWithQuerywordingWithOffsetLimit(questionTitle, pageCursor.offset(), kPageSize);
     searchProvider->setDelegate(self<Similar>());
+    pageCursor.asked(searchProvider);
     searchProvider->start(!online);
 }
 
 void Similar::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shared_ptr<TMSerializable>& result) {
-    if (!from || from != searchProvider.get()) return;  // only the request held may change the list
+    if (!pageCursor.isCurrent(from)) return;  // only the request held may change the list
     finishReloadingData();
     auto answer = std::dynamic_pointer_cast<YVSearchContainerObject>(result);
     if (answer) searchContainer = answer;
@@ -84,12 +70,12 @@ void Similar::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shar
         TMMessageCenter::defaultCenter()->sendMessage("数据错误，请稍候重试.", true);
         return;
     }
-    if (judgePullDown) {
+    if (pageCursor.isFirstPage()) {
         questionArray = answer->question;
     } else if (answer->question.empty()) {
         // An empty next page ends the list: the rows stay and the offset goes back to the last
         // page that had rows, so a later pull asks for the same page again.
-        offset = lastOffset;
+        pageCursor.giveBack();
         tableView->reloadData();
         removeFooterView();
         return;
@@ -101,9 +87,9 @@ void Similar::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shar
 }
 
 void Similar::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
-    if (!from || from != searchProvider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     finishReloadingData();
-    if (!judgePullDown) offset = lastOffset;
+    pageCursor.giveBack();  // the failed page is asked for again (a first page is at 0 anyway)
     if (error.domain != "NSXMLParserErrorDomain")
         TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
 }

@@ -30,7 +30,7 @@ public:
     static constexpr int64_t kLastOffset = 499;
     static constexpr const char* kDismissSimilarNotification = "dismissSimilarNoti";
 
-    YVSimilarQuestionViewController() = default;
+    YVSimilarQuestionViewController() { pageCursor = yv::PageCursor(kPageSize, kLastOffset + 1); }
     ~YVSimilarQuestionViewController() override;
 
     std::optional<std::string> questionTitle, questionID;
@@ -42,8 +42,6 @@ public:
     std::vector<std::shared_ptr<YVQANewQuestion>> questionArray;
     std::shared_ptr<YVSearchProvider> searchProvider;
     std::shared_ptr<YVSearchContainerObject> searchContainer;
-    int64_t offset = 0, lastOffset = 0;
-    bool judgePullDown = false;
     std::shared_ptr<YVNavigationBar> navigationBar;
 
     void viewDidLoad() override;

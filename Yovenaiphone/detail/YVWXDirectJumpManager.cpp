@@ -1,7 +1,8 @@
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 
-#include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
@@ -14,43 +15,63 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-// The first value of each key; a value ends at the next "=".
-std::map<std::string, std::string> fieldsOf(const std::string& text) {
-    std::map<std::string, std::string> fields;
+// One "key=value" field of a link; a field without "=" has no value. A value ends at the next "="
+// and is percent-decoded.
+struct LinkField {
+    std::string key;
+    std::optional<std::string> value;
+};
+
+std::vector<LinkField> linkFieldsOf(const std::string& text) {
+    std::vector<LinkField> fields;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('&', start);
         if (end == std::string::npos) end = text.size();
         const std::string field = text.substr(start, end - start);
         const size_t eq = field.find('=');
-        if (eq != std::string::npos) {
+        if (eq == std::string::npos) {
+            fields.push_back({field, std::nullopt});
+        } else {
             const size_t next = field.find('=', eq + 1);
             const std::string value =
                 field.substr(eq + 1, next == std::string::npos ? std::string::npos : next - eq - 1);
-            fields.emplace(field.substr(0, eq), yv::ClientURL::unescape(value));
+            fields.push_back({field.substr(0, eq), yv::ClientURL::unescape(value)});
         }
         start = end + 1;
     }
     return fields;
 }
 
-std::optional<std::string> valueOf(const std::map<std::string, std::string>& fields, const char* key) {
-    auto it = fields.find(key);
-    if (it == fields.end()) return std::nullopt;
-    return it->second;
+// The key names the application writes, each with the place the value has in a link.
+constexpr std::pair<const char*, size_t> kLinkKeys[] = {{"qid", 1}, {"aid", 2}, {"openid", 3}, {"photo", 5}};
+
+bool isLinkKey(const std::string& key) {
+    for (const auto& [name, place] : kLinkKeys)
+        if (key == name) return true;
+    return false;
+}
+
+// The value of the first field named `key`; without one, the value at its place, unless that
+// field carries another of the application's keys.
+std::optional<std::string> linkValue(const std::vector<LinkField>& fields, const char* key, size_t place) {
+    for (const auto& f : fields)
+        if (f.key == key && f.value) return f.value;
+    if (place < fields.size() && !isLinkKey(fields[place].key)) return fields[place].value;
+    return std::nullopt;
 }
 }  // namespace
 
 std::optional<YVWXDirectJumpManager::QuestionLink> YVWXDirectJumpManager::parseQuestionLink(const std::string& text) {
-    const auto fields = fieldsOf(text);
-    auto qid = valueOf(fields, "qid");
-    auto aid = valueOf(fields, "aid");
+    const auto fields = linkFieldsOf(text);
+    auto qid = linkValue(fields, "qid", 1);
+    auto aid = linkValue(fields, "aid", 2);
     if (!qid || !aid) return std::nullopt;
-    auto photo = valueOf(fields, "photo");
+    auto photo = linkValue(fields, "photo", 5);
     // The login screen loads the photo: only a picture of the service's own hosts is taken.
     if (photo && !(photo->starts_with("http://") || photo->starts_with("https://"))) photo.reset();
     if (photo && !TMURLRequest::isServiceURL(*photo)) photo.reset();
-    return QuestionLink{*qid, *aid, valueOf(fields, "openid"), photo};
+    return QuestionLink{*qid, *aid, linkValue(fields, "openid", 3), photo};
 }
 
 std::shared_ptr<YVWXDirectJumpManager> YVWXDirectJumpManager::defaultManager() {

@@ -5,19 +5,10 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YV7YearLuckyItemContainerObject.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-
-namespace {
-std::shared_ptr<UILabel> yearValueLabel(const CGRect& frame, const char* colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setFont(UIFont::systemFontOfSize(13));
-    label->setTextColor(colorFromHexString(colour));
-    return label;
-}
-}  // namespace
 
 std::shared_ptr<YV7YearCell> YV7YearCell::loadFromInterfaceFile() {
     return yv::loadFromInterfaceFile<YV7YearCell>(CGRectMake(0, 0, 320, kHeight), kReuseIdentifier);
@@ -47,9 +38,13 @@ YV7YearCell::YV7YearCell(yv::InterfaceFile file, const std::string& reuseIdentif
 
 void YV7YearCell::awakeFromNib() {
     setBackgroundColor(UIColor::whiteColor());
-    QBNumber = yearValueLabel(CGRectMake(53, 40, 40, 17), "#E4005B");
+    const yv::LabelOptions yearValueLabelLook{.font = UIFont::systemFontOfSize(13),
+                                              .background = UIColor::clearColor()};
+    QBNumber = yv::makeLabel(yearValueLabelLook,
+                             {.color = colorFromHexString("#E4005B"), .frame = CGRectMake(53, 40, 40, 17)});
     addSubview(QBNumber);
-    QBCopies = yearValueLabel(CGRectMake(99, 40, 142, 17), "#A8ADB4");
+    QBCopies = yv::makeLabel(yearValueLabelLook,
+                             {.color = colorFromHexString("#A8ADB4"), .frame = CGRectMake(99, 40, 142, 17)});
     addSubview(QBCopies);
 }
 

@@ -8,6 +8,7 @@
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
@@ -18,13 +19,6 @@
 namespace {
 constexpr const char* k7YearGrey = "#796D6D";
 
-std::shared_ptr<UILabel> pageLabel(const CGRect& frame, const char* colour, double fontSize) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(colorFromHexString(colour));
-    label->setFont(UIFont::systemFontOfSize(fontSize));
-    return label;
-}
 }  // namespace
 
 YV7YearLoginViewController::~YV7YearLoginViewController() {
@@ -46,16 +40,23 @@ void YV7YearLoginViewController::viewDidLoad() {
     logo_->setImage(UIImage::imageNamed("yearLoginLogo.png"));
     root->addSubview(logo_);
 
-    headline_ = pageLabel(CGRectMake(43, 275, 240, 20), "#333333", 18);
+    const yv::LabelOptions pageLabelLook{.background = UIColor::clearColor()};
+    headline_ = yv::makeLabel(pageLabelLook, {.font = UIFont::systemFontOfSize(18),
+                                              .color = colorFromHexString("#333333"),
+                                              .frame = CGRectMake(43, 275, 240, 20)});
     headline_->setAttributedText(
         YVLuckyDetailViewController::highlighted("悠维七周年", "百万奖品", "带回家", 18, "#333333"));
     root->addSubview(headline_);
 
-    period_ = pageLabel(CGRectMake(35, CGRectGetMaxY(headline_->frame()) + 30, 240, 20), k7YearGrey, 16);
+    period_ = yv::makeLabel(pageLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                            .color = colorFromHexString(k7YearGrey),
+                                            .frame = CGRectMake(35, CGRectGetMaxY(headline_->frame()) + 30, 240, 20)});
     period_->setText("活动时间：" + dateString.value_or(""));
     root->addSubview(period_);
 
-    prizes_ = pageLabel(CGRectMake(35, CGRectGetMaxY(period_->frame()) + 4, 260, 60), k7YearGrey, 16);
+    prizes_ = yv::makeLabel(pageLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                            .color = colorFromHexString(k7YearGrey),
+                                            .frame = CGRectMake(35, CGRectGetMaxY(period_->frame()) + 4, 260, 60)});
     prizes_->setNumberOfLines(0);
     prizes_->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     prizes_->setAttributedText({{"活动奖品：iphone5s、iPad Mini、\n" + std::string(18, ' ') + "耳机、Q币红包",

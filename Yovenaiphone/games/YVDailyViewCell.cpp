@@ -6,6 +6,7 @@
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YVDailyContainerObject.h"
 #include "Yovenaiphone/games/YVIdiomInputView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/graphics/UIImage.h"
@@ -14,15 +15,6 @@ namespace {
 // The article slots' frames in the cell.
 constexpr CGRect kSlots[4] = {
     {{10, 156}, {300, 40}}, {{10, 196}, {150, 85}}, {{160, 196}, {150, 85}}, {{10, 281}, {300, 83}}};
-
-std::shared_ptr<UILabel> plainLabel(const CGRect& frame, double size, const char* color) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setTextColor(colorFromHexString(color));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setUserInteractionEnabled(false);
-    return label;
-}
 
 std::shared_ptr<YVAutoResizeLabel> resizingLabel(const CGRect& frame) {
     auto label = std::make_shared<YVAutoResizeLabel>(frame);
@@ -49,9 +41,14 @@ void YVDailyViewCell::build() {
 
     titleImage = std::make_shared<YVImageView>(CGRectMake(10, 10, 300, 120));
     content->addSubview(titleImage);
-    issueLabel = plainLabel(CGRectMake(20, 134, 150, 22), 15, "#c05c62");
+    const yv::LabelOptions plainLabelLook{.background = UIColor::clearColor()};
+    issueLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(15),
+                                                .color = colorFromHexString("#c05c62"),
+                                                .frame = CGRectMake(20, 134, 150, 22)});
     content->addSubview(issueLabel);
-    timeLabel = plainLabel(CGRectMake(180, 134, 120, 22), 13, "#999999");
+    timeLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                               .color = colorFromHexString("#999999"),
+                                               .frame = CGRectMake(180, 134, 120, 22)});
     timeLabel->setTextAlignment(NSTextAlignment::Right);
     content->addSubview(timeLabel);
 
@@ -62,11 +59,15 @@ void YVDailyViewCell::build() {
         control->setBackgroundColor(UIColor::clearColor());
         articleControls[i] = control;
     }
-    firstLabel = plainLabel(CGRectMake(10, 0, 280, 40), 17, "#333333");
+    firstLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(17),
+                                                .color = colorFromHexString("#333333"),
+                                                .frame = CGRectMake(10, 0, 280, 40)});
     articleControls[0]->addSubview(firstLabel);
     secondLabel = resizingLabel(CGRectMake(10, 0, 105, 43));
     articleControls[1]->addSubview(secondLabel);
-    thirdBigLabel = plainLabel(CGRectMake(4, 20, 30, 45), 30, "#c05c62");
+    thirdBigLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(30),
+                                                   .color = colorFromHexString("#c05c62"),
+                                                   .frame = CGRectMake(4, 20, 30, 45)});
     articleControls[2]->addSubview(thirdBigLabel);
     thirdLabel = resizingLabel(CGRectMake(34, 0, 112, 43));
     articleControls[2]->addSubview(thirdLabel);

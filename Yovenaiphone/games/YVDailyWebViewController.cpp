@@ -9,6 +9,7 @@
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVDailyWebView.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
@@ -25,19 +26,6 @@ std::vector<std::string> texts(const nlohmann::json& issue, const char* key) {
     if (!issue.is_object() || !issue.contains(key) || !issue[key].is_array()) return out;
     for (const auto& entry : issue[key]) out.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
     return out;
-}
-
-std::shared_ptr<UILabel> makeEndLabel(const std::string& text, CGPoint centre) {
-    const double size = YVDailyWebViewController::kEndLabelSize;
-    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, size, size));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(colorFromHexString("#a0a0a0"));
-    label->setFont(UIFont::systemFontOfSize(12));
-    label->setNumberOfLines(0);
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setText(text);
-    label->setCenter(centre);
-    return label;
 }
 
 std::string pageName(int32_t index) { return YVDailyWebViewController::kPageName + std::to_string(index + 1); }
@@ -74,9 +62,15 @@ void YVDailyWebViewController::viewDidLoad() {
     date_ = time.empty() ? std::string() : time.front();
     clampIndex();
 
-    endLabel_ = makeEndLabel(date_ + "\n到底了", CGPointMake(W - 30, H / 2));
+    const yv::LabelOptions endLabelLook{.font = UIFont::systemFontOfSize(12),
+                                        .color = colorFromHexString("#a0a0a0"),
+                                        .frame = CGRectMake(0, 0, kEndLabelSize, kEndLabelSize),
+                                        .lines = 0,
+                                        .alignment = NSTextAlignment::Center,
+                                        .background = UIColor::clearColor()};
+    endLabel_ = yv::makeLabel(endLabelLook, {.text = date_ + "\n到底了", .center = CGPointMake(W - 30, H / 2)});
     root->addSubview(endLabel_);
-    headLabel_ = makeEndLabel(date_ + "\n到头了", CGPointMake(30, H / 2));
+    headLabel_ = yv::makeLabel(endLabelLook, {.text = date_ + "\n到头了", .center = CGPointMake(30, H / 2)});
     root->addSubview(headLabel_);
 
     scrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 65, W, H - 64 - 1));

@@ -3,22 +3,11 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImageEffects.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
-
-namespace {
-std::shared_ptr<UIButton> pageButton(const std::string& title, const CGRect& frame) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorFromHexString("#333333"), UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    button->setBackgroundColor(UIColor::colorWithWhite(1, 0.85));
-    return button;
-}
-}  // namespace
 
 YVFestivalViewController::YVFestivalViewController() {
     // The layout file: the picture over the whole page, the title in a bar-high strip with "返回",
@@ -28,7 +17,10 @@ YVFestivalViewController::YVFestivalViewController() {
     backGroundImg = std::make_shared<YVImageView>(CGRectMake(0, 0, W, screen.size.height));
     backGroundImg->setContentMode(UIViewContentMode::ScaleAspectFill);
     backGroundImg->setClipsToBounds(true);
-    backBtn = pageButton("返回", CGRectMake(8, 27, 50, 30));
+    const yv::ButtonOptions pageButtonLook{.font = UIFont::systemFontOfSize(17),
+                                           .color = colorFromHexString("#333333"),
+                                           .background = UIColor::colorWithWhite(1, 0.85)};
+    backBtn = yv::makeButton(pageButtonLook, {.title = "返回", .frame = CGRectMake(8, 27, 50, 30)});
     backBtn->setBackgroundColor(UIColor::clearColor());
     backBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     panel = std::make_shared<UIView>(CGRectMake(12, 84, W - 24, 300));
@@ -43,8 +35,9 @@ YVFestivalViewController::YVFestivalViewController() {
     contentView = std::make_shared<UITextView>(CGRectMake(20, 128, W - 40, 250));
     contentView->editable = false;
     contentView->setBackgroundColor(UIColor::clearColor());
-    moreBtn = pageButton("了解更多", CGRectMake(20, 400, (W - 50) / 2, 40));
-    poemBtn = pageButton("", CGRectMake(30 + (W - 50) / 2, 400, (W - 50) / 2, 40));
+    moreBtn = yv::makeButton(pageButtonLook, {.title = "了解更多", .frame = CGRectMake(20, 400, (W - 50) / 2, 40)});
+    poemBtn =
+        yv::makeButton(pageButtonLook, {.title = "", .frame = CGRectMake(30 + (W - 50) / 2, 400, (W - 50) / 2, 40)});
 }
 
 void YVFestivalViewController::loadView() {

@@ -3,6 +3,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/games/YVIdiomInputViewController.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -14,14 +15,6 @@ bool smallScreen() {
     return pixels.width == 640 && pixels.height == 960;
 }
 
-std::shared_ptr<UIButton> modeButton(const char* normal, const char* highlighted, CGSize size) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setBackgroundColor(UIColor::clearColor());
-    button->setImage(UIImage::imageNamed(normal), UIControlStateNormal);
-    button->setImage(UIImage::imageNamed(highlighted), UIControlStateHighlighted);
-    button->setFrame(CGRectMake(0, 0, size.width, size.height));
-    return button;
-}
 }  // namespace
 
 void YVIdiomGameViewController::viewDidLoad() {
@@ -40,13 +33,17 @@ void YVIdiomGameViewController::viewDidLoad() {
     root->bringSubviewToFront(close.get());
 
     const double margin = smallScreen() ? 24 : 64;
-    auto solitaire =
-        modeButton("idiomFirstPageBtnSolitaireNormal.png", "idiomFirstPageBtnSolitaireHL.png", CGSizeMake(W - 20, 58));
+    const yv::ButtonOptions modeButtonLook{.background = UIColor::clearColor()};
+    auto solitaire = yv::makeButton(modeButtonLook, {.frame = CGRectMake(0, 0, W - 20, 58),
+                                                     .image = "idiomFirstPageBtnSolitaireNormal.png",
+                                                     .highlightedImage = "idiomFirstPageBtnSolitaireHL.png"});
     solitaire->setCenter(CGPointMake(W / 2, H - margin - 29));
     solitaire->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::chainsBtnClicked,
                          UIControlEventTouchUpInside);
     root->addSubview(solitaire);
-    auto search = modeButton("idiomFirstPageBtnSearchNormal.png", "idiomFirstPageBtnSearchHL.png", CGSizeMake(242, 58));
+    auto search = yv::makeButton(modeButtonLook, {.frame = CGRectMake(0, 0, 242, 58),
+                                                  .image = "idiomFirstPageBtnSearchNormal.png",
+                                                  .highlightedImage = "idiomFirstPageBtnSearchHL.png"});
     search->setCenter(CGPointMake(W / 2, solitaire->center().y - 70));
     search->addTarget(self<YVIdiomGameViewController>(), &YVIdiomGameViewController::searchBtnClicked,
                       UIControlEventTouchUpInside);

@@ -11,6 +11,8 @@
 namespace {
 constexpr const char* kPlainColor = "#a39b8d";
 constexpr const char* kEditingColor = "#b54a4f";
+// Points between the bottom of the character's line and the centre of the marker under it.
+constexpr double kIdiomMarkerGap = 2;
 const char* const kSolitairePlaceholders[] = {"单", "字", "接", "龙"};
 const char* const kSearchPlaceholders[] = {"单", "字", "查", "询"};
 
@@ -140,7 +142,11 @@ bool YVIdiomInputView::textFieldShouldBeginEditing(UITextField* tapped) {
     text.reset();
     SelectedLine->removeFromSuperview();
     tapped->addSubview(SelectedLine);
-    SelectedLine->setCenter(CGPointMake(tapped->bounds().size.width / 2, tapped->bounds().size.height / 2));
+    // The marker underlines the character's place: centred across, just below the line the
+    // character is drawn on (at the cell's middle it would strike the character through).
+    const double lineHeight = tapped->font() ? tapped->font()->lineHeight() : 0;
+    SelectedLine->setCenter(CGPointMake(tapped->bounds().size.width / 2,
+                                        tapped->bounds().size.height / 2 + lineHeight / 2 + kIdiomMarkerGap));
     SelectedWire->removeFromSuperview();
     tapped->addSubview(SelectedWire);
     SelectedWire->setCenter(CGPointMake(tapped->bounds().size.width / 2, SelectedWire->bounds().size.height / 2));

@@ -86,6 +86,8 @@ void YVIdiomSearchResultViewController::endList(const std::string& text) {
 }
 
 void YVIdiomSearchResultViewController::popBackButtonClicked() {
+    // The screen's way back (it has no navigation bar of its own): how many idioms were listed.
+    YVStatisticsManager::buttonClickedAtPageExtra(kCountEvent, kPageName, std::to_string(dataArray.size()));
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 

@@ -3,7 +3,8 @@
 // floating title bar that rides up with the content; a row opens the idiom's encyclopedia page.
 // Made by the idiom game's input screen with its first answer and the parameters it used, and
 // pushed. Each further page asks from the present row count; a failed page steps the offset
-// back, so the next pull-up asks for the same page. Main thread only.
+// back, so the next pull-up asks for the same page. The close button, the screen's way back, logs
+// "idiomCount" with the number of rows. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 class YVIdiomSearchResultViewController : public YVPullTableViewController, public TMDataProviderDelegate {
 public:
     static constexpr const char* kPageName = "YVIdiomSearchResultViewController";
+    // Logged by the close button with the number of rows as extra.
+    static constexpr const char* kCountEvent = "idiomCount";
     static constexpr const char* kEndText = "到底啦~";
     static constexpr double kRowHeight = 64;
     static constexpr double kLastRowHeight = 120;

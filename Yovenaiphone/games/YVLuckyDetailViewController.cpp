@@ -9,6 +9,7 @@
 #include "Yovenaiphone/games/YVYearCelebrateViewController.h"
 #include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
@@ -22,15 +23,6 @@ constexpr const char* kGreyColour = "#796D6D";
 bool luckyDetailFourInch() {
     const CGSize pixels = UIScreen::mainScreen()->currentMode().size;
     return pixels.width == 640 && pixels.height == 1136;
-}
-
-std::shared_ptr<UILabel> cardLabel(const CGRect& frame, double fontSize, const char* colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setFont(UIFont::systemFontOfSize(fontSize));
-    label->setTextColor(colorFromHexString(colour));
-    label->setTextAlignment(NSTextAlignment::Left);
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
 }
 
 // The needed-friends line's place; the congratulation moves it 10 points left and makes it 40
@@ -72,13 +64,22 @@ void YVLuckyDetailViewController::viewDidLoad() {
     card_ = std::make_shared<UIView>(CGRectMake(5, 0, W - 10, 400));
     card_->setBackgroundColor(colorFromHexString("#FFF6D9"));
     contentView_->addSubview(card_);
-    totalLabel = cardLabel(CGRectMake(77, 80, 230, 20), 18, kTextColour);
+    const yv::LabelOptions cardLabelLook{.alignment = NSTextAlignment::Left, .background = UIColor::clearColor()};
+    totalLabel = yv::makeLabel(cardLabelLook, {.font = UIFont::systemFontOfSize(18),
+                                               .color = colorFromHexString(kTextColour),
+                                               .frame = CGRectMake(77, 80, 230, 20)});
     card_->addSubview(totalLabel);
-    ownLabel = cardLabel(CGRectMake(67, 113, 190, 20), 16, kTextColour);
+    ownLabel = yv::makeLabel(cardLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                             .color = colorFromHexString(kTextColour),
+                                             .frame = CGRectMake(67, 113, 190, 20)});
     card_->addSubview(ownLabel);
-    invitersLabel = cardLabel(invitersFrame(), 16, kGreyColour);
+    invitersLabel = yv::makeLabel(
+        cardLabelLook,
+        {.font = UIFont::systemFontOfSize(16), .color = colorFromHexString(kGreyColour), .frame = invitersFrame()});
     card_->addSubview(invitersLabel);
-    infoLabel = cardLabel(CGRectMake(60, fourInch ? 188 : 178, 190, 18), 16, kGreyColour);
+    infoLabel = yv::makeLabel(cardLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                              .color = colorFromHexString(kGreyColour),
+                                              .frame = CGRectMake(60, fourInch ? 188 : 178, 190, 18)});
     card_->addSubview(infoLabel);
 
     const double contentHeight = contentView_->frame().size.height;

@@ -17,6 +17,7 @@
 #include "Yovenaiphone/games/YVRiddleGameMenuViewController.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVPortraitView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
@@ -42,15 +43,6 @@ bool finishShortScreen() {
     return pixels.width == 640 && pixels.height == 960;
 }
 
-std::shared_ptr<UILabel> finishLabel(CGSize size, CGPoint centre, double fontSize, const char* color) {
-    auto l = std::make_shared<UILabel>(CGRectMake(0, 0, size.width, size.height));
-    l->setCenter(centre);
-    l->setTextAlignment(NSTextAlignment::Center);
-    l->setFont(UIFont::systemFontOfSize(fontSize));
-    l->setTextColor(colorFromHexString(color));
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
 }  // namespace
 
 double YVRiddleGameBeatPercentage(int32_t c, int32_t f) {
@@ -148,28 +140,47 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     userheadView->setImageWithURL(user ? user->photo : std::nullopt, UIImage::imageNamed("defaultAvatarLarge.png"));
     root->addSubview(userheadView);
 
-    nameLabel = finishLabel({W, 17}, CGPointMake(W / 2, 175), 13, "#beb2a8");
+    const yv::LabelOptions finishLabelLook{.alignment = NSTextAlignment::Center, .background = UIColor::clearColor()};
+    nameLabel = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                                .color = colorFromHexString("#beb2a8"),
+                                                .frame = CGRectMake(0, 0, W, 17),
+                                                .center = CGPointMake(W / 2, 175)});
     const std::string name = user && user->name ? *user->name : "我";
     nameLabel->setAttributedText({{name, UIFont::systemFontOfSize(16), colorFromHexString("#695051")},
                                   {"的猜谜能力", UIFont::systemFontOfSize(13), colorFromHexString("#beb2a8")}});
     root->addSubview(nameLabel);
-    answeredLabel = finishLabel({W, 12}, CGPointMake(W / 2, 195), 12, "#d6cbbe");
+    answeredLabel = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(12),
+                                                    .color = colorFromHexString("#d6cbbe"),
+                                                    .frame = CGRectMake(0, 0, W, 12),
+                                                    .center = CGPointMake(W / 2, 195)});
     answeredLabel->setText("(3分钟内答了" + std::to_string(finishCount) + "题)");
     root->addSubview(answeredLabel);
 
     const double down = shortScreen ? 6 : 0;
-    auto left = finishLabel({100, 30}, CGPointMake(W / 4, 160 + down), 18, "#b2a17f");
+    auto left = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(18),
+                                                .color = colorFromHexString("#b2a17f"),
+                                                .frame = CGRectMake(0, 0, 100, 30),
+                                                .center = CGPointMake(W / 4, 160 + down)});
     left->setText("猜对谜语");
     panel->addSubview(left);
-    auto right = finishLabel({100, 30}, CGPointMake(3 * W / 4, 160 + down), 18, "#b2a17f");
+    auto right = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(18),
+                                                 .color = colorFromHexString("#b2a17f"),
+                                                 .frame = CGRectMake(0, 0, 100, 30),
+                                                 .center = CGPointMake(3 * W / 4, 160 + down)});
     right->setText("击败人类");
     panel->addSubview(right);
-    correctLabel = finishLabel({100, 30}, CGPointMake(W / 4, 190 + down), 18, "#b2a17f");
+    correctLabel = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(18),
+                                                   .color = colorFromHexString("#b2a17f"),
+                                                   .frame = CGRectMake(0, 0, 100, 30),
+                                                   .center = CGPointMake(W / 4, 190 + down)});
     correctLabel->setAttributedText(
         {{std::to_string(correctCount), UIFont::systemFontOfSize(26), colorFromHexString("#eb2c3c")},
          {"条", UIFont::systemFontOfSize(18), colorFromHexString("#b2a17f")}});
     panel->addSubview(correctLabel);
-    beatLabel = finishLabel({100, 30}, CGPointMake(3 * W / 4, 190 + down), 25, "#eb2c3c");
+    beatLabel = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(25),
+                                                .color = colorFromHexString("#eb2c3c"),
+                                                .frame = CGRectMake(0, 0, 100, 30),
+                                                .center = CGPointMake(3 * W / 4, 190 + down)});
     beatLabel->setText(getBeatOffPercentage());
     panel->addSubview(beatLabel);
     auto divider = std::make_shared<UIView>(CGRectMake(W / 2 - 0.5, left->frame().origin.y, 0.5, 45));
@@ -189,7 +200,10 @@ void YVRiddleGameFinishViewController::viewDidLoad() {
     panel->addSubview(scoreIcon);
     const auto& comments = commentsFor(useTip, high);
     comment = comments[finishRandom32() % comments.size()];
-    commentLabel = finishLabel({W - 40, 20}, CGPointMake(W / 2, 330), 13, "#bf964f");
+    commentLabel = yv::makeLabel(finishLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                                   .color = colorFromHexString("#bf964f"),
+                                                   .frame = CGRectMake(0, 0, W - 40, 20),
+                                                   .center = CGPointMake(W / 2, 330)});
     commentLabel->setNumberOfLines(0);
     commentLabel->setText(comment);
     panel->addSubview(commentLabel);

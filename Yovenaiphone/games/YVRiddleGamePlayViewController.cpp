@@ -11,6 +11,7 @@
 #include "Yovenaiphone/games/YVRiddleGameAskRobot.h"
 #include "Yovenaiphone/games/YVRiddleGameFinishViewController.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -33,15 +34,6 @@ bool playShortScreen() {
 }
 
 bool tipsCleanedUp = false;
-
-std::shared_ptr<UILabel> riddlePlayCaption(const CGRect& frame, const char* text, double fontSize) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setText(text);
-    l->setFont(UIFont::systemFontOfSize(fontSize));
-    l->setTextColor(colorFromHexString("#b2a17f"));
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
 
 std::shared_ptr<UIImage> riddlePlayPicture(const char* name) { return UIImage::imageNamed(name); }
 }  // namespace
@@ -83,8 +75,11 @@ bool YVRiddleGamePlayViewController::isPlayable(const YVRiddleData& riddle) {
 }
 
 void YVRiddleGamePlayViewController::appendPlayable(const std::vector<std::shared_ptr<YVRiddleData>>& riddles) {
-    for (const auto& r : riddles)
-        if (r && isPlayable(*r)) dataArray.push_back(r);
+    for (const auto& r : riddles) {
+        if (!r) continue;
+        ++riddlesLoaded;
+        if (isPlayable(*r)) dataArray.push_back(r);
+    }
 }
 
 // ---- building -------------------------------------------------------------------------------
@@ -152,12 +147,19 @@ void YVRiddleGamePlayViewController::viewDidLoad() {
         useTip = true;
     }
 
-    scoreCaption = riddlePlayCaption(CGRectMake(35, 106, 34, 15), "战绩", 12);
+    const yv::LabelOptions riddlePlayCaptionLook{.color = colorFromHexString("#b2a17f"),
+                                                 .background = UIColor::clearColor()};
+    scoreCaption =
+        yv::makeLabel(riddlePlayCaptionLook,
+                      {.text = "战绩", .font = UIFont::systemFontOfSize(12), .frame = CGRectMake(35, 106, 34, 15)});
     contentView->addSubview(scoreCaption);
-    stepView = riddlePlayCaption(CGRectMake(70, 106, 61, 15), "", 15);
+    stepView = yv::makeLabel(riddlePlayCaptionLook,
+                             {.text = "", .font = UIFont::systemFontOfSize(15), .frame = CGRectMake(70, 106, 61, 15)});
     stepView->setTextAlignment(NSTextAlignment::Left);
     contentView->addSubview(stepView);
-    clockCaption = riddlePlayCaption(CGRectMake(210, 106, 34, 15), "计时", 12);
+    clockCaption =
+        yv::makeLabel(riddlePlayCaptionLook,
+                      {.text = "计时", .font = UIFont::systemFontOfSize(12), .frame = CGRectMake(210, 106, 34, 15)});
     contentView->addSubview(clockCaption);
 
     timeView = std::make_shared<YVRiddleGameTimeView>(CGRectMake(0, 0, 50, 20));
@@ -491,7 +493,8 @@ bool YVRiddleGamePlayViewController::navigationBarShouldPopItem(UINavigationBar*
 // ---- batches --------------------------------------------------------------------------------
 
 void YVRiddleGamePlayViewController::requestNewQuestion() {
-    const auto n = static_cast<int64_t>(dataArray.size());
+    // The difficulty rises with every riddle loaded, shown or not, the unplayable ones included.
+    const int64_t n = riddlesLoaded;
     const int64_t difficulty = n <= 30 ? 1 : n <= 60 ? 2 : 3;
     // The pending request keeps its provider; its answer reaches this screen while it lives.
     auto provider = YVRiddleGameProvider::createWithRiddleGameCategoryWithQueryWithDifficultyWithLimit(

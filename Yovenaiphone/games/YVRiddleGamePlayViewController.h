@@ -79,8 +79,11 @@ public:
     ~YVRiddleGamePlayViewController() override;
 
     std::string riddleType;
-    std::vector<std::shared_ptr<YVRiddleData>> dataArray;  // every riddle loaded, in load order
-    int32_t currentIndex = 0;                              // the next riddle to show = riddles shown
+    std::vector<std::shared_ptr<YVRiddleData>> dataArray;  // every playable riddle loaded, in load order
+    // Every riddle the batches brought, those left out as unplayable included: the count that
+    // sets the difficulty of the next batch.
+    int64_t riddlesLoaded = 0;
+    int32_t currentIndex = 0;  // the next riddle to show = riddles shown
     int32_t answerCorrectCount = 0;
     bool updatingQuestions = false;  // from a judgement until the next riddle's slots exist
     bool timeUp = false;

@@ -5,6 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/widgets/UIFontTextSize.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIImage.h"
 
 // What differs between the two lists' layouts.
@@ -25,18 +26,13 @@ YVRiddleGameSearchTableViewCell::YVRiddleGameSearchTableViewCell(UITableViewCell
                                                                  const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
     setBackgroundColor(UIColor::clearColor());
-    auto label = [](const char* color) {
-        auto l = std::make_shared<UILabel>(CGRectMake(13, 19, 294, 45));
-        l->setTextColor(colorFromHexString(color));
-        l->setFont(UIFont::systemFontOfSize(15));
-        l->setNumberOfLines(0);
-        l->setBackgroundColor(UIColor::clearColor());
-        return l;
-    };
-    faceLabel = label("#695051");
-    contentView()->addSubview(faceLabel);
-    hintLabel = label("#ae9d7b");
-    contentView()->addSubview(hintLabel);
+    for (auto [label, colour] : {std::pair{&faceLabel, "#695051"}, std::pair{&hintLabel, "#ae9d7b"}})
+        *label = yv::makeLabel({.font = UIFont::systemFontOfSize(15),
+                                .color = colorFromHexString(colour),
+                                .frame = CGRectMake(13, 19, 294, 45),
+                                .lines = 0,
+                                .background = UIColor::clearColor(),
+                                .parent = contentView().get()});
 
     tipView = YVGamePicture::viewNamed(kTagPicture, {60, 26});
     contentView()->addSubview(tipView);

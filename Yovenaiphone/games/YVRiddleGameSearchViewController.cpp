@@ -11,6 +11,7 @@
 #include "Yovenaiphone/games/YVGamePicture.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -34,13 +35,6 @@ std::string cleaned(const std::string& text) {
     return out;
 }
 
-std::shared_ptr<UILabel> searchLabel(const CGRect& frame, const char* color, double fontSize) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setTextColor(colorFromHexString(color));
-    l->setFont(UIFont::systemFontOfSize(fontSize));
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
 }  // namespace
 
 void YVRiddleGameSearchViewController::click(const std::string& event, const std::optional<std::string>& extra) {
@@ -79,7 +73,11 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     root->bringSubviewToFront(navBar.get());
 
     const double headerHeight = tableViewHeader->bounds().size.height;
-    tableViewHeadInfoLabel = searchLabel(CGRectMake(14, headerHeight - 30, size.width - 14, 30), "#c2b69f", 13);
+    const yv::LabelOptions searchLabelLook{.background = UIColor::clearColor()};
+    tableViewHeadInfoLabel =
+        yv::makeLabel(searchLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                        .color = colorFromHexString("#c2b69f"),
+                                        .frame = CGRectMake(14, headerHeight - 30, size.width - 14, 30)});
     tableViewHeader->addSubview(tableViewHeadInfoLabel);
     auto headerLine = std::make_shared<UIView>(CGRectMake(0, headerHeight - 0.5, size.width - 14, 0.5));
     headerLine->setBackgroundColor(colorFromHexString("#E1D7C4"));
@@ -120,7 +118,9 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
     setPullContentInset("{0,0,44,0}");
 
-    errorLabel = searchLabel(CGRectMake(0, bar.height + 32, size.width, 140), "#bcafa5", 16);
+    errorLabel = yv::makeLabel(searchLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                                 .color = colorFromHexString("#bcafa5"),
+                                                 .frame = CGRectMake(0, bar.height + 32, size.width, 140)});
     errorLabel->setTextAlignment(NSTextAlignment::Center);
     errorLabel->setNumberOfLines(0);
     errorLabel->setHidden(true);
@@ -130,7 +130,9 @@ void YVRiddleGameSearchViewController::viewDidLoad() {
     emptyInfoView->setBackgroundColor(UIColor::clearColor());
     root->addSubview(emptyInfoView);
     for (int k = 0; k < 3; ++k) {
-        auto step = searchLabel(CGRectMake(0, 30 * k, size.width - 60, 40), "#bcafa5", 16);
+        auto step = yv::makeLabel(searchLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                                    .color = colorFromHexString("#bcafa5"),
+                                                    .frame = CGRectMake(0, 30 * k, size.width - 60, 40)});
         step->setText(kHelpSteps[k]);
         emptyInfoView->addSubview(step);
     }

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 
 #include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
+#include "Yovenaiphone/login/QLWeiXinAnswers.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
@@ -47,15 +49,7 @@ std::set<int64_t> everyStatus() {
     return all;
 }
 
-// A member that is a text of at least one character; numbers count in their text form.
-std::optional<std::string> textMember(const nlohmann::json& object, const char* key, bool numbersAsText = false) {
-    if (!object.is_object()) return std::nullopt;
-    auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    if (it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
-    if (numbersAsText && it->is_number()) return it->dump();
-    return std::nullopt;
-}
+using qlweixin::textMember;
 
 std::string randomState() {
     unsigned char raw[16];
@@ -70,6 +64,26 @@ std::string randomState() {
 }
 
 std::string escaped(const std::string& value) { return yv::Text::percentEscape(value); }
+
+// A share link as the QQ share client takes it: every character an address cannot carry is
+// percent-escaped in UTF-8 ("[", "]", spaces, Chinese text, a "%" that begins no escape), the
+// address's own delimiters and escapes already made stay. A QQ chat link has its "#" escaped
+// too; a QZone link keeps it as the fragment mark (QZone takes the link as it stands, escaped
+// only so that it is an address at all).
+std::string qqShareLinkEscaped(std::string_view url, bool keepFragmentMark) {
+    const std::string_view leave = keepFragmentMark ? ":/?@!$&'()*+,;=#" : ":/?@!$&'()*+,;=";
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2])) {
+            out.append(url.substr(i, 3));
+            i += 2;
+            continue;
+        }
+        out += yv::Text::percentEscape(url.substr(i, 1), leave);
+    }
+    return out;
+}
 
 double nowSeconds() { return NSDateSeconds(NSDateNow()); }
 
@@ -150,6 +164,7 @@ void QLWeiXinLoginManager::logInDelegate(uint64_t options, const std::shared_ptr
     serviceOptions = options;
     serviceState = kStateAuthorizing;
     retryDelay_ = 0;
+    beforeLogin_ = storedSignIn();
     yv::WeChatAuthRequest request;
     if (options & kOptionUserInfoScope) {
         request.scope = "snsapi_userinfo";
@@ -238,6 +253,8 @@ void QLWeiXinLoginManager::requestForUserInfoOpenID(const std::optional<std::str
 }
 
 void QLWeiXinLoginManager::requestForRefreshAccessToken(const std::optional<std::string>& refreshToken) {
+    // A renewal is no login: what it fails on leaves the session's tokens alone.
+    beforeLogin_.reset();
     if (!isValidString(refreshToken)) {
         reportFailure(kParamsError, nlohmann::json{{"refreshToken", refreshToken.value_or("")}});
         return;
@@ -286,8 +303,7 @@ void QLWeiXinLoginManager::connectionDidFailWithError(const NSError&) {
 }
 
 void QLWeiXinLoginManager::connectionDidFinishLoading(const std::vector<uint8_t>& data) {
-    auto answer = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-    if (answer.is_discarded()) answer = nullptr;
+    auto answer = qlweixin::parseAnswer(data);
     switch (serviceState) {
         case kStateTokenRequest:
         case kStateRenewal:
@@ -306,36 +322,31 @@ void QLWeiXinLoginManager::handleTokenAnswer(const nlohmann::json& answer) {
         reportFailure(kResponseDataError, nlohmann::json{{"response data", answer}});
         return;
     }
-    auto openID = textMember(answer, "openid");
-    auto accessToken = textMember(answer, "access_token");
-    auto expiresIn = textMember(answer, "expires_in", true);
-    auto refreshToken = textMember(answer, "refresh_token");
-    auto scope = textMember(answer, "scope");
+    auto token = qlweixin::readTokenAnswer(answer);
     // A renewal must be for the account that is signed in.
-    const bool sameAccount = serviceState != kStateRenewal || openID == getOpenID();
-    if (!openID || !accessToken || !expiresIn || !refreshToken || !scope || !sameAccount) {
-        auto alert = std::make_shared<UIAlertView>(
-            YVLocalizedString("提示"), "微信登录已下线(" + textMember(answer, "errmsg").value_or("") + ")，请重新登录",
-            nullptr, YVLocalizedString("确定"));
+    const bool sameAccount = token && (serviceState != kStateRenewal || token->openID == getOpenID());
+    if (!sameAccount) {
+        auto alert = std::make_shared<UIAlertView>(YVLocalizedString("提示"),
+                                                   "微信登录已下线(" + qlweixin::errorMessage(answer) + ")，请重新登录",
+                                                   nullptr, YVLocalizedString("确定"));
         alert->show();
         logOut();
         reportFailure(kResponseDataError, answer);
         return;
     }
-    openID_ = openID;
-    accessToken_ = accessToken;
-    refreshToken_ = refreshToken;
-    const int64_t expiry =
-        static_cast<int64_t>(std::trunc(nowSeconds())) + std::strtoll(expiresIn->c_str(), nullptr, 10);
+    openID_ = token->openID;
+    accessToken_ = token->accessToken;
+    refreshToken_ = token->refreshToken;
+    const int64_t expiry = qlweixin::expiryTime(static_cast<int64_t>(std::trunc(nowSeconds())), token->expiresIn);
     auto& d = defaults();
-    d.setObject(*openID, kOpenIDKey);
+    d.setObject(token->openID, kOpenIDKey);
     d.setObject(std::to_string(expiry), kExpireTimeKey);
-    d.setObject(*scope, kScopeKey);
+    d.setObject(token->scope, kScopeKey);
     d.synchronize();
-    yv::Keychain::setPassword(kAccessTokenKey, kAccessTokenKey, *accessToken);
-    yv::Keychain::setPassword(kRefreshTokenKey, kRefreshTokenKey, *refreshToken);
+    yv::Keychain::setPassword(kAccessTokenKey, kAccessTokenKey, token->accessToken);
+    yv::Keychain::setPassword(kRefreshTokenKey, kRefreshTokenKey, token->refreshToken);
     if (serviceOptions & kOptionFetchUserInfo)
-        requestForUserInfoOpenID(accessToken, openID);
+        requestForUserInfoOpenID(accessToken_, openID_);
     else
         reportSuccess();
 }
@@ -346,8 +357,7 @@ void QLWeiXinLoginManager::handleUserInfoAnswer(const nlohmann::json& answer) {
         return;
     }
     // The information must be that of the account the token names.
-    auto answerOpenID = textMember(answer, "openid");
-    if (!textMember(answer, "nickname") || (answerOpenID && answerOpenID != openID_)) {
+    if (!qlweixin::userInfoFits(answer, openID_)) {
         reportFailure(kResponseDataError, answer);
         return;
     }
@@ -363,6 +373,7 @@ void QLWeiXinLoginManager::handleUserInfoAnswer(const nlohmann::json& answer) {
 void QLWeiXinLoginManager::reportSuccess() {
     currentConnection_.reset();
     retryDelay_ = 0;
+    beforeLogin_.reset();
     auto keep = self<QLWeiXinLoginManager>();
     if (auto d = delegate.lock()) d->weiXinLogInDidSuccess(this);
     // Entries stop at the first missing value, as a list of objects and keys ends at the first
@@ -374,7 +385,7 @@ void QLWeiXinLoginManager::reportSuccess() {
             info["kWeiXinLoginAccessToken"] = *access;
             if (auto refresh = getRefreshToken()) {
                 info["kWeiXinLoginRefreshToken"] = *refresh;
-                info["kWeiXinLoginUserInfo"] = getUserInfo();
+                if (auto user = getUserInfo(); !user.is_null()) info["kWeiXinLoginUserInfo"] = std::move(user);
             }
         }
     }
@@ -384,12 +395,15 @@ void QLWeiXinLoginManager::reportSuccess() {
     defaults().synchronize();
 }
 
-void QLWeiXinLoginManager::reportFailure(const std::string& text, const std::optional<nlohmann::json>& details,
-                                         bool clearTokens) {
+void QLWeiXinLoginManager::reportFailure(const std::string& text, const std::optional<nlohmann::json>& details) {
     currentConnection_.reset();
     receivedData_.reset();
-    // Tokens of a login that did not complete are not kept.
-    if (clearTokens) clearStoredTokens();
+    // A login that did not complete keeps nothing of its own: what was stored before it is
+    // stored again (a refused token answer has signed out already, and nothing is pending then).
+    if (beforeLogin_) {
+        restoreStoredSignIn(*beforeLogin_);
+        beforeLogin_.reset();
+    }
     auto keep = self<QLWeiXinLoginManager>();
     nlohmann::json info = {{"NSLocalizedDescription", text}};
     if (details) info["info"] = *details;
@@ -404,6 +418,48 @@ void QLWeiXinLoginManager::clearStoredTokens() {
     refreshToken_.reset();
     yv::Keychain::remove(kAccessTokenKey, kAccessTokenKey);
     yv::Keychain::remove(kRefreshTokenKey, kRefreshTokenKey);
+}
+
+QLWeiXinLoginManager::StoredSignIn QLWeiXinLoginManager::storedSignIn() {
+    auto& d = defaults();
+    StoredSignIn stored;
+    stored.openID = d.stringForKey(kOpenIDKey);
+    stored.expireTime = d.stringForKey(kExpireTimeKey);
+    stored.scope = d.stringForKey(kScopeKey);
+    if (auto info = d.dictionaryForKey(kUserInfoKey)) stored.userInfo = *info;
+    stored.accessToken = keychainItem(kAccessTokenKey);
+    stored.refreshToken = keychainItem(kRefreshTokenKey);
+    return stored;
+}
+
+void QLWeiXinLoginManager::restoreStoredSignIn(const StoredSignIn& stored) {
+    auto& d = defaults();
+    auto put = [&d](const char* key, const std::optional<std::string>& value) {
+        if (value)
+            d.setObject(*value, key);
+        else
+            d.removeObjectForKey(key);
+    };
+    put(kOpenIDKey, stored.openID);
+    put(kExpireTimeKey, stored.expireTime);
+    put(kScopeKey, stored.scope);
+    if (stored.userInfo->is_null())
+        d.removeObjectForKey(kUserInfoKey);
+    else
+        d.setObject(*stored.userInfo, kUserInfoKey);
+    d.synchronize();
+    auto putToken = [](const char* key, const std::optional<std::string>& value) {
+        if (value)
+            yv::Keychain::setPassword(key, key, *value);
+        else
+            yv::Keychain::remove(key, key);
+    };
+    putToken(kAccessTokenKey, stored.accessToken);
+    putToken(kRefreshTokenKey, stored.refreshToken);
+    openID_.reset();
+    accessToken_.reset();
+    refreshToken_.reset();
+    userInfo_ = nullptr;
 }
 
 // ---- signed in, getters, logout -----------------------------------------------------------------
@@ -461,6 +517,7 @@ void QLWeiXinLoginManager::logOut() {
     auto keep = self<QLWeiXinLoginManager>();
     cancelRequestAndTimers();
     pendingState_.clear();
+    beforeLogin_.reset();
     openID_.reset();
     userInfo_ = nullptr;
     clearStoredTokens();
@@ -531,7 +588,8 @@ void QLWeiXinLoginManager::tryToRefreshAccessTokenDelay() {
         return;
     }
     // The tokens stay: a renewal that could not be made is no failed login.
-    reportFailure(kNetworkError, std::nullopt, false);
+    beforeLogin_.reset();
+    reportFailure(kNetworkError, std::nullopt);
     serviceState = kStateSignedIn;
 }
 
@@ -585,9 +643,7 @@ void QLWeiXinLoginManager::shareQQ(const std::string& title, const std::string& 
     const std::string path = yv::Resources::pathFor(kThumbImageName);
     if (!path.empty())
         if (auto bytes = yv::Files::read(path)) preview.assign(bytes->begin(), bytes->end());
-    // Both links are escaped alike: a link with characters a URL may not carry would otherwise
-    // be no URL at all for QZone.
-    const std::string link = yv::Text::percentEscape(url, ":/?#[]@!$&'()*+,;=%");
+    const std::string link = qqShareLinkEscaped(url, /*keepFragmentMark=*/qzone);
     yv::QQSendRequest request;
     request.message =
         std::make_shared<yv::QQNewsObject>(link, yv::Text::utf16Prefix(title, kTitleLimit),

@@ -23,8 +23,11 @@
 // Checks: an authorization answer is taken only while a login waits for one, and only with
 // error code 0 and the state sent with that login (random per attempt); otherwise the login
 // fails with "request params error". A user-information answer must be for the open id of the
-// token answer, a renewal for the signed-in open id. A failed login flow removes the stored
-// tokens; a transport failure reports "network error" and returns to state 0.
+// token answer, a renewal for the signed-in open id. A login flow that fails leaves what is
+// stored (the user defaults and both tokens) as it was before the attempt, unless WeChat refused
+// the token answer, which signs the WeChat session out. A renewal that fails keeps the tokens;
+// only WeChat's refusal drops them. A transport failure reports "network error" and returns to
+// state 0.
 //
 // Main thread only (its URL answers, the clients' callbacks and its timers all arrive there).
 #include <cstdint>
@@ -204,9 +207,18 @@ private:
     void handleTokenAnswer(const nlohmann::json& answer);
     void handleUserInfoAnswer(const nlohmann::json& answer);
     void reportSuccess();
-    void reportFailure(const std::string& text, const std::optional<nlohmann::json>& details, bool clearTokens = true);
+    void reportFailure(const std::string& text, const std::optional<nlohmann::json>& details);
     void cancelRequestAndTimers();
     void clearStoredTokens();
+
+    // What a sign-in keeps: the user-defaults values and the two keychain tokens.
+    struct StoredSignIn {
+        std::optional<std::string> openID, expireTime, scope, accessToken, refreshToken;
+        yv::JSONHolder userInfo;  // null: none stored
+    };
+    static StoredSignIn storedSignIn();
+    // Puts back what was stored and forgets the values in memory, which are read again from there.
+    void restoreStoredSignIn(const StoredSignIn& stored);
     void shareWeixin(const std::string& title, const std::string& description, const std::string& url, int scene,
                      const char* subtype);
     void shareQQ(const std::string& title, const std::string& description, const std::string& url, bool qzone);
@@ -219,4 +231,6 @@ private:
     yv::CancelScope delayedRenewal_;
     std::string pendingState_;
     double retryDelay_ = 0;
+    // What was stored when the login in progress started; none outside a login.
+    std::optional<StoredSignIn> beforeLogin_;
 };

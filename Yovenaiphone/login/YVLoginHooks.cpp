@@ -5,7 +5,6 @@
 #include "Yovenaiphone/login/YVKZLoginManager.h"
 #include "Yovenaiphone/login/YVWXBindManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
-#include "platform/uikit/UIApplication.h"
 
 namespace {
 YVLoginHooks defaultHooks() {
@@ -15,8 +14,8 @@ YVLoginHooks defaultHooks() {
     h.kazelLogin = [] { YVKZLoginManager::kzLogin(); };
     h.kazelLogout = [] { YVKZLoginManager::logout(); };
     h.kazelID = [] { return YVKZLoginManager::getKazelID(); };
-    h.wxBindCheck = [](std::function<void(bool)> completion) {
-        YVWXBindManager::shareManager()->wxBindCheck(std::move(completion));
+    h.wxBindCheck = [](std::function<void(bool)> completion, std::function<void()> unanswered) {
+        YVWXBindManager::shareManager()->wxBindCheck(std::move(completion), std::move(unanswered));
     };
     h.makeWXBindViewController = [](bool firstTime) -> std::shared_ptr<UIViewController> {
         auto bind = std::make_shared<YVWXBindViewController>();
@@ -31,11 +30,6 @@ YVLoginHooks defaultHooks() {
         YVWXDirectJumpManager::defaultManager()->directlyjumpQuestionDetailWithQstring(link);
     };
     h.jumpToIdiomGameViewController = [] { YVWXDirectJumpManager::defaultManager()->jumpToIdiomGameViewController(); };
-    // Without the web page screen the page opens where the application opens addresses (the
-    // desktop's browser in the window).
-    h.showWebPage = [](const std::shared_ptr<UINavigationController>&, const std::string& url) {
-        if (auto app = UIApplication::sharedApplication()) app->openURL(url);
-    };
     return h;
 }
 }  // namespace

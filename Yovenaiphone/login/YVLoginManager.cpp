@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +21,7 @@
 #include "Yovenaiphone/shell/YVPushManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -333,8 +333,9 @@ void YVLoginManager::loadLoginInfo() {
         ++damagedRecordReports_;
         TMLogWarn("The login record %s is damaged (%s); signed out.", path.c_str(),
                   error ? error->localizedDescription.c_str() : "no reader");
-        std::error_code ec;
-        std::filesystem::rename(path, path + kDamagedSuffix, ec);
+        // Each damaged record keeps a name of its own (".damaged", ".damaged-2", ...): a later one
+        // never replaces an earlier copy.
+        yv::DamagedFiles::setAside(path, "YVLoginManager", "not a login record");
         userObject.reset();
         ticket.reset();
         uin.reset();

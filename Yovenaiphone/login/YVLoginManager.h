@@ -61,9 +61,8 @@ public:
     static constexpr const char* kLoginTypeKey = "yvloginType";
     static constexpr const char* kLatestDateKey = "latestDate";
     static constexpr const char* kNearlyDateKey = "nearylyDate";
-    // The record file in Documents, and where a damaged one is put aside.
+    // The record file in Documents.
     static constexpr const char* kLoginInfoFileName = "login_info_ios";
-    static constexpr const char* kDamagedSuffix = ".damaged";
     // Keychain items (service, account) of the secrets.
     static constexpr const char* kKeychainService = "com.yovena.login";
     static constexpr const char* kTicketAccount = "ticket";
@@ -143,7 +142,8 @@ public:
     std::string loginInfoFileName() const;
     void saveLoginInfo();
     // Reads the record; a missing or empty file gives no user and no ticket, a damaged one reads
-    // as signed out, is put aside (kDamagedSuffix) and reported once.
+    // as signed out, is put aside under a name of its own (yv::DamagedFiles: "login_info_ios.damaged",
+    // then "-2", "-3", ...) and reported once.
     void loadLoginInfo();
     // Damaged records met so far (tests).
     int damagedRecordReports() const { return damagedRecordReports_; }

@@ -4,10 +4,11 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
+#include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
@@ -33,11 +34,6 @@ std::shared_ptr<UITextField> inputField(const CGRect& frame, const std::string& 
     return f;
 }
 
-std::shared_ptr<UIImageView> icon(const char* name, const CGRect& frame) {
-    auto v = std::make_shared<UIImageView>(frame);
-    v->setImage(UIImage::imageNamed(name));
-    return v;
-}
 }  // namespace
 
 void YVQQLoginInputViewController::viewDidLoad() {
@@ -70,7 +66,7 @@ void YVQQLoginInputViewController::viewDidLoad() {
     box->setBackgroundColor(UIColor::whiteColor());
     box->layer()->setBorderWidth(0.5);
     box->layer()->setBorderColor(colorWithRGBAHex(kLineColor));
-    box->addSubview(icon("iconAccount.png", CGRectMake(20, 17, 18, 20)));
+    box->addSubview(yv::makeImageView({.image = "iconAccount.png", .frame = CGRectMake(20, 17, 18, 20)}));
     accountField = inputField(CGRectMake(48, 0, 250, 55), "请填写您的QQ帐号");
     accountField->setText(YVLoginManager::sharedLoginManager()->getLastUserAccount().value_or(""));
     accountField->setDelegate(me);
@@ -80,7 +76,7 @@ void YVQQLoginInputViewController::viewDidLoad() {
     auto line = std::make_shared<UIView>(CGRectMake(0, 55, 320, 0.5));
     line->setBackgroundColor(colorWithRGBAHex(kLineColor));
     box->addSubview(line);
-    box->addSubview(icon("iconPwd.png", CGRectMake(20, 73, 16, 20)));
+    box->addSubview(yv::makeImageView({.image = "iconPwd.png", .frame = CGRectMake(20, 73, 16, 20)}));
     pwdField = inputField(CGRectMake(48, 56, 250, 55), "请填写密码");
     pwdField->setDelegate(me);
     pwdField->secureTextEntry = true;
@@ -216,7 +212,12 @@ void YVQQLoginInputViewController::loginWithPicCodeNeed(const std::vector<uint8_
 }
 
 void YVQQLoginInputViewController::getPwdByURL(const std::string& url) {
-    YVLoginHooks::shared().showWebPage(navigationController(), url);
+    auto nav = navigationController();
+    if (!nav) return;
+    auto page = std::make_shared<YVWebViewController>();
+    page->url = url;
+    page->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(page, true);
 }
 
 void YVQQLoginInputViewController::qqLoginServiceDidSuccessNotification(const NSNotification&) {

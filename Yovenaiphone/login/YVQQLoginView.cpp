@@ -9,6 +9,7 @@
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/clients/WeChatClient.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
@@ -37,15 +38,6 @@ void setX(UIView& v, double x) {
 
 double qqBottom(const UIView& v) { return CGRectGetMaxY(v.frame()); }
 
-// A button of the login styles: a background picture, a white title, rounded corners.
-std::shared_ptr<UIButton> loginButton(const CGRect& frame, const std::string& title, const std::string& background) {
-    auto b = UIButton::buttonWithType(UIButtonType::Custom);
-    b->setFrame(frame);
-    b->setTitle(title, UIControlStateNormal);
-    b->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    b->setBackgroundImage(UIImage::imageNamed(background), UIControlStateNormal);
-    return b;
-}
 }  // namespace
 
 YVQQLoginView::YVQQLoginView(const CGRect& frame) : UIView(frame) {}
@@ -78,15 +70,20 @@ void YVQQLoginView::build(int32_t style) {
     LogoImgView->setImage(UIImage::imageNamed("LoginLogo.png"));
     addSubview(LogoImgView);
 
-    auto qq = loginButton(CGRectMake(20, fourInch ? 243 : 223, 280, 43), "QQ登录", "qqLoginBtnBg.png");
+    auto qq = yv::makeButton({.title = "QQ登录",
+                              .color = UIColor::whiteColor(),
+                              .frame = CGRectMake(20, fourInch ? 243 : 223, 280, 43),
+                              .backgroundImage = "qqLoginBtnBg.png"});
     qq->setTag(kQQButtonTag);
     qq->layer()->setCornerRadius(4);
     qq->addTarget(me, &YVQQLoginView::qqQuickLoginBtnClick, UIControlEventTouchUpInside);
     addSubview(qq);
     double anchor = qqBottom(*qq);
 
-    auto wx = loginButton(CGRectMake(20, fourInch ? 310 : 290, 280, 43), "微信登录",
-                          weixinInstalled ? "wxLoginBtnBg.png" : "wxLoginBtnBgDisabled.png");
+    auto wx = yv::makeButton({.title = "微信登录",
+                              .color = UIColor::whiteColor(),
+                              .frame = CGRectMake(20, fourInch ? 310 : 290, 280, 43),
+                              .backgroundImage = weixinInstalled ? "wxLoginBtnBg.png" : "wxLoginBtnBgDisabled.png"});
     wx->setTag(kWeixinButtonTag);
     wx->layer()->setCornerRadius(4);
     wx->setBackgroundColor(UIColor::whiteColor());
@@ -180,8 +177,10 @@ void YVQQLoginView::buildJumpStyle(int32_t style) {
     message->setTextColor(colorWithRGBHex(0x999999));
     addSubview(message);
 
-    auto wx = loginButton(CGRectMake(21.5, qqBottom(*message) + (style == 3 ? 38 : 31), 277, 43), "微信登录",
-                          "jumpLoginBtnBG");
+    auto wx = yv::makeButton({.title = "微信登录",
+                              .color = UIColor::whiteColor(),
+                              .frame = CGRectMake(21.5, qqBottom(*message) + (style == 3 ? 38 : 31), 277, 43),
+                              .backgroundImage = "jumpLoginBtnBG"});
     wx->setBackgroundColor(UIColor::clearColor());
     if (style == 3)
         wx->addTarget(me, &YVQQLoginView::wxChangeAccountLoginBtnClick, UIControlEventTouchUpInside);

@@ -116,17 +116,16 @@ void YVQQLoginViewController::loginSuccessGetUserInfo() {
 // ---- after the user arrived ---------------------------------------------------------------------------
 
 bool YVQQLoginViewController::publicInfoCheck() {
-    auto& defaults = NSUserDefaults::standardUserDefaults();
-    if (defaults.boolForKey(kPublicInfoKey)) return false;
-    defaults.setBool(true, kPublicInfoKey);
-    defaults.synchronize();
-    return true;
+    return !NSUserDefaults::standardUserDefaults().boolForKey(kPublicInfoKey);
 }
 
 void YVQQLoginViewController::userDidSignIn() {
     auto keep = self<YVQQLoginViewController>();
     if (YVLoginManager::sharedLoginManager()->loginType == YVLoginManager::kLoginTypeWeChat && publicInfoCheck()) {
-        YVLoginHooks::shared().wxBindCheck(yv::weakBind(this, &YVQQLoginViewController::afterPublicInfoCheck));
+        // Every end of the check ends the login: without that the user would be signed in behind
+        // a login screen that never closes.
+        YVLoginHooks::shared().wxBindCheck(yv::weakBind(this, &YVQQLoginViewController::afterPublicInfoCheck),
+                                           yv::weakBind(this, &YVQQLoginViewController::publicInfoCheckUnanswered));
     } else if (bfirstTime) {
         ignoreLogin();
         post(YVLoginManager::kLoginNotification);
@@ -137,6 +136,17 @@ void YVQQLoginViewController::userDidSignIn() {
 }
 
 void YVQQLoginViewController::afterPublicInfoCheck(bool follows) {
+    // Asked once per installation: the flag is set only by an answer.
+    auto& settings = NSUserDefaults::standardUserDefaults();
+    settings.setBool(true, kPublicInfoKey);
+    settings.synchronize();
+    finishPublicInfoCheck(follows);
+}
+
+void YVQQLoginViewController::publicInfoCheckUnanswered() { finishPublicInfoCheck(false); }
+
+void YVQQLoginViewController::finishPublicInfoCheck(bool follows) {
+    auto keep = self<YVQQLoginViewController>();
     if (follows && bfirstTime) {
         auto& defaults = NSUserDefaults::standardUserDefaults();
         nlohmann::json bound = defaults.dictionaryForKey(kPublicInfoBindKey).value_or(nlohmann::json::object());

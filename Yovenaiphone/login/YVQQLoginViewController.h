@@ -12,6 +12,9 @@
 // - presented modally (all flags NO) by any screen that needs a user (presentFrom): success
 //   posts "loginInfo", "loginRefreshInfoForMyInfo", dismisses, and posts "login" once the
 //   dismissal has finished.
+// The first WeChat login of an installation asks whether the account follows the service's public
+// account before it ends; a check that cannot be made or gets no answer ends the login as "does
+// not follow" and is asked again at the next WeChat login.
 // While visible it observes the three success notifications and
 // "dismissLoginViewControllerFromNoti" (which closes a presented screen), and is the login
 // manager's delegate. Main thread only.
@@ -76,7 +79,8 @@ public:
 
     // Closing after a login: see the header comment.
     void removeSelf();
-    // True once per installation, at its first WeChat login ("publicInfo").
+    // True until a WeChat login of this installation has had its public-account check answered
+    // ("publicInfo", written when the answer arrives).
     static bool publicInfoCheck();
 
 protected:
@@ -84,5 +88,11 @@ protected:
 
 private:
     void afterPublicInfoCheck(bool follows);
+    // The check could not be made (no union id) or gave no answer (the request failed, a newer
+    // check replaced it): the login ends as for an account that does not follow, and the check
+    // stays due for the next WeChat login.
+    void publicInfoCheckUnanswered();
+    // Ends the login after the check: closes the screen, or shows the binding introduction.
+    void finishPublicInfoCheck(bool follows);
     void post(const char* name) const;
 };

@@ -3,18 +3,26 @@
 #include "Yovenaiphone/data/models/YVWXBindObject.h"
 #include "Yovenaiphone/data/providers/YVWXBindProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "platform/foundation/RunLoop.h"
 
 std::shared_ptr<YVWXBindManager> YVWXBindManager::shareManager() {
     static auto instance = std::make_shared<YVWXBindManager>();  // thread-safe static initialisation
     return instance;
 }
 
-void YVWXBindManager::wxBindCheck(Completion completion) {
+void YVWXBindManager::wxBindCheck(Completion completion, Unanswered unanswered) {
+    // A check that an older one is still waiting for replaces it: the older answer is dropped,
+    // and its caller hears that it will get none.
+    giveUp();
     completion_ = std::move(completion);
-    auto openID = YVLoginManager::sharedLoginManager()->openID;
-    if (!openID) return;
-    // A check that an older one is still waiting for replaces it: the older answer is dropped.
+    unanswered_ = std::move(unanswered);
     if (provider_) provider_->setDelegate(nullptr);
+    provider_.reset();
+    auto openID = YVLoginManager::sharedLoginManager()->openID;
+    if (!openID) {
+        giveUp();
+        return;
+    }
     auto provider = YVWXBindProvider::createWithUnionID(openID);
     provider_ = provider;
     provider->setDelegate(self<YVWXBindManager>());
@@ -26,9 +34,23 @@ void YVWXBindManager::modelDidFinishLoadWithResult(TMDataProvider* provider,
     if (provider != provider_.get()) return;
     provider_.reset();
     auto answer = std::dynamic_pointer_cast<YVWXBindObject>(result);
-    if (answer && completion_) completion_(answer->bindWeixin);
+    if (!answer) {
+        giveUp();
+        return;
+    }
+    unanswered_ = nullptr;
+    if (completion_) completion_(answer->bindWeixin);
 }
 
 void YVWXBindManager::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError&) {
-    if (provider == provider_.get()) provider_.reset();
+    if (provider != provider_.get()) return;
+    provider_.reset();
+    giveUp();
+}
+
+void YVWXBindManager::giveUp() {
+    if (!unanswered_) return;
+    // Later, so that a caller hears it after its own call has returned, as it would an answer.
+    yv::RunLoop::main().post([done = std::move(unanswered_)] { done(); });
+    unanswered_ = nullptr;
 }

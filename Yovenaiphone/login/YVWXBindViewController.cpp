@@ -8,6 +8,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
@@ -25,13 +26,6 @@ void bindSetY(UIView& v, double y) {
     CGRect f = v.frame();
     f.origin.y = y;
     v.setFrame(f);
-}
-
-std::shared_ptr<UIImageView> bindPicture(const char* name, const CGRect& frame, bool fit = false) {
-    auto view = std::make_shared<UIImageView>(frame);
-    view->setImage(UIImage::imageNamed(name));
-    if (fit) view->setContentMode(UIViewContentMode::ScaleAspectFit);
-    return view;
 }
 
 void postBindLogin() { NSNotificationCenter::defaultCenter().postNotificationName(YVLoginManager::kLoginNotification); }
@@ -61,15 +55,18 @@ void YVWXBindViewController::viewDidLoad() {
     m_scrollView->setContentSize(CGSizeMake(2 * W, tall ? visible - 10 : visible));
     v->addSubview(m_scrollView);
 
-    imgView = bindPicture("publicInfo1.png", CGRectMake((W - 264) / 2, 64, 264, 202));
+    imgView = yv::makeImageView({.image = "publicInfo1.png", .frame = CGRectMake((W - 264) / 2, 64, 264, 202)});
     m_scrollView->addSubview(imgView);
-    infoImgView = bindPicture("publicSign.png", CGRectMake((W - 247) / 2, bindBottom(*imgView) + 57, 247, 56), true);
+    infoImgView = yv::makeImageView({.image = "publicSign.png",
+                                     .frame = CGRectMake((W - 247) / 2, bindBottom(*imgView) + 57, 247, 56),
+                                     .contentMode = UIViewContentMode::ScaleAspectFit});
     m_scrollView->addSubview(infoImgView);
 
-    imgView1 = bindPicture("publicInfo2.png", CGRectMake((W - 264) / 2 + W, 61, 264, 202));
+    imgView1 = yv::makeImageView({.image = "publicInfo2.png", .frame = CGRectMake((W - 264) / 2 + W, 61, 264, 202)});
     m_scrollView->addSubview(imgView1);
-    infoImgView1 =
-        bindPicture("publicSign1.png", CGRectMake((W - 247) / 2 + W, bindBottom(*imgView) + 57, 247, 56), true);
+    infoImgView1 = yv::makeImageView({.image = "publicSign1.png",
+                                      .frame = CGRectMake((W - 247) / 2 + W, bindBottom(*imgView) + 57, 247, 56),
+                                      .contentMode = UIViewContentMode::ScaleAspectFit});
     m_scrollView->addSubview(infoImgView1);
     signBtn = UIButton::buttonWithType(UIButtonType::Custom);
     signBtn->setFrame(CGRectMake((W - 205) / 2 + W, H, 205, 43));
@@ -112,8 +109,8 @@ void YVWXBindViewController::viewDidLoad() {
     v->addSubview(bar);
 
     const double markerY = tall ? H - 33 : H - 13;
-    pageImgView1 = bindPicture("publicPage1.png", CGRectMake(136, markerY, 22, 1));
-    pageImgView2 = bindPicture("publicPage2.png", CGRectMake(136 + 22 + 4, markerY, 22, 1));
+    pageImgView1 = yv::makeImageView({.image = "publicPage1.png", .frame = CGRectMake(136, markerY, 22, 1)});
+    pageImgView2 = yv::makeImageView({.image = "publicPage2.png", .frame = CGRectMake(136 + 22 + 4, markerY, 22, 1)});
     v->addSubview(pageImgView1);
     v->addSubview(pageImgView2);
 

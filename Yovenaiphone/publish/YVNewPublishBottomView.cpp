@@ -14,12 +14,14 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/publish/YVPublishGalleryViewController.h"
 #include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/clients/ALAssetsLibrary.h"
 #include "platform/clients/AVCaptureDevice.h"
 #include "platform/foundation/Bundle.h"
@@ -45,28 +47,6 @@ double bottomViewSystemVersion() { return yv::DeviceProfile::current().systemVer
 
 UIColorRef hex(const char* text) { return colorFromHexString(text); }
 
-std::shared_ptr<UILabel> bottomViewLabel(const CGRect& frame, const std::string& text, double size) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setText(text);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
-
-std::shared_ptr<UIButton> makeButton(const CGRect& frame, const std::string& title, int64_t tag) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setTag(tag);
-    if (!title.empty()) {
-        button->setTitle(title, UIControlStateNormal);
-        button->setTitleColor(hex("#333333"), UIControlStateNormal);
-        button->setTitleColor(hex("#0c82da"), UIControlStateSelected);
-        button->setTitleColor(hex("#bebebe"), UIControlStateDisabled);
-        button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    }
-    return button;
-}
-
 // Letters, digits, "_", "." and "-": the characters of the service's picture ids.
 bool isPictureId(std::string_view id) {
     if (yv::Text::utf16Length(id) < 7 || id.size() > 120) return false;
@@ -79,6 +59,14 @@ bool isPictureId(std::string_view id) {
 bool locationAllowed() {
     return CLLocationManager::locationServicesEnabled() &&
            CLLocationManager::authorizationStatus() != kCLAuthorizationStatusDenied;
+}
+// The titled buttons of the bar and the panels: system font 14, dark grey, blue when selected,
+// light grey when disabled.
+yv::ButtonOptions bottomBarButtonLook() {
+    return {.font = UIFont::systemFontOfSize(14),
+            .color = hex("#333333"),
+            .selectedColor = hex("#0c82da"),
+            .disabledColor = hex("#bebebe")};
 }
 }  // namespace
 
@@ -99,11 +87,17 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     addSubview(keyBoardTopView);
     topBGView = std::make_shared<UIView>(keyBoardTopView->bounds());
     keyBoardTopView->addSubview(topBGView);
-    imageBarButton = makeButton(CGRectMake(0, 0, 64, kStripHeight), "图片", 1);
-    voiceBarButton = makeButton(CGRectMake(64, 0, 64, kStripHeight), "语音", 2);
-    rewardBarButton = makeButton(CGRectMake(128, 0, 64, kStripHeight), "悬赏", 3);
-    imageCountLabel = bottomViewLabel(CGRectMake(48, 4, 16, 14), "", 11);
-    rewardCountLabel = bottomViewLabel(CGRectMake(176, 4, 24, 14), "", 11);
+    imageBarButton =
+        yv::makeButton(bottomBarButtonLook(), {.title = "图片", .frame = CGRectMake(0, 0, 64, kStripHeight), .tag = 1});
+    voiceBarButton = yv::makeButton(bottomBarButtonLook(),
+                                    {.title = "语音", .frame = CGRectMake(64, 0, 64, kStripHeight), .tag = 2});
+    rewardBarButton = yv::makeButton(bottomBarButtonLook(),
+                                     {.title = "悬赏", .frame = CGRectMake(128, 0, 64, kStripHeight), .tag = 3});
+    const yv::LabelOptions bottomViewLabelLook{.background = UIColor::clearColor()};
+    imageCountLabel = yv::makeLabel(
+        bottomViewLabelLook, {.text = "", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(48, 4, 16, 14)});
+    rewardCountLabel = yv::makeLabel(
+        bottomViewLabelLook, {.text = "", .font = UIFont::systemFontOfSize(11), .frame = CGRectMake(176, 4, 24, 14)});
     std::shared_ptr<UIImageView>* arrows[] = {&arrow1, &arrow2, &arrow3};
     for (int i = 0; i < 3; ++i) {
         *arrows[i] = std::make_shared<UIImageView>(CGRectMake(26 + 64 * i, kStripHeight - 6, 12, 6));
@@ -128,11 +122,11 @@ void YVNewPublishBottomView::buildInterfaceFile() {
 
     // Picture panel: five slots in a row; the add button takes the place of the first free one.
     for (int64_t i = 0; i < static_cast<int64_t>(kMaxPictures); ++i) {
-        auto slot = makeButton(CGRectMake(12 + 61 * i, 24, 52, 52), "", i + 1);
+        auto slot = yv::makeButton({.frame = CGRectMake(12 + 61 * i, 24, 52, 52), .tag = i + 1});
         deleteImageButtons.push_back(slot);
         addImageView->addSubview(slot);
     }
-    addImageButton = makeButton(CGRectMake(12, 24, 52, 52), "", 0);
+    addImageButton = yv::makeButton({.frame = CGRectMake(12, 24, 52, 52), .tag = 0});
     addImageButton->setImage(UIImage::imageNamed("publishAddImage.png"), UIControlStateNormal);
     addImageView->addSubview(addImageButton);
 
@@ -141,17 +135,27 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     std::shared_ptr<UIButton>* buttons[] = {&score5Button, &score10Button, &score20Button, &score50Button,
                                             &score100Button};
     for (int i = 0; i < 5; ++i) {
-        *buttons[i] = makeButton(CGRectMake(15 + 60 * i, 24, 50, 32), std::to_string(values[i]), values[i]);
+        *buttons[i] = yv::makeButton(
+            bottomBarButtonLook(),
+            {.title = std::to_string(values[i]), .frame = CGRectMake(15 + 60 * i, 24, 50, 32), .tag = values[i]});
         (*buttons[i])->layer()->setCornerRadius(4);
         (*buttons[i])->layer()->setBorderWidth(0.5);
         (*buttons[i])->layer()->setBorderColor(hex("#bebebe"));
         addRewardView->addSubview(*buttons[i]);
     }
-    clearOfferButton = makeButton(CGRectMake(15, 70, 80, 28), "不悬赏", 0);
-    scoreFixLabel = bottomViewLabel(CGRectMake(15, 112, 120, 20), "可悬赏的积分：", 13);
-    scoreLabel = bottomViewLabel(CGRectMake(135, 112, 80, 20), "0", 13);
-    scoreNotEnoughInfo = bottomViewLabel(CGRectMake(15, 138, 190, 20), "积分不足5分，暂时不能悬赏", 12);
-    btnGotoScoreRules = makeButton(CGRectMake(205, 138, 100, 20), "如何获得积分", 0);
+    clearOfferButton =
+        yv::makeButton(bottomBarButtonLook(), {.title = "不悬赏", .frame = CGRectMake(15, 70, 80, 28), .tag = 0});
+    scoreFixLabel = yv::makeLabel(
+        bottomViewLabelLook,
+        {.text = "可悬赏的积分：", .font = UIFont::systemFontOfSize(13), .frame = CGRectMake(15, 112, 120, 20)});
+    scoreLabel =
+        yv::makeLabel(bottomViewLabelLook,
+                      {.text = "0", .font = UIFont::systemFontOfSize(13), .frame = CGRectMake(135, 112, 80, 20)});
+    scoreNotEnoughInfo = yv::makeLabel(bottomViewLabelLook, {.text = "积分不足5分，暂时不能悬赏",
+                                                             .font = UIFont::systemFontOfSize(12),
+                                                             .frame = CGRectMake(15, 138, 190, 20)});
+    btnGotoScoreRules = yv::makeButton(bottomBarButtonLook(),
+                                       {.title = "如何获得积分", .frame = CGRectMake(205, 138, 100, 20), .tag = 0});
     btnGotoScoreRules->titleLabel()->setFont(UIFont::systemFontOfSize(12));
     for (auto v : std::initializer_list<std::shared_ptr<UIView>>{clearOfferButton, scoreFixLabel, scoreLabel,
                                                                  scoreNotEnoughInfo, btnGotoScoreRules})
@@ -666,21 +670,35 @@ void YVNewPublishBottomView::appendRestoredPicture(const std::shared_ptr<UIImage
     updateImagesWithType(0);
 }
 
-void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserQuestionObject& question) {
-    int64_t score = 0;
-    if (question.score) {
+void YVNewPublishBottomView::restoreQuestionExtras(const std::optional<std::string>& score, bool anonymous,
+                                                   const std::vector<std::string>& images) {
+    int64_t points = 0;
+    if (score) {
         try {
-            score = std::stoll(*question.score);
+            points = std::stoll(*score);
         } catch (...) {
-            score = 0;
+            points = 0;
         }
     }
-    autoScoreButtonClickWithScore(score);
-    anonymousButton->setSelected(question.anonymous);
-    restorePictures(question.image);
+    autoScoreButtonClickWithScore(points);
+    anonymousButton->setSelected(anonymous);
+    restorePictures(images);
+}
+
+void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserQuestionObject& question) {
+    restoreQuestionExtras(question.score, question.anonymous, question.image);
+}
+
+void YVNewPublishBottomView::recoverAskExtraInformationWith(const YVUserCenterQuestionObject& question) {
+    restoreQuestionExtras(question.score, question.anonymous, question.image);
 }
 
 void YVNewPublishBottomView::recoverAnswerExtraInformationWith(const YVMyAnswerObject& answer) {
+    anonymousButton->setSelected(answer.anonymous);
+    restorePictures(answer.image);
+}
+
+void YVNewPublishBottomView::recoverAnswerExtraInformationWith(const YVUserCenterAnswerObject& answer) {
     anonymousButton->setSelected(answer.anonymous);
     restorePictures(answer.image);
 }

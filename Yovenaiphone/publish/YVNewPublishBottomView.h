@@ -50,6 +50,8 @@ class YVDataProvider;
 class YVLocationObject;
 class YVUserQuestionObject;
 class YVMyAnswerObject;
+class YVUserCenterQuestionObject;
+class YVUserCenterAnswerObject;
 
 // Both operations are optional.
 class YVNewPublishBottomViewDelegate {
@@ -142,8 +144,12 @@ public:
     void updateScoreButtonsStatus();
     void clearBarChoose();
     void clearBarCount();
+    // A rejected post's reward ("score", read as an integer), anonymous flag and pictures, from
+    // the record of "my questions" / "my answers" or of the message box.
     void recoverAskExtraInformationWith(const YVUserQuestionObject& question);
+    void recoverAskExtraInformationWith(const YVUserCenterQuestionObject& question);
     void recoverAnswerExtraInformationWith(const YVMyAnswerObject& answer);
+    void recoverAnswerExtraInformationWith(const YVUserCenterAnswerObject& answer);
     void startCommitMethod();
     void celarProvider();
     void refreshButtonsPosition();
@@ -195,6 +201,8 @@ private:
     void applyScore(int64_t score, bool signedIn);
     void markOfferedScore();
     void restorePictures(const std::vector<std::string>& ids);
+    void restoreQuestionExtras(const std::optional<std::string>& score, bool anonymous,
+                               const std::vector<std::string>& images);
     void appendRestoredPicture(const std::shared_ptr<UIImage>& picture);
     void handleFix(const std::vector<CLLocation>& locations);
     bool qqReminderOffered() const;

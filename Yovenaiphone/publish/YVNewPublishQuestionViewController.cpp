@@ -125,14 +125,22 @@ void QuestionComposer::viewDidLoad() {
     root->addSubview(bottomView);
 
     textView->showPlaceHolderWithStyle(mode() == Mode::Ask ? 1 : 2);
+    // The record comes from "my questions" / "my answers" or from the message box; each kind
+    // restores its reward, anonymous flag and pictures.
     if (mode() == Mode::ReAnswer) {
         bottomView->initPublishAnswerStyle();
         if (auto a = std::dynamic_pointer_cast<YVMyAnswerObject>(reAnswerObject))
             bottomView->recoverAnswerExtraInformationWith(*a);
+        else if (auto m = std::dynamic_pointer_cast<YVUserCenterAnswerObject>(reAnswerObject))
+            bottomView->recoverAnswerExtraInformationWith(*m);
     } else {
         bottomView->setUpLoCation();
-        if (auto q = std::dynamic_pointer_cast<YVUserQuestionObject>(reAskObject); q && mode() == Mode::ReAsk)
-            bottomView->recoverAskExtraInformationWith(*q);
+        if (mode() == Mode::ReAsk) {
+            if (auto q = std::dynamic_pointer_cast<YVUserQuestionObject>(reAskObject))
+                bottomView->recoverAskExtraInformationWith(*q);
+            else if (auto m = std::dynamic_pointer_cast<YVUserCenterQuestionObject>(reAskObject))
+                bottomView->recoverAskExtraInformationWith(*m);
+        }
     }
     followBar();
 

@@ -1,6 +1,7 @@
 #include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
 
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -28,14 +29,6 @@ constexpr DropStep kDropSteps[] = {
     {0, 0.1, UIViewAnimationOptionCurveEaseIn},
 };
 
-std::shared_ptr<UILabel> whiteLabel(const CGRect& frame, const char* text) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setText(text);
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setTextColor(UIColor::whiteColor());
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
 }  // namespace
 
 std::shared_ptr<YVPublishAnswerSuccessAnimationManager> YVPublishAnswerSuccessAnimationManager::defaultManager() {
@@ -69,8 +62,10 @@ void YVPublishAnswerSuccessAnimationManager::showAnimation() {
     coinView->setImage(UIImage::imageNamed(kCoinImage));
     coinView->setHidden(true);
     animationView->addSubview(coinView);
-    textLabel1 = whiteLabel(CGRectMake(60, 250, 200, 20), kTitleText);
-    textLabel2 = whiteLabel(CGRectMake(60, 270, 200, 20), kRewardText);
+    const yv::LabelOptions whiteLabelLook{
+        .color = UIColor::whiteColor(), .alignment = NSTextAlignment::Center, .background = UIColor::clearColor()};
+    textLabel1 = yv::makeLabel(whiteLabelLook, {.text = kTitleText, .frame = CGRectMake(60, 250, 200, 20)});
+    textLabel2 = yv::makeLabel(whiteLabelLook, {.text = kRewardText, .frame = CGRectMake(60, 270, 200, 20)});
     backView->addSubview(innerBlackView);
     backView->addSubview(animationView);
     backView->addSubview(textLabel1);

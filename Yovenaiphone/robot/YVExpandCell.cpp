@@ -2,8 +2,10 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVRobotRowLayout.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -31,14 +33,20 @@ YVExpandCell::YVExpandCell(UITableViewCellStyle style, const std::string& reuseI
     cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
     iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionary.png"));
     iconImgView->setFrame(CGRectMake(11, 12, 13, 17));
-    nameLabel = makeLabel(CGRectMake(32, 11, 140, 18), 16, "#0c82da");
+    nameLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(16),
+                               .color = colorFromHexString("#0c82da"),
+                               .frame = CGRectMake(32, 11, 140, 18),
+                               .background = UIColor::clearColor()});
     dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
     dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
     for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})
         cellHeaderView->addSubview(v);
     addSubview(cellHeaderView);
 
-    pinyinLabel = makeLabel(CGRectMake(12, 40, W - 90, 16), 14, "#999999");
+    pinyinLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(14),
+                                 .color = colorFromHexString("#999999"),
+                                 .frame = CGRectMake(12, 40, W - 90, 16),
+                                 .background = UIColor::clearColor()});
     meanInfoLabel = makeTagLabel(CGRectGetMaxY(pinyinLabel->frame()) + 15, "【释义】");
     sourceInfoLabel = makeTagLabel(CGRectGetMaxY(meanInfoLabel->frame()) + 30, "【出处】");
     meaningLabel = makeSpacingValue(*meanInfoLabel, W);
@@ -67,21 +75,24 @@ double YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
     sourceLabel->setTextWithSpaceHeight(i.source, kLineSpacing);
     turnArrow(*dicArrowImgView, i.bOpen);
 
+    // An empty text is shown as an absent one: no tag over an empty value.
+    const bool pronunciation = YVRobotHasText(i.pronunciation), meaning = YVRobotHasText(i.meaning),
+               source = YVRobotHasText(i.source), lid = YVRobotHasText(i.lid);
     double y = 37;
-    pinyinLabel->setHidden(!i.pronunciation);
-    if (i.pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
-    y = placeLine(*meanInfoLabel, *meaningLabel, i.meaning.has_value(), y, 10, -2);
-    y = placeLine(*sourceInfoLabel, *sourceLabel, i.source.has_value(), y, 10, -2);
-    detailButton->setHidden(!i.lid);
-    if (i.lid) {
+    pinyinLabel->setHidden(!pronunciation);
+    if (pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
+    y = placeLine(*meanInfoLabel, *meaningLabel, meaning, y, 10, -2);
+    y = placeLine(*sourceInfoLabel, *sourceLabel, source, y, 10, -2);
+    detailButton->setHidden(!lid);
+    if (lid) {
         moveTop(*detailButton, y);
         y += 15;
     }
-    if (i.meaning || i.source || i.pronunciation) {
+    if (meaning || source || pronunciation) {
         nameLabel->setTextColor(colorFromHexString("#0c82da"));
     } else {
         nameLabel->setTextColor(colorFromHexString("#999999"));
-        if (i.lid) moveTop(*detailButton, nameLabel->frame().origin.y);
+        if (lid) moveTop(*detailButton, nameLabel->frame().origin.y);
         y = kHeaderHeight - 12;
     }
     const double height = i.bOpen ? y + 10 : kHeaderHeight;

@@ -281,7 +281,7 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
         placeCard(*idiomView);
         noCardYet = false;
     }
-    if (!answer->sjzz.empty()) {
+    if (YVWorldTopView::showsAnything(answer->sjzz)) {
         loadWorldTopView();
         worldTopView->updateContent(answer->sjzz);
         placeCard(*worldTopView);

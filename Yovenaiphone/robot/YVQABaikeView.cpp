@@ -137,6 +137,8 @@ void YVQABaikeView::updateBaikeContent(const std::shared_ptr<YVQAReplyObject>& e
     setHeight(t.size.height + infoView->frame().size.height + 20 +
               (baikeMultiMeansView ? baikeMultiMeansView->frame().size.height : 0) +
               (baikeContentView ? baikeContentView->frame().size.height : 0));
+    // The text at its final size gives the card its final height now, before it is first drawn.
+    coreTextView->layOutText();
 }
 
 void YVQABaikeView::resizeContentViewTextLength(double textHeight, int64_t textLength) {

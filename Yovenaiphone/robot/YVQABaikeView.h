@@ -10,8 +10,9 @@
 // Layout is absolute: every entry shown, and every opening or closing of the drop-down, puts
 // the text at 36 + (38 with the drop-down, else 12), 38 higher for an entry with `attr` (which
 // also hides the title strip and darkens the text), lower by the open list's height + 8. The
-// final height comes when the text view has drawn (resizeContentViewTextLength), and the page
-// is told updateViewLayout.
+// final height comes from the text view's layout (resizeContentViewTextLength), at the end of
+// every entry shown and when the entry's picture arrives, never while drawing; the page is told
+// updateViewLayout.
 //
 // Reports: the button and the text send "baike" with "lid" (the shown entry's; left out when it
 // has none), "weight" = "true" in weighted mode, "baikepara" = "true" in paragraph mode, and

@@ -4,6 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -11,25 +12,21 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
-namespace {
-std::shared_ptr<UILabel> emptyViewLabel(const CGRect& frame, const char* text, double size, const char* colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setText(YVLocalizedString(text));
-    label->setFont(UIFont::boldSystemFontOfSize(size));
-    label->setTextColor(colorFromHexString(colour));
-    label->setShadowColor(colorWithRGBHex(0xf7f7f7));
-    label->setShadowOffset(CGSizeMake(0, 1));
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
-}  // namespace
-
 void YVQAEmptyView::build() {
     const double w = frame().size.width;
-    infoLabel = emptyViewLabel(CGRectMake(0, 25, w, 25), "您的问题暂时没有答案", 22, "#999999");
+    const yv::LabelOptions emptyViewLabelLook{.alignment = NSTextAlignment::Center,
+                                              .background = UIColor::clearColor(),
+                                              .shadowColor = colorWithRGBHex(0xf7f7f7),
+                                              .shadowOffset = CGSizeMake(0, 1)};
+    infoLabel = yv::makeLabel(emptyViewLabelLook, {.text = YVLocalizedString("您的问题暂时没有答案"),
+                                                   .font = UIFont::boldSystemFontOfSize(22),
+                                                   .color = colorFromHexString("#999999"),
+                                                   .frame = CGRectMake(0, 25, w, 25)});
     addSubview(infoLabel);
-    detailLabel = emptyViewLabel(CGRectMake(0, 56, w, 25), "快向大家提问吧", 15, "#cccccc");
+    detailLabel = yv::makeLabel(emptyViewLabelLook, {.text = YVLocalizedString("快向大家提问吧"),
+                                                     .font = UIFont::boldSystemFontOfSize(15),
+                                                     .color = colorFromHexString("#cccccc"),
+                                                     .frame = CGRectMake(0, 56, w, 25)});
     addSubview(detailLabel);
 
     auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("qaEmptyImg.png"));

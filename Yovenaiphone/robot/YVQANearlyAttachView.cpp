@@ -1,30 +1,12 @@
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-
-namespace {
-std::shared_ptr<UIButton> textButton(const CGRect& frame, const char* title) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setTitle(title, UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
-    button->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
-    button->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
-    return button;
-}
-
-std::shared_ptr<UIButton> iconButton(const CGRect& frame, const char* picture) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setImage(UIImage::imageNamed(picture), UIControlStateNormal);
-    return button;
-}
-}  // namespace
 
 YVQANearlyAttachView::YVQANearlyAttachView(const CGRect& frame) : UIView(frame) { initUI(); }
 
@@ -36,16 +18,19 @@ void YVQANearlyAttachView::initUI() {
 
 std::shared_ptr<YVQANearlyAttachView> YVQANearlyAttachView::loadFromNib() {
     auto strip = std::make_shared<YVQANearlyAttachView>(CGRectMake(10, 99, 290, 121));
-    strip->posIconBtn = iconButton(CGRectMake(10, 8, 20, 26), "qaNearlyPosition.png");
-    strip->positionBtn = textButton(CGRectMake(34, 8, 246, 26), "");
-    strip->gotoIconBtn = iconButton(CGRectMake(10, 44, 20, 26), "qaNearlyGoto.png");
-    strip->gotoBtn = textButton(CGRectMake(34, 44, 100, 26), "到这里去");
-    strip->leftIconBtn = iconButton(CGRectMake(150, 44, 20, 26), "qaNearlyMore.png");
-    strip->leftBtn = textButton(CGRectMake(174, 44, 100, 26), "查看详情");
+    strip->posIconBtn = yv::makeButton({.frame = CGRectMake(10, 8, 20, 26), .image = "qaNearlyPosition.png"});
+    const yv::ButtonOptions textButtonLook{.font = UIFont::systemFontOfSize(13),
+                                           .color = colorFromHexString("#0c82da"),
+                                           .alignment = UIControlContentHorizontalAlignment::Left};
+    strip->positionBtn = yv::makeButton(textButtonLook, {.title = "", .frame = CGRectMake(34, 8, 246, 26)});
+    strip->gotoIconBtn = yv::makeButton({.frame = CGRectMake(10, 44, 20, 26), .image = "qaNearlyGoto.png"});
+    strip->gotoBtn = yv::makeButton(textButtonLook, {.title = "到这里去", .frame = CGRectMake(34, 44, 100, 26)});
+    strip->leftIconBtn = yv::makeButton({.frame = CGRectMake(150, 44, 20, 26), .image = "qaNearlyMore.png"});
+    strip->leftBtn = yv::makeButton(textButtonLook, {.title = "查看详情", .frame = CGRectMake(174, 44, 100, 26)});
     strip->dailView = std::make_shared<UIView>(CGRectMake(16, 90, 254, 26));
     strip->dailView->setClipsToBounds(true);
-    strip->dailIconBtn = iconButton(CGRectMake(0, 0, 26, 26), "qaNearlyPhone.png");
-    strip->dailBtn = textButton(CGRectMake(30, 0, 224, 26), "");
+    strip->dailIconBtn = yv::makeButton({.frame = CGRectMake(0, 0, 26, 26), .image = "qaNearlyPhone.png"});
+    strip->dailBtn = yv::makeButton(textButtonLook, {.title = "", .frame = CGRectMake(30, 0, 224, 26)});
     strip->dailView->addSubview(strip->dailIconBtn);
     strip->dailView->addSubview(strip->dailBtn);
     for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{strip->posIconBtn, strip->positionBtn,

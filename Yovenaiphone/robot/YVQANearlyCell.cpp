@@ -7,21 +7,16 @@
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/widgets/YVStarGroupView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
-bool absent(const std::optional<std::string>& text) { return !text || *text == "NULL"; }
+bool absent(const std::optional<std::string>& text) { return !YVRobotHasText(text) || *text == "NULL"; }
 
-std::shared_ptr<UILabel> nearlyLabel(const CGRect& frame, double size, const char* colour) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setFont(UIFont::systemFontOfSize(size));
-    l->setTextColor(colorFromHexString(colour));
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
 }  // namespace
 
 std::string YVQANearlyCell::priceText(const std::optional<std::string>& avgPrice) {
@@ -59,14 +54,25 @@ std::shared_ptr<YVQANearlyCell> YVQANearlyCell::loadFromNib() {
     auto cell = std::make_shared<YVQANearlyCell>(UITableViewCellStyle::Default, kReuseIdentifier);
     cell->setFrame(CGRectMake(0, 0, 310, kOpenHeight));
     cell->setClipsToBounds(true);
-    cell->positionNameLabel = nearlyLabel(CGRectMake(10, 10, 200, 20), 16, "#333333");
-    cell->distanceLabel = nearlyLabel(CGRectMake(210, 12, 90, 16), 12, "#999999");
+    const yv::LabelOptions nearlyLabelLook{.background = UIColor::clearColor()};
+    cell->positionNameLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(16),
+                                                              .color = colorFromHexString("#333333"),
+                                                              .frame = CGRectMake(10, 10, 200, 20)});
+    cell->distanceLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(12),
+                                                          .color = colorFromHexString("#999999"),
+                                                          .frame = CGRectMake(210, 12, 90, 16)});
     cell->distanceLabel->setTextAlignment(NSTextAlignment::Right);
     cell->starGroupView = std::make_shared<YVStarGroupView>(CGRectMake(10, 40, 54, 9));
-    cell->AvgPriceInfoLabel = nearlyLabel(CGRectMake(80, 35, 40, 18), 13, "#999999");
+    cell->AvgPriceInfoLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                                              .color = colorFromHexString("#999999"),
+                                                              .frame = CGRectMake(80, 35, 40, 18)});
     cell->AvgPriceInfoLabel->setText("人均：");
-    cell->AvgPriceLabel = nearlyLabel(CGRectMake(120, 35, 120, 18), 13, "#ff8a00");
-    cell->snapLabel = nearlyLabel(CGRectMake(10, 62, 290, 18), 13, "#999999");
+    cell->AvgPriceLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                                          .color = colorFromHexString("#ff8a00"),
+                                                          .frame = CGRectMake(120, 35, 120, 18)});
+    cell->snapLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
+                                                      .color = colorFromHexString("#999999"),
+                                                      .frame = CGRectMake(10, 62, 290, 18)});
     cell->QANearlyAttachView = YVQANearlyAttachView::loadFromNib();
     cell->seperatorView = std::make_shared<UIView>(CGRectMake(0, kOpenHeight - 1, 310, 1));
     cell->seperatorView->setBackgroundColor(colorWithRGBHex(0xe9e9e9));

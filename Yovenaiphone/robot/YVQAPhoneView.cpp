@@ -57,7 +57,7 @@ void YVQAPhoneView::dailClick(const NSIndexPath& indexPath) {
     const auto row = static_cast<size_t>(indexPath.row);
     if (row >= listArray.size()) return;
     currentFirm = listArray[row];
-    if (!currentFirm || !currentFirm->tel) return;
+    if (!currentFirm || !YVRobotHasText(currentFirm->tel)) return;
     auto sheet = std::make_shared<UIActionSheet>("", self<YVQAPhoneView>(), "取消", "呼叫" + *currentFirm->tel);
     sheet->showInView(self<YVQAPhoneView>());
 }

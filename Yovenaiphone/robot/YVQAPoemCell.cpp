@@ -5,6 +5,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVRobotRowLayout.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -39,7 +40,10 @@ YVQAPoemCell::YVQAPoemCell(UITableViewCellStyle style, const std::string& reuseI
     cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
     iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaPoemIcon.png"));
     iconImgView->setFrame(CGRectMake(11, 12, 15, 16));
-    nameLabel = makeLabel(CGRectMake(32, 11, W - 64, 18), 16, "#0c82da");
+    nameLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(16),
+                               .color = colorFromHexString("#0c82da"),
+                               .frame = CGRectMake(32, 11, W - 64, 18),
+                               .background = UIColor::clearColor()});
     dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
     dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
     for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})

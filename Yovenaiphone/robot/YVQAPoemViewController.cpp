@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQAPoemCell.h"
@@ -14,7 +14,7 @@
 
 YVQAPoemViewController::YVQAPoemViewController() : YVRobotPagedListViewController("更多诗词", "") {}
 
-YVQAPoemViewController::~YVQAPoemViewController() { std::cout << "deinit" << std::endl; }
+YVQAPoemViewController::~YVQAPoemViewController() { TMLogDebug("deinit"); }
 
 double YVQAPoemViewController::openHeight(const YVVerseObject& v) {
     if (!v.author && !v.dynasty && !v.content) return 28 + 15;

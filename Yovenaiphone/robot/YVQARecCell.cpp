@@ -11,6 +11,7 @@
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -22,15 +23,6 @@ namespace {
 std::string clipped(const std::optional<std::string>& text, int64_t n) {
     auto clip = clipStringWithLength(text.value_or(""), n);
     return clip ? clip->string : "";
-}
-
-std::shared_ptr<UILabel> addLabel(UIView& parent, const CGRect& frame, double size, uint32_t colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setTextColor(colorWithRGBAHex(colour));
-    label->setBackgroundColor(UIColor::clearColor());
-    parent.addSubview(label);
-    return label;
 }
 
 void moveRecViewTo(UIView& view, std::optional<double> x, double y, std::optional<double> width = std::nullopt) {
@@ -50,7 +42,11 @@ std::shared_ptr<YVQARecCell> YVQARecCell::loadFromNib() {
     cell->setFrame(CGRectMake(0, 0, 320, 120));
     UIView& content = *cell->contentView();
     content.setFrame(cell->bounds());
-    auto title = addLabel(content, CGRectMake(10, 10, 250, 20), 16.5, 0x333333FF);
+    const yv::LabelOptions labelLook{.background = UIColor::clearColor()};
+    auto title = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(16.5),
+                                           .color = colorWithRGBAHex(0x333333FF),
+                                           .frame = CGRectMake(10, 10, 250, 20),
+                                           .parent = &content});
     cell->titleLabel = title;
     auto answerText = std::make_shared<YVSpacingLabel>(CGRectMake(10, 38, 300, 20));
     answerText->setFont(UIFont::systemFontOfSize(14));
@@ -62,9 +58,18 @@ std::shared_ptr<YVQARecCell> YVQARecCell::loadFromNib() {
     auto avatar = std::make_shared<YVImageButton>(CGRectMake(10, 68, 24, 24));
     content.addSubview(avatar);
     cell->avatarBtn = avatar;
-    cell->nameLabel = addLabel(content, CGRectMake(40, 68, kNameMaxWidth, 24), 13, 0x0C82DAFF);
-    cell->timeLabel = addLabel(content, CGRectMake(130, 68, 100, 24), 12, 0x999999FF);
-    cell->agreeNumLabel = addLabel(content, CGRectMake(290, 72, 20, 16), 12, 0x999999FF);
+    cell->nameLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(13),
+                                                .color = colorWithRGBAHex(0x0C82DAFF),
+                                                .frame = CGRectMake(40, 68, kNameMaxWidth, 24),
+                                                .parent = &content});
+    cell->timeLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(12),
+                                                .color = colorWithRGBAHex(0x999999FF),
+                                                .frame = CGRectMake(130, 68, 100, 24),
+                                                .parent = &content});
+    cell->agreeNumLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(12),
+                                                    .color = colorWithRGBAHex(0x999999FF),
+                                                    .frame = CGRectMake(290, 72, 20, 16),
+                                                    .parent = &content});
     auto agree = std::make_shared<UIImageView>(CGRectMake(270, 72, 14, 14));
     agree->setImage(UIImage::imageNamed("qaAgreeIcon.png"));
     content.addSubview(agree);

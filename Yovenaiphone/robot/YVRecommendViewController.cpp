@@ -66,41 +66,27 @@ void YVRecommendViewController::viewWillDisappear(bool animated) {
 void YVRecommendViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    if (refreshPos == PTRRefreshHeader) {
-        offset = 0;
-        lastOffset = 0;
-        getMessageBox();
-    } else if (refreshPos == PTRRefreshFooter) {
-        lastOffset = offset;
-        offset += kPageSize;
-        if (offset > kMaxCount - 1) {
-            // Nothing is asked, so nothing would end this pull: end it here, and keep the offset
-            // of the last page received.
-            offset = lastOffset;
-            finishReloadingData();
-            removeFooterView();
-            return;
-        }
-        getMessageBox();
-    }
+    if (beginPage(refreshPos, nullptr)) getMessageBox();
 }
 
 void YVRecommendViewController::getMessageBox() {
     // The request it replaces is dropped: its answer no longer reaches this screen.
     if (searchProvider) searchProvider->setDelegate(nullptr);
-    searchProvider = YVSearchProvider::createWithQuerywordingWithOffsetLimit(queryString, offset, kPageSize);
+    searchProvider =
+        YVSearchProvider::createWithQuerywordingWithOffsetLimit(queryString, pageCursor.offset(), kPageSize);
     searchProvider->setDelegate(self<YVRecommendViewController>());
+    pageCursor.asked(searchProvider);
     searchProvider->startRefresh();
 }
 
 void YVRecommendViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
                                                              const std::shared_ptr<TMSerializable>& result) {
-    if (!provider || provider != searchProvider.get()) return;
+    if (!pageCursor.isCurrent(provider)) return;
     finishReloadingData();
     auto answer = std::dynamic_pointer_cast<YVSearchContainerObject>(result);
     if (!answer || (answer->result && answer->result->status != 0)) {
         // Nothing of the page arrived: the same page is asked again on the next pull-up.
-        offset = lastOffset;
+        pageCursor.giveBack();
         onUpdateFinished(answer && answer->result && answer->result->message && !answer->result->message->empty()
                              ? *answer->result->message
                              : std::string(kServerError));
@@ -116,11 +102,11 @@ void YVRecommendViewController::modelDidFinishLoadWithResult(TMDataProvider* pro
     listArray.insert(listArray.end(), page.begin(),
                      page.begin() + static_cast<std::ptrdiff_t>(std::min(room, page.size())));
     if (page.empty()) {
-        offset = lastOffset;
+        pageCursor.giveBack();
         removeFooterView();
     }
     if (listArray.size() == static_cast<size_t>(kMaxCount)) {
-        offset = kMaxCount;
+        pageCursor.reachCap();
         removeFooterView();
     }
     if (tableView) tableView->reloadData();
@@ -128,17 +114,16 @@ void YVRecommendViewController::modelDidFinishLoadWithResult(TMDataProvider* pro
 }
 
 void YVRecommendViewController::setFooterAfterPage(size_t pageSize) {
-    if (!listArray.empty() && listArray.size() != static_cast<size_t>(kMaxCount) && pageSize > 0 &&
-        pageSize >= static_cast<size_t>(kPageSize))
+    if (pageCursor.hasMoreAfter(pageSize, listArray.size()))
         setFooterViewWithArrowStyle(2);
     else
         removeFooterView();
 }
 
 void YVRecommendViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) {
-    if (!provider || provider != searchProvider.get()) return;
+    if (!pageCursor.isCurrent(provider)) return;
     currentRefreshPos = 2;
-    offset = lastOffset;
+    pageCursor.giveBack();
     finishReloadingData();
     onUpdateFinished(error.localizedDescription);
 }

@@ -6,8 +6,8 @@
 // `rid` for the robot's own answer); tapping an answerer opens the user's page. A question
 // without an id opens nothing and reports nothing.
 //
-// Paging. A refresh asks offset 0; a load-more remembers the offset in `lastOffset` and asks the
-// next 20. Every failure (network or a status other than 0, whose message, or "服务器数据错误",
+// Paging (the base's `pageCursor`). A refresh asks offset 0; a load-more remembers the offset and
+// asks the next 20. Every failure (network or a status other than 0, whose message, or "服务器数据错误",
 // shows as a toast) gives the offset back, so the next pull-up asks the same page again; an empty
 // page gives it back too and ends the list. A pull-up past offset 499 sends nothing, gives the
 // offset back and ends its loading state. The footer shows while the last page was full (20) and
@@ -43,11 +43,11 @@ public:
     static constexpr const char* kTitle = "相似问题";
     static constexpr const char* kServerError = "服务器数据错误";
 
+    YVRecommendViewController() { pageCursor = yv::PageCursor(kPageSize, kMaxCount); }
+
     std::string queryString;
     std::optional<std::string> ridText;
     bool fromAskSuccess = false;
-    int64_t offset = 0;
-    int64_t lastOffset = 0;
     std::shared_ptr<YVSearchProvider> searchProvider;
     std::vector<std::shared_ptr<YVQANewQuestion>> listArray;
     std::map<std::string, double> cellDic;

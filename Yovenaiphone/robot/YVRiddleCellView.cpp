@@ -6,22 +6,13 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/widgets/YVLinkLabel.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 
 namespace {
 constexpr double kTagWidth = 60;
 constexpr double kTagHeight = 15;
 constexpr double kValueHeight = 35;
-
-std::shared_ptr<UILabel> tagLabel(const std::string& text, double y, int64_t lines) {
-    auto label = std::make_shared<UILabel>(CGRectMake(3, y, kTagWidth, kTagHeight));
-    label->setFont(UIFont::systemFontOfSize(14));
-    label->setTextColor(colorWithRGBAHex(0xC5995AFF));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(text);
-    if (lines) label->setNumberOfLines(lines);
-    return label;
-}
 
 template <class Label>
 std::shared_ptr<Label> riddleValueLabel(const UILabel& tag, double rowWidth) {
@@ -57,9 +48,19 @@ YVRiddleCellView::YVRiddleCellView(UITableViewCellStyle style, const std::string
     nameLabel->setBackgroundColor(UIColor::clearColor());
     nameLabel->setNumberOfLines(0);
     nameLabel->setAttributedText(yv::AttributedText{}, 5);
-    riddleFace = tagLabel("【谜目】", riddleCellBottom(*nameLabel) + 12, 0);
-    riddleAnswer = tagLabel("【谜底】", riddleCellBottom(*riddleFace) + 12, 0);
-    riddleannotation = tagLabel("【解析】", riddleCellBottom(*riddleAnswer) + 12, 2);
+    const yv::LabelOptions tagLabelLook{.font = UIFont::systemFontOfSize(14),
+                                        .color = colorWithRGBAHex(0xC5995AFF),
+                                        .background = UIColor::clearColor()};
+    riddleFace = yv::makeLabel(
+        tagLabelLook,
+        {.text = "【谜目】", .frame = CGRectMake(3, riddleCellBottom(*nameLabel) + 12, kTagWidth, kTagHeight)});
+    riddleAnswer = yv::makeLabel(
+        tagLabelLook,
+        {.text = "【谜底】", .frame = CGRectMake(3, riddleCellBottom(*riddleFace) + 12, kTagWidth, kTagHeight)});
+    riddleannotation = yv::makeLabel(
+        tagLabelLook, {.text = "【解析】",
+                       .frame = CGRectMake(3, riddleCellBottom(*riddleAnswer) + 12, kTagWidth, kTagHeight),
+                       .lines = 2});
     faceLabel = riddleValueLabel<UILabel>(*riddleFace, W);
     answerLabel = riddleValueLabel<UILabel>(*riddleAnswer, W);
     annotationLabel = riddleValueLabel<YVLinkLabel>(*riddleannotation, W);

@@ -104,6 +104,7 @@ std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& l
 
 void YVRobotShowDialAlert(const std::optional<std::string>& number,
                           const std::shared_ptr<UIAlertViewDelegate>& delegate) {
+    if (!YVRobotHasText(number)) return;
     // "取消" is the cancel button and "呼叫" dials: the design had the two swapped, so the button
     // labelled as cancelling was the one that called.
     auto alert =

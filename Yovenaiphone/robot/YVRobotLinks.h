@@ -47,8 +47,13 @@ std::shared_ptr<UIViewController> YVRobotMakeUserPage(const std::string& userID)
 // "NULL", or an address that is not http or https.
 std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& link);
 
+// A text the cards can show: present and not empty. The robot's answers carry sections and
+// values that are present but empty; the cards treat them as absent.
+inline bool YVRobotHasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+
 // The dial offer of a place's number: an alert with no title, the number as message, the
-// cancel button "取消" and the button "呼叫", told to the delegate.
+// cancel button "取消" and the button "呼叫", told to the delegate. No number (absent or empty)
+// offers nothing.
 void YVRobotShowDialAlert(const std::optional<std::string>& number,
                           const std::shared_ptr<UIAlertViewDelegate>& delegate);
 // The dial offer's answer: "呼叫" opens "tel://" with the number (only a number YVRobotTelURL

@@ -12,6 +12,7 @@
 
 YVRobotPagedListViewController::YVRobotPagedListViewController(std::string title, std::string backWord)
     : title_(std::move(title)), backWord_(std::move(backWord)) {
+    pageCursor = yv::PageCursor(kOffset, kMessageLimit);
     setTitle(title_);
 }
 
@@ -33,28 +34,13 @@ void YVRobotPagedListViewController::viewDidLoad() {
 void YVRobotPagedListViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    if (refreshPos == PTRRefreshHeader) {
-        offset = 0;
-    } else if (refreshPos == PTRRefreshFooter) {
-        offset += kOffset;
-        if (offset >= kMessageLimit) {
-            // Nothing lies beyond the cap: end the pull at once rather than leave the footer
-            // spinning with no load behind it.
-            finishReloadingData();
-            removeFooterView();
-            setFooterViewWithContent(kEndText);
-            return;
-        }
-    } else {
-        return;
-    }
-    getMessageBox();
+    if (beginPage(refreshPos, kEndText)) getMessageBox();
 }
 
 void YVRobotPagedListViewController::getMessageBox() {
     const size_t total = sourceCount();
     const size_t start = currentRefreshPos == PTRRefreshHeader ? 0 : shownCount();
-    const size_t from = static_cast<size_t>(std::max<int64_t>(offset, 0));
+    const size_t from = static_cast<size_t>(std::max<int64_t>(pageCursor.offset(), 0));
     const size_t added = from >= total ? 0 : std::min<size_t>(kOffset, total - from);
     // The list is always the first records, so the page is its new length; it is swapped in
     // with the reload, so the table never asks for a row the list no longer holds.
@@ -68,7 +54,7 @@ void YVRobotPagedListViewController::finishLoadData() {
     finishReloadingData();
     showFirst(pendingCount_);
     if (shownCount() == sourceCount()) {
-        offset = kMessageLimit;
+        pageCursor.reachCap();
         removeFooterView();
     }
     if (tableView) tableView->reloadData();

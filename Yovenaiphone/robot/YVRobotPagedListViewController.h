@@ -5,7 +5,7 @@
 //
 // A load (beginToReloadData) cuts the page from the records at once and keeps it aside; 0.5
 // seconds later finishLoadData swaps it in, reloads the table and sets the footer: the load-more
-// footer while rows remain, else the static "已加载全部" (offset then 500, so a pull-up adds
+// footer while rows remain, else the static "已加载全部" (the cursor's offset then 500, so a pull-up adds
 // nothing until a pull-down starts over). The table therefore never counts rows the list does
 // not hold. A pull-up that would start at row 500 or later adds nothing, ends the loading state
 // at once and shows the end text.
@@ -31,7 +31,6 @@ public:
     static constexpr double kFoldedHeight = 40;    // a closed row of the idiom and poem lists
     static constexpr const char* kEndText = "已加载全部";
 
-    int64_t offset = 0;
     std::shared_ptr<YVNavigationBar> naviBar;
     std::map<std::string, std::string> heightDic;
 
@@ -40,7 +39,7 @@ public:
     void viewDidLoad() override;
     // 0: the first page; 1: the next page (nothing beyond row 500); other values: nothing.
     void beginToReloadData(int64_t refreshPos) override;
-    // Cuts the page at `offset` (after the first rows again for a pull-down) and schedules
+    // Cuts the page at the cursor's offset (after the first rows again for a pull-down) and schedules
     // finishLoadData. The pending step keeps the screen alive until it has run.
     void getMessageBox();
     // Ends the load, swaps the page in, reloads and sets the footer.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
@@ -11,36 +12,27 @@
 
 namespace yv::robotrow {
 
-std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double size, const char* colour) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setTextColor(colorFromHexString(colour));
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
-
 std::shared_ptr<UILabel> makeTagLabel(double y, const char* text) {
-    auto label = std::make_shared<UILabel>(CGRectMake(3, y, 60, 15));
-    label->setFont(UIFont::systemFontOfSize(14));
-    label->setTextColor(colorWithRGBHex(0xc5995a));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(text);
-    return label;
+    return yv::makeLabel({.text = text,
+                          .font = UIFont::systemFontOfSize(14),
+                          .color = colorWithRGBHex(0xc5995a),
+                          .frame = CGRectMake(3, y, 60, 15),
+                          .background = UIColor::clearColor()});
 }
 
 std::shared_ptr<UILabel> makeValueLabel(double W, double y) {
-    auto label = makeLabel(CGRectMake(kValueX, y - 3, W - 83, 35), 14, "#666666");
-    label->setNumberOfLines(0);
-    return label;
+    return yv::makeLabel({.font = UIFont::systemFontOfSize(14),
+                          .color = colorFromHexString("#666666"),
+                          .frame = CGRectMake(kValueX, y - 3, W - 83, 35),
+                          .lines = 0,
+                          .background = UIColor::clearColor()});
 }
 
 std::shared_ptr<UIButton> makeDetailButton(const CGRect& frame) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setTitle("了解详情", UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    button->setTitleColor(colorFromHexString("#0c82da"), UIControlStateNormal);
-    return button;
+    return yv::makeButton({.title = "了解详情",
+                           .font = UIFont::systemFontOfSize(14),
+                           .color = colorFromHexString("#0c82da"),
+                           .frame = frame});
 }
 
 void setSpacedText(UILabel& label, const std::string& text) {

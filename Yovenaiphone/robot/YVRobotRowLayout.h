@@ -16,8 +16,6 @@ namespace yv::robotrow {
 inline constexpr double kValueX = 63;
 inline constexpr double kLineSpacing = 5;
 
-// A clear label of the system font at `size`, coloured by the hex text, one line.
-std::shared_ptr<UILabel> makeLabel(const CGRect& frame, double size, const char* colour);
 // A tag label: (3, y, 60, 15), system font 14, #c5995a, with the text.
 std::shared_ptr<UILabel> makeTagLabel(double y, const char* text);
 // A value label beside a tag at y: (63, y − 3, W − 83, 35), system font 14, "#666666", any

@@ -7,6 +7,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/graphics/UIFont.h"
@@ -74,7 +75,7 @@ void YVWTCellView::updateContent(const std::shared_ptr<YVTopWorldItem>& record) 
     if (!record) return;
     titleLabel->setText(record->title.value_or(""));
     double top = 193;
-    if (record->image) {
+    if (YVRobotHasText(record->image)) {
         infoImgView->setHidden(false);
         infoImgView->setImageWithURL(*record->image, UIImage::imageNamed("qaworldbig.png"));
     } else {

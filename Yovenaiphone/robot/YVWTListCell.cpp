@@ -4,6 +4,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/graphics/UIFont.h"
@@ -36,7 +37,9 @@ YVWTListCell::YVWTListCell(UITableViewCellStyle style, const std::string& reuseI
 
 void YVWTListCell::updateContent(const std::shared_ptr<YVTopWorldItem>& record) {
     // Every field is written on each fill, so a reused row keeps nothing of its last record.
-    iconImageView->setImageWithURL(record ? record->image : std::nullopt, UIImage::imageNamed("qahotwt.png"));
+    // An empty address is no address: the placeholder stays.
+    iconImageView->setImageWithURL(record && YVRobotHasText(record->image) ? record->image : std::nullopt,
+                                   UIImage::imageNamed("qahotwt.png"));
     titleLabel->setText(record ? record->title.value_or("") : "");
     infoLabel->setText(YVWTCellView::cleanContent(record ? record->content : std::nullopt));
     CGRect f = infoLabel->frame();

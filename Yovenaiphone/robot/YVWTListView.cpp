@@ -9,6 +9,7 @@
 #include "Yovenaiphone/robot/YVWTListCell.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
@@ -17,14 +18,6 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-
-namespace {
-std::shared_ptr<UIImageView> hairline(double y, double W) {
-    auto line = std::make_shared<UIImageView>(CGRectMake(0, y, W, 0.5));
-    line->setBackgroundColor(colorFromHexString("#dadada"));
-    return line;
-}
-}  // namespace
 
 YVWTListView::YVWTListView(const CGRect& frame) : UIView(frame) {
     layer()->setCornerRadius(4);
@@ -45,7 +38,8 @@ void YVWTListView::build(const std::shared_ptr<YVWorldTopView>& card) {
     title->setTextColor(colorFromHexString("#333333"));
     title->setBackgroundColor(UIColor::clearColor());
     infoView->addSubview(title);
-    lineImgView = hairline(36, W);
+    const yv::ImageViewOptions hairlineLook{.background = colorFromHexString("#dadada")};
+    lineImgView = yv::makeImageView(hairlineLook, {.frame = CGRectMake(0, 36, W, 0.5)});
     infoView->addSubview(lineImgView);
     addSubview(infoView);
 
@@ -59,7 +53,7 @@ void YVWTListView::build(const std::shared_ptr<YVWorldTopView>& card) {
 
     bottomInfoView = std::make_shared<UIView>(CGRectMake(0, CGRectGetMaxY(m_tableView->frame()), W, kBottomHeight));
     bottomInfoView->setBackgroundColor(UIColor::whiteColor());
-    bLineImgView = hairline(0, W);
+    bLineImgView = yv::makeImageView(hairlineLook, {.frame = CGRectMake(0, 0, W, 0.5)});
     bottomInfoView->addSubview(bLineImgView);
     moreBtn = UIButton::buttonWithType(UIButtonType::Custom);
     moreBtn->setFrame(CGRectMake(205, 6, 100, 20));

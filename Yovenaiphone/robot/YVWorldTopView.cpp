@@ -1,7 +1,11 @@
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/robot/YVWTListView.h"
 
@@ -16,7 +20,18 @@ void YVWorldTopView::build() {
     addSubview(listView);
 }
 
-void YVWorldTopView::updateContent(const std::vector<std::shared_ptr<YVTopWorldItem>>& records) {
+bool YVWorldTopView::showsAnything(const std::shared_ptr<YVTopWorldItem>& record) {
+    return record &&
+           (YVRobotHasText(record->title) || YVRobotHasText(record->content) || YVRobotHasText(record->image));
+}
+
+bool YVWorldTopView::showsAnything(const std::vector<std::shared_ptr<YVTopWorldItem>>& records) {
+    return std::any_of(records.begin(), records.end(), [](auto& r) { return showsAnything(r); });
+}
+
+void YVWorldTopView::updateContent(const std::vector<std::shared_ptr<YVTopWorldItem>>& all) {
+    std::vector<std::shared_ptr<YVTopWorldItem>> records;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(records), [](auto& r) { return showsAnything(r); });
     if (!records.empty()) cellView->updateContent(records.front());
     offset = CGRectGetMaxY(cellView->frame());
     if (records.size() >= 2) {

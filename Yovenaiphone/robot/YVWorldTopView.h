@@ -8,6 +8,9 @@
 //
 // A tap on the large record or a row: the tap report (subtype "sjzz", "lid" = the record's id,
 // "rid" from the page), then the page's worldTopItemClick(record), then the usage event.
+//
+// A record without a title, a text and a picture (each absent or empty) has nothing to show and
+// is left out; the page makes no card when no record is left (showsAnything).
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,10 @@ public:
     std::shared_ptr<YVWTCellView> cellView;
     // The large record's bottom edge inside the card.
     double offset = 0;
+
+    // Whether a record has a title, a text or a picture to show.
+    static bool showsAnything(const std::shared_ptr<YVTopWorldItem>& record);
+    static bool showsAnything(const std::vector<std::shared_ptr<YVTopWorldItem>>& records);
 
     void updateContent(const std::vector<std::shared_ptr<YVTopWorldItem>>& records);
     // A record was tapped in the large record or the list.

@@ -5,6 +5,7 @@
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
+#include "Yovenaiphone/robot/YVRecommendViewController.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -26,6 +27,14 @@ void SWTestViewController::viewDidLoad() {
     net->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     net->addTarget(self<SWTestViewController>(), &SWTestViewController::dealNet, UIControlEventTouchUpInside);
     view()->addSubview(net);
+
+    footerView = YVPublishQuestionSuccessFooterView::loadFromInterfaceFile();
+    CGRect f = footerView->frame();
+    f.origin.y = 310;
+    footerView->setFrame(f);
+    footerView->delegate = self<SWTestViewController>();
+    footerView->noRecommendQuestionStyle();
+    view()->addSubview(footerView);
 }
 
 void SWTestViewController::pressed() {
@@ -47,11 +56,26 @@ void SWTestViewController::dealNet() {
 void SWTestViewController::modelDidFinishLoadWithResult(TMDataProvider*,
                                                         const std::shared_ptr<TMSerializable>& result) {
     auto container = std::dynamic_pointer_cast<YVQuestionDetailContainerObject>(result);
-    if (!container || !container->question || !container->question->user || !container->question->user->nickname)
-        return;
+    if (!container || !container->question) return;
+    // With the question's title there is something to look for similar questions by.
+    const auto& title = container->question->title;
+    if (title && !title->empty() && footerView) {
+        questionTitle = title;
+        footerView->recommendQuestionStyle();
+    }
+    if (!container->question->user || !container->question->user->nickname) return;
     std::make_shared<UIAlertView>(*container->question->user->nickname, "", nullptr, "finish")->show();
 }
 
 void SWTestViewController::modelDidFinishLoadWithError(TMDataProvider*, const NSError& error) {
     std::make_shared<UIAlertView>("", error.localizedDescription, nullptr, "error")->show();
+}
+
+void SWTestViewController::GotoRecommendViewController() {
+    auto nav = navigationController();
+    if (!nav || !questionTitle) return;
+    auto list = std::make_shared<YVRecommendViewController>();
+    list->setQueryString(*questionTitle);
+    list->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(list, true);
 }

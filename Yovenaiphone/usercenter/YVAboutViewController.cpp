@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIFont.h"
@@ -9,17 +10,6 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-
-namespace {
-std::shared_ptr<UILabel> centredLabel(double width, double height, double centreY, double fontSize, uint32_t colour) {
-    auto label = std::make_shared<UILabel>(CGRectMake(0, centreY - height / 2, width, height));
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setFont(UIFont::systemFontOfSize(fontSize));
-    label->setTextColor(colorWithRGBHex(colour));
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
-}  // namespace
 
 void YVAboutViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
@@ -37,13 +27,22 @@ void YVAboutViewController::viewDidLoad() {
                                                 self<YVAboutViewController>());
     root->addSubview(navigationBar);
 
-    versionLabel = centredLabel(bounds.size.width, 18, 311, 14, 0xB3B3B3);
+    const yv::LabelOptions centredLabelLook{.alignment = NSTextAlignment::Center, .background = UIColor::clearColor()};
+    versionLabel = yv::makeLabel(centredLabelLook, {.font = UIFont::systemFontOfSize(14),
+                                                    .color = colorWithRGBHex(0xB3B3B3),
+                                                    .frame = CGRectMake(0, 311 - 18 / 2.0, bounds.size.width, 18)});
     versionLabel->setText(yv::BundleInfo::main().buildVersion);
     root->addSubview(versionLabel);
 
-    copyrightLabel = centredLabel(bounds.size.width, 10, bounds.size.height - 37, 10, 0xCCCCCC);
+    copyrightLabel = yv::makeLabel(centredLabelLook,
+                                   {.font = UIFont::systemFontOfSize(10),
+                                    .color = colorWithRGBHex(0xCCCCCC),
+                                    .frame = CGRectMake(0, bounds.size.height - 37 - 10 / 2.0, bounds.size.width, 10)});
     copyrightLabel->setText(yv::AppConfig::shared().copyrightLine);
-    reserverLabel = centredLabel(bounds.size.width, 10, bounds.size.height - 25, 10, 0xCCCCCC);
+    reserverLabel = yv::makeLabel(centredLabelLook,
+                                  {.font = UIFont::systemFontOfSize(10),
+                                   .color = colorWithRGBHex(0xCCCCCC),
+                                   .frame = CGRectMake(0, bounds.size.height - 25 - 10 / 2.0, bounds.size.width, 10)});
     reserverLabel->setText("All Rights Reserved");
     for (const auto& line : {copyrightLabel, reserverLabel}) {
         line->setShadowColor(UIColor::whiteColor());

@@ -1,20 +1,13 @@
 #include "Yovenaiphone/usercenter/YVFixedTableViewCell.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
-std::shared_ptr<UILabel> fixedCellLabel(double x, double width, double rowHeight) {
-    auto label = std::make_shared<UILabel>(
-        CGRectMake(x, (rowHeight - YVFixedTableViewCell::kLabelHeight) / 2, width, YVFixedTableViewCell::kLabelHeight));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setFont(UIFont::systemFontOfSize(17));
-    return label;
-}
-
 std::shared_ptr<UIView> whiteView() {
     auto v = std::make_shared<UIView>(CGRectZero);
     v->setBackgroundColor(UIColor::whiteColor());
@@ -23,9 +16,7 @@ std::shared_ptr<UIView> whiteView() {
 }  // namespace
 
 std::shared_ptr<UIImageView> YVFixedTableViewCell::makeArrowView() {
-    auto arrow = std::make_shared<UIImageView>(UIImage::imageNamed("cellRightArrow"));
-    arrow->setContentMode(UIViewContentMode::Center);
-    return arrow;
+    return yv::makeImageView({.image = "cellRightArrow", .contentMode = UIViewContentMode::Center});
 }
 
 YVFixedTableViewCell::YVFixedTableViewCell() : TMFixedTableViewCell(UITableViewCellStyle::Value2, "") {
@@ -40,8 +31,12 @@ YVFixedTableViewCell::YVFixedTableViewCell() : TMFixedTableViewCell(UITableViewC
     detail->setFont(UIFont::systemFontOfSize(16));
     detail->setTextColor(colorFromHexString("#222222"));
     setAccessoryView(makeArrowView());
-    firstLabel = fixedCellLabel(35, 100, height);
-    secondLabel = fixedCellLabel(95, 170, height);
+    const yv::LabelOptions fixedCellLabelLook{.font = UIFont::systemFontOfSize(17),
+                                              .background = UIColor::clearColor()};
+    firstLabel =
+        yv::makeLabel(fixedCellLabelLook, {.frame = CGRectMake(35, (height - kLabelHeight) / 2, 100, kLabelHeight)});
+    secondLabel =
+        yv::makeLabel(fixedCellLabelLook, {.frame = CGRectMake(95, (height - kLabelHeight) / 2, 170, kLabelHeight)});
     contentView()->addSubview(firstLabel);
     contentView()->addSubview(secondLabel);
     setBackgroundColor(UIColor::whiteColor());

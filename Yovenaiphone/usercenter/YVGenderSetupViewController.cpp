@@ -29,6 +29,7 @@ void YVGenderSetupViewController::viewDidLoad() {
         YVSystemVersionAtLeast7() ? UITableViewStyle::Grouped : UITableViewStyle::Plain);
     fixedTableView->setBackgroundColor(colorFromHexString("#f1f1f1"));
     fixedTableView->setBackgroundView(nullptr);
+    yv::insetBelowTopBar(*fixedTableView, 44);
 
     auto me = self<YVGenderSetupViewController>();
     TMFixedTableView::Section rows;

@@ -61,6 +61,7 @@ void YVLocationSetupViewController::viewDidLoad() {
     fixedTableView->setDataSource(me);
     fixedTableView->setBackgroundView(nullptr);
     fixedTableView->setBackgroundColor(colorFromHexString("#f1f1f1"));
+    yv::insetBelowTopBar(*fixedTableView, 44);
     root->addSubview(fixedTableView);
     if (!locations) loadLocations();
 

@@ -126,29 +126,15 @@ void YVMsgViewController::viewWillDisappear(bool animated) {
 void YVMsgViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    if (refreshPos == PTRRefreshHeader) {
-        offset = 0;
-        lastOffset = 0;
-        getMessageBox();
-    } else if (refreshPos == PTRRefreshFooter) {
-        lastOffset = offset;
-        offset += kStep;
-        if (offset > kCap - 1) {
-            // Nothing more is asked for: end the loading with the end text, not a spinning footer.
-            offset = lastOffset;
-            finishReloadingData();
-            removeFooterView();
-            setFooterViewWithContent(kAllLoaded);
-            return;
-        }
-        getMessageBox();
-    }
+    if (beginPage(refreshPos, kAllLoaded)) getMessageBox();
 }
 
 void YVMsgViewController::getMessageBox() {
     if (userCenterProvider) userCenterProvider->setDelegate(nullptr);
-    userCenterProvider = YVUserCenterProvider::createWithOffsetLimitBg(offset, kStep, std::string("false"));
+    userCenterProvider =
+        YVUserCenterProvider::createWithOffsetLimitBg(pageCursor.offset(), kStep, std::string("false"));
     userCenterProvider->setDelegate(self<YVMsgViewController>());
+    pageCursor.asked(userCenterProvider);
     if (YVNetWorkStatus::isConnectionAvailable())
         userCenterProvider->startRefresh();
     else
@@ -161,13 +147,13 @@ void YVMsgViewController::onUpdateFinished(const std::optional<std::string>& tex
 
 void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                        const std::shared_ptr<TMSerializable>& result) {
-    if (!from || from != userCenterProvider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     finishReloadingData();
     bLoad = true;
     auto answer = std::dynamic_pointer_cast<YVUserCenterContainerObject>(result);
     if (!answer) {
-        offset = lastOffset;
+        pageCursor.giveBack();
         onUpdateFinished(std::string(kDataError));
         tableView->reloadData();
         return;
@@ -177,7 +163,7 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
     if (answer->result && answer->result->status != 0) {
         const auto& message = answer->result->message;
         if (yv::isSessionExpiredStatus(answer->result->status)) {
-            offset = lastOffset;
+            pageCursor.giveBack();
             // The login manager announces the sign-out ("logout") itself, once.
             YVLoginManager::sharedLoginManager()->loginOut();
             const std::string text = message.value_or(kDataError);
@@ -189,7 +175,7 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
         onUpdateFinished(message ? *message : std::string(kDataError));
         if (page.empty()) {
             // A refused page carries nothing to show: the rows stay as they were.
-            offset = lastOffset;
+            pageCursor.giveBack();
             tableView->reloadData();
             return;
         }
@@ -198,26 +184,25 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
     const size_t room = static_cast<size_t>(kCap) - std::min(listArray.size(), static_cast<size_t>(kCap));
     const size_t taken = std::min(room, page.size());
     listArray.insert(listArray.end(), page.begin(), page.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (page.empty()) offset = lastOffset;
-    if (static_cast<int64_t>(listArray.size()) == kCap) offset = kCap;
+    if (page.empty()) pageCursor.giveBack();
+    if (static_cast<int64_t>(listArray.size()) == kCap) pageCursor.reachCap();
     reloadTableView(currentRefreshPos);
 
-    const int64_t count = static_cast<int64_t>(listArray.size());
-    if (count >= 1 && count <= kCap - 1 && static_cast<int64_t>(page.size()) >= kStep) {
+    if (pageCursor.hasMoreAfter(page.size(), listArray.size())) {
         setFooterViewWithArrowStyle(2);
     } else {
         removeFooterView();
         setFooterViewWithContent(kAllLoaded);
     }
-    if (offset == 0 && !page.empty() && page.front() && page.front()->time)
+    if (pageCursor.offset() == 0 && !page.empty() && page.front() && page.front()->time)
         YVLoginManager::sharedLoginManager()->cacheLatestDateStyle(*page.front()->time, 0);
     updateForPlaceholderCell();
 }
 
 void YVMsgViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
-    if (!from || from != userCenterProvider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     currentRefreshPos = 2;
-    offset = lastOffset;
+    pageCursor.giveBack();
     finishReloadingData();
     bLoad = true;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
@@ -582,7 +567,7 @@ void YVMsgViewController::openTarget(const TapTarget& target) {
             return gotoMiddlePage(target.questionID);
         case TapTarget::Kind::WeChatCheck: {
             auto& hooks = YVLoginHooks::shared();
-            if (hooks.wxBindCheck) hooks.wxBindCheck(yv::weakBind(this, &YVMsgViewController::wxBindChecked));
+            if (hooks.wxBindCheck) hooks.wxBindCheck(yv::weakBind(this, &YVMsgViewController::wxBindChecked), nullptr);
             return;
         }
         case TapTarget::Kind::AnniversaryPage:

@@ -83,11 +83,9 @@ public:
         std::vector<std::shared_ptr<YVUserCenterObject>> messages;
     };
 
-    YVMsgViewController() = default;
+    YVMsgViewController() { pageCursor = yv::PageCursor(kStep, kCap); }
 
     std::vector<std::shared_ptr<YVUserCenterObject>> listArray;
-    int64_t offset = 0;
-    int64_t lastOffset = 0;
     std::shared_ptr<YVUserCenterProvider> userCenterProvider;
     NSDate latestTime{};
     bool bLoad = false;

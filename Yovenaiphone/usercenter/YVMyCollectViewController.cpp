@@ -19,6 +19,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -34,26 +35,7 @@ namespace {
 constexpr double kCollectToolbarHeight = 50;
 constexpr double kCollectSessionToastDelay = 0.3;
 
-std::shared_ptr<UIButton> collectBarButton(const std::string& title, const CGRect& frame) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
-    return button;
-}
-
 bool collectSessionInvalid(int64_t status) { return status >= 101 && status <= 199; }
-
-std::shared_ptr<UILabel> emptyLine(const std::string& text, double size, const char* color, const CGRect& frame) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setText(text);
-    label->setFont(UIFont::systemFontOfSize(size));
-    label->setTextColor(colorFromHexString(color));
-    label->setTextAlignment(NSTextAlignment::Center);
-    label->setBackgroundColor(UIColor::clearColor());
-    return label;
-}
 
 }  // namespace
 
@@ -71,7 +53,7 @@ void YVMyCollectViewController::viewDidLoad() {
 
     nomalNavBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, bounds.size.width, barHeight));
     nomalNavBar->setLeftArrowBackItemWithWord("返回", "我的收藏", me);
-    rightBtn = collectBarButton("编辑", CGRectMake(bounds.size.width - 66, buttonY, 56, 30));
+    rightBtn = yv::barTextButton("编辑", CGRectMake(bounds.size.width - 66, buttonY, 56, 30));
     rightBtn->titleLabel()->setTextAlignment(NSTextAlignment::Right);
     rightBtn->addTarget(me, &YVMyCollectViewController::editBtnClick, UIControlEventTouchUpInside);
     nomalNavBar->addSubview(rightBtn);
@@ -79,11 +61,11 @@ void YVMyCollectViewController::viewDidLoad() {
 
     editNavBar = std::make_shared<YVNavigationBar>(CGRectMake(0, 0, bounds.size.width, barHeight));
     editNavBar->setTitle("我的收藏");
-    editLeftBtn = collectBarButton("全选", CGRectMake(10, buttonY, 90, 30));
+    editLeftBtn = yv::barTextButton("全选", CGRectMake(10, buttonY, 90, 30));
     editLeftBtn->titleLabel()->setTextAlignment(NSTextAlignment::Left);
     editLeftBtn->addTarget(me, &YVMyCollectViewController::selectAllCell, UIControlEventTouchUpInside);
     editNavBar->addSubview(editLeftBtn);
-    editRightBtn = collectBarButton("完成", CGRectMake(bounds.size.width - 66, buttonY, 56, 30));
+    editRightBtn = yv::barTextButton("完成", CGRectMake(bounds.size.width - 66, buttonY, 56, 30));
     editRightBtn->addTarget(me, &YVMyCollectViewController::editBtnClick, UIControlEventTouchUpInside);
     editNavBar->addSubview(editRightBtn);
     bAll = true;
@@ -94,7 +76,7 @@ void YVMyCollectViewController::viewDidLoad() {
     bottomToolView->layer()->setBorderWidth(0.5);
     bottomToolView->layer()->setBorderColor(colorWithRGBHex(0xBEBEBE));
     bottomToolView->setAlpha(0);
-    bottomToolBtn = collectBarButton("取消收藏", CGRectMake(0, 0, bounds.size.width, kCollectToolbarHeight));
+    bottomToolBtn = yv::barTextButton("取消收藏", CGRectMake(0, 0, bounds.size.width, kCollectToolbarHeight));
     bottomToolBtn->setBackgroundColor(colorWithRGBHex(0xF0F2F4));
     bottomToolBtn->layer()->setBorderWidth(0.5);
     bottomToolBtn->layer()->setBorderColor(colorWithRGBHex(0xBEBEBE));
@@ -121,31 +103,16 @@ void YVMyCollectViewController::viewDidAppear(bool animated) {
 void YVMyCollectViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
     currentRefreshPos = refreshPos;
-    if (refreshPos == PTRRefreshHeader) {
-        offset = 0;
-        lastOffset = 0;
-        getMessageBox();
-    } else if (refreshPos == PTRRefreshFooter) {
-        lastOffset = offset;
-        offset += kStep;
-        if (offset > kCap - 1) {
-            // Nothing more is asked for: the pulled footer ends with the end text.
-            offset = lastOffset;
-            finishReloadingData();
-            removeFooterView();
-            setFooterViewWithContent(kAllLoaded);
-            return;
-        }
-        getMessageBox();
-    }
+    if (beginPage(refreshPos, kAllLoaded)) getMessageBox();
 }
 
 void YVMyCollectViewController::getMessageBox() {
     if (provider) provider->setDelegate(nullptr);
     TMParams params;
     provider = YVMyCollectProvider::createCheckfavoriteWithParamsAndDataObjectClassFormOffset(
-        params, &YVMyCollectDataObject::classInfo(), offset);
+        params, &YVMyCollectDataObject::classInfo(), pageCursor.offset());
     provider->setDelegate(self<YVMyCollectViewController>());
+    pageCursor.asked(provider);
     if (YVNetWorkStatus::isConnectionAvailable())
         provider->startRefresh();
     else
@@ -157,13 +124,13 @@ void YVMyCollectViewController::onUpdateFinished(const std::optional<std::string
 }
 
 void YVMyCollectViewController::keepList() {
-    offset = lastOffset;
+    pageCursor.giveBack();
     showEmptyView(dataArray.empty());
 }
 
 void YVMyCollectViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                              const std::shared_ptr<TMSerializable>& result) {
-    if (!from || from != provider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     finishReloadingData();
     auto answer = std::dynamic_pointer_cast<YVMyCollectDataObject>(result);
@@ -193,13 +160,12 @@ void YVMyCollectViewController::modelDidFinishLoadWithResult(TMDataProvider* fro
     const size_t taken = std::min(room, page.size());
     dataArray.insert(dataArray.end(), page.begin(), page.begin() + static_cast<std::ptrdiff_t>(taken));
     if (dataArray.empty()) {
-        offset = lastOffset;
+        pageCursor.giveBack();
         removeFooterView();
     }
-    if (static_cast<int64_t>(dataArray.size()) == kCap) offset = kCap;
+    if (static_cast<int64_t>(dataArray.size()) == kCap) pageCursor.reachCap();
     reloadTableView();
-    const int64_t count = static_cast<int64_t>(dataArray.size());
-    if (count >= 1 && count < kCap && static_cast<int64_t>(page.size()) >= kStep) {
+    if (pageCursor.hasMoreAfter(page.size(), dataArray.size())) {
         setFooterViewWithArrowStyle(2);
     } else {
         removeFooterView();
@@ -209,11 +175,11 @@ void YVMyCollectViewController::modelDidFinishLoadWithResult(TMDataProvider* fro
 }
 
 void YVMyCollectViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
-    if (!from || from != provider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     finishReloadingData();
     onUpdateFinished(error.domain == "NSXMLParserErrorDomain" ? std::string(kDataError) : error.localizedDescription);
-    offset = lastOffset;
+    pageCursor.giveBack();
     // A first load that failed says nothing about the collection: no empty state for it.
     if (!dataArray.empty()) showEmptyView(false);
 }
@@ -238,9 +204,16 @@ void YVMyCollectViewController::showEmptyView(bool show) {
         emptyView = std::make_shared<UIView>(bounds);
         emptyView->setBackgroundColor(colorFromHexString("#FFFFFF"));
         const double top = YVSystemVersionAtLeast7() ? 161 : 141;
-        auto first = emptyLine("您暂时没有收藏的内容哦", 22, "#999999", CGRectMake(0, top, bounds.size.width, 20));
-        auto second = emptyLine("去别的地方逛逛吧", 15, "#cccccc",
-                                CGRectMake(0, CGRectGetMaxY(first->frame()) + 15, bounds.size.width, 25));
+        const yv::LabelOptions emptyLineLook{.alignment = NSTextAlignment::Center, .background = UIColor::clearColor()};
+        auto first = yv::makeLabel(emptyLineLook, {.text = "您暂时没有收藏的内容哦",
+                                                   .font = UIFont::systemFontOfSize(22),
+                                                   .color = colorFromHexString("#999999"),
+                                                   .frame = CGRectMake(0, top, bounds.size.width, 20)});
+        auto second = yv::makeLabel(
+            emptyLineLook, {.text = "去别的地方逛逛吧",
+                            .font = UIFont::systemFontOfSize(15),
+                            .color = colorFromHexString("#cccccc"),
+                            .frame = CGRectMake(0, CGRectGetMaxY(first->frame()) + 15, bounds.size.width, 25)});
         auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("collect_emptyImg.png"));
         CGRect frame = picture->frame();
         frame.origin = CGPointMake((bounds.size.width - frame.size.width) / 2, CGRectGetMaxY(second->frame()) + 47);

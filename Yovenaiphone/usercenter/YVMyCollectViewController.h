@@ -53,11 +53,9 @@ public:
     static constexpr const char* kAllLoaded = "已加载全部";
     static constexpr const char* kLoading = "加载中…";
 
-    YVMyCollectViewController() = default;
+    YVMyCollectViewController() { pageCursor = yv::PageCursor(kStep, kCap); }
 
     std::vector<std::shared_ptr<YVMyCollectFitemDataObject>> dataArray;
-    int64_t offset = 0;
-    int64_t lastOffset = 0;
     std::vector<std::string> deleteArray;
     int32_t deleteType = 0;   // 0 the swiped row, 1 the rows selected in edit mode
     int32_t operateType = 0;  // 1 once a delete was sent

@@ -4,18 +4,8 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVQQNotificationBarOpenButton.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/uikit/UILabel.h"
-
-namespace {
-std::shared_ptr<UILabel> barLabel(const CGRect& frame, const std::string& text, const char* color) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setText(text);
-    label->setTextColor(colorFromHexString(color));
-    label->setFont(UIFont::systemFontOfSize(13));
-    label->setTextAlignment(NSTextAlignment::Left);
-    return label;
-}
-}  // namespace
 
 std::shared_ptr<YVQQNotificationBarView> YVQQNotificationBarView::createWithFrame(const CGRect& frame) {
     auto bar = std::make_shared<YVQQNotificationBarView>(frame);
@@ -27,9 +17,13 @@ std::shared_ptr<YVQQNotificationBarView> YVQQNotificationBarView::createWithFram
     const CGRect& frame, const std::optional<std::string>& info) {
     auto bar = createWithFrame(frame);
     const double w = frame.size.width, h = frame.size.height;
-    bar->addSubview(barLabel(CGRectMake(11, 0, 100, h), kTitle, "#666666"));
+    const yv::LabelOptions barLabelLook{.font = UIFont::systemFontOfSize(13), .alignment = NSTextAlignment::Left};
+    bar->addSubview(yv::makeLabel(
+        barLabelLook, {.text = kTitle, .color = colorFromHexString("#666666"), .frame = CGRectMake(11, 0, 100, h)}));
     // The info text starts at 90, over the end of the title's frame, as the screens expect.
-    bar->infoLabel = barLabel(CGRectMake(90, 0, 160, h), info.value_or(""), "#b7b7b7");
+    bar->infoLabel = yv::makeLabel(
+        barLabelLook,
+        {.text = info.value_or(""), .color = colorFromHexString("#b7b7b7"), .frame = CGRectMake(90, 0, 160, h)});
     bar->addSubview(bar->infoLabel);
     auto open =
         YVQQNotificationBarOpenButton::createWithFrame(CGRectMake(w - kOpenButtonWidth, 0, kOpenButtonWidth, h));

@@ -4,6 +4,7 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -19,13 +20,6 @@ constexpr double kNoticeHintHeight = 75;
 constexpr double kQQHintHeight = 60;
 constexpr double kFooterHeight = 74;
 
-std::shared_ptr<UILabel> settingGreyLabel(const CGRect& frame, double size) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(colorWithRGBHex(0x999999));
-    label->setFont(UIFont::systemFontOfSize(size));
-    return label;
-}
 }  // namespace
 
 bool YVSettingViewController::noticesAllowed() {
@@ -116,7 +110,10 @@ std::shared_ptr<UIView> YVSettingViewController::tableViewViewForHeaderInSection
     header->setBackgroundColor(UIColor::clearColor());
     const std::string hint = headerHint(section);
     if (hint.empty()) return header;
-    auto label = settingGreyLabel(CGRectMake(33, 0, width - 48, height), 14);
+    auto label = yv::makeLabel({.font = UIFont::systemFontOfSize(14),
+                                .color = colorWithRGBHex(0x999999),
+                                .frame = CGRectMake(33, 0, width - 48, height),
+                                .background = UIColor::clearColor()});
     label->setNumberOfLines(0);
     label->setText(hint);
     header->addSubview(label);
@@ -132,7 +129,10 @@ std::shared_ptr<UITableViewCell> YVSettingViewController::tableViewCellForRowAtI
         cell->selectionStyle = UITableViewCellSelectionStyle::None;
         cell->textLabel()->setFont(UIFont::systemFontOfSize(17));
         cell->textLabel()->setText(kNoticeTitle);
-        auto status = settingGreyLabel(CGRectMake(width - 100, 14, 80, 20), 17);
+        auto status = yv::makeLabel({.font = UIFont::systemFontOfSize(17),
+                                     .color = colorWithRGBHex(0x999999),
+                                     .frame = CGRectMake(width - 100, 14, 80, 20),
+                                     .background = UIColor::clearColor()});
         status->setTextAlignment(NSTextAlignment::Right);
         status->setText(noticesAllowed() ? "已开启" : "已关闭");
         cell->contentView()->addSubview(status);

@@ -9,6 +9,7 @@
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVGreyNumberView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr double kNumbersY = 300;
 constexpr double kColumns[3][2] = {{0, 111}, {111, 93}, {204, 111}};
 
-std::shared_ptr<UILabel> guestStatueCaption(const std::string& text, double x, double width) {
-    auto label = std::make_shared<UILabel>(CGRectMake(x, kNumbersY + 26, width, 16));
-    label->setText(text);
-    label->setFont(UIFont::systemFontOfSize(13));
-    label->setTextColor(colorFromHexString("#98a4b4"));
-    label->setTextAlignment(NSTextAlignment::Center);
-    return label;
-}
 }  // namespace
 
 std::shared_ptr<YVUserGusetStatueView> YVUserGusetStatueView::loadFromInterfaceFile() {
@@ -71,9 +64,18 @@ YVUserGusetStatueView::YVUserGusetStatueView(yv::InterfaceFile file) : UIView(fi
     addSubview(userScoreNumberView);
     addSubview(userAcceptRatioNumberView);
     addSubview(userHelpedPeopleCountNumberView);
-    positionLabel1 = guestStatueCaption("财富", kColumns[0][0], kColumns[0][1]);
-    positionLabel2 = guestStatueCaption("采纳率", kColumns[1][0], kColumns[1][1]);
-    positionLabel3 = guestStatueCaption("帮助人数", kColumns[2][0], kColumns[2][1]);
+    const yv::LabelOptions guestStatueCaptionLook{.font = UIFont::systemFontOfSize(13),
+                                                  .color = colorFromHexString("#98a4b4"),
+                                                  .alignment = NSTextAlignment::Center};
+    positionLabel1 =
+        yv::makeLabel(guestStatueCaptionLook,
+                      {.text = "财富", .frame = CGRectMake(kColumns[0][0], kNumbersY + 26, kColumns[0][1], 16)});
+    positionLabel2 =
+        yv::makeLabel(guestStatueCaptionLook,
+                      {.text = "采纳率", .frame = CGRectMake(kColumns[1][0], kNumbersY + 26, kColumns[1][1], 16)});
+    positionLabel3 =
+        yv::makeLabel(guestStatueCaptionLook,
+                      {.text = "帮助人数", .frame = CGRectMake(kColumns[2][0], kNumbersY + 26, kColumns[2][1], 16)});
     addSubview(positionLabel1);
     addSubview(positionLabel2);
     addSubview(positionLabel3);

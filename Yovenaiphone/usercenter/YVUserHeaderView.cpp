@@ -10,6 +10,7 @@
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "Yovenaiphone/widgets/YVNumberView.h"
 #include "Yovenaiphone/widgets/YVPortraitView.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
@@ -22,14 +23,6 @@
 namespace {
 constexpr double kPhotoSize = 64;
 constexpr double kTextLeft = 104;
-
-std::shared_ptr<UILabel> headerLabel(const CGRect& frame, UIFontRef font) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::whiteColor());
-    label->setFont(std::move(font));
-    return label;
-}
 
 // A decimal count as the service writes it ("12"); anything else counts as 0.
 double headerCountOf(const std::string& text) {
@@ -65,8 +58,9 @@ void YVUserHeaderView::buildFromInterfaceFile() {
     userPortraitImgView = yv::loadFromInterfaceFile<YVPortraitView>(CGRectMake(23, 75, kPhotoSize, kPhotoSize));
     addSubview(userPortraitImgView);
 
-    userNameLabel =
-        headerLabel(CGRectMake(kTextLeft, 78, width - kTextLeft - 40, 20), UIFont::boldSystemFontOfSize(17));
+    const yv::LabelOptions headerLabelLook{.color = UIColor::whiteColor(), .background = UIColor::clearColor()};
+    userNameLabel = yv::makeLabel(headerLabelLook, {.font = UIFont::boldSystemFontOfSize(17),
+                                                    .frame = CGRectMake(kTextLeft, 78, width - kTextLeft - 40, 20)});
     addSubview(userNameLabel);
     userSexy = std::make_shared<UIImageView>(CGRectMake(width - 36, 81, 14, 14));
     userSexy->setHidden(true);
@@ -74,10 +68,12 @@ void YVUserHeaderView::buildFromInterfaceFile() {
 
     levelImgView = std::make_shared<UIImageView>(CGRectMake(kTextLeft, 104, 30, 16));
     addSubview(levelImgView);
-    userLevel = headerLabel(CGRectMake(kTextLeft + 5, 104, 20, 16), UIFont::boldSystemFontOfSize(11));
+    userLevel = yv::makeLabel(
+        headerLabelLook, {.font = UIFont::boldSystemFontOfSize(11), .frame = CGRectMake(kTextLeft + 5, 104, 20, 16)});
     addSubview(userLevel);
 
-    userIntroduce = headerLabel(CGRectMake(kTextLeft, 126, width - kTextLeft - 10, 16), UIFont::systemFontOfSize(12));
+    userIntroduce = yv::makeLabel(headerLabelLook, {.font = UIFont::systemFontOfSize(12),
+                                                    .frame = CGRectMake(kTextLeft, 126, width - kTextLeft - 10, 16)});
     addSubview(userIntroduce);
 
     sepImgView = std::make_shared<UIImageView>(CGRectMake(0, 152, width, 0.5));
@@ -89,7 +85,8 @@ void YVUserHeaderView::buildFromInterfaceFile() {
     const char* captions[] = {"财富值", "采纳率", "帮助人数"};
     std::shared_ptr<UILabel>* slots[] = {&userWealthLabel, &userAdoptionLabel, &userHelpPersonNumLabel};
     for (int i = 0; i < 3; ++i) {
-        auto caption = headerLabel(CGRectMake(column * i, 188, column, 16), UIFont::systemFontOfSize(12));
+        auto caption = yv::makeLabel(
+            headerLabelLook, {.font = UIFont::systemFontOfSize(12), .frame = CGRectMake(column * i, 188, column, 16)});
         caption->setTextAlignment(NSTextAlignment::Center);
         caption->setText(captions[i]);
         addSubview(caption);

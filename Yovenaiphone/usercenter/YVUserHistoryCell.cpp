@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -15,13 +16,6 @@ constexpr double kStatusX = 57;
 constexpr double kStatusTop = 15;
 constexpr double kStatusWidth = 90;
 
-std::shared_ptr<UIImageView> signView(const char* picture) {
-    auto view = std::make_shared<UIImageView>(CGRectZero);
-    view->setBackgroundColor(UIColor::clearColor());
-    if (picture) view->setImage(UIImage::imageNamed(picture));
-    return view;
-}
-
 CGSize pictureSize(const UIImageView& view) {
     auto image = view.image();
     return image ? image->size() : CGSizeZero;
@@ -32,7 +26,8 @@ CGSize pictureSize(const UIImageView& view) {
 YVUserHistoryCell::YVUserHistoryCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
     auto host = contentView();
-    statusImageView = signView(nullptr);
+    const yv::ImageViewOptions signViewLook{.frame = CGRectZero, .background = UIColor::clearColor()};
+    statusImageView = yv::makeImageView(signViewLook);
     statusImageView->setFrame(CGRectMake(15, 12, 32, 32));
     host->addSubview(statusImageView);
 
@@ -48,11 +43,11 @@ YVUserHistoryCell::YVUserHistoryCell(UITableViewCellStyle style, const std::stri
     timeLabel->setBackgroundColor(UIColor::clearColor());
     host->addSubview(timeLabel);
 
-    sepImgView = signView("vline.png");
+    sepImgView = yv::makeImageView(signViewLook, {.image = "vline.png"});
     sepImgView->setFrame(CGRectMake(250, 18, 2, 12));
     host->addSubview(sepImgView);
 
-    numberTypeSign = signView(nullptr);
+    numberTypeSign = yv::makeImageView(signViewLook);
     host->addSubview(numberTypeSign);
 
     auditBtn = UIButton::buttonWithType(UIButtonType::Custom);
@@ -68,9 +63,9 @@ YVUserHistoryCell::YVUserHistoryCell(UITableViewCellStyle style, const std::stri
     contentLabel->setBackgroundColor(UIColor::clearColor());
     host->addSubview(contentLabel);
 
-    offerScoreSign = signView(nullptr);
-    hasImageSign = signView("iconImage.png");
-    hasLocationSign = signView("iconpositon.png");
+    offerScoreSign = yv::makeImageView(signViewLook);
+    hasImageSign = yv::makeImageView(signViewLook, {.image = "iconImage.png"});
+    hasLocationSign = yv::makeImageView(signViewLook, {.image = "iconpositon.png"});
     for (const auto& sign : {offerScoreSign, hasImageSign, hasLocationSign}) {
         sign->setFrame(CGRect{CGPointZero, pictureSize(*sign)});
         sign->setHidden(true);

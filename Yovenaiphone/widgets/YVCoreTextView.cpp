@@ -42,6 +42,7 @@ void YVCoreTextView::update(const YVQAReplyObject& reply) {
     baikeString = NSMutableAttributedString(text, a);
     if (!reply.image.empty()) imgName = reply.image.front();
     setNeedsDisplay();
+    layOutText();
 }
 
 int64_t YVCoreTextView::getAttributedStringHeightWithStringWidthValue(const NSAttributedString& text, int64_t width) {
@@ -70,17 +71,28 @@ CGRect YVCoreTextView::excludedArea() {
                       imageRect.size.height);
 }
 
-void YVCoreTextView::drawRect(const CGRect& rect) {
-    UIView::drawRect(rect);
-    if (!baikeString) return;
+std::shared_ptr<CTFrame> YVCoreTextView::textFrame() {
+    if (!baikeString) return nullptr;
     const CGRect excluded = excludedArea();
     std::vector<CGRect> exclusions;
     if (!CGRectIsEmpty(excluded)) exclusions.push_back(excluded);
-    auto frame = CTFramesetter::createWithAttributedString(*baikeString)->createFrame({0, 0}, bounds(), exclusions);
-    if (yv::Canvas* canvas = UIGraphicsGetCurrentContext(); canvas && frame) frame->draw(*canvas, bounds().size.height);
-    textHeight = measureFrame(frame.get()).height;
+    return CTFramesetter::createWithAttributedString(*baikeString)->createFrame({0, 0}, bounds(), exclusions);
+}
+
+// The height is measured from the same frame the drawing will draw, but before any drawing: the
+// card sizes itself from it, and a view that changed its size while being drawn would be clipped
+// to its old size in that picture.
+void YVCoreTextView::layOutText() {
+    if (!baikeString) return;
+    textHeight = measureFrame(textFrame().get()).height;
     if (auto listener = std::dynamic_pointer_cast<YVCoreTextViewDelegate>(delegate()))
         listener->resizeContentViewTextLength(textHeight, static_cast<int64_t>(baikeString->length()));
+}
+
+void YVCoreTextView::drawRect(const CGRect& rect) {
+    UIView::drawRect(rect);
+    auto frame = textFrame();
+    if (yv::Canvas* canvas = UIGraphicsGetCurrentContext(); canvas && frame) frame->draw(*canvas, bounds().size.height);
 }
 
 double YVCoreTextView::loadButtonImgView(const std::string& name) {
@@ -102,6 +114,7 @@ void YVCoreTextView::downloadImgFinishWithWidthHeight(double width, double heigh
     const double y = n < 61 ? getHeight() : getHeight() - height + 75;
     imageRect = CGRectMake(YVImageButton::kRightEdge - width, y, width, height + 8);
     setNeedsDisplay();
+    layOutText();
 }
 
 void YVCoreTextView::resetObject() {

@@ -1,9 +1,10 @@
 #pragma once
 // The summary of an encyclopedia entry in the answer robot's encyclopedia card: up to 200
 // characters of grey (or textColor) Helvetica 16.5 with 8 points of line spacing, flowing around
-// the entry's picture at the top right, which loads into a cropping picture button. After each
-// drawing the delegate hears the height the text took (resizeContentViewTextLength), so that the
-// card can size itself; the picture's arrival moves the area kept free for it and draws again.
+// the entry's picture at the top right, which loads into a cropping picture button. Whenever the
+// text is laid out (update, the picture's arrival, layOutText) the delegate hears the height the
+// text takes (resizeContentViewTextLength), so that the card sizes itself before it is drawn; the
+// picture's arrival moves the area kept free for it and draws again.
 //
 // The text: in paragraph mode (bBaikePara) the first paragraph's content, else the reply's
 // content when the paragraph's is empty, else "该词条暂无摘要内容"; otherwise the reply's content
@@ -24,7 +25,8 @@ class YVQAReplyObject;
 class YVCoreTextViewDelegate {
 public:
     virtual ~YVCoreTextViewDelegate() = default;
-    // The text's height at the last drawing and the text's length (UTF-16 units).
+    // The text's height as it will be drawn at the view's present bounds and the text's length
+    // (UTF-16 units).
     virtual void resizeContentViewTextLength(double textHeight, int64_t textLength) = 0;
 };
 
@@ -66,11 +68,16 @@ public:
     // Forgets the picture and its button.
     void resetObject();
 
+    // Measures the text as it will be drawn at the present bounds into textHeight and tells the
+    // delegate; a view sized after update calls it again.
+    void layOutText();
+
     void drawRect(const CGRect& rect) override;
 
     // The area kept free of text in the drawing's y-up space (empty without a picture).
     CGRect excludedArea();
 
 private:
+    std::shared_ptr<CTFrame> textFrame();
     std::weak_ptr<NSObject> delegate_;
 };

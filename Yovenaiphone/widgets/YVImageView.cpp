@@ -1,5 +1,7 @@
 #include "Yovenaiphone/widgets/YVImageView.h"
 
+#include "platform/foundation/ParsePool.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImageEffects.h"
 
@@ -21,7 +23,20 @@ void YVImageView::setBlurImageWithURL(const std::optional<std::string>& URL,
 }
 
 void YVImageView::show(const std::shared_ptr<UIImage>& image) {
-    setImage(blured_ && image ? applyLightEffect(*image) : image);
+    // A picture shown now replaces one still being blurred.
+    blurring_.cancel();
+    if (!blured_ || !image) {
+        setImage(image);
+        return;
+    }
+    // Blurring a downloaded cover picture takes tens of milliseconds: it is done off the main
+    // thread, and the view keeps what it shows until the blurred copy comes back.
+    auto showBlurred = blurring_.bind(
+        this, [](YVImageView& view, const std::shared_ptr<UIImage>& blurred) { view.setImage(blurred); });
+    yv::ParsePool::shared().post([image, showBlurred]() mutable {
+        std::shared_ptr<UIImage> blurred = applyLightEffect(*image);
+        yv::RunLoop::main().post([showBlurred = std::move(showBlurred), blurred]() mutable { showBlurred(blurred); });
+    });
 }
 
 void YVImageView::showCachedImage(const std::shared_ptr<UIImage>& image) { show(image); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Yovenaiphone/widgets/YVRemoteImageLoading.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIImageView.h"
 
 class YVImageView;
@@ -30,7 +31,8 @@ public:
     void setImageWithURL(const std::optional<std::string>& URL);
     void setImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder);
     // As setImageWithURL, with the cached picture, the placeholder and the downloaded picture
-    // shown as light-blurred copies (radius 30, white at 30 %, saturation × 1.8).
+    // shown as light-blurred copies (radius 30, white at 30 %, saturation × 1.8). The copies are
+    // made off the main thread: each shows once made, unless another picture was shown since.
     void setBlurImageWithURL(const std::optional<std::string>& URL, const std::shared_ptr<UIImage>& placeholder);
 
 protected:
@@ -43,4 +45,5 @@ private:
 
     std::weak_ptr<YVImageDelegate> delegate_;
     bool blured_ = false;
+    yv::CancelScope blurring_;  // the hand-back of the blur in progress
 };

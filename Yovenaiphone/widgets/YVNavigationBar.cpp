@@ -1,7 +1,10 @@
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 
+#include <algorithm>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/NSStringClip.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -9,6 +12,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace {
@@ -19,13 +23,20 @@ float systemVersionFloat() { return static_cast<float>(yv::DeviceProfile::curren
 bool YVSystemVersionAtLeast7() { return systemVersionFloat() >= 7.0f; }
 double YVTopBarHeight() { return YVSystemVersionAtLeast7() ? 64 : 44; }
 
+void yv::insetBelowTopBar(UIScrollView& scrollView, double top) {
+    const double below = std::max(0.0, YVTopBarHeight() - top);
+    UIEdgeInsets inset = scrollView.contentInset();
+    inset.top = below;
+    scrollView.setContentInset(inset);
+    scrollView.scrollIndicatorInsets.top = below;
+    scrollView.setContentOffset(CGPointMake(scrollView.contentOffset().x, -below));
+}
+
 std::shared_ptr<UIButton> yv::barTextButton(const std::string& title, const CGRect& frame, double fontSize) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
-    button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(colorWithRGBHex(0x0C82DA), UIControlStateNormal);
-    return button;
+    return yv::makeButton({.title = title,
+                           .font = UIFont::systemFontOfSize(fontSize),
+                           .color = colorWithRGBHex(0x0C82DA),
+                           .frame = frame});
 }
 
 YVNavigationBar::YVNavigationBar(const CGRect& frame) : UINavigationBar(frame) {

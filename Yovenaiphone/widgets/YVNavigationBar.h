@@ -25,7 +25,13 @@ double YVTopBarHeight();
 bool YVSystemVersionAtLeast7();
 
 class UIButton;
+class UIScrollView;
 namespace yv {
+// Insets a scroll view that starts at `top` under the screen's own top bar so that its content
+// starts below the bar and scrolls up under it, as the system insets a screen's first scroll
+// view: content inset (and indicator inset) YVTopBarHeight() - top, the offset at that top.
+void insetBelowTopBar(UIScrollView& scrollView, double top);
+
 // A custom button for the bars screens draw themselves: at `frame`, the title in the system font
 // of `fontSize` and the bars' blue (0x0c82da).
 std::shared_ptr<UIButton> barTextButton(const std::string& title, const CGRect& frame, double fontSize = 17);

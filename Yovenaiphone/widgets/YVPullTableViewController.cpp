@@ -111,11 +111,23 @@ void YVPullTableViewController::removeFooterViewNotInset() {
 
 void YVPullTableViewController::beginToReloadData(int64_t refreshPos) {
     currentRefreshPos = refreshPos;
-    reloading_ = true;
+    pageCursor.setLoading(true);
+}
+
+bool YVPullTableViewController::beginPage(int64_t refreshPos, const char* endText) {
+    const auto start = pageCursor.begin(refreshPos);
+    if (start == yv::PageCursor::Start::PastCap) {
+        // Nothing is asked, so nothing would end this pull: end it here rather than leave the
+        // footer spinning with no load behind it.
+        finishReloadingData();
+        removeFooterView();
+        if (endText) setFooterViewWithContent(endText);
+    }
+    return start == yv::PageCursor::Start::Ask;
 }
 
 void YVPullTableViewController::finishReloadingData() {
-    reloading_ = false;
+    pageCursor.setLoading(false);
     if (!tableView) return;
     auto table = tableView;
     if (table->contentOffset().y <= -headerHeight_) {
@@ -127,7 +139,7 @@ void YVPullTableViewController::finishReloadingData() {
 
 void YVPullTableViewController::ptrRefreshTableDidTriggerRefresh(int64_t refreshPos) { beginToReloadData(refreshPos); }
 
-bool YVPullTableViewController::ptrRefreshTableDataSourceIsLoading(UIView*) { return reloading_; }
+bool YVPullTableViewController::ptrRefreshTableDataSourceIsLoading(UIView*) { return pageCursor.isLoading(); }
 
 std::optional<NSDate> YVPullTableViewController::ptrRefreshTableDataSourceLastUpdated(UIView*) {
     return NSUserDefaults::standardUserDefaults().dateForKey(kPTRRefreshTableViewLastRefreshKey);

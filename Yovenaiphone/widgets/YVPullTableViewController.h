@@ -4,8 +4,10 @@
 //
 // A subclass learns that the user wants the first page (PTRRefreshHeader) or the next page
 // (PTRRefreshFooter) through beginToReloadData (it calls the base first, then sends its
-// request), and reports the end with finishReloadingData on every answer. The subclasses own
-// their rows, paging offsets, cells and placeholders; the base draws no rows.
+// request), and reports the end with finishReloadingData on every answer. The screens that page
+// through a list keep their offsets, the request whose answer counts and the end of the list in
+// `pageCursor` (YVPageCursor.h), which also holds the loading flag the base sets. The subclasses
+// own their rows, cells and placeholders; the base draws no rows.
 //
 // Order of use: viewDidLoad (the base's, then the navigation bar, then
 // createHeaderWithHeight, then the first load, optionally with the header open); on each
@@ -19,6 +21,7 @@
 #include "Yovenaiphone/widgets/PTRRefreshTableDelegate.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableHeaderView.h"
+#include "Yovenaiphone/widgets/YVPageCursor.h"
 #include "platform/uikit/UIApplicationTypes.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
@@ -37,6 +40,8 @@ public:
     bool bGroup = false;
     // Where the running (or last) load came from: PTRRefreshHeader or PTRRefreshFooter.
     int64_t currentRefreshPos = PTRRefreshHeader;
+    // The paging state and the loading flag (a screen that pages sets its step and cap).
+    yv::PageCursor pageCursor;
 
     // Set-up. viewDidLoad lays the table under the top bar (64 points from system version 7.0
     // on, 44 before) over the rest of the view.
@@ -61,8 +66,12 @@ public:
 
     // The loading protocol.
     virtual void beginToReloadData(int64_t refreshPos);
+    // For the screens that page: moves `pageCursor` to the page `refreshPos` asks for and answers
+    // whether a request for its offset is to be sent. A pull-up past the cap ends the loading at
+    // once and removes the footer; `endText`, when given, then shows in a static footer.
+    bool beginPage(int64_t refreshPos, const char* endText);
     virtual void finishReloadingData();
-    bool isReloading() const { return reloading_; }
+    bool isReloading() const { return pageCursor.isLoading(); }
     double headerHeight() const { return headerHeight_; }
     std::shared_ptr<PTRRefreshTableHeaderView> refreshHeaderView() const { return refreshHeaderView_; }
     std::shared_ptr<PTRRefreshTableFooterView> refreshFooterView() const { return refreshFooterView_; }
@@ -91,7 +100,6 @@ public:
 protected:
     std::shared_ptr<PTRRefreshTableHeaderView> refreshHeaderView_;
     std::shared_ptr<PTRRefreshTableFooterView> refreshFooterView_;
-    bool reloading_ = false;
     double headerHeight_ = 0;
 
 private:

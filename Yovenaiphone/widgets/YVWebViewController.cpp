@@ -89,6 +89,8 @@ bool YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebV
                                                                           UIWebViewNavigationType) {
     const std::string scheme = schemeOf(request.URL);
     if ((scheme == "http" || scheme == "https") && yv::URLComponents::parse(request.URL)) return true;
+    // What the web view makes itself (a data: frame, an empty about:blank frame) loads inside.
+    if (scheme != "http" && scheme != "https" && UIWebView::loadsItself(request.URL)) return true;
     // Pages of other schemes are not run inside the application; the system decides who opens
     // them (a telephone number, another application, nobody).
     if (!scheme.empty()) UIApplication::sharedApplication()->openURL(request.URL);

@@ -6,8 +6,9 @@
 //
 // Callers make it with the plain constructor, set `url` (and `title`, shown on the bar clipped
 // to 10 characters) and push it. The page loads once, when the view loads; links, redirects and
-// frames load inside the screen. Only http and https load here: any other address (a phone
-// number, another application's scheme) is handed to the system's openURL instead.
+// frames load inside the screen. Only http, https and what the web view makes itself (data:
+// pages and frames, about:blank) load here: any other address (a phone number, another
+// application's scheme) is handed to the system's openURL instead.
 //
 // The screen hears the web view through the load-progress tracker, which passes every web-view
 // call on to it; subclasses may override those calls and extend viewDidLoad (base first).

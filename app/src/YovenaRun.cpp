@@ -1,11 +1,14 @@
 #include "app/src/YovenaRun.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
@@ -28,6 +31,25 @@ namespace yv::app {
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+// SIGINT and SIGTERM stop the headless run. They are blocked in every thread and taken by one
+// thread of their own, which posts the stop to the main run loop: a signal handler cannot wake
+// a loop asleep until its next timer. Call before any other thread starts.
+void takeStopSignalsOnAThread() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    // A thread started before this keeps the signals: the handler then only sets the flag.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0) return;
+        RunLoop::main().post([] { stopRequested = 1; });
+    }).detach();
+}
 
 double millisecondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -71,18 +93,16 @@ int runWindow(const Options& options, int argc, char** argv) {
 }
 
 int runHeadless(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    takeStopSignalsOnAThread();
     launch(argc, argv, false);
     auto& loop = RunLoop::main();
     loop.runUntilIdle();
     auto frame = UIRender::renderScreen();
     std::fprintf(stderr, "yovena: first frame after %.1f ms\n", millisecondsSince(started));
-    const auto ran = std::chrono::steady_clock::now();
-    while (!stopRequested) {
-        if (options.seconds && millisecondsSince(ran) >= *options.seconds * 1000) break;
-        loop.runFor(0.05);
-    }
+    frame.reset();
+    // Asleep until the next timer, posted task or stop: nothing wakes the loop in between.
+    const double seconds = options.seconds ? std::max(0.0, *options.seconds) : 1e9;
+    if (seconds > 0) loop.runUntil([] { return stopRequested != 0; }, seconds);
     if (!options.screenshot.empty()) {
         frame = UIRender::renderScreen();
         if (!frame || !frame->writePNG(options.screenshot)) {

@@ -20,17 +20,6 @@ namespace {
 // Clock seconds the application runs after each step before its screen is taken.
 constexpr double kSettleAfterStep = 1.0;
 
-// Stops whose cut text is a known fault, reported but not failed.
-// TODO: the encyclopedia card sets its final height only while it draws, so its first frame cuts
-// its footer; remove these once the card lays itself out completely before it is first drawn.
-constexpr const char* kKnownCutText[] = {"robot-encyclopedia", "robot-similar-pointer"};
-
-bool knownCutText(const std::string& stop) {
-    for (const char* name : kKnownCutText)
-        if (stop == name) return true;
-    return false;
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (auto& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -127,12 +116,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     const auto clips = clipsBeforeDrawing();
     r.picturePath = base + ".png";
     if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
-    for (auto& cut : clippedTexts(clips)) {
-        if (knownCutText(r.name))
-            r.knownFaults.push_back("cut text: " + cut);
-        else
-            r.failures.push_back("cut text: " + cut);
-    }
+    for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
     return r;
 }
 }  // namespace
@@ -151,7 +135,6 @@ std::string Report::summary() const {
         if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
         text += s.ok() ? "  ok\n" : "  FAILED\n";
         for (auto& f : s.failures) text += "    " + f + "\n";
-        for (auto& f : s.knownFaults) text += "    known fault: " + f + "\n";
         if (underServiceFault)
             text += std::string("    shows ") + screenShowsName(s.shows) +
                     (s.showsWhat.empty() ? "" : ": " + s.showsWhat) + "\n";
@@ -177,26 +160,27 @@ std::string Report::showsCounts() const {
 }
 
 namespace {
-Report runLists(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun* fault) {
+Report runLists(const std::vector<StopList>& lists, const std::string& directory,
+                const std::function<void(const StopResult&)>& atStop, const FaultRun* fault) {
     Report report;
     report.underServiceFault = fault != nullptr;
     size_t count = 0;
-    for (auto& list : lists) count += list.size();
+    for (auto& list : lists) count += list.stops.size();
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
     int number = 0;
-    bool first = true;
     for (auto& list : lists) {
-        if (list.empty()) continue;
+        if (list.stops.empty()) continue;
         Driver driver;
         driver.serviceMayFail = fault != nullptr;
-        // The first list starts where the launch left the application; the others at home.
-        if (!first) driver.returnHome();
-        first = false;
-        for (auto& stop : list) {
+        if (!list.startsAtLaunch) driver.returnHome();
+        // What the preparation could not do counts against the list's first stop.
+        if (list.prepare) list.prepare(driver);
+        for (auto& stop : list.stops) {
             if (fault && fault->beforeStop) fault->beforeStop(static_cast<size_t>(number), count);
             report.stops.push_back(visit(stop, ++number, driver, log, directory, fault));
+            if (atStop) atStop(report.stops.back());
         }
     }
     writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary() + report.showsCounts());
@@ -204,12 +188,13 @@ Report runLists(const std::vector<std::vector<Stop>>& lists, const std::string& 
 }
 }  // namespace
 
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory) {
-    return runLists(lists, directory, nullptr);
+Report run(const std::vector<StopList>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop) {
+    return runLists(lists, directory, atStop, nullptr);
 }
 
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun& fault) {
-    return runLists(lists, directory, &fault);
+Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault) {
+    return runLists(lists, directory, {}, &fault);
 }
 
 Report run(const std::string& directory) { return run(allStopLists(), directory); }

@@ -4,11 +4,12 @@
 // every window's view tree), plus "<dir>/tour.txt", one line per stop.
 //
 // The application must be launched (UIApplicationLaunch with the application delegate) and the
-// main run loop must run on a manual clock. Each stop list starts from the home screen; a stop
-// fails when its step could not do something, when another screen than the expected one is on
-// top, when the screen asked for a picture the resources lack (listed by name), when a text on
-// it is cut by a view that clips it (see clippedTexts), when the application logged a warning or
-// an error, or when its files could not be written.
+// main run loop must run on a manual clock. Each stop list starts from the home screen (but one
+// that starts at the launch) and its preparation; a stop fails when its step or the preparation
+// could not do something, when another screen than the expected one is on top, when the screen
+// asked for a picture the resources lack (listed by name), when a text on it is cut by a view
+// that clips it (see clippedTexts), when the application logged a warning or an error, or when
+// its files could not be written.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -27,9 +28,6 @@ struct StopResult {
     std::string dumpPath;
     std::string dump;
     std::vector<std::string> failures;
-    // Faults the tour knows of and reports without failing the stop (each with a TODO where it is
-    // listed, until the screen is mended).
-    std::vector<std::string> knownFaults;
     // What the screen on top showed (see whatScreenShows), and the failure message or the first
     // content found.
     ScreenShows shows = ScreenShows::Nothing;
@@ -65,9 +63,13 @@ struct FaultRun {
     std::function<void(size_t index, size_t count)> beforeStop;
 };
 
-// Runs the stop lists in order into `directory` (created when missing).
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory);
-Report run(const std::vector<std::vector<Stop>>& lists, const std::string& directory, const FaultRun& fault);
+// Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
+// is called at each stop once its files are written, with the screen still shown (benchmarks
+// measure the screens there).
+Report run(const std::vector<StopList>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop = {});
+// The same against a failing service.
+Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 

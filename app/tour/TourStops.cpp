@@ -2,11 +2,21 @@
 
 namespace yv::tour {
 
-std::vector<std::vector<Stop>> allStopLists() {
+std::vector<StopList> allStopLists() {
     // Login first: the launch of a fresh installation shows its first-time screen. The campaign
     // stops come last: they sign in.
-    return {loginStops(),  shellStops(),   coverStops(),      robotStops(), answertabStops(),
-            detailStops(), publishStops(), usercenterStops(), gamesStops(), campaignStops()};
+    return {
+        {"login", loginStops(), nullptr, true},
+        {"shell", shellStops()},
+        {"cover", coverStops()},
+        {"robot", robotStops()},
+        {"answertab", answertabStops()},
+        {"detail", detailStops()},
+        {"publish", publishStops()},
+        {"usercenter", usercenterStops()},
+        {"games", gamesStops()},
+        {"campaign", campaignStops()},
+    };
 }
 
 }  // namespace yv::tour

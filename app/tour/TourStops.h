@@ -1,7 +1,8 @@
 #pragma once
-// The tour's stop lists, one per subsystem, each in its own file. allStopLists() joins them in
-// this order: the shell (launch, tabs, links), the cover page, the answer robot, the answer tab
-// and highlights, the question detail, asking and answering, the user centre, the games, login.
+// The tour's stop lists, one per subsystem, each in its own file. allStopLists() names them and
+// joins them in this order: login (the first-time screens of the launch), the shell (launch, tabs,
+// links), the cover page, the answer robot, the answer tab and highlights, the question detail,
+// asking and answering, the user centre, the games, the campaigns.
 #include <vector>
 
 #include "app/tour/TourStop.h"
@@ -19,6 +20,6 @@ std::vector<Stop> gamesStops();
 std::vector<Stop> campaignStops();
 std::vector<Stop> loginStops();
 
-std::vector<std::vector<Stop>> allStopLists();
+std::vector<StopList> allStopLists();
 
 }  // namespace yv::tour

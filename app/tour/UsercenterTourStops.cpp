@@ -1,3 +1,4 @@
+#include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
@@ -10,6 +11,7 @@
 #include "platform/clients/UIImagePickerController.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
 
@@ -80,6 +82,46 @@ void pickFirstPicture(Driver& d) {
     d.settle(1.0);
 }
 
+// The request for help in the message box answered on its single-answer screen.
+void answerTheRequestForHelp(Driver& d) {
+    d.returnHome();
+    openMyTabRow(d, "我的消息");
+    d.tapText("向你求助");
+    d.settle(2.0);
+    d.tapText("我来回答");
+    d.settle(1.0);
+    d.typeText("护国寺小吃的豆汁和焦圈，南锣鼓巷的炸酱面都值得一试。");
+    // Sent without the composer's QQ reminder, which would switch reminders on with the answer.
+    d.tapPicture("qqNotificationAlertAble.png");
+    d.settle(0.5);
+    d.tapText("提交");
+    d.settle(3.0);
+}
+
+// One answer of the user's own question on its own screen: the first answer row of the
+// question's all-answers screen, tapped on its time (no control).
+void openFirstAnswerOfMyQuestion(Driver& d) {
+    auto* screen = Driver::visibleScreen();
+    const UIView* found =
+        screen ? Driver::findVisible(*screen->view(),
+                                     [](const UIView& v) {
+                                         return dynamic_cast<const YVMutipleQuestionDetailAnswerTableViewCell*>(&v) !=
+                                                nullptr;
+                                     })
+               : nullptr;
+    auto* cell = dynamic_cast<const YVMutipleQuestionDetailAnswerTableViewCell*>(found);
+    if (!cell) return d.fail("no answer cell on the question");
+    d.tapView(*cell->timeLabel, "the first answer's row");
+}
+
+// The asker asks the answerer once more from the single-answer screen.
+void askAgain(Driver& d, const std::string& text) {
+    d.tapText("追问");
+    d.settle(1.0);
+    d.typeText(text);
+    d.tapText("提交");
+    d.settle(3.0);
+}
 }  // namespace
 
 // The stops of the user centre, the message box and the settings, from the home screen. Signed
@@ -189,6 +231,21 @@ std::vector<Stop> usercenterStops() {
         // on the success page with the QQ reminder bar, which offers to switch it on again.
         {"usercenter-settings-qq-reminder-off", "YVSettingViewController", flipQQReminder},
         {"usercenter-qq-reminder-bar", "YVPublishSuccessViewController", askFromTheRobot},
+        // Still without reminders: an answer posted on the single-answer screen of a request for
+        // help becomes its only row, above the QQ reminder bar it brings.
+        {"usercenter-help-answered", "YVCoupleQuestionDetailViewController", answerTheRequestForHelp},
+        // The user's own question, one of its answers on its own screen, asked about twice.
+        {"usercenter-my-question", "YVMutipleQuestionDetailViewController",
+         [](Driver& d) {
+             openMyTabRow(d, "我的提问");
+             d.tapText("猫咪总是半夜跑酷怎么办？");
+             d.settle(2.0);
+         }},
+        {"usercenter-my-question-answer", "YVCoupleQuestionDetailViewController", openFirstAnswerOfMyQuestion},
+        {"usercenter-follow-up", "YVCoupleQuestionDetailViewController",
+         [](Driver& d) { askAgain(d, "白天陪它玩多久合适？"); }},
+        {"usercenter-follow-up-second", "YVCoupleQuestionDetailViewController",
+         [](Driver& d) { askAgain(d, "关灯以后它还会跑吗？"); }},
     };
 }
 

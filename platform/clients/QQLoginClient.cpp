@@ -416,11 +416,13 @@ int32_t QQLoginClient::decodeQuickLoginResult(const std::string& url, int32_t& a
     if (s.pendingScheme.empty() || parts.scheme != lowerCase(s.pendingScheme) || parts.host != kQuickLoginHost ||
         parts.path != kQuickLoginPath)
         return kResultQuickLoginRefused;
+    // An optional "-" and at least one digit ("-" alone is no number).
     auto number = [&](const char* name) -> std::optional<long long> {
         auto v = parts.value(name);
         if (!v || v->empty() || v->size() > 18) return std::nullopt;
-        if (!std::all_of(v->begin() + (v->front() == '-' ? 1 : 0), v->end(),
-                         [](unsigned char c) { return std::isdigit(c); }))
+        const size_t sign = v->front() == '-' ? 1 : 0;
+        if (v->size() == sign ||
+            !std::all_of(v->begin() + sign, v->end(), [](unsigned char c) { return std::isdigit(c); }))
             return std::nullopt;
         return std::stoll(*v);
     };

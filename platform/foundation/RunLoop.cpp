@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <csignal>
+#include <limits>
 
 #include "platform/foundation/ParsePool.h"
 
@@ -35,6 +36,22 @@ void yv::RunLoop::post(Task task) {
         queue_.push_back(std::move(task));
     }
     cv_.notify_all();
+    callWakeUpHook();
+}
+
+void yv::RunLoop::setWakeUpHook(std::function<void()> hook) {
+    std::lock_guard lk(mu_);
+    wakeUpHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void yv::RunLoop::callWakeUpHook() {
+    if (isMainThread()) return;  // the main thread looks at the loop again before it waits
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard lk(mu_);
+        hook = wakeUpHook_;
+    }
+    if (hook) (*hook)();
 }
 
 yv::RunLoop::TaskId yv::RunLoop::postDelayed(double delay, Task task) {
@@ -50,6 +67,7 @@ yv::RunLoop::TaskId yv::RunLoop::postAt(double when, Task task) {
         dueById_[id] = when;
     }
     cv_.notify_all();
+    callWakeUpHook();
     return id;
 }
 
@@ -136,8 +154,10 @@ bool yv::RunLoop::runUntil(const std::function<bool()>& done, double wallTimeout
         auto wakeAt = deadline;
         if (wallTimers) {
             double wait = delayed_.begin()->first.first - clock_->now();
-            auto at =
-                steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
+            // Rounded up to the clock's tick, so the call is due when the wait ends: waking a
+            // hair early would only wake again.
+            auto at = steady_clock::now() + ceil<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0)) +
+                      microseconds(1);
             if (at < wakeAt) wakeAt = at;
         }
         if (steady_clock::now() >= deadline) {
@@ -156,6 +176,7 @@ void yv::RunLoop::wake() {
         woken_ = true;
     }
     cv_.notify_all();
+    callWakeUpHook();
 }
 
 void yv::RunLoop::runFor(double wallSeconds) {
@@ -166,6 +187,12 @@ void yv::RunLoop::runFor(double wallSeconds) {
 double yv::RunLoop::nextDueTime() const {
     std::lock_guard lk(mu_);
     return delayed_.empty() ? -1.0 : delayed_.begin()->first.first;
+}
+
+double yv::RunLoop::nextWakeTime() const {
+    std::lock_guard lk(mu_);
+    if (!queue_.empty()) return clock_->now();
+    return delayed_.empty() ? std::numeric_limits<double>::infinity() : delayed_.begin()->first.first;
 }
 
 bool yv::RunLoop::hasPendingWork() const {

@@ -57,6 +57,14 @@ public:
 
     // Due time of the earliest delayed call, or a negative value when there is none.
     double nextDueTime() const;
+    // When the loop next has something to run: now when tasks are queued, else the earliest
+    // delayed call's due time; infinity when nothing is queued or delayed. A loop that waits
+    // (runUntil, the window) sleeps until then and no sooner.
+    double nextWakeTime() const;
+    // Called, on the calling thread, whenever another thread than the main one posts, delays
+    // or cancels work or wakes the loop: for a main thread that waits elsewhere than in
+    // runUntil (the window waits for its input events). Null removes it.
+    void setWakeUpHook(std::function<void()> hook);
     bool hasPendingWork() const;
     // Drops everything queued and delayed (between tests).
     void reset();
@@ -73,6 +81,8 @@ private:
     std::map<TaskId, double> dueById_;
     TaskId nextId_ = 1;
     bool woken_ = false;  // wake() was called since runUntil last looked
+    std::shared_ptr<const std::function<void()>> wakeUpHook_;
+    void callWakeUpHook();
     std::shared_ptr<Clock> clock_;
     std::thread::id mainThread_;
     bool popDue(double now, Task& out);

@@ -13,7 +13,7 @@
 
 namespace {
 constexpr double kHuge = 1e7;
-double units(int v) { return v / double(PANGO_SCALE); }
+double units(int64_t v) { return static_cast<double>(v) / PANGO_SCALE; }
 
 struct FontMetrics {
     double ascent = 0, descent = 0;
@@ -94,9 +94,10 @@ public:
             pango_font_description_free(d);
             if (const auto& del = run.attributes.runDelegate) {
                 // Each placeholder character takes the delegate's room.
-                PangoRectangle logical{0, static_cast<int>(std::lround(-del->ascent() * PANGO_SCALE)),
-                                       static_cast<int>(std::lround(del->width() * PANGO_SCALE)),
-                                       static_cast<int>(std::lround((del->ascent() + del->descent()) * PANGO_SCALE))};
+                // Within what Pango can add up: a size read from outside text can be anything.
+                PangoRectangle logical{0, yv::FontSystem::pangoUnits(-del->ascent()),
+                                       yv::FontSystem::pangoUnits(del->width()),
+                                       yv::FontSystem::pangoUnits(del->ascent() + del->descent())};
                 for (size_t c = a; c < b;) {
                     size_t next = static_cast<size_t>(g_utf8_next_char(s.data() + c) - s.data());
                     insert(pango_attr_shape_new(&logical, &logical), c, std::min(next, b));
@@ -106,7 +107,10 @@ public:
         }
         pango_layout_set_attributes(layout_, attrs);
         pango_attr_list_unref(attrs);
-        pango_layout_set_width(layout_, static_cast<int>(std::lround(std::max(0.0, width) * PANGO_SCALE)));
+        // Pango's widths are int: a wider frame (an unlimited one is kHuge) wraps at this width.
+        constexpr double kWidestLayout = 1e6;
+        pango_layout_set_width(
+            layout_, static_cast<int>(std::lround(std::min(std::max(0.0, width), kWidestLayout) * PANGO_SCALE)));
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
         switch (style.alignment) {
             case NSTextAlignment::Center:
@@ -153,7 +157,7 @@ public:
     std::vector<std::pair<size_t, double>> characterEdges(size_t i) const {
         std::vector<std::pair<size_t, double>> out;
         const char* text = pango_layout_get_text(layout_);
-        int x = 0;
+        int64_t x = 0;  // the sum of a long line's widths may not fit an int
         std::vector<int> widths;
         for (GSList* r = lines_[i].line->runs; r; r = r->next) {
             auto* run = static_cast<PangoGlyphItem*>(r->data);

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/TextDrawing.h"
 
 namespace {
@@ -34,7 +39,9 @@ void roundedRectPath(cairo_t* cr, const CGRect& r, double radius) {
     cairo_close_path(cr);
 }
 
-void setColor(cairo_t* cr, const UIColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+void setColor(cairo_t* cr, const UIColor& c, double opacity = 1) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * opacity);
+}
 
 // A surface of its own holding a part of a pixel array of `stride` pixels a row.
 cairo_surface_t* surfaceOf(const uint32_t* px, int stride, int x, int y, int w, int h) {
@@ -171,12 +178,34 @@ struct yv::CairoCanvas::Impl {
     double scale = 2;
     int width = 0, height = 0;
     // What each open save or group was, so unbalanced calls are ignored instead of breaking
-    // the Cairo context (its errors are permanent).
+    // the Cairo context (its errors are permanent): 's' a save, 'g' a group, 'G' a group cut
+    // to a box (a save with the box's clip, then the group).
     std::vector<char> stack;
     // Depth at which a degenerate transform made everything invisible; -1 when none.
     int hiddenFrom = -1;
+    // The product of the open opacity scopes, and the scopes' own values.
+    double opacity = 1;
+    std::vector<double> opacities;
+    // Ink tracking: a measuring canvas that follows every call, and where each open beginInk
+    // started in its marks.
+    bool tracksInk = false;
+    std::unique_ptr<yv::InkCanvas> ink;
+    std::vector<size_t> inkStarts;
 
     bool drawing() const { return hiddenFrom < 0; }
+    void startContext() {
+        cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        stack.clear();
+        hiddenFrom = -1;
+        opacity = 1;
+        opacities.clear();
+        inkStarts.clear();
+        ink.reset();
+        if (tracksInk)
+            ink = std::make_unique<yv::InkCanvas>(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(),
+                                                  false);
+    }
 };
 
 yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
@@ -185,8 +214,21 @@ yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double sca
     impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
     impl_->height = isFinite(heightPoints) ? std::max(0, static_cast<int>(std::ceil(heightPoints * scale - 1e-9))) : 0;
     impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
-    impl_->cr = cairo_create(impl_->surface);
-    cairo_scale(impl_->cr, scale, scale);
+    impl_->startContext();
+}
+
+yv::CairoCanvas::CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale)
+    : impl_(std::make_unique<Impl>()) {
+    if (!(scale > 0) || !isFinite(scale)) scale = 1;
+    impl_->scale = scale;
+    const bool usable = pixels && pixelWidth > 0 && pixelHeight > 0 && strideBytes >= pixelWidth * 4;
+    impl_->width = usable ? pixelWidth : 0;
+    impl_->height = usable ? pixelHeight : 0;
+    impl_->surface =
+        usable ? cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                     pixelWidth, pixelHeight, strideBytes)
+               : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    impl_->startContext();
 }
 
 yv::CairoCanvas::~CairoCanvas() {
@@ -194,12 +236,93 @@ yv::CairoCanvas::~CairoCanvas() {
     cairo_surface_destroy(impl_->surface);
 }
 
+void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background) {
+    // A context is a small object; making a new one drops every state of the last frame at once.
+    cairo_destroy(impl_->cr);
+    impl_->startContext();
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (devicePixels.empty()) {
+        cairo_rectangle(cr, 0, 0, impl_->width, impl_->height);
+    } else {
+        for (const CGRect& r : devicePixels) {
+            if (!isFiniteRect(r)) continue;
+            CGRect s = CGRectStandardize(r);
+            const double x0 = std::floor(s.origin.x), y0 = std::floor(s.origin.y);
+            cairo_rectangle(cr, x0, y0, std::ceil(s.origin.x + s.size.width) - x0,
+                            std::ceil(s.origin.y + s.size.height) - y0);
+        }
+    }
+    cairo_restore(cr);
+    // Rectangles on whole pixels keep the clip a region: no antialiased mask.
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColor(cr, background);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void yv::CairoCanvas::setTracksInk(bool on) {
+    if (impl_->tracksInk == on) return;
+    impl_->tracksInk = on;
+    impl_->inkStarts.clear();
+    impl_->ink = on ? std::make_unique<yv::InkCanvas>(deviceTransform(), yv::PixelBox::unlimited(), false) : nullptr;
+}
+
+void yv::CairoCanvas::beginInk() {
+    if (impl_->ink) impl_->inkStarts.push_back(impl_->ink->marks().size());
+}
+
+CGRect yv::CairoCanvas::endInk() {
+    if (!impl_->ink || impl_->inkStarts.empty()) return CGRectNull;
+    const size_t from = impl_->inkStarts.back();
+    impl_->inkStarts.pop_back();
+    const auto& marks = impl_->ink->marks();
+    yv::PixelBox all;
+    for (size_t i = from; i < marks.size(); ++i) all.unite(marks[i].box);
+    return all.empty() ? CGRectNull : all.rect();
+}
+
+CGAffineTransform yv::CairoCanvas::deviceTransform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(impl_->cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+CGRect yv::CairoCanvas::deviceClipBounds() const {
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+void yv::CairoCanvas::beginOpacity(double alpha) {
+    const double a = isFinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1;
+    impl_->opacities.push_back(a);
+    impl_->opacity *= a;
+}
+
+void yv::CairoCanvas::endOpacity() {
+    if (impl_->opacities.empty()) return;
+    impl_->opacities.pop_back();
+    impl_->opacity = 1;
+    for (double a : impl_->opacities) impl_->opacity *= a;
+}
+
 void yv::CairoCanvas::save() {
+    if (impl_->ink) impl_->ink->save();
     cairo_save(impl_->cr);
     impl_->stack.push_back('s');
 }
 
 void yv::CairoCanvas::restore() {
+    if (impl_->ink) impl_->ink->restore();
     if (impl_->stack.empty() || impl_->stack.back() != 's') return;
     cairo_restore(impl_->cr);
     impl_->stack.pop_back();
@@ -207,11 +330,13 @@ void yv::CairoCanvas::restore() {
 }
 
 void yv::CairoCanvas::translate(double dx, double dy) {
+    if (impl_->ink) impl_->ink->translate(dx, dy);
     if (!isFinite(dx) || !isFinite(dy)) return;
     cairo_translate(impl_->cr, dx, dy);
 }
 
 void yv::CairoCanvas::concat(const CGAffineTransform& t) {
+    if (impl_->ink) impl_->ink->concat(t);
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     double det = t.a * t.d - t.b * t.c;
@@ -233,51 +358,95 @@ void yv::CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
 }
 
 void yv::CairoCanvas::beginGroup() {
+    if (impl_->ink) impl_->ink->beginGroup();
     cairo_push_group(impl_->cr);
     impl_->stack.push_back('g');
 }
 
+void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
+    if (!isFiniteRect(devicePixels)) {
+        beginGroup();
+        return;
+    }
+    if (impl_->ink) impl_->ink->beginGroupWithin(devicePixels);
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    CGRect s = CGRectStandardize(devicePixels);
+    const double x0 = std::floor(s.origin.x), y0 = std::floor(s.origin.y);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, std::max(0.0, std::ceil(s.origin.x + s.size.width) - x0),
+                    std::max(0.0, std::ceil(s.origin.y + s.size.height) - y0));
+    cairo_restore(cr);
+    cairo_clip(cr);
+    // The group's pixels are the clip's: only the box.
+    cairo_push_group(cr);
+    impl_->stack.push_back('G');
+}
+
+namespace {
+// Ends the group on top of the stack ('g', or 'G' whose clip is dropped too), returning what it
+// drew; null when no group is open.
+cairo_pattern_t* popCanvasGroup(cairo_t* cr, std::vector<char>& stack) {
+    if (stack.empty() || (stack.back() != 'g' && stack.back() != 'G')) return nullptr;
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (stack.back() == 'G') cairo_restore(cr);
+    stack.pop_back();
+    return content;
+}
+}  // namespace
+
 void yv::CairoCanvas::endGroup(double alpha) {
-    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
-    cairo_pop_group_to_source(impl_->cr);
-    impl_->stack.pop_back();
+    if (impl_->ink) impl_->ink->endGroup(alpha);
+    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
-    if (impl_->drawing() && isFinite(alpha)) cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0));
+    if (impl_->drawing() && isFinite(alpha)) {
+        cairo_set_source(impl_->cr, content);
+        cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
+    }
+    cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
 }
 
 void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double radius) {
-    if (impl_->stack.empty() || impl_->stack.back() != 'g') return;
-    cairo_pattern_t* content = cairo_pop_group(impl_->cr);
-    impl_->stack.pop_back();
+    if (impl_->ink) impl_->ink->endGroupWithShadow(c, offset, radius);
+    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing()) {
-        paintGroupShadow(impl_->cr, content, c, offset, radius);
+        UIColor shadow = c;
+        shadow.alpha *= impl_->opacity;
+        paintGroupShadow(impl_->cr, content, shadow, offset, radius);
         cairo_set_source(impl_->cr, content);
-        cairo_paint(impl_->cr);
+        cairo_paint_with_alpha(impl_->cr, impl_->opacity);
     }
     cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
 }
 
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
+    if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_fill(impl_->cr);
 }
 
 void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {
+    if (impl_->ink) impl_->ink->strokeRect(r, c, lineWidth, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r) || !(lineWidth > 0) || !isFinite(lineWidth)) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
 
 void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
+    if (impl_->ink) impl_->ink->fillEllipse(r, c);
     if (!impl_->drawing() || !isFiniteRect(r) || r.size.width == 0 || r.size.height == 0) return;
     cairo_t* cr = impl_->cr;
     cairo_new_path(cr);
@@ -286,18 +455,19 @@ void yv::CairoCanvas::fillEllipse(const CGRect& r, const UIColor& c) {
     cairo_scale(cr, std::fabs(r.size.width) / 2, std::fabs(r.size.height) / 2);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    setColor(cr, c);
+    setColor(cr, c, impl_->opacity);
     cairo_fill(cr);
 }
 
 void yv::CairoCanvas::drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) {
+    if (impl_->ink) impl_->ink->drawLine(from, to, c, lineWidth);
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !isFinite(from.x) || !isFinite(from.y) ||
         !isFinite(to.x) || !isFinite(to.y))
         return;
     cairo_new_path(impl_->cr);
     cairo_move_to(impl_->cr, from.x, from.y);
     cairo_line_to(impl_->cr, to.x, to.y);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
@@ -317,15 +487,17 @@ bool polygonPath(cairo_t* cr, const std::vector<CGPoint>& points) {
 }  // namespace
 
 void yv::CairoCanvas::fillPolygon(const std::vector<CGPoint>& points, const UIColor& c) {
+    if (impl_->ink) impl_->ink->fillPolygon(points, c);
     if (!impl_->drawing() || !polygonPath(impl_->cr, points)) return;
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(impl_->cr);
 }
 
 void yv::CairoCanvas::strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) {
+    if (impl_->ink) impl_->ink->strokePolygon(points, c, lineWidth);
     if (!impl_->drawing() || !(lineWidth > 0) || !isFinite(lineWidth) || !polygonPath(impl_->cr, points)) return;
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, c, impl_->opacity);
     cairo_set_line_width(impl_->cr, lineWidth);
     cairo_stroke(impl_->cr);
 }
@@ -340,33 +512,158 @@ void yv::CairoCanvas::clipToPolygon(const std::vector<CGPoint>& points) {
     cairo_clip(impl_->cr);
 }
 
+namespace {
+// Pictures as the canvas paints them, kept between frames (every canvas, every thread): a picture
+// shown smaller than its pixels, scaled once to the pixels it covers (downscaling with Cairo's
+// good filter reads every source pixel, every frame: a list of photo thumbnails spent most of
+// its frames there); a turned picture, turned once; the parts of a resizable picture, cut once.
+// Keyed by the picture's pixels (UIImage::pixelsId), the least recently used go first past
+// kPictureCacheBytes.
+constexpr size_t kPictureCacheBytes = 48u << 20;
+
+struct PictureKey {
+    uint64_t pixels;
+    int kind;  // 0: turned, 1: scaled, 2: a part
+    int orientation, x, y, w, h;
+    bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+        size_t h = std::hash<uint64_t>{}(k.pixels);
+        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h}) h = h * 1000003u ^ std::hash<int>{}(v);
+        return h;
+    }
+};
+
+class PictureCache {
+public:
+    // A new reference to the kept surface, or null.
+    cairo_surface_t* find(const PictureKey& key) {
+        std::lock_guard lk(mu_);
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return cairo_surface_reference(it->second->second);
+    }
+    // Keeps `surface` (takes one reference) and returns a new one to it.
+    cairo_surface_t* keep(const PictureKey& key, cairo_surface_t* surface) {
+        std::lock_guard lk(mu_);
+        if (auto it = index_.find(key); it != index_.end()) {
+            cairo_surface_destroy(surface);
+            order_.splice(order_.begin(), order_, it->second);
+            return cairo_surface_reference(it->second->second);
+        }
+        order_.emplace_front(key, surface);
+        index_[key] = order_.begin();
+        bytes_ += bytesOf(surface);
+        ++made_;
+        while (bytes_ > kPictureCacheBytes && order_.size() > 1) {
+            auto& last = order_.back();
+            bytes_ -= bytesOf(last.second);
+            index_.erase(last.first);
+            cairo_surface_destroy(last.second);
+            order_.pop_back();
+        }
+        return cairo_surface_reference(surface);
+    }
+    uint64_t made() const {
+        std::lock_guard lk(mu_);
+        return made_;
+    }
+
+private:
+    static size_t bytesOf(cairo_surface_t* s) {
+        return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+               static_cast<size_t>(cairo_image_surface_get_height(s));
+    }
+    mutable std::mutex mu_;
+    std::list<std::pair<PictureKey, cairo_surface_t*>> order_;
+    std::unordered_map<PictureKey, std::list<std::pair<PictureKey, cairo_surface_t*>>::iterator, PictureKeyHash> index_;
+    size_t bytes_ = 0;
+    uint64_t made_ = 0;
+};
+
+PictureCache& pictureCache() {
+    static auto* cache = new PictureCache();  // lives for the whole process
+    return *cache;
+}
+
+// The picture's pixels as shown (turned when its orientation asks), as a surface: the picture's
+// own pixels, read in place, when shown as stored.
+cairo_surface_t* shownPixels(const UIImage& image, int& W, int& H) {
+    W = image.pixelWidth(), H = image.pixelHeight();
+    if (image.imageOrientation() == UIImageOrientation::Up) {
+        const uint32_t* px = image.pixels().data();
+        if (W <= 0 || H <= 0 || !px) return nullptr;
+        // Cairo only reads from this surface.
+        return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)),
+                                                   CAIRO_FORMAT_ARGB32, W, H, W * 4);
+    }
+    const PictureKey key{image.pixelsId(), 0, static_cast<int>(image.imageOrientation()), 0, 0, 0, 0};
+    if (cairo_surface_t* kept = pictureCache().find(key)) {
+        W = cairo_image_surface_get_width(kept), H = cairo_image_surface_get_height(kept);
+        return kept;
+    }
+    std::vector<uint32_t> turned = image.orientedPixels(&W, &H);
+    if (W <= 0 || H <= 0 || turned.empty()) return nullptr;
+    return pictureCache().keep(key, surfaceOf(turned.data(), W, 0, 0, W, H));
+}
+
+// The picture scaled to w × h pixels, kept.
+cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
+    const PictureKey key{image.pixelsId(), 1, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, double(w) / W, double(h) / H);
+    cairo_set_source_surface(cr, shown, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scaled);
+    return pictureCache().keep(key, scaled);
+}
+}  // namespace
+
+uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
+
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+    if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;
     if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
     if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
-    alpha = std::min(alpha, 1.0);
-    // Pictures shown as stored are read in place; turned ones are turned first.
-    int W = image.pixelWidth(), H = image.pixelHeight();
-    std::vector<uint32_t> turned;
-    const uint32_t* px = image.pixels().data();
-    if (image.imageOrientation() != UIImageOrientation::Up) {
-        turned = image.orientedPixels(&W, &H);
-        px = turned.data();
-    }
-    if (W <= 0 || H <= 0 || !px) return;
+    alpha = std::min(alpha, 1.0) * impl_->opacity;
+    int W = 0, H = 0;
+    cairo_surface_t* shown = shownPixels(image, W, H);
+    if (!shown) return;
     cairo_t* cr = impl_->cr;
     const double s = image.scale();
 
     if (!image.isResizable()) {
-        // Cairo only reads from this surface.
-        cairo_surface_t* src = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)), CAIRO_FORMAT_ARGB32, W, H, W * 4);
-        paintPatch(cr, src, W, H, dest, false, s, alpha);
-        cairo_surface_destroy(src);
+        // Shown upright at fewer pixels than it has: drawn from its pixels at that size.
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
+        if (m.xy == 0 && m.yx == 0 && (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H &&
+            double(W) * H >= 64 * 64) {
+            const int w = std::max(1, static_cast<int>(std::lround(dw))),
+                      h = std::max(1, static_cast<int>(std::lround(dh)));
+            cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
+            cairo_surface_destroy(shown);
+            paintPatch(cr, scaled, w, h, dest, false, s, alpha);
+            cairo_surface_destroy(scaled);
+            return;
+        }
+        paintPatch(cr, shown, W, H, dest, false, s, alpha);
+        cairo_surface_destroy(shown);
         return;
     }
+    cairo_surface_flush(shown);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown));
+    const int shownStride = cairo_image_surface_get_stride(shown) / 4;
 
     // Nine parts: the corners keep their size, the edges stretch (or tile) along one side and
     // the middle along both. Caps that do not fit the destination shrink in proportion.
@@ -399,21 +696,43 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
             CGRect d{{dest.origin.x + dx[i], dest.origin.y + dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
             if (sw <= 0 || sh <= 0 || d.size.width <= 1e-9 || d.size.height <= 1e-9) continue;
-            cairo_surface_t* part = surfaceOf(px, W, sx[i], sy[j], sw, sh);
+            const PictureKey key{image.pixelsId(), 2, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
+            cairo_surface_t* part = pictureCache().find(key);
+            if (!part) part = pictureCache().keep(key, surfaceOf(px, shownStride, sx[i], sy[j], sw, sh));
             // As on the platform, a middle of one pixel stretches even in tile mode.
             bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
             paintPatch(cr, part, sw, sh, d, tile, s, alpha);
             cairo_surface_destroy(part);
         }
     }
+    cairo_surface_destroy(shown);
 }
 
 void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
+    if (impl_->ink) impl_->ink->drawText(text, r, style);
     if (!impl_->drawing() || !isFiniteRect(r)) return;
-    yv::TextDrawing::draw(impl_->cr, text, r, style);
+    if (impl_->opacity >= 1) {
+        yv::TextDrawing::draw(impl_->cr, text, r, style);
+        return;
+    }
+    // The text's colours are part of its layout: under an opacity scope it goes through a
+    // group the size of its glyphs.
+    CGRect ink = yv::TextDrawing::inkBounds(text, r, style);
+    if (CGRectIsNull(ink) || impl_->opacity <= 0) return;
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, ink.origin.x - 2, ink.origin.y - 2, ink.size.width + 4, ink.size.height + 4);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    yv::TextDrawing::draw(cr, text, r, style);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, impl_->opacity);
+    cairo_restore(cr);
 }
 
 void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {
+    if (impl_->ink) impl_->ink->drawShadow(r, c, offset, radius, cornerRadius);
     if (!impl_->drawing() || !isFiniteRect(r) || !isFinite(offset.width) || !isFinite(offset.height) || c.alpha <= 0)
         return;
     radius = isFinite(radius) ? std::max(0.0, radius) : 0;
@@ -422,6 +741,8 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
         fillRect(at, c, cornerRadius);
         return;
     }
+    UIColor tinted = c;
+    tinted.alpha *= impl_->opacity;
     const double s = impl_->scale;
     const double pad = std::ceil(radius * 1.5);
     CGRect box = CGRect{{at.origin.x - pad, at.origin.y - pad},
@@ -439,7 +760,7 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
     // The layer's shadow radius is about two deviations of the blur.
     blurA8(mask, radius / 2 * s);
     cairo_surface_set_device_scale(mask, s, s);
-    setColor(impl_->cr, c);
+    setColor(impl_->cr, tinted);
     cairo_mask_surface(impl_->cr, mask, std::min(at.origin.x, at.origin.x + at.size.width) - pad,
                        std::min(at.origin.y, at.origin.y + at.size.height) - pad);
     cairo_surface_destroy(mask);
@@ -464,6 +785,8 @@ std::shared_ptr<UIImage> yv::CairoCanvas::snapshot() const {
 }
 
 int yv::CairoCanvas::pixelWidth() const { return impl_->width; }
+int yv::CairoCanvas::pixelStride() const { return cairo_image_surface_get_stride(impl_->surface); }
+double yv::CairoCanvas::scale() const { return impl_->scale; }
 int yv::CairoCanvas::pixelHeight() const { return impl_->height; }
 
 const uint32_t* yv::CairoCanvas::pixelData() const {

@@ -22,6 +22,11 @@ public:
     virtual void clipToRect(const CGRect& r, double cornerRadius = 0) {}
     // Everything drawn between beginGroup and endGroup is composited with the given opacity.
     virtual void beginGroup() {}
+    // A group holding only what falls inside the box, in device pixels (deviceTransform's
+    // space): the off-screen pixels are those of the box, not of the whole clip. Drawing
+    // outside the box is lost, so the box must hold everything the group draws (InkCanvas
+    // measures it). Ended by endGroup or endGroupWithShadow; the shadow is not cut to the box.
+    virtual void beginGroupWithin(const CGRect& devicePixels) { beginGroup(); }
     virtual void endGroup(double alpha) {}
     // Ends a group like endGroup(1), first painting beneath it a shadow of what the group drew:
     // its alpha in the colour c, moved by offset and blurred like drawShadow (a layer's shadow
@@ -47,6 +52,24 @@ public:
     virtual void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {}
     // A blurred shadow of the given rectangle (layer shadows).
     virtual void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {}
+
+    // Everything drawn until the matching endOpacity has its alpha multiplied by `alpha`
+    // (nested scopes multiply). For drawings that share no pixel this paints what a group at
+    // that opacity paints, without the off-screen pixels.
+    virtual void beginOpacity(double alpha) {}
+    virtual void endOpacity() {}
+    // True for a canvas that puts pixels somewhere (the Cairo canvas); the null canvas and the
+    // measuring canvas paint nothing.
+    virtual bool paintsPixels() const { return false; }
+    // The current transform from user space to device pixels (the canvas's scale included),
+    // and the clip's bounding box in device pixels (unlimited: a huge box).
+    virtual CGAffineTransform deviceTransform() const { return CGAffineTransformIdentity; }
+    virtual CGRect deviceClipBounds() const { return {{-1e9, -1e9}, {2e9, 2e9}}; }
+    // While the canvas tracks ink (CairoCanvas::setTracksInk): the box in device pixels of
+    // everything drawn between beginInk and the matching endInk, clips left out (what would
+    // show if no clip cut it); CGRectNull when nothing was drawn or nothing is tracked.
+    virtual void beginInk() {}
+    virtual CGRect endInk() { return CGRectNull; }
 };
 
 class NullCanvas : public Canvas {};
@@ -57,7 +80,21 @@ class NullCanvas : public Canvas {};
 class CairoCanvas : public Canvas {
 public:
     CairoCanvas(double widthPoints, double heightPoints, double scale = 2);
+    // Paints into pixels it does not own (a window's surface), premultiplied ARGB32 rows of
+    // `strideBytes`; they must outlive the canvas. The alpha byte is kept as painted.
+    CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale);
     ~CairoCanvas() override;
+    CairoCanvas(const CairoCanvas&) = delete;
+    CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+    // Starts a new frame on the same pixels, with nothing allocated: the state goes back to
+    // the start (no transform but the scale, no clip, no open save or group); then, when
+    // `devicePixels` holds boxes, the clip becomes those boxes (whole pixels), and what the
+    // clip holds is set to `background` (transparent: cleared). Drawing stays within that clip
+    // until the next beginFrame.
+    void beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background);
+    // Tracking of ink for beginInk/endInk (off by default: it costs a little on every drawing).
+    void setTracksInk(bool on);
     void save() override;
     void restore() override;
     void translate(double dx, double dy) override;
@@ -76,12 +113,26 @@ public:
     void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
     void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
     void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;
+    void beginGroupWithin(const CGRect& devicePixels) override;
+    void beginOpacity(double alpha) override;
+    void endOpacity() override;
+    bool paintsPixels() const override { return true; }
+    CGAffineTransform deviceTransform() const override;
+    CGRect deviceClipBounds() const override;
+    void beginInk() override;
+    CGRect endInk() override;
 
     bool writePNG(const std::string& path) const;
     std::shared_ptr<UIImage> snapshot() const;  // the pixels as an image at the canvas's scale
     int pixelWidth() const;
     int pixelHeight() const;
-    const uint32_t* pixelData() const;  // premultiplied ARGB32, rows of pixelWidth()
+    const uint32_t* pixelData() const;  // premultiplied ARGB32, rows of pixelStride() bytes
+    int pixelStride() const;            // bytes a row (pixelWidth() * 4 unless the pixels are not its own)
+    double scale() const;
+    // Pictures prepared for drawing so far, in every canvas: scaled to the size they are shown
+    // at, turned, or cut into the parts of a resizable picture; each is kept and reused by
+    // later frames (tests and benchmarks).
+    static uint64_t picturesPrepared();
 
 private:
     struct Impl;

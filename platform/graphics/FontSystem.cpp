@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -105,7 +107,12 @@ PangoFontDescription* describe(const UIFont* font) {
     pango_font_description_set_family(d, font && !font->fontName().empty() ? font->fontName().c_str() : "System");
     pango_font_description_set_weight(d, font && font->isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, std::min(size, kLargestPoints) * PANGO_SCALE);
     return d;
+}
+
+int pangoUnits(double points) {
+    if (std::isnan(points)) return 0;
+    return static_cast<int>(std::lround(std::clamp(points, -kLargestPoints, kLargestPoints) * PANGO_SCALE));
 }
 }  // namespace yv::FontSystem

@@ -23,6 +23,13 @@ std::recursive_mutex& lock();
 // language zh-cn). Call with lock() held.
 PangoContext* context();
 // A new description for the font (absolute size in pixels = points). Free with
-// pango_font_description_free. A null font gives the system font of 17.
+// pango_font_description_free. A null font gives the system font of 17; a size beyond
+// kLargestPoints is laid out at kLargestPoints.
 PangoFontDescription* describe(const UIFont* font);
+
+// Pango measures in integer units (1/1024 point) and adds them up in int: larger lengths (a
+// picture's room, a font size read from outside text) are laid out at this many points.
+constexpr double kLargestPoints = 10000;
+// Points in Pango units, within ±kLargestPoints (NaN: 0).
+int pangoUnits(double points);
 }  // namespace yv::FontSystem

@@ -1,5 +1,7 @@
 #include "platform/graphics/NSAttributedString.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 #include "platform/foundation/Text.h"
@@ -34,6 +36,10 @@ bool NSTextAttributes::operator==(const NSTextAttributes& o) const {
 }
 
 NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attributes) : text_(std::move(text)) {
+    // A malformed sequence becomes the U+FFFD it counts as: the text stays well-formed, so that
+    // texts joined count as the sum of their parts (a cut character and a stray continuation
+    // byte would otherwise join into one).
+    if (!yv::Text::isValidUTF8(text_)) text_ = yv::Text::fromUTF16(yv::Text::toUTF16(text_));
     length_ = yv::Text::utf16Length(text_);
     if (length_ > 0) runs_.push_back({{0, length_}, std::move(attributes)});
 }
@@ -134,16 +140,18 @@ void NSAttributedString::normalise() {
 }
 
 // One entry per UTF-16 unit: the byte where it starts (both units of a pair give the start of
-// their character), then the text's size.
+// their character), then the text's size. Characters are decoded as the text helpers decode them.
 void NSAttributedString::buildIndex() const {
     byteAt_.clear();
     byteAt_.reserve(length_ + 1);
-    for (size_t i = 0; i < text_.size();) {
-        auto c = static_cast<unsigned char>(text_[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        byteAt_.push_back(i);
-        if (len == 4) byteAt_.push_back(i);
-        i += len;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text_.data());
+    const auto size = static_cast<int32_t>(text_.size());
+    for (int32_t i = 0; i < size;) {
+        const auto start = static_cast<size_t>(i);
+        UChar32 c;
+        U8_NEXT(bytes, i, size, c);
+        byteAt_.push_back(start);
+        if (c > 0xFFFF) byteAt_.push_back(start);
     }
     byteAt_.push_back(text_.size());
 }

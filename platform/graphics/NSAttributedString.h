@@ -1,6 +1,7 @@
 #pragma once
 // Attributed text for rich-text layout (CTFramesetter.h): UTF-8 text with runs of attributes
-// over ranges counted in UTF-16 units, as the platform counted them. A value type; the mutable
+// over ranges counted in UTF-16 units, as the platform counted them. Text that is not
+// well-formed UTF-8 is kept with each malformed sequence replaced by U+FFFD. A value type; the mutable
 // operations of the platform's mutable kind are members (NSMutableAttributedString is the same
 // class).
 #include <cstdint>

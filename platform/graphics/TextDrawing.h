@@ -8,4 +8,7 @@ namespace yv::TextDrawing {
 // Lays the text out exactly as TextLayout::measure does with r.size as the constraint and
 // draws it from the top-left corner of r.
 void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style);
+// The box (user space) of the glyphs `draw` would paint, without antialiasing; CGRectNull when
+// it paints nothing.
+CGRect inkBounds(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style);
 }  // namespace TextDrawing

@@ -127,6 +127,8 @@ struct Line {
     double baseline = 0;
     double width = 0;  // logical width
     double height = 0;
+    // The glyphs' ink, from the line's origin (drawX, baseline), in points.
+    double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
     std::string text;  // as shown, "…" included
 };
 
@@ -174,9 +176,9 @@ std::vector<Line> linesOf(PangoLayout* layout) {
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-        PangoRectangle logical, own;
+        PangoRectangle logical, own, ink;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
-        pango_layout_line_get_extents(line, nullptr, &own);
+        pango_layout_line_get_extents(line, &ink, &own);
         Line l;
         l.owner = layout;
         l.line = line;
@@ -185,6 +187,10 @@ std::vector<Line> linesOf(PangoLayout* layout) {
         l.baseline = fromPangoUnits(pango_layout_iter_get_baseline(it));
         l.width = fromPangoUnits(logical.width);
         l.height = fromPangoUnits(logical.height);
+        l.inkX = fromPangoUnits(ink.x);
+        l.inkY = fromPangoUnits(ink.y);
+        l.inkWidth = fromPangoUnits(ink.width);
+        l.inkHeight = fromPangoUnits(ink.height);
         l.text = shownText(layout, line);
         // A line that wraps does not count the blanks it ends with, as the platform measured.
         int end = line->start_index + line->length;
@@ -547,5 +553,30 @@ void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv
         pango_cairo_show_layout_line(cr, l.line);
     }
     cairo_restore(cr);
+}
+
+CGRect inkBounds(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
+    std::lock_guard lk(yv::FontSystem::lock());
+    auto laid = layOut(text, style, r.size);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const auto& l : laid->lines) {
+        if (l.inkWidth <= 0 || l.inkHeight <= 0) continue;
+        const double ox = r.origin.x + l.drawX + l.inkX, oy = r.origin.y + l.baseline + l.inkY;
+        if (!any) {
+            x0 = ox, y0 = oy, x1 = ox + l.inkWidth, y1 = oy + l.inkHeight;
+            any = true;
+        } else {
+            x0 = std::min(x0, ox), y0 = std::min(y0, oy);
+            x1 = std::max(x1, ox + l.inkWidth), y1 = std::max(y1, oy + l.inkHeight);
+        }
+    }
+    if (!any) return CGRectNull;
+    if (style.lineBreakMode == NSLineBreakMode::ByClipping && limited(r.size.width)) {
+        x0 = std::max(x0, r.origin.x);
+        x1 = std::min(x1, r.origin.x + r.size.width);
+        if (x1 <= x0) return CGRectNull;
+    }
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 }  // namespace yv::TextDrawing

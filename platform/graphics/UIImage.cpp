@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
@@ -266,10 +267,18 @@ void rgbOverBlack(uint32_t p, uint8_t& r, uint8_t& g, uint8_t& b) {
 }
 }  // namespace
 
+namespace {
+uint64_t newPixelsId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+}  // namespace
+
 UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImageOrientation o, std::string name)
     : width_(std::max(0, w)),
       height_(std::max(0, h)),
       pixels_(std::move(argb)),
+      pixelsId_(newPixelsId()),
       scale_(scale > 0 && std::isfinite(scale) ? scale : 1),
       orientation_(o),
       name_(std::move(name)) {

@@ -52,6 +52,9 @@ public:
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // The same for images holding the same pixels (copies, the same picture made resizable),
+    // never for images made from other pixels: what drawing keeps of a picture is keyed by it.
+    uint64_t pixelsId() const { return pixelsId_; }
     const std::string& name() const { return name_; }
 
     // Stretchable images: the caps keep their size, the middle stretches.
@@ -79,6 +82,7 @@ public:
 private:
     int width_, height_;
     std::vector<uint32_t> pixels_;
+    uint64_t pixelsId_;
     double scale_;
     UIImageOrientation orientation_;
     std::string name_;

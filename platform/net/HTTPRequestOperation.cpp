@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPInFlight.h"
 #include "platform/net/HTTPTransferLoop.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/NSHTTPCookieStorage.h"
@@ -127,6 +128,7 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     void ended() override {
         if (clockTimeOut) yv::RunLoop::main().cancel(clockTimeOut);
         op->ended();
+        yv::HTTPInFlight::untrack(op.get());
         if (whenEnded) whenEnded();
     }
 
@@ -183,7 +185,7 @@ size_t HTTPRequestOperation::Exchange::onHeader(char* p, size_t size, size_t n, 
 void HTTPRequestOperation::Exchange::takeHeaderLine(std::string_view raw) {
     headerBytes += raw.size();
     if (headerBytes > kMaxHeaderBytes) {
-        badAnswer = "The server's answer has too large a header.";
+        badAnswer = "服务器响应的标头过大。";
         return;
     }
     std::string_view line = raw;
@@ -221,13 +223,13 @@ void HTTPRequestOperation::Exchange::takeHeaderLine(std::string_view raw) {
                 !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
             while (item.size() > 1 && item.front() == '0') item.remove_prefix(1);
             if (!digits) {
-                badAnswer = "The server's answer has an invalid Content-Length.";
+                badAnswer = "服务器响应的Content-Length无效。";
                 return;
             }
             if (contentLength.empty()) {
                 contentLength = std::string(item);
             } else if (contentLength != item) {
-                badAnswer = "The server's answer has conflicting Content-Length fields.";
+                badAnswer = "服务器响应的Content-Length字段相互矛盾。";
                 return;
             }
             if (comma == std::string_view::npos) break;
@@ -536,6 +538,8 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
         });
         return false;
     }
+    // In flight for yv::HTTPClient whether a queue started it or not (a queue tracked it already).
+    yv::HTTPInFlight::track(self);
     auto exchange = std::make_shared<Exchange>(std::move(self), std::move(whenEnded));
     // When switched on (the tour against a failing service), the time-out is counted on the
     // manual clock too, so a server that never answers costs no wall time: moving the clock past
@@ -621,7 +625,7 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     std::shared_ptr<void> prepared = preparer ? preparer(body) : nullptr;
     if (!ok) {
         err = NSURLErrorMake(NSURLErrorBadServerResponse, url,
-                             "Request failed: " + NSHTTPURLResponse::localizedStringForStatusCode(status) + " (" +
+                             "请求失败：" + NSHTTPURLResponse::localizedStringForStatusCode(status) + " (" +
                                  std::to_string(status) + ")");
         err->userInfo[NSURLErrorStatusCodeErrorKey] = status;
     } else if (!fromCache && request_.HTTPMethod == "GET" && request_.allowsURLCacheStorage && status >= 200 &&

@@ -156,7 +156,8 @@ private:
     std::vector<uint8_t> responseData_;
 };
 
-// Every operation of every queue.
+// Every operation in flight: queued in some operation queue, or started (by a queue or on its
+// own) and not yet ended.
 namespace yv::HTTPClient {
 // Cancels every operation that is queued or running.
 void cancelAllOperations();

@@ -86,6 +86,10 @@ public:
         if (!st_) return *this;
         if (!bytes)
             sqlite3_bind_null(st_, i);
+        else if (bytes->empty())
+            // An empty vector may have no data pointer, which SQLite would store as NULL (a body
+            // in a file of its own, which does not exist).
+            sqlite3_bind_zeroblob(st_, i, 0);
         else
             sqlite3_bind_blob64(st_, i, bytes->data(), bytes->size(), SQLITE_STATIC);
         return *this;
@@ -240,7 +244,13 @@ bool NSURLCache::openIndexLocked() {
         closeIndexLocked();
         return false;
     }
-    Statement st(db_, "SELECT COALESCE(MAX(seq), 0), COALESCE(SUM(size), 0) FROM responses");
+    // Only integers count, as `dropRowLocked` subtracts only those: a size of another type once
+    // swelled the usage for good, and a text among the numbers (the greatest value to SQLite)
+    // made the next answer take a number in use.
+    Statement st(db_,
+                 "SELECT COALESCE(MAX(CASE WHEN typeof(seq) = 'integer' THEN seq END), 0), "
+                 "COALESCE(SUM(CASE WHEN typeof(size) = 'integer' AND size > 0 THEN size ELSE 0 END), 0) "
+                 "FROM responses");
     if (!st.row()) {
         closeIndexLocked();
         return false;

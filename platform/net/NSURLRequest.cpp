@@ -4,123 +4,123 @@
 
 #include "platform/net/NSURLError.h"
 
+// The texts the phone platform gives in the zh_CN locale, the one this application's users read.
 std::string NSHTTPURLResponse::localizedStringForStatusCode(int64_t code) {
     switch (code) {
         case 100:
-            return "continue";
+            return "继续";
         case 200:
-            return "no error";
+            return "无错误";
         case 201:
-            return "created";
+            return "已创建";
         case 202:
-            return "accepted";
+            return "已接受";
         case 204:
-            return "no content";
+            return "无内容";
         case 206:
-            return "partial content";
+            return "部分内容";
         case 301:
-            return "moved permanently";
+            return "已永久移动";
         case 302:
-            return "found";
+            return "已找到";
         case 303:
-            return "see other";
+            return "参见其他";
         case 304:
-            return "not modified";
+            return "未修改";
         case 307:
-            return "temporarily redirected";
+            return "已临时重定向";
         case 308:
-            return "permanently redirected";
+            return "已永久重定向";
         case 400:
-            return "bad request";
+            return "错误请求";
         case 401:
-            return "unauthorized";
+            return "未授权";
         case 403:
-            return "forbidden";
+            return "禁止";
         case 404:
-            return "not found";
+            return "未找到";
         case 405:
-            return "method not allowed";
+            return "不允许的方法";
         case 408:
-            return "request timed out";
+            return "请求超时";
         case 409:
-            return "conflict";
+            return "冲突";
         case 410:
-            return "no longer exists";
+            return "不再存在";
         case 413:
-            return "request too large";
+            return "请求过大";
         case 429:
-            return "too many requests";
+            return "请求过多";
         case 500:
-            return "internal server error";
+            return "内部服务器错误";
         case 501:
-            return "unimplemented";
+            return "未实现";
         case 502:
-            return "bad gateway";
+            return "错误网关";
         case 503:
-            return "service unavailable";
+            return "服务不可用";
         case 504:
-            return "gateway timed out";
+            return "网关超时";
         default:
             break;
     }
-    if (code >= 100 && code < 200) return "informational";
-    if (code >= 200 && code < 300) return "success";
-    if (code >= 300 && code < 400) return "redirected";
-    if (code >= 400 && code < 500) return "client error";
-    if (code >= 500 && code < 600) return "server error";
-    return "server error";
+    if (code >= 100 && code < 200) return "信息";
+    if (code >= 200 && code < 300) return "成功";
+    if (code >= 300 && code < 400) return "已重定向";
+    if (code >= 400 && code < 500) return "客户端错误";
+    return "服务器错误";
 }
 
 NSError NSURLErrorMake(int64_t code, const std::string& url, std::string description) {
     if (description.empty()) {
         switch (code) {
             case NSURLErrorCancelled:
-                description = "cancelled";
+                description = "已取消";
                 break;
             case NSURLErrorBadURL:
-                description = "bad URL";
+                description = "错误的URL";
                 break;
             case NSURLErrorTimedOut:
-                description = "The request timed out.";
+                description = "请求超时。";
                 break;
             case NSURLErrorUnsupportedURL:
-                description = "unsupported URL";
+                description = "不支持的URL";
                 break;
             case NSURLErrorCannotFindHost:
-                description = "A server with the specified hostname could not be found.";
+                description = "未能找到使用指定主机名的服务器。";
                 break;
             case NSURLErrorCannotConnectToHost:
-                description = "Could not connect to the server.";
+                description = "未能连接到服务器。";
                 break;
             case NSURLErrorNetworkConnectionLost:
-                description = "The network connection was lost.";
+                description = "网络连接已中断。";
                 break;
             case NSURLErrorHTTPTooManyRedirects:
-                description = "too many HTTP redirects";
+                description = "HTTP重定向过多";
                 break;
             case NSURLErrorResourceUnavailable:
-                description = "The requested resource is not available.";
+                description = "请求的资源不可用。";
                 break;
             case NSURLErrorNotConnectedToInternet:
-                description = "The Internet connection appears to be offline.";
+                description = "似乎已断开与互联网的连接。";
                 break;
             case NSURLErrorBadServerResponse:
-                description = "The server returned a bad answer.";
+                description = "服务器返回了错误的响应。";
                 break;
             case NSURLErrorCannotParseResponse:
-                description = "cannot parse response";
+                description = "无法解析响应";
                 break;
             case NSURLErrorFileDoesNotExist:
-                description = "The requested file does not exist.";
+                description = "请求的文件不存在。";
                 break;
             case NSURLErrorSecureConnectionFailed:
-                description = "An SSL error has occurred and a secure connection to the server cannot be made.";
+                description = "发生了SSL错误，无法建立与该服务器的安全连接。";
                 break;
             case NSURLErrorServerCertificateUntrusted:
-                description = "The certificate for this server is invalid.";
+                description = "此服务器的证书无效。";
                 break;
             default:
-                description = "unknown error";
+                description = "未知错误";
                 break;
         }
     }

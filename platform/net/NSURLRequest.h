@@ -62,7 +62,7 @@ struct NSHTTPURLResponse {
     std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const {
         return allHeaderFields.value(field);
     }
-    // "not found" for 404, "internal server error" for 500, ...
+    // As the phone platform says it in zh_CN: "未找到" for 404, "内部服务器错误" for 500, ...
     static std::string localizedStringForStatusCode(int64_t statusCode);
 };
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPInFlight.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
@@ -24,14 +25,17 @@ InFlight& inFlight() {
     static InFlight* f = new InFlight();  // outlives every worker thread
     return *f;
 }
-void track(const std::shared_ptr<HTTPRequestOperation>& op) {
+}  // namespace
+
+void yv::HTTPInFlight::track(const std::shared_ptr<HTTPRequestOperation>& op) {
     std::lock_guard lk(inFlight().mu);
     inFlight().operations[op.get()] = op;
 }
-void untrack(const HTTPRequestOperation* op) {
+
+void yv::HTTPInFlight::untrack(const HTTPRequestOperation* op) {
     {
         std::lock_guard lk(inFlight().mu);
-        inFlight().operations.erase(op);
+        if (inFlight().operations.erase(op) == 0) return;
     }
     inFlight().cv.notify_all();
     // The answer's delivery was posted before the operation left this set, so a main loop
@@ -39,6 +43,7 @@ void untrack(const HTTPRequestOperation* op) {
     yv::RunLoop::main().wake();
 }
 
+namespace {
 template <class Pred>
 bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, double wallTimeout, Pred pred) {
     if (wallTimeout < 0) {
@@ -90,7 +95,7 @@ struct yv::OperationQueue::State {
                                    [&](const auto& p) { return p.get() == op; });
             if (it != state->running.end()) state->running.erase(it);
         }
-        untrack(op);
+        yv::HTTPInFlight::untrack(op);
         state->cv.notify_all();
         startNext(state);
     }
@@ -104,7 +109,7 @@ bool yv::OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation
     {
         std::lock_guard lk(state_->mu);
         if (state_->holds(op.get())) return false;
-        track(op);
+        yv::HTTPInFlight::track(op);
         state_->pending.push_back(op);
     }
     State::startNext(state_);

@@ -8,6 +8,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAEmitterCell.h"
+#include "platform/uikit/ScreenFrames.h"
 
 // A stretch of time with constant birth rates and emitter geometry. Particle k of cell i is
 // born at start + k / rate[i] while that lies before `end`.
@@ -177,8 +178,18 @@ std::vector<CAEmitterParticle> CAEmitterLayer::particlesAtTime(double time) cons
     return out;
 }
 
+// Where a particle's picture lies, whatever its turn.
+CGRect CAEmitterLayer::particleArea(const CAEmitterParticle& p) const {
+    const auto& cell = cells_[p.cellIndex];
+    if (!cell || !cell->contents || p.alpha <= 0 || p.scale <= 0) return CGRectNull;
+    CGSize size = cell->contents->size();
+    const double reach = std::hypot(size.width, size.height) * p.scale / 2;
+    return {{p.position.x - reach, p.position.y - reach}, {2 * reach, 2 * reach}};
+}
+
 void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
     const double now = yv::RunLoop::main().now();
+    CGRect area = CGRectNull;
     for (const auto& p : particlesAtTime(now)) {
         const auto& cell = cells_[p.cellIndex];
         if (!cell->contents || p.alpha <= 0 || p.scale <= 0) continue;
@@ -190,5 +201,15 @@ void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
         if (p.angle != 0) ctx.concat(CGAffineTransformMakeRotation(p.angle));
         ctx.drawImage(*cell->contents, {{-size.width / 2, -size.height / 2}, size}, p.alpha);
         ctx.restore();
+        area = CGRectUnion(area, particleArea(p));
     }
+    // Particles move with the clock alone: the next frame draws again where they are and where
+    // they will be, for as long as any lives or more are coming.
+    const double next = now + yv::ScreenFrames::kFrameInterval;
+    for (const auto& p : particlesAtTime(next)) area = CGRectUnion(area, particleArea(p));
+    const bool emitting = std::any_of(segments_.begin(), segments_.end(), [now](const Segment& s) {
+        return s.end > now && std::any_of(s.rates.begin(), s.rates.end(), [](double r) { return r > 0; });
+    });
+    if (emitting && CGRectIsNull(area)) area = bounds();
+    if (!CGRectIsNull(area)) yv::ScreenUpdates::redrawAt(ctx, area, next);
 }

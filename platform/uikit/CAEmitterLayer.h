@@ -82,6 +82,7 @@ public:
 private:
     struct Segment;
     void restartEmission();
+    CGRect particleArea(const CAEmitterParticle& p) const;
 
     std::vector<std::shared_ptr<CAEmitterCell>> cells_;
     float birthRate_ = 1;

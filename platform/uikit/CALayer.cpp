@@ -86,7 +86,33 @@ CALayer::CALayer() {
     shadowColor_ = UIColor::blackColor();
 }
 
+namespace {
+std::vector<CALayer*>& animatedLayerList() {
+    static auto* layers = new std::vector<CALayer*>();
+    return *layers;
+}
+}  // namespace
+
+const std::vector<CALayer*>& CALayer::layersHoldingAnimations() { return animatedLayerList(); }
+
+void CALayer::animationsChanged() {
+    const bool holds = !animations_.empty();
+    if (holds == holdsAnimations_) return;
+    holdsAnimations_ = holds;
+    auto& list = animatedLayerList();
+    if (holds)
+        list.push_back(this);
+    else
+        std::erase(list, this);
+}
+
+bool CALayer::isAnimatingAt(double now) const {
+    return std::any_of(animations_.begin(), animations_.end(),
+                       [now](const Entry& e) { return !e.finished && e.anim->startTime <= now; });
+}
+
 CALayer::~CALayer() {
+    if (holdsAnimations_) std::erase(animatedLayerList(), this);
     for (auto& s : sublayers_) s->superlayer_ = nullptr;
     for (auto& e : animations_) {
         yv::RunLoop::main().cancel(e.startTask);
@@ -218,6 +244,7 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::
             yv::RunLoop::main().postAt(end, yv::weakBind(this, [copy](CALayer& l) { l.animationReachedEnd(copy); }));
     }
     animations_.push_back(std::move(e));
+    animationsChanged();
 }
 
 void CALayer::animationReachedEnd(const std::shared_ptr<CAAnimation>& anim) {
@@ -228,6 +255,7 @@ void CALayer::animationReachedEnd(const std::shared_ptr<CAAnimation>& anim) {
     if (anim->removedOnCompletion) {
         it = std::find_if(animations_.begin(), animations_.end(), [&](const Entry& e) { return e.anim == anim; });
         if (it != animations_.end()) animations_.erase(it);
+        animationsChanged();
     }
     if (auto d = anim->delegate.lock()) d->animationDidStopFinished(anim.get(), true);
     if (anim->transaction) anim->transaction->animationStopped(true, false);
@@ -265,6 +293,7 @@ void CALayer::removeAnimationForKey(const std::string& key) {
         if (animations_[i].key == key) {
             Entry e = animations_[i];
             animations_.erase(animations_.begin() + static_cast<long>(i));
+            animationsChanged();
             stopEntry(e, false, true);
             return;
         }
@@ -274,6 +303,7 @@ void CALayer::removeAnimationForKey(const std::string& key) {
 void CALayer::removeAllAnimations() {
     auto entries = std::move(animations_);
     animations_.clear();
+    animationsChanged();
     for (auto& e : entries) stopEntry(e, false, true);
 }
 

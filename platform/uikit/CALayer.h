@@ -127,6 +127,21 @@ public:
     // Also the animations of every sublayer (a view leaving its window).
     void removeAllAnimationsInTree();
     bool hasAnimations() const { return !animations_.empty(); }
+    // True while an animation of the layer has started and not finished: what it shows then
+    // changes with the clock alone.
+    bool isAnimatingAt(double now) const;
+    // Every layer that holds animations (the window's renderer looks among them for those
+    // moving on screen). Main thread only.
+    static const std::vector<CALayer*>& layersHoldingAnimations();
+
+    // What the window's renderer remembers of the layer from its last whole frame
+    // (platform/uikit/ScreenFrames.h): the box of everything the layer and its subtree drew, in
+    // the layer's bounds coordinates, and the number of that frame (0: never drawn).
+    struct RenderMemo {
+        CGRect ink = {{0, 0}, {0, 0}};
+        uint64_t frame = 0;
+    };
+    RenderMemo& renderMemo() const { return renderMemo_; }
 
     CALayerPresentation presentation(double now) const;
     // A copy showing the presentation values now.
@@ -160,6 +175,7 @@ private:
     void animationReachedEnd(const std::shared_ptr<CAAnimation>& anim);
     void stopEntry(Entry& e, bool finished, bool async);
     void recordChange(const char* key, const CAValue& from, const CAValue& to);
+    void animationsChanged();
 
     CGRect bounds_{};
     CGPoint position_{};
@@ -181,6 +197,8 @@ private:
     std::shared_ptr<CALayer> mask_;
     CALayer* superlayer_ = nullptr;
     std::vector<Entry> animations_;
+    bool holdsAnimations_ = false;  // listed in layersHoldingAnimations()
     uint64_t nextKey_ = 1;
     UIView* view_ = nullptr;
+    mutable RenderMemo renderMemo_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIGraphics.h"
 
 UIActivityIndicatorView::UIActivityIndicatorView() : UIActivityIndicatorView(CGRectZero) {}
@@ -58,7 +59,11 @@ void UIActivityIndicatorView::drawRect(const CGRect&) {
     CGRect b = bounds();
     double r = std::min(b.size.width, b.size.height) / 2;
     double cx = CGRectGetMidX(b), cy = CGRectGetMidY(b);
-    int lead = animating_ ? static_cast<int>(std::floor((yv::RunLoop::main().now() - start_) * 12)) % 12 : 0;
+    const double now = yv::RunLoop::main().now();
+    const double step = animating_ ? std::floor((now - start_) * 12) : 0;
+    int lead = static_cast<int>(step) % 12;
+    // The lit spoke moves on twelve times a second.
+    if (animating_) yv::ScreenUpdates::redrawAt(*ctx, b, start_ + (step + 1) / 12);
     UIColor c = *color();
     double width = style_ == UIActivityIndicatorViewStyle::WhiteLarge ? 3.5 : 2;
     for (int i = 0; i < 12; ++i) {

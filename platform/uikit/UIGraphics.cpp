@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
@@ -76,20 +77,64 @@ CGRect gravityRect(const std::string& gravity, const CGRect& b, CGSize content) 
     return {{b.origin.x + (b.size.width - sz.width) / 2, b.origin.y + (b.size.height - sz.height) / 2}, sz};
 }
 
+}  // namespace
+
+CGRect contentsRect(const CALayer& layer, const CGRect& bounds) {
+    auto img = layer.contents();
+    return img ? gravityRect(layer.contentsGravity, bounds, img->size()) : bounds;
+}
+
+namespace {
+// Draws `draw` at an opacity below 1 as one layer: what it draws is composited at that
+// opacity. A painting canvas first measures where the drawing lands (InkCanvas): nothing, and
+// nothing is done; drawings that share no pixel and take a plain alpha (a disc, a picture, a
+// line) are drawn with their alpha multiplied, with no off-screen pixels at all; anything
+// else goes through an off-screen group the size of what it draws rather than of the clip
+// (a 5-point pulsing dot used to cost a full-screen group every frame).
+void drawAtOpacity(yv::Canvas& c, double opacity, const std::function<void(yv::Canvas&)>& draw) {
+    if (!c.paintsPixels()) {
+        c.beginGroup();
+        draw(c);
+        c.endGroup(opacity);
+        return;
+    }
+    yv::InkCanvas ink(c);
+    draw(ink);
+    if (ink.empty()) return;
+    if (ink.drawsApartWithPlainAlpha()) {
+        c.beginOpacity(opacity);
+        draw(c);
+        c.endOpacity();
+        return;
+    }
+    c.beginGroupWithin(ink.bounds().rect());
+    draw(c);
+    c.endGroup(opacity);
+}
+
+// Draws `draw` into a group cut to what it draws, ended by endGroupWithShadow.
+void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, double radius,
+                           const std::function<void(yv::Canvas&)>& draw) {
+    if (!c.paintsPixels()) {
+        c.beginGroup();
+        draw(c);
+        c.endGroupWithShadow(color, offset, radius);
+        return;
+    }
+    yv::InkCanvas ink(c);
+    draw(ink);
+    if (ink.empty()) return;
+    c.beginGroupWithin(ink.bounds().rect());
+    draw(c);
+    c.endGroupWithShadow(color, offset, radius);
+}
+
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
-void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, const std::function<void()>& inner) {
-    bool group = p.opacity < 1;
-    if (group) c.beginGroup();
-    CGRect b = p.bounds;
+void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
+                const std::function<void(yv::Canvas&)>& inner) {
+    const CGRect b = p.bounds;
     // A shape mask clips everything the layer draws, background and border included.
     auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layer.mask());
-    if (shape) {
-        c.save();
-        CGPoint o = shape->frame().origin;
-        std::vector<CGPoint> outline;
-        for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
-        c.clipToPolygon(outline);
-    }
     // The shadow is that of everything the layer draws. An opaque background covers the bounds,
     // so then the shadow of the (rounded) bounds is the same and needs no off-screen pass; any
     // other layer (a label, a picture with clear parts) casts the shadow of its drawn pixels.
@@ -97,23 +142,40 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, con
     const bool opaqueBounds = p.backgroundColor && p.backgroundColor->alpha >= 1;
     UIColor shadowColor = shadowed ? *layer.shadowColor() : UIColor();
     shadowColor.alpha *= p.shadowOpacity;
-    if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
     const bool contentShadow = shadowed && !opaqueBounds;
-    if (contentShadow) c.beginGroup();
-    if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
-    c.save();
-    if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
-    if (auto img = layer.contents()) c.drawImage(*img, gravityRect(layer.contentsGravity, b, img->size()));
-    inner();
-    c.restore();
-    if (p.borderWidth > 0) {
-        UIColor bc = p.borderColor ? *p.borderColor : UIColor(0, 0, 0, 1);
-        double w = p.borderWidth;
-        c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
-    }
-    if (contentShadow) c.endGroupWithShadow(shadowColor, p.shadowOffset, p.shadowRadius);
-    if (shape) c.restore();
-    if (group) c.endGroup(p.opacity);
+
+    auto content = [&](yv::Canvas& c) {
+        if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+        c.save();
+        if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
+        if (auto img = layer.contents()) c.drawImage(*img, contentsRect(layer, b));
+        inner(c);
+        c.restore();
+        if (p.borderWidth > 0) {
+            UIColor bc = p.borderColor ? *p.borderColor : UIColor(0, 0, 0, 1);
+            double w = p.borderWidth;
+            c.strokeRect(CGRectInset(b, w / 2, w / 2), bc, w, std::max(0.0, p.cornerRadius - w / 2));
+        }
+    };
+    auto look = [&](yv::Canvas& c) {
+        if (shape) {
+            c.save();
+            CGPoint o = shape->frame().origin;
+            std::vector<CGPoint> outline;
+            for (CGPoint q : shape->path) outline.push_back({q.x + o.x, q.y + o.y});
+            c.clipToPolygon(outline);
+        }
+        if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
+        if (contentShadow)
+            drawWithContentShadow(c, shadowColor, p.shadowOffset, p.shadowRadius, content);
+        else
+            content(c);
+        if (shape) c.restore();
+    };
+    if (p.opacity < 1)
+        drawAtOpacity(canvas, p.opacity, look);
+    else
+        look(canvas);
 }
 
 void place(yv::Canvas& c, const CALayerPresentation& p) {
@@ -123,31 +185,76 @@ void place(yv::Canvas& c, const CALayerPresentation& p) {
                 -(p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height));
 }
 
-void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& c, double now) {
-    paintLayer(layer, p, c, [&] {
+// A partial frame leaves out a layer whose subtree drew, in the last whole frame, nowhere near
+// the boxes being drawn again. What a layer remembers is only trusted from that frame.
+bool outsideChanges(const CALayer& layer, const yv::Canvas& c, const RenderPass& pass) {
+    if (!pass.changed) return false;
+    const CALayer::RenderMemo& memo = layer.renderMemo();
+    if (memo.frame == 0 || memo.frame != pass.memoFrame) return false;
+    yv::PixelBox box = yv::PixelBox::around(memo.ink, c.deviceTransform());
+    if (box.empty()) return true;
+    box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    return std::none_of(pass.changed->begin(), pass.changed->end(),
+                        [&](const yv::PixelBox& b) { return b.intersects(box); });
+}
+
+// A whole frame of the window notes, in each layer's bounds coordinates, what its subtree drew.
+void rememberInk(const CALayer& layer, const yv::Canvas& c, const CGRect& devicePixels, uint64_t frame) {
+    CALayer::RenderMemo& memo = layer.renderMemo();
+    const CGAffineTransform m = c.deviceTransform();
+    if (std::fabs(m.a * m.d - m.b * m.c) <= 1e-12) {
+        memo.frame = 0;
+        return;
+    }
+    const yv::PixelBox own = yv::PixelBox::around(devicePixels, CGAffineTransformInvert(m));
+    memo.ink = own.empty() ? CGRectNull : own.rect();
+    memo.frame = frame;
+}
+
+// Draws a placed layer's subtree through `paint`, noting or skipping it as the pass says.
+void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, const std::function<void()>& paint) {
+    if (outsideChanges(layer, c, pass)) return;
+    const bool remember = pass.frame != 0 && c.paintsPixels();
+    if (remember) c.beginInk();
+    paint();
+    if (remember) rememberInk(layer, c, c.endInk(), pass.frame);
+}
+
+void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
+                     const RenderPass& pass) {
+    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
         UIGraphicsPushContext(&c);
         view.drawRect(p.bounds);
         UIGraphicsPopContext();
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, now);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
         auto subviews = view.subviews();
-        for (auto& s : subviews) renderViewTree(*s, c, now);
+        for (auto& s : subviews) renderViewTree(*s, c, pass);
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
         UIGraphicsPopContext();
     });
 }
+
+void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, const RenderPass& pass) {
+    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
+        layer.drawInContext(c);
+        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
+    });
+}
 }  // namespace
 
-void renderViewTree(UIView& view, yv::Canvas& canvas, double now) {
+void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     auto layer = view.layer();
     if (layer->isHidden()) return;
-    CALayerPresentation p = layer->presentation(now);
+    CALayerPresentation p = layer->presentation(pass.now);
     if (p.opacity <= 0) return;
     canvas.save();
     place(canvas, p);
-    paintViewInside(view, *layer, p, canvas, now);
+    drawPlaced(*layer, canvas, pass, [&] { paintViewInside(view, *layer, p, canvas, pass); });
     canvas.restore();
 }
+
+void renderViewTree(UIView& view, yv::Canvas& canvas, double now) { renderViewTree(view, canvas, RenderPass{now}); }
 
 void renderViewContents(UIView& view, yv::Canvas& canvas, double now) {
     auto layer = view.layer();
@@ -155,21 +262,22 @@ void renderViewContents(UIView& view, yv::Canvas& canvas, double now) {
     canvas.save();
     canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
     p.opacity = 1;
-    paintViewInside(view, *layer, p, canvas, now);
+    paintViewInside(view, *layer, p, canvas, RenderPass{now});
+    canvas.restore();
+}
+
+void renderLayerTree(CALayer& layer, yv::Canvas& canvas, const RenderPass& pass) {
+    if (layer.isHidden()) return;
+    CALayerPresentation p = layer.presentation(pass.now);
+    if (p.opacity <= 0) return;
+    canvas.save();
+    place(canvas, p);
+    drawPlaced(layer, canvas, pass, [&] { paintLayerInside(layer, p, canvas, pass); });
     canvas.restore();
 }
 
 void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now) {
-    if (layer.isHidden()) return;
-    CALayerPresentation p = layer.presentation(now);
-    if (p.opacity <= 0) return;
-    canvas.save();
-    place(canvas, p);
-    paintLayer(layer, p, canvas, [&] {
-        layer.drawInContext(canvas);
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
-    });
-    canvas.restore();
+    renderLayerTree(layer, canvas, RenderPass{now});
 }
 
 void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
@@ -177,11 +285,16 @@ void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
     canvas.save();
     canvas.translate(-p.bounds.origin.x, -p.bounds.origin.y);
     p.opacity = 1;
-    paintLayer(layer, p, canvas, [&] {
-        layer.drawInContext(canvas);
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, canvas, now);
-    });
+    paintLayerInside(layer, p, canvas, RenderPass{now});
     canvas.restore();
+}
+
+CGAffineTransform placement(const CALayerPresentation& p) {
+    CGAffineTransform t =
+        CGAffineTransformMakeTranslation(-(p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width),
+                                         -(p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height));
+    if (!CGAffineTransformIsIdentity(p.transform)) t = CGAffineTransformConcat(t, p.transform);
+    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(p.position.x, p.position.y));
 }
 }  // namespace uikit_internal
 
@@ -189,7 +302,20 @@ namespace yv::UIRender {
 
 std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    auto canvas = std::make_shared<yv::CairoCanvas>(screen.size.width, screen.size.height, effectiveScale(scale));
+    const double s = effectiveScale(scale);
+    // The last screen's pixels are drawn over when nobody kept them: a new 2.9 MB canvas every
+    // frame cost hundreds of page faults a frame, and frames now and then took ten times as long.
+    static std::shared_ptr<yv::CairoCanvas>* spare = new std::shared_ptr<yv::CairoCanvas>();
+    std::shared_ptr<yv::CairoCanvas> canvas = *spare;
+    const int pw = static_cast<int>(std::ceil(screen.size.width * s - 1e-9)),
+              ph = static_cast<int>(std::ceil(screen.size.height * s - 1e-9));
+    if (canvas && canvas.use_count() == 2 && canvas->pixelWidth() == pw && canvas->pixelHeight() == ph &&
+        canvas->scale() == s) {
+        canvas->beginFrame({}, UIColor(0, 0, 0, 0));
+    } else {
+        canvas = std::make_shared<yv::CairoCanvas>(screen.size.width, screen.size.height, s);
+        *spare = canvas;
+    }
     double now = yv::RunLoop::main().now();
     for (auto& w : UIApplication::sharedApplication()->windows()) {
         w->layoutIfNeeded();

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 
@@ -95,7 +96,16 @@ void UIImageView::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!img || !ctx) return;
     CGRect b = bounds();
-    ctx->drawImage(*img, UIViewContentModeRect(contentMode(), b, img->size()));
+    const CGRect shown = UIViewContentModeRect(contentMode(), b, img->size());
+    ctx->drawImage(*img, shown);
+    if (isAnimating()) {
+        // The next frame's picture, or the still picture when the last repeat ends.
+        const double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
+        const double n = static_cast<double>(animationImages_.size());
+        const double elapsed = yv::RunLoop::main().now() - animationStart_;
+        const double next = animationStart_ + (std::floor(elapsed / d * n) + 1) * d / n;
+        yv::ScreenUpdates::redrawAt(*ctx, CGRectUnion(shown, b), next);
+    }
 }
 
 void UIImageView::appendDumpAttributes(std::string& line) const {

@@ -3,12 +3,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/uikit/CAAnimation.h"
 
 class CALayer;
+struct CALayerPresentation;
 namespace yv {
 class Canvas;
+struct PixelBox;
 }
 class UIView;
 class UIWindow;
@@ -60,6 +63,22 @@ void layoutAllWindows();
 // superview / superlayer would place them).
 void renderViewTree(UIView& view, yv::Canvas& canvas, double now);
 void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now);
+// One drawing of view trees, at a time of the clock. The window's whole frames remember, under
+// `frame`, what each layer drew (CALayer::renderMemo); its partial frames draw only into the
+// `changed` boxes (device pixels; the canvas is clipped to them) and leave out every layer whose
+// subtree drew elsewhere in the whole frame `memoFrame`.
+struct RenderPass {
+    double now = 0;
+    uint64_t frame = 0;
+    const std::vector<yv::PixelBox>* changed = nullptr;
+    uint64_t memoFrame = 0;
+};
+void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass);
+void renderLayerTree(CALayer& layer, yv::Canvas& canvas, const RenderPass& pass);
+// The transform from a layer's bounds coordinates to its superlayer's, as drawn.
+CGAffineTransform placement(const CALayerPresentation& p);
+// Where the layer's contents picture is drawn within `bounds` (its contents gravity).
+CGRect contentsRect(const CALayer& layer, const CGRect& bounds);
 // The view's own content and subtree in its bounds coordinates (snapshots, renderInContext).
 void renderViewContents(UIView& view, yv::Canvas& canvas, double now);
 void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now);

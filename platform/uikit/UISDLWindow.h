@@ -1,9 +1,9 @@
 #pragma once
 // The window mode: shows the screen (every visible window, rendered by the Cairo renderer at
 // the device scale) in an SDL2 window, runs the main run loop on the wall clock between
-// frames, turns mouse presses and drags into touches and typed text into text input for the
-// first responder (UIKeyInput: text, Backspace, Return). A press in the status bar's area is
-// the status bar tap that scrolls a scroll view to its top. Not used by tests.
+// frames and hands each input event to dispatchSDLEvent (UISDLEvents.h: touches, the status
+// bar's tap, the wheel, typed and composed text, the edit keys, Escape). The desktop's clipboard
+// is the pasteboard's while the window is open. Not used by tests.
 #include <functional>
 #include <string>
 
@@ -13,7 +13,7 @@ struct UISDLWindowOptions {
     double zoom = 1;
     // Stop after this many seconds (0: when the window is closed).
     double maxSeconds = 0;
-    // Called once per frame before rendering (for tools).
+    // Called before each whole frame (for tools).
     std::function<void()> onFrame;
 };
 

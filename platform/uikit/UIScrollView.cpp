@@ -8,6 +8,7 @@
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -580,6 +581,8 @@ void UIScrollView::drawAboveSubviews(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
+    // Lingering indicators go when their time is up, with nothing else happening.
+    if (yv::RunLoop::main().now() < indicatorsUntil_) yv::ScreenUpdates::redrawAt(*ctx, b, indicatorsUntil_);
     UIColor c = indicatorStyle == UIScrollViewIndicatorStyle::White ? UIColor(1, 1, 1, 0.5) : UIColor(0, 0, 0, 0.35);
     const double thick = 2.5, margin = 2.5, minLength = 36;
     CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();

@@ -348,7 +348,7 @@ struct UIWebView::Impl {
 
     void handOff(const std::string& url) {
         if (UIApplication::sharedApplication()->openURL(url)) return;
-        tellFail(NSURLErrorMake(NSURLErrorUnsupportedURL, url, "unsupported URL"));
+        tellFail(NSURLErrorMake(NSURLErrorUnsupportedURL, url));
     }
 
     void fetchPage() {
@@ -364,7 +364,7 @@ struct UIWebView::Impl {
             laterInLoad([url](Impl& impl) {
                 if (schemeOf(url) == "about") return impl.pageArrived({}, "text/html", url);
                 auto d = decodeDataURL(url);
-                if (!d) return impl.failLoad(NSURLErrorMake(NSURLErrorBadURL, url, "bad URL"));
+                if (!d) return impl.failLoad(NSURLErrorMake(NSURLErrorBadURL, url));
                 impl.pageArrived(d->bytes, d->mime + (d->charset.empty() ? "" : "; charset=" + d->charset), url);
             });
             return;
@@ -502,12 +502,14 @@ struct UIWebView::Impl {
             }
             if (!isWebScheme(schemeOf(url))) continue;
             countStarted(*slot);
+            // Captured by copy under their own names: clang 14 cannot capture structured bindings.
             fetch(NSURLRequest(url), true,
-                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                          const std::vector<uint8_t>& body) {
+                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                                                              const std::vector<uint8_t>& body) {
                       impl.resourceArrived(slot, kind, url, &body);
                   }),
-                  bound([slot, kind, url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {
+                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                                                              const NSError&) {
                       impl.resourceArrived(slot, kind, url, nullptr);
                   }));
         }
@@ -572,7 +574,7 @@ struct UIWebView::Impl {
                 auto d =
                     schemeOf(url) == "data" ? decodeDataURL(url) : std::optional<DataURL>(DataURL{{}, "text/html", ""});
                 if (!d) {
-                    NSError e = NSURLErrorMake(NSURLErrorBadURL, url, "bad URL");
+                    NSError e = NSURLErrorMake(NSURLErrorBadURL, url);
                     return impl.frameFinished(key, &e);
                 }
                 arrived(impl, d->bytes, d->mime, url);
@@ -719,6 +721,8 @@ void UIWebView::setUp() {
     impl_->scroll->addSubview(impl_->documentView);
     addSubview(impl_->scroll);
 }
+
+bool UIWebView::loadsItself(const std::string& url) { return isLoadable(url); }
 
 std::string UIWebView::defaultUserAgent() {
     const auto& d = yv::DeviceProfile::current();

@@ -107,6 +107,9 @@ public:
 
     // Our own additions.
     const std::string& userAgent() const { return userAgent_; }
+    // Whether the web view loads the address itself (http, https, data: and about:blank) rather
+    // than hand it to UIApplication::openURL.
+    static bool loadsItself(const std::string& url);
     // "Mozilla/5.0 (<model>; CPU <system name> <version with _ for .>) Mobile", from the device
     // profile ("Mozilla/5.0 (iPhone; CPU iPhone OS 8_1) Mobile").
     static std::string defaultUserAgent();

@@ -11,12 +11,34 @@ namespace demo {
 namespace {
 
 constexpr size_t kTitleUnits = 140;
-constexpr size_t kTextUnits = 5000;
-constexpr size_t kCommentUnits = 500;
+// The composers' limits, counted as they count: UTF-16 units without the blanks (comments also
+// without their line breaks), so that everything the application lets through is taken.
+constexpr size_t kQuestionUnits = 500;
+constexpr size_t kAnswerUnits = 10000;
+constexpr size_t kFollowUpUnits = 1000;
+constexpr size_t kCommentUnits = 1000;
+// Blanks are not counted, but a text stays within a reasonable length of its limit.
+constexpr size_t kUncountedFactor = 8;
 
-bool checkText(Ctx& c, const std::string& name, const std::string& text, size_t maxUnits) {
+// `what` is what the user calls the text they typed ("问题", "回答", ...): the message is shown
+// to them as it stands.
+bool checkText(Ctx& c, const std::string& what, const std::string& text, size_t maxUnits) {
     if (utf16Length(text) > maxUnits) {
-        c.fail(kTooLarge, "内容太长了：" + name);
+        c.fail(kTooLarge, what + "太长了");
+        return false;
+    }
+    return true;
+}
+
+enum class Counting { WithoutBlanks, WithoutBlanksAndLineBreaks };
+
+bool checkWrittenText(Ctx& c, const std::string& what, const std::string& text, size_t maxUnits,
+                      Counting counting = Counting::WithoutBlanks) {
+    std::string written;
+    for (char ch : text)
+        if (ch != ' ' && !(ch == '\n' && counting == Counting::WithoutBlanksAndLineBreaks)) written.push_back(ch);
+    if (utf16Length(written) > maxUnits || utf16Length(text) > maxUnits * kUncountedFactor) {
+        c.fail(kTooLarge, what + "太长了");
         return false;
     }
     return true;
@@ -327,7 +349,7 @@ void rankOfToday(Ctx& c) {
 void search(Ctx& c) {
     auto query = c.require("query");
     if (!query) return;
-    if (!checkText(c, "query", *query, 200)) return;
+    if (!checkText(c, "搜索内容", *query, 200)) return;
     auto offset = c.integer("offset", 0, 0, 100000);
     if (!offset) return;
     auto limit = c.integer("limit", 10, 1, 50);
@@ -406,7 +428,7 @@ void ask(Ctx& c) {
     if (!title) return;
     std::string text = c.value("content");
     if (!validUTF8(text)) return c.fail(kBadValue, "参数不是有效的文字：content");
-    if (!checkText(c, "title", *title, kTitleUnits) || !checkText(c, "content", text, kTextUnits)) return;
+    if (!checkText(c, "问题", *title, kTitleUnits) || !checkWrittenText(c, "问题", text, kQuestionUnits)) return;
     auto score = c.integer("score", 0, 0, 1000000);
     if (!score) return;
 
@@ -453,7 +475,7 @@ void answer(Ctx& c) {
     if (c.me->banned) return c.fail(kAccountBanned, "您的账号已封禁");
     auto text = c.require("content");
     if (!text) return;
-    if (!checkText(c, "content", *text, kTextUnits)) return;
+    if (!checkWrittenText(c, "回答", *text, kAnswerUnits)) return;
     std::vector<std::string> pictures;
 
     Answer* a = nullptr;
@@ -506,9 +528,10 @@ void followUp(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kTextUnits)) return;
+    if (!text) return;
     bool asker = q->uid == c.me->id, answerer = a->uid == c.me->id;
     if (!asker && !answerer) return c.fail(kNotAllowed, "只有提问者和回答者可以追问或补充");
+    if (!checkWrittenText(c, asker ? "追问" : "补充", *text, kFollowUpUnits)) return;
     std::vector<std::string> pictures;
     if (!collectPictures(c, pictures)) return;
     FollowUp f;
@@ -539,7 +562,7 @@ void comment(Ctx& c) {
     Answer* a = nullptr;
     if (!questionAndAnswer(c, q, a)) return;
     auto text = c.require("content");
-    if (!text || !checkText(c, "content", *text, kCommentUnits)) return;
+    if (!text || !checkWrittenText(c, "评论", *text, kCommentUnits, Counting::WithoutBlanksAndLineBreaks)) return;
     if (!passesAudit(*text)) return c.fail(kBadValue, "评论含有不允许的内容");
     Comment cm;
     cm.id = c.store.newId("4");

@@ -86,18 +86,27 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// Value of a parameter such as boundary=... or name="..." inside a header value.
+// Value of a parameter such as boundary=... or name="..." inside a header value. Quoted values
+// are skipped while looking for the parameter: a file name holding "; name=x" names no field.
 std::optional<std::string> headerParam(std::string_view header, std::string_view param) {
-    std::string low = lower(header);
-    std::string key = lower(param) + "=";
-    size_t pos = 0;
-    while ((pos = low.find(key, pos)) != std::string::npos) {
-        // The key must start a parameter, so "filename=" does not match "name=".
-        bool start = pos == 0 || low[pos - 1] == ';' || low[pos - 1] == ' ' || low[pos - 1] == '\t';
-        if (!start) {
-            pos += key.size();
+    const std::string key = lower(param) + "=";
+    bool inQuotes = false;
+    for (size_t pos = 0; pos < header.size(); ++pos) {
+        const char c = header[pos];
+        if (inQuotes) {
+            if (c == '\\')
+                ++pos;
+            else if (c == '"')
+                inQuotes = false;
             continue;
         }
+        if (c == '"') {
+            inQuotes = true;
+            continue;
+        }
+        // The key must start a parameter, so "filename=" does not match "name=".
+        bool start = pos == 0 || header[pos - 1] == ';' || header[pos - 1] == ' ' || header[pos - 1] == '\t';
+        if (!start || lower(header.substr(pos, key.size())) != key) continue;
         size_t v = pos + key.size();
         if (v < header.size() && header[v] == '"') {
             std::string out;

@@ -221,7 +221,7 @@ TEST_F(ApplicationEntry, QuestionLinkRoads) {
     EXPECT_EQ(guestDetail->questionID, "7");
 }
 
-TEST(QuestionLink, FieldsAreReadByKeyName) {
+TEST(QuestionLink, ValuesAreReadByPlaceAndTheApplicationsKeyNamesByName) {
     struct Case {
         const char* text;
         std::optional<std::string> qid, aid, openID, photo;
@@ -245,6 +245,14 @@ TEST(QuestionLink, FieldsAreReadByKeyName) {
         {"=", {}, {}, {}, {}},
         {"qid", {}, {}, {}, {}},
         {"qid1&aid2", {}, {}, {}, {}},
+        // Other key texts: each value from its place (1 question, 2 answer, 3 open id, 5 photo).
+        {"a=qudetail&b=1&c=2&d=o&e=x&f=http%3A%2F%2F127.0.0.1%2Fp.png", "1", "2", "o", "http://127.0.0.1/p.png"},
+        {"action=qudetail&id=1&aid=2", "1", "2", {}, {}},
+        {"x=qudetail&q=1=9&a=%E9%97%AE", "1", "问", {}, {}},
+        // A place holding another of the application's names gives nothing for the missing one.
+        {"action=qudetail&qid=1&openid=o", {}, {}, {}, {}},
+        {"action=qudetail&aid=2&qid=1", "1", "2", {}, {}},
+        {"q=1", {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

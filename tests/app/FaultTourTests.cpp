@@ -57,7 +57,9 @@ TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
     run.beforeStop = [&](size_t index, size_t count) {
         if (index == count / 2 && GetParam() == ServiceFault::Killed) faulty.kill();
     };
-    const auto report = yv::tour::run({yv::tour::shellStops()}, testenv::sandbox() + "/tour", run);
+    // The shell's stops go on from where the launch and the skipped login left the application.
+    const std::vector<yv::tour::StopList> lists{{"shell", yv::tour::shellStops(), nullptr, true}};
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour", run);
     faulty.stop();
     service.stop();
 

@@ -1,10 +1,12 @@
-// The tour, headless, against the demo service in the test process: every stop shows the screen
-// it expects, has a view dump and a picture, and nothing failed on the way.
+// The tour, headless, against the demo service in the test process, one case per stop list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -26,36 +28,76 @@
 
 namespace {
 
-TEST(Tour, VisitsEveryBuiltScreen) {
-    auto clock = testenv::clock();
-    DemoServiceOptions options;
-    options.dataDir = testenv::sandbox() + "/demo-service";
-    options.clock = [clock] {
-        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(clock->now())));
-    };
-    std::mutex mu;
-    std::vector<std::string> requests;
-    options.log = [&](const std::string& line) {
-        std::lock_guard<std::mutex> lock(mu);
-        requests.push_back(line);
-    };
-    DemoService service(options);
-    ASSERT_GT(service.start(), 0);
-    apptest::launch(service.serverURL());
+// The demo service in the test process, on the test's clock, with the requests it received.
+class TourService {
+public:
+    TourService() {
+        auto clock = testenv::clock();
+        DemoServiceOptions options;
+        options.dataDir = testenv::sandbox() + "/demo-service";
+        options.clock = [clock] {
+            return std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(clock->now())));
+        };
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mu_);
+            requests_.push_back(line);
+        };
+        service_ = std::make_unique<DemoService>(options);
+    }
+    ~TourService() { service_->stop(); }
+    DemoService& service() { return *service_; }
+    bool received(const std::string& uri) {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (auto& line : requests_)
+            if (line.find(uri) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> requests_;
+    std::unique_ptr<DemoService> service_;
+};
+
+// Lists that still start where the earlier lists of the whole tour left the application (a
+// question the robot was asked, a page a tab loaded), not from a preparation of their own: their
+// case runs the earlier lists first.
+// TODO: give these lists a preparation (StopList::prepare) so that they run alone.
+bool continuesEarlierTourLists(const std::string& name) {
+    return name == "cover" || name == "detail" || name == "publish" || name == "games";
+}
+
+// Each stop list from a fresh launch (ctest runs the lists side by side; the application's
+// --tour runs them one after another): every stop shows the screen it expects, has a view dump
+// and a picture, and nothing failed on the way.
+class TourList : public testing::TestWithParam<yv::tour::StopList> {};
+
+TEST_P(TourList, EveryStopShowsItsScreen) {
+    const auto& list = GetParam();
+    std::vector<yv::tour::StopList> lists;
+    if (continuesEarlierTourLists(list.name))
+        for (auto& earlier : yv::tour::allStopLists()) {
+            if (std::string(earlier.name) == list.name) break;
+            lists.push_back(earlier);
+        }
+    lists.push_back(list);
+    size_t expected = 0;
+    for (auto& l : lists) expected += l.stops.size();
+
+    TourService demo;
+    ASSERT_GT(demo.service().start(), 0);
+    apptest::launch(demo.service().serverURL());
 
     const std::string directory = testenv::sandbox() + "/tour";
-    const auto report = yv::tour::run(directory);
-    service.stop();
+    const auto report = yv::tour::run(lists, directory);
+    demo.service().stop();
 
     EXPECT_TRUE(report.ok()) << report.summary();
-    std::set<std::string> names;
-    size_t expected = 0;
-    for (auto& list : yv::tour::allStopLists()) expected += list.size();
     ASSERT_EQ(report.stops.size(), expected);
     for (const auto& stop : report.stops) {
         SCOPED_TRACE(stop.name);
-        EXPECT_TRUE(names.insert(stop.name).second) << "stop names are unique";
         EXPECT_EQ(stop.shownScreen, stop.expectedScreen);
         EXPECT_TRUE(stop.failures.empty()) << report.summary();
         EXPECT_NE(stop.dump.find("UIWindow"), std::string::npos);
@@ -64,21 +106,44 @@ TEST(Tour, VisitsEveryBuiltScreen) {
     }
     EXPECT_TRUE(std::filesystem::exists(directory + "/tour.txt"));
     // The application talked to the service on the way: its message poll was answered.
-    std::lock_guard<std::mutex> lock(mu);
-    bool polled = false;
-    for (auto& line : requests) polled = polled || line.find("/front/checkupdate") != std::string::npos;
-    EXPECT_TRUE(polled);
+    EXPECT_TRUE(demo.received("/front/checkupdate"));
+}
+
+}  // namespace
+
+namespace yv::tour {
+// A list's name in test output.
+void PrintTo(const StopList& list, std::ostream* out) { *out << list.name; }
+}  // namespace yv::tour
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopLists()),
+                         [](const testing::TestParamInfo<yv::tour::StopList>& info) { return info.param.name; });
+
+TEST(Tour, ListsAndStopsHaveUniqueNamesAndOnlyTheFirstStartsAtTheLaunch) {
+    std::set<std::string> lists, stops;
+    const auto all = yv::tour::allStopLists();
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].name);
+        EXPECT_TRUE(lists.insert(all[i].name).second) << "list names are unique";
+        EXPECT_FALSE(all[i].stops.empty());
+        EXPECT_EQ(all[i].startsAtLaunch, i == 0);
+        for (const auto& stop : all[i].stops) EXPECT_TRUE(stops.insert(stop.name).second) << stop.name;
+    }
 }
 
 TEST(Tour, ReportsAStopThatShowsAnotherScreen) {
     testenv::TestServer server;
     apptest::launch(server.baseURL());
     apptest::skipFirstTimeLogin();
-    const std::vector<std::vector<yv::tour::Stop>> lists = {{
-        {"home", "YVSHomepageViewController", nullptr},
-        {"wrong", "YVMyInfoViewController", [](yv::tour::Driver& d) { d.tapTab(1); }},
-        {"nothing-to-tap", "YVDadaBasicViewController", [](yv::tour::Driver& d) { d.tapText("没有这个按钮"); }},
-    }};
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"wrong", "YVMyInfoViewController", [](yv::tour::Driver& d) { d.tapTab(1); }},
+             {"nothing-to-tap", "YVDadaBasicViewController", [](yv::tour::Driver& d) { d.tapText("没有这个按钮"); }},
+         }}};
     const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
     ASSERT_EQ(report.stops.size(), 3u);
     EXPECT_TRUE(report.stops[0].ok()) << report.summary();
@@ -157,10 +222,12 @@ TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
     testenv::TestServer server;
     apptest::launch(server.baseURL());
     apptest::skipFirstTimeLogin();
-    const std::vector<std::vector<yv::tour::Stop>> lists = {{
-        {"home", "YVSHomepageViewController", nullptr},
-        {"search", "YVSearchViewController", [](yv::tour::Driver& d) { d.tapText("请输入您的问题"); }},
-    }};
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"search", "YVSearchViewController", [](yv::tour::Driver& d) { d.tapText("请输入您的问题"); }},
+         }}};
     const std::string directory = testenv::sandbox() + "/tour";
     const auto report = yv::tour::run(lists, directory);
     yv::Resources::setFolder(original);

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSHTTPCookieStorage.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace e2e {
@@ -114,9 +115,7 @@ void ServiceTest::SetUp() {
 
 void ServiceTest::TearDown() {
     yv::HTTPClient::cancelAllOperations();
-    EXPECT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-    yv::waitForBackgroundWork();
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies();
     YVLoginManager::sharedLoginManager()->resetForTesting();
     YVServerURL::resetToProduction();
@@ -132,7 +131,7 @@ Outcome ServiceTest::load(const std::shared_ptr<TMDataProvider>& provider) {
     auto listener = std::make_shared<Listener>();
     provider->setDelegate(listener);
     provider->startRefresh();
-    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << provider->fullURL();
+    EXPECT_TRUE(testenv::settle(0, [&] { return listener->out.finished; })) << provider->fullURL();
     Outcome out = listener->out;
     reread(out, provider->data(), provider->dataObjectClass(), provider->dateFormatter());
     return out;
@@ -143,7 +142,7 @@ Outcome ServiceTest::submit(const std::shared_ptr<TMFormDataSubmiter>& submitter
     auto listener = std::make_shared<Listener>();
     submitter->setDelegate(listener);
     submitter->startRefresh();
-    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return listener->out.finished; }, 20)) << submitter->URI();
+    EXPECT_TRUE(testenv::settle(0, [&] { return listener->out.finished; })) << submitter->URI();
     Outcome out = listener->out;
     reread(out, bytes(), submitter->dataObjectClass(), submitter->dateFormatter());
     return out;

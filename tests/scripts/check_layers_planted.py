@@ -43,7 +43,7 @@ CASES = [
     ("service/src/Store.cpp", "platform/uikit/UIView.h", False),
     ("service/src/Store.cpp", "platform/foundation/RunLoop.h", True),
     ("app/src/YovenaRun.cpp", "Yovenaiphone/login/YVLoginView.h", True),
-    ("tests/login/LoginViewTests.cpp", "Yovenaiphone/login/YVLoginView.h", True),
+    ("tests/Yovenaiphone/login/LoginViewTests.cpp", "Yovenaiphone/login/YVLoginView.h", True),
 ]
 
 

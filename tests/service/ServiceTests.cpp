@@ -415,6 +415,50 @@ TEST_F(ServiceTest, AuditFailuresComeBackAndCanBeAskedAgain) {
         history(me.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->at("auditId").empty());
 }
 
+// The composers' limits, counted as they count (blanks left out, and for comments line breaks):
+// everything the application sends is taken, one unit more is refused.
+TEST_F(ServiceTest, TextLimitsAreTheComposers) {
+    auto times = [](const std::string& unit, size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += unit;
+        return s;
+    };
+    Client asker = signedIn();
+    Client answerer = signedIn({{"type", "kazel"}, {"kzid", "kz_demo_10002"}});
+    Client guest(port);
+    ASSERT_EQ(
+        asker.post("ask", {{"title", "演示：最长的回答"}, {"content", times("问", 500) + times(" ", 300)}}).status(),
+        0);
+    EXPECT_EQ(asker.post("ask", {{"title", "演示：太长的问题"}, {"content", times("问", 501)}}).status(), 5);
+    const std::string qid =
+        guest
+            .get("catquestions",
+                 {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}})
+            .root->all("question")
+            .front()
+            ->id();
+    EXPECT_EQ(answerer.post("answer", {{"qid", qid}, {"content", times("答", 10001)}}).status(), 5);
+    ASSERT_EQ(answerer.post("answer", {{"qid", qid}, {"content", times("答", 10000) + "   "}}).status(), 0);
+    const std::string aid = asker.get("q", {{"id", qid}}).root->child("question")->all("answer").front()->id();
+
+    struct Case {
+        const char* what;
+        Client* client;
+        const char* uri;
+        std::string text;
+        int64_t status;
+    } cases[] = {
+        {"follow-up of 1000 with its line break", &asker, "followup", times("追", 999) + "\n", 0},
+        {"follow-up of 1001", &asker, "followup", times("追", 1000) + "\n", 5},
+        {"supplement of 1000 and blanks", &answerer, "followup", times("补", 1000) + "  ", 0},
+        {"comment of 1000 and line breaks", &asker, "comment", times("评", 1000) + "\n\n\n", 0},
+        {"comment of 1001", &asker, "comment", times("评", 1001), 5},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.client->post(c.uri, {{"qid", qid}, {"aid", aid}, {"content", c.text}}).status(), c.status)
+            << c.what;
+}
+
 // ---- paging ------------------------------------------------------------------------------------
 
 TEST_F(ServiceTest, ListsPageEveryItemOnceAndEndWithAShortPage) {
@@ -686,7 +730,10 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
     }
     // Posts with missing, oversized or wrong fields.
     EXPECT_EQ(me.post("ask", {{"content", "没有标题"}}).status(), 1);
-    EXPECT_EQ(me.post("ask", {{"title", std::string(141 * 3, 'x')}}).status(), 5);
+    // A text too long is named as the user knows it, never by its form field.
+    Answer tooLong = me.post("ask", {{"title", std::string(141 * 3, 'x')}});
+    EXPECT_EQ(tooLong.status(), 5);
+    EXPECT_EQ(tooLong.message(), "问题太长了");
     EXPECT_EQ(me.post("ask", {{"title", "悬赏太多"}, {"score", "999999"}}).status(), 6);
     EXPECT_EQ(me.post("ask", {{"title", "图片不对"}, {"pic1", "not a picture", "pic1", "*/*"}}).status(), 7);
     EXPECT_EQ(me.post("setuser", {{"introduction", std::string(41 * 3, 'x')}}).status(), 5);

@@ -1,7 +1,8 @@
 #pragma once
 // Golden screenshots: a canvas compared with a PNG kept under the source tree, with a tolerance.
 // With YV_UPDATE_GOLDENS=1 the golden is written instead. On a mismatch the actual and diff
-// images go to "<suite>-failures/" in the working folder.
+// images go to "<suite>-failures/" in the working folder, "/" in the suite's path read as "_".
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,9 @@ inline std::string compareWithGolden(const yv::CairoCanvas& canvas, const std::s
     if (!expected) return "missing golden " + golden + " (run with YV_UPDATE_GOLDENS=1 to create it)";
     auto actual = canvas.snapshot();
     if (!actual) return "nothing rendered";
-    std::string failureBase = (fs::current_path() / (suite + "-failures") / name).string();
+    std::string failures = suite + "-failures";
+    std::replace(failures.begin(), failures.end(), '/', '_');
+    std::string failureBase = (fs::current_path() / failures / name).string();
     fs::create_directories(fs::path(failureBase).parent_path());
     auto result = yv::compareImages(*actual, *expected, channelTolerance, maxBadFraction, failureBase);
     return result.same ? std::string() : result.message;

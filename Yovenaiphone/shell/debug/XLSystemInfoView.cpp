@@ -5,6 +5,7 @@
 #include "Yovenaiphone/shell/debug/XLDebugManager.h"
 #include "Yovenaiphone/shell/debug/XLDebugObject.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
@@ -12,15 +13,6 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-std::shared_ptr<UILabel> figureLabel(const CGRect& frame, double fontSize, const std::string& text) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setTextColor(UIColor::greenColor());
-    label->setBackgroundColor(UIColor::blackColor());
-    label->setFont(UIFont::systemFontOfSize(fontSize));
-    label->setText(text);
-    return label;
-}
-
 std::string format(const char* pattern, double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, value);
@@ -52,7 +44,10 @@ void XLSystemInfoView::build() {
     debugInfo = std::make_shared<XLDebugObject>();
 
     const double half = (h - bar - 16) / 2;
-    cpuLabel = figureLabel(CGRectMake(6, top + half, w / 3 - 12, half), 15, "CPU:0%");
+    const yv::LabelOptions figureLabelLook{.color = UIColor::greenColor(), .background = UIColor::blackColor()};
+    cpuLabel = yv::makeLabel(
+        figureLabelLook,
+        {.text = "CPU:0%", .font = UIFont::systemFontOfSize(15), .frame = CGRectMake(6, top + half, w / 3 - 12, half)});
     cpuLabel->setNumberOfLines(1);
     cpuLabel->setTextAlignment(NSTextAlignment::Center);
     addSubview(cpuLabel);
@@ -61,12 +56,15 @@ void XLSystemInfoView::build() {
     const double rh = (h - bar - 32) / 3;
     const double left = w / 3, right = w / 3 + cw + 3;
     const double rows[3] = {top, top + rh + 8, top + 2 * rh + 16};
-    usedSizeLabel = figureLabel(CGRectMake(left, rows[0], cw, rh), 11, "usedSize:0Mb");
-    freeeSizeLabel = figureLabel(CGRectMake(right, rows[0], cw, rh), 11, "freeSize:0Mb");
-    activeSizeLabel = figureLabel(CGRectMake(left, rows[1], cw, rh), 11, "activeSize:0Mb");
-    inActiveSizeLabel = figureLabel(CGRectMake(right, rows[1], cw, rh), 11, "inActiveSize:0Mb");
-    wireddSizeLabel = figureLabel(CGRectMake(left, rows[2], cw, rh), 11, "wiredSize:0Mb");
-    totalSizeLabel = figureLabel(CGRectMake(right, rows[2], cw, rh), 11, "totalSize:0Mb");
+    yv::LabelOptions sizeLook = figureLabelLook;
+    sizeLook.font = UIFont::systemFontOfSize(11);
+    usedSizeLabel = yv::makeLabel(sizeLook, {.text = "usedSize:0Mb", .frame = CGRectMake(left, rows[0], cw, rh)});
+    freeeSizeLabel = yv::makeLabel(sizeLook, {.text = "freeSize:0Mb", .frame = CGRectMake(right, rows[0], cw, rh)});
+    activeSizeLabel = yv::makeLabel(sizeLook, {.text = "activeSize:0Mb", .frame = CGRectMake(left, rows[1], cw, rh)});
+    inActiveSizeLabel =
+        yv::makeLabel(sizeLook, {.text = "inActiveSize:0Mb", .frame = CGRectMake(right, rows[1], cw, rh)});
+    wireddSizeLabel = yv::makeLabel(sizeLook, {.text = "wiredSize:0Mb", .frame = CGRectMake(left, rows[2], cw, rh)});
+    totalSizeLabel = yv::makeLabel(sizeLook, {.text = "totalSize:0Mb", .frame = CGRectMake(right, rows[2], cw, rh)});
     for (const auto& label :
          {usedSizeLabel, freeeSizeLabel, activeSizeLabel, inActiveSizeLabel, wireddSizeLabel, totalSizeLabel})
         addSubview(label);

@@ -1,0 +1,171 @@
+// Every screen of the tour drawn both ways, side by side: at each stop, the frame through the
+// views (UIRender::renderScreen, as the headless mode and the window's full frames draw it)
+// against the same screen drawn with Cairo and Pango directly (bench/DirectReplay.h: recorded
+// once, then drawn by hand every frame). Both sides run in turns on this thread and are timed
+// in its CPU time (bench/SideBySide.h). Prints one line per stop, the worst ratios and the home
+// screen's ("cover", the home tab at rest); the counters hold the worst, the median, the home
+// screen's ratio and how many stops draw over 2 and 3 times their direct drawing.
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Yovenaiphone/shell/AppDelegate.h"
+#include "Yovenaiphone/shell/YVApplicationSetup.h"
+#include "app/tour/Tour.h"
+#include "app/tour/TourStops.h"
+#include "bench/DirectReplay.h"
+#include "bench/SideBySide.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "service/src/DemoService.h"
+
+namespace {
+struct StopFigure {
+    std::string name;
+    double projectMs = 0, directMs = 0;
+    int rounds = 0;
+    size_t ops = 0;
+    double differs = 0;  // share of pixels where the two drawings differ by more than 8 in a channel
+    double ratio() const { return directMs > 0 ? projectMs / directMs : 0; }
+};
+
+// Draws the screen shown now both ways until the project side has used about `budgetMs` of CPU.
+StopFigure measureScreen(const std::string& name, double budgetMs) {
+    const double scale = UIScreen::mainScreen()->scale();
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    benchreplay::Recorder recorder(scale);
+    for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, recorder);
+    const int pw = static_cast<int>(std::ceil(screen.width * scale)),
+              ph = static_cast<int>(std::ceil(screen.height * scale));
+    // The direct program keeps its surface from frame to frame, as a window's would be.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    auto project = [] {
+        auto canvas = yv::UIRender::renderScreen();
+        benchmark::DoNotOptimize(canvas->pixelData());
+    };
+    auto direct = [&] {
+        benchreplay::replay(cr, recorder.ops, scale);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    };
+    project();  // texts laid out and pictures scaled once, as in a frame after the first
+    direct();
+    StopFigure f;
+    f.name = name;
+    f.ops = recorder.ops.size();
+    {
+        // Both sides must draw the same screen for the ratio to mean anything.
+        auto views = yv::UIRender::renderScreen()->snapshot();
+        std::vector<uint32_t> px(static_cast<size_t>(pw) * ph);
+        const auto* data = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy(&px[static_cast<size_t>(y) * pw],
+                        data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface), pw * 4u);
+        auto drawn = UIImage::imageWithPixels(pw, ph, std::move(px), scale);
+        if (views && drawn) f.differs = yv::compareImages(*drawn, *views).badFraction;
+    }
+    double p = 0, d = 0;
+    while (f.rounds < 3 || (p < budgetMs && f.rounds < 40)) {
+        const double c0 = benchside::threadCPUms();
+        project();
+        const double c1 = benchside::threadCPUms();
+        direct();
+        const double c2 = benchside::threadCPUms();
+        p += c1 - c0;
+        d += c2 - c1;
+        ++f.rounds;
+    }
+    f.projectMs = p / f.rounds;
+    f.directMs = d / f.rounds;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return f;
+}
+}  // namespace
+
+static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
+    const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-tour");
+    yv::Sandbox::setHome(home);
+    auto clock = std::make_shared<yv::ManualClock>(yv::WallClock().now());
+    yv::RunLoop::main().setClock(clock);
+    DemoServiceOptions demo;
+    demo.dataDir = home + "/demo-service";
+    demo.clock = [clock] {
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(clock->now())));
+    };
+    DemoService service(demo);
+    if (service.start() < 0) {
+        state.SkipWithError("the demo service did not start");
+        return;
+    }
+    auto& config = yv::AppConfig::shared();
+    if (config.speechServer.starts_with(config.apiServer + "/"))
+        config.speechServer = service.serverURL() + config.speechServer.substr(config.apiServer.size());
+    config.apiServer = service.serverURL();
+    YVSetupApplication();
+    char arg0[] = "bench_tour";
+    char* argv[] = {arg0, nullptr};
+    UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
+
+    std::vector<StopFigure> figures;
+    int failed = 0;
+    for (auto _ : state) {
+        auto report = yv::tour::run(yv::tour::allStopLists(), home + "/tour", [&](const yv::tour::StopResult& stop) {
+            if (!stop.ok()) ++failed;
+            figures.push_back(measureScreen(stop.name, 40));
+        });
+        benchmark::DoNotOptimize(report.ok());
+    }
+    UIApplication::sharedApplication()->simulateTerminate();
+    service.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    if (figures.empty()) {
+        state.SkipWithError("no stops");
+        return;
+    }
+
+    std::printf("%-36s %10s %10s %7s %6s %8s\n", "stop", "views_ms", "direct_ms", "ratio", "ops", "differ%");
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf("%02zu-%-33s %10.3f %10.3f %7.2f %6zu %8.3f\n", i + 1, figures[i].name.c_str(),
+                    figures[i].projectMs, figures[i].directMs, figures[i].ratio(), figures[i].ops,
+                    figures[i].differs * 100);
+    std::vector<StopFigure> sorted = figures;
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.ratio() > b.ratio(); });
+    std::printf("worst ratios:\n");
+    for (size_t i = 0; i < std::min<size_t>(10, sorted.size()); ++i)
+        std::printf("  %-34s %6.2f (%.3f ms against %.3f ms)\n", sorted[i].name.c_str(), sorted[i].ratio(),
+                    sorted[i].projectMs, sorted[i].directMs);
+    double homeRatio = 0;
+    for (auto& f : figures)
+        if (f.name == "cover") {
+            homeRatio = f.ratio();
+            std::printf("home screen (cover): %.3f ms against %.3f ms, ratio %.2f\n", f.projectMs, f.directMs,
+                        f.ratio());
+        }
+    state.counters["stops"] = static_cast<double>(figures.size());
+    state.counters["failed_stops"] = failed;
+    state.counters["worst_ratio"] = sorted.front().ratio();
+    state.counters["median_ratio"] = sorted[sorted.size() / 2].ratio();
+    state.counters["home_ratio"] = homeRatio;
+    state.counters["over_2x"] =
+        static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 2; }));
+    state.counters["over_3x"] =
+        static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 3; }));
+}
+BENCHMARK(BM_TourStops_ViewsVsDirect)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,0 +1,72 @@
+#pragma once
+// The frames of a window showing the screen: every visible window drawn, at the device scale,
+// into one canvas kept from frame to frame (the window's own pixels where it can), and drawn
+// only when something may have changed:
+//
+// - a whole frame after code has run (an event, a timer, a posted task: anything may have
+//   changed), with layout first; it notes what each layer drew (CALayer::renderMemo);
+// - a partial frame when only the clock moved: the boxes of the layers whose animations run on
+//   screen (where they were at the last frame and where they are now) and of the views that
+//   asked to be drawn again at a time (redrawAt), and nothing else: layers whose subtree drew
+//   elsewhere are left out;
+// - no frame at all otherwise: nextChangeTime() says when one is due, so the window can sleep.
+//
+// The same screen comes out either way: a partial frame draws exactly the whole frame's pixels
+// within its boxes. Main thread only.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/InkCanvas.h"
+#include "platform/graphics/UIColor.h"
+
+namespace yv {
+
+class ScreenFrames {
+public:
+    // Animations are drawn at this rate.
+    static constexpr double kFrameInterval = 1.0 / 60;
+
+    // Frames into `canvas` (the screen's size at its scale); where nothing is drawn the screen
+    // shows `background`. Views' redraw requests are collected while the object lives.
+    ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor background);
+    ~ScreenFrames();
+    ScreenFrames(const ScreenFrames&) = delete;
+    ScreenFrames& operator=(const ScreenFrames&) = delete;
+
+    CairoCanvas& canvas() { return *canvas_; }
+    // Lays out and draws every window at `now`; returns the screen's box (device pixels).
+    std::vector<CGRect> drawWhole(double now);
+    // Draws what changed with the clock alone since the last frame; returns the boxes drawn
+    // (device pixels), none when nothing changed. Draws a whole frame instead when the changes
+    // cannot be bounded (a layer that was not drawn in the last whole frame now animates).
+    std::vector<CGRect> drawChanges(double now);
+    // When drawChanges will next have something to draw: the next animation frame while a layer
+    // animates on screen, else the earliest time a view asked for; infinity when nothing moves.
+    double nextChangeTime(double now) const;
+    // Whole and partial frames drawn so far (tests and benchmarks).
+    uint64_t wholeFrames() const { return wholeFrames_; }
+    uint64_t partialFrames() const { return partialFrames_; }
+
+private:
+    bool changesBounded(double now, std::vector<PixelBox>& boxes);
+    std::vector<CGRect> drawBoxes(std::vector<PixelBox> boxes, double now);
+    std::shared_ptr<CairoCanvas> canvas_;
+    UIColor background_;
+    uint64_t frame_ = 0;  // the last whole frame's number (memos taken then are trusted)
+    double lastFrameTime_ = -std::numeric_limits<double>::infinity();
+    uint64_t wholeFrames_ = 0, partialFrames_ = 0;
+};
+
+namespace ScreenUpdates {
+// For views whose look changes with the clock alone, with no code running (a spinning activity
+// indicator, scroll indicators that go, an image view's frames, particles): asks, while drawing
+// into `canvas`, that `userRect` (in the canvas's current coordinates) be drawn again at
+// `when` (run loop seconds). Does nothing unless a window's frames are being drawn.
+void redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when);
+}  // namespace ScreenUpdates
+
+}  // namespace yv

@@ -1,0 +1,137 @@
+#include "platform/uikit/UISDLEvents.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UIResponder.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITouchSimulation.h"
+#include "platform/uikit/UIWindowInput.h"
+
+namespace yv {
+namespace {
+UIKeyInput* sdlKeyInputResponder() {
+    auto fr = UIResponder::currentFirstResponder();
+    return fr ? dynamic_cast<UIKeyInput*>(fr.get()) : nullptr;
+}
+
+CGPoint sdlPoint(const SDLInputState& state, double x, double y) { return {x / state.zoom, y / state.zoom}; }
+
+void sdlMouseDown(const SDL_MouseButtonEvent& b, SDLInputState& state) {
+    if (b.button != SDL_BUTTON_LEFT || state.touch != 0) return;
+    const CGPoint p = sdlPoint(state, b.x, b.y);
+    // The status bar takes its own taps: they scroll the scroll view to its top.
+    if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
+        UIScrollView::simulateStatusBarTap();
+    else
+        state.touch = UITouchSimulation::touchDown(p);
+}
+
+void sdlMouseUp(const SDL_MouseButtonEvent& b, SDLInputState& state) {
+    if (b.button != SDL_BUTTON_LEFT || state.touch == 0) return;
+    UITouchSimulation::touchMove(state.touch, sdlPoint(state, b.x, b.y));
+    UITouchSimulation::touchUp(state.touch);
+    state.touch = 0;
+}
+
+void sdlWheel(const SDL_MouseWheelEvent& w, const SDLInputState& state) {
+    double x = w.preciseX, y = w.preciseY;
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        x = -x;
+        y = -y;
+    }
+    if (x == 0 && y == 0) return;
+    // The pointer's place: the event's own (SDL 2.26), else where the mouse is now.
+    int mx = w.mouseX, my = w.mouseY;
+    if (mx == 0 && my == 0) SDL_GetMouseState(&mx, &my);
+    WindowInput::scrollWheel(sdlPoint(state, mx, my), {x, y});
+}
+
+void sdlKeyDown(const SDL_KeyboardEvent& k) {
+    const SDL_Keycode key = k.keysym.sym;
+    const bool command = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    // F5 stands for shaking the phone.
+    if (key == SDLK_F5) {
+        UIApplication::sharedApplication()->simulateShake();
+        return;
+    }
+    if (key == SDLK_ESCAPE) {
+        WindowInput::goBack();
+        return;
+    }
+    if (command) {
+        if (key == SDLK_c) WindowInput::copySelection();
+        if (key == SDLK_x) WindowInput::cutSelection();
+        if (key == SDLK_v) WindowInput::paste();
+        return;
+    }
+    if (auto* input = sdlKeyInputResponder()) {
+        if (key == SDLK_BACKSPACE) input->deleteBackward();
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->insertText("\n");
+    }
+}
+
+class SDLClipboard : public ClipboardBackend {
+public:
+    std::optional<std::string> text() override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* raw = SDL_GetClipboardText();
+        if (!raw) return std::nullopt;
+        std::string text(raw);
+        SDL_free(raw);
+        return text;
+    }
+    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
+}  // namespace
+
+void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
+    switch (e.type) {
+        case SDL_QUIT:
+            state.quit = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            sdlMouseDown(e.button, state);
+            break;
+        case SDL_MOUSEMOTION:
+            if (state.touch != 0) UITouchSimulation::touchMove(state.touch, sdlPoint(state, e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            sdlMouseUp(e.button, state);
+            break;
+        case SDL_MOUSEWHEEL:
+            // A touch pressed down keeps the scroll view it drags.
+            if (state.touch == 0 && e.wheel.which != SDL_TOUCH_MOUSEID) sdlWheel(e.wheel, state);
+            break;
+        case SDL_TEXTEDITING:
+            WindowInput::composeText(e.edit.text);
+            break;
+        case SDL_TEXTINPUT:
+            WindowInput::commitText(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            sdlKeyDown(e.key);
+            break;
+        default:
+            break;
+    }
+}
+
+void updateSDLTextInputRect(const SDLInputState& state) {
+    static SDL_Rect last{};
+    const CGRect r = WindowInput::textInputRect();
+    SDL_Rect rect{static_cast<int>(std::lround(r.origin.x * state.zoom)),
+                  static_cast<int>(std::lround(r.origin.y * state.zoom)),
+                  static_cast<int>(std::lround(r.size.width * state.zoom)),
+                  static_cast<int>(std::lround(r.size.height * state.zoom))};
+    if (rect.x == last.x && rect.y == last.y && rect.w == last.w && rect.h == last.h) return;
+    last = rect;
+    if (rect.w > 0 || rect.h > 0) SDL_SetTextInputRect(&rect);
+}
+
+std::shared_ptr<ClipboardBackend> makeSDLClipboard() { return std::make_shared<SDLClipboard>(); }
+
+}  // namespace yv

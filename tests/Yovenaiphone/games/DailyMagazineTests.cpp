@@ -1,0 +1,251 @@
+// The daily magazine list on the loopback test server: the first page at once, paging by tens,
+// pages that fail or are refused and are asked for again, the cap at offset 490, the stored copy
+// only without a connection; and the issue cell's slots, dates and taps.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUI/TMMessageView.h"
+#include "Yovenaiphone/data/YVModelRegistration.h"
+#include "Yovenaiphone/data/YVRequestSetup.h"
+#include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/models/YVDailyContainerObject.h"
+#include "Yovenaiphone/games/YVDailyViewCell.h"
+#include "Yovenaiphone/games/YVDailyWebViewController.h"
+#include "Yovenaiphone/games/YVNewDailyViewController.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/Reachability.h"
+#include "platform/uikit/UINavigationController.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Toast.h"
+
+namespace {
+using testenv::toast;
+std::string issuesXML(int offset, int count, const std::string& prefix) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result><articles>";
+    for (int i = offset; i < offset + count; ++i) {
+        xml += "<article><issue>" + prefix + std::to_string(i) +
+               "</issue><image>http://127.0.0.1:1/c.png</image>"
+               "<time>2026-12-14 08:00:00</time>";
+        for (int k = 0; k < 4; ++k)
+            xml += "<item><title>文章" + std::to_string(k) + "</title><uri>http://127.0.0.1:1/a" + std::to_string(k) +
+                   "</uri></item>";
+        xml += "</article>";
+    }
+    return xml + "</articles></yovena>";
+}
+
+class DailyMagazine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        YVRegisterAllModels();
+        yv::AppConfig::shared().apiServer = server.baseURL();
+        YVServerURL::resetToProduction();
+        YVSetupRequestLayer();
+        Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
+        serveIssues();
+        window = testenv::keyWindow(0, UIColor::whiteColor());
+    }
+    void TearDown() override {
+        yv::HTTPClient::cancelAllOperations();
+        testenv::settle();
+        Reachability::clearForcedStatus();
+        TMMessageCenter::resetForTesting();
+    }
+    void serveIssues() {
+        server.on("/front/articles", [this](const testenv::TestServer::Request& r) {
+            const int offset = std::stoi(r.queryValue("offset").value_or("0"));
+            return testenv::TestServer::Reply::text(
+                issuesXML(offset, std::max(0, std::min(10, total - offset)), prefix));
+        });
+    }
+    void open() {
+        nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        window->setRootViewController(nav);
+        nav->pushViewController(screen, false);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(waitForLoad());
+    }
+    bool waitForLoad() {
+        return testenv::settle(0, [&] { return !screen->isReloading(); });
+    }
+    bool load(int64_t position) {
+        screen->beginToReloadData(position);
+        return waitForLoad();
+    }
+    std::string lastOffsetSent() {
+        return server.requestsTo("/front/articles").back().queryValue("offset").value_or("");
+    }
+    std::string firstIssue() { return screen->dataArray.empty() ? "" : screen->dataArray[0]->issue.value_or(""); }
+
+    testenv::TestServer server;
+    int total = 23;
+    std::string prefix = "第";
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<YVNewDailyViewController> screen = std::make_shared<YVNewDailyViewController>();
+};
+
+std::shared_ptr<YVDailyObject> issue(std::optional<std::string> text, std::vector<std::string> titles) {
+    auto d = std::make_shared<YVDailyObject>();
+    d->issue = std::move(text);
+    d->time = NSDateFromSeconds(1765670400);  // 2025-12-14, a Sunday
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto item = std::make_shared<YVInnerDailyObject>();
+        item->title = titles[i];
+        item->uri = "http://127.0.0.1:1/a" + std::to_string(i);
+        d->item.push_back(item);
+    }
+    return d;
+}
+}  // namespace
+
+TEST_F(DailyMagazine, OpensOnTheFirstPageAndPagesByTens) {
+    open();
+    auto first = server.requestsTo("/front/articles").at(0);
+    EXPECT_EQ(first.queryValue("offset").value_or(""), "0");
+    EXPECT_EQ(first.queryValue("limit").value_or(""), "10");
+    EXPECT_EQ(screen->dataArray.size(), 10u);
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 10);
+    ASSERT_TRUE(load(PTRRefreshFooter));
+    EXPECT_EQ(lastOffsetSent(), "10");
+    ASSERT_TRUE(load(PTRRefreshFooter));
+    EXPECT_EQ(lastOffsetSent(), "20");
+    EXPECT_EQ(screen->dataArray.size(), 23u);
+    EXPECT_EQ(screen->dataArray[22]->issue.value_or(""), "第22");
+    // A refresh replaces the list by the first page.
+    ASSERT_TRUE(load(PTRRefreshHeader));
+    EXPECT_EQ(lastOffsetSent(), "0");
+    EXPECT_EQ(screen->dataArray.size(), 10u);
+}
+
+TEST_F(DailyMagazine, AFailedOrRefusedPageIsAskedForAgain) {
+    using Reply = testenv::TestServer::Reply;
+    const std::string refused =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>3</status><message>稍后再试</message>"
+        "</result><articles><article><issue>x</issue></article></articles></yovena>";
+    const std::string empty =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result></yovena>";
+    struct Case {
+        const char* what;
+        Reply reply;
+        const char* toast;  // null: any text
+    } cases[] = {
+        {"transport failure", Reply::closing(), nullptr},
+        {"refused", Reply::text(refused), "稍后再试"},
+        {"no article list", Reply::text(empty), YVNewDailyViewController::kDataError},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen = std::make_shared<YVNewDailyViewController>();
+        open();
+        ASSERT_TRUE(load(PTRRefreshFooter));
+        const Reply reply = c.reply;
+        server.on("/front/articles", [reply](const testenv::TestServer::Request&) { return reply; });
+        ASSERT_TRUE(load(PTRRefreshFooter));
+        EXPECT_EQ(lastOffsetSent(), "20");
+        EXPECT_EQ(screen->dataArray.size(), 20u);
+        if (c.toast) {
+            EXPECT_EQ(toast(), c.toast);
+        } else {
+            EXPECT_NE(toast(), "");
+        }
+        serveIssues();
+        ASSERT_TRUE(load(PTRRefreshFooter));
+        EXPECT_EQ(lastOffsetSent(), "20");
+        EXPECT_EQ(screen->dataArray.size(), 23u);
+        TMMessageCenter::defaultCenter()->cancelAllMessage();
+    }
+}
+
+TEST_F(DailyMagazine, NothingIsAskedForPastOffset490) {
+    total = 600;
+    open();
+    screen->offset = 480;
+    ASSERT_TRUE(load(PTRRefreshFooter));
+    EXPECT_EQ(lastOffsetSent(), "490");
+    const size_t sent = server.requestsTo("/front/articles").size();
+    // The load-more from 490 asks for nothing and ends the loading with the end footer.
+    screen->beginToReloadData(PTRRefreshFooter);
+    EXPECT_FALSE(screen->isReloading());
+    EXPECT_EQ(server.requestsTo("/front/articles").size(), sent);
+    ASSERT_TRUE(screen->refreshFooterView());
+    EXPECT_NE(screen->refreshFooterView()->recursiveDescription().find(YVNewDailyViewController::kAllLoaded),
+              std::string::npos);
+}
+
+TEST_F(DailyMagazine, OnlineTheServiceAnswersOfflineTheStoredCopy) {
+    open();
+    EXPECT_EQ(firstIssue(), "第0");
+    // Online a refresh shows what the service has now, not the copy stored by the first load.
+    prefix = "新";
+    ASSERT_TRUE(load(PTRRefreshHeader));
+    EXPECT_EQ(firstIssue(), "新0");
+    // Offline the stored copy answers, after the warning.
+    Reachability::setForcedStatus(NetworkStatus::NotReachable);
+    prefix = "更新";
+    const size_t sent = server.requestsTo("/front/articles").size();
+    ASSERT_TRUE(load(PTRRefreshHeader));
+    EXPECT_EQ(toast(), YVNewDailyViewController::kNoNetwork);
+    EXPECT_EQ(firstIssue(), "新0");
+    EXPECT_EQ(server.requestsTo("/front/articles").size(), sent);
+}
+
+TEST_F(DailyMagazine, TheCellShowsAnIssueAndATapOpensItsArticle) {
+    open();
+    auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+    window->addSubview(cell);
+    cell->initDaily(issue(std::nullopt, {"清晨一杯温水", "秋天的天空", "古人中秋", "手机电池怎么充电"}));
+    // Without an issue text the date shows, as "MM.dd".
+    EXPECT_EQ(cell->issueLabel->text(), "12.14");
+    EXPECT_EQ(cell->timeLabel->text(), "Sunday");
+    EXPECT_EQ(cell->thirdBigLabel->text(), "古");
+    EXPECT_EQ(cell->thirdLabel->text(), "人中秋");
+    EXPECT_EQ(cell->secondLabel->frame().origin.y, (85 - cell->secondLabel->frame().size.height) / 2);
+
+    cell->articleControls[2]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    auto pager = std::dynamic_pointer_cast<YVDailyWebViewController>(nav->topViewController());
+    ASSERT_TRUE(pager);
+    EXPECT_EQ(pager->index(), 2);
+    ASSERT_EQ(pager->urlArr().size(), 4u);
+    EXPECT_EQ(pager->urlArr()[2], "http://127.0.0.1:1/a2");
+    EXPECT_EQ(pager->titleArr()[2], "古人中秋");
+    EXPECT_EQ(pager->dictionary()["time"], nlohmann::json::array({"12.14"}));
+    EXPECT_EQ(pager->dictionary()["title"].size(), 4u);
+    EXPECT_TRUE(pager->hidesBottomBarWhenPushed());
+}
+
+TEST_F(DailyMagazine, AReusedCellClearsItsSlotsAndEmptySlotsIgnoreTaps) {
+    open();
+    auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+    cell->initDaily(issue("第9期", {"一", "二", "三", "四"}));
+    cell->initDaily(issue("第8期", {"只有一篇"}));
+    EXPECT_EQ(cell->issueLabel->text(), "第8期");
+    EXPECT_EQ(cell->firstLabel->text(), "只有一篇");
+    for (auto* label : {static_cast<UILabel*>(cell->secondLabel.get()), cell->thirdBigLabel.get(),
+                        static_cast<UILabel*>(cell->thirdLabel.get()), static_cast<UILabel*>(cell->fourthLabel.get())})
+        EXPECT_EQ(label->text(), "");
+    EXPECT_FALSE(cell->item2);
+    EXPECT_FALSE(cell->rememberFourthTitle);
+
+    int posts = 0;
+    auto observer = std::make_shared<NSObject>();
+    NSNotificationCenter::defaultCenter().addObserver(observer, YVDailyViewCell::kOpenNotification,
+                                                      [&](const NSNotification&) { ++posts; });
+    for (int i = 1; i < 4; ++i) cell->articleControls[i]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(posts, 0);
+    // Without a connection the pager does not open.
+    Reachability::setForcedStatus(NetworkStatus::NotReachable);
+    cell->articleControls[0]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(toast(), YVNewDailyViewController::kNoNetwork);
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/Canvas.h"
+#include "tests/platform/graphics/PixelColors.h"
+#include "tests/support/Golden.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+uint32_t at(const yv::CairoCanvas& c, int x, int y) {
+    return c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + x];
+}
+int alphaAt(const yv::CairoCanvas& c, int x, int y) { return at(c, x, y) >> 24; }
+
+// A 5 × 5 picture: red corners of 2 × 2, green edges, a blue middle pixel.
+std::shared_ptr<UIImage> ninePatch() {
+    std::vector<uint32_t> px(25);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            bool midX = x == 2, midY = y == 2;
+            px[y * 5 + x] = midX && midY ? kBlue : (midX || midY ? kGreen : kRed);
+        }
+    return UIImage::imageWithPixels(5, 5, px);
+}
+}  // namespace
+
+TEST(CairoCanvas, StretchableImageKeepsItsCaps) {
+    yv::CairoCanvas c(30, 20, 1);
+    c.drawImage(*ninePatch()->stretchableImageWithLeftCapWidth(2, 2), {{0, 0}, {30, 20}});
+    struct Probe {
+        int x, y;
+        uint32_t want;
+    } probes[] = {
+        {0, 0, kRed},    {1, 1, kRed},    {28, 0, kRed},   {29, 19, kRed}, {0, 18, kRed},  // corners stay 2 × 2
+        {2, 0, kGreen},  {15, 1, kGreen}, {27, 0, kGreen},                                 // top edge stretches
+        {0, 10, kGreen}, {29, 2, kGreen}, {1, 17, kGreen},                                 // side edges
+        {2, 2, kBlue},   {15, 10, kBlue}, {27, 17, kBlue},                                 // the middle
+    };
+    for (const auto& p : probes) EXPECT_EQ(at(c, p.x, p.y), p.want) << p.x << "," << p.y;
+
+    // A plain image just scales: its middle pixel covers the middle fifth.
+    yv::CairoCanvas plain(30, 20, 1);
+    plain.drawImage(*ninePatch(), {{0, 0}, {30, 20}});
+    EXPECT_EQ(at(plain, 2, 2), kRed);
+    uint32_t middle = at(plain, 15, 10);
+    EXPECT_GT(middle & 0xFF, 0xC0u);  // mostly blue (smoothed at the edges)
+    EXPECT_LT((middle >> 16) & 0xFF, 0x40u);
+}
+
+TEST(CairoCanvas, CapsShrinkWhenTheRoomIsSmaller) {
+    yv::CairoCanvas c(2, 2, 1);
+    c.drawImage(*ninePatch()->stretchableImageWithLeftCapWidth(2, 2), {{0, 0}, {2, 2}});
+    // Only the four corners, each half as big.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+        EXPECT_EQ(at(c, x, y), kRed);
+}
+
+TEST(CairoCanvas, ResizableImageTilesAWideMiddle) {
+    // 4 × 2 pixels: caps of one pixel, a middle of yellow then blue, the same on both rows.
+    auto img = UIImage::imageWithPixels(4, 2, {kRed, kYellow, kBlue, kRed, kRed, kYellow, kBlue, kRed})
+                   ->resizableImageWithCapInsets({0, 1, 0, 1});
+    yv::CairoCanvas c(10, 2, 1);
+    c.drawImage(*img, {{0, 0}, {10, 2}});
+    const uint32_t want[] = {kRed, kYellow, kBlue, kYellow, kBlue, kYellow, kBlue, kYellow, kBlue, kRed};
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(at(c, x, 1), want[x]) << x;
+    // Stretch mode spreads the two middle pixels instead.
+    yv::CairoCanvas s(10, 2, 1);
+    s.drawImage(*img->resizableImageWithCapInsets({0, 1, 0, 1}, UIImageResizingMode::Stretch), {{0, 0}, {10, 2}});
+    EXPECT_EQ(at(s, 2, 1), kYellow);
+    EXPECT_EQ(at(s, 7, 1), kBlue);
+    // A middle of one pixel stretches even in tile mode, as on the platform.
+    auto thin = UIImage::imageWithPixels(3, 1, {kRed, kBlue, kRed})->resizableImageWithCapInsets({0, 1, 0, 1});
+    yv::CairoCanvas t(10, 1, 1);
+    t.drawImage(*thin, {{0, 0}, {10, 1}});
+    for (int x = 1; x < 9; ++x) EXPECT_EQ(at(t, x, 0), kBlue) << x;
+}
+
+TEST(CairoCanvas, ImagesDrawAsShownAtTheirScale) {
+    // Stored pixels red over blue, shown turned clockwise (Right): red on the right.
+    auto img = UIImage::imageWithPixels(1, 2, {kRed, kBlue}, 1, UIImageOrientation::Right);
+    ASSERT_EQ(img->size(), (CGSize{2, 1}));
+    yv::CairoCanvas c(2, 1, 2);
+    c.drawImage(*img, {{0, 0}, img->size()});
+    EXPECT_EQ(at(c, 0, 0), kBlue);
+    EXPECT_EQ(at(c, 3, 1), kRed);
+    // Alpha fades the whole picture.
+    yv::CairoCanvas faded(1, 1, 1);
+    faded.drawImage(*UIImage::imageWithPixels(1, 1, {kWhite}), {{0, 0}, {1, 1}}, 0.5);
+    EXPECT_NEAR(alphaAt(faded, 0, 0), 128, 1);
+}
+
+TEST(CairoCanvas, GroupsClipsAndTransforms) {
+    yv::CairoCanvas c(40, 20, 1);
+    c.beginGroup();
+    c.fillRect({{0, 0}, {20, 20}}, UIColor(1, 0, 0));
+    c.fillRect({{5, 5}, {10, 10}}, UIColor(0, 0, 1));  // overlaps inside the group: no mixing
+    c.endGroup(0.5);
+    EXPECT_NEAR(alphaAt(c, 2, 2), 128, 1);
+    EXPECT_EQ(at(c, 10, 10) & 0x00FFFFFF, 0x00000080u);  // premultiplied half blue
+
+    c.save();
+    c.clipToRect({{20, 0}, {20, 20}}, 10);
+    c.fillRect({{20, 0}, {20, 20}}, UIColor(0, 1, 0));
+    c.restore();
+    EXPECT_EQ(alphaAt(c, 20, 0), 0);  // outside the rounded corner
+    EXPECT_EQ(at(c, 30, 10), kGreen);
+
+    // Unbalanced calls and a degenerate transform leave the canvas usable.
+    c.restore();
+    c.endGroup(1);
+    c.save();
+    c.concat(CGAffineTransform{0, 0, 0, 0, 0, 0});
+    c.fillRect({{0, 0}, {40, 20}}, UIColor(1, 1, 1));
+    c.restore();
+    EXPECT_EQ(at(c, 30, 10), kGreen);
+    c.save();
+    c.concat(CGAffineTransform{1, 0, 0, 1, 35, 15});
+    c.fillRect({{0, 0}, {2, 2}}, UIColor(0, 0, 0));
+    c.restore();
+    EXPECT_EQ(at(c, 36, 16), kBlack);
+}
+
+TEST(CairoCanvas, ShadowIsBlurredAroundTheShape) {
+    yv::CairoCanvas c(60, 60, 1);
+    c.drawShadow({{20, 20}, {20, 20}}, UIColor(0, 0, 0, 1), {0, 0}, 6, 0);
+    EXPECT_GT(alphaAt(c, 30, 30), 240);        // inside
+    EXPECT_NEAR(alphaAt(c, 20, 30), 128, 30);  // the edge is half
+    EXPECT_GT(alphaAt(c, 16, 30), 0);          // spreads outside
+    EXPECT_EQ(alphaAt(c, 5, 30), 0);           // but not far
+    // Offset moves it.
+    yv::CairoCanvas moved(60, 60, 1);
+    moved.drawShadow({{20, 20}, {20, 20}}, UIColor(0, 0, 0, 1), {10, 0}, 0, 0);
+    EXPECT_EQ(alphaAt(moved, 25, 30), 0);
+    EXPECT_EQ(alphaAt(moved, 45, 30), 255);
+}
+
+TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(20);
+    style.alignment = NSTextAlignment::Center;
+    yv::CairoCanvas c(200, 40, 1);
+    yv::AttributedText text = {{"中中", nullptr, nullptr}};
+    c.drawText(text, {{0, 0}, {200, 40}}, style);
+    // Two 20-point characters centred in 200 points: ink only between x = 80 and 120.
+    int minX = 1000, maxX = -1, maxY = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (alphaAt(c, x, y) > 0) minX = std::min(minX, x), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    EXPECT_GE(minX, 80);
+    EXPECT_LE(maxX, 120);
+    EXPECT_GT(maxX, 110);
+    EXPECT_LT(maxY, static_cast<int>(std::ceil(style.font->lineHeight())));
+
+    // Clipping keeps the ink inside the rectangle's sides.
+    yv::TextStyle clip = style;
+    clip.alignment = NSTextAlignment::Left;
+    clip.lineBreakMode = NSLineBreakMode::ByClipping;
+    clip.numberOfLines = 1;
+    yv::CairoCanvas clipped(200, 40, 1);
+    clipped.drawText({{"悠维问答社区欢迎你", nullptr, nullptr}}, {{10, 0}, {50, 40}}, clip);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(alphaAt(clipped, x, y), 0);
+        for (int x = 60; x < 200; ++x) EXPECT_EQ(alphaAt(clipped, x, y), 0);
+    }
+}
+
+TEST(CompareImages, ToleranceAndFailureFiles) {
+    std::vector<uint32_t> px(100, kWhite);
+    auto base = UIImage::imageWithPixels(10, 10, px);
+    auto nearly = px;
+    nearly[5] = 0xFFFAFAFA;  // within 8 per channel
+    EXPECT_TRUE(yv::compareImages(*UIImage::imageWithPixels(10, 10, nearly), *base).same);
+
+    auto off = px;
+    off[42] = kRed;
+    auto onePixel = UIImage::imageWithPixels(10, 10, off);
+    auto strict = yv::compareImages(*onePixel, *base, 8, 0.0);
+    EXPECT_FALSE(strict.same);
+    EXPECT_DOUBLE_EQ(strict.badFraction, 0.01);
+    EXPECT_TRUE(yv::compareImages(*onePixel, *base, 8, 0.01).same);
+
+    std::string failure = testenv::sandbox() + "/out/scene";
+    auto r = yv::compareImages(*onePixel, *base, 8, 0.0, failure);
+    EXPECT_FALSE(r.same);
+    EXPECT_NE(r.message.find("1 of 100"), std::string::npos) << r.message;
+    auto actual = UIImage::imageWithContentsOfFile(failure + ".actual.png");
+    auto diff = UIImage::imageWithContentsOfFile(failure + ".diff.png");
+    ASSERT_TRUE(actual);
+    ASSERT_TRUE(diff);
+    EXPECT_EQ(actual->pixels(), onePixel->pixels());
+    EXPECT_EQ(diff->pixels()[42], kRed);
+    EXPECT_NE(diff->pixels()[41], kRed);
+
+    auto other = yv::compareImages(*UIImage::imageWithPixels(5, 20, px), *base);
+    EXPECT_FALSE(other.same);
+    EXPECT_NE(other.message.find("size"), std::string::npos);
+}
+
+namespace {
+// A small screen: a card with a shadow, border and rounded corners, a stretchable badge, a
+// title in two fonts and colours, wrapped CJK text truncated on its second line, a dot and a
+// divider line.
+std::unique_ptr<yv::CairoCanvas> drawScene() {
+    auto c = std::make_unique<yv::CairoCanvas>(160, 120, 2);
+    c->fillRect({{0, 0}, {160, 120}}, UIColor(0.95, 0.95, 0.95));
+    c->drawShadow({{10, 10}, {140, 100}}, UIColor(0, 0, 0, 0.4), {0, 2}, 4, 8);
+    c->fillRect({{10, 10}, {140, 100}}, UIColor(1, 1, 1), 8);
+    c->strokeRect({{10.5, 10.5}, {139, 99}}, UIColor(0.8, 0.8, 0.8), 1, 8);
+
+    std::vector<uint32_t> badge(8 * 8, 0xFFFF9F00);
+    for (int i = 0; i < 8; ++i) badge[i] = badge[56 + i] = badge[i * 8] = badge[i * 8 + 7] = 0xFFC06000;
+    auto badgeImage = UIImage::imageWithPixels(8, 8, badge, 2)->stretchableImageWithLeftCapWidth(2, 2);
+    c->drawImage(*badgeImage, {{110, 18}, {32, 14}});
+
+    yv::TextStyle title;
+    title.font = UIFont::boldSystemFontOfSize(14);
+    title.color = UIColor::colorWithRed(0.2, 0.2, 0.2);
+    c->drawText(
+        {{"悠维 ", nullptr, nullptr}, {"LV5", UIFont::boldSystemFontOfSize(10), UIColor::colorWithRed(1, 0.62, 0)}},
+        {{18, 16}, {90, 20}}, title);
+
+    yv::TextStyle body;
+    body.font = UIFont::systemFontOfSize(12);
+    body.color = UIColor::colorWithRed(0.4, 0.4, 0.4);
+    body.numberOfLines = 2;
+    body.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
+    c->drawText({{"悠维是一个问答社区，大家在这里提问、回答，分享知识与经验。Every day brings new questions.", nullptr,
+                  nullptr}},
+                {{18, 40}, {124, 40}}, body);
+
+    c->drawLine({18, 84.5}, {142, 84.5}, UIColor(0.85, 0.85, 0.85), 1);
+    c->fillEllipse({{18, 90}, {12, 12}}, UIColor(0.9, 0, 0.36));
+    c->save();
+    c->translate(36, 90);
+    c->clipToRect({{0, 0}, {40, 12}}, 6);
+    c->fillRect({{0, 0}, {40, 12}}, UIColor(0.43, 0.53, 0.63));
+    c->restore();
+    return c;
+}
+}  // namespace
+
+TEST(CairoCanvas, SceneMatchesGolden) {
+    auto canvas = drawScene();
+    auto actual = canvas->snapshot();
+    ASSERT_TRUE(actual);
+    EXPECT_EQ(actual->pixelWidth(), 320);
+    EXPECT_EQ(actual->pixelHeight(), 240);
+
+    EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/graphics", "canvas_scene"), "");
+}

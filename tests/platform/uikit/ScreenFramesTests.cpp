@@ -1,0 +1,257 @@
+// The window's frames (yv::ScreenFrames) and the drawing of layers below full opacity: partial
+// frames draw exactly the pixels of a whole frame, only where something moves, and nothing at
+// rest; groups cut to what a layer draws, and plain alphas, give the pixels of a group the size
+// of the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/ScreenFrames.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+std::shared_ptr<yv::CairoCanvas> screenCanvas() {
+    const CGSize s = UIScreen::mainScreen()->bounds().size;
+    return std::make_shared<yv::CairoCanvas>(s.width, s.height, UIScreen::mainScreen()->scale());
+}
+
+// The screen as a whole frame draws it now, in a canvas of its own.
+std::shared_ptr<yv::CairoCanvas> wholeFrameNow() {
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    frames.drawWhole(yv::RunLoop::main().now());
+    return canvas;
+}
+
+// Pixels of two canvases of one size that differ.
+size_t differingPixels(const yv::CairoCanvas& a, const yv::CairoCanvas& b) {
+    size_t n = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        const auto* ra =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(a.pixelData()) + y * a.pixelStride());
+        const auto* rb =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(b.pixelData()) + y * b.pixelStride());
+        for (int x = 0; x < a.pixelWidth(); ++x) n += ra[x] != rb[x];
+    }
+    return n;
+}
+
+double area(const std::vector<CGRect>& boxes) {
+    double sum = 0;
+    for (auto& b : boxes) sum += b.size.width * b.size.height;
+    return sum;
+}
+
+// A screen at rest: a white window with a label, a picture and a card.
+std::shared_ptr<UIWindow> stillScreen() {
+    auto window = testenv::keyWindow(uitest::kWindowTag, UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(20, 100, 280, 30));
+    label->setText("悠维 问答");
+    label->setFont(UIFont::systemFontOfSize(20));
+    window->addSubview(label);
+    auto card = uitest::view(CGRectMake(20, 200, 280, 120));
+    card->setBackgroundColor(UIColor::colorWithRed(0.2, 0.5, 0.85));
+    card->layer()->setCornerRadius(10);
+    card->layer()->setShadowOpacity(0.4);
+    window->addSubview(card);
+    auto picture = std::make_shared<UIImageView>(CGRectMake(30, 400, 60, 60));
+    picture->setImage(UIImage::imageWithPixels(8, 8, std::vector<uint32_t>(64, 0xFF208040), 1));
+    window->addSubview(picture);
+    window->layoutIfNeeded();
+    return window;
+}
+
+// A pulsing dot as the home screen has: a disc growing and fading for ever.
+std::shared_ptr<UIView> pulsingDot(UIView& parent, CGPoint centre) {
+    auto dot = uitest::view(CGRectMake(centre.x - 2.5, centre.y - 2.5, 5, 5));
+    dot->setBackgroundColor(UIColor::blackColor());
+    dot->layer()->setCornerRadius(2.5);
+    parent.addSubview(dot);
+    auto scale = CABasicAnimation::animationWithKeyPath("transform.scale");
+    scale->fromValue = 1.0;
+    scale->toValue = 4.0;
+    scale->duration = 1.5;
+    scale->repeatCount = HUGE_VALF;
+    auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+    fade->fromValue = 0.7;
+    fade->toValue = 0.0;
+    fade->duration = 1.5;
+    fade->repeatCount = HUGE_VALF;
+    dot->layer()->addAnimation(scale, "scale");
+    dot->layer()->addAnimation(fade, "fade");
+    return dot;
+}
+}  // namespace
+
+TEST(ScreenFrames, AScreenAtRestAsksForNoFrame) {
+    auto window = stillScreen();
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    frames.drawWhole(loop.now());
+    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+    loop.fastForwardBy(10);
+    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+    EXPECT_TRUE(frames.drawChanges(loop.now()).empty());
+    EXPECT_EQ(frames.wholeFrames(), 1u);
+    EXPECT_EQ(frames.partialFrames(), 0u);
+}
+
+TEST(ScreenFrames, FramesAreDrawnIntoTheSamePixels) {
+    auto window = stillScreen();
+    auto canvas = screenCanvas();
+    const uint32_t* pixels = canvas->pixelData();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    for (int i = 0; i < 3; ++i) {
+        frames.drawWhole(loop.now());
+        loop.fastForwardBy(1.0 / 60);
+    }
+    EXPECT_EQ(canvas->pixelData(), pixels);
+    EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u);
+
+    // The screen drawn for a picture reuses its pixels once the last one was let go.
+    const yv::CairoCanvas* first = yv::UIRender::renderScreen().get();
+    const yv::CairoCanvas* second = yv::UIRender::renderScreen().get();
+    EXPECT_EQ(first, second);
+    auto kept = yv::UIRender::renderScreen();
+    auto other = yv::UIRender::renderScreen();
+    EXPECT_NE(kept.get(), other.get()) << "a screen still held is not drawn over";
+}
+
+// While the dot pulses, each partial frame draws the dot's box only, and the screen comes out
+// exactly as a whole frame at that time would draw it.
+TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
+    auto window = stillScreen();
+    auto dot = pulsingDot(*window, {300, 30});
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    // Just before the pulse starts again small: partial frames must clear the big disc.
+    loop.fastForwardBy(1.4);
+    frames.drawWhole(loop.now());
+    const double screenArea = canvas->pixelWidth() * double(canvas->pixelHeight());
+    for (int i = 0; i < 12; ++i) {
+        const double due = frames.nextChangeTime(loop.now());
+        ASSERT_NEAR(due - loop.now(), yv::ScreenFrames::kFrameInterval, 1e-6);
+        loop.fastForwardBy(due - loop.now());
+        const auto boxes = frames.drawChanges(loop.now());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_LT(area(boxes), screenArea / 100) << "frame " << i;
+        for (const CGRect& b : boxes) EXPECT_TRUE(CGRectIntersectsRect(b, CGRectMake(520, 0, 120, 120)));
+        EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u) << "frame " << i;
+    }
+    EXPECT_EQ(frames.wholeFrames(), 1u);
+    EXPECT_EQ(frames.partialFrames(), 12u);
+
+    // Hidden, it asks for nothing.
+    dot->setHidden(true);
+    frames.drawWhole(loop.now());
+    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+}
+
+// Views whose look changes with the clock alone ask for their frames: a spinning indicator is
+// drawn again when its lit spoke moves on, in its own box.
+TEST(ScreenFrames, ASpinningIndicatorAsksForItsNextStep) {
+    auto window = stillScreen();
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({160, 300});
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    frames.drawWhole(loop.now());
+    const double start = loop.now();
+    const double due = frames.nextChangeTime(start);
+    EXPECT_GT(due, start);
+    EXPECT_LE(due, start + 1.0 / 12 + 1e-9);
+    loop.fastForwardBy(due - start);
+    const auto boxes = frames.drawChanges(loop.now());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(CGRectContainsRect(CGRectInset(boxes[0], -2, -2), CGRectMake(300, 580, 40, 40)));
+    EXPECT_LT(area(boxes), 60.0 * 60);
+    EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u);
+    spinner->stopAnimating();
+    frames.drawWhole(loop.now());
+    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+}
+
+// A layer below full opacity is drawn as one layer, whatever way is taken: overlapping children
+// and one sticking out of the parent (through a group cut to what it draws), text, and a lone
+// disc (a plain alpha) all come out as a group the size of the whole canvas gives them.
+TEST(OpacityGroups, CutGroupsAndPlainAlphasDrawWhatAWholeGroupDraws) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<UIView>()> make;
+    };
+    const std::vector<Case> cases = {
+        {"overlapping children",
+         [] {
+             auto parent = uitest::view(CGRectMake(40, 40, 100, 80));
+             parent->setBackgroundColor(UIColor::colorWithRed(0.1, 0.6, 0.3));
+             auto child = uitest::view(CGRectMake(60, 50, 80, 80));  // sticks out of the parent
+             child->setBackgroundColor(UIColor::redColor());
+             child->layer()->setCornerRadius(12);
+             parent->addSubview(child);
+             auto label = std::make_shared<UILabel>(CGRectMake(5, 5, 90, 20));
+             label->setText("悠维 Yovena");
+             parent->addSubview(label);
+             return parent;
+         }},
+        {"a lone disc",
+         [] {
+             auto disc = uitest::view(CGRectMake(50, 50, 20, 20));
+             disc->setBackgroundColor(UIColor::blackColor());
+             disc->layer()->setCornerRadius(10);
+             disc->setTransform(CGAffineTransformMakeScale(2.5, 2.5));
+             return disc;
+         }},
+        {"a shadowed label",
+         [] {
+             auto label = std::make_shared<UILabel>(CGRectMake(30, 60, 200, 30));
+             label->setText("有问题，问大家");
+             label->setFont(UIFont::boldSystemFontOfSize(22));
+             label->layer()->setShadowOpacity(0.8);
+             label->layer()->setShadowRadius(2);
+             return std::static_pointer_cast<UIView>(label);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = uitest::view(CGRectMake(0, 0, 240, 160));
+        root->setBackgroundColor(UIColor::colorWithRed(0.9, 0.85, 0.6));
+        auto faded = c.make();
+        root->addSubview(faded);
+        faded->setAlpha(0.45);
+        auto drawn = yv::UIRender::renderView(*root, 2);
+
+        // The reference: the layer drawn fully opaque inside a group over the whole canvas.
+        yv::CairoCanvas expected(240, 160, 2);
+        faded->setHidden(true);
+        yv::UIRender::drawViewTree(*root, expected);
+        faded->setHidden(false);
+        faded->setAlpha(1);
+        expected.beginGroup();
+        yv::UIRender::drawViewTree(*faded, expected);
+        expected.endGroup(0.45);
+        faded->setAlpha(0.45);
+
+        ASSERT_EQ(drawn->pixelWidth(), expected.pixelWidth());
+        EXPECT_EQ(differingPixels(*drawn, expected), 0u);
+    }
+}
