@@ -361,6 +361,12 @@ void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, 
     finishReloadingData();
     // The page was not received: the next pull-up asks for it again.
     pageCursor.giveBack();
+    // A list left empty by a failed load shows its empty row rather than a blank screen; rows
+    // already listed stay as they are.
+    if (dataArray.empty()) {
+        tableView->reloadData();
+        updateForPlaceholderCell();
+    }
 }
 
 void YVNewDadaViewController::updateForPlaceholderCell() {

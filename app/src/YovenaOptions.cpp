@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/tour/TourFaultServer.h"
+
 namespace yv::app {
 namespace {
 std::optional<double> number(const char* text) {
@@ -25,7 +27,8 @@ bool hasDisplay() {
 std::string usage() {
     return "usage: yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z] [--service URL]\n"
            "              [--open-url URL [--source-application ID]]\n"
-           "       yovena --tour DIR [--service URL]\n";
+           "       yovena --tour DIR [--service URL | --service-fault "
+           "refuse|garbage|half-xml|html-500|silent|killed]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -66,12 +69,23 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--service") {
             if (!needValue()) return std::nullopt;
             o.service = value;
+        } else if (arg == "--service-fault") {
+            if (!needValue()) return std::nullopt;
+            if (!tour::serviceFaultNamed(value)) {
+                error = std::string("unknown kind of service fault ") + value;
+                return std::nullopt;
+            }
+            o.serviceFault = value;
         } else if (arg == "--open-url" || arg == "--source-application") {
             if (!needValue()) return std::nullopt;
         } else {
             error = "unknown argument " + arg;
             return std::nullopt;
         }
+    }
+    if (!o.serviceFault.empty() && (o.mode != Options::Mode::Tour || !o.service.empty())) {
+        error = "--service-fault goes with --tour and without --service";
+        return std::nullopt;
     }
     if (o.mode == Options::Mode::Tour && o.tourDirectory.empty()) {
         error = "--tour needs a folder";

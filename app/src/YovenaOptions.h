@@ -3,7 +3,7 @@
 //
 //   yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z]
 //          [--service URL] [--open-url URL [--source-application ID]]
-//   yovena --tour DIR [--service URL]
+//   yovena --tour DIR [--service URL | --service-fault KIND]
 //
 // --window       the SDL2 window (the default when a display exists: DISPLAY or WAYLAND_DISPLAY)
 // --headless     no window (the default without a display); prints the time from start to the
@@ -12,6 +12,9 @@
 // --tour DIR     drives the application through every built screen on a manual clock, in a
 //                fresh sandbox, writing a picture and a view dump per stop into DIR; exit code 0
 //                when every stop showed its screen
+// --service-fault KIND   the tour against a failing service (see app/tour/TourFaultServer.h):
+//                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour);
+//                exit code 0 when every stop showed content or a failure message
 // --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
 //                without it the configuration's (YV_API_SERVER), except that the tour starts the
 //                demo service in its own process
@@ -29,7 +32,8 @@ struct Options {
     std::optional<double> seconds;
     std::string screenshot;
     std::string service;
-    double zoom = 0;  // 0: chosen from the display
+    std::string serviceFault;  // a kind of TourFaultServer.h, or empty
+    double zoom = 0;           // 0: chosen from the display
 };
 
 // The options, or nothing with `error` set. Unknown arguments are errors; --open-url and

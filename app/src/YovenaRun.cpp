@@ -13,11 +13,14 @@
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/Tour.h"
+#include "app/tour/TourFaultServer.h"
+#include "app/tour/TourStops.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UISDLWindow.h"
@@ -136,11 +139,34 @@ int runTour(const Options& options, int argc, char** argv) {
         }
         useService(service->serverURL());
     }
+    // Against a failing service: the fault server stands in front of the demo service.
+    std::unique_ptr<tour::FaultServer> faulty;
+    if (auto fault = tour::serviceFaultNamed(options.serviceFault)) {
+        faulty = std::make_unique<tour::FaultServer>(*fault, service->serverURL());
+        if (faulty->start() < 0) {
+            std::fprintf(stderr, "yovena: the failing service could not start\n");
+            return 1;
+        }
+        useService(faulty->serverURL());
+        // A silent server's requests time out on the tour's manual clock, not the wall clock.
+        HTTPRequestOperation::setTimesOutOnManualClock(true);
+    }
     launch(argc, argv, false);
-    const auto report = tour::run(options.tourDirectory);
+    tour::Report report;
+    if (faulty) {
+        tour::FaultRun run;
+        run.beforeStop = [&](size_t index, size_t count) {
+            if (index == count / 2 && faulty->fault() == tour::ServiceFault::Killed) faulty->kill();
+        };
+        report = tour::run(tour::allStopLists(), options.tourDirectory, run);
+    } else {
+        report = tour::run(options.tourDirectory);
+    }
     std::fputs(report.summary().c_str(), stdout);
+    std::fputs(report.showsCounts().c_str(), stdout);
     std::printf("pictures and view dumps in %s\n", options.tourDirectory.c_str());
     UIApplication::sharedApplication()->simulateTerminate();
+    if (faulty) faulty->stop();
     if (service) service->stop();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

@@ -59,12 +59,14 @@ bool writeText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, const std::string& directory) {
+StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, const std::string& directory,
+                 const FaultRun* fault) {
     StopResult r;
     r.name = stop.name;
     r.expectedScreen = stop.expectedScreen;
     // Each stop lists every missing picture it asks for, also those an earlier stop asked for.
     UIImage::forgetMissingNames();
+    driver.startWatchingForFailures();
     try {
         if (stop.step) stop.step(driver);
         driver.settle(kSettleAfterStep);
@@ -81,9 +83,27 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         if (!missingPicture) r.failures.push_back("the application logged: " + line);
     }
 
-    r.shownScreen = Driver::screenClassName(Driver::visibleScreen());
+    auto* screen = Driver::visibleScreen();
+    r.shownScreen = Driver::screenClassName(screen);
     if (r.shownScreen != r.expectedScreen)
         r.failures.push_back("expected " + r.expectedScreen + " on top, found " + r.shownScreen);
+    r.shows = whatScreenShows(screen, &r.showsWhat);
+    if (fault && r.shows != ScreenShows::Failure && !driver.failureSeen.empty()) {
+        // A toast or a cover's message that came and went during the stop was seen all the same.
+        r.shows = ScreenShows::Failure;
+        r.showsWhat = driver.failureSeen + " (came and went)";
+    }
+    if (fault) {
+        // What the failing service changes is noted; a screen showing nothing fails the stop.
+        r.notes = std::exchange(r.failures, {});
+        if (r.shows == ScreenShows::Nothing)
+            r.failures.push_back("the screen shows nothing: neither content nor a failure message");
+        auto noted = std::remove_if(r.notes.begin(), r.notes.end(), [](const std::string& note) {
+            return note.starts_with("asks for pictures that do not exist");
+        });
+        r.failures.insert(r.failures.end(), noted, r.notes.end());
+        r.notes.erase(noted, r.notes.end());
+    }
 
     const std::string base = (std::filesystem::path(directory) / numbered(number, stop.name)).string();
     const std::string windows = Driver::dumpScreen();
@@ -115,14 +135,37 @@ std::string Report::summary() const {
         if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
         text += s.ok() ? "  ok\n" : "  FAILED\n";
         for (auto& f : s.failures) text += "    " + f + "\n";
+        if (underServiceFault)
+            text += std::string("    shows ") + screenShowsName(s.shows) +
+                    (s.showsWhat.empty() ? "" : ": " + s.showsWhat) + "\n";
+        for (auto& n : s.notes) text += "    note: " + n + "\n";
     }
     if (stops.empty()) text += "no stops\n";
     return text;
 }
 
-Report run(const std::vector<StopList>& lists, const std::string& directory,
-           const std::function<void(const StopResult&)>& atStop) {
+std::string Report::showsCounts() const {
+    size_t content = 0, failure = 0, reached = 0;
+    std::vector<std::string> nothing;
+    for (auto& s : stops) {
+        content += s.shows == ScreenShows::Content;
+        failure += s.shows == ScreenShows::Failure;
+        if (s.shows == ScreenShows::Nothing) nothing.push_back(s.name);
+        reached += s.reached();
+    }
+    return std::to_string(stops.size()) + " stops: " + std::to_string(content) + " content, " +
+           std::to_string(failure) + " failure message, " + std::to_string(nothing.size()) + " nothing" +
+           (nothing.empty() ? "" : " (" + joined(nothing) + ")") + "; " + std::to_string(reached) +
+           " reached their screen\n";
+}
+
+namespace {
+Report runLists(const std::vector<StopList>& lists, const std::string& directory,
+                const std::function<void(const StopResult&)>& atStop, const FaultRun* fault) {
     Report report;
+    report.underServiceFault = fault != nullptr;
+    size_t count = 0;
+    for (auto& list : lists) count += list.stops.size();
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
@@ -130,16 +173,28 @@ Report run(const std::vector<StopList>& lists, const std::string& directory,
     for (auto& list : lists) {
         if (list.stops.empty()) continue;
         Driver driver;
+        driver.serviceMayFail = fault != nullptr;
         if (!list.startsAtLaunch) driver.returnHome();
         // What the preparation could not do counts against the list's first stop.
         if (list.prepare) list.prepare(driver);
         for (auto& stop : list.stops) {
-            report.stops.push_back(visit(stop, ++number, driver, log, directory));
+            if (fault && fault->beforeStop) fault->beforeStop(static_cast<size_t>(number), count);
+            report.stops.push_back(visit(stop, ++number, driver, log, directory, fault));
             if (atStop) atStop(report.stops.back());
         }
     }
-    writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary());
+    writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary() + report.showsCounts());
     return report;
+}
+}  // namespace
+
+Report run(const std::vector<StopList>& lists, const std::string& directory,
+           const std::function<void(const StopResult&)>& atStop) {
+    return runLists(lists, directory, atStop, nullptr);
+}
+
+Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault) {
+    return runLists(lists, directory, {}, &fault);
 }
 
 Report run(const std::string& directory) { return run(allStopLists(), directory); }

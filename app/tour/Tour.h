@@ -10,10 +10,12 @@
 // asked for a picture the resources lack (listed by name), when a text on it is cut by a view
 // that clips it (see clippedTexts), when the application logged a warning or an error, or when
 // its files could not be written.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/tour/TourChecks.h"
 #include "app/tour/TourStop.h"
 
 namespace yv::tour {
@@ -26,14 +28,39 @@ struct StopResult {
     std::string dumpPath;
     std::string dump;
     std::vector<std::string> failures;
+    // What the screen on top showed (see whatScreenShows), and the failure message or the first
+    // content found.
+    ScreenShows shows = ScreenShows::Nothing;
+    std::string showsWhat;
+    // In a run against a failing service: what went otherwise than in a run against the working
+    // one (steps that could not do something, another screen on top, what the application
+    // logged), reported without failing the stop.
+    std::vector<std::string> notes;
+    bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }
 };
 
 struct Report {
     std::vector<StopResult> stops;
+    bool underServiceFault = false;  // a run against a failing service
     bool ok() const;
     // One line per stop: number, name, expected and shown screen, "ok" or the failures.
     std::string summary() const;
+    // How many stops showed content, a failure message and nothing, and how many reached their
+    // screen, on one line.
+    std::string showsCounts() const;
+};
+
+// A run against a failing service (see TourFaultServer.h). Steps may not reach their screens
+// there, since many ways pass through lists that never loaded: a stop fails when the screen on
+// top shows nothing (neither content nor a failure message, also none that came and went during
+// the stop, as a toast does), besides the checks of every run
+// that do not depend on the service (missing pictures, cut text, files). Requests left
+// unanswered time out on the clock (Driver::serviceMayFail).
+struct FaultRun {
+    // Called before each stop with its index and the number of stops (to kill the service
+    // midway, say).
+    std::function<void(size_t index, size_t count)> beforeStop;
 };
 
 // Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
@@ -41,6 +68,8 @@ struct Report {
 // measure the screens there).
 Report run(const std::vector<StopList>& lists, const std::string& directory,
            const std::function<void(const StopResult&)>& atStop = {});
+// The same against a failing service.
+Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
 

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
+#include "TMCommon/TMUI/TMMessageView.h"
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWebView.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace yv::tour {
@@ -76,6 +87,84 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
     for (auto& child : view.subviews()) walkLabels(*child, atFrameStart, found);
 }
 
+// Words of the failure messages, failure footers and empty views of the screens ("加载失败.",
+// "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", ...), which are short.
+constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",
+                                         "重试", "超时", "网络不好", "暂时没有", "还没有登录"};
+constexpr size_t kMaxFailureBytes = 30 * 3;  // 30 Chinese characters
+
+bool saysFailure(const std::string& text) {
+    return text.size() <= kMaxFailureBytes &&
+           std::any_of(std::begin(kFailureWords), std::end(kFailureWords),
+                       [&](const char* word) { return text.find(word) != std::string::npos; });
+}
+
+// Some of it inside its window and inside every ancestor that clips its subviews (a list's
+// pull-down header above the list is not seen). Callers check that it is shown.
+bool seenInWindow(const UIView& view) {
+    auto window = view.window();
+    if (!window) return false;
+    CGRect r = CGRectIntersection(view.convertRectToView(view.bounds(), nullptr), window->bounds());
+    for (UIView* ancestor = view.superviewPointer(); ancestor && r.size.width > 0 && r.size.height > 0;
+         ancestor = ancestor->superviewPointer())
+        if (ancestor->clipsToBounds())
+            r = CGRectIntersection(r, ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    return r.size.width > 0 && r.size.height > 0;
+}
+
+// The words a view shows itself (a label, a button's title, a text field, a text view, a toast).
+std::string wordsOf(const UIView& view) {
+    if (auto* label = dynamic_cast<const UILabel*>(&view)) return label->text();
+    if (auto* button = dynamic_cast<const UIButton*>(&view)) return button->currentTitle();
+    if (auto* field = dynamic_cast<const UITextField*>(&view))
+        return !field->text().empty() ? field->text() : !field->placeholder().empty() ? field->placeholder() : " ";
+    if (auto* text = dynamic_cast<const UITextView*>(&view)) return text->text();
+    if (auto* toast = dynamic_cast<const TMMessageView*>(&view)) return toast->msgText();
+    if (auto* web = dynamic_cast<const UIWebView*>(&view)) return web->pageText();
+    return {};
+}
+
+// A picture that is content: at least 44 by 44 points seen, and not a background (most of the
+// window, with views in front of it; a photo shown alone is content). Lines, shadows, small icons
+// and the bars' pictures are no content.
+bool showsPicture(const UIView& view) {
+    const bool picture = [&] {
+        if (auto* image = dynamic_cast<const UIImageView*>(&view)) return image->image() != nullptr;
+        if (auto* button = dynamic_cast<const UIButton*>(&view))
+            return button->currentImage() != nullptr || button->currentBackgroundImage() != nullptr;
+        return false;
+    }();
+    auto window = view.window();
+    if (!picture || !window) return false;
+    const CGRect w = window->bounds();
+    const CGRect r = CGRectIntersection(view.convertRectToView(view.bounds(), nullptr), w);
+    if (r.size.width < 44 || r.size.height < 44) return false;
+    const bool mostOfWindow = r.size.width * r.size.height >= 0.8 * w.size.width * w.size.height;
+    if (!mostOfWindow) return true;
+    auto* parent = view.superviewPointer();
+    if (!parent) return true;
+    const auto siblings = parent->subviews();
+    auto at = std::find_if(siblings.begin(), siblings.end(), [&](auto& v) { return v.get() == &view; });
+    return std::none_of(at == siblings.end() ? at : at + 1, siblings.end(), [](auto& v) { return showsOnScreen(*v); });
+}
+
+// Bars around a screen's content: their titles, buttons and pictures are no content.
+bool isBar(const UIView& view) {
+    const std::string name = view.className();
+    return name.find("NavigationBar") != std::string::npos || name.find("TabBar") != std::string::npos ||
+           name.find("Toolbar") != std::string::npos;
+}
+
+// The first view under `view` (shown ones only, each before its subviews, bars left out when
+// `skipBars`) that `match` accepts.
+const UIView* firstShown(const UIView& view, const std::function<bool(const UIView&)>& match, bool skipBars = false) {
+    if (!showsOnScreen(view) || (skipBars && isBar(view))) return nullptr;
+    if (match(view)) return &view;
+    for (auto& child : view.subviews())
+        if (auto* found = firstShown(*child, match, skipBars)) return found;
+    return nullptr;
+}
+
 void walkClips(UIView& view, ClipsAtFrameStart& out) {
     if (!showsOnScreen(view)) return;
     if (view.clipsToBounds()) out.clips[&view] = {view.self<UIView>(), view.convertRectToView(view.bounds(), nullptr)};
@@ -96,6 +185,48 @@ std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart) {
     std::vector<std::string> found;
     for (auto& window : UIApplication::sharedApplication()->windows()) walkLabels(*window, atFrameStart, found);
     return found;
+}
+
+const char* screenShowsName(ScreenShows shows) {
+    switch (shows) {
+        case ScreenShows::Content:
+            return "content";
+        case ScreenShows::Failure:
+            return "failure message";
+        case ScreenShows::Nothing:
+            break;
+    }
+    return "nothing";
+}
+
+std::string failureMessageOnScreen(bool passing) {
+    // A failure message counts wherever it is: toasts and the loading cover lie over the screen.
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        const UIView* failure = firstShown(*window, [passing](const UIView& v) {
+            const std::string words = wordsOf(v);
+            if (words.empty() || !seenInWindow(v)) return false;
+            return dynamic_cast<const TMMessageView*>(&v) != nullptr ||
+                   &v == YVLoadingCoverManager::defaultManager()->textLabel.get() || (!passing && saysFailure(words));
+        });
+        if (failure) return wordsOf(*failure);
+    }
+    return {};
+}
+
+ScreenShows whatScreenShows(UIViewController* screen, std::string* what) {
+    if (auto failure = failureMessageOnScreen(); !failure.empty()) {
+        if (what) *what = failure;
+        return ScreenShows::Failure;
+    }
+    const UIView* content =
+        screen && screen->isViewLoaded()
+            ? firstShown(
+                  *screen->view(),
+                  [](const UIView& v) { return seenInWindow(v) && (!wordsOf(v).empty() || showsPicture(v)); }, true)
+            : nullptr;
+    if (!content) return ScreenShows::Nothing;
+    if (what) *what = wordsOf(*content).empty() ? content->className() : wordsOf(*content);
+    return ScreenShows::Content;
 }
 
 }  // namespace yv::tour

@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 
 class UIView;
+class UIViewController;
 
 namespace yv::tour {
 
@@ -27,5 +28,20 @@ ClipsAtFrameStart clipsBeforeDrawing();
 // does not count, nor any ancestor above it: text half scrolled out of sight is not cut. One line
 // per text: the text, its class and the clipping view.
 std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
+
+// What the screen on top shows a user, judged from the views on screen:
+// - Failure: a failure message anywhere on screen: a toast or the loading cover's text with
+//   some text, or a visible text that says a load failed or that there is nothing to show
+//   (failure footers and empty views: "加载失败.", "网络不给力", "暂无数据", ...);
+// - Content: otherwise, something in the screen's own views outside its bars: a text, or a
+//   picture of some size that is not the background;
+// - Nothing: neither, an empty window (also when no screen is on top).
+enum class ScreenShows { Nothing, Content, Failure };
+// The failure message on screen now (see Failure above), or the empty text; with `passing`,
+// only one that goes by itself (a toast, the loading cover's text).
+std::string failureMessageOnScreen(bool passing = false);
+const char* screenShowsName(ScreenShows shows);
+// `what` (when given) is set to the failure message or the first content found.
+ScreenShows whatScreenShows(UIViewController* screen, std::string* what = nullptr);
 
 }  // namespace yv::tour

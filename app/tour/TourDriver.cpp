@@ -2,10 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <typeinfo>
 
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "app/tour/TourChecks.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -24,6 +27,16 @@ namespace {
 constexpr double kStep = 0.05;         // clock seconds per settling step
 constexpr double kNetworkWait = 10.0;  // wall seconds a step waits for network answers
 constexpr int kMaxQuiesceRounds = 100;
+// With serviceMayFail: wall seconds an answer may take before the server counts as
+// silent, and the clock seconds moved on per turn (and at most) while requests hang.
+constexpr double kSilentAfter = 0.5;
+constexpr double kSilentAgainAfter = 0.05;
+constexpr double kHangStep = 1.0;
+// The longest time-out the application sets on a request is 60 seconds: twice that passes every
+// request then running (a later round of quiesce() drives requests started after them).
+constexpr double kMaxHang = 120.0;
+// With serviceMayFail: clock seconds a tap waits at most for the touches to be free.
+constexpr double kMaxTouchWait = 10.0;
 
 bool shows(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
 
@@ -67,14 +80,48 @@ std::shared_ptr<UITabBarController> rootTabBarController() {
     return nullptr;
 }
 
+// A loading cover or a loading toast takes the touches of the key window.
+bool touchesHeld() {
+    auto cover = YVLoadingCoverManager::defaultManager()->loadingView;
+    if (cover && cover->windowPointer() && !cover->isHidden()) return true;
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    return window && !window->isUserInteractionEnabled();
+}
+
+// Presented screens, the topmost first (each presented screen's view lies on its window).
+std::shared_ptr<UIViewController> topmostPresented() {
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        auto views = window->subviews();
+        for (auto it = views.rbegin(); it != views.rend(); ++it) {
+            auto* controller = (*it)->viewControllerPointer();
+            if (controller && controller->presentingViewController()) return controller->self<UIViewController>();
+        }
+    }
+    return nullptr;
+}
+
+bool noRequestsInFlight() { return HTTPClient::operationsInFlight() == 0; }
+
 // Runs what is due and waits (wall time) for network answers and their reading, until nothing
-// more happens.
-void quiesce() {
+// more happens. With `driveClock`, requests the server leaves unanswered time out on the clock;
+// once the server was found silent (`silent`), the wait before driving the clock is short.
+void quiesce(bool driveClock, bool& silent) {
     auto& loop = RunLoop::main();
     for (int round = 0; round < kMaxQuiesceRounds; ++round) {
         size_t ran = loop.runUntilIdle();
         const bool busy = HTTPClient::operationsInFlight() > 0;
-        if (busy) loop.runUntil([] { return HTTPClient::operationsInFlight() == 0; }, kNetworkWait);
+        const double wait = !driveClock ? kNetworkWait : silent ? kSilentAgainAfter : kSilentAfter;
+        if (busy && !loop.runUntil(noRequestsInFlight, wait) && driveClock) {
+            silent = true;
+            for (double hung = 0; !noRequestsInFlight() && hung < kMaxHang;) {
+                // Straight to the next thing due (a time-out, say), a second at least.
+                const double next = loop.nextDueTime() - loop.now();
+                const double step = std::min(std::max(kHangStep, next), kMaxHang - hung);
+                loop.fastForwardBy(step);
+                hung += step;
+                loop.runUntil(noRequestsInFlight, 0.01);
+            }
+        }
         waitForBackgroundWork();
         ran += loop.runUntilIdle();
         if (!busy && ran == 0) return;
@@ -88,14 +135,31 @@ void Driver::settle(double seconds) {
         fail("settle: the tour needs a manual clock");
         return;
     }
-    quiesce();
+    quiesce(serviceMayFail, silentService_);
+    noteFailureMessage();
     for (double t = 0; t < seconds; t += kStep) {
         loop.fastForwardBy(kStep);
-        quiesce();
+        quiesce(serviceMayFail, silentService_);
+        noteFailureMessage();
     }
 }
 
+void Driver::noteFailureMessage() {
+    if (serviceMayFail && failureSeen.empty()) failureSeen = failureMessageOnScreen(true);
+}
+
+void Driver::startWatchingForFailures() {
+    for (double waited = 0; serviceMayFail && waited < 6 && !failureMessageOnScreen(true).empty(); waited += 0.25)
+        settle(0.25);
+    failureSeen.clear();
+}
+
+void Driver::waitForTouches() {
+    for (double waited = 0; serviceMayFail && touchesHeld() && waited < kMaxTouchWait; waited += 0.25) settle(0.25);
+}
+
 void Driver::tapView(const UIView& view, const std::string& what) {
+    waitForTouches();
     if (!UITouchSimulation::tapView(view)) fail("cannot tap " + what + ": it is not on screen");
 }
 
@@ -171,6 +235,14 @@ void Driver::returnHome() {
     if (!root) {
         fail("returnHome: the application has no root screen");
         return;
+    }
+    // Screens presented by any screen, not only the root: a presentation takes the root screen's
+    // view out of the window until it is dismissed.
+    for (int i = 0; i < 10; ++i) {
+        auto presented = topmostPresented();
+        if (!presented) break;
+        presented->dismissViewControllerAnimated(false);
+        settle(0.3);
     }
     if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
     auto tabs = rootTabBarController();

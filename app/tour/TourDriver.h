@@ -21,6 +21,19 @@ public:
     // Lets the application run `seconds` of its clock, in small steps, waiting after each for
     // network answers and background reading to arrive and be handled.
     void settle(double seconds = 1.0);
+    // Runs against a failing service: requests that get no answer within a short wall time make
+    // settle() move the clock on past their time-outs (which the HTTP client counts on the manual
+    // clock) instead of waiting for them on the wall clock, and taps first wait, as a user would,
+    // until no loading cover or loading toast holds the touches (a cover stays up a while with
+    // its failure message).
+    bool serviceMayFail = false;
+    // With serviceMayFail: the first passing failure message (a toast, which fades after a few
+    // seconds, or a loading cover's text, which goes after two and a half) settle() saw on screen
+    // since startWatchingForFailures().
+    std::string failureSeen;
+    // With serviceMayFail: lets the clock run until no passing failure message is left on screen
+    // (a user reads it before going on; 6 seconds at most), then clears failureSeen.
+    void startWatchingForFailures();
 
     // Taps the item of the root screen's tab bar.
     void tapTab(int index);
@@ -29,6 +42,9 @@ public:
     void tapText(const std::string& text);
     // Taps the centre of a view that is on screen.
     void tapView(const UIView& view, const std::string& what);
+    // With serviceMayFail: lets the clock run until no loading cover or loading toast holds the
+    // touches (10 seconds at most).
+    void waitForTouches();
     // Taps the first visible button of the screen on top that shows the picture (screens that
     // draw their buttons from pictures have no text to tap).
     void tapPicture(const std::string& picture);
@@ -56,6 +72,10 @@ public:
 
     void fail(const std::string& message) { failures.push_back(message); }
     std::vector<std::string> failures;
+
+private:
+    void noteFailureMessage();
+    bool silentService_ = false;  // with serviceMayFail: requests were left unanswered before
 };
 
 }  // namespace yv::tour

@@ -124,8 +124,9 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
                policy != NSURLRequestCachePolicy::ReturnCacheDataDontLoad;
     }
     bool exchangeEnded(CURL* easy, int curlCode) override;
-    bool isCancelled() const override { return op->cancelled_.load(); }
+    bool isCancelled() const override { return op->cancelled_.load() || timedOutOnClock.load(); }
     void ended() override {
+        if (clockTimeOut) yv::RunLoop::main().cancel(clockTimeOut);
         op->ended();
         yv::HTTPInFlight::untrack(op.get());
         if (whenEnded) whenEnded();
@@ -138,8 +139,16 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     static size_t onWrite(char* p, size_t size, size_t n, void* ud);
     static size_t onHeader(char* p, size_t size, size_t n, void* ud);
 
+    // The main run loop's clock passed the time-out (main thread): an exchange still without an
+    // outcome fails with a time-out and is dropped like a cancelled one.
+    void timeOutOnClock();
+
     const std::shared_ptr<HTTPRequestOperation> op;
     const std::function<void()> whenEnded;
+    // On a manual clock, the main run loop's task that times the request out (0: none), and
+    // whether it did.
+    yv::RunLoop::TaskId clockTimeOut = 0;
+    std::atomic<bool> timedOutOnClock{false};
 
     std::string url;
     std::string method;
@@ -428,6 +437,14 @@ const std::shared_ptr<const std::set<int64_t>>& sharedDefaultStatusCodes() {
 
 const std::set<int64_t>& HTTPRequestOperation::defaultAcceptableStatusCodes() { return *sharedDefaultStatusCodes(); }
 
+namespace {
+std::atomic<bool> httpRequestTimesOutOnManualClock{false};
+}  // namespace
+
+void HTTPRequestOperation::setTimesOutOnManualClock(bool on) { httpRequestTimesOutOnManualClock = on; }
+
+bool HTTPRequestOperation::timesOutOnManualClock() { return httpRequestTimesOutOnManualClock.load(); }
+
 HTTPStatusCodes::HTTPStatusCodes() : codes_(sharedDefaultStatusCodes()) {}
 
 HTTPStatusCodes::HTTPStatusCodes(const std::set<int64_t>& codes)
@@ -523,8 +540,30 @@ bool HTTPRequestOperation::start(std::function<void()> whenEnded) {
     }
     // In flight for yv::HTTPClient whether a queue started it or not (a queue tracked it already).
     yv::HTTPInFlight::track(self);
-    yv::HTTPTransferLoop::shared().add(std::make_shared<Exchange>(std::move(self), std::move(whenEnded)));
+    auto exchange = std::make_shared<Exchange>(std::move(self), std::move(whenEnded));
+    // When switched on (the tour against a failing service), the time-out is counted on the
+    // manual clock too, so a server that never answers costs no wall time: moving the clock past
+    // it ends the request. Off (the default), tests may move the clock far while a request runs.
+    if (timesOutOnManualClock() && yv::RunLoop::main().manualClock()) {
+        const double timeout = request_.timeoutInterval > 0 ? request_.timeoutInterval : 60.0;
+        std::weak_ptr<Exchange> weak = exchange;
+        exchange->clockTimeOut = yv::RunLoop::main().postDelayed(std::min(timeout, 1e7), [weak] {
+            if (auto x = weak.lock()) x->timeOutOnClock();
+        });
+    }
+    yv::HTTPTransferLoop::shared().add(std::move(exchange));
     return true;
+}
+
+void HTTPRequestOperation::Exchange::timeOutOnClock() {
+    // An operation that already has its outcome (delivered or on its way) keeps it.
+    const bool timedOut = op->state_.withLocked([&](State& st) {
+        if (st.finished || op->cancelled_ || st.response || st.error) return false;
+        st.error = NSURLErrorMake(NSURLErrorTimedOut, op->request_.URL);
+        timedOutOnClock = true;
+        return true;
+    });
+    if (timedOut) yv::HTTPTransferLoop::shared().cancelled();
 }
 
 void HTTPRequestOperation::waitUntilFinished() const {

@@ -107,6 +107,13 @@ public:
     // start their next operation from it. An operation starts at most once: a later start()
     // does nothing, never calls its `whenEnded` and returns false.
     bool start(std::function<void()> whenEnded = {});
+    // Off by default. On, and while the main run loop has a manual clock, a request also times
+    // out when that clock passes its time-out, so a server that never answers costs no wall
+    // time. For the tour against a failing service and its tests; elsewhere a request times out
+    // on the wall clock only, so moving a manual clock on never ends a request still running.
+    // Requests started while it is on keep their clock time-out.
+    static void setTimesOutOnManualClock(bool on);
+    static bool timesOutOnManualClock();
     // Blocks the calling thread until the operation has finished (also when it was cancelled or
     // was never started by a shared_ptr owner); its response(), responseData() and error() are
     // complete from then on. For work that runs requests one after another on a thread of its

@@ -46,14 +46,16 @@ const bool registered = [] {
 
 namespace apptest {
 
-std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::json& options) {
+std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::json& options, bool serviceMayFail) {
     yv::AppConfig::shared().apiServer = server;
     YVSetupApplication();
     auto delegate = std::make_shared<AppDelegate>();
     auto app = UIApplication::sharedApplication();
     app->setDelegate(delegate);
     app->simulateLaunch(options);
-    settle(0);
+    yv::tour::Driver driver;
+    driver.serviceMayFail = serviceMayFail;
+    driver.settle(0);
     return delegate;
 }
 

@@ -19,8 +19,11 @@
 namespace apptest {
 
 // Points the application at `server` ("http://127.0.0.1:<port>"), sets the process up and
-// launches the application with the launch options. The application runs until idle.
-std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::json& options = nullptr);
+// launches the application with the launch options. The application runs until idle; with
+// `serviceMayFail`, requests the server leaves unanswered are driven past their time-outs on the
+// manual clock instead of being waited for on the wall clock (see yv::tour::Driver).
+std::shared_ptr<AppDelegate> launch(const std::string& server, const nlohmann::json& options = nullptr,
+                                    bool serviceMayFail = false);
 // A launch while nobody is signed in lays the first-time login screen over the tabs: skips it as
 // the user would ("跳过直接进入"). Nothing when it does not show.
 void skipFirstTimeLogin();

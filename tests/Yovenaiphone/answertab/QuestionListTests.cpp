@@ -164,6 +164,18 @@ TEST_F(AnswerTabList, NoRowBeforeTheFirstAnswer_ThenOnePlaceholderRow) {
     EXPECT_EQ(footer(), "end");
 }
 
+// A first load that fails leaves no blank screen: the empty list shows its placeholder row.
+TEST_F(AnswerTabList, FailedFirstLoadShowsThePlaceholderRow) {
+    server.on("/front/catquestions", Reply::text("<html>oops</html>", 500));
+    server.on("/front/rankoftoday", Reply::text("oops", 500));
+    open();
+    settle(0.5);
+    ASSERT_EQ(rows(), 1);
+    auto cell = std::dynamic_pointer_cast<YVPlaceholderCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->infoLabel->text(), "暂无相关内容");
+}
+
 TEST_F(AnswerTabList, CategoryPagingMergesPages_AndAnEmptyNextPageEndsTheListKeepingTheRows) {
     open();
     EXPECT_EQ(rows(), 10);

@@ -1,0 +1,407 @@
+#include "app/tour/TourFaultServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace yv::tour {
+namespace {
+// A request head larger than this ends the connection without an answer.
+constexpr size_t kFaultMaxHead = 1 << 20;
+// Wall milliseconds a connection waits for the next bytes of a request or of the working
+// service's answer before it gives up (the tests' and the tour's requests time out sooner).
+constexpr int kFaultWaitMs = 60'000;
+
+struct FaultKindName {
+    ServiceFault fault;
+    const char* name;
+};
+constexpr FaultKindName kFaultKindNames[] = {
+    {ServiceFault::Refuse, "refuse"},    {ServiceFault::Garbage, "garbage"}, {ServiceFault::HalfXML, "half-xml"},
+    {ServiceFault::HTML500, "html-500"}, {ServiceFault::Silent, "silent"},   {ServiceFault::Killed, "killed"},
+};
+
+bool faultNamesEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The value of a header field of `head` (the request or status line first), or nothing.
+std::optional<std::string> faultHeaderValue(std::string_view head, std::string_view name) {
+    size_t at = head.find("\r\n");
+    while (at != std::string_view::npos && at + 2 < head.size()) {
+        const size_t start = at + 2;
+        size_t end = head.find("\r\n", start);
+        std::string_view line = head.substr(start, end == std::string_view::npos ? end : end - start);
+        const size_t colon = line.find(':');
+        if (colon != std::string_view::npos && faultNamesEqual(line.substr(0, colon), name)) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            return std::string(value);
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+bool faultIsChunked(std::string_view head) {
+    auto te = faultHeaderValue(head, "Transfer-Encoding");
+    if (!te) return false;
+    std::string lower(*te);
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower.find("chunked") != std::string::npos;
+}
+
+// Reads a chunked body from `from`: its end offset in `bytes` and, when `decoded` is given, its
+// data; npos while it is incomplete.
+size_t faultChunkedEnd(std::string_view bytes, size_t from, std::string* decoded) {
+    size_t at = from;
+    for (;;) {
+        const size_t lineEnd = bytes.find("\r\n", at);
+        if (lineEnd == std::string_view::npos) return std::string_view::npos;
+        const size_t size = std::strtoull(std::string(bytes.substr(at, lineEnd - at)).c_str(), nullptr, 16);
+        at = lineEnd + 2;
+        if (size == 0) {
+            // Trailer fields, then an empty line.
+            for (;;) {
+                const size_t end = bytes.find("\r\n", at);
+                if (end == std::string_view::npos) return std::string_view::npos;
+                if (end == at) return end + 2;
+                at = end + 2;
+            }
+        }
+        if (bytes.size() < at + size + 2) return std::string_view::npos;
+        if (decoded) decoded->append(bytes.substr(at, size));
+        at += size + 2;
+    }
+}
+
+// Waits until `fd` is readable (or writable); false when `wakeFd` became readable, on time-out
+// or on an error.
+bool faultWaitFor(int fd, int wakeFd, short events, int timeoutMs = kFaultWaitMs) {
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || (fds[1].revents & POLLIN)) return false;
+        return (fds[0].revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+// Appends what `fd` has to `buffer`: false at the end of the stream, on an error or a wake-up.
+bool faultReadSome(int fd, int wakeFd, std::string& buffer) {
+    if (!faultWaitFor(fd, wakeFd, POLLIN)) return false;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+}
+
+bool faultSendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// One complete request from the front of `buffer` (head and body as they came), taken out of
+// it; nothing when the connection ended first.
+std::optional<std::string> faultReadRequest(int fd, int wakeFd, std::string& buffer) {
+    size_t headEnd;
+    while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (buffer.size() > kFaultMaxHead || !faultReadSome(fd, wakeFd, buffer)) return std::nullopt;
+    }
+    headEnd += 4;
+    const std::string_view head(buffer.data(), headEnd);
+    size_t end;
+    if (faultIsChunked(head)) {
+        while ((end = faultChunkedEnd(buffer, headEnd, nullptr)) == std::string::npos)
+            if (!faultReadSome(fd, wakeFd, buffer)) return std::nullopt;
+    } else {
+        const auto length = faultHeaderValue(head, "Content-Length");
+        end = headEnd + (length ? std::strtoull(length->c_str(), nullptr, 10) : 0);
+        while (buffer.size() < end)
+            if (!faultReadSome(fd, wakeFd, buffer)) return std::nullopt;
+    }
+    std::string request = buffer.substr(0, end);
+    buffer.erase(0, end);
+    return request;
+}
+
+// The request as sent to the working service: the same, asking for a plain (not compressed)
+// answer and for the connection to close after it.
+std::string faultUpstreamRequest(const std::string& request) {
+    const size_t headEnd = request.find("\r\n\r\n");
+    std::string out;
+    size_t at = 0;
+    while (at < headEnd) {
+        size_t end = request.find("\r\n", at);
+        std::string_view line(request.data() + at, end - at);
+        const size_t colon = line.find(':');
+        if (at == 0 || colon == std::string_view::npos ||
+            (!faultNamesEqual(line.substr(0, colon), "Connection") &&
+             !faultNamesEqual(line.substr(0, colon), "Accept-Encoding")))
+            out.append(line).append("\r\n");
+        at = end + 2;
+    }
+    out += "Connection: close\r\n\r\n";
+    out.append(request, headEnd + 4, std::string::npos);
+    return out;
+}
+
+int faultConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int faultPortOf(const std::string& url) {
+    const size_t colon = url.rfind(':');
+    return colon == std::string::npos ? -1 : std::atoi(url.c_str() + colon + 1);
+}
+
+// The working service's answer to `request`, cut to half its body when `half`, as one answer
+// that closes the connection; nothing when the service could not answer.
+std::optional<std::string> faultPassOn(const std::string& upstream, const std::string& request, bool half, int wakeFd) {
+    const int fd = faultConnectLoopback(faultPortOf(upstream));
+    if (fd < 0) return std::nullopt;
+    std::string answer;
+    const bool sent = faultSendAll(fd, faultUpstreamRequest(request));
+    while (sent && faultReadSome(fd, wakeFd, answer)) {
+    }
+    ::close(fd);
+    const size_t headEnd = answer.find("\r\n\r\n");
+    if (!sent || headEnd == std::string::npos) return std::nullopt;
+    const std::string_view head(answer.data(), headEnd + 4);
+    std::string body;
+    if (faultIsChunked(head)) {
+        if (faultChunkedEnd(answer, headEnd + 4, &body) == std::string::npos) return std::nullopt;
+    } else {
+        body = answer.substr(headEnd + 4);
+    }
+    if (half) body.resize(body.size() / 2);
+    std::string out;
+    size_t at = 0;
+    while (at < headEnd) {
+        size_t end = answer.find("\r\n", at);
+        if (end > headEnd) end = headEnd;
+        std::string_view line(answer.data() + at, end - at);
+        const size_t colon = line.find(':');
+        const bool dropped = at != 0 && colon != std::string_view::npos &&
+                             (faultNamesEqual(line.substr(0, colon), "Content-Length") ||
+                              faultNamesEqual(line.substr(0, colon), "Transfer-Encoding") ||
+                              faultNamesEqual(line.substr(0, colon), "Connection"));
+        if (!dropped) out.append(line).append("\r\n");
+        at = end + 2;
+    }
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return out;
+}
+
+std::string faultGarbageAnswer(uint64_t seed) {
+    // splitmix64: the same bytes for the same seed.
+    auto next = [&seed] {
+        uint64_t z = (seed += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    };
+    std::string body(32 + next() % 2048, '\0');
+    for (auto& ch : body) ch = static_cast<char>(next() & 0xff);
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string faultHTML500Answer() {
+    const std::string body =
+        "<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
+        "<body><h1>Internal Server Error</h1><p>The server encountered an internal error and was unable to "
+        "complete your request.</p><hr><address>nginx</address></body></html>\n";
+    return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+}  // namespace
+
+const char* serviceFaultName(ServiceFault fault) {
+    for (auto& k : kFaultKindNames)
+        if (k.fault == fault) return k.name;
+    return "?";
+}
+
+std::optional<ServiceFault> serviceFaultNamed(std::string_view name) {
+    for (auto& k : kFaultKindNames)
+        if (name == k.name) return k.fault;
+    return std::nullopt;
+}
+
+const std::vector<ServiceFault>& allServiceFaults() {
+    static const std::vector<ServiceFault> all = [] {
+        std::vector<ServiceFault> v;
+        for (auto& k : kFaultKindNames) v.push_back(k.fault);
+        return v;
+    }();
+    return all;
+}
+
+FaultServer::FaultServer(ServiceFault fault, std::string upstream) : fault_(fault), upstream_(std::move(upstream)) {}
+
+FaultServer::~FaultServer() { stop(); }
+
+int FaultServer::start() {
+    if (listenFd_ >= 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) return -1;
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    // A port that is bound but not listened on refuses every connection, and no other server
+    // can take it meanwhile.
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (fault_ != ServiceFault::Refuse && ::listen(listenFd_, 128) != 0) ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return -1;
+    }
+    port_ = ntohs(addr.sin_port);
+    if (fault_ != ServiceFault::Refuse) acceptThread_ = std::thread([this] { acceptLoop(); });
+    return port_;
+}
+
+std::string FaultServer::serverURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void FaultServer::acceptLoop() {
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        const int n = ::poll(fds, 2, 1000);
+        if (stopping_ || killed_) return;
+        if (n < 0 && errno == EINTR) continue;
+        std::lock_guard lock(mu_);
+        reapFinishedLocked();
+        if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        Connection* raw = c.get();
+        conns_.push_back(std::move(c));
+        raw->thread = std::thread([this, raw] { serve(*raw); });
+    }
+}
+
+void FaultServer::serve(Connection& c) {
+    std::string buffer;
+    // One request per connection: every answer closes it.
+    if (auto request = faultReadRequest(c.fd, wakePipe_[0], buffer)) {
+        ++requests_;
+        std::optional<std::string> answer;
+        switch (fault_) {
+            case ServiceFault::Garbage:
+                answer = faultGarbageAnswer(garbageSeed_.fetch_add(1));
+                break;
+            case ServiceFault::HTML500:
+                answer = faultHTML500Answer();
+                break;
+            case ServiceFault::HalfXML:
+            case ServiceFault::Killed:
+                answer = faultPassOn(upstream_, *request, fault_ == ServiceFault::HalfXML, wakePipe_[0]);
+                break;
+            case ServiceFault::Silent:
+                // Reads on (and throws away) until the client gives up or the server stops.
+                while (faultReadSome(c.fd, wakePipe_[0], buffer)) buffer.clear();
+                break;
+            case ServiceFault::Refuse:
+                break;
+        }
+        if (answer && !killed_) faultSendAll(c.fd, *answer);
+    }
+    std::lock_guard lock(mu_);
+    ::close(c.fd);
+    c.fd = -1;
+    c.done = true;
+}
+
+void FaultServer::reapFinishedLocked() {
+    for (auto it = conns_.begin(); it != conns_.end();) {
+        if ((*it)->done.load()) {
+            if ((*it)->thread.joinable()) (*it)->thread.join();
+            it = conns_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FaultServer::kill() {
+    if (killed_.exchange(true) || stopping_) return;
+    if (wakePipe_[1] >= 0) {
+        char x = 1;
+        [[maybe_unused]] auto n = ::write(wakePipe_[1], &x, 1);
+    }
+    if (acceptThread_.joinable()) acceptThread_.join();
+    std::lock_guard lock(mu_);
+    // Nothing listens from now: the port refuses connections.
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    // Open connections are reset, as when the server's process dies.
+    for (auto& c : conns_) {
+        if (c->fd < 0) continue;
+        linger abort{1, 0};
+        ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::shutdown(c->fd, SHUT_RDWR);
+    }
+}
+
+void FaultServer::stop() {
+    if (stopping_.exchange(true)) return;
+    if (wakePipe_[1] >= 0) {
+        char x = 1;
+        [[maybe_unused]] auto n = ::write(wakePipe_[1], &x, 1);
+    }
+    if (acceptThread_.joinable()) acceptThread_.join();
+    std::list<std::unique_ptr<Connection>> conns;
+    {
+        std::lock_guard lock(mu_);
+        for (auto& c : conns_)
+            if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+        conns.swap(conns_);
+    }
+    for (auto& c : conns)
+        if (c->thread.joinable()) c->thread.join();
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    for (int& fd : wakePipe_)
+        if (fd >= 0) ::close(fd), fd = -1;
+}
+
+}  // namespace yv::tour

@@ -1,0 +1,77 @@
+#pragma once
+// A failing service for the tour and the tests, on a free port of 127.0.0.1: the application is
+// pointed at it instead of the service to show what every screen does when the service fails.
+//
+// Kinds of failure (names as on the command line):
+//   refuse    nothing listens: every connection is refused
+//   garbage   every request is answered 200 with random bytes
+//   half-xml  every request is passed to the working service and its answer's body is cut in half
+//             (the header announces the half)
+//   html-500  every request is answered 500 with an HTML page
+//   silent    connections are taken and requests read, but never answered
+//   killed    requests are passed to the working service until kill(), which resets every
+//             connection and stops listening: from then on connections are refused
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace yv::tour {
+
+enum class ServiceFault { Refuse, Garbage, HalfXML, HTML500, Silent, Killed };
+
+const char* serviceFaultName(ServiceFault fault);
+std::optional<ServiceFault> serviceFaultNamed(std::string_view name);
+const std::vector<ServiceFault>& allServiceFaults();
+
+class FaultServer {
+public:
+    // `upstream`: the working service ("http://127.0.0.1:<port>") that half-xml and killed pass
+    // requests to; the other kinds never use it.
+    FaultServer(ServiceFault fault, std::string upstream);
+    ~FaultServer();
+    FaultServer(const FaultServer&) = delete;
+    FaultServer& operator=(const FaultServer&) = delete;
+
+    // Takes a port (listening, except for refuse) and returns it, or -1.
+    int start();
+    // "http://127.0.0.1:<port>"
+    std::string serverURL() const;
+    ServiceFault fault() const { return fault_; }
+    // The service dies: every open connection is reset and nothing listens any more. Any kind.
+    void kill();
+    // Ends every connection and joins the threads; safe to call twice.
+    void stop();
+    // Requests read so far (complete heads).
+    size_t requestCount() const { return requests_.load(); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    void acceptLoop();
+    void serve(Connection& c);
+    void reapFinishedLocked();
+
+    const ServiceFault fault_;
+    const std::string upstream_;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    int port_ = -1;
+    std::thread acceptThread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> killed_{false};
+    std::atomic<size_t> requests_{0};
+    std::atomic<uint64_t> garbageSeed_{0x9e3779b97f4a7c15ull};
+    std::mutex mu_;
+    std::list<std::unique_ptr<Connection>> conns_;
+};
+
+}  // namespace yv::tour

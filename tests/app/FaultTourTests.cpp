@@ -1,0 +1,178 @@
+// The tour against a failing service, one case per kind of failure: every stop shows its
+// screen's content or a failure message, never an empty window. The cases run the shell's stops
+// (launch, the four tabs, links that open a question, the poem game and the login screen), which
+// load from the service on every tab; the whole tour under each failure runs from
+// scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/tour/Tour.h"
+#include "app/tour/TourDriver.h"
+#include "app/tour/TourFaultServer.h"
+#include "app/tour/TourStops.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NSURLError.h"
+#include "service/src/DemoService.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+using yv::tour::FaultServer;
+using yv::tour::ServiceFault;
+
+// Requests time out on the manual clock while a case runs, as in the tour's fault mode (off
+// again afterwards, as everywhere else).
+struct ClockTimeOuts {
+    ClockTimeOuts() { HTTPRequestOperation::setTimesOutOnManualClock(true); }
+    ~ClockTimeOuts() { HTTPRequestOperation::setTimesOutOnManualClock(false); }
+};
+
+class FaultTour : public ::testing::TestWithParam<ServiceFault> {
+    ClockTimeOuts clockTimeOuts_;
+};
+
+TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
+    DemoServiceOptions options;
+    options.dataDir = testenv::sandbox() + "/demo-service";
+    auto clock = testenv::clock();
+    options.clock = [clock] {
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(clock->now())));
+    };
+    DemoService service(options);
+    ASSERT_GT(service.start(), 0);
+    FaultServer faulty(GetParam(), service.serverURL());
+    ASSERT_GT(faulty.start(), 0);
+    apptest::launch(faulty.serverURL(), nullptr, true);
+    // The first-time login screen goes as a user would make it go (the tour's driver waits for
+    // no silent server on the wall clock).
+    yv::tour::Driver skip;
+    skip.serviceMayFail = true;
+    skip.tapText("跳过直接进入");
+    skip.settle(0.5);
+
+    yv::tour::FaultRun run;
+    run.beforeStop = [&](size_t index, size_t count) {
+        if (index == count / 2 && GetParam() == ServiceFault::Killed) faulty.kill();
+    };
+    // The shell's stops go on from where the launch and the skipped login left the application.
+    const std::vector<yv::tour::StopList> lists{{"shell", yv::tour::shellStops(), nullptr, true}};
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour", run);
+    faulty.stop();
+    service.stop();
+
+    EXPECT_TRUE(report.ok()) << report.summary() << report.showsCounts();
+    ASSERT_EQ(report.stops.size(), yv::tour::shellStops().size());
+    size_t failures = 0;
+    for (const auto& stop : report.stops) {
+        SCOPED_TRACE(stop.name);
+        EXPECT_NE(stop.shows, yv::tour::ScreenShows::Nothing) << report.summary();
+        failures += stop.shows == yv::tour::ScreenShows::Failure;
+    }
+    // The failure was seen: a screen that loads said so.
+    EXPECT_GT(failures, 0u) << report.summary();
+    if (GetParam() != ServiceFault::Refuse && GetParam() != ServiceFault::Killed) {
+        EXPECT_GT(faulty.requestCount(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FaultTour, ::testing::ValuesIn(yv::tour::allServiceFaults()),
+                         [](const ::testing::TestParamInfo<ServiceFault>& info) {
+                             std::string name = yv::tour::serviceFaultName(info.param);
+                             for (auto& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// A server that never answers costs no wall time: the request fails with a time-out as soon as
+// the manual clock passes its time-out, and not before.
+TEST(FaultServer, SilentRequestTimesOutOnTheManualClock) {
+    ClockTimeOuts clockTimeOuts;
+    FaultServer silent(ServiceFault::Silent, "");
+    ASSERT_GT(silent.start(), 0);
+    NSURLRequest request(silent.serverURL() + "/front/checkupdate", 15);
+    auto op = HTTPRequestOperation::operationWithRequest(request);
+    std::optional<NSError> failed;
+    op->setCompletionBlockWithSuccess([](auto&, auto&) {}, [&](auto&, const NSError& e) { failed = e; });
+    const auto started = std::chrono::steady_clock::now();
+    op->start();
+    auto& loop = yv::RunLoop::main();
+    loop.fastForwardBy(14);
+    loop.runUntilIdle();
+    EXPECT_FALSE(failed);
+    loop.fastForwardBy(1.5);
+    loop.runUntil([&] { return failed.has_value(); }, 5);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->code, NSURLErrorTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    silent.stop();
+}
+
+// The kinds answer as their names say; killed passes requests on until it is killed, then
+// refuses them.
+TEST(FaultServer, AnswersAsItsKindSays) {
+    DemoServiceOptions options;
+    options.dataDir = testenv::sandbox() + "/demo-service";
+    DemoService service(options);
+    ASSERT_GT(service.start(), 0);
+    struct Case {
+        ServiceFault fault;
+        bool succeeds;
+        int64_t status;  // of a failure with an answer, else 0
+        int64_t errorCode;
+    };
+    const Case cases[] = {
+        {ServiceFault::Refuse, false, 0, NSURLErrorCannotConnectToHost},
+        {ServiceFault::Garbage, true, 200, 0},
+        {ServiceFault::HalfXML, true, 200, 0},
+        {ServiceFault::HTML500, false, 500, NSURLErrorBadServerResponse},
+        {ServiceFault::Killed, true, 200, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(yv::tour::serviceFaultName(c.fault));
+        FaultServer faulty(c.fault, service.serverURL());
+        ASSERT_GT(faulty.start(), 0);
+        auto get = [&](const std::string& server) {
+            auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server + "/front/checkupdate"));
+            bool done = false;
+            std::optional<NSError> error;
+            op->setCompletionBlockWithSuccess([&](auto&, auto&) { done = true; },
+                                              [&](auto&, const NSError& e) {
+                                                  error = e;
+                                                  done = true;
+                                              });
+            op->start();
+            yv::RunLoop::main().runUntil([&] { return done; }, 10);
+            return std::make_pair(op, error);
+        };
+        auto [op, error] = get(faulty.serverURL());
+        EXPECT_EQ(!error.has_value(), c.succeeds) << (error ? error->localizedDescription : "");
+        if (error) {
+            EXPECT_EQ(error->code, c.errorCode);
+        }
+        if (c.status) {
+            ASSERT_TRUE(op->response());
+            EXPECT_EQ(op->response()->statusCode, c.status);
+        }
+        if (c.fault == ServiceFault::HalfXML) {
+            auto whole = get(service.serverURL()).first;
+            const std::string body(op->responseData().begin(), op->responseData().end());
+            const std::string full(whole->responseData().begin(), whole->responseData().end());
+            EXPECT_EQ(body.rfind("<?xml", 0), 0u) << body;
+            // (The answer names the server it came through: the port may have another length.)
+            EXPECT_NEAR(double(body.size()), double(full.size() / 2), 2.0);
+        }
+        if (c.fault == ServiceFault::Killed) {
+            faulty.kill();
+            auto [after, afterError] = get(faulty.serverURL());
+            ASSERT_TRUE(afterError);
+            EXPECT_EQ(afterError->code, NSURLErrorCannotConnectToHost);
+        }
+        faulty.stop();
+    }
+    service.stop();
+}
+
+}  // namespace
