@@ -4,6 +4,7 @@
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "Yovenaiphone/widgets/SnowFallForButtonView.h"
+#include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIApplication.h"
@@ -42,6 +43,16 @@ void typeOnBoard(Driver& d, int place, const std::string& character) {
     if (!yv::UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
 }
 }  // namespace
+
+// The highlights hub loaded, and the acrostic writer's first visit (its sample poems) over.
+void prepareGames(Driver& d) {
+    loadHub(d);
+    d.openURL("yovena://poemgame");
+    d.settle(1.5);
+    d.tapPicture("acrostic_close.png");
+    d.settle(1.0);
+    d.returnHome();
+}
 
 // The stops of the games and campaigns, from the home screen: the daily magazine and one of its
 // articles, the idiom game's search and solitaire, and the riddle game (its search, a quiz and

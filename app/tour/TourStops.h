@@ -20,6 +20,12 @@ std::vector<Stop> gamesStops();
 std::vector<Stop> campaignStops();
 std::vector<Stop> loginStops();
 
+// The preparations of the lists that need one (see StopList::prepare).
+void prepareCover(Driver& d);
+void prepareDetail(Driver& d);
+void preparePublish(Driver& d);
+void prepareGames(Driver& d);
+
 std::vector<StopList> allStopLists();
 
 }  // namespace yv::tour

@@ -2,7 +2,6 @@
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "Yovenaiphone/usercenter/YVUserInfoManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/Settle.h"
 
@@ -43,8 +42,7 @@ bool EditorTest::answered(const std::shared_ptr<TMFormDataSubmiter>& submitter) 
 }
 
 void EditorTest::settle(double seconds) {
-    yv::RunLoop::main().runUntilIdle();
-    yv::RunLoop::main().fastForwardBy(seconds);
+    testenv::settle(seconds);
     window->layoutIfNeeded();
 }
 
