@@ -31,13 +31,18 @@ EditorTest::EditorTest() {
 }
 
 void EditorTest::open(const std::shared_ptr<UIViewController>& screen) {
-    nav->pushViewController(screen, false);
-    window->layoutIfNeeded();
+    show(screen);
     settle();
 }
 
+void EditorTest::show(const std::shared_ptr<UIViewController>& screen) {
+    nav->pushViewController(screen, false);
+    window->layoutIfNeeded();
+}
+
 bool EditorTest::answered(const std::shared_ptr<TMFormDataSubmiter>& submitter) {
-    if (!submitter || !submitter->isLoading()) return false;
+    // settle() waits for answers, so the submitter may have its answer already.
+    if (!submitter) return false;
     return testenv::settle(0, [&] { return !submitter->isLoading(); });
 }
 
