@@ -767,8 +767,17 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
 }
 
 bool yv::CairoCanvas::writePNG(const std::string& path) const {
-    auto img = snapshot();
-    auto bytes = img ? img->pngData() : std::vector<uint8_t>{};
+    // Straight from the surface: the same bytes as snapshot()->pngData() without the two copies
+    // of the frame those make (a screen picture at twice the size is 3 MB).
+    if (impl_->width <= 0 || impl_->height <= 0) return false;
+    cairo_surface_flush(impl_->surface);
+    std::vector<uint8_t> bytes;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(impl_->surface, append, &bytes) != CAIRO_STATUS_SUCCESS) return false;
     return !bytes.empty() && writeFile(path, bytes);
 }
 

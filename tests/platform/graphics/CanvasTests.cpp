@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
 #include "tests/platform/graphics/PixelColors.h"
@@ -122,6 +124,23 @@ TEST(CairoCanvas, GroupsClipsAndTransforms) {
     c.fillRect({{0, 0}, {2, 2}}, UIColor(0, 0, 0));
     c.restore();
     EXPECT_EQ(at(c, 36, 16), kBlack);
+}
+
+// The file is the picture a snapshot makes, byte for byte: translucent and opaque pixels, at a
+// scale, in a width whose rows are padded in the surface; an empty canvas writes nothing.
+TEST(CairoCanvas, WrittenPNGIsTheSnapshotsPicture) {
+    const std::string path = testenv::sandbox() + "/canvas.png";
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        yv::CairoCanvas c(13, 7, scale);
+        c.fillRect({{1, 1}, {6, 4}}, UIColor(1, 0, 0, 1));
+        c.fillEllipse({{5, 2}, {7, 5}}, UIColor(0, 0, 1, 0.4));
+        ASSERT_TRUE(c.writePNG(path));
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, c.snapshot()->pngData());
+    }
+    EXPECT_FALSE(yv::CairoCanvas(0, 5, 1).writePNG(path));
 }
 
 TEST(CairoCanvas, ShadowIsBlurredAroundTheShape) {
