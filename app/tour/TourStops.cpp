@@ -10,11 +10,13 @@ std::vector<StopList> allStopLists() {
         {"shell", shellStops()},
         {"cover", coverStops(), prepareCover},
         {"robot", robotStops()},
+        {"robot-more", robotMoreStops()},
         {"answertab", answertabStops()},
         {"detail", detailStops(), prepareDetail},
         {"publish", publishStops(), preparePublish},
         {"usercenter", usercenterStops()},
         {"games", gamesStops(), prepareGames},
+        {"riddles-poems", riddlesAndPoemsStops(), prepareRiddlesAndPoems},
         {"campaign", campaignStops()},
     };
 }

@@ -1,6 +1,7 @@
 // The tour, headless, against the demo service in the test process, one case per stop list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
@@ -103,8 +105,13 @@ void PrintTo(const StopList& list, std::ostream* out) { *out << list.name; }
 
 namespace {
 
+// A test name takes no "-": "robot-more" runs as TourList.EveryStopShowsItsScreen/robot_more.
 INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopLists()),
-                         [](const testing::TestParamInfo<yv::tour::StopList>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<yv::tour::StopList>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(Tour, ListsAndStopsHaveUniqueNamesAndOnlyTheFirstStartsAtTheLaunch) {
     std::set<std::string> lists, stops;
