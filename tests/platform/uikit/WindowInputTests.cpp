@@ -17,6 +17,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 class FakeClipboard : public yv::ClipboardBackend {
@@ -82,10 +83,7 @@ protected:
         f->setText(text);
         return f;
     }
-    void settle(double seconds = 2) {
-        yv::RunLoop::main().fastForwardBy(seconds);
-        yv::RunLoop::main().runUntilIdle();
-    }
+    void settle(double seconds = 2) { testenv::settle(seconds); }
 
     yv::SDLInputState input;
     std::shared_ptr<FakeClipboard> clipboard;
