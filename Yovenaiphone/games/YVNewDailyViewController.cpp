@@ -89,6 +89,11 @@ void YVNewDailyViewController::getDaily(bool useCache) {
 
 void YVNewDailyViewController::pageFailed() {
     if (!judgePullDown && offset >= kStep) offset -= kStep;
+    if (!dataArray.empty()) return;
+    // Without issues the screen would stay blank under its bar (an unreadable answer shows no
+    // toast, and a toast goes): the list itself says the load failed.
+    removeFooterView();
+    setFooterViewWithContent(kLoadFailed);
 }
 
 void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
