@@ -7,8 +7,8 @@
 // copy only without one, so a refresh brings new issues. No page past offset 490 is asked for:
 // at that cap the list ends with "已加载全部". A failed or refused page (status other than 0) is
 // asked for again by the next pull-up. Only the answer of the newest request is used. A failure
-// that leaves the list without issues (also an unreadable answer, which shows no toast) ends it
-// with the footer "加载失败，下拉可重新加载" until a page arrives. Main thread only.
+// that leaves the list without issues (also an unreadable answer, which shows no toast) leaves
+// "加载失败，下拉可重新加载" where the rows would be, until issues arrive. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +21,7 @@ class YVDailyObject;
 class YVDailyProvider;
 class YVDailyContainerObject;
 struct NSNotification;
+class UILabel;
 
 class YVNewDailyViewController : public YVPullTableViewController,
                                  public TMDataProviderDelegate,
@@ -40,6 +41,8 @@ public:
     std::shared_ptr<YVDailyContainerObject> container;
     int64_t offset = 0;
     std::shared_ptr<YVNavigationBar> nomalNavBar;
+    // In the empty list after a failed load; null until then.
+    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

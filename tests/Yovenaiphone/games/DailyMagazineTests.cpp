@@ -21,6 +21,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
@@ -166,8 +167,8 @@ TEST_F(DailyMagazine, AFailedOrRefusedPageIsAskedForAgain) {
     }
 }
 
-// A first load that brings no issues leaves the list saying so, whether it failed with a toast or
-// silently (an unreadable answer); the next page that arrives takes the text away.
+// A first load that brings no issues leaves the list saying so where its rows would be, whether it failed with a toast
+// or silently (an unreadable answer); the next page that arrives takes the text away.
 TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
     using Reply = testenv::TestServer::Reply;
     const std::string half = issuesXML(0, 10, "第");
@@ -193,25 +194,27 @@ TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
         open();
         EXPECT_TRUE(screen->dataArray.empty());
         EXPECT_EQ(toast().empty(), !c.toasts) << toast();
-        auto footer = screen->refreshFooterView();
-        ASSERT_TRUE(footer);
-        EXPECT_TRUE(footer->judgeStatic);
-        EXPECT_EQ(footer->statusLabel()->text(), YVNewDailyViewController::kLoadFailed);
-        EXPECT_FALSE(footer->isHidden());
-        EXPECT_EQ(footer->superview().get(), screen->tableView.get());
+        auto label = screen->failureLabel;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), YVNewDailyViewController::kLoadFailed);
+        EXPECT_FALSE(label->isHidden());
+        // Seen, in the list below its bar.
+        const CGRect seen = label->convertRectToView(label->bounds(), nullptr);
+        const CGRect table = screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr);
+        EXPECT_TRUE(CGRectContainsRect(table, seen));
+        EXPECT_GE(seen.origin.y, screen->nomalNavBar->frame().size.height);
 
         serveIssues();
         ASSERT_TRUE(load(PTRRefreshHeader));
         EXPECT_EQ(screen->dataArray.size(), 10u);
-        ASSERT_TRUE(screen->refreshFooterView());
-        EXPECT_FALSE(screen->refreshFooterView()->judgeStatic) << "a load-more footer again";
+        EXPECT_TRUE(label->isHidden());
     }
     // A failed load-more keeps the issues and shows no failure text in the list.
     TMMessageCenter::resetForTesting();
     server.on("/front/articles", [](const testenv::TestServer::Request&) { return Reply::closing(); });
     ASSERT_TRUE(load(PTRRefreshFooter));
     EXPECT_EQ(screen->dataArray.size(), 10u);
-    EXPECT_FALSE(screen->refreshFooterView()->judgeStatic);
+    EXPECT_TRUE(screen->failureLabel->isHidden());
 }
 
 TEST_F(DailyMagazine, NothingIsAskedForPastOffset490) {
