@@ -37,7 +37,7 @@ public:
     // The failure of a result whose "kzid" is empty (KazelPassportErrorDomain).
     static constexpr int64_t kKzidMissingCode = 10019;
     static constexpr const char* kKzidMissingText = "kzid错误";
-    static constexpr const char* kPageFailedText = "登录页面加载失败，请检查网络后返回重试";
+    static constexpr const char* kPageFailedText = "页面加载失败，请检查网络后重试";
 
     // Title "卡泽"; the skin argument is not kept (the creator sets skinType before the view
     // loads); the client id is kept only.
