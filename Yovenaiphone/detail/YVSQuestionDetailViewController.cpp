@@ -19,7 +19,7 @@ void YVSQuestionDetailViewController::requestFailed(const std::string& line) {
     if (!tableView) return;
     // The screen shows nothing of the question, but a failure gets a word: the empty table says it.
     if (!failureLabel) {
-        failureLabel = std::make_shared<UILabel>(CGRectMake(0, 60, view()->bounds().size.width, 30));
+        failureLabel = std::make_shared<UILabel>(CGRectMake(0, 44, view()->bounds().size.width, 44));
         failureLabel->setText(kLoadFailed);
         failureLabel->setFont(UIFont::boldSystemFontOfSize(16));
         failureLabel->setTextColor(UIColor::whiteColor());
