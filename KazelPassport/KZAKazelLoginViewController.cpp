@@ -13,9 +13,11 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLComponents.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -172,9 +174,13 @@ void KZAKazelLoginViewController::hideAuthView() {
     }
 }
 
-void KZAKazelLoginViewController::webViewDidStartLoad(UIWebView*) { showLoadingIndicator(std::nullopt); }
+void KZAKazelLoginViewController::webViewDidStartLoad(UIWebView*) {
+    if (failureLabel) failureLabel->setHidden(true);
+    showLoadingIndicator(std::nullopt);
+}
 
 void KZAKazelLoginViewController::webViewDidFinishLoad(UIWebView* page) {
+    if (failureLabel) failureLabel->setHidden(true);
     page->stringByEvaluatingJavaScriptFromString("$('.trd-qq').hide()");
     auto bar = std::make_shared<UIView>(CGRectMake(0, 0, view()->bounds().size.width, 20));
     bar->setBackgroundColor(KZAColorHelper::colorWithHexString(skinType == 0 ? "#699111" : "#dc2515"));
@@ -196,4 +202,18 @@ void KZAKazelLoginViewController::webViewDidFailLoadWithError(UIWebView*, const 
         (error.domain == WebKitErrorDomain && error.code == WebKitErrorFrameLoadInterruptedByPolicyChange);
     if (stoppedHere) return;
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
+    // The web view keeps the empty page: without a word the user would face a blank screen.
+    if (!failureLabel) {
+        const CGRect b = view()->bounds();
+        failureLabel = std::make_shared<UILabel>(CGRectMake(20, b.size.height / 2 - 50, b.size.width - 40, 100));
+        failureLabel->setText(kPageFailedText);
+        failureLabel->setFont(UIFont::systemFontOfSize(17));
+        failureLabel->setTextColor(KZAColorHelper::lightTextColor());
+        failureLabel->setBackgroundColor(UIColor::clearColor());
+        failureLabel->setTextAlignment(NSTextAlignment::Center);
+        failureLabel->setNumberOfLines(0);
+        failureLabel->setUserInteractionEnabled(false);
+    }
+    view()->addSubview(failureLabel);  // over the page and over the bars added by finished loads
+    failureLabel->setHidden(false);
 }

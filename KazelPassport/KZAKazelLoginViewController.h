@@ -12,7 +12,8 @@
 // calls the failure callback, refuses the address and keeps the screen. An address of the callback scheme always closes
 // the screen and is never loaded. The help thread and the user agreement open in the system browser; the return address
 // without a result loads the login page again. When the page cannot be loaded the navigation bar (with the library's
-// back button) shows, so the user can leave.
+// back button) shows, so the user can leave, and the page area says the page could not be loaded
+// (`failureLabel`, until the next load starts).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/uikit/UIWebView.h"
 
 class KZAUserInfo;
+class UILabel;
 
 inline constexpr const char* KZAKazelCallbackScheme = "kzpassportscheme";
 
@@ -35,6 +37,7 @@ public:
     // The failure of a result whose "kzid" is empty (KazelPassportErrorDomain).
     static constexpr int64_t kKzidMissingCode = 10019;
     static constexpr const char* kKzidMissingText = "kzid错误";
+    static constexpr const char* kPageFailedText = "页面加载失败，请检查网络后重试";
 
     // Title "卡泽"; the skin argument is not kept (the creator sets skinType before the view
     // loads); the client id is kept only.
@@ -51,6 +54,8 @@ public:
     bool allowToCallBack = false;
     std::string requestString;
     std::optional<NSURLRequest> aRequest;  // the last request of the callback scheme
+    // Over the page while the page could not be loaded; null until a load fails.
+    std::shared_ptr<UILabel> failureLabel;
 
     // The login page's address for a skin.
     static std::string loginPageAddress(int64_t skinType);

@@ -11,6 +11,8 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UILabel.h"
 
 namespace {
 std::shared_ptr<YVCategoryObject> boxRow(const std::string& name) {
@@ -94,16 +96,35 @@ void YVDadaQuestionBoxViewController::initDataWithCategory() {
         for (const auto& category : categoryContainer->category1)
             if (category) categoryDataArray.push_back(category);
     if (expandTableView) expandTableView->reloadWithDataArray(categoryDataArray);
+    if (failureLabel) failureLabel->setHidden(true);
+}
+
+void YVDadaQuestionBoxViewController::categoriesFailed(const std::string& message) {
+    TMMessageCenter::defaultCenter()->sendMessage(message, true);
+    if (!categoryDataArray.empty() || !isViewLoaded()) return;
+    // The toast is gone by the time the list is slid aside: the empty box says why it is empty,
+    // in the part the slid list leaves uncovered.
+    if (!failureLabel) {
+        const CGRect b = view()->bounds();
+        const double x = kChooserX + 20;
+        failureLabel = std::make_shared<UILabel>(CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80));
+        failureLabel->setText(kLoadFailed);
+        failureLabel->setFont(UIFont::systemFontOfSize(16));
+        failureLabel->setTextColor(colorFromHexString("#888888"));
+        failureLabel->setBackgroundColor(UIColor::clearColor());
+        failureLabel->setTextAlignment(NSTextAlignment::Center);
+        failureLabel->setNumberOfLines(0);
+        failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+        view()->addSubview(failureLabel);
+    }
+    failureLabel->setHidden(false);
 }
 
 void YVDadaQuestionBoxViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                                    const std::shared_ptr<TMSerializable>& result) {
     if (isKeywordMode() || !from || from != categoryProvider.get()) return;
     auto answer = std::dynamic_pointer_cast<YVCategoryContainerObject>(result);
-    if (!answer || answer->category1.empty()) {
-        TMMessageCenter::defaultCenter()->sendMessage(kDataError, true);
-        return;
-    }
+    if (!answer || answer->category1.empty()) return categoriesFailed(kDataError);
     categoryContainer = answer;
     appendAllQuestionsEntries(answer->category1);
     initDataWithCategory();
@@ -111,7 +132,7 @@ void YVDadaQuestionBoxViewController::modelDidFinishLoadWithResult(TMDataProvide
 
 void YVDadaQuestionBoxViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
     if (!from || from != categoryProvider.get()) return;
-    TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
+    categoriesFailed(error.localizedDescription);
 }
 
 // ---- choices ----

@@ -7,8 +7,9 @@
 //
 // The category mode asks for the categories once, when its view loads (always sent, also
 // offline); an answer without categories shows "数据错误，请稍候重试.", a failure its own
-// description, and the chooser stays as it was. The keyword mode rebuilds its rows at every
-// appearance.
+// description, and the chooser stays as it was; while it has no rows the box then says so in its
+// own area ("分类加载失败，请稍候重试", `failureLabel`), since the toast goes before the user slides
+// the list aside to see the box. The keyword mode rebuilds its rows at every appearance.
 //
 // A choice is announced for the screen that shows the box beside its question list:
 // "changeTitleName" with the new title and "refreshDataByNoti" with the list's key (the category
@@ -25,6 +26,7 @@
 class YVCategoryContainerObject;
 class YVCategoryObject;
 class YVCategoryQuestionProvider;
+class UILabel;
 
 class YVDadaQuestionBoxViewController : public UIViewController,
                                         public TMDataProviderDelegate,
@@ -37,6 +39,7 @@ public:
     static constexpr const char* kGuess = "猜你喜欢";
     static constexpr const char* kAddKeywordRow = "添加擅长关键词";
     static constexpr const char* kDataError = "数据错误，请稍候重试.";
+    static constexpr const char* kLoadFailed = "分类加载失败，请稍候重试";
     static constexpr double kChooserX = 40;
 
     YVDadaQuestionBoxViewController();
@@ -48,6 +51,8 @@ public:
     std::shared_ptr<YVCategoryContainerObject> categoryContainer;
     std::vector<std::shared_ptr<YVCategoryObject>> adeptDataArray;
     std::vector<std::shared_ptr<YVCategoryObject>> categoryDataArray;
+    // Shown over the empty chooser after a failed load of the categories; null until then.
+    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -68,4 +73,5 @@ public:
 
 private:
     bool isKeywordMode() const { return contentKind == 1; }
+    void categoriesFailed(const std::string& message);
 };

@@ -7,16 +7,29 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 
-namespace {
-void requestFail(const std::string& line) {
+void YVSQuestionDetailViewController::requestFailed(const std::string& line) {
     std::puts(line.c_str());
     std::fflush(stdout);
+    if (!tableView) return;
+    // The screen shows nothing of the question, but a failure gets a word: the empty table says it.
+    if (!failureLabel) {
+        failureLabel = std::make_shared<UILabel>(CGRectMake(0, 44, view()->bounds().size.width, 44));
+        failureLabel->setText(kLoadFailed);
+        failureLabel->setFont(UIFont::boldSystemFontOfSize(16));
+        failureLabel->setTextColor(UIColor::whiteColor());
+        failureLabel->setBackgroundColor(UIColor::clearColor());
+        failureLabel->setTextAlignment(NSTextAlignment::Center);
+        failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        tableView->addSubview(failureLabel);
+    }
+    failureLabel->setHidden(false);
 }
-}  // namespace
 
 void YVSQuestionDetailViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
@@ -58,13 +71,14 @@ void YVSQuestionDetailViewController::modelDidFinishLoadWithResult(TMDataProvide
                                                                    const std::shared_ptr<TMSerializable>& result) {
     if (from != questionProvider.get()) return;
     auto answer = std::dynamic_pointer_cast<YVQuestionDetailContainerObject>(result);
-    if (!answer) return requestFail("Request Fail");
+    if (!answer) return requestFailed("Request Fail");
     questionContainer = answer;
     // An answer without its result record counts as a failure (nothing sound can be read).
     if (!answer->result || answer->result->status != 0) {
         const auto message = answer->result ? answer->result->message : std::nullopt;
-        return requestFail(message ? "Request Fail " + *message : "Request Fail");
+        return requestFailed(message ? "Request Fail " + *message : "Request Fail");
     }
+    if (failureLabel) failureLabel->setHidden(true);
     shareWapUrl = answer->wapinfo ? answer->wapinfo->url : std::nullopt;
     question = answer->question;
     questionAsker = question ? question->user : nullptr;
@@ -75,7 +89,7 @@ void YVSQuestionDetailViewController::modelDidFinishLoadWithResult(TMDataProvide
 
 void YVSQuestionDetailViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
     if (from != questionProvider.get()) return;
-    requestFail("Request Fail");
+    requestFailed("Request Fail");
 }
 
 bool YVSQuestionDetailViewController::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {

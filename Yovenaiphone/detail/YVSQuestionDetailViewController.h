@@ -2,8 +2,9 @@
 // The question detail screen of the application's newer part: it loads one question ("q" with
 // "id" = questionID, else questionAuditID; the cached answer without connection) and keeps its
 // parts, but shows only its bar ("返回", "问题详情") above an empty red table placed by layout
-// constraints. Nothing opens it. Failures only write a line to the standard output ("Request
-// Fail", with the server's message when there is one). Main thread only.
+// constraints. Nothing opens it. Failures write a line to the standard output ("Request Fail",
+// with the server's message when there is one) and put "加载失败." in the table
+// (`failureLabel`), so a failed load is no window without a word. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 
+class UILabel;
 class UITableView;
 class YVNavigationBar;
 class YVQuestionDetail;
@@ -40,6 +42,9 @@ public:
     std::vector<std::shared_ptr<YVRelatedQuestionObject>> similarQuestionArray;
     std::shared_ptr<YVNavigationBar> navigationBar;
     std::shared_ptr<UITableView> tableView;
+    static constexpr const char* kLoadFailed = "加载失败.";
+    // In the table after a failed load; null until then.
+    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void setupViews();
@@ -50,4 +55,7 @@ public:
     void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;
     void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
     bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;
+
+private:
+    void requestFailed(const std::string& line);
 };

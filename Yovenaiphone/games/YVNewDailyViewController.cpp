@@ -14,6 +14,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/WeakBind.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -89,6 +91,22 @@ void YVNewDailyViewController::getDaily(bool useCache) {
 
 void YVNewDailyViewController::pageFailed() {
     if (!judgePullDown && offset >= kStep) offset -= kStep;
+    if (!dataArray.empty() || !tableView) return;
+    // Without issues the screen would stay blank under its bar (an unreadable answer shows no
+    // toast, and a toast goes): the list itself says the load failed, where its rows would be (a
+    // footer lies below the table's height while the list is empty).
+    if (!failureLabel) {
+        const CGRect t = tableView->bounds();
+        failureLabel = std::make_shared<UILabel>(CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60));
+        failureLabel->setText(kLoadFailed);
+        failureLabel->setFont(UIFont::systemFontOfSize(16));
+        failureLabel->setTextColor(colorFromHexString("#999999"));
+        failureLabel->setBackgroundColor(UIColor::clearColor());
+        failureLabel->setTextAlignment(NSTextAlignment::Center);
+        failureLabel->setNumberOfLines(0);
+        tableView->addSubview(failureLabel);
+    }
+    failureLabel->setHidden(false);
 }
 
 void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
@@ -119,6 +137,7 @@ void YVNewDailyViewController::initDataWithDaily() {
         dataArray = page;
     else
         dataArray.insert(dataArray.end(), page.begin(), page.end());
+    if (failureLabel) failureLabel->setHidden(!dataArray.empty());
     tableView->reloadData();
 }
 

@@ -6,8 +6,9 @@
 // Requests go to the service while a connection is available and are answered from the stored
 // copy only without one, so a refresh brings new issues. No page past offset 490 is asked for:
 // at that cap the list ends with "已加载全部". A failed or refused page (status other than 0) is
-// asked for again by the next pull-up. Only the answer of the newest request is used.
-// Main thread only.
+// asked for again by the next pull-up. Only the answer of the newest request is used. A failure
+// that leaves the list without issues (also an unreadable answer, which shows no toast) leaves
+// "加载失败，下拉可重新加载" where the rows would be, until issues arrive. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ class YVDailyObject;
 class YVDailyProvider;
 class YVDailyContainerObject;
 struct NSNotification;
+class UILabel;
 
 class YVNewDailyViewController : public YVPullTableViewController,
                                  public TMDataProviderDelegate,
@@ -31,6 +33,7 @@ public:
     static constexpr const char* kDataError = "数据错误，请稍候重试.";
     static constexpr const char* kNoNetwork = "网络不给力";
     static constexpr const char* kAllLoaded = "已加载全部";
+    static constexpr const char* kLoadFailed = "加载失败，下拉可重新加载";
 
     bool judgePullDown = false;
     std::vector<std::shared_ptr<YVDailyObject>> dataArray;
@@ -38,6 +41,8 @@ public:
     std::shared_ptr<YVDailyContainerObject> container;
     int64_t offset = 0;
     std::shared_ptr<YVNavigationBar> nomalNavBar;
+    // In the empty list after a failed load; null until then.
+    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -62,7 +67,8 @@ public:
     void gotoWebView(const NSNotification& note);
 
 private:
-    // A page that did not arrive: the next pull-up asks for it again.
+    // A page that did not arrive: the next pull-up asks for it again; an empty list says the load
+    // failed.
     void pageFailed();
     void endAtCap();
 };

@@ -295,31 +295,39 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
         placeCard(*poemView);
         noCardYet = false;
     }
+    // Entries with nothing to show are left out; none left makes no card, as an absent section.
+    const auto baike = YVQABaikeView::entriesShowingAnything(answer->baike, false);
+    const auto baikepara = YVQABaikeView::entriesShowingAnything(answer->baikepara, true);
     bool weightedBaikeLater = false;
-    if (!answer->baike.empty()) {
-        if (answer->baike.size() >= 2) {
+    if (!baike.empty()) {
+        if (baike.size() >= 2) {
             std::vector<std::shared_ptr<YVQAReplyObject>> unweighted;
-            for (auto& e : answer->baike)
+            for (auto& e : baike)
                 if (!e->weight) unweighted.push_back(e);
-            loadBaikeView();
-            baikeView->setWeight(false);
-            baikeView->updateData(unweighted);
-            placeCard(*baikeView);
-        } else if (answer->baike.front()->weight) {
+            // Only weighted entries leave the card nothing to show: no card.
+            if (!unweighted.empty()) {
+                loadBaikeView();
+                baikeView->setWeight(false);
+                baikeView->updateData(unweighted);
+                placeCard(*baikeView);
+                noCardYet = false;
+            }
+        } else if (baike.front()->weight) {
             weightedBaikeLater = true;
+            noCardYet = false;
         } else {
             loadBaikeView();
             baikeView->setWeight(false);
-            baikeView->updateData(answer->baike);
+            baikeView->updateData(baike);
             placeCard(*baikeView);
+            noCardYet = false;
         }
-        noCardYet = false;
     }
-    if (!answer->baikepara.empty()) {
+    if (!baikepara.empty()) {
         loadBaikeView();
         baikeView->setBBaikeParagrph(true);
         baikeView->setWeight(false);
-        baikeView->updateData(answer->baikepara);
+        baikeView->updateData(baikepara);
         placeCard(*baikeView);
         noCardYet = false;
     }
@@ -380,7 +388,7 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
     if (weightedBaikeLater) {
         loadBaikeView();
         baikeView->setWeight(true);
-        baikeView->updateData(answer->baike);
+        baikeView->updateData(baike);
         placeCard(*baikeView);
     }
     if (!answer->question.empty()) {

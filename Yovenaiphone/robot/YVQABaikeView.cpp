@@ -3,6 +3,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -14,6 +15,22 @@ constexpr YVQACardView::SourceMark kBaikeMark{"kazel.png", "卡泽百科", 8};
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 }  // namespace
+
+bool YVQABaikeView::showsAnything(const std::shared_ptr<YVQAReplyObject>& entry, bool paragraphMode) {
+    if (!entry) return false;
+    if (YVRobotHasText(entry->title) || YVRobotHasText(entry->content)) return true;
+    // A paragraph card takes its title and text from the first paragraph as well.
+    const auto& first = entry->paragraph.empty() ? nullptr : entry->paragraph.front();
+    return paragraphMode && first && (YVRobotHasText(first->title) || YVRobotHasText(first->content));
+}
+
+std::vector<std::shared_ptr<YVQAReplyObject>> YVQABaikeView::entriesShowingAnything(
+    const std::vector<std::shared_ptr<YVQAReplyObject>>& entries, bool paragraphMode) {
+    std::vector<std::shared_ptr<YVQAReplyObject>> shown;
+    for (const auto& entry : entries)
+        if (showsAnything(entry, paragraphMode)) shown.push_back(entry);
+    return shown;
+}
 
 void YVQABaikeView::build() {
     auto me = self<YVQABaikeView>();

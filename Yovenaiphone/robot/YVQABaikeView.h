@@ -18,6 +18,10 @@
 // has none), "weight" = "true" in weighted mode, "baikepara" = "true" in paragraph mode, and
 // "rid". A meanings row opens the entry it was built from. In paragraph mode an entry without
 // paragraphs opens the entry itself (baikeSeeMore) instead of a section.
+//
+// An entry without a title and a text (each absent or empty; in paragraph mode also its first
+// paragraph's) has nothing to show and is left out; the page makes no card when no entry is left
+// (entriesShowingAnything).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +47,11 @@ public:
 
     using YVQACardView::YVQACardView;
     void build() override;
+
+    static bool showsAnything(const std::shared_ptr<YVQAReplyObject>& entry, bool paragraphMode);
+    // The entries that show anything, in their order.
+    static std::vector<std::shared_ptr<YVQAReplyObject>> entriesShowingAnything(
+        const std::vector<std::shared_ptr<YVQAReplyObject>>& entries, bool paragraphMode);
 
     void setWeight(bool w) { weight_ = w; }
     bool weight() const { return weight_; }

@@ -112,6 +112,34 @@ bool seenInWindow(const UIView& view) {
     return r.size.width > 0 && r.size.height > 0;
 }
 
+// Some shown view of the tree under `view` with a background of some opacity lies over the point
+// (window coordinates).
+bool paintsOver(const UIView& view, const CGPoint& point) {
+    if (!showsOnScreen(view)) return false;
+    auto background = view.backgroundColor();
+    if (background && background->alpha >= 0.5 &&
+        CGRectContainsPoint(view.convertRectToView(view.bounds(), nullptr), point))
+        return true;
+    for (auto& child : view.subviews())
+        if (paintsOver(*child, point)) return true;
+    return false;
+}
+
+// A view laid later than the view or one of its ancestors (a screen laid over another, a page
+// pushed over a list) paints over the view's centre: the user does not see it.
+bool coveredByLaterViews(const UIView& view) {
+    const CGRect r = view.convertRectToView(view.bounds(), nullptr);
+    const CGPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    for (const UIView* v = &view; UIView* parent = v->superviewPointer(); v = parent) {
+        const auto siblings = parent->subviews();
+        auto at = std::find_if(siblings.begin(), siblings.end(), [&](auto& s) { return s.get() == v; });
+        if (at == siblings.end()) continue;
+        for (auto later = at + 1; later != siblings.end(); ++later)
+            if (paintsOver(**later, centre)) return true;
+    }
+    return false;
+}
+
 // The words a view shows itself (a label, a button's title, a text field, a text view, a toast).
 std::string wordsOf(const UIView& view) {
     if (auto* label = dynamic_cast<const UILabel*>(&view)) return label->text();
@@ -204,7 +232,7 @@ std::string failureMessageOnScreen(bool passing) {
     for (auto& window : UIApplication::sharedApplication()->windows()) {
         const UIView* failure = firstShown(*window, [passing](const UIView& v) {
             const std::string words = wordsOf(v);
-            if (words.empty() || !seenInWindow(v)) return false;
+            if (words.empty() || !seenInWindow(v) || coveredByLaterViews(v)) return false;
             return dynamic_cast<const TMMessageView*>(&v) != nullptr ||
                    &v == YVLoadingCoverManager::defaultManager()->textLabel.get() || (!passing && saysFailure(words));
         });

@@ -32,7 +32,8 @@ std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
 // What the screen on top shows a user, judged from the views on screen:
 // - Failure: a failure message anywhere on screen: a toast or the loading cover's text with
 //   some text, or a visible text that says a load failed or that there is nothing to show
-//   (failure footers and empty views: "加载失败.", "网络不给力", "暂无数据", ...);
+//   (failure footers and empty views: "加载失败.", "网络不给力", "暂无数据", ...), none of them
+//   covered at its centre by a view laid later (a screen laid over the one that failed);
 // - Content: otherwise, something in the screen's own views outside its bars: a text, or a
 //   picture of some size that is not the background;
 // - Nothing: neither, an empty window (also when no screen is on top).

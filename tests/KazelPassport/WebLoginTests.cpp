@@ -22,6 +22,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
@@ -189,14 +190,46 @@ TEST_F(KZAWebLoginTest, PagesTheScreenHandsElsewhere) {
     EXPECT_EQ(screen->aRequest->URL, "kzpassportscheme://back");
 }
 
-TEST_F(KZAWebLoginTest, APageThatCannotLoadBringsBackTheBackButton) {
-    EXPECT_TRUE(nav->isNavigationBarHidden());
-    server.on("/kz/wap/index", TestServer::Reply::text("down", 503));
-    screen->webView->loadRequest(NSURLRequest(screen->requestString));
-    testenv::settle();
-    EXPECT_FALSE(nav->isNavigationBarHidden());
-    EXPECT_FALSE(screen->loadingIndicator);
-    EXPECT_TRUE(onWindow());
+// A page that cannot be had: the navigation bar with the library's back button comes back and the
+// page area says what happened, until a load of the page works.
+TEST_F(KZAWebLoginTest, APageThatCannotLoadSaysSoAndBringsBackTheBackButton) {
+    struct Case {
+        const char* what;
+        TestServer::Reply reply;
+    };
+    const Case cases[] = {
+        {"server error", TestServer::Reply::text("<html><body>down</body></html>", 503)},
+        {"connection closed", TestServer::Reply::closing()},
+        {"connection reset", TestServer::Reply::resetting()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nav->setNavigationBarHidden(true);
+        server.on("/kz/wap/index", c.reply);
+        screen->webView->loadRequest(NSURLRequest(screen->requestString));
+        testenv::settle();
+        EXPECT_FALSE(nav->isNavigationBarHidden());
+        EXPECT_FALSE(screen->loadingIndicator);
+        EXPECT_TRUE(onWindow());
+        auto label = screen->failureLabel;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), KZAKazelLoginViewController::kPageFailedText);
+        EXPECT_FALSE(label->isHidden());
+        EXPECT_EQ(label->superview().get(), screen->view().get());
+        EXPECT_EQ(screen->view()->subviews().back(), label) << "over the page";
+        // Seen whole, below the bar that came back.
+        const CGRect seen = label->convertRectToView(label->bounds(), nullptr);
+        const CGRect bar = nav->navigationBar()->convertRectToView(nav->navigationBar()->bounds(), nullptr);
+        EXPECT_GE(seen.origin.y, bar.origin.y + bar.size.height);
+        EXPECT_TRUE(CGRectContainsRect(window->bounds(), seen));
+
+        // The page loads again: the text goes.
+        server.on("/kz/wap/index", TestServer::Reply::text("<html><body><p>login</p></body></html>")
+                                       .header("Content-Type", "text/html; charset=utf-8"));
+        screen->webView->loadRequest(NSURLRequest(screen->requestString));
+        testenv::settle();
+        EXPECT_TRUE(label->isHidden());
+    }
     screen->baseBackAction();
     EXPECT_FALSE(onWindow());
     EXPECT_TRUE(successes.empty());

@@ -1,12 +1,18 @@
 // The tour against a failing service, one case per kind of failure: every stop shows its
 // screen's content or a failure message, never an empty window. The cases run the shell's stops
 // (launch, the four tabs, links that open a question, the poem game and the login screen), which
-// load from the service on every tab; the whole tour under each failure runs from
-// scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
+// load from the service on every tab, and open the screens whose failure showed only in passing
+// or not at all (the question box, the magazine list, the account web login page); the whole tour
+// under each failure runs from scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "KazelPassport/KZAKazelLoginViewController.h"
+#include "KazelPassport/KazelPassport.h"
+#include "Yovenaiphone/answertab/YVCategoryQuestionViewController.h"
+#include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
+#include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourFaultServer.h"
@@ -14,6 +20,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/NSURLError.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -76,6 +84,84 @@ TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
     if (GetParam() != ServiceFault::Refuse && GetParam() != ServiceFault::Killed) {
         EXPECT_GT(faulty.requestCount(), 0u);
     }
+}
+
+// Screens that load where the user does not look yet, or whose only word was a toast: once every
+// passing message has gone, each still says its load failed (the account page shows what came,
+// when something came).
+TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
+    using yv::tour::Driver;
+    using yv::tour::ScreenShows;
+    DemoServiceOptions options;
+    options.dataDir = testenv::sandbox() + "/demo-service";
+    DemoService service(options);
+    ASSERT_GT(service.start(), 0);
+    FaultServer faulty(GetParam(), service.serverURL());
+    ASSERT_GT(faulty.start(), 0);
+    if (GetParam() == ServiceFault::Killed) faulty.kill();
+    apptest::launch(faulty.serverURL(), nullptr, true);
+    Driver d;
+    d.serviceMayFail = true;
+    d.tapText("跳过直接进入");
+    d.settle(0.5);
+    auto home = Driver::visibleScreen();
+    auto nav = home ? home->navigationController() : nullptr;
+    ASSERT_TRUE(nav);
+    // What the screen on top shows once no toast or cover message is left.
+    auto lastingShows = [&](std::string& what) {
+        d.startWatchingForFailures();
+        return yv::tour::whatScreenShows(Driver::visibleScreen(), &what);
+    };
+    std::string what;
+
+    {
+        SCOPED_TRACE("the question box, uncovered");
+        auto channel = std::make_shared<YVCategoryQuestionViewController>();
+        channel->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(channel, false);
+        d.settle(1.5);
+        channel->moveToLeft();
+        d.settle(0.5);
+        EXPECT_EQ(lastingShows(what), ScreenShows::Failure) << what;
+        auto label = channel->boxView->failureLabel;
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->isHidden());
+        EXPECT_EQ(label->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        nav->popToRootViewControllerAnimated(false);
+        d.settle(0.5);
+    }
+    {
+        SCOPED_TRACE("the magazine list");
+        auto magazine = std::make_shared<YVNewDailyViewController>();
+        magazine->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(magazine, false);
+        d.settle(1.0);
+        EXPECT_EQ(lastingShows(what), ScreenShows::Failure);
+        EXPECT_EQ(what, YVNewDailyViewController::kLoadFailed);
+        EXPECT_TRUE(magazine->dataArray.empty());
+        nav->popToRootViewControllerAnimated(false);
+        d.settle(0.5);
+    }
+    {
+        SCOPED_TRACE("the account web login page");
+        KazelPassport::sharedInstance()->loginSuccessBlockLoginFailBlock([](auto&, auto&) {}, [](auto&) {});
+        d.settle(1.0);
+        auto* page = dynamic_cast<KZAKazelLoginViewController*>(Driver::visibleScreen());
+        ASSERT_TRUE(page) << Driver::screenClassName(Driver::visibleScreen());
+        const ScreenShows shows = lastingShows(what);
+        // Random bytes and half a page are still a page the web view shows.
+        if (GetParam() == ServiceFault::Garbage || GetParam() == ServiceFault::HalfXML) {
+            EXPECT_EQ(shows, ScreenShows::Content) << what;
+            EXPECT_FALSE(page->failureLabel && !page->failureLabel->isHidden());
+        } else {
+            EXPECT_EQ(shows, ScreenShows::Failure) << what;
+            EXPECT_EQ(what, KZAKazelLoginViewController::kPageFailedText);
+        }
+        page->baseBackAction();
+        d.settle(0.5);
+    }
+    faulty.stop();
+    service.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultTour, ::testing::ValuesIn(yv::tour::allServiceFaults()),

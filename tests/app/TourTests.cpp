@@ -196,6 +196,45 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
 }
 
+// A failure text counts where the user sees it: not under a view laid over it with a background
+// of its own (a screen laid over the one that failed), but over a clear one, beside one, or over
+// one laid earlier.
+TEST(Tour, AFailureTextCountsOnlyWhereItIsSeen) {
+    struct Case {
+        const char* what;
+        CGRect over;      // a view laid after the text's view, in window coordinates
+        UIColorRef fill;  // its background (null: none)
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing over it", CGRectZero, nullptr, true},
+        {"a screen laid over it", CGRectMake(0, 0, 320, 568), UIColor::whiteColor(), false},
+        {"a clear view laid over it", CGRectMake(0, 0, 320, 568), UIColor::clearColor(), true},
+        {"a view beside it", CGRectMake(0, 0, 46, 568), UIColor::whiteColor(), true},
+        {"a view without a background", CGRectMake(0, 0, 320, 568), nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+        screen->setBackgroundColor(UIColor::whiteColor());
+        window->addSubview(screen);
+        auto text = std::make_shared<UILabel>(CGRectMake(60, 270, 240, 30));
+        text->setText("加载失败.");
+        screen->addSubview(text);
+        if (c.over.size.width > 0) {
+            // Laid over the screen, its background on a child as a screen's own views have it.
+            auto laid = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            auto page = std::make_shared<UIView>(c.over);
+            if (c.fill) page->setBackgroundColor(c.fill);
+            laid->addSubview(page);
+            window->addSubview(laid);
+        }
+        EXPECT_EQ(yv::tour::failureMessageOnScreen(), c.seen ? "加载失败." : "");
+        window->setHidden(true);
+    }
+}
+
 // The tour's own check sees a picture that is not there: with one picture of the search screen
 // taken out of the resources, the stop that opens the screen fails and names the picture, in
 // tour.txt too, while the stop before it passes; the warning the application logs for it is not

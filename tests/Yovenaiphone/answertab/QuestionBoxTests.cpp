@@ -21,6 +21,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
@@ -99,6 +100,7 @@ TEST_F(QuestionBox, RowsOfEachMode) {
         EXPECT_EQ(sections(*b->expandTableView), c.rows);
         EXPECT_EQ(b->expandTableView->haveKeys, c.haveKeys);
         EXPECT_EQ(b->expandTableView->view()->frame().origin.x, 40);
+        EXPECT_FALSE(b->failureLabel && !b->failureLabel->isHidden());
         EXPECT_EQ(server.requestsTo("/front/categories").size(), c.kind == 1 ? 0u : 1u);
         if (c.kind == 2) {
             auto& all = *b->expandTableView->sectionInfoArray[1]->dataArray.back();
@@ -114,9 +116,12 @@ TEST_F(QuestionBox, CategoryFailuresAreShownAndTheChooserStays) {
         Reply reply;
         bool dataError;
     };
+    const std::string whole = answerXML(categoriesXML());
     const Case cases[] = {
         {"no categories", Reply::text(answerXML("")), true},
         {"no answer", Reply::closing(), false},
+        {"random bytes", Reply::text("\x8f<\xfe garbage"), false},
+        {"answer cut in half", Reply::text(whole.substr(0, whole.size() / 2)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +133,16 @@ TEST_F(QuestionBox, CategoryFailuresAreShownAndTheChooserStays) {
             EXPECT_NE(toast(), "");
         }
         EXPECT_TRUE(b->expandTableView->sectionInfoArray.empty());
+        // The box, empty, says why after the toast has gone, right of the slid list's strip.
+        settle(5);
+        EXPECT_EQ(toast(), "");
+        ASSERT_TRUE(b->failureLabel);
+        EXPECT_EQ(b->failureLabel->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        EXPECT_FALSE(b->failureLabel->isHidden());
+        EXPECT_EQ(b->view()->subviews().back(), b->failureLabel) << "over the chooser";
+        const CGRect seen = b->failureLabel->convertRectToView(b->failureLabel->bounds(), nullptr);
+        EXPECT_GE(seen.origin.x, 46);
+        EXPECT_TRUE(CGRectContainsRect(window->bounds(), seen));
     }
 }
 

@@ -1,6 +1,6 @@
 // The newer part's question detail screen: what it requests (an audit id goes under "id"),
-// what it keeps of an answer, that failures are only a line on the standard output, and that
-// it shows nothing but its bar above an empty red table.
+// what it keeps of an answer, that failures are a line on the standard output and "加载失败." in
+// the table, and that it shows nothing else but its bar above an empty red table.
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/data/YVRequestSetup.h"
@@ -10,6 +10,7 @@
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
@@ -53,6 +54,7 @@ TEST_F(SQuestionDetail, KeepsTheAnswerButShowsOnlyItsBar) {
     EXPECT_EQ(screen->tableView->frame(), CGRectMake(0, 64, bounds.size.width, bounds.size.height - 64));
     EXPECT_TRUE(sameColor(screen->tableView->backgroundColor(), UIColor::redColor()));
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(screen->failureLabel);
 }
 
 TEST_F(SQuestionDetail, RequestsAndFailures) {
@@ -87,5 +89,13 @@ TEST_F(SQuestionDetail, RequestsAndFailures) {
         EXPECT_FALSE(server.lastRequest().queryValue("auditId"));
         EXPECT_TRUE(screen->questionAnswerArray.empty());
         EXPECT_TRUE(screen->similarQuestionArray.empty());
+        const bool failed = !c.stdout_.empty();
+        EXPECT_EQ(screen->failureLabel && !screen->failureLabel->isHidden(), failed);
+        if (failed) {
+            EXPECT_EQ(screen->failureLabel->text(), YVSQuestionDetailViewController::kLoadFailed);
+            const CGRect seen = screen->failureLabel->convertRectToView(screen->failureLabel->bounds(), nullptr);
+            const CGRect table = screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr);
+            EXPECT_TRUE(CGRectContainsRect(table, seen));
+        }
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
@@ -164,6 +165,56 @@ TEST_F(DailyMagazine, AFailedOrRefusedPageIsAskedForAgain) {
         EXPECT_EQ(screen->dataArray.size(), 23u);
         TMMessageCenter::defaultCenter()->cancelAllMessage();
     }
+}
+
+// A first load that brings no issues leaves the list saying so where its rows would be, whether it failed with a toast
+// or silently (an unreadable answer); the next page that arrives takes the text away.
+TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
+    using Reply = testenv::TestServer::Reply;
+    const std::string half = issuesXML(0, 10, "第");
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool toasts;
+    } cases[] = {
+        {"transport failure", Reply::closing(), true},
+        {"server error page", Reply::text("<html><body>Internal Server Error</body></html>", 500), true},
+        {"random bytes", Reply::text(std::string("\x8f\x01<\xfe\x00 garbage \x7f\xc3", 16)), false},
+        {"answer cut in half", Reply::text(half.substr(0, half.size() / 2)), false},
+        {"no article list",
+         Reply::text("<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result></yovena>"),
+         true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMMessageCenter::resetForTesting();
+        const Reply reply = c.reply;
+        server.on("/front/articles", [reply](const testenv::TestServer::Request&) { return reply; });
+        screen = std::make_shared<YVNewDailyViewController>();
+        open();
+        EXPECT_TRUE(screen->dataArray.empty());
+        EXPECT_EQ(toast().empty(), !c.toasts) << toast();
+        auto label = screen->failureLabel;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), YVNewDailyViewController::kLoadFailed);
+        EXPECT_FALSE(label->isHidden());
+        // Seen, in the list below its bar.
+        const CGRect seen = label->convertRectToView(label->bounds(), nullptr);
+        const CGRect table = screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr);
+        EXPECT_TRUE(CGRectContainsRect(table, seen));
+        EXPECT_GE(seen.origin.y, screen->nomalNavBar->frame().size.height);
+
+        serveIssues();
+        ASSERT_TRUE(load(PTRRefreshHeader));
+        EXPECT_EQ(screen->dataArray.size(), 10u);
+        EXPECT_TRUE(label->isHidden());
+    }
+    // A failed load-more keeps the issues and shows no failure text in the list.
+    TMMessageCenter::resetForTesting();
+    server.on("/front/articles", [](const testenv::TestServer::Request&) { return Reply::closing(); });
+    ASSERT_TRUE(load(PTRRefreshFooter));
+    EXPECT_EQ(screen->dataArray.size(), 10u);
+    EXPECT_TRUE(screen->failureLabel->isHidden());
 }
 
 TEST_F(DailyMagazine, NothingIsAskedForPastOffset490) {

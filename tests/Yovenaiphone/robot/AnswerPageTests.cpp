@@ -454,6 +454,48 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         nav->popToRootViewControllerAnimated(false);
     }
     {
+        // An encyclopedia entry shows its title or its text (in paragraph mode also its first
+        // paragraph's); one with neither is left out, and none left makes no card.
+        struct Case {
+            const char* name;
+            std::string sections;
+            std::vector<std::string> shownTitles;  // the card's entries; none: no card
+        };
+        const std::vector<Case> cases = {
+            {"title only", "<baike><lid>1</lid><title>甲</title></baike>", {"甲"}},
+            {"text only", "<baike><lid>1</lid><content>一段摘要</content></baike>", {""}},
+            {"neither", "<baike><lid>1</lid><title></title><content></content><image>p.jpg</image></baike>", {}},
+            {"one good among empty ones",
+             "<baike><lid>1</lid></baike><baike><lid>2</lid><title>乙</title></baike><baike><title></title></baike>",
+             {"乙"}},
+            {"all empty, one weighted", "<baike><title></title></baike><baike><weight>1</weight></baike>", {}},
+            {"only weighted entries", kBaikeWeighted + kBaikeWeighted, {}},
+            {"paragraph entry with neither",
+             "<baikepara><lid>3</lid><paragraph><anchor>a</anchor></paragraph></baikepara>",
+             {}},
+            {"paragraph entry with a paragraph text",
+             "<baikepara><lid>3</lid><paragraph><content>段落</content></paragraph></baikepara>",
+             {""}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto page = open("问题", answer(c.sections));
+            std::vector<std::string> order;
+            for (UIView* card : page->cardsInOrder()) order.push_back(card->className());
+            EXPECT_EQ(order, std::vector<std::string>{c.shownTitles.empty() ? "YVQAEmptyView" : "YVQABaikeView"});
+            if (!c.shownTitles.empty()) {
+                ASSERT_EQ(page->baikeViews.size(), 1u);
+                std::vector<std::string> titles;
+                for (auto& entry : page->baikeViews[0]->baikeArray) titles.push_back(entry->title.value_or(""));
+                EXPECT_EQ(titles, c.shownTitles);
+                EXPECT_GT(page->baikeViews[0]->frame().size.height, 40);
+            } else {
+                EXPECT_TRUE(page->baikeViews.empty());
+            }
+            nav->popToRootViewControllerAnimated(false);
+        }
+    }
+    {
         SCOPED_TRACE("an idiom's empty texts show no tags");
         auto page = open("问题", answer("<idioms><idiom><name>一心一意</name><pronunciation></pronunciation>"
                                         "<meaning></meaning><source></source><lid></lid></idiom></idioms>"));
