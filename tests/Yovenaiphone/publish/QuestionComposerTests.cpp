@@ -481,7 +481,9 @@ TEST_F(RepairAgainstService, EveryListHandsTheComposerThePicturesRewardAndAnonym
         auto bar = composer->bottomView;
         ASSERT_TRUE(loop.runUntil([&] { return bar->selectedImages->size() == 2; }, 20)) << "both pictures are back";
         EXPECT_TRUE(bar->anonymousButton->isSelected());
-        if (c.question) EXPECT_EQ(bar->offerScore.value_or(""), "20");
+        if (c.question) {
+            EXPECT_EQ(bar->offerScore.value_or(""), "20");
+        }
 
         composer->textView->textView->setText(c.corrected);
         ASSERT_TRUE(yv::UITouchSimulation::tapView(*composer->submitButton));

@@ -126,7 +126,9 @@ TEST_F(PrivateFiles, TheStartRemovesTemporaryFilesOfInterruptedWrites) {
     const std::string log = testing::internal::GetCapturedStderr();
     for (const auto& [name, kept] : files) {
         EXPECT_EQ(fs::exists(home + "/" + name), kept) << name;
-        if (!kept) EXPECT_NE(log.find(home + "/" + name + ", left by an interrupted write"), std::string::npos) << log;
+        if (!kept) {
+            EXPECT_NE(log.find(home + "/" + name + ", left by an interrupted write"), std::string::npos) << log;
+        }
     }
     EXPECT_NE(log.find("Keychain: items in " + yv::Keychain::filePath()), std::string::npos) << log;
 }
