@@ -382,11 +382,23 @@ inline void drawImage(cairo_t* cr, const Image& im) {
         paintPart(0, 0, p.width, p.height, d);
         return;
     }
-    const double l = std::round(p.caps.left * p.scale), r = std::round(p.caps.right * p.scale);
-    const double t = std::round(p.caps.top * p.scale), b = std::round(p.caps.bottom * p.scale);
-    const double sx[4] = {0, l, p.width - r, double(p.width)}, sy[4] = {0, t, p.height - b, double(p.height)};
-    const double dx[4] = {0, l / p.scale, d.size.width - r / p.scale, d.size.width};
-    const double dy[4] = {0, t / p.scale, d.size.height - b / p.scale, d.size.height};
+    // Caps in pixels within the picture; caps wider than the destination shrink in proportion,
+    // as the platform draws them (an image whose caps cover it is drawn whole, scaled down).
+    auto side = [&](double total, double lo, double hi, double pixels, double src[4], double out[4]) {
+        const double loPx = std::clamp(std::round(lo * p.scale), 0.0, pixels),
+                     hiPx = std::clamp(std::round(hi * p.scale), 0.0, pixels - loPx);
+        double loPt = loPx / p.scale, hiPt = hiPx / p.scale;
+        if (loPt + hiPt > total && loPt + hiPt > 0) {
+            const double f = total / (loPt + hiPt);
+            loPt *= f;
+            hiPt *= f;
+        }
+        src[0] = 0, src[1] = loPx, src[2] = pixels - hiPx, src[3] = pixels;
+        out[0] = 0, out[1] = loPt, out[2] = total - hiPt, out[3] = total;
+    };
+    double sx[4], sy[4], dx[4], dy[4];
+    side(d.size.width, p.caps.left, p.caps.right, p.width, sx, dx);
+    side(d.size.height, p.caps.top, p.caps.bottom, p.height, sy, dy);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             paintPart(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j],

@@ -7,6 +7,12 @@
 // 640 × 1136 canvas made for it, as every frame was before the window kept its pixels.
 // Prints, for each, the median and 99th-percentile frame times (thread CPU time), their ratio
 // and the minor page faults a frame (a frame-sized buffer made anew costs about 700 of them).
+// The same 600 frames are scrolled through in several rounds (the text layouts forgotten before
+// each, so every round lays out the rows scrolling in anew): on a shared machine a frame's CPU
+// time varies with what the other processes do to the caches, which no frame's content causes.
+// The least time of each frame over the rounds keeps what the frame itself costs (a row
+// scrolling in costs it in every round) and drops that noise: its median, p99 and their ratio
+// are printed too ("least of rounds"), with the median of the frames where a row scrolls in.
 // Goals: no frame-sized allocation a frame (faults a frame far below 700); p99 at most 1.5
 // times the median. Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_scroll.
 #include <benchmark/benchmark.h>
@@ -21,6 +27,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/ScreenFrames.h"
@@ -32,7 +39,7 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-constexpr int kRows = 2000, kPhotos = 8, kWarmUpFrames = 120, kFrames = 600;
+constexpr int kRows = 2000, kPhotos = 8, kWarmUpFrames = 120, kFrames = 600, kRounds = 5;
 constexpr double kRowHeight = 66, kStep = 9;
 
 std::shared_ptr<UIImage> photo(int n) {
@@ -130,23 +137,44 @@ static void BM_ScrollPictureList(benchmark::State& state) {
         frames.drawWhole(yv::RunLoop::main().now());
         drawIntoNewCanvas();
     }
+    const double startY = table->contentOffset().y;
+    // Per frame of the round: its least time over the rounds, and whether a row scrolled in.
+    std::vector<double> leastNow(kFrames, 1e300), leastBefore(kFrames, 1e300);
+    std::vector<bool> rowIn(kFrames, false);
     for (auto _ : state) {
-        for (int i = 0; i < kFrames; ++i) {
-            scrollOn();
-            // The window's frame: layout and a whole frame into the kept pixels.
-            long f0 = minorFaults();
-            double t0 = threadMs();
+        for (int round = 0; round < kRounds; ++round) {
+            // Back to the same place with no text laid out: every round lays out the same rows.
+            table->setContentOffset({0, startY});
+            yv::TextLayout::clearCache();
             frames.drawWhole(yv::RunLoop::main().now());
-            now.ms.push_back(threadMs() - t0);
-            now.faults += minorFaults() - f0;
-            // The same screen as frames were drawn before.
-            f0 = minorFaults();
-            t0 = threadMs();
-            drawIntoNewCanvas();
-            before.ms.push_back(threadMs() - t0);
-            before.faults += minorFaults() - f0;
+            for (int i = 0; i < kFrames; ++i) {
+                scrollOn();
+                // The window's frame: layout and a whole frame into the kept pixels.
+                const uint64_t laidOut = yv::TextLayout::layoutsMade();
+                long f0 = minorFaults();
+                double t0 = threadMs();
+                frames.drawWhole(yv::RunLoop::main().now());
+                const double ms = threadMs() - t0;
+                now.ms.push_back(ms);
+                now.faults += minorFaults() - f0;
+                leastNow[i] = std::min(leastNow[i], ms);
+                if (yv::TextLayout::layoutsMade() != laidOut) rowIn[i] = true;
+                // The same screen as frames were drawn before.
+                f0 = minorFaults();
+                t0 = threadMs();
+                drawIntoNewCanvas();
+                const double beforeMs = threadMs() - t0;
+                before.ms.push_back(beforeMs);
+                before.faults += minorFaults() - f0;
+                leastBefore[i] = std::min(leastBefore[i], beforeMs);
+            }
         }
     }
+    Figures least, leastNew, rowsIn;
+    least.ms = leastNow;
+    leastNew.ms = leastBefore;
+    for (int i = 0; i < kFrames; ++i)
+        if (rowIn[i]) rowsIn.ms.push_back(leastNow[i]);
     const double n = static_cast<double>(now.ms.size());
     state.counters["median_ms"] = now.median();
     state.counters["p99_ms"] = now.p99();
@@ -161,6 +189,17 @@ static void BM_ScrollPictureList(benchmark::State& state) {
     std::printf("new canvas a frame: median %.2f ms, p99 %.2f ms (%.2f x the median), %.1f faults a frame\n",
                 before.median(), before.p99(), before.median() > 0 ? before.p99() / before.median() : 0,
                 static_cast<double>(before.faults) / n);
+    state.counters["least_median_ms"] = least.median();
+    state.counters["least_p99_ms"] = least.p99();
+    state.counters["least_p99_over_median"] = least.median() > 0 ? least.p99() / least.median() : 0;
+    state.counters["least_row_in_median_ms"] = rowsIn.median();
+    std::printf(
+        "least of %d rounds, kept pixels: median %.2f ms, p99 %.2f ms (%.2f x the median); "
+        "%zu frames where a row scrolls in: median %.2f ms (%.2f x)\n",
+        kRounds, least.median(), least.p99(), least.median() > 0 ? least.p99() / least.median() : 0, rowsIn.ms.size(),
+        rowsIn.median(), least.median() > 0 ? rowsIn.median() / least.median() : 0);
+    std::printf("least of %d rounds, new canvas a frame: median %.2f ms, p99 %.2f ms (%.2f x the median)\n", kRounds,
+                leastNew.median(), leastNew.p99(), leastNew.median() > 0 ? leastNew.p99() / leastNew.median() : 0);
     std::printf("pictures prepared (scaled once, kept): %llu\n",
                 static_cast<unsigned long long>(yv::CairoCanvas::picturesPrepared() - prepared0));
 }

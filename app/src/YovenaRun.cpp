@@ -1,6 +1,5 @@
 #include "app/src/YovenaRun.h"
 
-#include <SDL.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UISDLWindow.h"
 #include "platform/uikit/UIScreen.h"
 #include "service/src/DemoService.h"
@@ -68,13 +68,13 @@ void useService(const std::string& server) {
 double windowZoom(double asked) {
     if (asked > 0) return asked;
     double zoom = 1;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    if (uisdl().SDL_Init(SDL_INIT_VIDEO) == 0) {
         SDL_Rect usable;
         const CGSize screen = UIScreen::mainScreen()->bounds().size;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= screen.width * 2 &&
+        if (uisdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= screen.width * 2 &&
             usable.h >= screen.height * 2)
             zoom = 2;
-        SDL_Quit();
+        uisdl().SDL_Quit();
     }
     return zoom;
 }

@@ -4,6 +4,7 @@
 #include "Yovenaiphone/publish/YVRecorderView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "app/tour/CoverTourSteps.h"
+#include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
@@ -29,18 +30,25 @@ void pullCover(Driver& d, double dy) {
 }
 }  // namespace
 
-void tapSampleQuestion(Driver& d, const std::string& question) {
+void showSampleQuestion(Driver& d, const std::string& question) {
     auto* cover = coverOnTop(d);
     if (!cover) return;
     const auto& prompts = cover->promptArray;
-    const auto it = prompts ? std::find(prompts->begin(), prompts->end(), question) : prompts->end();
+    const auto it = prompts ? std::find(prompts->begin(), prompts->end(), question) : decltype(prompts->end()){};
     if (!prompts || it == prompts->end()) return d.fail("the cover page has no sample question \"" + question + "\"");
     const auto row = static_cast<int64_t>(it - prompts->begin());
     cover->coverTableView->scrollToRowAtIndexPath(NSIndexPath::indexPathForRowInSection(row, 0),
                                                   UITableViewScrollPosition::Top, false);
     d.settle(0.1);
-    d.tapText(question);
 }
+
+void tapSampleQuestion(Driver& d, const std::string& question) {
+    const size_t failed = d.failures.size();
+    showSampleQuestion(d, question);
+    if (d.failures.size() == failed) d.tapText(question);
+}
+
+void prepareCover(Driver& d) { loadHub(d); }
 
 // The stops of the cover page and the world records, from the home screen: the cover with the
 // service's topic, pulled up and tapped back down, its topic page and its search; then the records

@@ -2,6 +2,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVSQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVSimilarQuestionFooterView.h"
+#include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
@@ -76,6 +77,9 @@ void scrollToRelatedFooter(Driver& d) {
     d.fail("the related-questions footer stays below the screen");
 }
 }  // namespace
+
+// The robot's answer to "长城" is the way in: its sample question in view on the cover page.
+void prepareDetail(Driver& d) { showSampleQuestion(d, "长城"); }
 
 // The stops of the question detail screens, from the home screen: a community question the
 // answer robot found, opened with its header and answer cells, its answerers list, the comments

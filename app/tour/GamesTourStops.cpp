@@ -4,6 +4,7 @@
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "Yovenaiphone/widgets/SnowFallForButtonView.h"
+#include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIApplication.h"
@@ -43,12 +44,20 @@ void typeOnBoard(Driver& d, int place, const std::string& character) {
 }
 }  // namespace
 
-// The stops of the games and campaigns, from the home screen: the daily magazine and one of its
-// articles, the idiom game's search and solitaire, and the riddle game (its search, a quiz and
-// its result), each from the highlights hub; then the acrostic writer from its link (the shell's
-// stops already showed its sample poems, so it starts on the input board) with its snow: a text
-// typed and confirmed brings the service's poems, a shake the next one, and the sparks view is
-// laid over it.
+void prepareGames(Driver& d) { loadHub(d); }
+
+// The highlights hub loaded, and the acrostic writer's first visit (its sample poems) over.
+void prepareRiddlesAndPoems(Driver& d) {
+    loadHub(d);
+    d.openURL("yovena://poemgame");
+    d.settle(1.5);
+    d.tapPicture("acrostic_close.png");
+    d.settle(1.0);
+    d.returnHome();
+}
+
+// The stops of the games, from the home screen: the daily magazine and one of its articles, and
+// the idiom game's search and solitaire, each from the highlights hub.
 std::vector<Stop> gamesStops() {
     return {
         {"magazine-list", "YVNewDailyViewController",
@@ -87,6 +96,15 @@ std::vector<Stop> gamesStops() {
         {"idiom-solitaire-back", "YVIdiomInputViewController", [](Driver& d) { d.tapPicture("idiomCloseButton.png"); }},
         {"idiom-home", "YVIdiomGameViewController", [](Driver& d) { d.tapPicture("idiomInputViewLeftBackIcon.png"); }},
         {"idiom-game-close", "YVRemarkableViewController", [](Driver& d) { d.tapPicture("idiomCloseButton.png"); }},
+    };
+}
+
+// The riddle game (its search, a quiz and its result) from the highlights hub; then the acrostic
+// writer from its link (its first visit over, so it starts on the input board) with its snow: a
+// text typed and confirmed brings the service's poems, a shake the next one, and the sparks view
+// is laid over it; last the idiom game again, by reading.
+std::vector<Stop> riddlesAndPoemsStops() {
+    return {
         {"riddle-game", "YVRiddleGameViewController",
          [](Driver& d) {
              d.tapTab(2);

@@ -22,4 +22,10 @@ void tapHubRow(Driver& d, const std::string& text) {
     d.fail("the highlights hub has no row \"" + text + "\"");
 }
 
+void loadHub(Driver& d) {
+    d.tapTab(2);
+    d.settle(1.0);
+    d.returnHome();
+}
+
 }  // namespace yv::tour

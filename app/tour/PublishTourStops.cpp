@@ -14,6 +14,7 @@
 #include "Yovenaiphone/widgets/PHBPhotoBrowserDataSource.h"
 #include "Yovenaiphone/widgets/PHBPhotoScrollViewController.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/UIColor.h"
@@ -122,6 +123,10 @@ void tapPhoto(Driver& d, int index) {
     d.tapView(*cell->subviews()[index], "a photo");
 }
 }  // namespace
+
+// The question composer is reached from the robot's answer to "长城": its sample question in view
+// on the cover page.
+void preparePublish(Driver& d) { showSampleQuestion(d, "长城"); }
 
 // Asking and answering: the composer's pieces (reached from the tour until the composers come),
 // the bar's panels, the photo picker, the gallery of the chosen pictures, the answer's coin, the

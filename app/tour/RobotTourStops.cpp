@@ -49,7 +49,8 @@ std::shared_ptr<YVQAPoemCell> firstCardPoem(Driver& d) {
 }  // namespace
 
 // The stops of the answer robot, from the home screen: the answer page with the answers of the
-// cover's sample questions, and the longer lists its cards open.
+// cover's sample questions (riddles, encyclopedia, nearby, poems, idioms, travel, phone numbers),
+// and the longer lists its cards open.
 std::vector<Stop> robotStops() {
     return {
         {"robot-riddles", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "猜个谜语"); }},
@@ -91,6 +92,14 @@ std::vector<Stop> robotStops() {
         {"robot-phone-call", "YVNewQAViewController", [](Driver& d) { d.tapText("中国银行客服"); }},
         {"robot-phone-cancel", "YVNewQAViewController", [](Driver& d) { d.tapText("取消"); }},
         {"robot-home-7", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
+    };
+}
+
+// The rest of the robot's answers, from the home screen: word meanings, a weighted entry, web
+// results, an empty answer, the world records with their shared web page, the poem card and the
+// pointer to similar community questions.
+std::vector<Stop> robotMoreStops() {
+    return {
         {"robot-meanings", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "苹果"); }},
         {"robot-meanings-open", "YVNewQAViewController", [](Driver& d) { d.tapText("更多义项"); }},
         {"robot-meanings-second", "YVNewQAViewController", [](Driver& d) { d.tapText("企业"); }},

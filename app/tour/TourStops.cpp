@@ -8,13 +8,15 @@ std::vector<StopList> allStopLists() {
     return {
         {"login", loginStops(), nullptr, true},
         {"shell", shellStops()},
-        {"cover", coverStops()},
+        {"cover", coverStops(), prepareCover},
         {"robot", robotStops()},
+        {"robot-more", robotMoreStops()},
         {"answertab", answertabStops()},
-        {"detail", detailStops()},
-        {"publish", publishStops()},
+        {"detail", detailStops(), prepareDetail},
+        {"publish", publishStops(), preparePublish},
         {"usercenter", usercenterStops()},
-        {"games", gamesStops()},
+        {"games", gamesStops(), prepareGames},
+        {"riddles-poems", riddlesAndPoemsStops(), prepareRiddlesAndPoems},
         {"campaign", campaignStops()},
     };
 }

@@ -1,7 +1,5 @@
 #include "platform/clients/Microphone.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "platform/clients/AudioSession.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Locked.h"
+#include "platform/uikit/UISDLLibrary.h"
 
 namespace {
 using Steady = std::chrono::steady_clock;
@@ -139,9 +138,9 @@ private:
 class SDLCapture : public yv::Microphone::Capture {
 public:
     static std::unique_ptr<SDLCapture> open() {
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;  // not the window mode
-        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-        if (SDL_GetNumAudioDevices(1) <= 0) return nullptr;
+        if (!yv::uisdlStarted(SDL_INIT_VIDEO)) return nullptr;  // not the window mode
+        if (!yv::uisdlStarted(SDL_INIT_AUDIO) && yv::uisdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+        if (yv::uisdl().SDL_GetNumAudioDevices(1) <= 0) return nullptr;
         auto c = std::unique_ptr<SDLCapture>(new SDLCapture());
         SDL_AudioSpec want{}, have{};
         want.freq = yv::Microphone::kSampleRate;
@@ -150,14 +149,14 @@ public:
         want.samples = 1024;
         want.callback = &SDLCapture::onAudio;
         want.userdata = c.get();
-        c->device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        c->device_ = yv::uisdl().SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
         if (c->device_ == 0) return nullptr;
-        SDL_PauseAudioDevice(c->device_, 0);
+        yv::uisdl().SDL_PauseAudioDevice(c->device_, 0);
         return c;
     }
     ~SDLCapture() override {
         close();
-        if (device_) SDL_CloseAudioDevice(device_);
+        if (device_) yv::uisdl().SDL_CloseAudioDevice(device_);
     }
     size_t read(int16_t* out, size_t count) override {
         return heard_.withLockedWhen([&](const Heard& h) { return h.closed || h.queued.size() >= count; },
@@ -207,7 +206,7 @@ yv::Microphone::Source yv::Microphone::currentSource() {
     if (AVAudioSession::sharedInstance()->recordPermission() == AVAudioSessionRecordPermission::Denied)
         return Source::Denied;
     if (mic().withLocked([](const MicState& m) { return m.scripted; })) return Source::Scripted;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return Source::Capture;
+    if (yv::uisdlStarted(SDL_INIT_VIDEO)) return Source::Capture;
     return AppConfig::shared().microphoneWavFile.empty() ? Source::QuietRoom : Source::WavFile;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/clients/SystemSounds.h"
 
-#include <SDL.h>
 #include <mpg123.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UISDLLibrary.h"
 
 namespace yv {
 
@@ -219,20 +219,20 @@ void SystemSounds::resetForTesting() {
 
 void SystemSounds::playAloud(const PCM& pcm) {
     if (!UIApplication::sharedApplication()->runsInWindow()) return;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    if (SDL_GetNumAudioDevices(0) <= 0) return;
+    if (!uisdlStarted(SDL_INIT_AUDIO) && uisdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (uisdl().SDL_GetNumAudioDevices(0) <= 0) return;
     SDL_AudioSpec want{};
     want.freq = pcm.sampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(pcm.channels);
     want.samples = 1024;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    const SDL_AudioDeviceID device = uisdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) return;
-    SDL_QueueAudio(device, pcm.samples.data(), static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
-    SDL_PauseAudioDevice(device, 0);
+    uisdl().SDL_QueueAudio(device, pcm.samples.data(), static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
+    uisdl().SDL_PauseAudioDevice(device, 0);
     // Closed once the sound has run out; the window's loop runs on the wall clock.
     const double seconds = static_cast<double>(pcm.samples.size()) / pcm.channels / pcm.sampleRate;
-    RunLoop::main().postDelayed(seconds + 0.25, [device] { SDL_CloseAudioDevice(device); });
+    RunLoop::main().postDelayed(seconds + 0.25, [device] { uisdl().SDL_CloseAudioDevice(device); });
 }
 
 }  // namespace yv

@@ -516,21 +516,25 @@ namespace {
 // Pictures as the canvas paints them, kept between frames (every canvas, every thread): a picture
 // shown smaller than its pixels, scaled once to the pixels it covers (downscaling with Cairo's
 // good filter reads every source pixel, every frame: a list of photo thumbnails spent most of
-// its frames there); a turned picture, turned once; the parts of a resizable picture, cut once.
+// its frames there); a turned picture, turned once; the parts of a resizable picture, cut once,
+// and a stretched part shown smaller than its pixels, scaled once (the publish bar's picture
+// thumbnails are resizable pictures whose caps cover them: scaled every frame, they cost 5 ms).
 // Keyed by the picture's pixels (UIImage::pixelsId), the least recently used go first past
 // kPictureCacheBytes.
 constexpr size_t kPictureCacheBytes = 48u << 20;
 
 struct PictureKey {
     uint64_t pixels;
-    int kind;  // 0: turned, 1: scaled, 2: a part
+    int kind;  // 0: turned, 1: scaled, 2: a part, 3: a part scaled
     int orientation, x, y, w, h;
+    int shownW = 0, shownH = 0;  // a part scaled: the pixels it is scaled to
     bool operator==(const PictureKey&) const = default;
 };
 struct PictureKeyHash {
     size_t operator()(const PictureKey& k) const {
         size_t h = std::hash<uint64_t>{}(k.pixels);
-        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h}) h = h * 1000003u ^ std::hash<int>{}(v);
+        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h, k.shownW, k.shownH})
+            h = h * 1000003u ^ std::hash<int>{}(v);
         return h;
     }
 };
@@ -609,9 +613,8 @@ cairo_surface_t* shownPixels(const UIImage& image, int& W, int& H) {
     return pictureCache().keep(key, surfaceOf(turned.data(), W, 0, 0, W, H));
 }
 
-// The picture scaled to w × h pixels, kept.
-cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
-    const PictureKey key{image.pixelsId(), 1, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+// `shown` (W × H pixels) scaled to w × h pixels, kept under `key`.
+cairo_surface_t* scaledSurface(const PictureKey& key, cairo_surface_t* shown, int W, int H, int w, int h) {
     if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(scaled);
@@ -623,6 +626,19 @@ cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int 
     cairo_destroy(cr);
     cairo_surface_flush(scaled);
     return pictureCache().keep(key, scaled);
+}
+
+// The picture scaled to w × h pixels, kept.
+cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
+    const PictureKey key{image.pixelsId(), 1, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    return scaledSurface(key, shown, W, H, w, h);
+}
+
+// Whether a picture of W × H pixels drawn over dw × dh device pixels is better scaled once and
+// kept: shown at clearly fewer pixels (and no more in either direction), and big enough for
+// scaling to cost.
+bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
+    return (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H && double(W) * H >= 64 * 64;
 }
 }  // namespace
 
@@ -647,8 +663,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
-        if (m.xy == 0 && m.yx == 0 && (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H &&
-            double(W) * H >= 64 * 64) {
+        if (m.xy == 0 && m.yx == 0 && shownSmallerThanItsPixels(dw, dh, W, H)) {
             const int w = std::max(1, static_cast<int>(std::lround(dw))),
                       h = std::max(1, static_cast<int>(std::lround(dh)));
             cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
@@ -691,6 +706,9 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     split(dest.size.width, in.left, in.right, W, s, dx, sx);
     split(dest.size.height, in.top, in.bottom, H, s, dy, sy);
     const bool tileMiddle = image.resizingMode() == UIImageResizingMode::Tile;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool upright = m.xy == 0 && m.yx == 0;
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
@@ -701,6 +719,20 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
             if (!part) part = pictureCache().keep(key, surfaceOf(px, shownStride, sx[i], sy[j], sw, sh));
             // As on the platform, a middle of one pixel stretches even in tile mode.
             bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
+            const double dw = std::fabs(d.size.width * m.xx), dh = std::fabs(d.size.height * m.yy);
+            if (!tile && upright && shownSmallerThanItsPixels(dw, dh, sw, sh)) {
+                const int w = std::max(1, static_cast<int>(std::lround(dw))),
+                          h = std::max(1, static_cast<int>(std::lround(dh)));
+                PictureKey scaledKey = key;
+                scaledKey.kind = 3;
+                scaledKey.shownW = w;
+                scaledKey.shownH = h;
+                cairo_surface_t* scaled = scaledSurface(scaledKey, part, sw, sh, w, h);
+                cairo_surface_destroy(part);
+                paintPatch(cr, scaled, w, h, d, false, s, alpha);
+                cairo_surface_destroy(scaled);
+                continue;
+            }
             paintPatch(cr, part, sw, sh, d, tile, s, alpha);
             cairo_surface_destroy(part);
         }
@@ -767,8 +799,17 @@ void yv::CairoCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offse
 }
 
 bool yv::CairoCanvas::writePNG(const std::string& path) const {
-    auto img = snapshot();
-    auto bytes = img ? img->pngData() : std::vector<uint8_t>{};
+    // Straight from the surface: the same bytes as snapshot()->pngData() without the two copies
+    // of the frame those make (a screen picture at twice the size is 3 MB).
+    if (impl_->width <= 0 || impl_->height <= 0) return false;
+    cairo_surface_flush(impl_->surface);
+    std::vector<uint8_t> bytes;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(impl_->surface, append, &bytes) != CAIRO_STATUS_SUCCESS) return false;
     return !bytes.empty() && writeFile(path, bytes);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,21 +19,7 @@
 #include "platform/foundation/Files.h"
 
 namespace {
-// ---------- PNG (through Cairo's reader and writer) ----------
-
-struct ByteReader {
-    const uint8_t* p;
-    size_t left;
-};
-
-cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* r = static_cast<ByteReader*>(closure);
-    if (length > r->left) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, r->p, length);
-    r->p += length;
-    r->left -= length;
-    return CAIRO_STATUS_SUCCESS;
-}
+// ---------- PNG (read through libpng, written through Cairo) ----------
 
 cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
@@ -40,42 +27,104 @@ cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The pixels of an image surface as premultiplied ARGB32 rows without padding.
-bool surfacePixels(cairo_surface_t* s, int& w, int& h, std::vector<uint32_t>& out) {
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return false;
-    w = cairo_image_surface_get_width(s);
-    h = cairo_image_surface_get_height(s);
-    if (w <= 0 || h <= 0) return false;
-    cairo_surface_t* argb = s;
-    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
-        argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* cr = cairo_create(argb);
-        cairo_set_source_surface(cr, s, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+// PNG straight into the image's pixel vector through libpng, with the transformations Cairo's
+// own reader applies (palette, grey and transparency to RGBA, 16 bits to 8, premultiplied
+// alpha), so the pixels are those Cairo would give. Reading through a Cairo surface cost a
+// second frame-sized buffer and a copy: for the full-screen launch picture, a tenth of the
+// time to the first frame.
+struct PNGBytes {
+    const uint8_t* p;
+    size_t left;
+};
+
+void pngReadBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* r = static_cast<PNGBytes*>(png_get_io_ptr(png));
+    if (length > r->left) png_error(png, "truncated");
+    std::memcpy(data, r->p, length);
+    r->p += length;
+    r->left -= length;
+}
+
+void pngQuietWarning(png_structp, png_const_charp) {}
+void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+uint8_t pngPremultiply(uint8_t alpha, uint8_t colour) {
+    const unsigned t = unsigned(alpha) * colour + 0x80;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+// RGBA bytes, in place, to native premultiplied ARGB32 words.
+void pngToPremultipliedARGB(png_structp, png_row_infop row, png_bytep data) {
+    for (png_size_t i = 0; i < row->rowbytes; i += 4) {
+        uint8_t* b = data + i;
+        const uint8_t a = b[3];
+        uint32_t p = 0;
+        if (a == 0xff)
+            p = 0xff000000u | uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+        else if (a != 0)
+            p = uint32_t(a) << 24 | uint32_t(pngPremultiply(a, b[0])) << 16 | uint32_t(pngPremultiply(a, b[1])) << 8 |
+                pngPremultiply(a, b[2]);
+        std::memcpy(b, &p, 4);
     }
-    cairo_surface_flush(argb);
-    const unsigned char* data = cairo_image_surface_get_data(argb);
-    int stride = cairo_image_surface_get_stride(argb);
-    bool ok = data != nullptr;
-    if (ok) {
-        out.resize(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&out[static_cast<size_t>(y) * w], data + static_cast<size_t>(y) * stride, w * 4u);
+}
+
+// The largest side an image may have (as for Cairo's image surfaces).
+constexpr png_uint_32 kPNGMaxSide = 32767;
+
+// Decodes into `out` (w × h words); false on any error. Holds no object with a destructor
+// between setjmp and the end, as libpng leaves through longjmp.
+bool pngDecodeInto(const uint8_t* bytes, size_t size, std::vector<uint32_t>& out, int& w, int& h,
+                   std::vector<png_bytep>& rows) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuietWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
     }
-    if (argb != s) cairo_surface_destroy(argb);
-    return ok;
+    PNGBytes reader{bytes, size};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, pngReadBytes);
+    png_set_user_limits(png, kPNGMaxSide, kPNGMaxSide);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_read_user_transform_fn(png, pngToPremultipliedARGB);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4 || width == 0 || height == 0) png_error(png, "layout");
+    try {
+        out.resize(size_t(width) * height);
+        rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(out.data() + size_t(y) * width);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    w = int(width);
+    h = int(height);
+    return true;
 }
 
 std::shared_ptr<UIImage> decodePNG(const uint8_t* bytes, size_t size, double scale) {
-    ByteReader reader{bytes, size};
-    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
-    int w = 0, h = 0;
     std::vector<uint32_t> px;
-    bool ok = surfacePixels(s, w, h, px);
-    cairo_surface_destroy(s);
-    if (!ok) return nullptr;
+    std::vector<png_bytep> rows;
+    int w = 0, h = 0;
+    if (!pngDecodeInto(bytes, size, px, w, h, rows)) return nullptr;
     return std::make_shared<UIImage>(w, h, std::move(px), scale, UIImageOrientation::Up);
 }
 

@@ -1,12 +1,11 @@
 #include "platform/uikit/UISDLEvents.h"
 
-#include <SDL.h>
-
 #include <cmath>
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIResponder.h"
+#include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindowInput.h"
@@ -46,7 +45,7 @@ void sdlWheel(const SDL_MouseWheelEvent& w, const SDLInputState& state) {
     if (x == 0 && y == 0) return;
     // The pointer's place: the event's own (SDL 2.26), else where the mouse is now.
     int mx = w.mouseX, my = w.mouseY;
-    if (mx == 0 && my == 0) SDL_GetMouseState(&mx, &my);
+    if (mx == 0 && my == 0) uisdl().SDL_GetMouseState(&mx, &my);
     WindowInput::scrollWheel(sdlPoint(state, mx, my), {x, y});
 }
 
@@ -77,14 +76,14 @@ void sdlKeyDown(const SDL_KeyboardEvent& k) {
 class SDLClipboard : public ClipboardBackend {
 public:
     std::optional<std::string> text() override {
-        if (!SDL_HasClipboardText()) return std::nullopt;
-        char* raw = SDL_GetClipboardText();
+        if (!uisdl().SDL_HasClipboardText()) return std::nullopt;
+        char* raw = uisdl().SDL_GetClipboardText();
         if (!raw) return std::nullopt;
         std::string text(raw);
-        SDL_free(raw);
+        uisdl().SDL_free(raw);
         return text;
     }
-    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    void setText(const std::string& text) override { uisdl().SDL_SetClipboardText(text.c_str()); }
 };
 }  // namespace
 
@@ -129,7 +128,7 @@ void updateSDLTextInputRect(const SDLInputState& state) {
                   static_cast<int>(std::lround(r.size.height * state.zoom))};
     if (rect.x == last.x && rect.y == last.y && rect.w == last.w && rect.h == last.h) return;
     last = rect;
-    if (rect.w > 0 || rect.h > 0) SDL_SetTextInputRect(&rect);
+    if (rect.w > 0 || rect.h > 0) uisdl().SDL_SetTextInputRect(&rect);
 }
 
 std::shared_ptr<ClipboardBackend> makeSDLClipboard() { return std::make_shared<SDLClipboard>(); }

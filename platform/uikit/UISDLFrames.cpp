@@ -1,6 +1,5 @@
 #include "platform/uikit/UISDLFrames.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/ScreenFrames.h"
+#include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace {
@@ -33,7 +33,7 @@ int sdlFramesWaitMilliseconds(double seconds) {
 class UISDLFrames::Pixels {
 public:
     Pixels(SDL_Window* window, CGSize screen, double scale, double zoom) : window_(window), scale_(scale), zoom_(zoom) {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = yv::uisdl().SDL_GetWindowSurface(window);
         surface_ = surface;
         surfacePixels_ = surface ? surface->pixels : nullptr;
         const int pw = static_cast<int>(std::ceil(screen.width * scale - 1e-9)),
@@ -64,14 +64,14 @@ public:
     const std::shared_ptr<yv::CairoCanvas>& canvas() const { return canvas_; }
     // True when the window's surface was made anew (its size changed) since.
     bool stale() const {
-        SDL_Surface* now = SDL_GetWindowSurface(window_);
+        SDL_Surface* now = yv::uisdl().SDL_GetWindowSurface(window_);
         return now != surface_ || (now && now->pixels != surfacePixels_);
     }
 
     // Shows the boxes (device pixels of the canvas) in the window.
     void present(const std::vector<CGRect>& boxes) {
         if (boxes.empty()) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        SDL_Surface* surface = yv::uisdl().SDL_GetWindowSurface(window_);
         if (!surface) return;
         const double k = zoom_ / scale_;
         std::vector<SDL_Rect> rects;
@@ -83,7 +83,7 @@ public:
             if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
         }
         if (source_) copyScaled(surface, rects);
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        yv::uisdl().SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
 
 private:
@@ -107,18 +107,18 @@ private:
             return;
         }
         // Another pixel format: SDL converts (and scales, plainly).
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(canvas_->pixelData()),
-                                                               canvas_->pixelWidth(), canvas_->pixelHeight(), 32,
-                                                               canvas_->pixelStride(), SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* from = yv::uisdl().SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(canvas_->pixelData()), canvas_->pixelWidth(), canvas_->pixelHeight(), 32,
+            canvas_->pixelStride(), SDL_PIXELFORMAT_ARGB8888);
         if (!from) return;
-        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        yv::uisdl().SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
         for (SDL_Rect r : rects) {
             SDL_Rect src{static_cast<int>(r.x * scale_ / zoom_), static_cast<int>(r.y * scale_ / zoom_),
                          static_cast<int>(std::ceil(r.w * scale_ / zoom_)),
                          static_cast<int>(std::ceil(r.h * scale_ / zoom_))};
-            SDL_BlitScaled(from, &src, surface, &r);
+            yv::uisdl().SDL_UpperBlitScaled(from, &src, surface, &r);
         }
-        SDL_FreeSurface(from);
+        yv::uisdl().SDL_FreeSurface(from);
     }
 
     SDL_Window* window_;
@@ -140,13 +140,13 @@ UISDLFrames::UISDLFrames(SDL_Window* window, double zoom, double maxSeconds)
       wakePending_(std::make_shared<std::atomic<bool>>(false)) {
     makePixels();
     // Work other threads hand the main run loop (network answers) wakes the wait for events.
-    wakeEvent_ = SDL_RegisterEvents(1);
+    wakeEvent_ = yv::uisdl().SDL_RegisterEvents(1);
     if (wakeEvent_ != static_cast<uint32_t>(-1)) {
         yv::RunLoop::main().setWakeUpHook([pending = wakePending_, type = wakeEvent_] {
             if (pending->exchange(true)) return;
             SDL_Event e{};
             e.type = type;
-            SDL_PushEvent(&e);
+            yv::uisdl().SDL_PushEvent(&e);
         });
     }
 }
@@ -177,8 +177,8 @@ void UISDLFrames::waitForWork() {
     const double wait = std::min({loop.nextWakeTime() - now, frames_->nextChangeTime(now) - now, secondsLeft()});
     if (!(wait > 0)) return;
     // SDL_WaitEventTimeout takes the event: it is handed out first by nextEvent.
-    const int got = std::isinf(wait) ? SDL_WaitEvent(held_.get())
-                                     : SDL_WaitEventTimeout(held_.get(), sdlFramesWaitMilliseconds(wait));
+    const int got = std::isinf(wait) ? yv::uisdl().SDL_WaitEvent(held_.get())
+                                     : yv::uisdl().SDL_WaitEventTimeout(held_.get(), sdlFramesWaitMilliseconds(wait));
     holding_ = got != 0;
 }
 
@@ -187,7 +187,7 @@ bool UISDLFrames::nextEvent(SDL_Event& e) {
         if (holding_) {
             e = *held_;
             holding_ = false;
-        } else if (!SDL_PollEvent(&e)) {
+        } else if (!yv::uisdl().SDL_PollEvent(&e)) {
             return false;
         }
         if (e.type == wakeEvent_) {

@@ -23,6 +23,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -73,10 +74,7 @@ std::shared_ptr<YVNewMainViewController> rootScreen() {
     return window ? std::dynamic_pointer_cast<YVNewMainViewController>(window->rootViewController()) : nullptr;
 }
 
-void settle(double seconds) {
-    yv::tour::Driver driver;
-    driver.settle(seconds);
-}
+void settle(double seconds) { testenv::settle(seconds); }
 
 std::string CheckUpdate::xml() const {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status></result>";

@@ -1,6 +1,7 @@
 // The tour, headless, against the demo service in the test process, one case per stop list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
@@ -61,30 +63,15 @@ private:
     std::unique_ptr<DemoService> service_;
 };
 
-// Lists that still start where the earlier lists of the whole tour left the application (a
-// question the robot was asked, a page a tab loaded), not from a preparation of their own: their
-// case runs the earlier lists first.
-// TODO: give these lists a preparation (StopList::prepare) so that they run alone.
-bool continuesEarlierTourLists(const std::string& name) {
-    return name == "cover" || name == "detail" || name == "publish" || name == "games";
-}
-
-// Each stop list from a fresh launch (ctest runs the lists side by side; the application's
-// --tour runs them one after another): every stop shows the screen it expects, has a view dump
-// and a picture, and nothing failed on the way.
+// Each stop list alone, from a fresh launch and its own preparation (ctest runs the lists side by
+// side; the application's --tour runs them one after another): every stop shows the screen it
+// expects, has a view dump and a picture, and nothing failed on the way.
 class TourList : public testing::TestWithParam<yv::tour::StopList> {};
 
 TEST_P(TourList, EveryStopShowsItsScreen) {
     const auto& list = GetParam();
-    std::vector<yv::tour::StopList> lists;
-    if (continuesEarlierTourLists(list.name))
-        for (auto& earlier : yv::tour::allStopLists()) {
-            if (std::string(earlier.name) == list.name) break;
-            lists.push_back(earlier);
-        }
-    lists.push_back(list);
-    size_t expected = 0;
-    for (auto& l : lists) expected += l.stops.size();
+    const std::vector<yv::tour::StopList> lists = {list};
+    const size_t expected = list.stops.size();
 
     TourService demo;
     ASSERT_GT(demo.service().start(), 0);
@@ -118,8 +105,13 @@ void PrintTo(const StopList& list, std::ostream* out) { *out << list.name; }
 
 namespace {
 
+// A test name takes no "-": "robot-more" runs as TourList.EveryStopShowsItsScreen/robot_more.
 INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopLists()),
-                         [](const testing::TestParamInfo<yv::tour::StopList>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<yv::tour::StopList>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(Tour, ListsAndStopsHaveUniqueNamesAndOnlyTheFirstStartsAtTheLaunch) {
     std::set<std::string> lists, stops;

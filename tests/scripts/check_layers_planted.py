@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
 """Plants one include at a time in a small tree and runs scripts/check-layers on it: an include
 that climbs a floor, reaches into another subsystem's private header or leaves the libraries'
-own layer must fail the check (and be named in its output); an allowed one must pass."""
+own layer must fail the check (and be named in its output); an allowed one must pass.
+
+The checker is loaded once and run in this process for each planted tree (an interpreter start
+per tree cost most of the test's time); the clean tree also goes through its command line."""
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
 import os
 import subprocess
 import sys
 import tempfile
 
 CHECKER = sys.argv[1]
+_loader = importlib.machinery.SourceFileLoader("check_layers", CHECKER)
+_spec = importlib.util.spec_from_loader("check_layers", _loader)
+check_layers = importlib.util.module_from_spec(_spec)
+_loader.exec_module(check_layers)
 
 # Every tree has these headers, each including nothing.
 HEADERS = [
@@ -54,7 +65,22 @@ def write(root, path, text=""):
         f.write(text)
 
 
+class Result:
+    def __init__(self, returncode, stdout):
+        self.returncode = returncode
+        self.stdout = stdout
+
+
 def run(root):
+    """The checker's exit code and output on the tree at `root`, run in this process."""
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        code = check_layers.main(["--root", root])
+    return Result(code, out.getvalue())
+
+
+def run_command(root):
+    """The same through the checker's command line."""
     return subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
 
 
@@ -65,9 +91,10 @@ with tempfile.TemporaryDirectory() as base:
         write(clean, h, "#pragma once\n")
     for path, text in PUBLIC.items():
         write(clean, path, text)
-    result = run(clean)
-    if result.returncode != 0:
-        failures.append("a tree without includes fails: " + result.stdout)
+    for runner in (run, run_command):
+        result = runner(clean)
+        if result.returncode != 0:
+            failures.append("a tree without includes fails: " + result.stdout)
     for number, (source, header, passes) in enumerate(CASES):
         root = os.path.join(base, "case%d" % number)
         for h in HEADERS:

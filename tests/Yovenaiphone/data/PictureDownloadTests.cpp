@@ -78,10 +78,7 @@ protected:
         return recorder;
     }
     // Lets every transfer end and every callback arrive.
-    void settle() {
-        ASSERT_TRUE(yv::HTTPClient::waitUntilAllOperationsAreFinished(10));
-        yv::RunLoop::main().runUntilIdle();
-    }
+    void settle() { testenv::settle(); }
 
     testenv::TestServer server;
 };

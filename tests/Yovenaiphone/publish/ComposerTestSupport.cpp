@@ -3,8 +3,7 @@
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/net/HTTPRequestOperation.h"
+#include "tests/support/Settle.h"
 
 namespace publishtest {
 
@@ -15,18 +14,7 @@ void ServedComposerTest::SetUp() {
     YVServerURL::resetToProduction();
 }
 
-void ServedComposerTest::settle(double seconds) {
-    auto& loop = yv::RunLoop::main();
-    for (int round = 0; round < 3; ++round) {
-        loop.runUntilIdle();
-        yv::waitForBackgroundWork();
-        loop.runUntilIdle();
-        yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-        loop.runUntilIdle();
-        loop.fastForwardBy(round == 0 ? seconds : 0.5);
-    }
-    loop.runUntilIdle();
-}
+void ServedComposerTest::settle(double seconds) { testenv::settle(seconds); }
 
 std::optional<std::string> ServedComposerTest::formValue(const testenv::TestServer::Request& r, const char* name) {
     auto parts = r.partsNamed(name);

@@ -2,7 +2,6 @@
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "Yovenaiphone/usercenter/YVUserInfoManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/Settle.h"
 
@@ -32,19 +31,23 @@ EditorTest::EditorTest() {
 }
 
 void EditorTest::open(const std::shared_ptr<UIViewController>& screen) {
-    nav->pushViewController(screen, false);
-    window->layoutIfNeeded();
+    show(screen);
     settle();
 }
 
+void EditorTest::show(const std::shared_ptr<UIViewController>& screen) {
+    nav->pushViewController(screen, false);
+    window->layoutIfNeeded();
+}
+
 bool EditorTest::answered(const std::shared_ptr<TMFormDataSubmiter>& submitter) {
-    if (!submitter || !submitter->isLoading()) return false;
+    // settle() waits for answers, so the submitter may have its answer already.
+    if (!submitter) return false;
     return testenv::settle(0, [&] { return !submitter->isLoading(); });
 }
 
 void EditorTest::settle(double seconds) {
-    yv::RunLoop::main().runUntilIdle();
-    yv::RunLoop::main().fastForwardBy(seconds);
+    testenv::settle(seconds);
     window->layoutIfNeeded();
 }
 

@@ -34,9 +34,13 @@ protected:
     EditorTest();
     // Pushes the screen (not animated) over the root and lets the run loop settle.
     void open(const std::shared_ptr<UIViewController>& screen);
-    // Runs until the submitter has its answer; false when it was never started or timed out.
+    // Pushes the screen and lays it out without letting anything run: its first fetch is still in
+    // flight.
+    void show(const std::shared_ptr<UIViewController>& screen);
+    // Runs until the submitter has its answer (settle() may have let it come already); false
+    // without a submitter or when the answer did not come.
     bool answered(const std::shared_ptr<TMFormDataSubmiter>& submitter);
-    // Fast-forwards the manual clock (animations, toasts).
+    // Lets the manual clock run on (animations, toasts), with the answers of requests in flight.
     void settle(double seconds = 0.5);
     // The text fields of the last "setuser" request.
     std::vector<std::pair<std::string, std::string>> lastFields() const;

@@ -300,9 +300,12 @@ TEST_F(RegionEditor, SendsTheJoinedPathAndReturnsBelowEveryLevel) {
         auto below = std::make_shared<UIViewController>();
         nav->pushViewController(below, false);
         openFirstLevel("北京 海淀");
-        for (int row : c.taps) tap(row);
-        auto last = level();
-        ASSERT_TRUE(last);
+        std::shared_ptr<YVLocationSetupViewController> last;
+        for (int row : c.taps) {
+            last = level();
+            ASSERT_TRUE(last);
+            tap(row);
+        }
         ASSERT_TRUE(answered(last->submitter));
         settle();
         EXPECT_EQ(lastFields(), (std::vector<std::pair<std::string, std::string>>{{"location", c.sent}}));

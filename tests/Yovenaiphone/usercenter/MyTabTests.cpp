@@ -26,12 +26,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Yovenaiphone/usercenter/MyTabTestSupport.h"
 #include "tests/Yovenaiphone/usercenter/UsercenterTestSupport.h"
+#include "tests/support/Settle.h"
 
 using namespace usertest;
 using namespace mytabtest;
@@ -178,8 +178,7 @@ TEST_F(MyTab, AReplacedFetchIsNotHeard) {
     tab->beginToReloadData(PTRRefreshHeader);
     settle();
     // Both answers delivered: the late one of the replaced fetch reaches nothing.
-    yv::HTTPClient::waitUntilAllOperationsAreFinished(10);
-    yv::RunLoop::main().runUntilIdle();
+    testenv::settle();
     EXPECT_EQ(served.load(), 2);
     EXPECT_EQ(YVLoginManager::sharedLoginManager()->userObject->name, "新的回答");
     EXPECT_EQ(tab->userHeaderView->userNameLabel->text(), "新的回答");

@@ -163,7 +163,7 @@ TEST_F(SettingsScreen, AnEditorsChangeRefetchesAndOnlyTheLatestAnswerCounts) {
 TEST_F(SettingsScreen, AnErrorOfCodeOneShowsTheStoredRecord) {
     server.on(kUserPath, Reply::text(userXML({})).after(5));
     settings = std::make_shared<YVSetupViewController>();
-    open(settings);
+    show(settings);  // its fetch still in flight: the errors below are its answers
     auto stored = std::make_shared<YVUserObject>();
     stored->name = "本地记录";
     stored->gender = "男";
@@ -188,8 +188,9 @@ TEST_F(SettingsScreen, AnErrorOfCodeOneShowsTheStoredRecord) {
 TEST_F(SettingsScreen, LeavingDropsThePendingAnswer) {
     server.on(kUserPath, Reply::text(userXML({})).after(0.3));
     settings = std::make_shared<YVSetupViewController>();
-    open(settings);
+    show(settings);  // its fetch still in flight when the user leaves
     auto pending = settings->provider;
+    ASSERT_TRUE(pending && pending->isLoading());
     EXPECT_TRUE(settings->navigationBarShouldPopItem(nullptr, nullptr));
     testenv::settle(0, [&] { return !pending->isLoading(); });
     settle();

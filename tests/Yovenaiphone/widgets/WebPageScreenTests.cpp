@@ -22,6 +22,7 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
@@ -88,10 +89,8 @@ protected:
     }
 
     void settle(YVWebViewController& screen) {
-        auto& loop = yv::RunLoop::main();
-        loop.runUntilIdle();
-        loop.runUntil([&] { return !screen.webView->isLoading(); }, 10);
-        loop.runUntilIdle();
+        testenv::settle(0, [&] { return !screen.webView->isLoading(); });
+        yv::RunLoop::main().runUntilIdle();
         window->layoutIfNeeded();
     }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
 #include "tests/platform/graphics/PixelColors.h"
@@ -79,6 +81,33 @@ TEST(CairoCanvas, ResizableImageTilesAWideMiddle) {
     for (int x = 1; x < 9; ++x) EXPECT_EQ(at(t, x, 0), kBlue) << x;
 }
 
+TEST(CairoCanvas, StretchedPartShownSmallerIsScaledOnceAndDrawnAsTheCrop) {
+    // 200 × 100 pixels; the right-hand 100 × 100 square is a gradient. Caps covering it (as the
+    // publish bar sets them to show the square) draw that square scaled into the destination.
+    std::vector<uint32_t> px(200 * 100), square(100 * 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t p = 0xFF000000u | uint32_t(x % 100 * 2) << 16 | uint32_t(y * 2) << 8 | uint32_t(x / 2);
+            px[y * 200 + x] = x < 100 ? kRed : p;
+            if (x >= 100) square[y * 100 + x - 100] = p;
+        }
+    auto capped = UIImage::imageWithPixels(200, 100, px)->resizableImageWithCapInsets({0, 0, 100, 100});
+    auto crop = UIImage::imageWithPixels(100, 100, square);
+    yv::CairoCanvas want(26, 26, 2);
+    want.drawImage(*crop, {{0, 0}, {26, 26}});
+
+    const uint64_t before = yv::CairoCanvas::picturesPrepared();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        yv::CairoCanvas c(26, 26, 2);
+        c.drawImage(*capped, {{0, 0}, {26, 26}});
+        EXPECT_EQ(std::vector<uint32_t>(c.pixelData(), c.pixelData() + 52 * 52),
+                  std::vector<uint32_t>(want.pixelData(), want.pixelData() + 52 * 52));
+        // The part is cut and scaled in the first frame only: 2 pictures, then none.
+        EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, 2u);
+    }
+}
+
 TEST(CairoCanvas, ImagesDrawAsShownAtTheirScale) {
     // Stored pixels red over blue, shown turned clockwise (Right): red on the right.
     auto img = UIImage::imageWithPixels(1, 2, {kRed, kBlue}, 1, UIImageOrientation::Right);
@@ -122,6 +151,23 @@ TEST(CairoCanvas, GroupsClipsAndTransforms) {
     c.fillRect({{0, 0}, {2, 2}}, UIColor(0, 0, 0));
     c.restore();
     EXPECT_EQ(at(c, 36, 16), kBlack);
+}
+
+// The file is the picture a snapshot makes, byte for byte: translucent and opaque pixels, at a
+// scale, in a width whose rows are padded in the surface; an empty canvas writes nothing.
+TEST(CairoCanvas, WrittenPNGIsTheSnapshotsPicture) {
+    const std::string path = testenv::sandbox() + "/canvas.png";
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        yv::CairoCanvas c(13, 7, scale);
+        c.fillRect({{1, 1}, {6, 4}}, UIColor(1, 0, 0, 1));
+        c.fillEllipse({{5, 2}, {7, 5}}, UIColor(0, 0, 1, 0.4));
+        ASSERT_TRUE(c.writePNG(path));
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, c.snapshot()->pngData());
+    }
+    EXPECT_FALSE(yv::CairoCanvas(0, 5, 1).writePNG(path));
 }
 
 TEST(CairoCanvas, ShadowIsBlurredAroundTheShape) {

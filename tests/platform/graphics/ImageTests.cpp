@@ -1,5 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +39,145 @@ TEST(UIImage, PNGRoundTripKeepsPixelsAndAlpha) {
     EXPECT_EQ(back->scale(), 2);
     EXPECT_EQ(back->size(), (CGSize{2, 1}));
     EXPECT_EQ(back->pixels(), img->pixels());
+}
+
+namespace {
+// One PNG of every colour type and depth the files in the wild use, written with libpng.
+struct PNGKind {
+    const char* name;
+    int colour;
+    int depth;
+    bool transparentEntry;  // a tRNS chunk: a palette entry or a grey level made transparent
+    bool interlaced;
+};
+
+void appendPNGBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void flushPNGBytes(png_structp) {}
+
+// 7 × 5 pixels of varied colours and (where the kind has it) alpha.
+std::vector<uint8_t> pngOfKind(const PNGKind& kind) {
+    constexpr int w = 7, h = 5;
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendPNGBytes, flushPNGBytes);
+    png_set_IHDR(png, info, w, h, kind.depth, kind.colour, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{255, 0, 0}, {0, 128, 255}, {20, 200, 40}, {250, 250, 250}};
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
+    png_byte alphas[4] = {255, 0, 128, 200};
+    png_color_16 grey{};
+    grey.gray = 0;
+    if (kind.transparentEntry) {
+        if (kind.colour == PNG_COLOR_TYPE_PALETTE)
+            png_set_tRNS(png, info, alphas, 4, nullptr);
+        else
+            png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
+    png_write_info(png, info);
+    if (kind.depth == 16) png_set_swap(png);  // rows below are little-endian 16-bit samples
+    const int channels = kind.colour == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                         : kind.colour == PNG_COLOR_TYPE_RGB        ? 3
+                         : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                    : 1;
+    const int maxSample = (1 << kind.depth) - 1;
+    std::vector<std::vector<uint8_t>> rows(h);
+    for (int y = 0; y < h; ++y) {
+        std::vector<int> samples;
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int v = (x * 53 + y * 97 + c * 71) % (maxSample + 1);
+                samples.push_back(kind.colour == PNG_COLOR_TYPE_PALETTE ? (x + y) % 4 : v);
+            }
+        auto& row = rows[y];
+        if (kind.depth == 16) {
+            for (int v : samples) {
+                const int wide = v * 257 % 65536;
+                row.push_back(uint8_t(wide & 0xFF));
+                row.push_back(uint8_t(wide >> 8));
+            }
+        } else if (kind.depth == 8) {
+            for (int v : samples) row.push_back(uint8_t(v));
+        } else {
+            const int perByte = 8 / kind.depth;
+            row.assign((samples.size() + perByte - 1) / perByte, 0);
+            for (size_t i = 0; i < samples.size(); ++i)
+                row[i / perByte] |= uint8_t(samples[i] << (8 - kind.depth * (int(i % perByte) + 1)));
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows) pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct CairoPNGBytes {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+cairo_status_t readCairoPNGBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<CairoPNGBytes*>(closure);
+    if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes->data() + r->at, length);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The premultiplied ARGB pixels Cairo's own reader gives for the PNG (opaque where the file has
+// no alpha).
+std::vector<uint32_t> cairoPixels(const std::vector<uint8_t>& bytes) {
+    CairoPNGBytes reader{&bytes, 0};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readCairoPNGBytes, &reader);
+    std::vector<uint32_t> px;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const bool opaque = cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24;
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = 0;
+                std::memcpy(&p, data + size_t(y) * stride + size_t(x) * 4, 4);
+                px.push_back(opaque ? p | 0xFF000000u : p);
+            }
+    }
+    cairo_surface_destroy(s);
+    return px;
+}
+}  // namespace
+
+TEST(UIImage, PNGOfEveryKindDecodesToCairosPixels) {
+    const PNGKind kinds[] = {
+        {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+        {"rgb 8", PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"rgb 16", PNG_COLOR_TYPE_RGB, 16, false, false},
+        {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false},
+        {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false, false},
+        {"grey 8 with a transparent level", PNG_COLOR_TYPE_GRAY, 8, true, false},
+        {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"palette 2", PNG_COLOR_TYPE_PALETTE, 2, false, false},
+        {"palette 8 with transparent entries", PNG_COLOR_TYPE_PALETTE, 8, true, false},
+        {"rgba 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
+        {"palette 4 interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, true},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto bytes = pngOfKind(kind);
+        const auto expected = cairoPixels(bytes);
+        ASSERT_EQ(expected.size(), 35u);
+        auto img = UIImage::imageWithData(bytes);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->pixelWidth(), 7);
+        EXPECT_EQ(img->pixelHeight(), 5);
+        EXPECT_EQ(img->pixels(), expected);
+    }
 }
 
 TEST(UIImage, JPEGRoundTripIsCloseAndOpaque) {

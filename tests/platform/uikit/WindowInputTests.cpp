@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
@@ -17,6 +16,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/Settle.h"
 
 namespace {
 class FakeClipboard : public yv::ClipboardBackend {
@@ -82,10 +82,7 @@ protected:
         f->setText(text);
         return f;
     }
-    void settle(double seconds = 2) {
-        yv::RunLoop::main().fastForwardBy(seconds);
-        yv::RunLoop::main().runUntilIdle();
-    }
+    void settle(double seconds = 2) { testenv::settle(seconds); }
 
     yv::SDLInputState input;
     std::shared_ptr<FakeClipboard> clipboard;
