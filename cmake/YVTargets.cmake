@@ -63,14 +63,45 @@ function(yv_library target)
   endif()
 endfunction()
 
-# yv_test(<target> SOURCES <files...> [LIBS <targets...>])
+# yv_suite_needs(<targets...>): the test suites run these executables, so the `suites` target
+# (every executable the suites run, and nothing else) builds them.
+function(yv_suite_needs)
+  set_property(GLOBAL APPEND PROPERTY YV_SUITE_TARGETS ${ARGN})
+endfunction()
+
+# How the suites' cases become CTest tests. 0 (the default): each case is a test of its own, run
+# in a process of its own. N > 0: each suite is N tests ("<suite>/1" .. "<suite>/N"), each of
+# which runs every N-th case of the suite in one process (GoogleTest's sharding), which the
+# sanitizer builds use: there, starting and ending an instrumented process costs more than most
+# cases (docs/decisions/build.md). GTEST_FILTER in the environment then picks cases.
+set(YV_TEST_SHARDS 0 CACHE STRING "Processes per suite; 0: one per test case")
+# Seconds one test (a case, or a shard of a suite) may take before CTest stops it.
+set(YV_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may take")
+
+# yv_test(<target> SOURCES <files...> [LIBS <targets...>] [COST <n>])
 # One GoogleTest executable; every test case becomes a CTest test labelled with the target's name
-# (so `ctest -L` runs the suites of the executables a partial build made).
+# (so `ctest -L` runs the suites of the executables a partial build made). COST (default 0) ranks
+# the suite's tests when CTest runs tests side by side and knows no times of its own yet: the
+# costliest start first, so that a long one does not start last.
 function(yv_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
+  yv_suite_needs(${target})
   yv_unity_build(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS ${target})
+  if(YV_TEST_SHARDS GREATER 0)
+    foreach(shard RANGE 1 ${YV_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${target}/${shard} COMMAND ${target})
+      set_tests_properties(${target}/${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${YV_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT ${YV_TEST_TIMEOUT} LABELS ${target} COST ${A_COST})
+    endforeach()
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT ${YV_TEST_TIMEOUT} LABELS ${target} COST ${A_COST})
+  endif()
 endfunction()

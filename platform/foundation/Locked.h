@@ -120,11 +120,14 @@ private:
     template <class Rep, class Period>
     static std::chrono::steady_clock::time_point deadlineAfter(const std::chrono::duration<Rep, Period>& timeout) {
         using Steady = std::chrono::steady_clock;
-        // Beyond a few centuries a wait is endless; the cap keeps the sum from overflowing.
-        const auto capped = std::chrono::duration<double>(timeout).count() > 1e10
-                                ? std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1e10))
-                                : std::chrono::duration_cast<Steady::duration>(timeout);
-        return Steady::now() + capped;
+        // Beyond thirty years a wait is endless, and a negative time-out is none: the bounds keep
+        // the time-out within the clock's nanoseconds (a signed 64-bit count holds 292 years)
+        // and the sum from overflowing.
+        constexpr std::chrono::seconds kEndless{1'000'000'000};
+        const double seconds = std::chrono::duration<double>(timeout).count();
+        if (seconds >= static_cast<double>(kEndless.count())) return Steady::now() + kEndless;
+        if (seconds <= 0) return Steady::now();
+        return Steady::now() + std::chrono::duration_cast<Steady::duration>(timeout);
     }
 
     mutable std::mutex mu_;

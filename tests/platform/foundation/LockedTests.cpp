@@ -66,6 +66,8 @@ TEST(Locked, ABoundedWaitEndsAtItsDeadlineAndStillRunsTheCall) {
     // A deadline already past and a time-out of nothing: the call runs at once, unready.
     EXPECT_EQ(box.withLockedWhen(std::chrono::steady_clock::now(), never, [](Mailbox& m) { return m.closed; }), false);
     EXPECT_EQ(box.withLockedWhen(std::chrono::milliseconds(0), never, [](Mailbox& m) { return m.letters.size(); }), 0u);
+    // A time-out far below nothing is nothing (no overflow on the way; the sanitizer build checks).
+    EXPECT_EQ(box.withLockedWhen(std::chrono::hours(-1000000000), never, [](Mailbox& m) { return m.closed; }), false);
     // A condition that already holds does not wait at all, however long the time-out.
     box.withLocked([](Mailbox& m) { m.closed = true; });
     EXPECT_TRUE(box.withLockedWhen(std::chrono::hours(1000000000), never, never));

@@ -26,7 +26,7 @@ namespace {
 int* volatile nowhere = nullptr;
 
 // The fault itself is the point: no sanitizer report before it.
-__attribute__((no_sanitize_undefined, noinline)) void storeThroughNull() { *nowhere = 1; }
+__attribute__((no_sanitize("undefined"), noinline)) void storeThroughNull() { *nowhere = 1; }
 
 // Deep enough to overflow any stack; the volatile array keeps each frame.
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
