@@ -21,7 +21,7 @@
 namespace {
 using namespace shelltest;
 
-std::string userXML(bool qqremind) {
+std::string reminderUserXML(bool qqremind) {
     return std::string(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>0</status><message></message>"
                "</result><user id=\"u10001\"><nickname>小悠</nickname><settings><qqremind>") +
@@ -114,7 +114,7 @@ TEST_F(QQReminderBar, WithoutATextTheInfoLabelIsEmpty) {
 
 TEST_F(QQReminderBar, ASuccessfulSwitchShowsOpenedAndLogsTheClick) {
     server.on(front("setuser"), TestServer::Reply::text(statusXML(0)));
-    server.on(front("user"), TestServer::Reply::text(userXML(true)));
+    server.on(front("user"), TestServer::Reply::text(reminderUserXML(true)));
     int announced = 0;
     auto observer = std::make_shared<NSObject>();
     NSNotificationCenter::defaultCenter().addObserver(observer, "infoChangedQQNotif",
@@ -179,14 +179,14 @@ TEST_F(QQReminderBar, AFailedSwitchKeepsTheButtonAndLogsNothing) {
     }
     // It can be tapped again, and then succeed.
     server.on(front("setuser"), TestServer::Reply::text(statusXML(0)));
-    server.on(front("user"), TestServer::Reply::text(userXML(true)));
+    server.on(front("user"), TestServer::Reply::text(reminderUserXML(true)));
     tapOpen();
     EXPECT_FALSE(offering());
 }
 
 TEST_F(QQReminderBar, ThePageNameSetLaterNamesTheClick) {
     server.on(front("setuser"), TestServer::Reply::text(statusXML(0)));
-    server.on(front("user"), TestServer::Reply::text(userXML(true)));
+    server.on(front("user"), TestServer::Reply::text(reminderUserXML(true)));
     bar->setSuperViewName4Statistic("YVPublishSuccessViewController");
     EXPECT_EQ(open->superViewName4Statistic, "YVPublishSuccessViewController");
     tapOpen();
@@ -195,7 +195,7 @@ TEST_F(QQReminderBar, ThePageNameSetLaterNamesTheClick) {
 
 TEST_F(QQReminderBar, ACoverShowsWhileTheSwitchAndTheRecordAreFetched) {
     server.on(front("setuser"), TestServer::Reply::text(statusXML(0)).after(0.3));
-    server.on(front("user"), TestServer::Reply::text(userXML(true)).after(0.3));
+    server.on(front("user"), TestServer::Reply::text(reminderUserXML(true)).after(0.3));
     auto manager = YVQQNotificationManager::shareManager();
     auto cover = YVLoadingCoverManager::defaultManager();
     std::vector<std::string> seen;

@@ -33,7 +33,7 @@ using Reply = testenv::TestServer::Reply;
 
 namespace {
 
-std::string userXML(const std::string& inner, int status = 0) {
+std::string userPageXML(const std::string& inner, int status = 0) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><yovena><result><status>" + std::to_string(status) +
            "</status></result>" + inner + "</yovena>";
 }
@@ -75,7 +75,7 @@ TEST_F(UserPage, TheKindOfAccountChoosesTheCard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pageName);
         server.on("/front/user",
-                  Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.flags + "</user>")));
+                  Reply::text(userPageXML(std::string("<user id=\"20001\"><name>答主</name>") + c.flags + "</user>")));
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         EXPECT_EQ(page->pageName, c.pageName);
@@ -95,8 +95,8 @@ TEST_F(UserPage, AnswersWithoutAUserAndFailuresShowOnTheCover) {
         Reply reply;
         const char* text;  // null: any text
     } cases[] = {
-        {"no user", Reply::text(userXML("", 0)), YVGuestStatueViewController::kNoUser},
-        {"refused without user", Reply::text(userXML("", 404)), YVGuestStatueViewController::kNoUser},
+        {"no user", Reply::text(userPageXML("", 0)), YVGuestStatueViewController::kNoUser},
+        {"refused without user", Reply::text(userPageXML("", 404)), YVGuestStatueViewController::kNoUser},
         {"transport failure", Reply::closing(), nullptr},
     };
     for (const auto& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(UserPage, AnswersWithoutAUserAndFailuresShowOnTheCover) {
         EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
     }
     // A refused status with a user record still shows the card.
-    server.on("/front/user", Reply::text(userXML("<user id=\"1\"><name>甲</name></user>", 101)));
+    server.on("/front/user", Reply::text(userPageXML("<user id=\"1\"><name>甲</name></user>", 101)));
     page = std::make_shared<YVGuestStatueViewController>();
     open();
     EXPECT_EQ(page->pageName, "PageGuestInfo");
@@ -144,7 +144,7 @@ TEST_F(UserPage, TheOrdinaryCardShowsTheUser) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.on("/front/user",
-                  Reply::text(userXML(std::string("<user id=\"20001\"><name>答主</name>") + c.fields + "</user>")));
+                  Reply::text(userPageXML(std::string("<user id=\"20001\"><name>答主</name>") + c.fields + "</user>")));
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         auto card = std::dynamic_pointer_cast<YVUserGusetStatueView>(page->card);
@@ -177,7 +177,8 @@ TEST_F(UserPage, TheOrdinaryCardShowsTheUser) {
 }
 
 TEST_F(UserPage, TheOfficialCardAndTheBackArrowCloseOnlyThisPage) {
-    server.on("/front/user", Reply::text(userXML("<user id=\"1\"><pseudo>true</pseudo><system>true</system></user>")));
+    server.on("/front/user",
+              Reply::text(userPageXML("<user id=\"1\"><pseudo>true</pseudo><system>true</system></user>")));
     open();
     // Another page on another stack stays where it is.
     auto otherNav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
@@ -190,7 +191,7 @@ TEST_F(UserPage, TheOfficialCardAndTheBackArrowCloseOnlyThisPage) {
     EXPECT_EQ(otherNav->topViewController(), other);
 
     page = std::make_shared<YVGuestStatueViewController>();
-    server.on("/front/user", Reply::text(userXML("<user id=\"1\"><name>甲</name></user>")).dripping(0.05));
+    server.on("/front/user", Reply::text(userPageXML("<user id=\"1\"><name>甲</name></user>")).dripping(0.05));
     nav->pushViewController(page, false);
     page->setUserIDStr("1");
     window->layoutIfNeeded();
@@ -202,8 +203,8 @@ TEST_F(UserPage, TheOfficialCardAndTheBackArrowCloseOnlyThisPage) {
 
 TEST_F(UserPage, TheOpenPlatformCardQuotesTheIntroduction) {
     server.on("/front/user",
-              Reply::text(userXML("<user id=\"1\"><name>天气服务</name><introduction>每天的天气</introduction>"
-                                  "<pseudo>true</pseudo><system>false</system></user>")));
+              Reply::text(userPageXML("<user id=\"1\"><name>天气服务</name><introduction>每天的天气</introduction>"
+                                      "<pseudo>true</pseudo><system>false</system></user>")));
     open();
     auto card = std::dynamic_pointer_cast<YVOpenPlatformView>(page->card);
     ASSERT_TRUE(card);
@@ -224,8 +225,8 @@ TEST_F(UserPage, EveryScreenAtLeastAsHighAsTheFourInchOneGetsTheTallLayout) {
         profile.screenHeight = c.height;
         profile.screenScale = c.scale;
         window->setFrame(CGRectMake(0, 0, c.width, c.height));
-        server.on("/front/user", Reply::text(userXML("<user id=\"1\"><name>天气服务</name>"
-                                                     "<pseudo>true</pseudo><system>false</system></user>")));
+        server.on("/front/user", Reply::text(userPageXML("<user id=\"1\"><name>天气服务</name>"
+                                                         "<pseudo>true</pseudo><system>false</system></user>")));
         page = std::make_shared<YVGuestStatueViewController>();
         open();
         EXPECT_EQ(YVGuestStatueViewController::isTallScreen(), c.tall);
