@@ -335,6 +335,16 @@ std::optional<std::string> convertDeclaredEncoding(std::string_view bytes) {
     text.toUTF8String(out);
     return out;
 }
+// A document that cannot be read fails with a text a user may be shown (screens toast an error's
+// description); the parser's own English account of what went wrong stays in the log and in the
+// error's NSDebugDescription, next to the line and column.
+NSError xmlReadFailure(int64_t code, const std::string& detail, nlohmann::json where) {
+    TMLogWarn("XML not read (%lld): %s", static_cast<long long>(code), detail.c_str());
+    if (!where.is_object()) where = nlohmann::json::object();
+    where["NSLocalizedDescription"] = kTMXMLReadFailedDescription;
+    where["NSDebugDescription"] = detail;
+    return NSError(NSXMLParserErrorDomain, code, kTMXMLReadFailedDescription, where);
+}
 }  // namespace
 
 std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view bytes, TMSerializable& into) {
@@ -355,7 +365,7 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
     TMXMLParserDelegate delegate(this, &into, rootType.get());
     ParseContext ctx{&delegate};
     XML_Parser parser = XML_ParserCreate(converted ? "UTF-8" : nullptr);
-    if (!parser) return NSError(NSXMLParserErrorDomain, XML_ERROR_NO_MEMORY, XML_ErrorString(XML_ERROR_NO_MEMORY));
+    if (!parser) return xmlReadFailure(XML_ERROR_NO_MEMORY, XML_ErrorString(XML_ERROR_NO_MEMORY), {});
     parseDateFormatter_ = getTMDateFormatter();
     ctx.parser = parser;
     XML_SetUserData(parser, &ctx);
@@ -375,19 +385,16 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
         bool final = n == left;
         if (XML_Parse(parser, data, static_cast<int>(n), final) == XML_STATUS_ERROR) {
             XML_Error code = XML_GetErrorCode(parser);
+            nlohmann::json where = {{"NSXMLParserErrorLineNumber", XML_GetCurrentLineNumber(parser)},
+                                    {"NSXMLParserErrorColumn", XML_GetCurrentColumnNumber(parser)}};
             if (delegate.objectDepthExceeded()) {
-                std::string text = "Objects nested too deeply in document: " + std::to_string(kTMXMLMaximumDepth);
-                nlohmann::json info = {{"NSLocalizedDescription", text},
-                                       {"NSXMLParserErrorLineNumber", XML_GetCurrentLineNumber(parser)},
-                                       {"NSXMLParserErrorColumn", XML_GetCurrentColumnNumber(parser)}};
-                error = NSError(NSXMLParserErrorDomain, kTMXMLErrorExcessiveDepth, text, std::move(info));
+                error = xmlReadFailure(kTMXMLErrorExcessiveDepth,
+                                       "Objects nested too deeply in document: " + std::to_string(kTMXMLMaximumDepth),
+                                       std::move(where));
                 break;
             }
             const char* text = XML_ErrorString(code);
-            nlohmann::json info = {{"NSLocalizedDescription", text ? text : ""},
-                                   {"NSXMLParserErrorLineNumber", XML_GetCurrentLineNumber(parser)},
-                                   {"NSXMLParserErrorColumn", XML_GetCurrentColumnNumber(parser)}};
-            error = NSError(NSXMLParserErrorDomain, static_cast<int64_t>(code), text ? text : "", std::move(info));
+            error = xmlReadFailure(static_cast<int64_t>(code), text ? text : "", std::move(where));
             break;
         }
         data += n;

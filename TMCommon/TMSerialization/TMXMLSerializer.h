@@ -6,8 +6,9 @@
 // of object elements fill primitive properties of the same name ("id" fills dataID, "new"
 // fills dataNew); element text is taken untrimmed, CDATA sections are not read; elements that
 // name no mapped property are skipped with their content. Bad input never throws: a document
-// that is not well formed ends the parse with an error of NSXMLParserErrorDomain and the object
-// keeps what was assigned before; every other oddity drops the value with a warning in the log.
+// that is not well formed ends the parse with an error of NSXMLParserErrorDomain, described
+// kTMXMLReadFailedDescription, and the object keeps what was assigned before; every other oddity
+// drops the value with a warning in the log.
 //
 // Writing: no prologue; one element per property, lists without wrapper, the id attribute from
 // dataID, objects for which nothing was written leave nothing. Text is escaped so that the
@@ -27,6 +28,9 @@
 #include "platform/foundation/NSObject.h"
 
 inline constexpr const char* NSXMLParserErrorDomain = "NSXMLParserErrorDomain";
+// The description of every reading failure (users may see it); the parser's own detail is in the
+// error's userInfo under "NSDebugDescription".
+inline constexpr const char* kTMXMLReadFailedDescription = "数据解析失败";
 // Documents whose mapped objects nest deeper than this (the root object counts as one) are
 // refused with error kTMXMLErrorExcessiveDepth: a model tree that deep would exhaust the stack
 // when it is destroyed or written. Skipped (unmapped) elements build nothing and may nest to

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <nlohmann/json.hpp>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "platform/foundation/Clock.h"
@@ -13,6 +14,16 @@
 using namespace tmtest;
 
 namespace {
+// A failed read says so in Chinese (users may see the description); the parser's English detail
+// and the place stay in userInfo.
+void expectXMLReadFailure(const NSError& err) {
+    EXPECT_EQ(err.localizedDescription, kTMXMLReadFailedDescription);
+    EXPECT_EQ(err.userInfo["NSLocalizedDescription"], kTMXMLReadFailedDescription);
+    ASSERT_TRUE(err.userInfo.contains("NSDebugDescription"));
+    EXPECT_FALSE(err.userInfo["NSDebugDescription"].get<std::string>().empty());
+    EXPECT_TRUE(err.userInfo.contains("NSXMLParserErrorLineNumber"));
+}
+
 class XMLReader : public ::testing::Test {
 protected:
     void SetUp() override { registerTestModels(); }
@@ -355,7 +366,7 @@ TEST_F(XMLReader, TruncatedAndBrokenDocumentsKeepWhatWasAssigned) {
         ASSERT_TRUE(err.has_value()) << c.cut;
         EXPECT_EQ(err->domain, "NSXMLParserErrorDomain");
         EXPECT_NE(err->code, 0);
-        EXPECT_FALSE(err->localizedDescription.empty());
+        expectXMLReadFailure(*err);
         EXPECT_EQ(a->total, c.total) << c.cut;
         EXPECT_EQ(a->title, c.title) << c.cut;
         EXPECT_EQ(a->user != nullptr, c.user) << c.cut;
@@ -369,6 +380,7 @@ TEST_F(XMLReader, TruncatedAndBrokenDocumentsKeepWhatWasAssigned) {
         auto err = s->deserializeIntoObject(bad, *a);
         ASSERT_TRUE(err.has_value()) << bad;
         EXPECT_EQ(err->domain, "NSXMLParserErrorDomain") << bad;
+        expectXMLReadFailure(*err);
     }
 }
 
@@ -472,6 +484,7 @@ TEST_F(XMLReader, LimitsOnlyTheDepthOfObjectsBeingBuilt) {
         ASSERT_TRUE(err.has_value()) << objects;
         EXPECT_EQ(err->domain, "NSXMLParserErrorDomain");
         EXPECT_EQ(err->code, kTMXMLErrorExcessiveDepth);
+        expectXMLReadFailure(*err);
         EXPECT_EQ(deep->name, "top");
     }
 }

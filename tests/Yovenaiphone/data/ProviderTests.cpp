@@ -181,6 +181,9 @@ TEST_F(Provider, FailuresReachTheDelegateAsErrors) {
         EXPECT_EQ(h.error->domain, c.domain);
         if (c.domain == NSURLErrorDomain) {
             EXPECT_EQ(h.error->code, c.code);
+        } else {
+            // Screens toast the description: the parser's English stays out of it.
+            EXPECT_EQ(h.error->localizedDescription, kTMXMLReadFailedDescription);
         }
         EXPECT_TRUE(h.allOnMainThread);
         EXPECT_FALSE(p->isLoading());
