@@ -208,7 +208,7 @@ void KZAKazelLoginViewController::webViewDidFailLoadWithError(UIWebView*, const 
         failureLabel = std::make_shared<UILabel>(CGRectMake(20, b.size.height / 2 - 50, b.size.width - 40, 100));
         failureLabel->setText(kPageFailedText);
         failureLabel->setFont(UIFont::systemFontOfSize(17));
-        failureLabel->setTextColor(KZAColorHelper::lightTextColor());
+        failureLabel->setTextColor(KZAColorHelper::textColor());
         failureLabel->setBackgroundColor(UIColor::clearColor());
         failureLabel->setTextAlignment(NSTextAlignment::Center);
         failureLabel->setNumberOfLines(0);

@@ -110,7 +110,7 @@ void YVDadaQuestionBoxViewController::categoriesFailed(const std::string& messag
         failureLabel = std::make_shared<UILabel>(CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80));
         failureLabel->setText(kLoadFailed);
         failureLabel->setFont(UIFont::systemFontOfSize(16));
-        failureLabel->setTextColor(colorFromHexString("#888888"));
+        failureLabel->setTextColor(colorFromHexString("#555555"));
         failureLabel->setBackgroundColor(UIColor::clearColor());
         failureLabel->setTextAlignment(NSTextAlignment::Center);
         failureLabel->setNumberOfLines(0);

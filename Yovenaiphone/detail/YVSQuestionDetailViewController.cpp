@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
@@ -22,8 +23,9 @@ void YVSQuestionDetailViewController::requestFailed(const std::string& line) {
         failureLabel = std::make_shared<UILabel>(CGRectMake(0, 44, view()->bounds().size.width, 44));
         failureLabel->setText(kLoadFailed);
         failureLabel->setFont(UIFont::boldSystemFontOfSize(16));
-        failureLabel->setTextColor(UIColor::whiteColor());
-        failureLabel->setBackgroundColor(UIColor::clearColor());
+        // White on the table's red reads at 4:1 only: the row gets a light ground of its own.
+        failureLabel->setTextColor(colorFromHexString("#333333"));
+        failureLabel->setBackgroundColor(UIColor::whiteColor());
         failureLabel->setTextAlignment(NSTextAlignment::Center);
         failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         tableView->addSubview(failureLabel);

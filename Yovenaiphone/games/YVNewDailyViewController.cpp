@@ -100,7 +100,7 @@ void YVNewDailyViewController::pageFailed() {
         failureLabel = std::make_shared<UILabel>(CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60));
         failureLabel->setText(kLoadFailed);
         failureLabel->setFont(UIFont::systemFontOfSize(16));
-        failureLabel->setTextColor(colorFromHexString("#999999"));
+        failureLabel->setTextColor(colorFromHexString("#555555"));
         failureLabel->setBackgroundColor(UIColor::clearColor());
         failureLabel->setTextAlignment(NSTextAlignment::Center);
         failureLabel->setNumberOfLines(0);
