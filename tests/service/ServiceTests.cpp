@@ -973,11 +973,14 @@ TEST_F(ServiceTest, KeptAnswersAreSentLikeEveryOtherAnswer) {
     auto myCheck = raw.read();
     ASSERT_TRUE(myCheck);
     EXPECT_NE(myCheck->body.find("<userInfo>"), std::string::npos);
+    const uint64_t keptBeforeZipped = service->answersFromCache();
     ASSERT_TRUE(raw.send(check + "Accept-Encoding: gzip\r\n\r\n" + check + "Accept-Encoding: gzip\r\n\r\n"));
     auto zipped = raw.read(), zippedAgain = raw.read();
     ASSERT_TRUE(zipped && zippedAgain);
     EXPECT_EQ(zippedAgain->header("content-encoding"), zipped->header("content-encoding"));
-    EXPECT_EQ(zippedAgain->body.size(), zipped->body.size());
+    // Both compressed by the handler (their sizes may differ: the answer carries the time).
+    EXPECT_EQ(service->answersFromCache(), keptBeforeZipped);
+    for (const auto* reply : {&*zipped, &*zippedAgain}) EXPECT_EQ(reply->body.substr(0, 2), "\x1f\x8b");
     // Logged like any answer.
     EXPECT_GE(log.lines().size(), 3u);
     EXPECT_TRUE(log.contains("GET " + target + " 200 result=0 " + std::to_string(last->body.size()) + "B"));

@@ -4,7 +4,10 @@
 // entries and the sample questions, the recorder's results and the festival dot's life cycle.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <typeinfo>
 
 #include "TMCommon/TMModel/TMHTTPRequestOperationManager.h"
@@ -266,9 +269,25 @@ TEST_F(CoverPage, TheMessagePollRequestsAgainOnTheSameProviderOrShowsTheDefaults
 TEST_F(CoverPage, AMessagePollWhileTheCoverRequestIsOnItsWaySendsNoSecondOne) {
     // A launch by a notification: the first request is still on its way when "toGetMsg" comes,
     // and a return by a notification posts 16 and then 1 or 7 in one turn.
-    server.on("/front/frontcover", TestServer::Reply::text(frontCoverXML()).after(0.3));
+    // The first answer is held until the poll has come (not for a fixed time, which a slow,
+    // instrumented build outlasts while the page is being shown).
+    std::mutex heldMutex;
+    std::condition_variable heldChanged;
+    bool released = false;
+    const std::string cover = frontCoverXML();
+    server.on("/front/frontcover", [&](const TestServer::Request&) {
+        std::unique_lock lock(heldMutex);
+        heldChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        return TestServer::Reply::text(cover);
+    });
     show();
+    ASSERT_TRUE(server.waitForRequests(1));
     NSNotificationCenter::defaultCenter().postNotificationName("toGetMsg", std::make_shared<NSNumber>(7));
+    {
+        std::lock_guard lock(heldMutex);
+        released = true;
+    }
+    heldChanged.notify_all();
     settle();
     EXPECT_EQ(coverRequests(), 1u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"猜个谜语", "长城的历史"}));
