@@ -9,6 +9,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -107,15 +108,15 @@ void YVDadaQuestionBoxViewController::categoriesFailed(const std::string& messag
     if (!failureLabel) {
         const CGRect b = view()->bounds();
         const double x = kChooserX + 20;
-        failureLabel = std::make_shared<UILabel>(CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80));
-        failureLabel->setText(kLoadFailed);
-        failureLabel->setFont(UIFont::systemFontOfSize(16));
-        failureLabel->setTextColor(colorFromHexString("#555555"));
-        failureLabel->setBackgroundColor(UIColor::clearColor());
-        failureLabel->setTextAlignment(NSTextAlignment::Center);
-        failureLabel->setNumberOfLines(0);
+        failureLabel = yv::makeLabel({.text = kLoadFailed,
+                                      .font = UIFont::systemFontOfSize(16),
+                                      .color = colorFromHexString("#555555"),
+                                      .frame = CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80),
+                                      .lines = 0,
+                                      .alignment = NSTextAlignment::Center,
+                                      .background = UIColor::clearColor(),
+                                      .parent = view().get()});
         failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
-        view()->addSubview(failureLabel);
     }
     failureLabel->setHidden(false);
 }

@@ -8,6 +8,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UILabel.h"
@@ -20,15 +21,15 @@ void YVSQuestionDetailViewController::requestFailed(const std::string& line) {
     if (!tableView) return;
     // The screen shows nothing of the question, but a failure gets a word: the empty table says it.
     if (!failureLabel) {
-        failureLabel = std::make_shared<UILabel>(CGRectMake(0, 44, view()->bounds().size.width, 44));
-        failureLabel->setText(kLoadFailed);
-        failureLabel->setFont(UIFont::boldSystemFontOfSize(16));
         // White on the table's red reads at 4:1 only: the row gets a light ground of its own.
-        failureLabel->setTextColor(colorFromHexString("#333333"));
-        failureLabel->setBackgroundColor(UIColor::whiteColor());
-        failureLabel->setTextAlignment(NSTextAlignment::Center);
+        failureLabel = yv::makeLabel({.text = kLoadFailed,
+                                      .font = UIFont::boldSystemFontOfSize(16),
+                                      .color = colorFromHexString("#333333"),
+                                      .frame = CGRectMake(0, 44, view()->bounds().size.width, 44),
+                                      .alignment = NSTextAlignment::Center,
+                                      .background = UIColor::whiteColor(),
+                                      .parent = tableView.get()});
         failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        tableView->addSubview(failureLabel);
     }
     failureLabel->setHidden(false);
 }

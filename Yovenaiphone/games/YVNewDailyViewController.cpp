@@ -11,6 +11,7 @@
 #include "Yovenaiphone/data/providers/YVDailyProvider.h"
 #include "Yovenaiphone/games/YVDailyViewCell.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/WeakBind.h"
@@ -97,14 +98,14 @@ void YVNewDailyViewController::pageFailed() {
     // footer lies below the table's height while the list is empty).
     if (!failureLabel) {
         const CGRect t = tableView->bounds();
-        failureLabel = std::make_shared<UILabel>(CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60));
-        failureLabel->setText(kLoadFailed);
-        failureLabel->setFont(UIFont::systemFontOfSize(16));
-        failureLabel->setTextColor(colorFromHexString("#555555"));
-        failureLabel->setBackgroundColor(UIColor::clearColor());
-        failureLabel->setTextAlignment(NSTextAlignment::Center);
-        failureLabel->setNumberOfLines(0);
-        tableView->addSubview(failureLabel);
+        failureLabel = yv::makeLabel({.text = kLoadFailed,
+                                      .font = UIFont::systemFontOfSize(16),
+                                      .color = colorFromHexString("#555555"),
+                                      .frame = CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60),
+                                      .lines = 0,
+                                      .alignment = NSTextAlignment::Center,
+                                      .background = UIColor::clearColor(),
+                                      .parent = tableView.get()});
     }
     failureLabel->setHidden(false);
 }
