@@ -4,9 +4,12 @@
 
 #include "app/src/YovenaOptions.h"
 #include "app/src/YovenaRun.h"
+#include "platform/net/NetLibraries.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+    // The network libraries load beside the launch, so the first request finds them ready.
+    yv::loadNetLibrariesInBackground();
     std::string error;
     auto options = yv::app::parseOptions(argc, argv, error);
     if (!options) {
