@@ -9,7 +9,7 @@ namespace {
 // The name a table entry is looked up by: the header's name after its own renaming.
 #define YV_AUDIO_CODEC_NAME(name) YV_AUDIO_CODEC_NAME_TEXT(name)
 #define YV_AUDIO_CODEC_NAME_TEXT(name) #name
-#define YV_AUDIO_CODEC_LOAD(name)                                                          \
+#define YV_AUDIO_CODEC_LOAD(name)                                                            \
     f.name = reinterpret_cast<decltype(&::name)>(dlsym(library, YV_AUDIO_CODEC_NAME(name))); \
     complete = complete && f.name != nullptr;
 
