@@ -48,5 +48,8 @@ const SpeexFunctions* speexLibrary() {
     });
     return loaded;
 }
+#undef YV_AUDIO_CODEC_LOAD
+#undef YV_AUDIO_CODEC_NAME_TEXT
+#undef YV_AUDIO_CODEC_NAME
 
 }  // namespace yv
