@@ -461,8 +461,8 @@ std::optional<NSIndexPath> UITableView::rowNextTo(const NSIndexPath& p, bool bel
 // Run after a frame is shown, while the table scrolls: the next row beyond the visible ones in
 // the direction of the last step, and those within one more such step, are asked of the data
 // source, laid out and drawn off screen (which shapes and keeps their text at the widths they
-// show it), then go back to the pool. When a row comes in, its cell is asked for as always;
-// only the work is found done. The cells shown stay those the data source gives then, so a
+// show it, and scales their pictures to the size they show them), then go back to the pool. When a row comes in, its
+// cell is asked for as always; only the work is found done. The cells shown stay those the data source gives then, so a
 // change of the data between now and then shows.
 void UITableView::prepareRowsAhead() {
     auto keep = self<UITableView>();
@@ -486,15 +486,21 @@ void UITableView::prepareRowsAhead() {
         if (needsReload_) return;  // the data source reloaded meanwhile
         // A cell shown elsewhere (a data source handing one cell out twice) is left alone.
         if (!cell || cell->superviewPointer()) continue;
+        cell->setReadiedIn({}, this);
         cell->setFrame(r);
         cell->applyTableState({}, stateForRow(*p));
         cell->setEditing(editing_, false);
         cell->setHighlighted(false, false);
         cell->setSelected(isSelected(*p), false);
+        cell->setNeedsLayout();
         cell->layoutIfNeeded();
         const double scale = UIScreen::mainScreen()->scale();
         yv::InkCanvas offScreen(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(), false);
+        offScreen.setPreparesPictures(true);
         uikit_internal::renderViewContents(*cell, offScreen, yv::RunLoop::main().now());
+        cell->setReadiedIn({}, nullptr);
+        // Shown, however it comes back, it is laid out again in the table.
+        cell->setNeedsLayout();
         recycleCell(*p, cell, false);
     }
 }

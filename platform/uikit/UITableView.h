@@ -15,9 +15,9 @@
 //
 // While a window's frames are drawn (yv::ScreenFrames) and the table scrolls, the rows about
 // to come into sight in the direction it moves are readied after each frame is shown: the data
-// source is asked for their cells, which are laid out and measured off screen and given back to
+// source is asked for their cells, which are laid out and drawn off screen and given back to
 // the reuse pool unshown (no willDisplay / didEndDisplaying), so the text they show is already
-// shaped when they come in and are asked for again.
+// shaped, and their pictures scaled, when they come in and are asked for again.
 //
 // Headers: a view from the delegate, or the section's title in the platform's look; their
 // height is the delegate's, else (plain) sectionHeaderHeight for a titled section and 0 for

@@ -7,8 +7,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
@@ -285,11 +287,21 @@ public:
     std::vector<int64_t> asked, displayed;
     std::string prefix = "row";
     std::map<int64_t, std::shared_ptr<UITableViewCell>> handOut;
+    bool pictures = false;  // each row a picture of its own, shown smaller than its pixels
+    std::map<int64_t, std::shared_ptr<UIImage>> pictureOf;
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tv, const NSIndexPath& p) override {
         asked.push_back(p.row);
         if (auto it = handOut.find(p.row); it != handOut.end()) return it->second;
         auto cell = TableSource::tableViewCellForRowAtIndexPath(tv, p);
         cell->textLabel()->setText(prefix + "-" + std::to_string(p.row));
+        if (pictures) {
+            // As a picture cache gives them: the same picture for the row each time.
+            auto& picture = pictureOf[p.row];
+            if (!picture)
+                picture = UIImage::imageWithPixels(
+                    128, 128, std::vector<uint32_t>(128 * 128, 0xFF000000u | static_cast<uint32_t>(p.row)), 1);
+            cell->imageView()->setImage(picture);
+        }
         return cell;
     }
     void tableViewWillDisplayCellForRowAtIndexPath(UITableView*, UITableViewCell*, const NSIndexPath& p) override {
@@ -316,15 +328,19 @@ protected:
         frames->drawWhole(yv::RunLoop::main().now());
         frames->prepareAhead();
     }
-    // A frame at offset `y` (Pango layouts it made), then, as the window does once it is shown,
-    // the preparations asked for (unless `prepare` is false).
-    uint64_t frameAt(double y, bool prepare = true) {
+    // What a frame at offset `y` did that could have been done before: Pango layouts made and
+    // pictures scaled. Then, as the window does once it is shown, the preparations asked for
+    // (unless `prepare` is false).
+    struct Work {
+        uint64_t layouts, pictures;
+    };
+    Work frameAt(double y, bool prepare = true) {
         table->setContentOffset({0, y});
-        const uint64_t before = yv::TextLayout::layoutsMade();
+        const uint64_t layouts = yv::TextLayout::layoutsMade(), pictures = yv::CairoCanvas::picturesPrepared();
         frames->drawWhole(yv::RunLoop::main().now());
-        const uint64_t made = yv::TextLayout::layoutsMade() - before;
+        const Work done{yv::TextLayout::layoutsMade() - layouts, yv::CairoCanvas::picturesPrepared() - pictures};
         if (prepare) frames->prepareAhead();
-        return made;
+        return done;
     }
     // The rows the source was asked for that do not show.
     std::vector<int64_t> askedUnshown() {
@@ -384,13 +400,18 @@ TEST_F(TableRowsAheadTest, RowsTheNextStepBringsAreAskedForAfterTheFrameAndPoole
     }
 }
 
-TEST_F(TableRowsAheadTest, AReadiedRowComesInWithItsTextShapedAndShowsTheDataOfThatMoment) {
+TEST_F(TableRowsAheadTest, AReadiedRowComesInWithItsTextShapedAndPictureScaledAndShowsTheDataOfThatMoment) {
+    source->pictures = true;
     frameAt(9);  // readies row 14 (it comes in past offset 616 - 568 = 48)
-    EXPECT_EQ(frameAt(50, false), 0u) << "the frame where row 14 comes in shapes no text";
+    Work in14 = frameAt(50, false);
+    EXPECT_EQ(in14.layouts, 0u) << "the frame where row 14 comes in shapes no text";
+    EXPECT_EQ(in14.pictures, 0u) << "nor scales its picture";
     EXPECT_EQ(cellText(table->cellForRowAtIndexPath({0, 14})), "row-14");
     EXPECT_EQ(std::count(source->displayed.begin(), source->displayed.end(), 14), 1);
-    // Without the preparation, the frame where a row comes in shapes its text.
-    EXPECT_GT(frameAt(94, false), 0u) << "row 15 was not readied";
+    // Without the preparation, the frame where a row comes in does both.
+    Work in15 = frameAt(94, false);
+    EXPECT_GT(in15.layouts, 0u) << "row 15 was not readied";
+    EXPECT_GT(in15.pictures, 0u);
     // The data changes without a reload after row 16 was readied: it shows the data of when it
     // comes in, not that of when it was readied.
     frameAt(100);
@@ -410,4 +431,16 @@ TEST_F(TableRowsAheadTest, ACellTheSourceShowsElsewhereIsLeftWhereItIs) {
     EXPECT_EQ(shown->superviewPointer(), table.get());
     EXPECT_EQ(shown->frame(), table->rectForRowAtIndexPath({0, 3}));
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), shown);
+}
+
+TEST_F(TableRowsAheadTest, ACellTheSourceKeepsIsLaidOutAsInTheTableWhenItComesIn) {
+    auto kept = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "kept");
+    kept->textLabel()->setText("kept");
+    source->handOut[14] = kept;  // a source keeping a cell of its own for the row
+    frameAt(9);
+    ASSERT_EQ(askedUnshown(), (std::vector<int64_t>{14}));
+    frameAt(50);
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 14}), kept);
+    EXPECT_EQ(kept->contentView()->frame().size.height, 43.5) << "above the separator, as the other rows";
+    EXPECT_EQ(kept->textLabel()->frame(), table->cellForRowAtIndexPath({0, 13})->textLabel()->frame());
 }
