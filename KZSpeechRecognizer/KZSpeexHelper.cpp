@@ -1,25 +1,32 @@
 #include "KZSpeechRecognizer/KZSpeexHelper.h"
 
-#include <speex/speex.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/foundation/AudioCodecs.h"
 
 struct KZSpeexHelper::Bits {
     SpeexBits bits;
 };
 
+// Without libspeex (it could not be loaded) there is no encoder: every frame encodes to nothing.
 KZSpeexHelper::KZSpeexHelper() : bits_(new Bits) {
-    speex_bits_init(&bits_->bits);
-    encodeState_ = speex_encoder_init(&speex_wb_mode);
+    encodeState_ = nullptr;
+    const auto* speex = yv::speexLibrary();
+    if (!speex) return;
+    speex->speex_bits_init(&bits_->bits);
+    encodeState_ = speex->speex_encoder_init(speex->speex_wb_mode);
     int quality = 7, complexity = 3;
-    speex_encoder_ctl(encodeState_, SPEEX_SET_QUALITY, &quality);
-    speex_encoder_ctl(encodeState_, SPEEX_SET_COMPLEXITY, &complexity);
+    speex->speex_encoder_ctl(encodeState_, SPEEX_SET_QUALITY, &quality);
+    speex->speex_encoder_ctl(encodeState_, SPEEX_SET_COMPLEXITY, &complexity);
 }
 
 KZSpeexHelper::~KZSpeexHelper() {
-    speex_bits_destroy(&bits_->bits);
-    speex_encoder_destroy(encodeState_);
+    if (encodeState_) {
+        const auto* speex = yv::speexLibrary();
+        speex->speex_bits_destroy(&bits_->bits);
+        speex->speex_encoder_destroy(encodeState_);
+    }
     delete bits_;
 }
 
@@ -28,9 +35,11 @@ void KZSpeexHelper::encodeFrame(const uint8_t* pcm, size_t bytes, std::vector<ui
     for (size_t i = 0; i < bytes / 2; ++i)
         speech_[i] =
             static_cast<int16_t>(static_cast<uint16_t>(pcm[2 * i]) | static_cast<uint16_t>(pcm[2 * i + 1] << 8));
-    speex_bits_reset(&bits_->bits);
-    speex_encode_int(encodeState_, speech_, &bits_->bits);
-    int n = speex_bits_write(&bits_->bits, speexFrame_, kMaxFrameBytes);
+    if (!encodeState_) return;
+    const auto* speex = yv::speexLibrary();
+    speex->speex_bits_reset(&bits_->bits);
+    speex->speex_encode_int(encodeState_, speech_, &bits_->bits);
+    int n = speex->speex_bits_write(&bits_->bits, speexFrame_, kMaxFrameBytes);
     out.insert(out.end(), speexFrame_, speexFrame_ + n);
 }
 

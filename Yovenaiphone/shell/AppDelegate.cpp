@@ -88,8 +88,8 @@ void AppDelegate::createQQShareClient() {
 }
 
 void AppDelegate::installURLCache() {
-    NSURLCache::setSharedURLCache(
-        std::make_shared<NSURLCache>(kURLCacheMemoryCapacity, kURLCacheDiskCapacity, "YVCache"));
+    NSURLCache::setSharedURLCache(std::make_shared<NSURLCache>(kURLCacheMemoryCapacity, kURLCacheDiskCapacity,
+                                                               "YVCache", NSURLCache::OpenIndex::InBackground));
 }
 
 void AppDelegate::startLocation() { YVLocationManager::sharedManager()->startGetLocation(); }

@@ -1,11 +1,10 @@
 #include "platform/clients/SystemSounds.h"
 
-#include <mpg123.h>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "platform/foundation/AudioCodecs.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
@@ -145,26 +144,29 @@ bool looksLikeMP3(const std::string& b) {
 }
 
 std::optional<SystemSounds::PCM> decodeMP3(const std::string& b) {
+    const auto* mpg123 = yv::mpg123Library();
+    if (!mpg123) return std::nullopt;
     int error = MPG123_OK;
-    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123_new(nullptr, &error), mpg123_delete);
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123->mpg123_new(nullptr, &error),
+                                                                    mpg123->mpg123_delete);
     if (!handle) return std::nullopt;
     mpg123_handle* h = handle.get();
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123->mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     // Only 16-bit signed output, at whatever rate and channel count the stream has.
-    mpg123_format_none(h);
+    mpg123->mpg123_format_none(h);
     for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-        mpg123_format(h, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open_feed(h) != MPG123_OK) return std::nullopt;
+        mpg123->mpg123_format(h, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123->mpg123_open_feed(h) != MPG123_OK) return std::nullopt;
     SystemSounds::PCM pcm;
     std::vector<unsigned char> chunk(16384);
     size_t done = 0;
-    int result =
-        mpg123_decode(h, reinterpret_cast<const unsigned char*>(b.data()), b.size(), chunk.data(), chunk.size(), &done);
+    int result = mpg123->mpg123_decode(h, reinterpret_cast<const unsigned char*>(b.data()), b.size(), chunk.data(),
+                                       chunk.size(), &done);
     while (true) {
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
-            mpg123_getformat(h, &rate, &channels, &encoding);
+            mpg123->mpg123_getformat(h, &rate, &channels, &encoding);
             if (!plausible(static_cast<double>(rate), static_cast<uint64_t>(channels))) return std::nullopt;
             pcm.sampleRate = static_cast<int>(rate);
             pcm.channels = channels;
@@ -172,7 +174,7 @@ std::optional<SystemSounds::PCM> decodeMP3(const std::string& b) {
         const auto* out = reinterpret_cast<const int16_t*>(chunk.data());
         pcm.samples.insert(pcm.samples.end(), out, out + done / sizeof(int16_t));
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
-        result = mpg123_decode(h, nullptr, 0, chunk.data(), chunk.size(), &done);
+        result = mpg123->mpg123_decode(h, nullptr, 0, chunk.data(), chunk.size(), &done);
     }
     if (result == MPG123_ERR || pcm.samples.empty() || pcm.sampleRate == 0) return std::nullopt;
     return pcm;

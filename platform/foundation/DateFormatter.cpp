@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "platform/foundation/Bundle.h"
@@ -182,6 +183,13 @@ std::shared_ptr<yv::DateFormatter> yv::DateFormatter::shared(const std::string& 
     auto& slot = (*formatters)[key];
     if (!slot) slot = std::make_shared<DateFormatter>(pattern, std::get<1>(key), std::get<2>(key));
     return slot;
+}
+
+void yv::DateFormatter::prepareSharedInBackground(std::vector<std::string> patterns) {
+    const auto& profile = yv::DeviceProfile::current();
+    std::thread([patterns = std::move(patterns), zone = profile.timeZone, locale = profile.locale] {
+        for (const auto& pattern : patterns) shared(pattern, zone, locale);
+    }).detach();
 }
 
 bool yv::DateFormatter::hasFastPath() const { return impl_->fastZone != nullptr; }

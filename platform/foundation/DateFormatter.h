@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/NSDate.h"
 
@@ -33,6 +34,12 @@ public:
     // tens of microseconds; sharing one costs nothing, since every formatter is thread-safe.
     static std::shared_ptr<DateFormatter> shared(const std::string& pattern, const std::string& timeZone = "",
                                                  const std::string& locale = "");
+
+    // Makes the shared formatters of `patterns` (the device profile's zone and locale as they are
+    // now) on a thread of its own and returns at once: the first formatter costs milliseconds
+    // while ICU loads its data, which a launch can spend beside its other work. A `shared` call
+    // for one of them meanwhile waits for it instead of making it again.
+    static void prepareSharedInBackground(std::vector<std::string> patterns);
 
     std::string format(NSDate date) const;
     std::optional<NSDate> parse(std::string_view text) const;

@@ -1,6 +1,7 @@
 #include "platform/foundation/SecretServiceKeychain.h"
 
 // Compiled on its own, outside the unity batches: GLib's macros stay out of other sources.
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <sys/stat.h>
@@ -14,6 +15,70 @@
 #include "platform/foundation/Text.h"
 
 namespace {
+// libsecret (and the gcrypt it brings) is loaded only when the keychain first uses the keyring,
+// after the bus has shown a Secret Service: a process without one never loads it. Every
+// libsecret function used here, declared with the library's own prototypes.
+#define YV_SECRET_FUNCTIONS(X)         \
+    X(secret_service_get_sync)         \
+    X(secret_service_lookup_sync)      \
+    X(secret_service_search_sync)      \
+    X(secret_service_store_sync)       \
+    X(secret_service_clear_sync)       \
+    X(secret_item_get_secret)          \
+    X(secret_item_set_attributes_sync) \
+    X(secret_item_set_label_sync)      \
+    X(secret_value_new)                \
+    X(secret_value_get)                \
+    X(secret_value_get_content_type)   \
+    X(secret_value_unref)
+
+struct SecretFunctions {
+#define YV_SECRET_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+    YV_SECRET_FUNCTIONS(YV_SECRET_FUNCTION_MEMBER)
+#undef YV_SECRET_FUNCTION_MEMBER
+};
+
+struct SecretLibrary {
+    SecretFunctions functions;
+    bool loaded = false;
+    std::string why;  // when not loaded
+};
+
+SecretLibrary loadSecretLibrary() {
+    SecretLibrary l;
+    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        l.why = std::string("libsecret could not be loaded: ") + (error ? error : "unknown error");
+        return l;
+    }
+    // The library stays loaded for the rest of the process: GLib keeps its types registered.
+    bool complete = true;
+#define YV_SECRET_FUNCTION_LOAD(name)                                              \
+    l.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    complete = complete && l.functions.name != nullptr;
+    YV_SECRET_FUNCTIONS(YV_SECRET_FUNCTION_LOAD)
+#undef YV_SECRET_FUNCTION_LOAD
+    if (!complete) {
+        l.why = "libsecret lacks a function this program needs";
+        return l;
+    }
+    l.loaded = true;
+    return l;
+}
+
+const SecretLibrary& secretLibraryLoad() {
+    static const SecretLibrary library = loadSecretLibrary();
+    return library;
+}
+
+// The functions, or null when the library could not be loaded (secretService() says why; every
+// other call is made only with a service it opened).
+const SecretFunctions* secretLibrary() {
+    const SecretLibrary& l = secretLibraryLoad();
+    return l.loaded ? &l.functions : nullptr;
+}
+
 // No call waits longer for the bus or the service, except one that waits for the user at a
 // password prompt.
 constexpr int kBusTimeoutMs = 5000;
@@ -53,7 +118,7 @@ struct GHashTableUnref {
 };
 using AttributesPtr = std::unique_ptr<GHashTable, GHashTableUnref>;
 struct SecretValueUnref {
-    void operator()(SecretValue* v) const { secret_value_unref(v); }
+    void operator()(SecretValue* v) const { secretLibrary()->secret_value_unref(v); }
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 struct ItemListFree {
@@ -119,7 +184,11 @@ struct ServiceRef {
 ServiceRef secretService() {
     GError* error = nullptr;
     ServiceRef ref;
-    ref.service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!secretLibrary()) {
+        ref.why = secretLibraryLoad().why;
+        return ref;
+    }
+    ref.service = secretLibrary()->secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     ErrorPtr owned(error);
     if (!ref.service) ref.why = messageOf(owned);
     return ref;
@@ -127,9 +196,9 @@ ServiceRef secretService() {
 
 bool isText(SecretValue* value) {
     if (!value) return false;
-    const char* type = secret_value_get_content_type(value);
+    const char* type = secretLibrary()->secret_value_get_content_type(value);
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secretLibrary()->secret_value_get(value, &length);
     return type && std::string_view(type) == "text/plain" && yv::Text::isValidUTF8(std::string_view(bytes, length));
 }
 
@@ -142,8 +211,10 @@ void setAside(SecretItem* item, const std::string& home, const std::string& serv
     yv::DamagedFiles::Report report{"Keychain", "the keyring's item of service \"" + service + "\"", "not text", {}};
     auto attributes = attributesOf(home, service, account);
     GError* error = nullptr;
-    if (attributes && secret_item_set_attributes_sync(item, &damagedItemSchema(), attributes.get(), nullptr, &error)) {
-        secret_item_set_label_sync(item, (itemLabel(service, account) + " (damaged)").c_str(), nullptr, nullptr);
+    if (attributes && secretLibrary()->secret_item_set_attributes_sync(item, &damagedItemSchema(), attributes.get(),
+                                                                       nullptr, &error)) {
+        secretLibrary()->secret_item_set_label_sync(item, (itemLabel(service, account) + " (damaged)").c_str(), nullptr,
+                                                    nullptr);
         report.setAsidePath = std::string("an item of schema ") + yv::SecretServiceKeychain::kDamagedSchemaName;
     }
     ErrorPtr owned(error);
@@ -155,11 +226,12 @@ void setAsideItemsThatAreNotText(SecretService* secretService, GHashTable* attri
     GError* error = nullptr;
     const auto flags =
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    ItemListPtr items(secret_service_search_sync(secretService, &itemSchema(), attributes, flags, nullptr, &error));
+    ItemListPtr items(
+        secretLibrary()->secret_service_search_sync(secretService, &itemSchema(), attributes, flags, nullptr, &error));
     ErrorPtr ownedError(error);
     for (GList* l = items.get(); l; l = l->next) {
         auto* item = static_cast<SecretItem*>(l->data);
-        SecretValuePtr value(secret_item_get_secret(item));
+        SecretValuePtr value(secretLibrary()->secret_item_get_secret(item));
         if (value && !isText(value.get())) setAside(item, home, service, account);
     }
 }
@@ -217,7 +289,8 @@ Lookup readFromKeyring(const std::string& home, const std::string& service, cons
     // which cost many more, are made only for an item to set aside.
     auto read = [&](SecretValuePtr& value) {
         GError* error = nullptr;
-        value.reset(secret_service_lookup_sync(ref.service, &itemSchema(), attributes.get(), nullptr, &error));
+        value.reset(
+            secretLibrary()->secret_service_lookup_sync(ref.service, &itemSchema(), attributes.get(), nullptr, &error));
         ErrorPtr ownedError(error);
         return !ownedError;
     };
@@ -235,7 +308,7 @@ Lookup readFromKeyring(const std::string& home, const std::string& service, cons
     }
     if (!value || !isText(value.get())) return result;
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
+    const gchar* bytes = secretLibrary()->secret_value_get(value.get(), &length);
     result.outcome = Lookup::Outcome::Found;
     result.password.assign(bytes, length);
     return result;
@@ -310,11 +383,12 @@ bool store(const std::string& home, const std::string& service, const std::strin
     ServiceRef ref = secretService();
     if (!ref.service) return false;
     std::unique_ptr<SecretService, GObjectUnref> owned(ref.service);
-    SecretValuePtr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    SecretValuePtr value(
+        secretLibrary()->secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
     GError* error = nullptr;
-    const bool stored =
-        secret_service_store_sync(ref.service, &itemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                  itemLabel(service, account).c_str(), value.get(), nullptr, &error);
+    const bool stored = secretLibrary()->secret_service_store_sync(
+        ref.service, &itemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT, itemLabel(service, account).c_str(),
+        value.get(), nullptr, &error);
     ErrorPtr ownedError(error);
     return stored;
 }
@@ -326,7 +400,8 @@ bool clear(const std::string& home, const std::string& service, const std::strin
     if (!ref.service) return false;
     std::unique_ptr<SecretService, GObjectUnref> owned(ref.service);
     GError* error = nullptr;
-    const bool cleared = secret_service_clear_sync(ref.service, &itemSchema(), attributes.get(), nullptr, &error);
+    const bool cleared =
+        secretLibrary()->secret_service_clear_sync(ref.service, &itemSchema(), attributes.get(), nullptr, &error);
     ErrorPtr ownedError(error);
     return cleared;
 }

@@ -1,7 +1,5 @@
 #include "platform/net/HTTPRequestOperation.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/net/NSURLCache.h"
 #include "platform/net/NSURLError.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/net/URLComponents.h"
 
 namespace {
@@ -93,7 +92,7 @@ NSError errorForCurlCode(CURLcode code, const std::string& url) {
     }
     NSError e = NSURLErrorMake(urlCode, url);
     e.userInfo["curlCode"] = static_cast<int>(code);
-    e.userInfo["curlMessage"] = curl_easy_strerror(code);
+    e.userInfo["curlMessage"] = yv::curlLibrary().curl_easy_strerror(code);
     return e;
 }
 
@@ -112,8 +111,8 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     Exchange(std::shared_ptr<HTTPRequestOperation> operation, std::function<void()> whenEnded)
         : op(std::move(operation)), whenEnded(std::move(whenEnded)) {}
     ~Exchange() override {
-        curl_slist_free_all(headerList);
-        if (mime) curl_mime_free(mime);
+        yv::curlLibrary().curl_slist_free_all(headerList);
+        if (mime) yv::curlLibrary().curl_mime_free(mime);
     }
 
     bool begin(CURL* easy) override;
@@ -286,23 +285,23 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
     headerBytes = 0;
     contentLength.clear();
     badAnswer = nullptr;
-    curl_slist_free_all(headerList);
+    yv::curlLibrary().curl_slist_free_all(headerList);
     headerList = nullptr;
 
     // The loop hands a handle over reset; the exchange after a redirect clears what this one set.
-    if (redirects > 0) curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxyList().c_str());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    if (redirects > 0) yv::curlLibrary().curl_easy_reset(easy);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxyList().c_str());
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left));
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
 
     // Header fields: the request's own (fields with line breaks are dropped), then the cookies
     // of the store, a default user agent, and no "Expect: 100-continue" wait.
@@ -316,52 +315,55 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
         if (yv::HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
         if (yv::HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        headerList = curl_slist_append(headerList, line.c_str());
+        headerList = yv::curlLibrary().curl_slist_append(headerList, line.c_str());
     }
     if (!hasCookie && request.HTTPShouldSendCookies) {
         if (auto cookie = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url))
-            headerList = curl_slist_append(headerList, ("Cookie: " + *cookie).c_str());
+            headerList = yv::curlLibrary().curl_slist_append(headerList, ("Cookie: " + *cookie).c_str());
     }
     if (!hasUserAgent && !hasLineBreak(op->defaultUserAgent_))
-        headerList = curl_slist_append(headerList, ("User-Agent: " + op->defaultUserAgent_).c_str());
-    headerList = curl_slist_append(headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        headerList = yv::curlLibrary().curl_slist_append(headerList, ("User-Agent: " + op->defaultUserAgent_).c_str());
+    headerList = yv::curlLibrary().curl_slist_append(headerList, "Expect:");
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
     if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else {
         // libcurl sends a request again when a kept connection turns out closed before any
         // answer; the server may have taken a post all the same, so posts (and every other
         // method that is not safe to repeat) go over a new connection and are sent only once.
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        if (method != "POST") yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         if (sendBody && request.multipartFormData) {
             if (!mime) {
-                mime = curl_mime_init(easy);
+                mime = yv::curlLibrary().curl_mime_init(easy);
                 for (const auto& part : request.multipartFormData->parts()) {
-                    curl_mimepart* p = curl_mime_addpart(mime);
-                    curl_mime_name(p, part.name.c_str());
+                    curl_mimepart* p = yv::curlLibrary().curl_mime_addpart(mime);
+                    yv::curlLibrary().curl_mime_name(p, part.name.c_str());
                     if (part.kind == MultipartFormData::Part::Kind::File)
-                        curl_mime_filedata(p, part.filePath.c_str());
+                        yv::curlLibrary().curl_mime_filedata(p, part.filePath.c_str());
                     else
-                        curl_mime_data(p, part.data.empty() ? "" : reinterpret_cast<const char*>(part.data.data()),
-                                       part.data.size());
-                    if (part.fileName) curl_mime_filename(p, part.fileName->c_str());
-                    if (part.mimeType) curl_mime_type(p, part.mimeType->c_str());
+                        yv::curlLibrary().curl_mime_data(
+                            p, part.data.empty() ? "" : reinterpret_cast<const char*>(part.data.data()),
+                            part.data.size());
+                    if (part.fileName) yv::curlLibrary().curl_mime_filename(p, part.fileName->c_str());
+                    if (part.mimeType) yv::curlLibrary().curl_mime_type(p, part.mimeType->c_str());
                 }
             }
-            curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
         } else if (sendBody && request.HTTPBody) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody->size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
-                             request.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request.HTTPBody->data()));
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                               static_cast<curl_off_t>(request.HTTPBody->size()));
+            yv::curlLibrary().curl_easy_setopt(
+                easy, CURLOPT_COPYPOSTFIELDS,
+                request.HTTPBody->empty() ? "" : reinterpret_cast<const char*>(request.HTTPBody->data()));
         } else {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
         }
     }
     return true;
@@ -380,7 +382,7 @@ bool HTTPRequestOperation::Exchange::exchangeEnded(CURL* easy, int curlCode) {
         return false;
     }
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    yv::curlLibrary().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (request.HTTPShouldStoreCookies)
         NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesFromResponseHeaderFields(headers, url);
 

@@ -1,6 +1,5 @@
 #include "platform/net/HTTPTransferLoop.h"
 
-#include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -10,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <utility>
+
+#include "platform/net/NetLibraries.h"
 
 namespace {
 // Idle easy handles kept for reuse; more are cleaned up.
@@ -36,7 +37,6 @@ yv::HTTPTransferLoop& yv::HTTPTransferLoop::shared() {
 
 yv::HTTPTransferLoop::HTTPTransferLoop() {
     std::signal(SIGPIPE, SIG_IGN);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -46,19 +46,28 @@ yv::HTTPTransferLoop::HTTPTransferLoop() {
         ev.data.fd = fd;
         epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
     }
+    // libcurl is set up on the loop's own thread: the thread making the first request (the main
+    // thread at launch) does not wait for the library to load, its transfer waits in the
+    // incoming list instead.
+    thread_ = std::thread([this] { run(); });
+    thread_.detach();
+}
+
+void yv::HTTPTransferLoop::setUpCurl() {
+    std::lock_guard drive(driveMu_);
+    const auto& curl = yv::curlLibrary();
     // The multi handle keeps up to four connections per transfer running at once (libcurl's
     // default), so a burst of requests finds its connections again.
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HTTPTransferLoop::onSocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    multi_ = curl.curl_multi_init();
+    curl.curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HTTPTransferLoop::onSocket);
+    curl.curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     // The multi handle already shares connections and the DNS cache among its easy handles; the
     // share handle adds TLS sessions (and keeps DNS entries when handles are replaced). Only the
     // thread driving the loop uses it, one at a time, so it needs no lock callbacks.
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    thread_ = std::thread([this] { run(); });
-    thread_.detach();
+    share_ = curl.curl_share_init();
+    curl.curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl.curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curlReady_.store(true);
 }
 
 int yv::HTTPTransferLoop::onSocket(CURL*, int socket, int what, void* loop, void*) {
@@ -80,7 +89,7 @@ void yv::HTTPTransferLoop::armTimer() {
     // handle asks for "at once" in the callback, which would wake the loop's thread only to
     // find the handle begun already by the thread that added it.
     long timeoutMs = -1;
-    curl_multi_timeout(multi_, &timeoutMs);
+    yv::curlLibrary().curl_multi_timeout(multi_, &timeoutMs);
     itimerspec due{};
     if (timeoutMs == 0) {
         due.it_value.tv_nsec = 1;  // a zero value would disarm the timer
@@ -97,7 +106,7 @@ void yv::HTTPTransferLoop::wake() {
 }
 
 void yv::HTTPTransferLoop::add(std::shared_ptr<Transfer> transfer) {
-    if (!tDrivingTransferLoop && transfer->mayBeginOnAnyThread()) {
+    if (!tDrivingTransferLoop && transfer->mayBeginOnAnyThread() && curlReady_.load()) {
         std::unique_lock drive(driveMu_, std::try_to_lock);
         if (drive.owns_lock()) {
             // The loop's thread is waiting: the request goes out from here at once, and its
@@ -134,7 +143,7 @@ void yv::HTTPTransferLoop::cancelled() {
 }
 
 CURL* yv::HTTPTransferLoop::takeEasy() {
-    if (idleEasy_.empty()) return curl_easy_init();
+    if (idleEasy_.empty()) return yv::curlLibrary().curl_easy_init();
     CURL* easy = idleEasy_.back();
     idleEasy_.pop_back();
     return easy;
@@ -148,15 +157,15 @@ void yv::HTTPTransferLoop::end(CURL* easy, bool inMulti) {
         active_.erase(it);
     }
     if (inMulti) {
-        curl_multi_remove_handle(multi_, easy);
+        yv::curlLibrary().curl_multi_remove_handle(multi_, easy);
         --inMulti_;
     }
     // A reset handle keeps nothing of the transfer (its header list, form or buffers may go now).
-    curl_easy_reset(easy);
+    yv::curlLibrary().curl_easy_reset(easy);
     if (idleEasy_.size() < kIdleEasyHandles)
         idleEasy_.push_back(easy);
     else
-        curl_easy_cleanup(easy);
+        yv::curlLibrary().curl_easy_cleanup(easy);
     if (transfer) ended_.push_back(std::move(transfer));
 }
 
@@ -172,8 +181,8 @@ bool yv::HTTPTransferLoop::beginOne(std::shared_ptr<Transfer> transfer) {
         end(easy, false);
         return false;
     }
-    curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    if (yv::curlLibrary().curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         end(easy, false);
         return false;
     }
@@ -203,7 +212,7 @@ void yv::HTTPTransferLoop::dropCancelled() {
 bool yv::HTTPTransferLoop::finishDone() {
     bool readded = false;
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = yv::curlLibrary().curl_multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         CURL* easy = m->easy_handle;
         const CURLcode result = m->data.result;
@@ -212,12 +221,12 @@ bool yv::HTTPTransferLoop::finishDone() {
         std::shared_ptr<Transfer> transfer = it->second;
         // The handle leaves the multi handle before it is set up again: curl applies new
         // options (URL, method, body) only to a handle added anew.
-        curl_multi_remove_handle(multi_, easy);
+        yv::curlLibrary().curl_multi_remove_handle(multi_, easy);
         --inMulti_;
         bool again = !transfer->isCancelled() && transfer->exchangeEnded(easy, result);
         if (again) {
-            curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-            again = curl_multi_add_handle(multi_, easy) == CURLM_OK;
+            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+            again = yv::curlLibrary().curl_multi_add_handle(multi_, easy) == CURLM_OK;
             if (again) ++inMulti_;
         }
         if (!again) end(easy, false);
@@ -228,7 +237,7 @@ bool yv::HTTPTransferLoop::finishDone() {
 
 size_t yv::HTTPTransferLoop::kick() {
     int running = 0;
-    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    yv::curlLibrary().curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
     return static_cast<size_t>(running > 0 ? running : 0);
 }
 
@@ -252,6 +261,7 @@ void yv::HTTPTransferLoop::run() {
     constexpr int kMaxEvents = 64;
     epoll_event events[kMaxEvents];
     std::vector<std::shared_ptr<Transfer>> over;
+    setUpCurl();
     for (;;) {
         // Waits without the drive lock, so that another thread may begin a transfer meanwhile
         // (its socket joins this very wait).
@@ -275,7 +285,7 @@ void yv::HTTPTransferLoop::run() {
                 int running = 0;
                 // A socket another thread closed and opened again since the wait returned is just
                 // found not ready.
-                curl_multi_socket_action(multi_, fd, mask, &running);
+                yv::curlLibrary().curl_multi_socket_action(multi_, fd, mask, &running);
             }
             if (timedOut) kick();
             settle();

@@ -60,6 +60,7 @@ private:
     HTTPTransferLoop();
     ~HTTPTransferLoop() = delete;  // lives for the whole process
     void run();
+    void setUpCurl();
     // The loop thread's work after a wait: begins what came in, drops what was cancelled and
     // finishes what is done, until nothing is left to do (`driveMu_` held).
     void settle();
@@ -93,6 +94,9 @@ private:
     std::mutex mu_;
     std::vector<std::shared_ptr<Transfer>> incoming_;
     std::atomic<bool> cancelRequested_{false};
+    // Set once the loop's thread has set libcurl up; until then every transfer waits for it in
+    // the incoming list.
+    std::atomic<bool> curlReady_{false};
     // Held by the thread driving the loop; everything below belongs to it.
     std::mutex driveMu_;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;

@@ -1,12 +1,11 @@
 #include "platform/net/NSHTTPCookie.h"
 
-#include <libpsl.h>
-
 #include <cctype>
 #include <chrono>
 #include <ctime>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/net/SaturatingDate.h"
 
 namespace {
@@ -163,10 +162,10 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
 bool NSHTTPCookie::isPublicSuffix(const std::string& domain) {
     static const psl_ctx_t* psl = [] {
         // The newest of the library's built-in list and the system's (publicsuffix package).
-        const psl_ctx_t* p = psl_latest(nullptr);
-        return p ? p : psl_builtin();
+        const psl_ctx_t* p = yv::pslLibrary().psl_latest(nullptr);
+        return p ? p : yv::pslLibrary().psl_builtin();
     }();
-    return psl && psl_is_public_suffix(psl, domain.c_str());
+    return psl && yv::pslLibrary().psl_is_public_suffix(psl, domain.c_str());
 }
 
 std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_view line, const yv::URLComponents& url,

@@ -182,12 +182,36 @@ bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
     return true;
 }
 
-NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath)
+NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath, OpenIndex open)
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
     if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : yv::Sandbox::caches() + "/" + diskPath;
-    std::lock_guard lk(dbMu_);
-    if (folder_.empty()) return;
-    if (!openIndexLocked()) {
+    if (open == OpenIndex::Now || folder_.empty()) {
+        std::lock_guard lk(dbMu_);
+        openOrRemakeIndexLocked();
+        return;
+    }
+    // The opener takes the index's lock before the constructor returns, so every use of the
+    // disk after it (any thread) waits for the index, as if it had been opened here.
+    std::mutex handshake;
+    std::condition_variable locked;
+    bool holds = false;
+    opener_ = std::thread([&, this] {
+        std::lock_guard lk(dbMu_);
+        {
+            // Notified under the handshake's lock: once it is let go the constructor may return
+            // and these locals go.
+            std::lock_guard h(handshake);
+            holds = true;
+            locked.notify_one();
+        }
+        openOrRemakeIndexLocked();
+    });
+    std::unique_lock h(handshake);
+    locked.wait(h, [&] { return holds; });
+}
+
+void NSURLCache::openOrRemakeIndexLocked() {
+    if (!folder_.empty() && !openIndexLocked()) {
         setIndexAsideLocked();
         if (!openIndexLocked()) {
             std::fprintf(stderr, "URL cache: cannot open %s, keeping answers in memory only\n", folder_.c_str());
@@ -195,10 +219,17 @@ NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std
         }
     }
     hasIndex_ = db_ != nullptr;
-    evictDiskLocked();
+    if (!folder_.empty()) evictDiskLocked();
+    indexOpened_ = true;
+}
+
+void NSURLCache::waitForIndex() const {
+    if (indexOpened_.load()) return;
+    std::lock_guard lk(dbMu_);  // held by the opener until the index is open
 }
 
 NSURLCache::~NSURLCache() {
+    if (opener_.joinable()) opener_.join();
     {
         std::lock_guard lk(mu_);
         stopping_ = true;
@@ -506,6 +537,7 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
     if (cached.storedDate == NSDate{}) cached.storedDate = NSDateNow();
     // Memory and the writer share the one copy, made before the lock is taken.
     auto shared = std::make_shared<const NSCachedURLResponse>(std::move(cached));
+    waitForIndex();  // whether there is one, and the body numbers it uses
     if (!hasIndex_ || shared->data.size() > diskCapacity_) {
         // Nothing to write (rare): the store is done at once.
         std::lock_guard db(dbMu_);

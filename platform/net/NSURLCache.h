@@ -34,7 +34,13 @@ public:
     static std::shared_ptr<NSURLCache> sharedURLCache();
     static void setSharedURLCache(std::shared_ptr<NSURLCache> cache);
 
-    NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath);
+    // When the disk index is opened (made, checked, its orphan bodies dropped): before the
+    // constructor returns, or on a thread of its own, which a launch uses so as not to wait for
+    // the disk. Every use of the disk meanwhile waits for it; a damaged index is then set aside
+    // and reported on that thread.
+    enum class OpenIndex { Now, InBackground };
+    NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath,
+               OpenIndex open = OpenIndex::Now);
     ~NSURLCache();
     NSURLCache(const NSURLCache&) = delete;
     NSURLCache& operator=(const NSURLCache&) = delete;
@@ -79,7 +85,11 @@ private:
         uint64_t seq;  // the number of its body file
         std::shared_ptr<const NSCachedURLResponse> cached;
     };
+    // Opens the index or, failing that, sets it aside and makes a new one (`dbMu_` held).
+    void openOrRemakeIndexLocked();
     bool openIndexLocked();
+    // Returns once the index was opened (at once unless it opens in the background).
+    void waitForIndex() const;
     void closeIndexLocked();
     void setIndexAsideLocked();
     void putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
@@ -122,6 +132,9 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, sqlite3_stmt*> statements_;
     std::atomic<bool> hasIndex_{false};
+    // Set once the index was opened; until then `opener_` holds `dbMu_`.
+    std::atomic<bool> indexOpened_{false};
+    std::thread opener_;
     std::atomic<uint64_t> diskCapacity_;
     uint64_t diskUsage_ = 0;
 

@@ -1,21 +1,21 @@
 #include "platform/net/URLComponents.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <memory>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/NetLibraries.h"
 
 namespace {
 struct URLHandle {
-    CURLU* h = curl_url();
-    ~URLHandle() { curl_url_cleanup(h); }
+    CURLU* h = yv::curlLibrary().curl_url();
+    ~URLHandle() { yv::curlLibrary().curl_url_cleanup(h); }
     std::optional<std::string> get(CURLUPart part, unsigned flags = 0) const {
         char* out = nullptr;
-        if (curl_url_get(h, part, &out, flags) != CURLUE_OK || !out) return std::nullopt;
+        if (yv::curlLibrary().curl_url_get(h, part, &out, flags) != CURLUE_OK || !out) return std::nullopt;
         std::string s(out);
-        curl_free(out);
+        yv::curlLibrary().curl_free(out);
         return s;
     }
 };
@@ -24,7 +24,8 @@ struct URLHandle {
 std::optional<yv::URLComponents> yv::URLComponents::parse(const std::string& url) {
     URLHandle u;
     if (!u.h || url.empty()) return std::nullopt;
-    if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+    if (yv::curlLibrary().curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
     yv::URLComponents c;
     auto scheme = u.get(CURLUPART_SCHEME);
     auto host = u.get(CURLUPART_HOST);
@@ -43,8 +44,10 @@ std::optional<yv::URLComponents> yv::URLComponents::parse(const std::string& url
 std::optional<std::string> yv::URLComponents::resolve(const std::string& base, const std::string& reference) {
     URLHandle u;
     if (!u.h) return std::nullopt;
-    if (curl_url_set(u.h, CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
-    if (curl_url_set(u.h, CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+    if (yv::curlLibrary().curl_url_set(u.h, CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    if (yv::curlLibrary().curl_url_set(u.h, CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
     return u.get(CURLUPART_URL);
 }
 

@@ -11,7 +11,6 @@
 // yet), 2 with the text for the last, 0 when the last carried no audio at all, -2 for a
 // framing error (the message names it).
 #include <httplib.h>
-#include <speex/speex.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -24,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/AudioCodecs.h"
 
 namespace demo {
 void registerSpeechService(httplib::Server& server);
@@ -47,18 +48,20 @@ const char* const kTexts[] = {
 // (wide band, quality 7), so every frame has the size of this one.
 size_t frameBytes() {
     static const size_t bytes = [] {
-        void* enc = speex_encoder_init(&speex_wb_mode);
+        const auto* speex = yv::speexLibrary();
+        if (!speex) return size_t{0};  // without libspeex no audio decodes
+        void* enc = speex->speex_encoder_init(speex->speex_wb_mode);
         int quality = 7, complexity = 3;
-        speex_encoder_ctl(enc, SPEEX_SET_QUALITY, &quality);
-        speex_encoder_ctl(enc, SPEEX_SET_COMPLEXITY, &complexity);
+        speex->speex_encoder_ctl(enc, SPEEX_SET_QUALITY, &quality);
+        speex->speex_encoder_ctl(enc, SPEEX_SET_COMPLEXITY, &complexity);
         SpeexBits bits;
-        speex_bits_init(&bits);
+        speex->speex_bits_init(&bits);
         spx_int16_t pcm[320] = {};
-        speex_encode_int(enc, pcm, &bits);
+        speex->speex_encode_int(enc, pcm, &bits);
         char out[200];
-        int n = speex_bits_write(&bits, out, sizeof out);
-        speex_bits_destroy(&bits);
-        speex_encoder_destroy(enc);
+        int n = speex->speex_bits_write(&bits, out, sizeof out);
+        speex->speex_bits_destroy(&bits);
+        speex->speex_encoder_destroy(enc);
         return static_cast<size_t>(n);
     }();
     return bytes;
@@ -68,18 +71,19 @@ size_t frameBytes() {
 std::optional<int> decodeFrames(const std::string& data) {
     const size_t size = frameBytes();
     if (size == 0 || data.size() % size != 0) return std::nullopt;
-    void* dec = speex_decoder_init(&speex_wb_mode);
+    const auto* speex = yv::speexLibrary();  // loaded: frameBytes() found a frame size
+    void* dec = speex->speex_decoder_init(speex->speex_wb_mode);
     SpeexBits bits;
-    speex_bits_init(&bits);
+    speex->speex_bits_init(&bits);
     spx_int16_t pcm[320];
     bool ok = true;
     int frames = 0;
     for (size_t at = 0; ok && at < data.size(); at += size, ++frames) {
-        speex_bits_read_from(&bits, const_cast<char*>(data.data() + at), static_cast<int>(size));
-        ok = speex_decode_int(dec, &bits, pcm) == 0;
+        speex->speex_bits_read_from(&bits, const_cast<char*>(data.data() + at), static_cast<int>(size));
+        ok = speex->speex_decode_int(dec, &bits, pcm) == 0;
     }
-    speex_bits_destroy(&bits);
-    speex_decoder_destroy(dec);
+    speex->speex_bits_destroy(&bits);
+    speex->speex_decoder_destroy(dec);
     if (!ok) return std::nullopt;
     return frames;
 }

@@ -160,6 +160,53 @@ TEST(URLCache, RemoveAllEmptiesMemoryAndDisk) {
     EXPECT_FALSE(lookup(reopened, "http://h/b"));
 }
 
+// A cache whose index opens on a thread of its own (the application's): whatever is done first,
+// right after it is made, finds the index as one opened at once would, and a deferred answer
+// takes a body number the index does not use yet (a number taken before the index was read
+// would overwrite an answer of the last run).
+TEST(URLCache, AnIndexOpeningInTheBackgroundIsWaitedForByItsFirstUse) {
+    const std::string folder = yv::Sandbox::caches() + "/YVCache";
+    struct Case {
+        const char* name;
+        std::function<void(NSURLCache&)> firstUse;
+    };
+    const std::vector<Case> cases = {
+        {"look-up", [](NSURLCache& c) { EXPECT_EQ(lookup(c, "http://h/a"), large("aaa")); }},
+        {"disk usage", [](NSURLCache& c) { EXPECT_EQ(c.currentDiskUsage(), 2 * large("aaa").size()); }},
+        {"deferred store",
+         [](NSURLCache& c) {
+             c.storeCachedResponseDeferred(answer(large("new")), NSURLRequest("http://h/new"));
+             c.flush();
+         }},
+        {"store", [](NSURLCache& c) { store(c, "http://h/new", large("new")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        {
+            NSURLCache before(0, 1 << 20, "YVCache");
+            store(before, "http://h/a", large("aaa"));
+            store(before, "http://h/b", large("bbb"));
+        }
+        {
+            NSURLCache cache(0, 1 << 20, "YVCache", NSURLCache::OpenIndex::InBackground);
+            c.firstUse(cache);
+        }
+        NSURLCache after(0, 1 << 20, "YVCache");
+        EXPECT_EQ(lookup(after, "http://h/a"), large("aaa"));
+        EXPECT_EQ(lookup(after, "http://h/b"), large("bbb"));
+        if (std::string(c.name).find("store") != std::string::npos) {
+            EXPECT_EQ(lookup(after, "http://h/new"), large("new"));
+        }
+    }
+    // A damaged index is set aside by the opening thread before the first look-up answers.
+    const std::string damaged = "not a database";
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/index.sqlite", damaged));
+    NSURLCache cache(0, 1 << 20, "YVCache", NSURLCache::OpenIndex::InBackground);
+    EXPECT_FALSE(lookup(cache, "http://h/a"));
+    EXPECT_EQ(yv::Files::read(folder + "/index.sqlite.damaged"), damaged);
+}
+
 TEST(URLCache, DamagedIndexOrMissingBodyIsForgottenNotFatal) {
     std::string folder = yv::Sandbox::caches() + "/YVCache";
     {
