@@ -83,14 +83,16 @@ set(YV_TEST_GROUP_CASES 10 CACHE STRING "Most cases of a suite that one test pro
 set(YV_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may take")
 set(YV_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/YVTestGroups.cmake)
 
-# yv_test(<target> SOURCES <files...> [LIBS <targets...>] [COST <n>])
+# yv_test(<target> SOURCES <files...> [LIBS <targets...>] [COST <n>] [CASES_ALONE <suites...>])
 # One GoogleTest executable; its cases become CTest tests (a suite's cases share one, see
 # YV_TEST_SHARDS) labelled with the target's name (so `ctest -L` runs the suites of the
 # executables a partial build made). COST (default 0) ranks the executable's tests when CTest
 # runs tests side by side and knows no times of its own yet: the costliest start first, so that a
-# long one does not start last.
+# long one does not start last. Each case of the CASES_ALONE suites is a test of its own (cases
+# that start processes of their own: sharing a process saves nothing there, and they run side by
+# side).
 function(yv_test target)
-  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;CASES_ALONE" ${ARGN})
   if(NOT A_COST)
     set(A_COST 0)
   endif()
@@ -118,7 +120,7 @@ function(yv_test target)
      NOT [==[${groups}]==] IS_NEWER_THAN [==[${YV_TEST_GROUPS_SCRIPT}]==])
     include([==[${YV_TEST_GROUPS_SCRIPT}]==])
     yv_write_test_groups(EXECUTABLE [==[${exe}]==] WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-                         OUTPUT [==[${groups}]==] MAX_CASES ${YV_TEST_GROUP_CASES}
+                         OUTPUT [==[${groups}]==] MAX_CASES ${YV_TEST_GROUP_CASES} ALONE ${A_CASES_ALONE}
                          PROPERTIES TIMEOUT ${YV_TEST_TIMEOUT} LABELS ${target} COST ${A_COST})
   endif()
   include([==[${groups}]==])

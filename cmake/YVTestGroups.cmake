@@ -2,11 +2,12 @@
 # this from the file CTest reads; docs/decisions/build.md, "Cases share a process by suite").
 #
 # yv_write_test_groups(EXECUTABLE <path> WORKING_DIRECTORY <dir> OUTPUT <file>
-#                      MAX_CASES <n> PROPERTIES <test properties...>)
+#                      MAX_CASES <n> [ALONE <suites...>] PROPERTIES <test properties...>)
 # Lists the executable's cases (--gtest_list_tests) and writes to OUTPUT one add_test per group:
 # - every case of a value-parameterized suite ("Inst/Suite.Case/param") is a test of its own,
 #   named as the case, so that its cases (the tour's lists, the fault tour's kinds) run side by
-#   side;
+#   side; so is every case of the ALONE suites (cases that start processes of their own, whose
+#   start a shared process does not save);
 # - the other cases of a suite are one test named after the suite ("Suite", filter "Suite.*"),
 #   or, for a suite of more than MAX_CASES cases, tests of equal share named "Suite:1of3",
 #   "Suite:2of3", ... (each filtering its cases by name), so that no one process runs long.
@@ -14,8 +15,11 @@
 # GoogleTest's own discovery does (a group whose case skips passes: the skip is in its output).
 # Cases named DISABLED_ are left out, as GoogleTest leaves them out of a run.
 
+# CTest reads this without the project's policies (IN_LIST needs them).
+cmake_minimum_required(VERSION 3.25)
+
 function(yv_write_test_groups)
-  cmake_parse_arguments(A "" "EXECUTABLE;WORKING_DIRECTORY;OUTPUT;MAX_CASES" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "" "EXECUTABLE;WORKING_DIRECTORY;OUTPUT;MAX_CASES" "ALONE;PROPERTIES" ${ARGN})
   execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${A_WORKING_DIRECTORY}" TIMEOUT 60
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -36,7 +40,7 @@ function(yv_write_test_groups)
       if(suite STREQUAL "" OR name MATCHES "^DISABLED_" OR suite MATCHES "(^|/)DISABLED_")
         continue()
       endif()
-      if(name MATCHES "/")
+      if(name MATCHES "/" OR suite IN_LIST A_ALONE)
         list(APPEND "param_${suite}" "${name}")
       else()
         list(APPEND "plain_${suite}" "${name}")

@@ -1,8 +1,10 @@
 # The grouping of cases into CTest tests (cmake/YVTestGroups.cmake), run on the listing of a
 # stand-in executable: every case that GoogleTest would run is in exactly one test, a long suite
-# is cut into equal shares, each case of a value-parameterized suite is a test of its own,
+# is cut into equal shares, each case of a value-parameterized suite and of a suite named ALONE is
+# a test of its own,
 # disabled cases are in none, and only a one-case test counts as skipped when its case skips.
 #   cmake -DSCRIPT=<cmake/YVTestGroups.cmake> -DWORK=<folder> -P check_test_groups.cmake
+cmake_minimum_required(VERSION 3.25)
 include(${SCRIPT})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -32,13 +34,16 @@ Mixed.
   Z
 Typed/0.  # TypeParam = std::vector<int>
   T
+Spawns.
+  P
+  Q
 ]=])
 file(WRITE ${WORK}/listing.txt "${listing}")
 file(WRITE ${WORK}/lister "#!/bin/sh\ncat '${WORK}/listing.txt'\n")
 file(CHMOD ${WORK}/lister PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 yv_write_test_groups(EXECUTABLE ${WORK}/lister WORKING_DIRECTORY ${WORK} OUTPUT ${WORK}/groups.cmake
-                     MAX_CASES 4 PROPERTIES LABELS lister_tests TIMEOUT 300)
+                     MAX_CASES 4 ALONE Spawns PROPERTIES LABELS lister_tests TIMEOUT 300)
 
 # What the written file asks of CTest, recorded (script mode has no tests of its own).
 set(names "")
@@ -60,7 +65,8 @@ macro(fail message)
   list(APPEND failures "${message}")
 endmacro()
 
-set(expected_names Small Big:1of3 Big:2of3 Big:3of3 Inst/Param.Case/alpha Inst/Param.Case/beta Mixed Typed/0)
+set(expected_names Small Big:1of3 Big:2of3 Big:3of3 Inst/Param.Case/alpha Inst/Param.Case/beta Mixed Typed/0
+                   Spawns.P Spawns.Q)
 if(NOT names STREQUAL expected_names)
   fail("tests are [${names}], expected [${expected_names}]")
 endif()
@@ -79,7 +85,7 @@ endif()
 
 # Every case GoogleTest would run (not DISABLED_) is in the filter of exactly one test.
 set(cases Small.A Small.B Big.C1 Big.C2 Big.C3 Big.C4 Big.C5 Big.C6 Big.C7 Big.C8 Big.C9 Big.C10
-          Inst/Param.Case/alpha Inst/Param.Case/beta Mixed.Z Typed/0.T)
+          Inst/Param.Case/alpha Inst/Param.Case/beta Mixed.Z Typed/0.T Spawns.P Spawns.Q)
 foreach(case ${cases})
   string(REGEX REPLACE "\\.[^.]*$" "" suite "${case}")
   set(hits 0)
@@ -111,7 +117,7 @@ foreach(name ${names})
     fail("${name} lacks its properties: ${props_${key}}")
   endif()
 endforeach()
-foreach(name Inst/Param.Case/alpha Mixed Typed/0)
+foreach(name Inst/Param.Case/alpha Mixed Typed/0 Spawns.P)
   string(MAKE_C_IDENTIFIER "${name}" key)
   if(NOT props_${key} MATCHES "SKIP_REGULAR_EXPRESSION")
     fail("the one-case test ${name} never counts as skipped")
