@@ -69,28 +69,37 @@ function(yv_suite_needs)
   set_property(GLOBAL APPEND PROPERTY YV_SUITE_TARGETS ${ARGN})
 endfunction()
 
-# How the suites' cases become CTest tests. 0 (the default): each case is a test of its own, run
-# in a process of its own. N > 0: each suite is N tests ("<suite>/1" .. "<suite>/N"), each of
-# which runs every N-th case of the suite in one process (GoogleTest's sharding), which the
-# sanitizer builds use: there, starting and ending an instrumented process costs more than most
-# cases (docs/decisions/build.md). GTEST_FILTER in the environment then picks cases.
-set(YV_TEST_SHARDS 0 CACHE STRING "Processes per suite; 0: one per test case")
-# Seconds one test (a case, or a shard of a suite) may take before CTest stops it.
+# How the suites' cases become CTest tests. 0 (the default): the cases of one GoogleTest suite
+# share one process ("Suite", up to YV_TEST_GROUP_CASES cases a test, else "Suite:1of2", ...),
+# and each case of a value-parameterized suite is a test of its own (cmake/YVTestGroups.cmake
+# lists them at test time, as GoogleTest's discovery does). Starting a test process costs more
+# than most cases (docs/decisions/build.md). N > 0: each executable is N tests ("<target>/1" ..
+# "<target>/N"), each of which runs every N-th case of it in one process (GoogleTest's
+# sharding), which the sanitizer builds use: there, starting and ending an instrumented process
+# costs more still. GTEST_FILTER in the environment then picks cases.
+set(YV_TEST_SHARDS 0 CACHE STRING "Processes per suite; 0: one per GoogleTest suite")
+set(YV_TEST_GROUP_CASES 10 CACHE STRING "Most cases of a suite that one test process runs")
+# Seconds one test (a suite's group, or a shard of an executable) may take before CTest stops it.
 set(YV_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may take")
+set(YV_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/YVTestGroups.cmake)
 
-# yv_test(<target> SOURCES <files...> [LIBS <targets...>] [COST <n>])
-# One GoogleTest executable; every test case becomes a CTest test labelled with the target's name
-# (so `ctest -L` runs the suites of the executables a partial build made). COST (default 0) ranks
-# the suite's tests when CTest runs tests side by side and knows no times of its own yet: the
-# costliest start first, so that a long one does not start last.
+# yv_test(<target> SOURCES <files...> [LIBS <targets...>] [COST <n>] [CASES_ALONE <suites...>])
+# One GoogleTest executable; its cases become CTest tests (a suite's cases share one, see
+# YV_TEST_SHARDS) labelled with the target's name (so `ctest -L` runs the suites of the
+# executables a partial build made). COST (default 0) ranks the executable's tests when CTest
+# runs tests side by side and knows no times of its own yet: the costliest start first, so that a
+# long one does not start last. Each case of the CASES_ALONE suites is a test of its own (cases
+# that start processes of their own: sharing a process saves nothing there, and they run side by
+# side).
 function(yv_test target)
-  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;CASES_ALONE" ${ARGN})
   if(NOT A_COST)
     set(A_COST 0)
   endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
   yv_suite_needs(${target})
+  set_property(GLOBAL APPEND PROPERTY YV_TEST_EXECUTABLES ${target})
   yv_unity_build(${target})
   if(YV_TEST_SHARDS GREATER 0)
     foreach(shard RANGE 1 ${YV_TEST_SHARDS})
@@ -101,7 +110,24 @@ function(yv_test target)
         TIMEOUT ${YV_TEST_TIMEOUT} LABELS ${target} COST ${A_COST})
     endforeach()
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # Listed when CTest starts and the executable (or this file) is newer than the list.
+    set(groups "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+    set(exe "$<TARGET_FILE:${target}>")
+    file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake" CONTENT
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${groups}]==] OR NOT [==[${groups}]==] IS_NEWER_THAN [==[${exe}]==] OR
+     NOT [==[${groups}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT [==[${groups}]==] IS_NEWER_THAN [==[${YV_TEST_GROUPS_SCRIPT}]==])
+    include([==[${YV_TEST_GROUPS_SCRIPT}]==])
+    yv_write_test_groups(EXECUTABLE [==[${exe}]==] WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                         OUTPUT [==[${groups}]==] MAX_CASES ${YV_TEST_GROUP_CASES} ALONE ${A_CASES_ALONE}
                          PROPERTIES TIMEOUT ${YV_TEST_TIMEOUT} LABELS ${target} COST ${A_COST})
+  endif()
+  include([==[${groups}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   endif()
 endfunction()

@@ -1,7 +1,9 @@
 #pragma once
 // Every test starts from a clean state: a fresh temporary sandbox, a manual clock on the main
 // run loop, default device profile and bundle information, empty user defaults and no
-// notification observers (nor an observer of damaged files). Layers with singletons of their own add a reset here.
+// notification observers (nor an observer of damaged files). Layers with singletons of their own
+// add a reset here. The cases of a suite share a process (cmake/YVTestGroups.cmake), so a case
+// must find the process as a fresh one would be: every singleton it can reach back to its start.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +13,13 @@ class ManualClock;
 }
 
 namespace testenv {
-// Called before every test, after the foundation's own reset, in registration order.
-// Register from a static initialiser in the test file or from a fixture's SetUp.
+// Called before every test, after the foundation's own reset and the layers' resets, in
+// registration order. Register from a static initialiser in the test file.
 void addPerTestReset(std::function<void()> reset);
+// The reset of a whole layer's singletons (tests/support/application/ApplicationResets.cpp),
+// called before every test after the foundation's own reset and before those of
+// addPerTestReset, whatever order the static initialisers registering them ran in.
+void addLayerReset(std::function<void()> reset);
 // The manual clock of the current test.
 std::shared_ptr<yv::ManualClock> clock();
 // The sandbox folder of the current test.

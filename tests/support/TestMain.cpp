@@ -19,6 +19,10 @@ std::vector<std::function<void()>>& resets() {
     static std::vector<std::function<void()>> r;
     return r;
 }
+std::vector<std::function<void()>>& layerResets() {
+    static std::vector<std::function<void()>> r;
+    return r;
+}
 std::shared_ptr<yv::ManualClock>& currentClock() {
     static std::shared_ptr<yv::ManualClock> c;
     return c;
@@ -45,6 +49,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
         yv::DamagedFiles::setObserver(nullptr);
         // Never the desktop's keyring: the keyring's own tests choose it on a private bus.
         yv::Keychain::choose(yv::Keychain::Backend::File);
+        for (auto& r : layerResets()) r();
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {
@@ -58,6 +63,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
 
 namespace testenv {
 void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+void addLayerReset(std::function<void()> reset) { layerResets().push_back(std::move(reset)); }
 std::shared_ptr<yv::ManualClock> clock() { return currentClock(); }
 const std::string& sandbox() { return currentSandbox(); }
 std::string sourcePath(const std::string& relative) { return std::string(YV_SOURCE_DIR) + "/" + relative; }

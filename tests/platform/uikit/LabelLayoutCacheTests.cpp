@@ -20,6 +20,8 @@ uint64_t layoutsOfAFrame() {
 }  // namespace
 
 TEST(LabelLayoutCache, TextIsLaidOutAgainOnlyWhenSomethingThatShapesItChanges) {
+    // The cache is the process's: an earlier case of the suite may have laid out these texts.
+    yv::TextLayout::clearCache();
     auto window = testenv::keyWindow(uitest::kWindowTag);
     auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 200, 40));
     label->setNumberOfLines(2);
