@@ -825,12 +825,13 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
 TEST_F(SingleAnswerScreen, MoreControlRestsTwoSecondsAndFlipsTheExtraBar) {
     serve("1", Q().answers({{"7"}}));
     auto s = openSingle("1", "7", false);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    YVCoupleQuestionAnswerTableViewCellDelegate& cells = *s;  // as the screen's cells call it
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed) << "a second tap within 2 seconds does nothing";
     testenv::settle(3);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_FALSE(s->questionAnswerArray[0]->transformed);
 }
 
