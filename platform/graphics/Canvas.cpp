@@ -644,6 +644,19 @@ bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
 
 uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
 
+void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
+    if (image.isResizable() || !isFiniteRect(dest) || m.b != 0 || m.c != 0) return;
+    int W = 0, H = 0;
+    cairo_surface_t* shown = shownPixels(image, W, H);
+    if (!shown) return;
+    // As drawImage measures the pixels a picture covers.
+    const double dw = std::fabs(dest.size.width * m.a), dh = std::fabs(dest.size.height * m.d);
+    if (dw > 0 && dh > 0 && shownSmallerThanItsPixels(dw, dh, W, H))
+        cairo_surface_destroy(scaledPixels(image, shown, W, H, std::max(1, static_cast<int>(std::lround(dw))),
+                                           std::max(1, static_cast<int>(std::lround(dh)))));
+    cairo_surface_destroy(shown);
+}
+
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
     if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;

@@ -133,6 +133,10 @@ public:
     // at, turned, or cut into the parts of a resizable picture; each is kept and reused by
     // later frames (tests and benchmarks).
     static uint64_t picturesPrepared();
+    // Prepares `image` as drawImage would draw it over `dest` (user space) under
+    // `deviceTransform`: turned, and scaled to the pixels it covers when it is shown at fewer
+    // than it has, each kept. For readying off screen what a coming frame will show.
+    static void preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& deviceTransform);
 
 private:
     struct Impl;

@@ -245,6 +245,7 @@ void yv::InkCanvas::drawImage(const UIImage& image, const CGRect& dest, double a
     // A picture is painted within its destination; a resizable one in parts whose shared
     // edges would be covered twice.
     markUser(dest, 0, !image.isResizable());
+    if (preparesPictures_ && !state_.hidden) yv::CairoCanvas::preparePicture(image, dest, state_.m);
 }
 
 void yv::InkCanvas::drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {

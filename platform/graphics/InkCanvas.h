@@ -51,6 +51,9 @@ public:
     // True when every drawing can take a plain alpha and no two share a pixel: drawing each
     // with its alpha multiplied then gives exactly the group's pixels.
     bool drawsApartWithPlainAlpha() const;
+    // Pictures drawn are also prepared as a Cairo canvas with this transform would draw them
+    // (CairoCanvas::preparePicture): for drawing off screen what a coming frame will show.
+    void setPreparesPictures(bool prepares) { preparesPictures_ = prepares; }
 
     void save() override;
     void restore() override;
@@ -89,6 +92,7 @@ private:
     void mark(const PixelBox& box, bool plainAlpha);
     void markUser(const CGRect& userRect, double outset, bool plainAlpha);
     bool followsClips_ = true;
+    bool preparesPictures_ = false;
     State state_;
     std::vector<State> saved_;
     std::vector<Group> groups_;

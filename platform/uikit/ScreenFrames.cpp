@@ -20,9 +20,15 @@ struct RedrawRequest {
     yv::PixelBox box;
     double when;
 };
+struct Preparation {
+    const void* owner;
+    std::function<void()> work;
+};
 struct RedrawRequests {
     int collectors = 0;
     std::vector<RedrawRequest> pending;
+    std::vector<Preparation> preparations;
+    bool preparing = false;  // what preparations draw is off screen: it asks for no redraw
 };
 RedrawRequests& redrawRequests() {
     static auto* r = new RedrawRequests();
@@ -109,7 +115,10 @@ yv::ScreenFrames::ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor back
 
 yv::ScreenFrames::~ScreenFrames() {
     auto& r = redrawRequests();
-    if (--r.collectors == 0) r.pending.clear();
+    if (--r.collectors == 0) {
+        r.pending.clear();
+        r.preparations.clear();
+    }
 }
 
 std::vector<CGRect> yv::ScreenFrames::drawWhole(double now) {
@@ -203,9 +212,31 @@ double yv::ScreenFrames::nextChangeTime(double now) const {
     return next;
 }
 
+size_t yv::ScreenFrames::prepareAhead() {
+    auto& r = redrawRequests();
+    if (r.preparing) return 0;
+    std::vector<Preparation> now = std::move(r.preparations);
+    r.preparations.clear();
+    r.preparing = true;
+    struct Done {
+        RedrawRequests& r;
+        ~Done() { r.preparing = false; }
+    } done{r};
+    for (auto& p : now) p.work();
+    return now.size();
+}
+
+void yv::ScreenUpdates::prepareAhead(const void* owner, std::function<void()> work) {
+    auto& r = redrawRequests();
+    if (r.collectors == 0 || !work) return;
+    for (const auto& p : r.preparations)
+        if (p.owner == owner) return;
+    r.preparations.push_back({owner, std::move(work)});
+}
+
 void yv::ScreenUpdates::redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when) {
     auto& r = redrawRequests();
-    if (r.collectors == 0 || !std::isfinite(when)) return;
+    if (r.collectors == 0 || r.preparing || !std::isfinite(when)) return;
     const PixelBox box = grownByPixel(PixelBox::around(userRect, canvas.deviceTransform())).roundedOut();
     if (box.empty()) return;
     for (const auto& p : r.pending)

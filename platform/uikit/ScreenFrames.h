@@ -11,9 +11,14 @@
 //   elsewhere are left out;
 // - no frame at all otherwise: nextChangeTime() says when one is due, so the window can sleep.
 //
+// After a frame is shown, prepareAhead() runs the work views asked to have done before the
+// coming frames need it (ScreenUpdates::prepareAhead: the rows about to scroll into a table),
+// so a frame where a row comes in costs about what the others cost.
+//
 // The same screen comes out either way: a partial frame draws exactly the whole frame's pixels
 // within its boxes. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,6 +52,10 @@ public:
     // When drawChanges will next have something to draw: the next animation frame while a layer
     // animates on screen, else the earliest time a view asked for; infinity when nothing moves.
     double nextChangeTime(double now) const;
+    // Runs the preparations asked for since the last call (ScreenUpdates::prepareAhead), each
+    // once; those asked for while they run wait for the next call. For after a frame is shown.
+    // Returns how many ran.
+    size_t prepareAhead();
     // Whole and partial frames drawn so far (tests and benchmarks).
     uint64_t wholeFrames() const { return wholeFrames_; }
     uint64_t partialFrames() const { return partialFrames_; }
@@ -67,6 +76,12 @@ namespace ScreenUpdates {
 // into `canvas`, that `userRect` (in the canvas's current coordinates) be drawn again at
 // `when` (run loop seconds). Does nothing unless a window's frames are being drawn.
 void redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when);
+// For work that readies what coming frames will probably show (a table's rows about to scroll
+// in, laid out so their text is measured and shaped before they show): asks that `work` run
+// once the frame being laid out or drawn is shown (ScreenFrames::prepareAhead), once however
+// often `owner` asks before then. The work must not change what the screen shows; views it
+// draws off screen ask for no redraw. Does nothing unless a window's frames are being drawn.
+void prepareAhead(const void* owner, std::function<void()> work);
 }  // namespace ScreenUpdates
 
 }  // namespace yv

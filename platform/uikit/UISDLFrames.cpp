@@ -236,4 +236,6 @@ void UISDLFrames::runAndDraw(const std::function<void()>& beforeWholeFrame) {
         showAll_ = false;
     }
     pixels_->present(drawn);
+    // What the coming frames will need (rows about to scroll in), while the window would wait.
+    if (!drawn.empty()) frames_->prepareAhead();
 }

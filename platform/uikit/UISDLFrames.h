@@ -7,6 +7,7 @@
 //   or timer (anything may have changed then).
 // - A partial frame while only the clock moves: the boxes of the layers animating on screen
 //   and of the views that asked to be drawn again at a time (a spinning indicator).
+// - After a frame is shown, the preparations views asked for (ScreenFrames::prepareAhead).
 // - No frame otherwise: the thread sleeps until the next input event, run loop task or timer,
 //   animation frame, or the end of the window's time. Work other threads post wakes it.
 //

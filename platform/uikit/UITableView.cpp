@@ -4,10 +4,15 @@
 #include <cmath>
 #include <set>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -91,6 +96,7 @@ void UITableView::reloadNow() {
     needsReload_ = false;
     confirmRow_.reset();
     touchRow_.reset();
+    preparedRows_.clear();
     recycleAllCells(true);
     recycleHeaders();
     readGeometry();
@@ -423,6 +429,80 @@ void UITableView::updateVisible() {
         sync(footers_, footerRects, false);
     }
     updatingVisible_ = false;
+    // Scrolling: ready the rows coming next once this frame is shown.
+    if (!needsReload_) {
+        if (laidOutY_ && *laidOutY_ != vis.origin.y) {
+            scrollStep_ = vis.origin.y - *laidOutY_;
+            yv::ScreenUpdates::prepareAhead(this, yv::weakBind(this, &UITableView::prepareRowsAhead));
+        }
+        laidOutY_ = vis.origin.y;
+    }
+}
+
+namespace {
+// Rows readied ahead after one frame at most, and rows remembered as readied.
+constexpr size_t kTableRowsPreparedAtOnce = 4, kTableRowsRememberedPrepared = 16;
+}  // namespace
+
+std::optional<NSIndexPath> UITableView::rowNextTo(const NSIndexPath& p, bool below) const {
+    if (!isValid(p)) return std::nullopt;
+    if (below) {
+        if (p.row + 1 < sections_[static_cast<size_t>(p.section)].rows) return NSIndexPath{p.section, p.row + 1};
+        for (auto s = static_cast<size_t>(p.section) + 1; s < sections_.size(); ++s)
+            if (sections_[s].rows > 0) return NSIndexPath{static_cast<int64_t>(s), 0};
+        return std::nullopt;
+    }
+    if (p.row > 0) return NSIndexPath{p.section, p.row - 1};
+    for (auto s = static_cast<size_t>(p.section); s-- > 0;)
+        if (sections_[s].rows > 0) return NSIndexPath{static_cast<int64_t>(s), sections_[s].rows - 1};
+    return std::nullopt;
+}
+
+// Run after a frame is shown, while the table scrolls: the next row beyond the visible ones in
+// the direction of the last step, and those within one more such step, are asked of the data
+// source, laid out and drawn off screen (which shapes and keeps their text at the widths they
+// show it, and scales their pictures to the size they show them), then go back to the pool. When a row comes in, its
+// cell is asked for as always; only the work is found done. The cells shown stay those the data source gives then, so a
+// change of the data between now and then shows.
+void UITableView::prepareRowsAhead() {
+    auto keep = self<UITableView>();
+    if (needsReload_ || updatingVisible_ || scrollStep_ == 0 || visible_.empty()) return;
+    auto ds = dataSource();
+    if (!ds) return;
+    const bool below = scrollStep_ > 0;
+    const CGRect vis = bounds();
+    const double edge = below ? CGRectGetMaxY(vis) : CGRectGetMinY(vis);
+    const double reach = std::fabs(scrollStep_);
+    std::optional<NSIndexPath> p = rowNextTo(below ? visible_.rbegin()->first : visible_.begin()->first, below);
+    for (size_t n = 0; p && n < kTableRowsPreparedAtOnce; ++n, p = rowNextTo(*p, below)) {
+        const CGRect r = rectForRowAtIndexPath(*p);
+        // Beyond the first row out of sight, only rows the next step would bring in.
+        if (n > 0 && (below ? CGRectGetMinY(r) >= edge + reach : CGRectGetMaxY(r) <= edge - reach)) break;
+        if (visible_.count(*p) || std::find(preparedRows_.begin(), preparedRows_.end(), *p) != preparedRows_.end())
+            continue;
+        preparedRows_.push_back(*p);
+        if (preparedRows_.size() > kTableRowsRememberedPrepared) preparedRows_.erase(preparedRows_.begin());
+        auto cell = ds->tableViewCellForRowAtIndexPath(this, *p);
+        if (needsReload_) return;  // the data source reloaded meanwhile
+        // A cell shown elsewhere (a data source handing one cell out twice) is left alone.
+        if (!cell || cell->superviewPointer()) continue;
+        cell->setReadiedIn({}, this);
+        cell->setFrame(r);
+        cell->applyTableState({}, stateForRow(*p));
+        cell->setEditing(editing_, false);
+        cell->setHighlighted(false, false);
+        cell->setSelected(isSelected(*p), false);
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        const double scale = UIScreen::mainScreen()->scale();
+        yv::InkCanvas offScreen(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(), false);
+        offScreen.setPreparesPictures(true);
+        uikit_internal::renderViewContents(*cell, offScreen, yv::RunLoop::main().now());
+        cell->setReadiedIn({}, nullptr);
+        // Shown, however it comes back, it is laid out again in the table.
+        cell->setNeedsLayout();
+        recycleCell(*p, cell, false);
+    }
 }
 
 void UITableView::layoutSubviews() {
@@ -877,6 +957,7 @@ void UITableView::reloadSections(const NSIndexSet& sections, UITableViewRowAnima
 
 void UITableView::applyUpdates(const Updates& u) {
     auto keep = self<UITableView>();
+    preparedRows_.clear();
     auto ds = dataSource();
     if (needsReload_ || !ds) {
         reloadNow();

@@ -13,6 +13,12 @@
 // their new index paths); changes the data source does not account for reload the whole
 // table. Rows do not animate.
 //
+// While a window's frames are drawn (yv::ScreenFrames) and the table scrolls, the rows about
+// to come into sight in the direction it moves are readied after each frame is shown: the data
+// source is asked for their cells, which are laid out and drawn off screen and given back to
+// the reuse pool unshown (no willDisplay / didEndDisplaying), so the text they show is already
+// shaped, and their pictures scaled, when they come in and are asked for again.
+//
 // Headers: a view from the delegate, or the section's title in the platform's look; their
 // height is the delegate's, else (plain) sectionHeaderHeight for a titled section and 0 for
 // the others, (grouped) sectionHeaderHeight for every section; footers likewise. Headers of a
@@ -279,6 +285,8 @@ private:
     void readGeometry();
     void computePositions();
     void updateVisible();
+    void prepareRowsAhead();
+    std::optional<NSIndexPath> rowNextTo(const NSIndexPath& indexPath, bool below) const;
     void recycleCell(const NSIndexPath& indexPath, const std::shared_ptr<UITableViewCell>& cell, bool tell);
     void recycleAllCells(bool tell);
     void recycleHeaders();
@@ -308,6 +316,11 @@ private:
     bool needsReload_ = true;
     bool updatingVisible_ = false;
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
+    // Where the rows were last laid out, the step since the layout before, and the rows readied
+    // ahead since the data was last read (the most recent last).
+    std::optional<double> laidOutY_;
+    double scrollStep_ = 0;
+    std::vector<NSIndexPath> preparedRows_;
     std::map<int64_t, std::shared_ptr<UIView>> headers_, footers_;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> pool_;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewHeaderFooterView>>> headerPool_;

@@ -132,7 +132,9 @@ void UITableViewCell::setUp() {
     addSubview(contentView_);
 }
 
-UITableView* UITableViewCell::tableView() const { return dynamic_cast<UITableView*>(superviewPointer()); }
+UITableView* UITableViewCell::tableView() const {
+    return readiedIn_ ? readiedIn_ : dynamic_cast<UITableView*>(superviewPointer());
+}
 
 std::shared_ptr<UILabel> UITableViewCell::textLabel() {
     if (!textLabel_) {

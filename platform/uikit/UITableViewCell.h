@@ -108,6 +108,9 @@ public:
     void setShowingDeleteConfirmation(yv::Badge<UITableView>, bool showing, const std::string& title) {
         showDeleteConfirmation(showing, title);
     }
+    // Laid out and drawn off screen for `table` as if in it (the table readies rows about to
+    // scroll in); null once done.
+    void setReadiedIn(yv::Badge<UITableView>, UITableView* table) { readiedIn_ = table; }
 
 private:
     void showDeleteConfirmation(bool showing, const std::string& title);
@@ -135,6 +138,7 @@ private:
     TableState tableState_;
     bool selected_ = false, highlighted_ = false, editing_ = false;
     bool showingDeleteConfirmation_ = false;
+    UITableView* readiedIn_ = nullptr;
 };
 
 // Section headers and footers that can be reused (and the look of titled sections).

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAAnimation.h"
@@ -189,6 +190,44 @@ TEST(ScreenFrames, ASpinningIndicatorAsksForItsNextStep) {
     spinner->stopAnimating();
     frames.drawWhole(loop.now());
     EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+}
+
+// Work views ask to have done before the coming frames (a table's next rows) runs when the
+// frames say, once per owner, and only while frames are drawn; what it draws off screen asks
+// for no frame.
+TEST(ScreenFrames, PreparationsRunOncePerOwnerAfterTheFrameAndAskForNoFrame) {
+    auto window = stillScreen();
+    auto& loop = yv::RunLoop::main();
+    int a = 0, b = 0;
+    int ownerA = 0, ownerB = 0;
+    yv::ScreenUpdates::prepareAhead(&ownerA, [&] { ++a; });  // no frames drawn: dropped
+    {
+        yv::ScreenFrames frames(screenCanvas(), UIColor(0, 0, 0, 1));
+        EXPECT_EQ(frames.prepareAhead(), 0u);
+        frames.drawWhole(loop.now());
+        yv::ScreenUpdates::prepareAhead(&ownerA, [&] { ++a; });
+        yv::ScreenUpdates::prepareAhead(&ownerA, [&] { a += 100; });  // asked again before it ran
+        yv::ScreenUpdates::prepareAhead(&ownerB, [&] {
+            ++b;
+            // Asked again while preparing: waits for the next call. Drawing off screen asks for
+            // no frame.
+            yv::ScreenUpdates::prepareAhead(&ownerB, [&] { ++b; });
+            yv::InkCanvas offScreen(CGAffineTransformIdentity, yv::PixelBox::unlimited(), false);
+            yv::ScreenUpdates::redrawAt(offScreen, CGRectMake(0, 0, 10, 10), loop.now() + 0.1);
+        });
+        EXPECT_EQ(frames.prepareAhead(), 2u);
+        EXPECT_EQ(a, 1);
+        EXPECT_EQ(b, 1);
+        EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+        EXPECT_EQ(frames.prepareAhead(), 1u);
+        EXPECT_EQ(b, 2);
+        EXPECT_EQ(frames.prepareAhead(), 0u);
+        yv::ScreenUpdates::prepareAhead(&ownerA, [&] { ++a; });
+    }
+    // Frames that end drop what was asked of them.
+    yv::ScreenFrames later(screenCanvas(), UIColor(0, 0, 0, 1));
+    EXPECT_EQ(later.prepareAhead(), 0u);
+    EXPECT_EQ(a, 1);
 }
 
 // A layer below full opacity is drawn as one layer, whatever way is taken: overlapping children

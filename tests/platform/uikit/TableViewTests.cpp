@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
 
@@ -267,4 +275,172 @@ TEST_F(TableViewTest, HeaderFooterViewsAndSeparators) {
     cell->setNeedsLayout();
     cell->layoutIfNeeded();
     EXPECT_EQ(cell->contentView()->frame().size.height, 44);
+}
+
+// ---- rows readied ahead while a window's frames are drawn ----
+
+namespace {
+// The table source, noting the rows it is asked for and shown, with a prefix to its texts; it
+// can hand out a cell it chose for a row (`handOut`).
+class AheadSource : public TableSource {
+public:
+    std::vector<int64_t> asked, displayed;
+    std::string prefix = "row";
+    std::map<int64_t, std::shared_ptr<UITableViewCell>> handOut;
+    bool pictures = false;  // each row a picture of its own, shown smaller than its pixels
+    std::map<int64_t, std::shared_ptr<UIImage>> pictureOf;
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tv, const NSIndexPath& p) override {
+        asked.push_back(p.row);
+        if (auto it = handOut.find(p.row); it != handOut.end()) return it->second;
+        auto cell = TableSource::tableViewCellForRowAtIndexPath(tv, p);
+        cell->textLabel()->setText(prefix + "-" + std::to_string(p.row));
+        if (pictures) {
+            // As a picture cache gives them: the same picture for the row each time.
+            auto& picture = pictureOf[p.row];
+            if (!picture)
+                picture = UIImage::imageWithPixels(
+                    128, 128, std::vector<uint32_t>(128 * 128, 0xFF000000u | static_cast<uint32_t>(p.row)), 1);
+            cell->imageView()->setImage(picture);
+        }
+        return cell;
+    }
+    void tableViewWillDisplayCellForRowAtIndexPath(UITableView*, UITableViewCell*, const NSIndexPath& p) override {
+        displayed.push_back(p.row);
+    }
+};
+
+// A table of 100 rows of 44 points filling a window whose frames are drawn as the window draws
+// them: rows 0..12 show at offset 0.
+class TableRowsAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = testenv::keyWindow();
+        source = std::make_shared<AheadSource>();
+        source->rows = {100};
+        table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 568), UITableViewStyle::Plain);
+        window->addSubview(table);
+        table->setDataSource(source);
+        table->setDelegate(source);
+        const CGSize s = UIScreen::mainScreen()->bounds().size;
+        frames = std::make_unique<yv::ScreenFrames>(
+            std::make_shared<yv::CairoCanvas>(s.width, s.height, UIScreen::mainScreen()->scale()), UIColor(0, 0, 0, 1));
+        yv::TextLayout::clearCache();  // texts other tests laid out count as new
+        frames->drawWhole(yv::RunLoop::main().now());
+        frames->prepareAhead();
+    }
+    // What a frame at offset `y` did that could have been done before: Pango layouts made and
+    // pictures scaled. Then, as the window does once it is shown, the preparations asked for
+    // (unless `prepare` is false).
+    struct Work {
+        uint64_t layouts, pictures;
+    };
+    Work frameAt(double y, bool prepare = true) {
+        table->setContentOffset({0, y});
+        const uint64_t layouts = yv::TextLayout::layoutsMade(), pictures = yv::CairoCanvas::picturesPrepared();
+        frames->drawWhole(yv::RunLoop::main().now());
+        const Work done{yv::TextLayout::layoutsMade() - layouts, yv::CairoCanvas::picturesPrepared() - pictures};
+        if (prepare) frames->prepareAhead();
+        return done;
+    }
+    // The rows the source was asked for that do not show.
+    std::vector<int64_t> askedUnshown() {
+        auto visible = table->indexPathsForVisibleRows();
+        std::vector<int64_t> out;
+        for (int64_t row : source->asked)
+            if (std::none_of(visible.begin(), visible.end(), [&](const NSIndexPath& p) { return p.row == row; }))
+                out.push_back(row);
+        return out;
+    }
+    size_t cellSubviewCount() const {
+        size_t n = 0;
+        for (auto& v : table->subviews()) n += std::dynamic_pointer_cast<UITableViewCell>(v) != nullptr;
+        return n;
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<AheadSource> source;
+    std::shared_ptr<UITableView> table;
+    std::unique_ptr<yv::ScreenFrames> frames;
+};
+}  // namespace
+
+TEST_F(TableRowsAheadTest, RowsTheNextStepBringsAreAskedForAfterTheFrameAndPooledUnshown) {
+    struct Case {
+        const char* what;
+        double from, to;
+        std::vector<int64_t> readied;
+    } cases[] = {
+        {"a small step down: the next row below", 0, 9, {14}},
+        {"a small step up: the next row above", 440, 431, {8}},
+        {"a step of three rows down: the next row and those the step would bring", 0, 132, {16, 17, 18}},
+        {"a step of six rows down: four rows at most", 0, 264, {19, 20, 21, 22}},
+        {"a step up at the top: no row before the first", 4, 0, {}},
+        {"no step: nothing", 440, 440, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameAt(c.from);
+        source->asked.clear();
+        source->displayed.clear();
+        frameAt(c.to);
+        EXPECT_EQ(askedUnshown(), c.readied);
+        for (int64_t row : c.readied)
+            EXPECT_EQ(std::count(source->displayed.begin(), source->displayed.end(), row), 0) << "not displayed";
+        EXPECT_EQ(cellSubviewCount(), table->indexPathsForVisibleRows().size()) << "no readied cell in the tree";
+        // The last readied cell waits on top of the pool, its row's text set.
+        if (!c.readied.empty()) {
+            auto pooled = table->dequeueReusableCellWithIdentifier("cell");
+            ASSERT_TRUE(pooled);
+            EXPECT_EQ(cellText(pooled), "row-" + std::to_string(c.readied.back()));
+        }
+        // A point further on brings no other row near: nothing is asked for again.
+        source->asked.clear();
+        frameAt(c.to + (c.to > c.from) - (c.to < c.from));
+        EXPECT_TRUE(source->asked.empty());
+    }
+}
+
+TEST_F(TableRowsAheadTest, AReadiedRowComesInWithItsTextShapedAndPictureScaledAndShowsTheDataOfThatMoment) {
+    source->pictures = true;
+    frameAt(9);  // readies row 14 (it comes in past offset 616 - 568 = 48)
+    Work in14 = frameAt(50, false);
+    EXPECT_EQ(in14.layouts, 0u) << "the frame where row 14 comes in shapes no text";
+    EXPECT_EQ(in14.pictures, 0u) << "nor scales its picture";
+    EXPECT_EQ(cellText(table->cellForRowAtIndexPath({0, 14})), "row-14");
+    EXPECT_EQ(std::count(source->displayed.begin(), source->displayed.end(), 14), 1);
+    // Without the preparation, the frame where a row comes in does both.
+    Work in15 = frameAt(94, false);
+    EXPECT_GT(in15.layouts, 0u) << "row 15 was not readied";
+    EXPECT_GT(in15.pictures, 0u);
+    // The data changes without a reload after row 16 was readied: it shows the data of when it
+    // comes in, not that of when it was readied.
+    frameAt(100);
+    ASSERT_EQ(askedUnshown().back(), 16);
+    source->prefix = "new";
+    frameAt(140);
+    EXPECT_EQ(cellText(table->cellForRowAtIndexPath({0, 16})), "new-16");
+    EXPECT_EQ(cellText(table->cellForRowAtIndexPath({0, 15})), "row-15");
+}
+
+TEST_F(TableRowsAheadTest, ACellTheSourceShowsElsewhereIsLeftWhereItIs) {
+    auto shown = table->cellForRowAtIndexPath({0, 3});
+    ASSERT_TRUE(shown);
+    source->handOut[14] = shown;  // a source handing out a shown cell again, for the next row
+    frameAt(9);
+    ASSERT_EQ(askedUnshown(), (std::vector<int64_t>{14}));
+    EXPECT_EQ(shown->superviewPointer(), table.get());
+    EXPECT_EQ(shown->frame(), table->rectForRowAtIndexPath({0, 3}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), shown);
+}
+
+TEST_F(TableRowsAheadTest, ACellTheSourceKeepsIsLaidOutAsInTheTableWhenItComesIn) {
+    auto kept = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "kept");
+    kept->textLabel()->setText("kept");
+    source->handOut[14] = kept;  // a source keeping a cell of its own for the row
+    frameAt(9);
+    ASSERT_EQ(askedUnshown(), (std::vector<int64_t>{14}));
+    frameAt(50);
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 14}), kept);
+    EXPECT_EQ(kept->contentView()->frame().size.height, 43.5) << "above the separator, as the other rows";
+    EXPECT_EQ(kept->textLabel()->frame(), table->cellForRowAtIndexPath({0, 13})->textLabel()->frame());
 }
