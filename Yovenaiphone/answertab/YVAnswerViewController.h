@@ -16,7 +16,7 @@
 #include "Yovenaiphone/publish/YVRecorderView.h"
 #include "platform/uikit/UIViewController.h"
 
-class NSNotification;
+struct NSNotification;
 class UIButton;
 class UIImageView;
 class YVFestivalDot;

@@ -42,7 +42,7 @@
 #include "platform/uikit/UIViewController.h"
 
 class NSLayoutConstraint;
-class NSNotification;
+struct NSNotification;
 class UIButton;
 class UIImage;
 class UILabel;

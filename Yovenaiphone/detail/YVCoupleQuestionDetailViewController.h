@@ -77,6 +77,8 @@ public:
     // The more control of the row's cell: opens or closes the extra bar (the row is built again),
     // then rests kMoreRestSeconds.
     void answerCellClickMoreBtnWithRow(YVCoupleQuestionAnswerTableViewCell* cell, int32_t row) override;
+    // The all-answers screen's handler for its own cells stays visible beside this one.
+    using YVMutipleQuestionDetailViewController::answerCellClickMoreBtnWithRow;
     void onCallShowAllAnswers() override;
     // Takes the composer out, closes the cover; forJump removes the overlay, else pops.
     bool navigationBarShouldPopItem(UINavigationBar* navigationBar, UINavigationItem* item) override;

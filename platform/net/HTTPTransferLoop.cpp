@@ -73,15 +73,35 @@ void yv::HTTPTransferLoop::setUpCurl() {
 int yv::HTTPTransferLoop::onSocket(CURL*, int socket, int what, void* loop, void*) {
     auto* self = static_cast<HTTPTransferLoop*>(loop);
     if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+        // curl reports some sockets gone only after it has closed them (a connection dropped
+        // with a cancelled transfer): such a number may already be another file's, of this
+        // thread or another one, and is left alone. onCloseSocket took it out of the set.
+        if (self->watched_.erase(socket)) epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
         return 0;
     }
     epoll_event ev{};
     ev.events = ((what & CURL_POLL_IN) ? uint32_t{EPOLLIN} : 0u) | ((what & CURL_POLL_OUT) ? uint32_t{EPOLLOUT} : 0u);
     ev.data.fd = socket;
-    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev) != 0 && errno == ENOENT)
-        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev);
+    if (self->watched_.insert(socket).second) {
+        if (epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev) != 0 && errno == EEXIST)
+            epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev);
+    } else if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev) != 0 && errno == ENOENT) {
+        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev);  // closed without onCloseSocket, opened again
+    }
     return 0;
+}
+
+int yv::HTTPTransferLoop::onCloseSocket(void* loop, int socket) {
+    auto* self = static_cast<HTTPTransferLoop*>(loop);
+    if (self->watched_.erase(socket)) epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    return ::close(socket);
+}
+
+void yv::HTTPTransferLoop::watchClosing(CURL* easy) {
+    auto& curl = yv::curlLibrary();
+    curl.curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    curl.curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HTTPTransferLoop::onCloseSocket);
+    curl.curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
 void yv::HTTPTransferLoop::armTimer() {
@@ -181,7 +201,7 @@ bool yv::HTTPTransferLoop::beginOne(std::shared_ptr<Transfer> transfer) {
         end(easy, false);
         return false;
     }
-    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    watchClosing(easy);
     if (yv::curlLibrary().curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         end(easy, false);
         return false;
@@ -225,7 +245,7 @@ bool yv::HTTPTransferLoop::finishDone() {
         --inMulti_;
         bool again = !transfer->isCancelled() && transfer->exchangeEnded(easy, result);
         if (again) {
-            yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+            watchClosing(easy);
             again = yv::curlLibrary().curl_multi_add_handle(multi_, easy) == CURLM_OK;
             if (again) ++inMulti_;
         }

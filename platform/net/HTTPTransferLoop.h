@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef void CURL;  // as curl/curl.h declares it, so this header need not include curl
@@ -79,6 +80,11 @@ private:
     void end(CURL* easy, bool inMulti);
     void wake();
     static int onSocket(CURL* easy, int socket, int what, void* loop, void* socketData);
+    // Every socket curl closes is taken out of the epoll set first (curl may report it gone only
+    // after closing it, when its number may already be another file's).
+    static int onCloseSocket(void* loop, int socket);
+    // Sets a handle up for the multi handle: the share handle and onCloseSocket.
+    void watchClosing(CURL* easy);
     // Sets the timer to curl's next due time (`driveMu_` held).
     void armTimer();
 
@@ -104,6 +110,8 @@ private:
     // Transfers that are over, for the loop's thread to end (ended()) once it lets go of the loop.
     std::vector<std::shared_ptr<Transfer>> ended_;
     std::vector<CURL*> idleEasy_;
+    // The transfers' sockets in the epoll set.
+    std::unordered_set<int> watched_;
     std::thread thread_;
 };
 

@@ -35,6 +35,7 @@
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
@@ -124,15 +125,24 @@ protected:
         server.on("/front/select", testenv::TestServer::Reply::text(kStatusOK));
     }
 
-    void serve(const std::string& id, const QuestionShape& q) { questions[id] = q; }
+    void serve(const std::string& id, const QuestionShape& q) {
+        questions.withLocked([&](auto& served) { served[id] = q; });
+    }
+    void unserve(const std::string& id) {
+        questions.withLocked([&](auto& served) { served.erase(id); });
+    }
     void installQuestions() {
         server.on("/front/q", [this](const testenv::TestServer::Request& r) {
             auto id = r.queryValue("id").value_or("");
-            auto it = questions.find(id);
-            if (it == questions.end())
+            auto shape = questions.withLocked([&](const auto& served) -> std::optional<QuestionShape> {
+                auto it = served.find(id);
+                if (it == served.end()) return std::nullopt;
+                return it->second;
+            });
+            if (!shape)
                 return testenv::TestServer::Reply::text(
                     "<yovena><result><status>103</status><message>问题不存在或已被删除</message></result></yovena>");
-            return testenv::TestServer::Reply::text(xmlOf(id, it->second));
+            return testenv::TestServer::Reply::text(xmlOf(id, *shape));
         });
     }
 
@@ -156,7 +166,8 @@ protected:
     }
     static void post(const char* name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 
-    std::map<std::string, QuestionShape> questions;
+    // Set by the case on the main thread, read by the server's thread.
+    yv::Locked<std::map<std::string, QuestionShape>> questions;
 };
 
 std::string agreements(const Detail& d, size_t row) {
@@ -803,7 +814,7 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
     auto s = openSingle("1", "7", false);
     ASSERT_EQ(s->questionAnswerArray.size(), 1u);
     // Gone on the service: its message, and the row stays.
-    questions.erase("1");
+    unserve("1");
     s->initDataWithId("1");
     testenv::settle(1);
     auto cover = YVLoadingCoverManager::defaultManager();
@@ -825,12 +836,13 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
 TEST_F(SingleAnswerScreen, MoreControlRestsTwoSecondsAndFlipsTheExtraBar) {
     serve("1", Q().answers({{"7"}}));
     auto s = openSingle("1", "7", false);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    YVCoupleQuestionAnswerTableViewCellDelegate& cells = *s;  // as the screen's cells call it
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_TRUE(s->questionAnswerArray[0]->transformed) << "a second tap within 2 seconds does nothing";
     testenv::settle(3);
-    s->answerCellClickMoreBtnWithRow(nullptr, 0);
+    cells.answerCellClickMoreBtnWithRow(nullptr, 0);
     EXPECT_FALSE(s->questionAnswerArray[0]->transformed);
 }
 
