@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
@@ -23,6 +24,22 @@ using namespace shelltest;
 // 2026-12-31 13:05:09.125 in Asia/Shanghai: late enough in December that the week-based year
 // is already 2027, and an afternoon hour.
 constexpr double kLateDecember = 1798693509.125;
+
+// Under the thread checker every function entry also pushes onto the checker's own per-thread
+// call stack, which is often used up before the real stack is: the fault is then inside the
+// checker, and the handler's own first call faults there again, so no handler can write a
+// report. The stack overflow case is left to the other builds there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecker = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadChecker = true;
+#else
+constexpr bool kThreadChecker = false;
+#endif
+#else
+constexpr bool kThreadChecker = false;
+#endif
 
 struct Death {
     bool signalled = false;
@@ -110,6 +127,7 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
+        if (kThreadChecker && std::string_view(c.how) == "overflow") continue;
         std::filesystem::remove_all(UncaughtExceptionHandler::getFilePath());
         Death d = crashHelper(c.how);
         EXPECT_TRUE(d.signalled);
