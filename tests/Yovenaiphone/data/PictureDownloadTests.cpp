@@ -289,11 +289,13 @@ TEST_F(PictureDownload, SilentHostTimesOutAndTheQueueMovesOn) {
         EXPECT_EQ(e->domain, NSURLErrorDomain);
         EXPECT_EQ(e->code, NSURLErrorTimedOut);
     }
-    // A picture is tried three times (two retries after a time-out). The server may read the last
-    // requests after their loads have given up (on a slow machine).
+    // Every picture is tried three times (two retries after a time-out), and never more. On a
+    // loaded machine a try can time out before its request has left, so the server may count
+    // fewer; it may also read the last ones after their loads have given up.
+    for (const auto& l : loaders) EXPECT_EQ(l->request()->attempts(), 3);
     testenv::settle(0, [&] { return server.requestCountTo("/hang.png") >= 90; });
-    EXPECT_EQ(server.requestCountTo("/hang.png"), 90u);
-    EXPECT_EQ(loaders.front()->request()->attempts(), 3);
+    EXPECT_LE(server.requestCountTo("/hang.png"), 90u);
+    EXPECT_GE(server.requestCountTo("/hang.png"), 30u);
 }
 
 TEST_F(PictureDownload, RequestsCarryThePictureAgentAndOnlyMatchingCookies) {
