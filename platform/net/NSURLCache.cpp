@@ -191,11 +191,14 @@ NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std
         return;
     }
     // The opener takes the index's lock before the constructor returns, so every use of the
-    // disk after it (any thread) waits for the index, as if it had been opened here.
+    // disk after it (any thread) waits for the index, as if it had been opened here. It is
+    // detached: the application keeps its cache for the life of the process, and a thread left
+    // to join at exit would be a leak; once it lets the lock go it touches nothing of the cache,
+    // so the destructor, which takes that lock, outwaits it.
     std::mutex handshake;
     std::condition_variable locked;
     bool holds = false;
-    opener_ = std::thread([&, this] {
+    std::thread([&, this] {
         std::lock_guard lk(dbMu_);
         {
             // Notified under the handshake's lock: once it is let go the constructor may return
@@ -205,7 +208,7 @@ NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std
             locked.notify_one();
         }
         openOrRemakeIndexLocked();
-    });
+    }).detach();
     std::unique_lock h(handshake);
     locked.wait(h, [&] { return holds; });
 }
@@ -229,7 +232,6 @@ void NSURLCache::waitForIndex() const {
 }
 
 NSURLCache::~NSURLCache() {
-    if (opener_.joinable()) opener_.join();
     {
         std::lock_guard lk(mu_);
         stopping_ = true;

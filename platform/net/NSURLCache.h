@@ -132,9 +132,8 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, sqlite3_stmt*> statements_;
     std::atomic<bool> hasIndex_{false};
-    // Set once the index was opened; until then `opener_` holds `dbMu_`.
+    // Set once the index was opened; until then the opening thread holds `dbMu_`.
     std::atomic<bool> indexOpened_{false};
-    std::thread opener_;
     std::atomic<uint64_t> diskCapacity_;
     uint64_t diskUsage_ = 0;
 
