@@ -11,9 +11,11 @@
 
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
+#include "app/src/DemoServiceModuleLoader.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourFaultServer.h"
 #include "app/tour/TourStops.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Keychain.h"
@@ -25,7 +27,6 @@
 #include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UISDLWindow.h"
 #include "platform/uikit/UIScreen.h"
-#include "service/src/DemoService.h"
 
 namespace yv::app {
 namespace {
@@ -123,18 +124,23 @@ int runTour(const Options& options, int argc, char** argv) {
     Keychain::choose(Keychain::Backend::File);
     auto clock = std::make_shared<ManualClock>(WallClock().now());
     RunLoop::main().setClock(clock);
-    std::unique_ptr<DemoService> service;
+    // The demo service in this process, on the tour's clock; from its module, so that the other
+    // run modes do not load the service's libraries.
+    std::unique_ptr<DemoServiceModuleInstance> service;
     if (options.service.empty()) {
         DemoServiceOptions demo;
         demo.dataDir = home + "/demo-service";
+        demo.resourcesDir = Resources::folder() + "/demo";
         demo.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
                     std::chrono::duration<double>(clock->now())));
         };
-        service = std::make_unique<DemoService>(demo);
-        if (service->start() < 0) {
-            std::fprintf(stderr, "yovena: the demo service could not start\n");
+        std::string error;
+        service = makeDemoServiceFromModule(demo, error);
+        if (!service || service->start() < 0) {
+            std::fprintf(stderr, "yovena: the demo service could not start%s%s\n", error.empty() ? "" : ": ",
+                         error.c_str());
             return 1;
         }
         useService(service->serverURL());
