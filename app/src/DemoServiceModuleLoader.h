@@ -14,8 +14,7 @@ std::string demoServiceModulePath();
 
 // A service not yet started, or null with `error` saying why (the module is missing, or is not
 // the service's module). The module stays loaded for the life of the process.
-std::unique_ptr<DemoServiceModuleInstance> makeDemoServiceFromModule(const DemoServiceOptions& options,
-                                                                     std::string& error,
-                                                                     const std::string& modulePath = demoServiceModulePath());
+std::unique_ptr<DemoServiceModuleInstance> makeDemoServiceFromModule(
+    const DemoServiceOptions& options, std::string& error, const std::string& modulePath = demoServiceModulePath());
 
 }  // namespace yv::app
