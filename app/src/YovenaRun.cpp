@@ -22,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UISDLLibrary.h"
@@ -94,7 +95,6 @@ int runWindow(const Options& options, int argc, char** argv) {
 }
 
 int runHeadless(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
-    takeStopSignalsOnAThread();
     launch(argc, argv, false);
     auto& loop = RunLoop::main();
     loop.runUntilIdle();
@@ -182,6 +182,12 @@ int runTour(const Options& options, int argc, char** argv) {
 
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     if (!options.service.empty()) useService(options.service);
+    if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
+    // The network libraries load beside the launch, so the first request finds them ready. After
+    // every thread started so far: while a thread loads a library, starting a thread waits for
+    // it (the new thread's thread-local storage is set up under the dynamic loader's lock), and
+    // libcurl with its libraries takes tens of milliseconds to load.
+    loadNetLibrariesInBackground();
     switch (options.mode) {
         case Options::Mode::Window:
             return runWindow(options, argc, argv);

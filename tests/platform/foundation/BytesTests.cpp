@@ -19,8 +19,12 @@ TEST(Base64, EncodesAndDecodesTheStandardAlphabetWithPadding) {
         std::string bytes, text;
     };
     const Case cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"foobar", "Zm9vYmFy"},
         {std::string("\x00\xff\xfe\x10", 4), "AP/+EA=="},  // '+' and '/', a zero byte
     };
     for (const Case& c : cases) {
@@ -35,16 +39,12 @@ TEST(Base64, DecodingIgnoresWhitespaceAndRefusesWhatIsNotBase64) {
         std::optional<std::string> bytes;
     };
     const Case cases[] = {
-        {"Zm9v\nYmFy", "foobar"},
-        {" Zm9v YmE= \r\n", "fooba"},
-        {"  ", ""},
-        {"Zg=", std::nullopt},       // not whole groups of four
-        {"Zm9vY", std::nullopt},
-        {"Zg=a", std::nullopt},      // padding only at the end
-        {"Z===", std::nullopt},      // at most two padding characters
-        {"====", std::nullopt},
-        {"Zm9!", std::nullopt},      // outside the alphabet
-        {"-_8=", std::nullopt},      // the URL alphabet is not this one
+        {"Zm9v\nYmFy", "foobar"}, {" Zm9v YmE= \r\n", "fooba"}, {"  ", ""},
+        {"Zg=", std::nullopt},                             // not whole groups of four
+        {"Zm9vY", std::nullopt},  {"Zg=a", std::nullopt},  // padding only at the end
+        {"Z===", std::nullopt},                            // at most two padding characters
+        {"====", std::nullopt},   {"Zm9!", std::nullopt},  // outside the alphabet
+        {"-_8=", std::nullopt},                            // the URL alphabet is not this one
     };
     for (const Case& c : cases) {
         const auto decoded = yv::Base64::decode(c.text);
