@@ -1,6 +1,5 @@
 #include "KazelPassport/KZAPNSStringHelper.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/foundation/Digest.h"
