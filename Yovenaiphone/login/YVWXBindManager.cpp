@@ -5,9 +5,23 @@
 #include "Yovenaiphone/login/YVLoginManager.h"
 #include "platform/foundation/RunLoop.h"
 
-std::shared_ptr<YVWXBindManager> YVWXBindManager::shareManager() {
-    static auto instance = std::make_shared<YVWXBindManager>();  // thread-safe static initialisation
+namespace {
+std::shared_ptr<YVWXBindManager>& bindManagerSlot() {
+    static std::shared_ptr<YVWXBindManager> instance;
     return instance;
+}
+}  // namespace
+
+std::shared_ptr<YVWXBindManager> YVWXBindManager::shareManager() {
+    auto& instance = bindManagerSlot();
+    if (!instance) instance = std::make_shared<YVWXBindManager>();
+    return instance;
+}
+
+void YVWXBindManager::resetForTesting() {
+    auto& instance = bindManagerSlot();
+    if (instance && instance->provider_) instance->provider_->setDelegate(nullptr);
+    instance.reset();
 }
 
 void YVWXBindManager::wxBindCheck(Completion completion, Unanswered unanswered) {

@@ -18,6 +18,8 @@ public:
 
     // The one manager of the process, made on first use.
     static std::shared_ptr<YVWXBindManager> shareManager();
+    // Drops the manager and the check it waits for, unanswered and unheard (tests, between cases).
+    static void resetForTesting();
 
     // Keeps the completion (replacing an earlier one); with an openID sends the check and calls
     // the completion on the main thread with the answer's bindWeixin. Without openID, or when

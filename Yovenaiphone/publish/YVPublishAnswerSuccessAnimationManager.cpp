@@ -31,9 +31,23 @@ constexpr DropStep kDropSteps[] = {
 
 }  // namespace
 
-std::shared_ptr<YVPublishAnswerSuccessAnimationManager> YVPublishAnswerSuccessAnimationManager::defaultManager() {
-    static auto instance = std::make_shared<YVPublishAnswerSuccessAnimationManager>();
+namespace {
+std::shared_ptr<YVPublishAnswerSuccessAnimationManager>& animationManagerSlot() {
+    static std::shared_ptr<YVPublishAnswerSuccessAnimationManager> instance;
     return instance;
+}
+}  // namespace
+
+std::shared_ptr<YVPublishAnswerSuccessAnimationManager> YVPublishAnswerSuccessAnimationManager::defaultManager() {
+    auto& instance = animationManagerSlot();
+    if (!instance) instance = std::make_shared<YVPublishAnswerSuccessAnimationManager>();
+    return instance;
+}
+
+void YVPublishAnswerSuccessAnimationManager::resetForTesting() {
+    auto& instance = animationManagerSlot();
+    if (instance && instance->animator) instance->animator->removeAllBehaviors();
+    instance.reset();
 }
 
 void YVPublishAnswerSuccessAnimationManager::showAnimation() {

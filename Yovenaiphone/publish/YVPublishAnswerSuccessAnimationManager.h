@@ -32,6 +32,8 @@ public:
     static constexpr double kElasticity = 0.6;
 
     static std::shared_ptr<YVPublishAnswerSuccessAnimationManager> defaultManager();
+    // Drops the manager; the steps of its run left pending then do nothing (tests, between cases).
+    static void resetForTesting();
 
     void showAnimation();
     void ShowLoadingAnimationView();

@@ -64,6 +64,11 @@ constexpr const char* kPictures = "http://127.0.0.1:9/pictures/";
 
 // "button@page>target" of every click in the usage log, in order.
 std::vector<std::string> clicks() { return covertest::loggedClicks("toA:", ">"); }
+// A screen's dynamic type; typeid of the shared pointer's `*` would evaluate a call.
+const std::type_info& shownType(const std::shared_ptr<UIViewController>& screen) {
+    const UIViewController& shown = *screen;
+    return typeid(shown);
+}
 
 struct TopicParts {
     std::optional<std::string> title = "中秋猜灯谜";
@@ -701,9 +706,9 @@ TEST_F(CoverPage, TappedEntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScree
         EXPECT_EQ(clicks(), k.clicks);
         EXPECT_EQ(toast(), k.toast);
         auto top = nav->topViewController();
-        EXPECT_EQ(top == page ? nullptr : &typeid(*top), k.pushed);
+        EXPECT_EQ(top == page ? nullptr : &shownType(top), k.pushed);
         auto presented = nav->presentedViewController();
-        EXPECT_EQ(presented ? &typeid(*presented) : nullptr, k.presented);
+        EXPECT_EQ(presented ? &shownType(presented) : nullptr, k.presented);
         if (top != page) {
             EXPECT_TRUE(top->hidesBottomBarWhenPushed());
         }

@@ -274,8 +274,9 @@ TEST(TravelCard, ChosenPictureAndTag) {
 std::string screenName(const std::shared_ptr<UIViewController>& screen) {
     if (!screen) return "(none)";
     int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*screen).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : typeid(*screen).name();
+    const UIViewController& shown = *screen;
+    char* name = abi::__cxa_demangle(typeid(shown).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(shown).name();
     std::free(name);
     return out;
 }

@@ -20,6 +20,7 @@ public:
     void onResp(const yv::QQBaseResponse& r) override {
         events.push_back("qq:" + std::to_string(r.type) + ":" + r.result);
     }
+    using yv::QQShareClientDelegate::onReq;
     void onReq(const yv::WeChatBaseRequest& r) override {
         if (auto* show = dynamic_cast<const yv::WeChatShowMessageRequest*>(&r))
             events.push_back("show:" + show->message.messageExt);

@@ -46,7 +46,7 @@ public:
         ++made;
         return view;
     }
-    void mapViewRegionDidChangeAnimated(MKMapView*, bool animated) { changes.push_back(animated); }
+    void mapViewRegionDidChangeAnimated(MKMapView*, bool animated) override { changes.push_back(animated); }
     void mapViewDidSelectAnnotationView(MKMapView*, MKAnnotationView*) override { ++selected; }
     int made = 0, selected = 0;
     std::vector<bool> changes;

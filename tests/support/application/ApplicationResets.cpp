@@ -23,6 +23,8 @@
 #include "Yovenaiphone/login/YVKZLoginManager.h"
 #include "Yovenaiphone/login/YVLoginHooks.h"
 #include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/login/YVWXBindManager.h"
+#include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/shell/YVPushManager.h"
@@ -60,6 +62,8 @@ void resetApplicationSingletons() {
     YVLoginHooks::resetForTesting();
     QLWeiXinLoginManager::resetForTesting();
     YVKZLoginManager::resetForTesting();
+    YVWXBindManager::resetForTesting();
+    YVPublishAnswerSuccessAnimationManager::resetForTesting();
     YVServerURL::resetToProduction();
     YVStatisticsManager::resetForTesting();
     YVLoadingCoverManager::resetForTesting();
