@@ -1,8 +1,6 @@
 // The transfer loop's watch of curl's sockets, driven as curl drives it, with socket pairs as
 // curl's sockets: a byte written at the peer makes a socket ready to read, and the peer reads
 // the end of the stream once every descriptor of the socket is closed.
-#include "platform/net/CurlSocketWatch.h"
-
 #include <gtest/gtest.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -14,6 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/net/CurlSocketWatch.h"
 
 namespace {
 
