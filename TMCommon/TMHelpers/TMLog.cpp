@@ -9,8 +9,11 @@
 #include <mutex>
 
 namespace {
-std::mutex& observerMutex() {
-    static std::mutex m;
+// Held while the observer is set and while it is called, so that once setObserver returns the
+// observer it replaced is neither running nor called again (a test's observer may hold what the
+// test is about to destroy, while another thread logs). Recursive for an observer that logs.
+std::recursive_mutex& observerMutex() {
+    static std::recursive_mutex m;
     return m;
 }
 std::shared_ptr<TMLog::Observer>& observerSlot() {
@@ -70,12 +73,11 @@ std::string TMLogFormat(const char* format, ...) {
 
 void TMLogMessage(const std::string& level, const std::string& colour, const char* file, const char* function, int line,
                   const std::string& message) {
-    std::shared_ptr<TMLog::Observer> observer;
-    {
+    if (hasObserver().load()) {
         std::lock_guard lk(observerMutex());
-        observer = observerSlot();
+        // A copy: the observer may replace itself.
+        if (const std::shared_ptr<TMLog::Observer> observer = observerSlot()) (*observer)(level, message);
     }
-    if (observer) (*observer)(level, message);
     if (!TMLog::writesToStandardError()) return;
     // The colour escapes are meant for a log viewer, not a terminal: standard error gets plain text.
     const char* base = file ? std::strrchr(file, '/') : nullptr;

@@ -35,7 +35,8 @@ std::string TMLogFormat(const char* format, ...) __attribute__((format(printf, 1
 
 namespace TMLog {
 // Development aid: every message is also handed to this observer (tests check warnings with
-// it). Pass nullptr to remove it. Safe to call from any thread.
+// it), on the thread that logs it, one call at a time. Pass nullptr to remove it. Safe to call
+// from any thread; once it returns, the observer it replaced is neither running nor called again.
 using Observer = std::function<void(const std::string& level, const std::string& message)>;
 void setObserver(Observer observer);
 // True when messages go to standard error (development configuration).

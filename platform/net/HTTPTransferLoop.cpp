@@ -2,10 +2,10 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <utility>
@@ -35,9 +35,9 @@ yv::HTTPTransferLoop& yv::HTTPTransferLoop::shared() {
     return *loop;
 }
 
-yv::HTTPTransferLoop::HTTPTransferLoop() {
+// The epoll set is made first: the socket watch (declared after it) holds it.
+yv::HTTPTransferLoop::HTTPTransferLoop() : epoll_(epoll_create1(EPOLL_CLOEXEC)) {
     std::signal(SIGPIPE, SIG_IGN);
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
     timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     for (int fd : {timerFd_, wakeFd_}) {
@@ -53,13 +53,40 @@ yv::HTTPTransferLoop::HTTPTransferLoop() {
     thread_.detach();
 }
 
+struct yv::HTTPTransferLoop::CurlCallbacks {
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* loop, void*) {
+        auto& sockets = static_cast<HTTPTransferLoop*>(loop)->sockets_;
+        if (what == CURL_POLL_REMOVE)
+            sockets.unwatch(socket);
+        else
+            sockets.watch(socket, ((what & CURL_POLL_IN) ? uint32_t{EPOLLIN} : 0u) |
+                                      ((what & CURL_POLL_OUT) ? uint32_t{EPOLLOUT} : 0u));
+        return 0;
+    }
+
+    // Every socket of curl's connections is opened here, so the watch learns each number curl
+    // takes (CurlSocketWatch.cpp says why).
+    static curl_socket_t onOpenSocket(void* loop, curlsocktype, curl_sockaddr* address) {
+        const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket < 0) return CURL_SOCKET_BAD;
+        static_cast<HTTPTransferLoop*>(loop)->sockets_.opened(socket);
+        return socket;
+    }
+
+    // Every socket curl closes through this callback leaves the epoll set first.
+    static int onCloseSocket(void* loop, curl_socket_t socket) {
+        static_cast<HTTPTransferLoop*>(loop)->sockets_.unwatch(socket);
+        return ::close(socket);
+    }
+};
+
 void yv::HTTPTransferLoop::setUpCurl() {
     std::lock_guard drive(driveMu_);
     const auto& curl = yv::curlLibrary();
     // The multi handle keeps up to four connections per transfer running at once (libcurl's
     // default), so a burst of requests finds its connections again.
     multi_ = curl.curl_multi_init();
-    curl.curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HTTPTransferLoop::onSocket);
+    curl.curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlCallbacks::onSocket);
     curl.curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     // The multi handle already shares connections and the DNS cache among its easy handles; the
     // share handle adds TLS sessions (and keeps DNS entries when handles are replaced). Only the
@@ -70,37 +97,12 @@ void yv::HTTPTransferLoop::setUpCurl() {
     curlReady_.store(true);
 }
 
-int yv::HTTPTransferLoop::onSocket(CURL*, int socket, int what, void* loop, void*) {
-    auto* self = static_cast<HTTPTransferLoop*>(loop);
-    if (what == CURL_POLL_REMOVE) {
-        // curl reports some sockets gone only after it has closed them (a connection dropped
-        // with a cancelled transfer): such a number may already be another file's, of this
-        // thread or another one, and is left alone. onCloseSocket took it out of the set.
-        if (self->watched_.erase(socket)) epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
-        return 0;
-    }
-    epoll_event ev{};
-    ev.events = ((what & CURL_POLL_IN) ? uint32_t{EPOLLIN} : 0u) | ((what & CURL_POLL_OUT) ? uint32_t{EPOLLOUT} : 0u);
-    ev.data.fd = socket;
-    if (self->watched_.insert(socket).second) {
-        if (epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev) != 0 && errno == EEXIST)
-            epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev);
-    } else if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &ev) != 0 && errno == ENOENT) {
-        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &ev);  // closed without onCloseSocket, opened again
-    }
-    return 0;
-}
-
-int yv::HTTPTransferLoop::onCloseSocket(void* loop, int socket) {
-    auto* self = static_cast<HTTPTransferLoop*>(loop);
-    if (self->watched_.erase(socket)) epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
-    return ::close(socket);
-}
-
-void yv::HTTPTransferLoop::watchClosing(CURL* easy) {
+void yv::HTTPTransferLoop::setUpHandle(CURL* easy) {
     auto& curl = yv::curlLibrary();
     curl.curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-    curl.curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HTTPTransferLoop::onCloseSocket);
+    curl.curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CurlCallbacks::onOpenSocket);
+    curl.curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl.curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlCallbacks::onCloseSocket);
     curl.curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
@@ -201,7 +203,7 @@ bool yv::HTTPTransferLoop::beginOne(std::shared_ptr<Transfer> transfer) {
         end(easy, false);
         return false;
     }
-    watchClosing(easy);
+    setUpHandle(easy);
     if (yv::curlLibrary().curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         end(easy, false);
         return false;
@@ -245,7 +247,7 @@ bool yv::HTTPTransferLoop::finishDone() {
         --inMulti_;
         bool again = !transfer->isCancelled() && transfer->exchangeEnded(easy, result);
         if (again) {
-            watchClosing(easy);
+            setUpHandle(easy);
             again = yv::curlLibrary().curl_multi_add_handle(multi_, easy) == CURLM_OK;
             if (again) ++inMulti_;
         }

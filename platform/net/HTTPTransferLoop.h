@@ -17,8 +17,9 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/net/CurlSocketWatch.h"
 
 typedef void CURL;  // as curl/curl.h declares it, so this header need not include curl
 typedef void CURLM;
@@ -79,12 +80,11 @@ private:
     // to be ended.
     void end(CURL* easy, bool inMulti);
     void wake();
-    static int onSocket(CURL* easy, int socket, int what, void* loop, void* socketData);
-    // Every socket curl closes is taken out of the epoll set first (curl may report it gone only
-    // after closing it, when its number may already be another file's).
-    static int onCloseSocket(void* loop, int socket);
-    // Sets a handle up for the multi handle: the share handle and onCloseSocket.
-    void watchClosing(CURL* easy);
+    // curl's socket callbacks (the multi handle's socket callback, and each handle's open- and
+    // close-socket callbacks), defined where curl's types are known.
+    struct CurlCallbacks;
+    // Sets a handle up for the multi handle: the share handle and the socket callbacks.
+    void setUpHandle(CURL* easy);
     // Sets the timer to curl's next due time (`driveMu_` held).
     void armTimer();
 
@@ -94,7 +94,7 @@ private:
     // eventfd.
     // The callbacks change it while the loop's thread may wait on it (epoll allows that), so a
     // request begun on another thread is answered on the loop's thread without waking it first.
-    int epoll_ = -1;
+    const int epoll_;
     int timerFd_ = -1;
     int wakeFd_ = -1;
     std::mutex mu_;
@@ -110,8 +110,8 @@ private:
     // Transfers that are over, for the loop's thread to end (ended()) once it lets go of the loop.
     std::vector<std::shared_ptr<Transfer>> ended_;
     std::vector<CURL*> idleEasy_;
-    // The transfers' sockets in the epoll set.
-    std::unordered_set<int> watched_;
+    // The sockets curl asked to have watched, in `epoll_`.
+    CurlSocketWatch sockets_{epoll_};
     std::thread thread_;
 };
 

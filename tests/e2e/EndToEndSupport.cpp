@@ -1,5 +1,9 @@
 #include "tests/e2e/EndToEndSupport.h"
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
@@ -49,13 +53,13 @@ void reread(Outcome& out, const std::vector<uint8_t>& bytes, const TMClassInfo* 
     if (dates) serializer->setTmDateFormatter(dates);
     auto object = cls->create();
     // The reader's warnings (a value without a setter, an attribute on an object property, mixed
-    // text) are disagreements too. Nothing else reads while this runs.
+    // text) are disagreements too: this thread's only, as the transfer loop may be reading
+    // another answer meanwhile.
     std::vector<std::string> warnings;
-    std::mutex mu;
-    TMLog::setObserver([&](const std::string& level, const std::string& message) {
-        std::lock_guard<std::mutex> lock(mu);
-        warnings.push_back(level + " " + message);
-    });
+    TMLog::setObserver(
+        [&warnings, reader = std::this_thread::get_id()](const std::string& level, const std::string& message) {
+            if (std::this_thread::get_id() == reader) warnings.push_back(level + " " + message);
+        });
     out.rereadError = serializer->deserializeIntoObject(out.body, *object);
     TMLog::setObserver(nullptr);
     out.skipped = serializer->skippedElements();

@@ -3,6 +3,9 @@
 // later, while waiting or not.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "Yovenaiphone/games/YVRiddleGameFinishViewController.h"
 #include "Yovenaiphone/games/YVRiddleGameMenuViewController.h"
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
@@ -111,11 +114,24 @@ TEST_F(RiddleQuizBatches, WithoutARiddleReadyTheQuizWaitsBehindTheCover) {
 }
 
 TEST_F(RiddleQuizBatches, ARequestInFlightServesTheWaitWithoutASecond) {
-    serverDelay = 0.3;
-    openQuiz(batch(2));
-    EXPECT_TRUE(quiz->loadingData);
-    answer(false);
-    EXPECT_TRUE(quiz->waitingForQuestion);
+    // The server holds the batch until the screen waits for it, so the request is still in
+    // flight then however slowly this thread gets there (a delay of its own would be outrun by
+    // a loaded machine).
+    std::promise<void> release;
+    server.on("/front/riddle", [held = release.get_future().share()](const testenv::TestServer::Request&) {
+        held.wait_for(std::chrono::seconds(30));
+        return testenv::TestServer::Reply::text(answerXML(30));
+    });
+    {
+        struct ReleaseAtEnd {
+            std::promise<void>& release;
+            ~ReleaseAtEnd() { release.set_value(); }
+        } releaseAtEnd{release};
+        openQuiz(batch(2));
+        EXPECT_TRUE(quiz->loadingData);
+        answer(false);
+        EXPECT_TRUE(quiz->waitingForQuestion);
+    }
     ASSERT_TRUE(waitForBatch());
     EXPECT_EQ(quiz->currentIndex, 2);
     EXPECT_EQ(requests(), 1U);

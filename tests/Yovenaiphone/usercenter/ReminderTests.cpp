@@ -133,9 +133,15 @@ TEST_F(Reminder, TheAnnouncementFollowsTheRefreshedRecord) {
 
 TEST_F(Reminder, AReplacedRequestReachesNothing) {
     std::atomic<int> served = 0;
-    server.on("/front/setuser", [&](const testenv::TestServer::Request&) {
-        return ++served == 1 ? Reply::text(reminderStatusXML(7, "太慢了")).after(0.2)
-                             : Reply::text(reminderStatusXML(0));
+    // Told apart by what they ask, not by the order their handlers run in: the server counts a
+    // request before its handler runs, so the second post's may run first.
+    std::atomic<int> refused = 0;
+    server.on("/front/setuser", [&](const testenv::TestServer::Request& r) {
+        ++served;
+        const auto asked = r.partsNamed("qqremind");
+        if (asked.empty() || asked[0].data != "false") return Reply::text(reminderStatusXML(0));
+        ++refused;
+        return Reply::text(reminderStatusXML(7, "太慢了")).after(0.2);
     });
     server.on("/front/user", Reply::text(userAnswerXML({})));
     std::vector<std::string> heard;
@@ -150,6 +156,7 @@ TEST_F(Reminder, AReplacedRequestReachesNothing) {
     ASSERT_TRUE(waitFor([first] { return !first->isLoading(); }));
     yv::RunLoop::main().runUntilIdle();
     EXPECT_EQ(served.load(), 2);
+    EXPECT_EQ(refused.load(), 1) << "the first post got the slow refusal";
     EXPECT_EQ(heard, std::vector<std::string>{"second YES"});
     EXPECT_EQ(announced, 0) << "the replaced request's flag posts nothing";
     EXPECT_EQ(usertest::toast(), "") << "the replaced request's refusal is not shown";
