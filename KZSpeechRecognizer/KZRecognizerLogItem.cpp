@@ -1,7 +1,6 @@
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Locked.h"
@@ -56,9 +56,7 @@ std::string KZRecognizerLogItem::imeiFor(const std::string& vendorIdentifier) {
     for (char c : vendorIdentifier)
         if (c != '-') plain.push_back(c);
     plain = yv::Text::toUpper(plain);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(plain.data(), plain.size(), digest, &length, EVP_md5(), nullptr);
+    const auto digest = yv::Digest::md5(plain);
     char out[9];
     std::snprintf(out, sizeof out, "%02X%02X%02X%02X", digest[12], digest[13], digest[14], digest[15]);
     return out;

@@ -1,10 +1,8 @@
 #include "KazelPassport/KZAPNSStringHelper.h"
 
-#include <openssl/evp.h>
-
-#include <cstring>
 #include <vector>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -29,17 +27,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 std::optional<std::string> KZAPNSStringHelper::md5(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const size_t length = std::strlen(text->c_str());  // the platform hashes the C string
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text->data(), length, digest, &size, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
-    }
-    return out;
+    // The platform hashes the C string: up to a first zero byte.
+    return yv::Digest::md5Hex(std::string_view(text->c_str()));
 }
 
 std::map<std::string, std::string> KZAPNSStringHelper::parseURLParams(const std::string& query) {

@@ -2,18 +2,21 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "app/src/YovenaOptions.h"
 #include "app/src/YovenaRun.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/net/NetLibraries.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
-    // The network libraries load beside the launch, so the first request finds them ready.
-    yv::loadNetLibrariesInBackground();
-    // So do ICU's date data: the launch writes the crash report's header and makes a provider.
+    // First, while no other thread holds the dynamic loader: the crash handler's unwinder, which
+    // the launch would otherwise wait for until the network libraries were loaded (yv::app::run
+    // starts loading them).
+    UncaughtExceptionHandler::loadUnwinder();
+    // ICU's date data load beside the launch: it writes the crash report's header and makes a
+    // provider.
     yv::DateFormatter::prepareSharedInBackground(
         {YVStatisticsManager::kDatePattern, YVDataProvider::kAnswerDateFormat});
     std::string error;

@@ -1,25 +1,14 @@
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Text.h"
 
 std::optional<std::string> stringFromMD5(std::string_view text) {
     if (text.empty()) return std::nullopt;
     size_t zero = text.find('\0');
-    std::string_view bytes = text.substr(0, zero);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr)) return std::nullopt;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
+    return yv::Digest::md5Hex(text.substr(0, zero));
 }
 
 uint32_t FNVhashValue(std::string_view text) {

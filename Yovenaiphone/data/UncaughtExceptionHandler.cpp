@@ -316,9 +316,8 @@ void InstallUncaughtExceptionHandler() {
     UncaughtExceptionHandler::prepareReport();
     if (!gInstalled) {
         gInstalled = true;
-        // backtrace loads its unwinder on first use, which allocates: do it now.
-        void* warm[4];
-        ::backtrace(warm, 4);
+        // Not in the signal handler, where it could not allocate.
+        UncaughtExceptionHandler::loadUnwinder();
         if (::pipe2(gSymbolPipe, O_CLOEXEC | O_NONBLOCK) != 0) gSymbolPipe[0] = gSymbolPipe[1] = -1;
         // A stack overflow leaves no stack to run the handler on: give this thread another.
         static std::unique_ptr<char[]> altStack(new char[1 << 16]);
@@ -335,6 +334,14 @@ void InstallUncaughtExceptionHandler() {
     sa.sa_flags = SA_ONSTACK | SA_SIGINFO;
     for (int s : kCrashSignals) ::sigaction(s, &sa, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+}
+
+void UncaughtExceptionHandler::loadUnwinder() {
+    // backtrace opens the unwinder's library (already mapped: the C++ runtime needs it) on its
+    // first call; opening it takes the dynamic loader's lock, which a thread loading libcurl holds
+    // for tens of milliseconds.
+    void* warm[4];
+    ::backtrace(warm, 4);
 }
 
 std::string UncaughtExceptionHandler::getFilePath() { return yv::Sandbox::documents() + "/" + kFolderName; }

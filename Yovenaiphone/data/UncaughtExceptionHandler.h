@@ -61,6 +61,11 @@ public:
     // Creates the report folder (with intermediate folders) when it does not exist; errors are
     // ignored.
     static void createDirectory();
+    // Loads the unwinder that backtrace() uses, which the platform's backtrace loads on first use
+    // (allocating, and waiting for the dynamic loader while another thread loads a library).
+    // InstallUncaughtExceptionHandler does it; a process that loads libraries on other threads
+    // at its start calls it before starting them, so that its launch does not wait for them.
+    static void loadUnwinder();
     // The call-stack lines of frames 4 to 8 of the calling thread (outside a signal handler).
     static std::vector<std::string> backtrace();
     // The report files in the folder, oldest first (their names sort by time).

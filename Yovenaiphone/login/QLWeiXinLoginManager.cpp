@@ -1,7 +1,5 @@
 #include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SecureRandom.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -53,7 +52,7 @@ using qlweixin::textMember;
 
 std::string randomState() {
     unsigned char raw[16];
-    RAND_bytes(raw, sizeof raw);
+    yv::SecureRandom::fill(raw, sizeof raw);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (unsigned char b : raw) {

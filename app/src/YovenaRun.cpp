@@ -11,21 +11,23 @@
 
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
+#include "app/src/DemoServiceModuleLoader.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourFaultServer.h"
 #include "app/tour/TourStops.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UISDLWindow.h"
 #include "platform/uikit/UIScreen.h"
-#include "service/src/DemoService.h"
 
 namespace yv::app {
 namespace {
@@ -93,7 +95,6 @@ int runWindow(const Options& options, int argc, char** argv) {
 }
 
 int runHeadless(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
-    takeStopSignalsOnAThread();
     launch(argc, argv, false);
     auto& loop = RunLoop::main();
     loop.runUntilIdle();
@@ -123,18 +124,23 @@ int runTour(const Options& options, int argc, char** argv) {
     Keychain::choose(Keychain::Backend::File);
     auto clock = std::make_shared<ManualClock>(WallClock().now());
     RunLoop::main().setClock(clock);
-    std::unique_ptr<DemoService> service;
+    // The demo service in this process, on the tour's clock; from its module, so that the other
+    // run modes do not load the service's libraries.
+    std::unique_ptr<DemoServiceModuleInstance> service;
     if (options.service.empty()) {
         DemoServiceOptions demo;
         demo.dataDir = home + "/demo-service";
+        demo.resourcesDir = Resources::folder() + "/demo";
         demo.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
                     std::chrono::duration<double>(clock->now())));
         };
-        service = std::make_unique<DemoService>(demo);
-        if (service->start() < 0) {
-            std::fprintf(stderr, "yovena: the demo service could not start\n");
+        std::string error;
+        service = makeDemoServiceFromModule(demo, error);
+        if (!service || service->start() < 0) {
+            std::fprintf(stderr, "yovena: the demo service could not start%s%s\n", error.empty() ? "" : ": ",
+                         error.c_str());
             return 1;
         }
         useService(service->serverURL());
@@ -176,6 +182,12 @@ int runTour(const Options& options, int argc, char** argv) {
 
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     if (!options.service.empty()) useService(options.service);
+    if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
+    // The network libraries load beside the launch, so the first request finds them ready. After
+    // every thread started so far: while a thread loads a library, starting a thread waits for
+    // it (the new thread's thread-local storage is set up under the dynamic loader's lock), and
+    // libcurl with its libraries takes tens of milliseconds to load.
+    loadNetLibrariesInBackground();
     switch (options.mode) {
         case Options::Mode::Window:
             return runWindow(options, argc, argv);

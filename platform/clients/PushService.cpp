@@ -1,13 +1,12 @@
 #include "platform/clients/PushService.h"
 
-#include <openssl/rand.h>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SecureRandom.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace yv {
@@ -42,7 +41,7 @@ std::vector<uint8_t> PushService::deviceToken() {
     if (auto stored = Files::read(tokenPath()); stored && stored->size() == 32)
         return std::vector<uint8_t>(stored->begin(), stored->end());
     std::vector<uint8_t> token(32);
-    if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1) return {};
+    if (!SecureRandom::fill(token.data(), token.size())) return {};
     Files::writeAtomically(tokenPath(), std::string_view(reinterpret_cast<const char*>(token.data()), token.size()),
                            0600);
     return token;

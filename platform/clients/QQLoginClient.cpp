@@ -1,7 +1,5 @@
 #include "platform/clients/QQLoginClient.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SecureRandom.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -33,7 +32,7 @@ double now() { return RunLoop::main().now(); }
 
 std::string randomText(size_t length, const std::string& alphabet) {
     std::vector<unsigned char> bytes(length);
-    RAND_bytes(bytes.data(), static_cast<int>(bytes.size()));
+    SecureRandom::fill(bytes.data(), bytes.size());
     std::string out;
     for (auto b : bytes) out.push_back(alphabet[b % alphabet.size()]);
     return out;

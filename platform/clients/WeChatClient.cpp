@@ -1,7 +1,5 @@
 #include "platform/clients/WeChatClient.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include "platform/clients/OutsideApplication.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/SecureRandom.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -36,7 +35,7 @@ std::string lowerAscii(std::string s) {
 
 std::string randomHex(size_t bytes) {
     std::vector<unsigned char> raw(bytes);
-    RAND_bytes(raw.data(), static_cast<int>(raw.size()));
+    SecureRandom::fill(raw.data(), raw.size());
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (auto b : raw) {

@@ -1,6 +1,5 @@
 #include "platform/foundation/Keychain.h"
 
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SecretServiceKeychain.h"
+#include "platform/foundation/SecureRandom.h"
 
 using nlohmann::json;
 
@@ -277,7 +277,7 @@ bool remove(const std::string& service, const std::string& account) {
 
 std::string makeUUIDString() {
     unsigned char b[16];
-    RAND_bytes(b, sizeof b);
+    yv::SecureRandom::fill(b, sizeof b);
     b[6] = (b[6] & 0x0F) | 0x40;
     b[8] = (b[8] & 0x3F) | 0x80;
     char out[37];

@@ -1,10 +1,9 @@
 #include "Yovenaiphone/data/models/YVIdiomListingData.h"
 
-#include <openssl/rand.h>
-
 #include <random>
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "platform/foundation/SecureRandom.h"
 
 // clang-format off
 TM_PROPERTIES(YVIdiomListingData,
@@ -21,7 +20,7 @@ TM_PROPERTIES(YVIdiomContentData,
 
 uint32_t YVIdiomListingData::systemRandom() {
     uint32_t value = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
+    if (!yv::SecureRandom::fill(&value, sizeof value)) {
         static thread_local std::mt19937 fallback{std::random_device{}()};
         value = static_cast<uint32_t>(fallback());
     }
