@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -238,6 +240,80 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
     EXPECT_FALSE(twice->image());
     settle();
     EXPECT_EQ(restarted->calls(), 1);
+}
+
+// Holds every thread of the shared worker pool until opened (or destroyed), so that work
+// posted meanwhile waits: the window between an answer and its decoded picture.
+class PictureDecodeGate {
+public:
+    PictureDecodeGate() {
+        const size_t threads = yv::ParsePool::shared().threadCount();
+        for (size_t i = 0; i < threads; ++i)
+            yv::ParsePool::shared().post([this] {
+                std::unique_lock lk(mu_);
+                cv_.wait(lk, [this] { return open_; });
+            });
+    }
+    ~PictureDecodeGate() { open(); }
+    void open() {
+        {
+            std::lock_guard lk(mu_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+TEST_F(PictureDownload, PictureIsDecodedOffTheMainThreadAndOnlyForTheCurrentLoad) {
+    enum class Then { Nothing, Reset, Destroy, Restart };
+    const struct {
+        const char* name;
+        Then then;
+        int finished;  // callbacks once the decode is let through
+    } cases[] = {
+        {"left alone", Then::Nothing, 1},
+        {"reset", Then::Reset, 0},
+        {"destroyed", Then::Destroy, 0},
+        {"restarted", Then::Restart, 1},  // the new load's picture only
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/decode" + std::to_string(n++) + ".png";
+        server.on(path, picture());
+        auto recorder = std::make_shared<Recorder>();
+        std::shared_ptr<TMWebImageLoader> loader;
+        {
+            PictureDecodeGate gate;
+            loader = load(path, recorder);
+            auto request = loader->request();
+            // Not settle(): it would wait for the held workers.
+            ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return request->isFinished(); }));
+            yv::RunLoop::main().runUntilIdle();
+            // The answer is in, but its picture waits for a worker: the main thread did not decode it.
+            EXPECT_EQ(recorder->calls(), 0);
+            EXPECT_FALSE(loader->image());
+            switch (c.then) {
+            case Then::Nothing: break;
+            case Then::Reset: loader->reset(); break;
+            case Then::Destroy: loader.reset(); break;
+            case Then::Restart: loader->startLoad(); break;
+            }
+        }
+        settle();
+        EXPECT_EQ(recorder->finished, c.finished);
+        EXPECT_EQ(recorder->failed, 0);
+        if (c.finished) {
+            ASSERT_TRUE(recorder->image);
+            EXPECT_EQ(recorder->image->pixelWidth(), 4);
+            EXPECT_EQ(loader->image(), recorder->image);
+        }
+    }
 }
 
 TEST_F(PictureDownload, AnswerThatIsNoPictureFailsWithoutError) {
