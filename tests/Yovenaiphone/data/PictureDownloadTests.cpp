@@ -299,10 +299,17 @@ TEST_F(PictureDownload, PictureIsDecodedOffTheMainThreadAndOnlyForTheCurrentLoad
             EXPECT_EQ(recorder->calls(), 0);
             EXPECT_FALSE(loader->image());
             switch (c.then) {
-            case Then::Nothing: break;
-            case Then::Reset: loader->reset(); break;
-            case Then::Destroy: loader.reset(); break;
-            case Then::Restart: loader->startLoad(); break;
+                case Then::Nothing:
+                    break;
+                case Then::Reset:
+                    loader->reset();
+                    break;
+                case Then::Destroy:
+                    loader.reset();
+                    break;
+                case Then::Restart:
+                    loader->startLoad();
+                    break;
             }
         }
         settle();
