@@ -10,6 +10,7 @@
 #include "TMCommon/TMDownload/TMURLCache.h"
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
+#include "TMCommon/TMUtility/NSStringMD5Addition.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ParsePool.h"
@@ -518,4 +519,68 @@ TEST(PictureCache, StoresOnlyWhatMayBeKeptAndKeepsItAcrossLaunches) {
     EXPECT_FALSE(again->cachedResponseForURL("http://127.0.0.1/session"));
     again->removeCachedDataForURL("http://127.0.0.1/p0");
     EXPECT_FALSE(again->cachedResponseForURL("http://127.0.0.1/p0"));
+}
+
+// Downloads store in the background: readers see the answer at once, the files follow on a
+// worker, and whatever happens to the URL afterwards (a newer answer, a removal, a revalidation,
+// a cleared store) is what the files end with.
+TEST(PictureCache, BackgroundStoresAreSeenAtOnceAndLandInOrder) {
+    const std::string folder = yv::Sandbox::caches() + "/background";
+    const std::string url = "http://127.0.0.1/bg.png";
+    const std::vector<uint8_t> first{1}, second{2, 2};
+    enum class Then { Nothing, StoreAgain, Remove, Revalidate, Clear };
+    const struct {
+        const char* name;
+        Then then;
+        std::optional<std::vector<uint8_t>> onDisk;  // the body a new cache reads afterwards
+        const char* etag;
+    } cases[] = {
+        {"stored", Then::Nothing, first, "\"a\""},        {"stored again", Then::StoreAgain, second, "\"b\""},
+        {"removed", Then::Remove, std::nullopt, nullptr}, {"revalidated", Then::Revalidate, first, "\"c\""},
+        {"cleared", Then::Clear, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        auto cache = std::make_shared<TMURLCache>(folder);
+        {
+            PictureDecodeGate gate;  // the workers wait: nothing is written yet
+            EXPECT_FALSE(cache->storeResponseInBackground(url, 404, {}, first, 60, TMCacheStoragePolicy::Permanent));
+            ASSERT_TRUE(cache->storeResponseInBackground(url, 200, {{"ETag", "\"a\""}}, first, 60,
+                                                         TMCacheStoragePolicy::Permanent));
+            auto seen = cache->cachedResponseForURL(url);
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->data, first);
+            EXPECT_TRUE(seen->isFreshAt(NSDateNow()));
+            EXPECT_FALSE(std::filesystem::exists(folder + "/PermanentStore/" + *stringFromMD5(url) + ".body"));
+            switch (c.then) {
+                case Then::Nothing:
+                    break;
+                case Then::StoreAgain:
+                    cache->storeResponseInBackground(url, 200, {{"ETag", "\"b\""}}, second, 60,
+                                                     TMCacheStoragePolicy::Permanent);
+                    break;
+                case Then::Remove:
+                    cache->removeCachedDataForURL(url);
+                    break;
+                case Then::Revalidate:
+                    ASSERT_TRUE(cache->updateAfterNotModified(url, {{"ETag", "\"c\""}}, 60));
+                    break;
+                case Then::Clear:
+                    cache->clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy::Permanent);
+                    break;
+            }
+            auto now = cache->cachedResponseForURL(url);
+            EXPECT_EQ(now.has_value(), c.onDisk.has_value());
+            if (now && c.onDisk) EXPECT_EQ(now->data, *c.onDisk);
+        }
+        yv::ParsePool::shared().waitUntilIdle();
+        cache.reset();
+        auto again = std::make_shared<TMURLCache>(folder);  // reads the files only
+        auto stored = again->cachedResponseForURL(url);
+        ASSERT_EQ(stored.has_value(), c.onDisk.has_value());
+        if (!stored) continue;
+        EXPECT_EQ(stored->data, *c.onDisk);
+        EXPECT_EQ(stored->headers.value("ETag"), c.etag);
+    }
 }
