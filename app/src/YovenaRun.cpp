@@ -36,7 +36,8 @@ void onSignal(int) { stopRequested = 1; }
 
 // SIGINT and SIGTERM stop the headless run. They are blocked in every thread and taken by one
 // thread of their own, which posts the stop to the main run loop: a signal handler cannot wake
-// a loop asleep until its next timer. Call before any other thread starts.
+// a loop asleep until its next timer. Call before any long-lived thread starts: a thread started
+// earlier (main's short one building the date formatters) keeps the signals.
 void takeStopSignalsOnAThread() {
     sigset_t set;
     sigemptyset(&set);

@@ -93,7 +93,8 @@ void check(const std::vector<Row>& rows) {
         SCOPED_TRACE(row.initialiser);
         auto provider = row.make();
         ASSERT_TRUE(provider);
-        EXPECT_EQ(std::type_index(typeid(*provider)), row.madeAs);
+        const auto& made = *provider;  // typeid of the pointer's `*` would evaluate a call
+        EXPECT_EQ(std::type_index(typeid(made)), row.madeAs);
         EXPECT_EQ(provider->URI(), base + row.URI);
         EXPECT_EQ(provider->params().entries(), row.params.entries());
         ASSERT_TRUE(provider->dataObjectClass());
