@@ -6,6 +6,7 @@
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
 
@@ -165,12 +166,15 @@ void TMURLCache::removeLocked(const std::string& URL) const {
 
 std::optional<TMCachedResponse> TMURLCache::cachedResponseForURL(const std::string& URL) const {
     std::lock_guard lk(mu_);
+    if (auto it = pending_.find(URL); it != pending_.end()) return it->second.cached;
     return readLocked(URL, nullptr);
 }
 
-bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
-                               const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage) {
-    if (URL.empty() || statusCode != 200 || !serverAllowsResponseCaching(headers)) return false;
+std::optional<TMCachedResponse> TMURLCache::responseToStore(const std::string& URL, int64_t statusCode,
+                                                            const yv::HTTPHeaderFields& headers,
+                                                            const std::vector<uint8_t>& data,
+                                                            double secondsToCache) const {
+    if (URL.empty() || statusCode != 200 || !serverAllowsResponseCaching(headers)) return std::nullopt;
     TMCachedResponse cached;
     cached.URL = URL;
     cached.statusCode = statusCode;
@@ -178,9 +182,50 @@ bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const
     cached.data = data;
     cached.downloadDate = NSDateNow();
     cached.expiryDate = after(cached.downloadDate, secondsToCache);
+    return cached;
+}
+
+bool TMURLCache::storeResponse(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
+                               const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage) {
+    auto cached = responseToStore(URL, statusCode, headers, data, secondsToCache);
+    if (!cached) return false;
     std::lock_guard lk(mu_);
+    pending_.erase(URL);  // this answer is newer than one still waiting
     removeLocked(URL);
-    return writeLocked(storeFolder(storage), cached);
+    return writeLocked(storeFolder(storage), *cached);
+}
+
+bool TMURLCache::storeResponseInBackground(const std::string& URL, int64_t statusCode,
+                                           const yv::HTTPHeaderFields& headers, const std::vector<uint8_t>& data,
+                                           double secondsToCache, TMCacheStoragePolicy storage) {
+    auto cached = responseToStore(URL, statusCode, headers, data, secondsToCache);
+    if (!cached) return false;
+    std::lock_guard lk(mu_);
+    // A newer answer for the URL replaces one still waiting: only the last is written.
+    pending_.insert_or_assign(URL, PendingStore{storeFolder(storage), std::move(*cached)});
+    if (!writing_) {
+        writing_ = true;
+        // The worker keeps the cache until everything pending is written.
+        yv::ParsePool::shared().post([cache = shared_from_this()] { cache->writePendingStores(); });
+    }
+    return true;
+}
+
+void TMURLCache::writePendingStores() {
+    // One entry per turn of the lock, so that readers wait for one write at most. The lock is
+    // held across the write: an entry leaves pending_ only once its files are complete, and no
+    // call in between sees a half-written entry or writes over it.
+    for (;;) {
+        std::lock_guard lk(mu_);
+        if (pending_.empty()) {
+            writing_ = false;
+            return;
+        }
+        auto it = pending_.begin();
+        removeLocked(it->first);
+        writeLocked(it->second.folder, it->second.cached);
+        pending_.erase(it);
+    }
 }
 
 std::optional<TMCachedResponse> TMURLCache::updateAfterNotModified(const std::string& URL,
@@ -188,7 +233,15 @@ std::optional<TMCachedResponse> TMURLCache::updateAfterNotModified(const std::st
                                                                    double secondsToCache) {
     std::lock_guard lk(mu_);
     std::string folder;
-    auto cached = readLocked(URL, &folder);
+    std::optional<TMCachedResponse> cached;
+    if (auto it = pending_.find(URL); it != pending_.end()) {
+        // Written here with the new validators and dates, in place of the waiting write.
+        folder = it->second.folder;
+        cached = std::move(it->second.cached);
+        pending_.erase(it);
+    } else {
+        cached = readLocked(URL, &folder);
+    }
     if (!cached) return std::nullopt;
     for (const char* validator : {"ETag", "Last-Modified"})
         if (auto v = headers.value(validator); v && !v->empty()) cached->headers.set(validator, *v);
@@ -200,11 +253,14 @@ std::optional<TMCachedResponse> TMURLCache::updateAfterNotModified(const std::st
 
 void TMURLCache::removeCachedDataForURL(const std::string& URL) {
     std::lock_guard lk(mu_);
+    pending_.erase(URL);
     removeLocked(URL);
 }
 
 void TMURLCache::clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy storage) {
     std::lock_guard lk(mu_);
+    std::erase_if(pending_,
+                  [folder = storeFolder(storage)](const auto& entry) { return entry.second.folder == folder; });
     std::error_code ec;
     fs::remove_all(storeFolder(storage), ec);
     yv::Files::createPrivateFolders(storeFolder(storage));

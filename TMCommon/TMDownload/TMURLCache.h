@@ -15,7 +15,14 @@
 // A description file that cannot be read (not JSON, a field missing or of the wrong type) is
 // an entry that is not there: it is set aside and reported once (yv::DamagedFiles), never
 // thrown. Safe on any thread: each cache guards its files with a lock of its own.
+//
+// Downloads store their answers with storeResponseInBackground: the files are written (each
+// atomically, with its flush to the disk) by a worker of yv::ParsePool, one entry after the
+// other, while the cache answers for the entry from memory; every other call sees the stored
+// answer at once. A write still waiting when the process ends is lost, as a cache may lose
+// anything. Caches are made with std::make_shared.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,7 +55,7 @@ struct TMCachedResponse {
     bool isFreshAt(NSDate now) const { return now < expiryDate; }
 };
 
-class TMURLCache {
+class TMURLCache : public std::enable_shared_from_this<TMURLCache> {
 public:
     static constexpr const char* kGeneralFolderName = "yvCache";
     static constexpr const char* kImageFolderName = "image";
@@ -73,6 +80,11 @@ public:
     // `secondsToCache`. Returns whether it was kept.
     bool storeResponse(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
                        const std::vector<uint8_t>& data, double secondsToCache, TMCacheStoragePolicy storage);
+    // The same, with the files written later on a worker; returns whether it will be kept. The
+    // answer is there for every reader from the return on.
+    bool storeResponseInBackground(const std::string& URL, int64_t statusCode, const yv::HTTPHeaderFields& headers,
+                                   const std::vector<uint8_t>& data, double secondsToCache,
+                                   TMCacheStoragePolicy storage);
     // After a 304: the stored answer is fresh again for `secondsToCache` from now; validators
     // the 304 carries replace the stored ones. Returns the updated answer.
     std::optional<TMCachedResponse> updateAfterNotModified(const std::string& URL, const yv::HTTPHeaderFields& headers,
@@ -90,7 +102,19 @@ private:
     std::optional<TMCachedResponse> readLocked(const std::string& URL, std::string* folder) const;
     bool writeLocked(const std::string& folder, const TMCachedResponse& cached) const;
     void removeLocked(const std::string& URL) const;
+    std::optional<TMCachedResponse> responseToStore(const std::string& URL, int64_t statusCode,
+                                                    const yv::HTTPHeaderFields& headers,
+                                                    const std::vector<uint8_t>& data, double secondsToCache) const;
+    void writePendingStores();
+
+    // An answer stored in the background whose files are not written yet.
+    struct PendingStore {
+        std::string folder;
+        TMCachedResponse cached;
+    };
 
     std::string path_;
-    mutable std::mutex mu_;
+    mutable std::mutex mu_;                        // the files, pending_ and writing_
+    std::map<std::string, PendingStore> pending_;  // by URL
+    bool writing_ = false;                         // a worker is writing pending_ out
 };

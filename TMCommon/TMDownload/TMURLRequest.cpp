@@ -219,9 +219,10 @@ void TMURLRequest::attemptSucceeded(const std::shared_ptr<HTTPRequestOperation>&
         statusCode_ = status;
         responseHeaders_ = std::move(headers);
         responseData_ = data;
+        // Written by a worker: the cache answers for it from memory until its files are there.
         if (downloadCache)
-            downloadCache->storeResponse(URL_, statusCode_, responseHeaders_, responseData_, secondsToCache,
-                                         cacheStoragePolicy);
+            downloadCache->storeResponseInBackground(URL_, statusCode_, responseHeaders_, responseData_, secondsToCache,
+                                                     cacheStoragePolicy);
     }
     finish();
 }

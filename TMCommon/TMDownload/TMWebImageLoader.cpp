@@ -1,6 +1,8 @@
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
 
 #include "TMCommon/TMDownload/TMURLCache.h"
+#include "platform/foundation/ParsePool.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/URLComponents.h"
 
 TMWebImageLoader::TMWebImageLoader(std::optional<std::string> URI, double cacheDuration)
@@ -12,6 +14,7 @@ TMWebImageLoader::~TMWebImageLoader() {
 
 void TMWebImageLoader::reset() {
     if (!request_) return;
+    decoding_.cancel();
     auto request = std::move(request_);
     request_.reset();
     request->clearDelegatesAndCancel();
@@ -33,8 +36,24 @@ void TMWebImageLoader::startLoad() {
 
 void TMWebImageLoader::requestFinished(const std::shared_ptr<TMURLRequest>& request) {
     if (!request || request != request_) return;
-    auto keepAlive = self<TMWebImageLoader>();  // the delegate may drop the loader
-    image_ = UIImage::imageWithData(request->responseData());
+    // Decoding a downloaded picture takes milliseconds (tens for a cover picture): it is done on
+    // a worker, so that a launch's pictures arriving before the first frame do not hold it up.
+    // Only the decoded picture crosses back; the request stays on the main thread.
+    auto decoded = decoding_.bind(this, &TMWebImageLoader::decodeFinished);
+    yv::ParsePool::shared().post([bytes = request->responseData(), answered = std::weak_ptr<TMURLRequest>(request),
+                                  decoded = std::move(decoded)]() mutable {
+        std::shared_ptr<UIImage> image = UIImage::imageWithData(bytes);
+        yv::RunLoop::main().post([decoded = std::move(decoded), answered = std::move(answered),
+                                  image = std::move(image)]() mutable { decoded(answered, image); });
+    });
+}
+
+void TMWebImageLoader::decodeFinished(const std::weak_ptr<TMURLRequest>& answered,
+                                      const std::shared_ptr<UIImage>& image) {
+    auto request = answered.lock();
+    if (!request || request != request_) return;  // a newer load replaced the decoded one
+    auto keepAlive = self<TMWebImageLoader>();    // the delegate may drop the loader
+    image_ = image;
     if (!image_) {
         // No picture: an error page or a captive portal's answer must not stand in the cache for
         // the picture for a week.

@@ -9,8 +9,10 @@
 // place in the queue.
 //
 // Loaders are made, started, reset and destroyed on the main thread; callbacks come on the main
-// thread. A destroyed loader first clears its request's delegate and cancels it, so nothing
-// reaches it afterwards.
+// thread. The downloaded bytes are decoded on a worker (yv::ParsePool) and the outcome comes
+// back on the main thread in a later pass of the run loop; a reset, a restart or a destroyed
+// loader drops a decode still under way. A destroyed loader first clears its request's
+// delegate and cancels it, so nothing reaches it afterwards.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
 
 class TMWebImageLoader;
@@ -72,9 +75,12 @@ public:
     void setCacheDuration(double seconds) { cacheDuration_ = seconds; }
 
 private:
+    void decodeFinished(const std::weak_ptr<TMURLRequest>& request, const std::shared_ptr<UIImage>& image);
+
     std::weak_ptr<TMWebImageLoaderDelegate> delegate_;
     std::shared_ptr<TMURLRequest> request_;
     std::optional<std::string> URI_;
     std::shared_ptr<UIImage> image_;
     double cacheDuration_;
+    yv::CancelScope decoding_;  // the decode of the current request's answer
 };

@@ -9,6 +9,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -53,6 +54,8 @@ class PerTestListener : public testing::EmptyTestEventListener {
         for (auto& r : resets()) r();
     }
     void OnTestEnd(const testing::TestInfo&) override {
+        // Work a test left to the workers (a download cache's writes) ends before its sandbox goes.
+        yv::ParsePool::shared().waitUntilIdle();
         yv::RunLoop::main().reset();
         NSNotificationCenter::defaultCenter().removeAllObservers();
         std::error_code ec;

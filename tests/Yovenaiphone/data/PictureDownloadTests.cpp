@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
@@ -9,8 +10,10 @@
 #include "TMCommon/TMDownload/TMURLCache.h"
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
+#include "TMCommon/TMUtility/NSStringMD5Addition.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -240,6 +243,87 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
     EXPECT_EQ(restarted->calls(), 1);
 }
 
+// Holds every thread of the shared worker pool until opened (or destroyed), so that work
+// posted meanwhile waits: the window between an answer and its decoded picture.
+class PictureDecodeGate {
+public:
+    PictureDecodeGate() {
+        const size_t threads = yv::ParsePool::shared().threadCount();
+        for (size_t i = 0; i < threads; ++i)
+            yv::ParsePool::shared().post([this] {
+                std::unique_lock lk(mu_);
+                cv_.wait(lk, [this] { return open_; });
+            });
+    }
+    ~PictureDecodeGate() { open(); }
+    void open() {
+        {
+            std::lock_guard lk(mu_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+TEST_F(PictureDownload, PictureIsDecodedOffTheMainThreadAndOnlyForTheCurrentLoad) {
+    enum class Then { Nothing, Reset, Destroy, Restart };
+    const struct {
+        const char* name;
+        Then then;
+        int finished;  // callbacks once the decode is let through
+    } cases[] = {
+        {"left alone", Then::Nothing, 1},
+        {"reset", Then::Reset, 0},
+        {"destroyed", Then::Destroy, 0},
+        {"restarted", Then::Restart, 1},  // the new load's picture only
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/decode" + std::to_string(n++) + ".png";
+        server.on(path, picture());
+        auto recorder = std::make_shared<Recorder>();
+        std::shared_ptr<TMWebImageLoader> loader;
+        {
+            PictureDecodeGate gate;
+            loader = load(path, recorder);
+            auto request = loader->request();
+            // Not settle(): it would wait for the held workers.
+            ASSERT_TRUE(yv::RunLoop::main().runUntil([&] { return request->isFinished(); }));
+            yv::RunLoop::main().runUntilIdle();
+            // The answer is in, but its picture waits for a worker: the main thread did not decode it.
+            EXPECT_EQ(recorder->calls(), 0);
+            EXPECT_FALSE(loader->image());
+            switch (c.then) {
+                case Then::Nothing:
+                    break;
+                case Then::Reset:
+                    loader->reset();
+                    break;
+                case Then::Destroy:
+                    loader.reset();
+                    break;
+                case Then::Restart:
+                    loader->startLoad();
+                    break;
+            }
+        }
+        settle();
+        EXPECT_EQ(recorder->finished, c.finished);
+        EXPECT_EQ(recorder->failed, 0);
+        if (c.finished) {
+            ASSERT_TRUE(recorder->image);
+            EXPECT_EQ(recorder->image->pixelWidth(), 4);
+            EXPECT_EQ(loader->image(), recorder->image);
+        }
+    }
+}
+
 TEST_F(PictureDownload, AnswerThatIsNoPictureFailsWithoutError) {
     struct Case {
         const char* path;
@@ -435,4 +519,68 @@ TEST(PictureCache, StoresOnlyWhatMayBeKeptAndKeepsItAcrossLaunches) {
     EXPECT_FALSE(again->cachedResponseForURL("http://127.0.0.1/session"));
     again->removeCachedDataForURL("http://127.0.0.1/p0");
     EXPECT_FALSE(again->cachedResponseForURL("http://127.0.0.1/p0"));
+}
+
+// Downloads store in the background: readers see the answer at once, the files follow on a
+// worker, and whatever happens to the URL afterwards (a newer answer, a removal, a revalidation,
+// a cleared store) is what the files end with.
+TEST(PictureCache, BackgroundStoresAreSeenAtOnceAndLandInOrder) {
+    const std::string folder = yv::Sandbox::caches() + "/background";
+    const std::string url = "http://127.0.0.1/bg.png";
+    const std::vector<uint8_t> first{1}, second{2, 2};
+    enum class Then { Nothing, StoreAgain, Remove, Revalidate, Clear };
+    const struct {
+        const char* name;
+        Then then;
+        std::optional<std::vector<uint8_t>> onDisk;  // the body a new cache reads afterwards
+        const char* etag;
+    } cases[] = {
+        {"stored", Then::Nothing, first, "\"a\""},        {"stored again", Then::StoreAgain, second, "\"b\""},
+        {"removed", Then::Remove, std::nullopt, nullptr}, {"revalidated", Then::Revalidate, first, "\"c\""},
+        {"cleared", Then::Clear, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        auto cache = std::make_shared<TMURLCache>(folder);
+        {
+            PictureDecodeGate gate;  // the workers wait: nothing is written yet
+            EXPECT_FALSE(cache->storeResponseInBackground(url, 404, {}, first, 60, TMCacheStoragePolicy::Permanent));
+            ASSERT_TRUE(cache->storeResponseInBackground(url, 200, {{"ETag", "\"a\""}}, first, 60,
+                                                         TMCacheStoragePolicy::Permanent));
+            auto seen = cache->cachedResponseForURL(url);
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->data, first);
+            EXPECT_TRUE(seen->isFreshAt(NSDateNow()));
+            EXPECT_FALSE(std::filesystem::exists(folder + "/PermanentStore/" + *stringFromMD5(url) + ".body"));
+            switch (c.then) {
+                case Then::Nothing:
+                    break;
+                case Then::StoreAgain:
+                    cache->storeResponseInBackground(url, 200, {{"ETag", "\"b\""}}, second, 60,
+                                                     TMCacheStoragePolicy::Permanent);
+                    break;
+                case Then::Remove:
+                    cache->removeCachedDataForURL(url);
+                    break;
+                case Then::Revalidate:
+                    ASSERT_TRUE(cache->updateAfterNotModified(url, {{"ETag", "\"c\""}}, 60));
+                    break;
+                case Then::Clear:
+                    cache->clearCachedResponsesForStoragePolicy(TMCacheStoragePolicy::Permanent);
+                    break;
+            }
+            auto now = cache->cachedResponseForURL(url);
+            EXPECT_EQ(now.has_value(), c.onDisk.has_value());
+            if (now && c.onDisk) EXPECT_EQ(now->data, *c.onDisk);
+        }
+        yv::ParsePool::shared().waitUntilIdle();
+        cache.reset();
+        auto again = std::make_shared<TMURLCache>(folder);  // reads the files only
+        auto stored = again->cachedResponseForURL(url);
+        ASSERT_EQ(stored.has_value(), c.onDisk.has_value());
+        if (!stored) continue;
+        EXPECT_EQ(stored->data, *c.onDisk);
+        EXPECT_EQ(stored->headers.value("ETag"), c.etag);
+    }
 }
