@@ -244,30 +244,34 @@ TEST_F(PictureDownload, DestroyedOrRestartedLoaderHearsNothingMore) {
 }
 
 // Holds every thread of the shared worker pool until opened (or destroyed), so that work
-// posted meanwhile waits: the window between an answer and its decoded picture.
+// posted meanwhile waits: the window between an answer and its decoded picture. The held tasks
+// share the gate's state, which outlives the gate until the last of them has woken.
 class PictureDecodeGate {
 public:
     PictureDecodeGate() {
         const size_t threads = yv::ParsePool::shared().threadCount();
         for (size_t i = 0; i < threads; ++i)
-            yv::ParsePool::shared().post([this] {
-                std::unique_lock lk(mu_);
-                cv_.wait(lk, [this] { return open_; });
+            yv::ParsePool::shared().post([state = state_] {
+                std::unique_lock lk(state->mu);
+                state->cv.wait(lk, [&] { return state->open; });
             });
     }
     ~PictureDecodeGate() { open(); }
     void open() {
         {
-            std::lock_guard lk(mu_);
-            open_ = true;
+            std::lock_guard lk(state_->mu);
+            state_->open = true;
         }
-        cv_.notify_all();
+        state_->cv.notify_all();
     }
 
 private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool open_ = false;
+    struct State {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 TEST_F(PictureDownload, PictureIsDecodedOffTheMainThreadAndOnlyForTheCurrentLoad) {

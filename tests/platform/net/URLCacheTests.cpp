@@ -469,11 +469,14 @@ TEST(URLCache, StoresRemovalsAndTheWriterRacingLeaveMemoryAndDiskAgreeing) {
 // reach the index over a newer one, and no body of a dropped answer may stay.
 TEST(URLCache, AnswersChangedWhileTheWriterWritesLeaveNoStaleRow) {
     const std::string folder = yv::Sandbox::caches() + "/Interleaved";
-    {
+    // The writer takes its batch 20 ms after the first answer: on a loaded machine it can write
+    // all four before the hook is set, and the interleaving is not tried. Such a try starts over.
+    bool ran = false;
+    for (int attempt = 0; attempt < 5 && !ran; ++attempt) {
+        std::filesystem::remove_all(folder);
         NSURLCache cache(0, 1 << 20, "Interleaved");  // nothing in memory: look-ups go past it
         for (const char* u : {"http://h/again", "http://h/atonce", "http://h/removed", "http://h/kept"})
             cache.storeCachedResponseDeferred(answer(large(std::string("old ") + u)), NSURLRequest(u));
-        bool ran = false;
         cache.setBetweenBodiesAndRowsForTesting([&] {
             ran = true;
             cache.storeCachedResponseDeferred(answer(large("new again")), NSURLRequest("http://h/again"));
@@ -481,13 +484,14 @@ TEST(URLCache, AnswersChangedWhileTheWriterWritesLeaveNoStaleRow) {
             cache.removeCachedResponseForRequest(NSURLRequest("http://h/removed"));
         });
         cache.flush();
-        ASSERT_TRUE(ran);
+        if (!ran) continue;
         EXPECT_EQ(lookup(cache, "http://h/again"), large("new again"));  // still waiting for the writer
         EXPECT_EQ(lookup(cache, "http://h/atonce"), large("new at once"));
         EXPECT_FALSE(lookup(cache, "http://h/removed"));
         EXPECT_EQ(lookup(cache, "http://h/kept"), large("old http://h/kept"));
         cache.flush();
     }
+    ASSERT_TRUE(ran);
     NSURLCache again(0, 1 << 20, "Interleaved");
     EXPECT_EQ(lookup(again, "http://h/again"), large("new again"));
     EXPECT_EQ(lookup(again, "http://h/atonce"), large("new at once"));
