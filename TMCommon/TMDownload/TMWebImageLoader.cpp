@@ -40,19 +40,19 @@ void TMWebImageLoader::requestFinished(const std::shared_ptr<TMURLRequest>& requ
     // a worker, so that a launch's pictures arriving before the first frame do not hold it up.
     // Only the decoded picture crosses back; the request stays on the main thread.
     auto decoded = decoding_.bind(this, &TMWebImageLoader::decodeFinished);
-    yv::ParsePool::shared().post([bytes = request->responseData(), answered = std::weak_ptr<TMURLRequest>(request),
-                                  decoded = std::move(decoded)]() mutable {
+    yv::ParsePool::shared().post([bytes = request->responseData(), decoded = std::move(decoded)]() mutable {
         std::shared_ptr<UIImage> image = UIImage::imageWithData(bytes);
-        yv::RunLoop::main().post([decoded = std::move(decoded), answered = std::move(answered),
-                                  image = std::move(image)]() mutable { decoded(answered, image); });
+        yv::RunLoop::main().post(
+            [decoded = std::move(decoded), image = std::move(image)]() mutable { decoded(image); });
     });
 }
 
-void TMWebImageLoader::decodeFinished(const std::weak_ptr<TMURLRequest>& answered,
-                                      const std::shared_ptr<UIImage>& image) {
-    auto request = answered.lock();
-    if (!request || request != request_) return;  // a newer load replaced the decoded one
-    auto keepAlive = self<TMWebImageLoader>();    // the delegate may drop the loader
+void TMWebImageLoader::decodeFinished(const std::shared_ptr<UIImage>& image) {
+    // reset() (which a restart and the loader's end go through) cancels the decode: one that
+    // arrives is the current request's.
+    auto request = request_;
+    if (!request) return;
+    auto keepAlive = self<TMWebImageLoader>();  // the delegate may drop the loader
     image_ = image;
     if (!image_) {
         // No picture: an error page or a captive portal's answer must not stand in the cache for

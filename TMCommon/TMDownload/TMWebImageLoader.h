@@ -75,7 +75,7 @@ public:
     void setCacheDuration(double seconds) { cacheDuration_ = seconds; }
 
 private:
-    void decodeFinished(const std::weak_ptr<TMURLRequest>& request, const std::shared_ptr<UIImage>& image);
+    void decodeFinished(const std::shared_ptr<UIImage>& image);
 
     std::weak_ptr<TMWebImageLoaderDelegate> delegate_;
     std::shared_ptr<TMURLRequest> request_;
