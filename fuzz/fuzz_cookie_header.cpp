@@ -3,8 +3,9 @@
 // one Set-Cookie value. Beyond "no crash, no sanitizer report":
 // - a cookie read from an answer is valid, belongs to the answering host and has an absolute path;
 // - it matches the address it came from whenever its path and its secure flag allow;
-// - the store's Cookie header for that address holds no control character or CR/LF (no header
-//   injection) and exactly the stored cookies that match it.
+// - the store's Cookie header for that address holds no control character but the tab a name or a
+//   value may keep inside (a header value may hold one), no CR/LF (no header injection), and
+//   exactly the stored cookies that match it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YV_FUZZ_CHECK(header.has_value() == (matching > 0));
     if (header) {
-        for (unsigned char ch : *header) YV_FUZZ_CHECK(ch >= 0x20 && ch != 0x7f, *header);
+        for (unsigned char ch : *header) YV_FUZZ_CHECK((ch >= 0x20 || ch == '\t') && ch != 0x7f, *header);
         YV_FUZZ_CHECK(store.cookiesForURL(address).size() == matching, *header);
     }
     return 0;
