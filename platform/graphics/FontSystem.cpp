@@ -130,6 +130,7 @@ std::recursive_mutex& lock() {
 PangoContext* context() { return state().context; }
 
 void prepareInBackground() {
+    std::lock_guard pango(lock());
     Early& e = early();
     std::lock_guard lk(e.mu);
     if (e.stateMade || e.fontMap) return;

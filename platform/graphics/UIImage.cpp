@@ -284,19 +284,21 @@ std::mutex& cacheMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed, like what follows: a thread of prepareNamedInBackground may still be loading
+// into it while the process ends.
 std::map<std::string, std::shared_ptr<UIImage>>& namedCache() {
-    static std::map<std::string, std::shared_ptr<UIImage>> c;
-    return c;
+    static auto* c = new std::map<std::string, std::shared_ptr<UIImage>>();
+    return *c;
 }
 // Names being loaded by prepareNamedInBackground (guarded by cacheMutex); namedLoaded is
 // notified as each is done.
 std::set<std::string>& namesBeingLoaded() {
-    static std::set<std::string> s;
-    return s;
+    static auto* s = new std::set<std::string>();
+    return *s;
 }
 std::condition_variable& namedLoaded() {
-    static std::condition_variable c;
-    return c;
+    static auto* c = new std::condition_variable();
+    return *c;
 }
 
 // Names imageNamed could not find, reported once each (guarded by cacheMutex).
