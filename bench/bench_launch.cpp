@@ -9,6 +9,8 @@
 // "floor_exit_ms"), with their ratios; "self_first_frame_ms" is the application's own figure,
 // from its entry. Goals: first frame at most 2.5 times the floor's, exit at most 2 times.
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch --benchmark_counters_tabular=true.
+// YV_BENCH_YOVENA=<path> launches that application executable instead of the one built beside
+// the benchmark (to set two builds side by side, run alternately against the same floor).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +33,11 @@
 extern char** environ;
 
 namespace {
+std::string applicationPath() {
+    const char* other = std::getenv("YV_BENCH_YOVENA");
+    return other && *other ? other : YV_YOVENA_PATH;
+}
+
 struct Launch {
     double wallMs = -1;        // spawn to exit
     double seenFrameMs = -1;   // spawn to the report of the first frame
@@ -97,7 +104,7 @@ static void BM_LaunchToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh sandbox each time: the first launch after installation, the slowest one.
         const std::string home = root + "/home" + std::to_string(n);
-        const Launch l = launchOnce({YV_YOVENA_PATH, "--headless", "--seconds", "0"}, home, service.serverURL());
+        const Launch l = launchOnce({applicationPath(), "--headless", "--seconds", "0"}, home, service.serverURL());
         const Launch f = launchOnce({YV_LAUNCH_FLOOR_PATH}, home, service.serverURL());
         if (l.wallMs < 0 || l.firstFrameMs < 0 || l.seenFrameMs < 0) {
             state.SkipWithError("the application did not report its first frame");
@@ -162,7 +169,7 @@ static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
         std::vector<char*> envp;
         for (auto& v : env) envp.push_back(v.data());
         envp.push_back(nullptr);
-        std::vector<std::string> args = {YV_YOVENA_PATH, "--headless", "--seconds", "25"};
+        std::vector<std::string> args = {applicationPath(), "--headless", "--seconds", "25"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -135,10 +135,8 @@ void YVNewMainViewController::viewDidLoad() {
     auto screen = UIScreen::mainScreen();
     CGRect coverFrame = screen->bounds();
     if (!YVSystemVersionAtLeast7()) coverFrame.origin.y = -20;
-    const CGSize mode = screen->currentMode().size;
-    const bool tall = mode.width == 640 && mode.height == 1136;
     loadingImgView = std::make_shared<UIImageView>(coverFrame);
-    loadingImgView->setImage(UIImage::imageNamed(tall ? "Default-568h.png" : "Default.png"));
+    loadingImgView->setImage(UIImage::imageNamed(launchCoverPictureName()));
     tabsView->addSubview(loadingImgView);
 
     status = kStatusOwnStart;
@@ -151,6 +149,12 @@ void YVNewMainViewController::viewDidLoad() {
 
     NSTimer::scheduledTimerWithTimeInterval(kLaunchCoverSeconds, false,
                                             yv::weakBind(this, &YVNewMainViewController::loadingFinish));
+}
+
+std::string YVNewMainViewController::launchCoverPictureName() {
+    const CGSize mode = UIScreen::mainScreen()->currentMode().size;
+    const bool tall = mode.width == 640 && mode.height == 1136;
+    return tall ? "Default-568h.png" : "Default.png";
 }
 
 // ---- tabs ----

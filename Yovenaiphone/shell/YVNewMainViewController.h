@@ -65,6 +65,8 @@ class YVNewMainViewController : public UIViewController,
 public:
     static constexpr double kPollInterval = 60.0;
     static constexpr double kLaunchCoverSeconds = 0.5;
+    // The picture covering the screen at launch (the launch picture for the screen's size).
+    static std::string launchCoverPictureName();
     static constexpr int64_t kUserCenterRedPointTag = 111;
     static constexpr int64_t kRemarkableRedPointTag = 112;
     static constexpr int64_t kUpdateAlertTag = 39294;

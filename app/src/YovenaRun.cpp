@@ -11,6 +11,7 @@
 
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
+#include "Yovenaiphone/shell/YVNewMainViewController.h"
 #include "app/src/DemoServiceModuleLoader.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourFaultServer.h"
@@ -21,8 +22,10 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
-#include "platform/net/NetLibraries.h"
+#include "platform/net/HTTPTransferLoop.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UISDLLibrary.h"
@@ -184,11 +187,16 @@ int runTour(const Options& options, int argc, char** argv) {
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     if (!options.service.empty()) useService(options.service);
     if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
-    // The network libraries load beside the launch, so the first request finds them ready. After
-    // every thread started so far: while a thread loads a library, starting a thread waits for
-    // it (the new thread's thread-local storage is set up under the dynamic loader's lock), and
-    // libcurl with its libraries takes tens of milliseconds to load.
-    loadNetLibrariesInBackground();
+    // Beside the launch, the fonts are set up, the launch picture is decoded and the HTTP
+    // client's loop starts, whose thread loads the network libraries, so that the first text,
+    // the first screen and the first request find them ready. In that order, and after every thread started so far:
+    // while a thread loads a library, starting a thread waits for it (the new thread's thread-local storage is set up
+    // under the dynamic loader's lock), and libcurl with its libraries takes tens of
+    // milliseconds to load. (The loop's thread would otherwise be started by the first request,
+    // in the middle of that load.)
+    TextLayout::prepareInBackground();
+    UIImage::prepareNamedInBackground({YVNewMainViewController::launchCoverPictureName()});
+    HTTPTransferLoop::shared();
     switch (options.mode) {
         case Options::Mode::Window:
             return runWindow(options, argc, argv);

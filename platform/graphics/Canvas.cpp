@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/InkCanvas.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TextDrawing.h"
 
 namespace {
@@ -52,6 +53,40 @@ cairo_surface_t* surfaceOf(const uint32_t* px, int stride, int x, int y, int w, 
     for (int row = 0; row < h; ++row)
         std::memcpy(data + static_cast<size_t>(row) * sstride, &px[static_cast<size_t>(y + row) * stride + x], w * 4u);
     cairo_surface_mark_dirty(s);
+    return s;
+}
+
+const cairo_user_data_key_t kLargeSurfacePixels{};
+
+struct LargeSurfacePixels {
+    void* data;
+    size_t bytes;
+};
+
+// A surface of w × h pixels, cleared, over memory of its own that is filled in huge pages where
+// the system allows them (PixelMemory.h); null for a small surface or when that memory is
+// refused. The memory goes with the surface's last reference.
+cairo_surface_t* largeSurface(int w, int h) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+    if (bytes < yv::PixelMemory::kLarge) return nullptr;
+    void* data = yv::PixelMemory::allocate(bytes);
+    if (!data) return nullptr;
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h, stride);
+    auto* owned = new LargeSurfacePixels{data, bytes};
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kLargeSurfacePixels, owned, [](void* p) {
+            auto* pixels = static_cast<LargeSurfacePixels*>(p);
+            yv::PixelMemory::release(pixels->data, pixels->bytes);
+            delete pixels;
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        yv::PixelMemory::release(data, bytes);
+        delete owned;
+        return nullptr;
+    }
     return s;
 }
 
@@ -213,7 +248,8 @@ yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double sca
     impl_->scale = scale;
     impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
     impl_->height = isFinite(heightPoints) ? std::max(0, static_cast<int>(std::ceil(heightPoints * scale - 1e-9))) : 0;
-    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
+    impl_->surface = largeSurface(impl_->width, impl_->height);
+    if (!impl_->surface) impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
     impl_->startContext();
 }
 

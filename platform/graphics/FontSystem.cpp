@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <utility>
 
 #include "platform/graphics/UIFont.h"
 
@@ -46,6 +48,30 @@ std::string makeConfigText() {
 )";
 }
 
+FcConfig* makeConfig(const std::string& file, const std::string& config) {
+    FcConfig* fc = FcConfigCreate();
+    if (!FcConfigParseAndLoadFromMemory(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue))
+        std::fprintf(stderr, "graphics: the private font configuration did not load\n");
+    FcConfigAppFontAddFile(fc, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcConfigSetRescanInterval(fc, 0);
+    return fc;
+}
+
+// What prepareInBackground started, for the state to take over: the font map (whose making
+// starts Pango's own set-up of fontconfig on a thread) and the private configuration, being
+// built on a thread of its own.
+struct Early {
+    std::mutex mu;
+    bool stateMade = false;
+    PangoFontMap* fontMap = nullptr;
+    std::future<FcConfig*> config;
+};
+
+Early& early() {
+    static Early* e = new Early;  // the future may still be running at exit
+    return *e;
+}
+
 struct State {
     std::string file = kFontFile;
     std::string config = makeConfigText();
@@ -57,13 +83,16 @@ struct State {
         if (!std::filesystem::is_regular_file(file, ec))
             std::fprintf(stderr, "graphics: the bundled font %s is missing (install fonts-wqy-microhei)\n",
                          file.c_str());
-        FcConfig* fc = FcConfigCreate();
-        if (!FcConfigParseAndLoadFromMemory(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue))
-            std::fprintf(stderr, "graphics: the private font configuration did not load\n");
-        FcConfigAppFontAddFile(fc, reinterpret_cast<const FcChar8*>(file.c_str()));
-        FcConfigSetRescanInterval(fc, 0);
-
-        fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        FcConfig* fc = nullptr;
+        {
+            Early& e = early();
+            std::lock_guard lk(e.mu);
+            e.stateMade = true;
+            fontMap = std::exchange(e.fontMap, nullptr);
+            if (e.config.valid()) fc = e.config.get();
+        }
+        if (!fc) fc = makeConfig(file, config);
+        if (!fontMap) fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), fc);
         FcConfigDestroy(fc);  // the font map holds its own reference
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72);
@@ -99,6 +128,15 @@ std::recursive_mutex& lock() {
 }
 
 PangoContext* context() { return state().context; }
+
+void prepareInBackground() {
+    std::lock_guard pango(lock());
+    Early& e = early();
+    std::lock_guard lk(e.mu);
+    if (e.stateMade || e.fontMap) return;
+    e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    e.config = std::async(std::launch::async, [] { return makeConfig(kFontFile, makeConfigText()); });
+}
 
 PangoFontDescription* describe(const UIFont* font) {
     PangoFontDescription* d = pango_font_description_new();

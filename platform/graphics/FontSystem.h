@@ -22,6 +22,9 @@ std::recursive_mutex& lock();
 // The shared context (identity matrix, grey antialiasing, no hinting, unrounded positions,
 // language zh-cn). Call with lock() held.
 PangoContext* context();
+// Makes the font map (Pango then sets fontconfig up on a thread of its own) and builds the
+// private configuration on a thread, for the first context() to take over (TextLayout.h).
+void prepareInBackground();
 // A new description for the font (absolute size in pixels = points). Free with
 // pango_font_description_free. A null font gives the system font of 17; a size beyond
 // kLargestPoints is laid out at kLargestPoints.

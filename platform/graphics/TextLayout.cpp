@@ -535,6 +535,8 @@ void clearCache() {
 
 std::string fontFile() { return yv::FontSystem::fontFile(); }
 std::string fontConfiguration() { return yv::FontSystem::configText(); }
+
+void prepareInBackground() { yv::FontSystem::prepareInBackground(); }
 }  // namespace yv::TextLayout
 
 namespace yv::TextDrawing {

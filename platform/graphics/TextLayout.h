@@ -71,4 +71,10 @@ void clearCache();
 // start; it adds no folder, only that file).
 std::string fontFile();
 std::string fontConfiguration();
+// Starts setting the private font configuration up beside the caller's other work, and returns
+// at once: Pango's start of fontconfig and reading the bundled font file take milliseconds,
+// which the first text measured would otherwise wait for. Call once, early at launch, on the
+// thread that lays text out first, before any thread starts loading a library (it starts
+// threads). Text laid out later waits for what is not ready yet.
+void prepareInBackground();
 }  // namespace TextLayout

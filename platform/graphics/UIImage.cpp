@@ -8,15 +8,18 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/PixelMemory.h"
 
 namespace {
 // ---------- PNG (read through libpng, written through Cairo) ----------
@@ -105,6 +108,7 @@ bool pngDecodeInto(const uint8_t* bytes, size_t size, std::vector<uint32_t>& out
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4 || width == 0 || height == 0) png_error(png, "layout");
     try {
+        yv::PixelMemory::reserve(out, size_t(width) * height);
         out.resize(size_t(width) * height);
         rows.resize(height);
     } catch (const std::bad_alloc&) {
@@ -222,6 +226,7 @@ std::shared_ptr<UIImage> decodeJPEG(const uint8_t* bytes, size_t size, double sc
     int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     if (w <= 0 || h <= 0) longjmp(err.jump, 1);
     try {
+        yv::PixelMemory::reserve(px, static_cast<size_t>(w) * h);
         px.resize(static_cast<size_t>(w) * h);
         row.resize(static_cast<size_t>(w) * 4);
     } catch (const std::bad_alloc&) {
@@ -279,9 +284,21 @@ std::mutex& cacheMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed, like what follows: a thread of prepareNamedInBackground may still be loading
+// into it while the process ends.
 std::map<std::string, std::shared_ptr<UIImage>>& namedCache() {
-    static std::map<std::string, std::shared_ptr<UIImage>> c;
-    return c;
+    static auto* c = new std::map<std::string, std::shared_ptr<UIImage>>();
+    return *c;
+}
+// Names being loaded by prepareNamedInBackground (guarded by cacheMutex); namedLoaded is
+// notified as each is done.
+std::set<std::string>& namesBeingLoaded() {
+    static auto* s = new std::set<std::string>();
+    return *s;
+}
+std::condition_variable& namedLoaded() {
+    static auto* c = new std::condition_variable();
+    return *c;
 }
 
 // Names imageNamed could not find, reported once each (guarded by cacheMutex).
@@ -337,10 +354,40 @@ UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImage
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     {
-        std::lock_guard lk(cacheMutex());
+        std::unique_lock lk(cacheMutex());
+        // Being loaded in the background: waited for rather than decoded twice.
+        namedLoaded().wait(lk, [&] { return !namesBeingLoaded().contains(name); });
         auto it = namedCache().find(name);
         if (it != namedCache().end()) return it->second;
     }
+    if (auto img = loadNamed(name)) return img;
+    reportMissingName(name);
+    return nullptr;
+}
+
+void UIImage::prepareNamedInBackground(std::vector<std::string> names) {
+    {
+        std::lock_guard lk(cacheMutex());
+        std::erase_if(names, [](const std::string& name) {
+            return name.empty() || namedCache().contains(name) || namesBeingLoaded().contains(name);
+        });
+        if (names.empty()) return;
+        for (const auto& name : names) namesBeingLoaded().insert(name);
+    }
+    std::thread([names = std::move(names)] {
+        for (const auto& name : names) {
+            // A name not found is left for imageNamed to report, on the thread that asks.
+            loadNamed(name);
+            {
+                std::lock_guard lk(cacheMutex());
+                namesBeingLoaded().erase(name);
+            }
+            namedLoaded().notify_all();
+        }
+    }).detach();
+}
+
+std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
     std::string stem = name, ext = ".png";
     auto dot = name.rfind('.');
     auto slash = name.rfind('/');
@@ -358,7 +405,6 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         std::lock_guard lk(cacheMutex());
         return namedCache().emplace(name, img).first->second;
     }
-    reportMissingName(name);
     return nullptr;
 }
 

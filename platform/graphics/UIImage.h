@@ -25,6 +25,10 @@ public:
     // under the resources folder. Loaded images are cached by name. A name that none of these
     // answers gives null and is reported once (see setMissingNameObserver).
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+    // Loads the pictures `names` into that cache on a thread of its own and returns at once:
+    // a launch picture takes milliseconds to decode, which a launch can spend beside its other
+    // work. imageNamed for one of them meanwhile waits for it instead of decoding it again.
+    static void prepareNamedInBackground(std::vector<std::string> names);
     // Hears each name imageNamed could not find, the first time it is asked for since the last
     // clearNamedCache or forgetMissingNames (the application logs it as a warning). Null: none.
     // Called on the asking thread, with no lock held.
@@ -80,6 +84,10 @@ public:
     UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImageOrientation o, std::string name = {});
 
 private:
+    // The named picture from the resources, put in the cache; null when no resource answers
+    // (not reported).
+    static std::shared_ptr<UIImage> loadNamed(const std::string& name);
+
     int width_, height_;
     std::vector<uint32_t> pixels_;
     uint64_t pixelsId_;

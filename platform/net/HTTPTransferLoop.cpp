@@ -284,6 +284,9 @@ void yv::HTTPTransferLoop::run() {
     epoll_event events[kMaxEvents];
     std::vector<std::shared_ptr<Transfer>> over;
     setUpCurl();
+    // The cookie store's public suffix list comes with the first answers: loaded here too, while
+    // nothing is in flight yet.
+    yv::pslLibrary();
     for (;;) {
         // Waits without the drive lock, so that another thread may begin a transfer meanwhile
         // (its socket joins this very wait).

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <thread>
+#include <initializer_list>
 #include <type_traits>
 
 namespace yv {
@@ -103,13 +103,6 @@ const CurlFunctions& curlLibrary() {
 const PslFunctions& pslLibrary() {
     static const PslFunctions functions = loadPsl();
     return functions;
-}
-
-void loadNetLibrariesInBackground() {
-    std::thread([] {
-        curlLibrary();
-        pslLibrary();
-    }).detach();
 }
 
 }  // namespace yv

@@ -3,8 +3,9 @@
 // about twenty-five libraries of its own (TLS, Kerberos, LDAP, SSH, IDN, ...), whose loading and
 // relocation a process that never makes a request (most test processes, a first frame drawn from
 // what is on disk) should not pay for. The net layer reaches them only through the tables below:
-// `curlLibrary().curl_easy_init()`. The application starts loading them on a thread of their own
-// at launch (loadNetLibrariesInBackground), so its first request finds them ready.
+// `curlLibrary().curl_easy_init()`. The application starts the HTTP client's loop at launch,
+// whose thread loads both before its first wait (HTTPTransferLoop.cpp), so its first request
+// finds them ready.
 #include <curl/curl.h>
 #include <libpsl.h>
 
@@ -70,9 +71,5 @@ const CurlFunctions& curlLibrary();
 // libpsl's functions, loaded on the first call. When it cannot be loaded there is no list:
 // psl_builtin and psl_latest answer null, psl_is_public_suffix answers 0.
 const PslFunctions& pslLibrary();
-
-// Starts loading both libraries on a detached thread and returns at once. Called once at the
-// application's launch; harmless to call again or after they were loaded.
-void loadNetLibrariesInBackground();
 
 }  // namespace yv

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
@@ -151,6 +154,39 @@ TEST(CairoCanvas, GroupsClipsAndTransforms) {
     c.fillRect({{0, 0}, {2, 2}}, UIColor(0, 0, 0));
     c.restore();
     EXPECT_EQ(at(c, 36, 16), kBlack);
+}
+
+// A canvas the size of the screen or larger has pixel memory of its own, starting on a 2 MB
+// boundary (so the system may fill it in huge pages); it starts clear and draws, groups and
+// snapshots like a small one.
+TEST(CairoCanvas, LargeCanvasesDrawLikeSmallOnes) {
+    struct Case {
+        double width, height, scale;
+        bool ownMemory;
+    } cases[] = {{40, 20, 1, false}, {320, 568, 2, true}, {1024, 1024, 1, true}};
+    std::optional<uint32_t> halfRedOverGreen;  // as the small canvas draws it
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << " x " << k.height << " @" << k.scale);
+        yv::CairoCanvas c(k.width, k.height, k.scale);
+        const int w = c.pixelWidth(), h = c.pixelHeight();
+        ASSERT_EQ(w, static_cast<int>(k.width * k.scale));
+        ASSERT_EQ(c.pixelStride(), w * 4);
+        if (k.ownMemory) EXPECT_EQ(reinterpret_cast<uintptr_t>(c.pixelData()) % (uintptr_t{2} << 20), 0u);
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, h / 2}}) EXPECT_EQ(at(c, x, y), 0u);
+        c.fillRect({{0, 0}, {k.width, k.height}}, UIColor(0, 1, 0));
+        c.beginGroup();
+        c.fillRect({{0, 0}, {10, 10}}, UIColor(1, 0, 0));
+        c.endGroup(0.5);
+        EXPECT_EQ(at(c, w - 1, h - 1), kGreen);
+        if (!halfRedOverGreen) halfRedOverGreen = at(c, 1, 1);
+        EXPECT_EQ(at(c, 1, 1), *halfRedOverGreen);
+        EXPECT_NE(at(c, 1, 1), kGreen);
+        auto picture = c.snapshot();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixels()[static_cast<size_t>(h - 1) * w + (w - 1)], kGreen);
+        c.beginFrame({}, UIColor(0, 0, 0, 0));
+        EXPECT_EQ(at(c, w / 2, h / 2), 0u);
+    }
 }
 
 // The file is the picture a snapshot makes, byte for byte: translucent and opaque pixels, at a

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
@@ -328,6 +329,37 @@ TEST_F(NamedImages, MissingNamesAreReportedOnce) {
     UIImage::clearNamedCache();
     EXPECT_TRUE(UIImage::missingNames().empty());
     EXPECT_EQ(UIImage::missingNameWarning("gone.png"), "the resources hold no picture named \"gone.png\"");
+}
+
+// Pictures loaded beside the caller's work end up in the same cache: imageNamed answers them
+// (waiting for one still being decoded), a name no resource answers is reported once, on the
+// thread that asks for it, and never by the loading thread.
+TEST_F(NamedImages, PreparedInTheBackground) {
+    std::vector<std::pair<std::string, std::thread::id>> heard;
+    UIImage::setMissingNameObserver(
+        [&](const std::string& name) { heard.emplace_back(name, std::this_thread::get_id()); });
+    writeBytes(folder_ + "/cover@2x.png",
+               UIImage::imageWithPixels(640, 1136, std::vector<uint32_t>(640 * 1136, kBlue))->pngData());
+    writeBytes(folder_ + "/button.png", UIImage::imageWithPixels(2, 2, std::vector<uint32_t>(4, kRed))->pngData());
+    UIImage::prepareNamedInBackground({"cover.png", "gone.png", "", "cover.png"});
+    UIImage::prepareNamedInBackground({"button"});
+
+    auto cover = UIImage::imageNamed("cover.png");
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->pixelWidth(), 640);
+    EXPECT_EQ(cover->scale(), 2);
+    EXPECT_EQ(cover->name(), "cover.png");
+    EXPECT_EQ(cover->pixels()[640 * 1136 - 1], kBlue);
+    EXPECT_EQ(UIImage::imageNamed("gone.png"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed("gone.png"), nullptr);
+    ASSERT_TRUE(UIImage::imageNamed("button"));
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::thread::id>>{{"gone.png", std::this_thread::get_id()}}));
+
+    // Kept like any named picture, and not loaded again when asked to be prepared again.
+    std::filesystem::remove(folder_ + "/cover@2x.png");
+    UIImage::prepareNamedInBackground({"cover.png"});
+    EXPECT_EQ(UIImage::imageNamed("cover.png"), cover);
+    UIImage::setMissingNameObserver(nullptr);
 }
 
 // The orientation tells how to turn the stored pixels for showing. With the stored pixels

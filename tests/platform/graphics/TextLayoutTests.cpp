@@ -60,20 +60,25 @@ std::string describeSizes() {
 }  // namespace
 
 // The second process of the test below: when started with YV_MEASURE_OUT it writes its sizes
-// there and exits before any test runs.
+// there and exits before any test runs; with YV_MEASURE_PREPARED it first sets the fonts up in
+// the background, as the application's launch does.
 namespace {
 const bool kMeasuringChild = [] {
     const char* out = std::getenv("YV_MEASURE_OUT");
     if (!out) return false;
+    if (std::getenv("YV_MEASURE_PREPARED")) yv::TextLayout::prepareInBackground();
     std::_Exit(yv::Files::writeAtomically(out, describeSizes()) ? 0 : 1);
 }();
 }  // namespace
 
 // A real second process, with another locale and a system font configuration without fonts,
-// measures the same texts to the same bits.
-TEST(TextLayout, SameSizesInAnotherProcess) {
+// measures the same texts to the same bits, whether its fonts were set up by the first text or
+// in the background beforehand.
+class TextLayoutInAnotherProcess : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TextLayoutInAnotherProcess, SameSizes) {
     std::string here = describeSizes();
-    std::string outPath = testenv::sandbox() + "/child-sizes.txt";
+    std::string outPath = testenv::sandbox() + (GetParam() ? "/child-sizes-prepared.txt" : "/child-sizes.txt");
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -82,6 +87,7 @@ TEST(TextLayout, SameSizesInAnotherProcess) {
         env.push_back(v);
     }
     env.push_back("YV_MEASURE_OUT=" + outPath);
+    if (GetParam()) env.push_back("YV_MEASURE_PREPARED=1");
     env.push_back("LANG=en_US.UTF-8");
     env.push_back("LC_ALL=C");
     std::vector<char*> envp;
@@ -109,6 +115,11 @@ TEST(TextLayout, SameSizesInAnotherProcess) {
     EXPECT_EQ(*there, here);
     EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), static_cast<long>(std::size(kProbes)));
 }
+
+INSTANTIATE_TEST_SUITE_P(FontsSetUp, TextLayoutInAnotherProcess, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InTheBackgroundFirst" : "ByTheFirstText";
+                         });
 
 TEST(TextLayout, SameSizesOnSeveralThreads) {
     std::string expected = describeSizes();
