@@ -576,7 +576,9 @@ TEST(PictureCache, BackgroundStoresAreSeenAtOnceAndLandInOrder) {
             }
             auto now = cache->cachedResponseForURL(url);
             EXPECT_EQ(now.has_value(), c.onDisk.has_value());
-            if (now && c.onDisk) EXPECT_EQ(now->data, *c.onDisk);
+            if (now && c.onDisk) {
+                EXPECT_EQ(now->data, *c.onDisk);
+            }
         }
         yv::ParsePool::shared().waitUntilIdle();
         cache.reset();

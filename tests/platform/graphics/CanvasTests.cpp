@@ -171,7 +171,9 @@ TEST(CairoCanvas, LargeCanvasesDrawLikeSmallOnes) {
         const int w = c.pixelWidth(), h = c.pixelHeight();
         ASSERT_EQ(w, static_cast<int>(k.width * k.scale));
         ASSERT_EQ(c.pixelStride(), w * 4);
-        if (k.ownMemory) EXPECT_EQ(reinterpret_cast<uintptr_t>(c.pixelData()) % (uintptr_t{2} << 20), 0u);
+        if (k.ownMemory) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(c.pixelData()) % (uintptr_t{2} << 20), 0u);
+        }
         for (auto [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, h / 2}}) EXPECT_EQ(at(c, x, y), 0u);
         c.fillRect({{0, 0}, {k.width, k.height}}, UIColor(0, 1, 0));
         c.beginGroup();
