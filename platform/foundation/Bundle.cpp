@@ -45,7 +45,7 @@ std::string& folderStorage() {
 }
 }  // namespace
 
-const std::string& folder() {
+std::string folder() {
     std::lock_guard lk(bundleMutex());
     auto& f = folderStorage();
     if (f.empty()) {

@@ -40,7 +40,7 @@ struct DeviceProfile {
 
 namespace Resources {
 // The folder of bundled resources (resources/ of the source tree unless YV_RESOURCES says otherwise).
-const std::string& folder();
+std::string folder();  // a copy: another thread may set it meanwhile
 void setFolder(const std::string& path);
 // Path of a bundled file, or empty when there is none.
 std::string pathFor(const std::string& name);

@@ -368,11 +368,12 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 void UIImage::prepareNamedInBackground(std::vector<std::string> names) {
     {
         std::lock_guard lk(cacheMutex());
+        // Each name once: a name listed twice would be decoded again after imageNamed stopped
+        // waiting for it.
         std::erase_if(names, [](const std::string& name) {
-            return name.empty() || namedCache().contains(name) || namesBeingLoaded().contains(name);
+            return name.empty() || namedCache().contains(name) || !namesBeingLoaded().insert(name).second;
         });
         if (names.empty()) return;
-        for (const auto& name : names) namesBeingLoaded().insert(name);
     }
     std::thread([names = std::move(names)] {
         for (const auto& name : names) {
