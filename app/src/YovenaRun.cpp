@@ -189,11 +189,11 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
     if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
     // Beside the launch, the fonts are set up, the launch picture is decoded and the HTTP
     // client's loop starts, whose thread loads the network libraries, so that the first text,
-    // the first screen and the first request find them ready. In that order, and after every thread started so far:
-    // while a thread loads a library, starting a thread waits for it (the new thread's thread-local storage is set up
-    // under the dynamic loader's lock), and libcurl with its libraries takes tens of
-    // milliseconds to load. (The loop's thread would otherwise be started by the first request,
-    // in the middle of that load.)
+    // the first screen and the first request find them ready. In that order, and after every
+    // thread started so far: while a thread loads a library, starting a thread waits for it
+    // (the new thread's thread-local storage is set up under the dynamic loader's lock), and
+    // libcurl with its libraries takes tens of milliseconds to load. (The loop's thread would
+    // otherwise be started by the first request, in the middle of that load.)
     TextLayout::prepareInBackground();
     UIImage::prepareNamedInBackground({YVNewMainViewController::launchCoverPictureName()});
     HTTPTransferLoop::shared();
