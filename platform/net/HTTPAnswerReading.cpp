@@ -122,7 +122,8 @@ bool HTTPAnswerHead::takeLine(std::string_view raw) {
     if (colon == std::string_view::npos) return true;
     std::string name(answerTrimmed(line.substr(0, colon)));
     std::string_view value = answerTrimmed(line.substr(colon + 1));
-    if (HTTPHeaderFields::namesEqual(name, "Content-Length")) {
+    // Fields after the head are a chunked body's trailers: kept, but they frame nothing.
+    if (!complete_ && HTTPHeaderFields::namesEqual(name, "Content-Length")) {
         // RFC 9112 section 6.3: a Content-Length that is not a number, or several that differ
         // (in one field as a list or in several fields), leave the answer's length unknown.
         size_t start = 0;

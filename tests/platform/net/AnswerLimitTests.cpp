@@ -164,6 +164,13 @@ TEST(AnswerHead, ADeclaredLengthIsJudgedWhenTheHeadEnds) {
             EXPECT_TRUE(head.complete());
         }
     }
+    // libcurl hands a chunked body's trailers to the same reader, after the head: they are kept
+    // as fields, but frame nothing.
+    yv::HTTPAnswerHead head(1000);
+    for (const char* line : {"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", "", "Content-Length: 99999", ""})
+        ASSERT_TRUE(head.takeLine(std::string(line) + "\r\n")) << line;
+    EXPECT_FALSE(head.contentLength());
+    EXPECT_EQ(head.fields().value("Content-Length"), "99999");
 }
 
 namespace {
