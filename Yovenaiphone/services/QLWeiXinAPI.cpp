@@ -1,8 +1,8 @@
-#include "Yovenaiphone/login/QLWeiXinAPI.h"
+#include "Yovenaiphone/services/QLWeiXinAPI.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
 
 namespace {
 std::shared_ptr<QLWeiXinLoginManager> service() { return QLWeiXinLoginManager::sharedInstance(); }

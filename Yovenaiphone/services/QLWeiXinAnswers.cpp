@@ -1,4 +1,4 @@
-#include "Yovenaiphone/login/QLWeiXinAnswers.h"
+#include "Yovenaiphone/services/QLWeiXinAnswers.h"
 
 #include <algorithm>
 #include <cmath>

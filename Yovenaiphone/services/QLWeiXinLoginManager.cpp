@@ -1,4 +1,4 @@
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 
 #include "TMCommon/TMUtility/NSObjectValidString.h"
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
-#include "Yovenaiphone/login/QLWeiXinAnswers.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
+#include "Yovenaiphone/services/QLWeiXinAnswers.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/games/YVActivityManager.h"
+#include "Yovenaiphone/services/YVActivityManager.h"
 
 std::shared_ptr<YVActivityManager> YVActivityManager::sharedManager() {
     static auto instance = std::make_shared<YVActivityManager>();  // thread-safe static initialisation

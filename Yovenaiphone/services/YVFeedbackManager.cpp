@@ -1,6 +1,6 @@
-#include "Yovenaiphone/usercenter/YVFeedbackManager.h"
+#include "Yovenaiphone/services/YVFeedbackManager.h"
 
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/login/YVKZLoginManager.h"
+#include "Yovenaiphone/services/YVKZLoginManager.h"
 
 #include <cstdlib>
 

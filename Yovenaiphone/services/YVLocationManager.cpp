@@ -1,4 +1,4 @@
-#include "Yovenaiphone/answertab/YVLocationManager.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
 
 #include <charconv>
 #include <cmath>

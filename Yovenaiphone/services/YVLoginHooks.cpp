@@ -1,13 +1,17 @@
-#include "Yovenaiphone/login/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
 
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
-#include "Yovenaiphone/login/QLWeiXinAPI.h"
-#include "Yovenaiphone/login/YVKZLoginManager.h"
-#include "Yovenaiphone/login/YVWXBindManager.h"
-#include "Yovenaiphone/login/YVWXBindViewController.h"
+#include "Yovenaiphone/services/QLWeiXinAPI.h"
+#include "Yovenaiphone/services/YVKZLoginManager.h"
+#include "Yovenaiphone/services/YVWXBindManager.h"
 
 namespace {
-YVLoginHooks defaultHooks() {
+// The screen subsystems' calls, kept for resets; empty until registered.
+std::function<void(YVLoginHooks&)>& loginScreenCalls() {
+    static auto* fill = new std::function<void(YVLoginHooks&)>();
+    return *fill;
+}
+
+YVLoginHooks loginDefaultHooks() {
     YVLoginHooks h;
     h.weixinLogIn = [] { QLWeiXinAPI::logIn(); };
     h.weixinLogOut = [] { QLWeiXinAPI::logOut(); };
@@ -17,26 +21,24 @@ YVLoginHooks defaultHooks() {
     h.wxBindCheck = [](std::function<void(bool)> completion, std::function<void()> unanswered) {
         YVWXBindManager::shareManager()->wxBindCheck(std::move(completion), std::move(unanswered));
     };
-    h.makeWXBindViewController = [](bool firstTime) -> std::shared_ptr<UIViewController> {
-        auto bind = std::make_shared<YVWXBindViewController>();
-        bind->setBfirstTime(firstTime);
-        bind->setBFromMsgCenter(false);
-        return bind;
-    };
-    h.jumpQuestionDetailWithQstring = [](const std::string& link) {
-        YVWXDirectJumpManager::defaultManager()->jumpQuestionDetailWithQstring(link);
-    };
-    h.directlyjumpQuestionDetailWithQstring = [](const std::string& link) {
-        YVWXDirectJumpManager::defaultManager()->directlyjumpQuestionDetailWithQstring(link);
-    };
-    h.jumpToIdiomGameViewController = [] { YVWXDirectJumpManager::defaultManager()->jumpToIdiomGameViewController(); };
+    // Until a screen subsystem registers them, the calls into screens do nothing.
+    h.makeWXBindViewController = [](bool) -> std::shared_ptr<UIViewController> { return nullptr; };
+    h.jumpQuestionDetailWithQstring = [](const std::string&) {};
+    h.directlyjumpQuestionDetailWithQstring = [](const std::string&) {};
+    h.jumpToIdiomGameViewController = [] {};
+    if (loginScreenCalls()) loginScreenCalls()(h);
     return h;
 }
 }  // namespace
 
 YVLoginHooks& YVLoginHooks::shared() {
-    static auto* hooks = new YVLoginHooks(defaultHooks());
+    static auto* hooks = new YVLoginHooks(loginDefaultHooks());
     return *hooks;
 }
 
-void YVLoginHooks::resetForTesting() { shared() = defaultHooks(); }
+void YVLoginHooks::registerScreenCalls(std::function<void(YVLoginHooks&)> fill) {
+    loginScreenCalls() = std::move(fill);
+    if (loginScreenCalls()) loginScreenCalls()(shared());
+}
+
+void YVLoginHooks::resetForTesting() { shared() = loginDefaultHooks(); }

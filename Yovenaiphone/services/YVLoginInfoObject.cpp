@@ -1,4 +1,4 @@
-#include "Yovenaiphone/login/YVLoginInfoObject.h"
+#include "Yovenaiphone/services/YVLoginInfoObject.h"
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
 

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/login/YVLoginInfoObject.h"
-#include "Yovenaiphone/login/YVLoginManagerDelegate.h"
-#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginInfoObject.h"
+#include "Yovenaiphone/services/YVLoginManagerDelegate.h"
+#include "Yovenaiphone/services/YVPushManager.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/DamagedFiles.h"

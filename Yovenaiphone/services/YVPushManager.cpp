@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/YVPushManager.h"
+#include "Yovenaiphone/services/YVPushManager.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVPushProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/clients/AudioServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 
 namespace {
 std::shared_ptr<YVQANavigationManager>& instance() {

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "Yovenaiphone/services/YVQQNotificationManager.h"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 
 #include <expat.h>
 

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 
 #include "TMCommon/TMUtility/NSStringVersionCheck.h"
 #include "platform/foundation/Bundle.h"

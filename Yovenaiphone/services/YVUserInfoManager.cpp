@@ -1,9 +1,9 @@
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 
 namespace {
 std::shared_ptr<YVUserInfoManager>& userInfoManagerSlot() {

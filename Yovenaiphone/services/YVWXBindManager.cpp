@@ -1,8 +1,8 @@
-#include "Yovenaiphone/login/YVWXBindManager.h"
+#include "Yovenaiphone/services/YVWXBindManager.h"
 
 #include "Yovenaiphone/data/models/YVWXBindObject.h"
 #include "Yovenaiphone/data/providers/YVWXBindProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/DumpTool.h"
+#include "Yovenaiphone/services/debug/DumpTool.h"
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"

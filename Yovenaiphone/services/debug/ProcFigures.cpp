@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/ProcFigures.h"
+#include "Yovenaiphone/services/debug/ProcFigures.h"
 
 #include <unistd.h>
 

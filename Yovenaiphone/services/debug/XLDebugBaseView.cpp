@@ -1,12 +1,12 @@
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
+#include "Yovenaiphone/services/debug/XLDebugBaseView.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "Yovenaiphone/shell/debug/XLFileView.h"
-#include "Yovenaiphone/shell/debug/XLLogView.h"
-#include "Yovenaiphone/shell/debug/XLServerRouterView.h"
+#include "Yovenaiphone/services/debug/XLFileView.h"
+#include "Yovenaiphone/services/debug/XLLogView.h"
+#include "Yovenaiphone/services/debug/XLServerRouterView.h"
 
 namespace {
 std::vector<yv::DebugPageClass> ownPages() {

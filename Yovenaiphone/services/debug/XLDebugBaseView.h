@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/debug/DebugPageClass.h"
+#include "Yovenaiphone/services/debug/DebugPageClass.h"
 #include "platform/uikit/UIView.h"
 
 class XLDebugBaseView : public UIView {

@@ -1,7 +1,7 @@
-#include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/services/debug/XLDebugContainerView.h"
 
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
-#include "Yovenaiphone/shell/debug/XLSystemInfoView.h"
+#include "Yovenaiphone/services/debug/XLDebugBaseView.h"
+#include "Yovenaiphone/services/debug/XLSystemInfoView.h"
 #include "platform/uikit/UISegmentedControl.h"
 
 std::shared_ptr<XLDebugContainerView> XLDebugContainerView::create(const CGRect& frame) {

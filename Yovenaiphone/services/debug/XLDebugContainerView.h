@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Yovenaiphone/shell/debug/DebugPageClass.h"
+#include "Yovenaiphone/services/debug/DebugPageClass.h"
 #include "platform/uikit/UIView.h"
 
 class XLSystemInfoView;

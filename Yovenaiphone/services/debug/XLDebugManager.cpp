@@ -1,8 +1,8 @@
-#include "Yovenaiphone/shell/debug/XLDebugManager.h"
+#include "Yovenaiphone/services/debug/XLDebugManager.h"
 
 #include <algorithm>
 
-#include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/services/debug/XLDebugContainerView.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Config.h"
 #include "platform/graphics/UIImage.h"

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/XLDebugObject.h"
+#include "Yovenaiphone/services/debug/XLDebugObject.h"
 
 void XLDebugObject::markFailed() {
     cpuPercent = usedSize = freeSize = activeSize = inActiveSize = wiredSize = totalSize = -1;

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/XLFileObject.h"
+#include "Yovenaiphone/services/debug/XLFileObject.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "Yovenaiphone/shell/debug/XLFileView.h"
+#include "Yovenaiphone/services/debug/XLFileView.h"
 
-#include "Yovenaiphone/shell/debug/XLTableViewController.h"
+#include "Yovenaiphone/services/debug/XLTableViewController.h"
 #include "platform/uikit/UINavigationController.h"
 
 std::shared_ptr<XLFileView> XLFileView::create(const CGRect& frame) {

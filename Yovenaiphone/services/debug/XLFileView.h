@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
+#include "Yovenaiphone/services/debug/XLDebugBaseView.h"
 
 class UINavigationController;
 

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/XLLogView.h"
+#include "Yovenaiphone/services/debug/XLLogView.h"
 
 #include <cstdio>
 #include <mutex>

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
+#include "Yovenaiphone/services/debug/XLDebugBaseView.h"
 
 class UITextView;
 class UIToolbar;

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/shell/debug/XLServerRouterView.h"
+#include "Yovenaiphone/services/debug/XLServerRouterView.h"
 
 #include <limits>
 

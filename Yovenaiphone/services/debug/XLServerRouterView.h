@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
+#include "Yovenaiphone/services/debug/XLDebugBaseView.h"
 #include "platform/uikit/UITableView.h"
 
 class XLServerRouterView : public XLDebugBaseView, public UITableViewDelegate, public UITableViewDataSource {

@@ -1,9 +1,9 @@
-#include "Yovenaiphone/shell/debug/XLSystemInfoView.h"
+#include "Yovenaiphone/services/debug/XLSystemInfoView.h"
 
 #include <cstdio>
 
-#include "Yovenaiphone/shell/debug/XLDebugManager.h"
-#include "Yovenaiphone/shell/debug/XLDebugObject.h"
+#include "Yovenaiphone/services/debug/XLDebugManager.h"
+#include "Yovenaiphone/services/debug/XLDebugObject.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSTimer.h"

@@ -14,7 +14,7 @@
 // everywhere) and leaves the labels as they were.
 #include <memory>
 
-#include "Yovenaiphone/shell/debug/ProcFigures.h"
+#include "Yovenaiphone/services/debug/ProcFigures.h"
 #include "platform/uikit/UIView.h"
 
 class UILabel;

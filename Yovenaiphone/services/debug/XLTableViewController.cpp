@@ -1,9 +1,9 @@
-#include "Yovenaiphone/shell/debug/XLTableViewController.h"
+#include "Yovenaiphone/services/debug/XLTableViewController.h"
 
 #include <cstdio>
 #include <limits>
 
-#include "Yovenaiphone/shell/debug/XLFileObject.h"
+#include "Yovenaiphone/services/debug/XLFileObject.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"

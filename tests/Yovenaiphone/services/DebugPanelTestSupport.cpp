@@ -1,27 +1,8 @@
-#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/services/DebugPanelTestSupport.h"
 
-#include "Yovenaiphone/data/YVServerURL.h"
-#include "Yovenaiphone/shell/debug/XLDebugBaseView.h"
-#include "Yovenaiphone/shell/debug/XLDebugManager.h"
-#include "Yovenaiphone/shell/debug/XLLogView.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/UIApplication.h"
+#include "Yovenaiphone/services/debug/XLDebugManager.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/support/TestEnvironment.h"
-
-namespace {
-const bool debugPanelResets = [] {
-    testenv::addPerTestReset([] {
-        XLDebugManager::resetForTesting();
-        XLLogView::resetForTesting();
-        XLDebugBaseView::resetForTesting();
-        UIApplication::resetForTesting();
-        YVServerURL::resetToProduction();
-    });
-    return true;
-}();
-}  // namespace
 
 namespace debugpanel {
 std::shared_ptr<XLDebugContainerView> openPanel() {

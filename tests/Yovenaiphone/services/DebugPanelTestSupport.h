@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the debug panel's suites (their key windows are white:
-// testenv::keyWindow(0, UIColor::whiteColor())), and the panel's process-wide state (manager, log,
-// page list, server base) reset before every test.
+// testenv::keyWindow(0, UIColor::whiteColor())). The panel's process-wide state (manager, log,
+// page list, server base) is reset before every test by the application's resets
+// (tests/support/application/ApplicationResets.cpp), with the application and its outside clients.
 #include <memory>
 #include <string>
 

@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
-#include "Yovenaiphone/shell/debug/XLFileObject.h"
-#include "Yovenaiphone/shell/debug/XLFileView.h"
-#include "Yovenaiphone/shell/debug/XLTableViewController.h"
+#include "Yovenaiphone/services/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/services/debug/XLFileObject.h"
+#include "Yovenaiphone/services/debug/XLFileView.h"
+#include "Yovenaiphone/services/debug/XLTableViewController.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/uikit/QLPreviewController.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextView.h"
-#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/services/DebugPanelTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"

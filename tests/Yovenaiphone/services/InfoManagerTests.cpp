@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "tests/Yovenaiphone/usercenter/MyTabTestSupport.h"

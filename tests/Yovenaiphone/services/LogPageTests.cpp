@@ -4,15 +4,15 @@
 
 #include <thread>
 
-#include "Yovenaiphone/shell/debug/XLDebugContainerView.h"
-#include "Yovenaiphone/shell/debug/XLLogView.h"
-#include "Yovenaiphone/shell/debug/XLSystemInfoView.h"
+#include "Yovenaiphone/services/debug/XLDebugContainerView.h"
+#include "Yovenaiphone/services/debug/XLLogView.h"
+#include "Yovenaiphone/services/debug/XLSystemInfoView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulation.h"
-#include "tests/Yovenaiphone/shell/DebugPanelTestSupport.h"
+#include "tests/Yovenaiphone/services/DebugPanelTestSupport.h"
 #include "tests/support/KeyWindow.h"
 
 using debugpanel::openPanel;

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVDateFormatter.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Files.h"

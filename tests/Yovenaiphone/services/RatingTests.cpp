@@ -3,7 +3,7 @@
 // answered, and the answer's own waiting period counted from the moment of the answer.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/usercenter/YVFeedbackManager.h"
+#include "Yovenaiphone/services/YVFeedbackManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIAlertView.h"

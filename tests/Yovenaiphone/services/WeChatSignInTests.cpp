@@ -9,9 +9,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Yovenaiphone/login/QLWeiXinAPI.h"
-#include "Yovenaiphone/login/QLWeiXinAnswers.h"
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinAPI.h"
+#include "Yovenaiphone/services/QLWeiXinAnswers.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/clients/WeChatClient.h"
