@@ -136,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A stream the harness made is refused only for a limit it breaks.
     if (compressed && !b.ok) {
         const int64_t code = b.body->problem()->code;
-        const bool overLimit = wire.size() > limits.maxBytes || sent.size() > limits.maxBytes ||
-                               (sent.size() > limits.expansionAllowance &&
-                                sent.size() / limits.maxExpansion > wire.size());
+        const bool overLimit =
+            wire.size() > limits.maxBytes || sent.size() > limits.maxBytes ||
+            (sent.size() > limits.expansionAllowance && sent.size() / limits.maxExpansion > wire.size());
         const bool declaredOver = head.contentLength() && *head.contentLength() > limits.maxBytes;
         YV_FUZZ_CHECK(code == NSURLErrorDataLengthExceedsMaximum && (overLimit || declaredOver), std::to_string(code));
     }

@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         YV_FUZZ_CHECK(picture->orientation == UIImageOrientation::Up, "only a JPEG says how it is turned");
 
     if (auto uploaded = demo::readPictureSize(std::string_view(reinterpret_cast<const char*>(data), size))) {
-        YV_FUZZ_CHECK(int64_t(uploaded->width) == picture->sourceWidth &&
-                          int64_t(uploaded->height) == picture->sourceHeight,
-                      "the service reads another size: " + std::to_string(uploaded->width) + "x" +
-                          std::to_string(uploaded->height));
+        YV_FUZZ_CHECK(
+            int64_t(uploaded->width) == picture->sourceWidth && int64_t(uploaded->height) == picture->sourceHeight,
+            "the service reads another size: " + std::to_string(uploaded->width) + "x" +
+                std::to_string(uploaded->height));
     }
     // UIImage decodes the same way again: worth it only where decoding is quick.
     if (uint64_t(picture->width) * picture->height > 65536) return 0;

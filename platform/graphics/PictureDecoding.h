@@ -32,9 +32,9 @@ struct Header {
 };
 
 struct Picture {
-    int width = 0, height = 0;              // the pixels decoded
-    int sourceWidth = 0, sourceHeight = 0;  // the pixels the header says the picture has
-    std::vector<uint32_t> pixels;           // premultiplied ARGB32, width × height
+    int width = 0, height = 0;                                // the pixels decoded
+    int sourceWidth = 0, sourceHeight = 0;                    // the pixels the header says the picture has
+    std::vector<uint32_t> pixels;                             // premultiplied ARGB32, width × height
     UIImageOrientation orientation = UIImageOrientation::Up;  // from a JPEG's EXIF orientation
 };
 

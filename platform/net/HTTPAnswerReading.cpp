@@ -51,7 +51,8 @@ HTTPAnswerLimits HTTPAnswerLimits::forKind(HTTPAnswerKind kind) {
 
 // ---- head -------------------------------------------------------------------------------------
 
-HTTPAnswerHead::HTTPAnswerHead(uint64_t maxBodyBytes, bool bodyless) : maxBodyBytes_(maxBodyBytes), bodyless_(bodyless) {}
+HTTPAnswerHead::HTTPAnswerHead(uint64_t maxBodyBytes, bool bodyless)
+    : maxBodyBytes_(maxBodyBytes), bodyless_(bodyless) {}
 
 void HTTPAnswerHead::refuse(int64_t code, const char* description) {
     if (!problem_) problem_ = HTTPAnswerProblem{code, description};

@@ -28,7 +28,7 @@ std::optional<PictureSize> pictureSizeOfJPEG(std::string_view b) {
         while (at < b.size() && static_cast<unsigned char>(b[at]) == 0xFF) ++at;
         if (at >= b.size()) return std::nullopt;
         const auto code = static_cast<unsigned char>(b[at++]);
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // no segment
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;           // no segment
         if (code == 0xD8 || code == 0xD9 || code == 0xDA) return std::nullopt;  // no frame before the data
         if (at + 2 > b.size()) return std::nullopt;
         const uint32_t length = pictureBigEndian(b, at, 2);

@@ -93,22 +93,28 @@ TEST_F(ServiceUploads, PicturesOverTheLimitsAreRefusedWithAMessageTheComposerSho
         int status;
         std::string message;
     } cases[] = {
-        {"a picture within the limits", {{"title", "图片可以"}, {"pic1", svctest::jpegBytes(4096, 4096), "pic1", "*/*"}},
-         0, ""},
+        {"a picture within the limits",
+         {{"title", "图片可以"}, {"pic1", svctest::jpegBytes(4096, 4096), "pic1", "*/*"}},
+         0,
+         ""},
         {"too many pixels",
          {{"title", "图片太大"},
           {"pic1", svctest::jpegBytes(64, 48), "pic1", "*/*"},
           {"pic2", svctest::jpegBytes(20000, 20000), "pic2", "*/*"}},
          5,
          "第2张图片太大了"},
-        {"too many pixels in a PNG", {{"title", "图片太大"}, {"pic1", svctest::pngBytes(16000, 16000), "pic1", "*/*"}},
-         5, "第1张图片太大了"},
+        {"too many pixels in a PNG",
+         {{"title", "图片太大"}, {"pic1", svctest::pngBytes(16000, 16000), "pic1", "*/*"}},
+         5,
+         "第1张图片太大了"},
         {"too many bytes",
          {{"title", "图片太大"},
           {"pic1", svctest::jpegBytes(64, 48) + std::string(demo::kMaxPictureBytes, 'x'), "pic1", "*/*"}},
          5,
          "第1张图片太大了"},
-        {"no picture at all", {{"title", "图片不对"}, {"pic1", "not a picture", "pic1", "*/*"}}, 7,
+        {"no picture at all",
+         {{"title", "图片不对"}, {"pic1", "not a picture", "pic1", "*/*"}},
+         7,
          "图片格式不正确：pic1"},
     };
     for (const auto& c : cases) {
@@ -133,18 +139,17 @@ TEST_F(ServiceUploads, PlacesNeedRealCoordinates) {
         const char* longitude;
         bool kept;
     } cases[] = {
-        {"30.25", "120.15", true}, {"-90", "180", true},    {"nan", "120.15", false}, {"30.25", "inf", false},
-        {"-INF", "1", false},      {"NaN(1)", "1", false},  {"90.5", "1", false},     {"1", "-180.01", false},
+        {"30.25", "120.15", true}, {"-90", "180", true},   {"nan", "120.15", false}, {"30.25", "inf", false},
+        {"-INF", "1", false},      {"NaN(1)", "1", false}, {"90.5", "1", false},     {"1", "-180.01", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.latitude) + "," + c.longitude);
         const std::string title = std::string("这里是哪里 ") + c.latitude + " " + c.longitude;
-        ASSERT_EQ(me.post("ask", {{"title", title},
-                                  {"latitude", c.latitude},
-                                  {"longitude", c.longitude},
-                                  {"locationName", "某地"}})
-                      .status(),
-                  0);
+        ASSERT_EQ(
+            me.post("ask",
+                    {{"title", title}, {"latitude", c.latitude}, {"longitude", c.longitude}, {"locationName", "某地"}})
+                .status(),
+            0);
         auto mine = me.get("questionhistory", {{"beforeitem", ""}, {"limit", "1"}});
         ASSERT_TRUE(mine.root && mine.root->child("qhistory"));
         const auto* question = mine.root->child("qhistory")->all("question").front();

@@ -147,7 +147,8 @@ std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t heigh
     size_t at = 2;
     while (at + 9 < out.size() && static_cast<unsigned char>(out[at]) == 0xFF) {
         const auto code = static_cast<unsigned char>(out[at + 1]);
-        const size_t length = size_t(static_cast<unsigned char>(out[at + 2])) << 8 | static_cast<unsigned char>(out[at + 3]);
+        const size_t length =
+            size_t(static_cast<unsigned char>(out[at + 2])) << 8 | static_cast<unsigned char>(out[at + 3]);
         if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
             out[at + 5] = static_cast<char>(height >> 8);
             out[at + 6] = static_cast<char>(height & 0xFF);

@@ -26,7 +26,7 @@ std::vector<std::string>& filesSynced() {
 }
 }  // namespace
 
-extern "C" int __real_fsync(int fd);  // NOLINT: the linker's name
+extern "C" int __real_fsync(int fd);   // NOLINT: the linker's name
 extern "C" int __wrap_fsync(int fd) {  // NOLINT: the linker's name
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);

@@ -62,7 +62,11 @@ TEST(PictureBudget, PicturesBeyondTheBudgetComeScaledDownAtTheirSizeInPoints) {
         CGSize points;
         UIImageOrientation orientation;
     } cases[] = {
-        {"a PNG within the budget", budgetText(budgetPattern(2048, 2048)->pngData()), 2048, 2048, {2048, 2048},
+        {"a PNG within the budget",
+         budgetText(budgetPattern(2048, 2048)->pngData()),
+         2048,
+         2048,
+         {2048, 2048},
          UIImageOrientation::Up},
         {"a PNG over it: every other row and column", png, 1500, 750, {3000, 1500}, UIImageOrientation::Up},
         {"a JPEG over it: seven eighths", jpeg, 2538, 1313, {2900, 1500}, UIImageOrientation::Up},
@@ -97,8 +101,8 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
     } cases[] = {
         {"a valid PNG of 16000 × 16000", testenv::transparentPNG(16000, 16000), false},
         {"a JPEG whose header says 20000 × 20000", testenv::jpegClaiming(smallJPEG, 20000, 20000), false},
-        {"a JPEG whose header says the most that is decoded, 8192 × 8192",
-         testenv::jpegClaiming(smallJPEG, 8192, 8192), true},
+        {"a JPEG whose header says the most that is decoded, 8192 × 8192", testenv::jpegClaiming(smallJPEG, 8192, 8192),
+         true},
         // Its rows come in passes over the whole picture: they cannot be skipped.
         {"an interlaced PNG over the budget", budgetInterlaced(testenv::transparentPNG(3000, 2000)), false},
     };

@@ -139,11 +139,15 @@ TEST(AnswerHead, ADeclaredLengthIsJudgedWhenTheHeadEnds) {
     } cases[] = {
         {"within the limit", {"HTTP/1.1 200 OK", "Content-Length: 1000"}, false, 0},
         {"over the limit", {"HTTP/1.1 200 OK", "Content-Length: 1001"}, false, NSURLErrorDataLengthExceedsMaximum},
-        {"beyond any number", {"HTTP/1.1 200 OK", "Content-Length: 99999999999999999999999"}, false,
+        {"beyond any number",
+         {"HTTP/1.1 200 OK", "Content-Length: 99999999999999999999999"},
+         false,
          NSURLErrorDataLengthExceedsMaximum},
         {"leading zeros", {"HTTP/1.1 200 OK", "Content-Length: 0000000000000000000001000"}, false, 0},
-        {"the length of a HEAD answer's body that does not come", {"HTTP/1.1 200 OK", "Content-Length: 5000000000"},
-         true, 0},
+        {"the length of a HEAD answer's body that does not come",
+         {"HTTP/1.1 200 OK", "Content-Length: 5000000000"},
+         true,
+         0},
         {"not modified", {"HTTP/1.1 304 Not Modified", "Content-Length: 5000000000"}, false, 0},
         {"no content", {"HTTP/1.1 204 No Content", "Content-Length: 5000000000"}, false, 0},
         {"after an interim answer",
@@ -238,10 +242,12 @@ TEST_F(AnswerLimits, HostileAnswersFailAtOnceWithinBoundedMemory) {
 
 TEST_F(AnswerLimits, CompressedAnswersAreAskedForAndDecodedByTheClient) {
     const std::string xml = "<yovena>" + std::string(20000, 'x') + "</yovena>";
-    server.on("/zipped", testenv::TestServer::Reply::text(limitsCompressed(xml, 16 + MAX_WBITS))
-                             .header("Content-Encoding", "gzip"));
-    server.on("/deflated", testenv::TestServer::Reply::text(limitsCompressed(xml, -MAX_WBITS))
-                               .header("Content-Encoding", "deflate"));
+    server.on(
+        "/zipped",
+        testenv::TestServer::Reply::text(limitsCompressed(xml, 16 + MAX_WBITS)).header("Content-Encoding", "gzip"));
+    server.on(
+        "/deflated",
+        testenv::TestServer::Reply::text(limitsCompressed(xml, -MAX_WBITS)).header("Content-Encoding", "deflate"));
     server.on("/unknown", testenv::TestServer::Reply::text("abc").header("Content-Encoding", "br"));
     for (const char* path : {"/zipped", "/deflated"}) {
         SCOPED_TRACE(path);
