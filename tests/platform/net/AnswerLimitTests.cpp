@@ -114,7 +114,10 @@ TEST(AnswerBody, BodiesOverTheirLimitsAreRefusedAndFreed) {
          NSURLErrorDataLengthExceedsMaximum},
         {"a coding the client did not ask for", "br", "abc", std::nullopt, NSURLErrorCannotParseResponse},
         {"two codings", "gzip, deflate", "abc", std::nullopt, NSURLErrorCannotParseResponse},
-        {"damaged gzip (an unknown method)", "gzip", std::string("\x1f\x8b\x09\x00\x00\x00\x00\x00\x00\x03abc", 13),
+        {"damaged gzip (an unknown method)", "gzip",
+         std::string("\x1f\x8b\x09\x00\x00\x00\x00\x00\x00\x03"
+                     "abc",
+                     13),
          std::nullopt, NSURLErrorCannotParseResponse},
         {"a single deflate byte", "deflate", "x", std::nullopt, NSURLErrorCannotParseResponse},
     };
