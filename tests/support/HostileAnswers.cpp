@@ -174,6 +174,21 @@ std::optional<uint64_t> PeakMemory::statusBytes(const char* field) {
     return std::nullopt;
 }
 
+uint64_t PeakMemory::budget(uint64_t bytes) {
+#if defined(__SANITIZE_THREAD__)
+    constexpr uint64_t kShadowed = 5;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    constexpr uint64_t kShadowed = 5;
+#else
+    constexpr uint64_t kShadowed = 1;
+#endif
+#else
+    constexpr uint64_t kShadowed = 1;
+#endif
+    return bytes * kShadowed;
+}
+
 bool PeakMemory::reset() {
     // "5" resets the peak resident size to the present one (Linux 4.0 and later).
     bool cleared = false;

@@ -350,7 +350,8 @@ TEST_F(DetailScreen, HostileAnswersShowTheFailureWithinBoundedTimeAndMemory) {
         auto cover = YVLoadingCoverManager::defaultManager();
         EXPECT_TRUE(testenv::settle(1, [&] { return cover->textLabel && cover->textLabel->text() == "加载失败."; }));
         EXPECT_FALSE(d->question);
-        EXPECT_LT(memory.growth(), kHostileAnswerMemoryBudget) << memory.growth() / (1 << 20) << " MB";
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
         nav->popToRootViewControllerAnimated(false);
         testenv::settle(4);
     }

@@ -222,7 +222,8 @@ TEST_F(RemoteImageViews, HostilePicturesFailLikeAnyOtherWithinBoundedMemory) {
         EXPECT_TRUE(testenv::settle(2, [&] { return !page->spinner()->isAnimating(); }));
         EXPECT_EQ(page->imageView()->image(), placeholder);
         EXPECT_EQ(yv::RemoteImageManager::sharedManager()->runningDownloadCount(), 0u);
-        EXPECT_LT(memory.growth(), kHostilePictureMemoryBudget) << memory.growth() / (1 << 20) << " MB";
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePictureMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
     }
 }
 

@@ -117,7 +117,8 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
         if (image) {
             EXPECT_LE(uint64_t(image->pixelWidth()) * image->pixelHeight(), kPixelBudget);
         }
-        EXPECT_LT(memory.growth(), kRefusedPictureMemoryBudget + (image ? kPixelBudget * 4 : 0))
+        EXPECT_LT(memory.growth(),
+                  testenv::PeakMemory::budget(kRefusedPictureMemoryBudget + (image ? kPixelBudget * 4 : 0)))
             << memory.growth() / (1 << 20) << " MB";
         EXPECT_LT(seconds, 2.0);
     }
@@ -134,7 +135,7 @@ TEST(PictureEffects, WorkAtTheSizeThePictureIsShown) {
     EXPECT_EQ(blurred->pixelWidth(), 1136);
     EXPECT_EQ(blurred->pixelHeight(), 1136);
     EXPECT_NEAR(blurred->size().width, 2048, 0.5);
-    EXPECT_LT(memory.growth(), 2 * pictureBytes) << memory.growth() / (1 << 20) << " MB";
+    EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(2 * pictureBytes)) << memory.growth() / (1 << 20) << " MB";
 
     // At its own size, the work takes a few times the picture, not ten.
     auto small = budgetPattern(1024, 1024);
@@ -142,5 +143,6 @@ TEST(PictureEffects, WorkAtTheSizeThePictureIsShown) {
     auto whole = applyBlurWithRadius(*small, 4, nullptr, 1.5);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->pixelWidth(), 1024);
-    EXPECT_LT(memory.growth(), 5 * uint64_t(1024) * 1024 * 4) << memory.growth() / (1 << 20) << " MB";
+    EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(5 * uint64_t(1024) * 1024 * 4))
+        << memory.growth() / (1 << 20) << " MB";
 }

@@ -235,7 +235,8 @@ TEST_F(AnswerLimits, HostileAnswersFailAtOnceWithinBoundedMemory) {
         EXPECT_EQ(o->error->localizedDescription, "请求的资源超过了最大大小。");
         EXPECT_TRUE(o->operation->responseData().empty());
         EXPECT_LT(seconds, 5.0) << "failed at once, not at its time-out";
-        EXPECT_LT(memory.growth(), kHostileAnswerMemoryBudget) << memory.growth() / (1 << 20) << " MB";
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
         cache->flush();
         auto kept = cache->cachedResponseForURL(url);
         ASSERT_TRUE(kept);
