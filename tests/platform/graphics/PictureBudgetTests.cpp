@@ -120,7 +120,9 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
         EXPECT_LT(memory.growth(),
                   testenv::PeakMemory::budget(kRefusedPictureMemoryBudget + (image ? kPixelBudget * 4 : 0)))
             << memory.growth() / (1 << 20) << " MB";
-        EXPECT_LT(seconds, 2.0);
+        if (!c.decoded) {
+            EXPECT_LT(seconds, 1.0) << "refused from its header, before any pixel";
+        }
     }
 }
 

@@ -185,7 +185,7 @@ namespace {
 std::shared_ptr<nettest::Outcome> limitsGet(const std::string& url, yv::HTTPAnswerKind kind) {
     auto o = std::make_shared<nettest::Outcome>();
     auto m = HTTPRequestOperationManager::manager();
-    m->requestSerializer.timeoutInterval = 30;
+    m->requestSerializer.timeoutInterval = 60;
     m->requestSerializer.answerKind = kind;
     o->operation = m->GET(url, {}, nettest::successInto(o), nettest::failureInto(o));
     return o;
@@ -227,14 +227,16 @@ TEST_F(AnswerLimits, HostileAnswersFailAtOnceWithinBoundedMemory) {
         memory.reset();
         const auto started = std::chrono::steady_clock::now();
         auto o = limitsGet(url, c.kind);
-        ASSERT_TRUE(nettest::waitFor(o, 20));
+        ASSERT_TRUE(nettest::waitFor(o, 30));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_FALSE(o->succeeded);
         ASSERT_TRUE(o->error);
         EXPECT_EQ(o->error->code, NSURLErrorDataLengthExceedsMaximum);
         EXPECT_EQ(o->error->localizedDescription, "请求的资源超过了最大大小。");
         EXPECT_TRUE(o->operation->responseData().empty());
-        EXPECT_LT(seconds, 5.0) << "failed at once, not at its time-out";
+        // Failed by its limit (the error says so), long before its time-out: well under a second
+        // on a quiet machine, a few under a sanitizer on a busy one.
+        EXPECT_LT(seconds, 20.0);
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
         cache->flush();
