@@ -16,8 +16,9 @@ enum class Kind { Character, Word };
 std::unique_ptr<icu::BreakIterator> iteratorOver(std::u16string_view text, Kind kind) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale("zh", "CN");
-    std::unique_ptr<icu::BreakIterator> it(kind == Kind::Word ? icu::BreakIterator::createWordInstance(locale, status)
-                                                              : icu::BreakIterator::createCharacterInstance(locale, status));
+    std::unique_ptr<icu::BreakIterator> it(kind == Kind::Word
+                                               ? icu::BreakIterator::createWordInstance(locale, status)
+                                               : icu::BreakIterator::createCharacterInstance(locale, status));
     if (U_FAILURE(status) || !it) return nullptr;
     UText* ut = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.data()),
                                  static_cast<int64_t>(text.size()), &status);

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::shared_ptr<UIWindow> windowAt(CGPoint p) {
 
 std::vector<std::shared_ptr<UIGestureRecognizer>> recognizersFor(const std::shared_ptr<UIView>& hit) {
     std::vector<std::shared_ptr<UIGestureRecognizer>> out;
+    if (hit && hit->keepsTouchesFromGestureRecognizers()) return out;
     auto control = std::dynamic_pointer_cast<UIControl>(hit);
     bool controlTakesTaps = control && control->isEnabled() && control->preventsParentSingleTapRecognizers();
     for (UIView* v = hit.get(); v; v = v->superviewPointer()) {
@@ -71,6 +73,8 @@ namespace yv::UITouchSimulation {
 int touchDown(CGPoint screenPoint) {
     auto app = UIApplication::sharedApplication();
     if (app->isIgnoringInteractionEvents()) return 0;
+    // A touch anywhere but on the edit menu hides it.
+    UIMenuController::sharedMenuController().touchWillBegin(screenPoint);
     auto& st = touchSimulationState();
     auto touch = std::make_shared<UITouch>();
     touch->identifier = st.nextId++;

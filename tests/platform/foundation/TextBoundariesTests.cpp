@@ -12,7 +12,9 @@ std::u16string u(const char* utf8) { return yv::Text::toUTF16(utf8); }
 
 TEST(TextBoundaries, CharactersKeepPairsAndMarksTogether) {
     // "a", an emoji (a surrogate pair), "e" with a combining accent, "中".
-    const std::u16string text = u("a\xF0\x9F\x98\x80" "e\xCC\x81\xE4\xB8\xAD");
+    const std::u16string text =
+        u("a\xF0\x9F\x98\x80"
+          "e\xCC\x81\xE4\xB8\xAD");
     ASSERT_EQ(text.size(), 6u);
     EXPECT_EQ(tb::nextCharacter(text, 0), 1u);
     EXPECT_EQ(tb::nextCharacter(text, 1), 3u);
@@ -40,7 +42,7 @@ TEST(TextBoundaries, WordsOfChineseAndLatinText) {
     const std::u16string en = u("hello, big world\nnext");
     EXPECT_EQ(tb::wordAt(en, 2), (NSRange{0, 5}));
     EXPECT_EQ(tb::wordAt(en, 7), (NSRange{7, 3}));
-    EXPECT_EQ(tb::wordAt(en, 6), (NSRange{6, 1}));  // the blank
+    EXPECT_EQ(tb::wordAt(en, 6), (NSRange{6, 1}));    // the blank
     EXPECT_EQ(tb::wordAt(en, 16), (NSRange{11, 5}));  // before the line break: "world"
     EXPECT_EQ(tb::wordAt(u(""), 0), (NSRange{0, 0}));
 
