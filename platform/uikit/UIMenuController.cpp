@@ -12,12 +12,12 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-constexpr double kMenuHeight = 36;      // the bar
-constexpr double kArrowHeight = 8;      // the arrow beyond it
+constexpr double kMenuHeight = 36;  // the bar
+constexpr double kArrowHeight = 8;  // the arrow beyond it
 constexpr double kArrowHalfWidth = 8;
-constexpr double kItemPadding = 12;     // each side of a title
-constexpr double kScreenMargin = 4;     // the menu stays this far inside the screen
-constexpr double kTopReserved = 20;     // the status bar
+constexpr double kItemPadding = 12;  // each side of a title
+constexpr double kScreenMargin = 4;  // the menu stays this far inside the screen
+constexpr double kTopReserved = 20;  // the status bar
 constexpr double kFontSize = 14;
 
 yv::TextStyle menuTextStyle() {
@@ -44,13 +44,11 @@ public:
         CGRect frame;  // in the window
     };
     std::vector<Item> items;
-    double arrowX = 0;    // in the window
+    double arrowX = 0;     // in the window
     bool arrowUp = false;  // the menu is below its target
     int pressed = -1;
 
-    CGRect barRect() const {
-        return {{0, arrowUp ? kArrowHeight : 0}, {bounds().size.width, kMenuHeight}};
-    }
+    CGRect barRect() const { return {{0, arrowUp ? kArrowHeight : 0}, {bounds().size.width, kMenuHeight}}; }
 
     int itemAt(CGPoint p) const {
         for (size_t i = 0; i < items.size(); ++i)
@@ -152,8 +150,8 @@ void UIMenuController::showMenu(std::vector<UIMenuItem> items, const CGRect& tar
     const double height = kMenuHeight + kArrowHeight;
     // Above the target when there is room under the status bar, else below it.
     w.arrowUp = CGRectGetMinY(target) - height < kTopReserved;
-    const double y = w.arrowUp ? std::min(CGRectGetMaxY(target), screen.size.height - height)
-                               : CGRectGetMinY(target) - height;
+    const double y =
+        w.arrowUp ? std::min(CGRectGetMaxY(target), screen.size.height - height) : CGRectGetMinY(target) - height;
     w.setFrame({{x, y}, {width, height}});
     for (auto& item : w.items) item.frame.origin.y = w.barRect().origin.y;
     w.arrowX = std::clamp(centre - x, kArrowHalfWidth + 6, width - kArrowHalfWidth - 6);
@@ -189,7 +187,8 @@ CGRect UIMenuController::frameOfItem(const std::string& title) const {
     auto& st = menuState();
     if (!st.visible || !st.window) return CGRectZero;
     for (auto& i : st.window->items)
-        if (i.item.title == title) return CGRectOffset(i.frame, st.window->frame().origin.x, st.window->frame().origin.y);
+        if (i.item.title == title)
+            return CGRectOffset(i.frame, st.window->frame().origin.x, st.window->frame().origin.y);
     return CGRectZero;
 }
 

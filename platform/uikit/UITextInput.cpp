@@ -134,7 +134,7 @@ void move(UITextInput& input, Move m, bool byWord, bool extend) {
             }
             vertical = true;
             goalX = remembered(input) && selectionMemory().hasGoal ? selectionMemory().goalX
-                                                                    : input.caretRectForIndex(active).origin.x;
+                                                                   : input.caretRectForIndex(active).origin.x;
             target = lineAboveOrBelow(input, active, goalX, m == Move::Up);
             break;
         case Move::LineStart:

@@ -22,14 +22,14 @@ WindowFit WindowFit::forWindow(int windowWidth, int windowHeight, CGSize screen)
 
 WindowFit WindowFit::forZoom(double zoom, CGSize screen, double deviceScale) {
     const double ppp = (zoom > 0 ? zoom : 1) * deviceScale;
-    return forWindow(static_cast<int>(std::lround(screen.width * ppp)), static_cast<int>(std::lround(screen.height * ppp)),
-                     screen);
+    return forWindow(static_cast<int>(std::lround(screen.width * ppp)),
+                     static_cast<int>(std::lround(screen.height * ppp)), screen);
 }
 
 double WindowFit::largestZoomFitting(int width, int height, int frameHeight, CGSize screen, double deviceScale) {
     if (screen.width <= 0 || screen.height <= 0 || deviceScale <= 0) return 1;
-    const double zoom = std::min(width / (screen.width * deviceScale),
-                                 (height - frameHeight) / (screen.height * deviceScale));
+    const double zoom =
+        std::min(width / (screen.width * deviceScale), (height - frameHeight) / (screen.height * deviceScale));
     // Whole hundredths, so the window's size is a round figure.
     return std::max(kSmallestZoom, std::floor(zoom * 100) / 100);
 }

@@ -10,8 +10,8 @@
 namespace yv {
 
 struct WindowFit {
-    double pixelsPerPoint = 2;  // window (and canvas) pixels per point
-    int originX = 0, originY = 0;            // where the screen's top left corner is, in window pixels
+    double pixelsPerPoint = 2;                   // window (and canvas) pixels per point
+    int originX = 0, originY = 0;                // where the screen's top left corner is, in window pixels
     int screenWidth = 640, screenHeight = 1136;  // the screen's size in window pixels
 
     // The colour of the bars beside the screen (a neutral dark grey).

@@ -6,11 +6,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
 
 namespace sdltest {
+
+// The desktop's clipboard in a test: a text, or nothing.
+class FakeClipboard : public yv::ClipboardBackend {
+public:
+    std::optional<std::string> text() override { return contents; }
+    void setText(const std::string& text) override { contents = text; }
+    std::optional<std::string> contents;
+};
 
 struct Driver {
     yv::SDLInputState state;

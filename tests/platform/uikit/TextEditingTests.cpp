@@ -20,12 +20,7 @@
 #include "tests/support/Settle.h"
 
 namespace {
-class FakeClipboard : public yv::ClipboardBackend {
-public:
-    std::optional<std::string> text() override { return contents; }
-    void setText(const std::string& text) override { contents = text; }
-    std::optional<std::string> contents;
-};
+using sdltest::FakeClipboard;
 
 // Writes down every change the field asks for, and may hold the text to a length.
 struct ChangeLog : NSObject, UITextFieldDelegate, UITextViewDelegate {
@@ -122,7 +117,10 @@ TEST_F(TextEditing, KeysMoveTheCaretAndSelect) {
         {"down", {7, 0}, {{SDLK_DOWN}}, {17, 0}},
         {"shift+left three times", {17, 0}, {{SDLK_LEFT, shift}, {SDLK_LEFT, shift}, {SDLK_LEFT, shift}}, {14, 3}},
         {"and back by one", {17, 0}, {{SDLK_LEFT, shift}, {SDLK_LEFT, shift}, {SDLK_RIGHT, shift}}, {16, 1}},
-        {"shift+right past the fixed end", {5, 0}, {{SDLK_LEFT, shift}, {SDLK_RIGHT, shift}, {SDLK_RIGHT, shift}}, {5, 1}},
+        {"shift+right past the fixed end",
+         {5, 0},
+         {{SDLK_LEFT, shift}, {SDLK_RIGHT, shift}, {SDLK_RIGHT, shift}},
+         {5, 1}},
         {"an arrow collapses a selection to its side", {3, 2}, {{SDLK_LEFT}}, {3, 0}},
         {"right", {3, 2}, {{SDLK_RIGHT}}, {5, 0}},
         {"shift+home", {5, 0}, {{SDLK_HOME, shift}}, {0, 5}},
@@ -416,8 +414,8 @@ TEST_F(TextEditing, TheSelectionIsDrawnAsATintedBand) {
     const CGRect band = f->selectionRectsForRange({1, 2}).front();
     auto canvas = yv::UIRender::renderView(*f, 2);
     // Between two characters' strokes, inside the band and outside it.
-    const auto tinted = testenv::pixelAt(*canvas, static_cast<int>(2 * (band.origin.x + 1)),
-                                         static_cast<int>(2 * (band.origin.y + 1)));
+    const auto tinted =
+        testenv::pixelAt(*canvas, static_cast<int>(2 * (band.origin.x + 1)), static_cast<int>(2 * (band.origin.y + 1)));
     const auto plain = testenv::pixelAt(*canvas, static_cast<int>(2 * (CGRectGetMaxX(band) + 40)),
                                         static_cast<int>(2 * (band.origin.y + 1)));
     EXPECT_EQ(plain, 0xFFFFFFFFu);

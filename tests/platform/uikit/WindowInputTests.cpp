@@ -24,12 +24,7 @@
 #include "tests/support/Settle.h"
 
 namespace {
-class FakeClipboard : public yv::ClipboardBackend {
-public:
-    std::optional<std::string> text() override { return contents; }
-    void setText(const std::string& text) override { contents = text; }
-    std::optional<std::string> contents;
-};
+using sdltest::FakeClipboard;
 
 // Refuses any text with a digit, as a delegate limiting a field would.
 struct NoDigits : NSObject, UITextFieldDelegate {
@@ -402,14 +397,14 @@ TEST_F(Escape, FirstPutsAwayTheMenuThenTheKeyboardThenGoesBack) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
-struct AlertLog : NSObject, UIAlertViewDelegate {
+struct EscapeAlertLog : NSObject, UIAlertViewDelegate {
     std::vector<int64_t> clicked;
     void alertViewClickedButtonAtIndex(UIAlertView*, int64_t index) override { clicked.push_back(index); }
 };
 
 TEST_F(Escape, CancelsAnAlertThatHasACancelButton) {
     push();
-    auto log = std::make_shared<AlertLog>();
+    auto log = std::make_shared<EscapeAlertLog>();
     auto alert = std::make_shared<UIAlertView>("提示", "确定要离开吗？", log, "取消", std::vector<std::string>{"确定"});
     alert->show();
     settle();
