@@ -16,9 +16,8 @@ std::optional<yv::app::Options> parse(std::vector<std::string> args, std::string
 }
 
 TEST(CommandLine, HelpPrintsTheUsageAndExitsWell) {
-    for (const auto& args : {std::vector<std::string>{"yovena", "--help"},
-                                                std::vector<std::string>{"yovena", "-h"},
-                                                std::vector<std::string>{"yovena", "--window", "--help", "--bogus"}}) {
+    for (const auto& args : {std::vector<std::string>{"yovena", "--help"}, std::vector<std::string>{"yovena", "-h"},
+                             std::vector<std::string>{"yovena", "--window", "--help", "--bogus"}}) {
         std::string error;
         auto options = parse(args, error);
         ASSERT_TRUE(options) << error;
