@@ -76,13 +76,9 @@ std::vector<LaidKey> layOutKeys(Page page, bool shifted, CGSize size, const std:
     const CGRect left{{kMarginX, rowY(2)}, {sideW, kKeyHeight}};
     const CGRect right{{size.width - kMarginX - sideW, rowY(2)}, {sideW, kKeyHeight}};
     if (page == Page::Letters) {
-        auto row = [&](const char* letters) {
-            auto keys = charactersOf(letters);
-            return keys;
-        };
-        typingRow(out, row("qwertyuiop"), 0, kMarginX, size.width - kMarginX, keyW);
-        typingRow(out, row("asdfghjkl"), 1, kMarginX, size.width - kMarginX, keyW);
-        typingRow(out, row("zxcvbnm"), 2, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("qwertyuiop"), 0, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("asdfghjkl"), 1, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("zxcvbnm"), 2, kMarginX, size.width - kMarginX, keyW);
         for (auto& k : out)
             if (shifted) k.key.label = yv::Text::toUpper(k.key.label);
         out.push_back(special("shift", "", KeyKind::Shift, left));

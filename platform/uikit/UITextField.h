@@ -155,9 +155,9 @@ public:
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     void appendDumpAttributes(std::string& line) const override;
     bool preventsParentSingleTapRecognizers() const override { return true; }
-    // While editing the field's touches place the caret and select: no recogniser around it
-    // takes them.
-    bool keepsTouchesFromGestureRecognizers() const override { return editing_; }
+    // While editing the field's touches place the caret and select: no scroll view around it
+    // drags with them.
+    bool keepsTouchesFromScrollViews() const override { return editing_; }
 
 private:
     bool shows(UITextFieldViewMode mode) const;

@@ -131,7 +131,7 @@ public:
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     // While it is edited its touches place the caret and select (the wheel still scrolls it).
-    bool keepsTouchesFromGestureRecognizers() const override { return isFirstResponder(); }
+    bool keepsTouchesFromScrollViews() const override { return isFirstResponder(); }
     void appendDumpAttributes(std::string& line) const override;
 
 protected:

@@ -8,8 +8,8 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
-#include "tests/platform/uikit/SDLInputTestSupport.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Settle.h"
 
 namespace {
@@ -51,7 +51,7 @@ protected:
         for (const char* n : names) tap(n);
     }
 
-    sdltest::Driver sdl{2};
+    testenv::SDLInput sdl{2};
     std::shared_ptr<UIWindow> window;
 };
 

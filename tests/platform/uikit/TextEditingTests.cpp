@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Text.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIMenuController.h"
@@ -14,13 +15,13 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
-#include "tests/platform/uikit/SDLInputTestSupport.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
 #include "tests/support/Golden.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Settle.h"
 
 namespace {
-using sdltest::FakeClipboard;
+using testenv::FakeClipboard;
 
 // Writes down every change the field asks for, and may hold the text to a length.
 struct ChangeLog : NSObject, UITextFieldDelegate, UITextViewDelegate {
@@ -81,7 +82,7 @@ protected:
         testenv::settle(0.1);
     }
 
-    sdltest::Driver sdl;
+    testenv::SDLInput sdl;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<UIWindow> window;
 };
@@ -233,7 +234,7 @@ class TextEditingMouse : public TextEditing, public testing::WithParamInterface<
 protected:
     void SetUp() override {
         TextEditing::SetUp();
-        sdl = sdltest::Driver(GetParam());
+        sdl = testenv::SDLInput(GetParam());
     }
 };
 
@@ -277,6 +278,23 @@ TEST_P(TextEditingMouse, ClickPlacesTheCaretDragAndDoubleClickSelect) {
     sdl.click(caretPoint(*f, 8, 2));
     EXPECT_EQ(f->selectedRange(), (NSRange{6, 5}));
     EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
+}
+
+struct SelectsAllOnBegin : NSObject, UITextFieldDelegate {
+    void textFieldDidBeginEditing(UITextField* f) override {
+        f->setSelectedRange({0, yv::Text::utf16Length(f->text())});
+    }
+};
+
+TEST_P(TextEditingMouse, ADelegateMaySelectOtherwiseWhenATapBeginsEditing) {
+    auto f = field("上一个问题");
+    auto d = std::make_shared<SelectsAllOnBegin>();
+    f->setDelegate(d);
+    sdl.click(caretPoint(*f, 2));
+    ASSERT_TRUE(f->isFirstResponder());
+    EXPECT_EQ(f->selectedRange(), (NSRange{0, 5})) << "the tap's caret comes before the delegate hears of it";
+    sdl.typed("新");
+    EXPECT_EQ(f->text(), "新");
 }
 
 TEST_P(TextEditingMouse, ALongPressOrARightClickShowsTheEditMenu) {
@@ -347,6 +365,30 @@ TEST_P(TextEditingMouse, ADragInAnEditedTextViewSelectsAndDoesNotScroll) {
     EXPECT_EQ(view->selectedRange(), (NSRange{1, 7}));
     EXPECT_EQ(scroller->contentOffset(), CGPointMake(0, 0));
     EXPECT_NE(view->recursiveDescription().find("selected=1,7"), std::string::npos);
+}
+
+struct PanLog : NSObject {
+    int began = 0;
+    void panned(UIGestureRecognizer* g) {
+        if (g->state() == UIGestureRecognizerState::Began) ++began;
+    }
+};
+
+TEST_P(TextEditingMouse, TheApplicationsOwnDragRecognisersStillSeeAnEditedInputsTouches) {
+    // A box around a text view that closes the keyboard when dragged, as the question composer's.
+    auto box = std::make_shared<UIView>(CGRectMake(0, 80, 320, 200));
+    window->addSubview(box);
+    auto view = std::make_shared<UITextView>(CGRectMake(10, 20, 300, 100));
+    view->setText("第一行文字");
+    box->addSubview(view);
+    auto log = std::make_shared<PanLog>();
+    box->addGestureRecognizer(std::make_shared<UIPanGestureRecognizer>(log, &PanLog::panned));
+    ASSERT_TRUE(view->becomeFirstResponder());
+    sdl.press({100, 110});
+    sdl.moveTo({100, 140});
+    sdl.moveTo({100, 180});
+    sdl.release({100, 180});
+    EXPECT_EQ(log->began, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TextEditingMouse, testing::Values(1.0, 2.0));

@@ -13,8 +13,8 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "platform/uikit/WindowFit.h"
-#include "tests/platform/uikit/SDLInputTestSupport.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Settle.h"
 
 namespace {
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_P(WindowHits, ClicksAndTheWheelLandWhereTheyPoint) {
-    sdltest::Driver sdl(GetParam());
+    testenv::SDLInput sdl(GetParam());
     const double k = sdl.state.fit.pixelsPerPoint;
     EXPECT_DOUBLE_EQ(k, 2 * GetParam());
     // Just inside the button's corner, and just outside it, in window pixels.
@@ -107,7 +107,7 @@ TEST_P(WindowHits, ClicksAndTheWheelLandWhereTheyPoint) {
 INSTANTIATE_TEST_SUITE_P(Zoom, WindowHits, testing::Values(1.0, 1.5, 2.0));
 
 TEST_F(WindowHits, ALetterboxedWindowTouchesNothingOnItsBars) {
-    sdltest::Driver sdl;
+    testenv::SDLInput sdl;
     sdl.state.fit = yv::WindowFit::forWindow(1000, 1136, kScreen);  // 180 pixels of bar at each side
     sdl.pressPixel({180 + 2 * 110, 2 * 210});
     sdl.releasePixel({180 + 2 * 110, 2 * 210});

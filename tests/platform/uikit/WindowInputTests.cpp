@@ -19,12 +19,12 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
-#include "tests/platform/uikit/SDLInputTestSupport.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Settle.h"
 
 namespace {
-using sdltest::FakeClipboard;
+using testenv::FakeClipboard;
 
 // Refuses any text with a digit, as a delegate limiting a field would.
 struct NoDigits : NSObject, UITextFieldDelegate {
@@ -59,7 +59,7 @@ protected:
     }
     void settle(double seconds = 2) { testenv::settle(seconds); }
 
-    sdltest::Driver sdl;
+    testenv::SDLInput sdl;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<UIWindow> window;
 };

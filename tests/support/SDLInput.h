@@ -1,7 +1,8 @@
 #pragma once
 // Synthetic SDL events for the window's event path (yv::dispatchSDLEvent), the same a real
-// mouse and keyboard send, through a window at a given zoom: screen points become window pixels
-// through the window's fit, and the events carry those pixels.
+// mouse and keyboard send, through a window at a given zoom (WindowFit.h: 1 is the phone's own
+// 640 × 1136 pixels): screen points become window pixels through the window's fit, and the
+// events carry those pixels. For suites that link the view layer (platform_uikit).
 #include <SDL.h>
 
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
 
-namespace sdltest {
+namespace testenv {
 
 // The desktop's clipboard in a test: a text, or nothing.
 class FakeClipboard : public yv::ClipboardBackend {
@@ -22,10 +23,10 @@ public:
     std::optional<std::string> contents;
 };
 
-struct Driver {
+struct SDLInput {
     yv::SDLInputState state;
 
-    explicit Driver(double zoom = 1) : state(yv::SDLInputState::atZoom(zoom)) {}
+    explicit SDLInput(double zoom = 1) : state(yv::SDLInputState::atZoom(zoom)) {}
 
     void send(SDL_Event e) { yv::dispatchSDLEvent(e, state); }
 
@@ -94,4 +95,4 @@ struct Driver {
     }
 };
 
-}  // namespace sdltest
+}  // namespace testenv
