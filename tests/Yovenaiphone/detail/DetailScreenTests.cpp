@@ -352,6 +352,7 @@ TEST_F(DetailScreen, HostileAnswersShowTheFailureWithinBoundedTimeAndMemory) {
         EXPECT_FALSE(d->question);
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
         nav->popToRootViewControllerAnimated(false);
         testenv::settle(4);
     }

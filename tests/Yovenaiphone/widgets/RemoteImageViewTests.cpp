@@ -224,6 +224,7 @@ TEST_F(RemoteImageViews, HostilePicturesFailLikeAnyOtherWithinBoundedMemory) {
         EXPECT_EQ(yv::RemoteImageManager::sharedManager()->runningDownloadCount(), 0u);
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePictureMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.what, std::to_string(memory.growth() >> 20));
     }
 }
 

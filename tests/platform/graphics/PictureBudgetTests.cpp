@@ -120,6 +120,7 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
         EXPECT_LT(memory.growth(),
                   testenv::PeakMemory::budget(kRefusedPictureMemoryBudget + (image ? kPixelBudget * 4 : 0)))
             << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
         if (!c.decoded) {
             EXPECT_LT(seconds, 1.0) << "refused from its header, before any pixel";
         }

@@ -239,6 +239,7 @@ TEST_F(AnswerLimits, HostileAnswersFailAtOnceWithinBoundedMemory) {
         EXPECT_LT(seconds, 20.0);
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
         cache->flush();
         auto kept = cache->cachedResponseForURL(url);
         ASSERT_TRUE(kept);
