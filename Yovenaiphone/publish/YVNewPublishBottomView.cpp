@@ -653,7 +653,9 @@ void YVNewPublishBottomView::restorePictures(const std::vector<std::string>& ids
     auto append = yv::weakBind(this, &YVNewPublishBottomView::appendRestoredPicture);
     yv::runInBackground([addresses = std::move(addresses), append] {
         for (const auto& address : addresses) {
-            auto operation = HTTPRequestOperation::operationWithRequest(NSURLRequest(address, 30));
+            NSURLRequest request(address, 30);
+            request.answerKind = yv::HTTPAnswerKind::Picture;
+            auto operation = HTTPRequestOperation::operationWithRequest(std::move(request));
             operation->start();
             operation->waitUntilFinished();
             if (operation->error()) continue;

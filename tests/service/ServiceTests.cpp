@@ -129,7 +129,7 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
         {"setuser", {{"introduction", "喜欢旅行"}}},
         {"setuser", {{"location", "北京 海淀"}}},
         {"setuser", {{"qqremind", "false"}}},
-        {"setuser", {{"photo", std::string("\x89PNG\r\n\x1a\n", 8) + "fake png data", "photo", "*/*"}}},
+        {"setuser", {{"photo", svctest::pngBytes(), "photo", "*/*"}}},
         {"setuser", {}, "keyword=%E6%97%85%E6%B8%B8&keyword=%E8%AF%97%E8%AF%8D"},
         {"readmsg", {{"id", ids.messageId}}},
         {"deletemsg", {{"id", ids.messageId}}},
