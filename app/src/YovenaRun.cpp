@@ -135,6 +135,7 @@ int runTour(const Options& options, int argc, char** argv) {
         DemoServiceOptions demo;
         demo.dataDir = home + "/demo-service";
         demo.resourcesDir = Resources::folder() + "/demo";
+        demo.offerUpdate = true;  // the tour's first stop is the update alert
         demo.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(

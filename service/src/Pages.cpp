@@ -256,7 +256,7 @@ std::optional<std::string> renderPage(Ctx& c, const std::string& path) {
         return htmlPage("中秋猜灯谜", "<div class=\"card\"><img src=\"" + esc(pictureURL(c, "yvcover_topic.png")) +
                                           "\"><p>中秋佳节，悠维猜灯谜活动火热进行中！答对越多，积分越多。</p></div>");
     if (path == "view/download")
-        return htmlPage("下载悠维", std::string("<div class=\"card\"><p>悠维 ") + content::kLatestAppVersion +
+        return htmlPage("下载悠维", "<div class=\"card\"><p>悠维 " + content::newestRelease(c.offerUpdate).version +
                                         "：有问题来悠维。</p></div>");
     if (path == "view/riddles")
         return htmlPage("猜灯谜", "<div class=\"card\"><p>" + esc(c.value("category", "谜语")) +
