@@ -201,6 +201,16 @@ TEST_F(DetailWidgets, ShowOtherAnswersBarTakesItsSingleAnswerLook) {
     }
 }
 
+// The white behind the show-all button ends with the button (a framed button over a taller white
+// showed a white strip under it), and within the bar in its single-answer look.
+TEST_F(DetailWidgets, ShowAllBarsWhiteEndsWithItsButton) {
+    auto show = YVShowAllAnswerView::loadFromInterfaceFile();
+    show->setFrame(CGRectMake(0, 100, 320, 45));
+    EXPECT_LE(CGRectGetMaxY(show->bgView->frame()), CGRectGetMaxY(show->showButton->frame()));
+    show->forMiddleCount(3);
+    EXPECT_LE(CGRectGetMaxY(show->bgView->frame()), show->bounds().size.height);
+}
+
 TEST_F(DetailWidgets, NoAnswerNoteAddressesOtherPeople) {
     auto note = YVMyQuestionNoAnswerView::loadFromInterfaceFile();
     const std::string askerLine = note->label1->text();
