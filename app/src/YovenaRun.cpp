@@ -92,6 +92,8 @@ bool launch(int argc, char** argv, bool window) {
 
 int runWindow(const Options& options, int argc, char** argv) {
     UISDLWindowOptions window;
+    // The desktop shows the application's name as the phone's home screen would: "悠维".
+    window.title = BundleInfo::main().displayName;
     window.zoom = windowZoom(options.zoom);
     window.maxSeconds = options.seconds.value_or(0);
     launch(argc, argv, true);
