@@ -4,6 +4,7 @@
 //   yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z]
 //          [--service URL] [--open-url URL [--source-application ID]]
 //   yovena --tour DIR [--service URL | --service-fault KIND]
+//   yovena --help
 //
 // --window       the SDL2 window (the default when a display exists: DISPLAY or WAYLAND_DISPLAY)
 // --headless     no window (the default without a display); prints the time from start to the
@@ -20,7 +21,9 @@
 //                demo service in the application's process (from its module, beside the executable),
 //                offering an update; a service the tour is given must offer one too (the tour's
 //                first stop is the update alert: yv-demo-service --offer-update)
-// --zoom Z       window pixels per point (default 2 when the display is large enough, else 1)
+// --zoom Z       the window's first size, in window pixels per pixel of the phone (1: 640 × 1136;
+//                default: the largest that fits the display); the window can be resized
+// --help, -h     prints the usage and exits
 // --open-url, --source-application   the application is opened with that URL (see UIApplication)
 #include <optional>
 #include <string>
@@ -28,7 +31,7 @@
 namespace yv::app {
 
 struct Options {
-    enum class Mode { Window, Headless, Tour };
+    enum class Mode { Window, Headless, Tour, Help };
     Mode mode = Mode::Headless;
     std::string tourDirectory;
     std::optional<double> seconds;
