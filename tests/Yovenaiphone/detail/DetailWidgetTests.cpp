@@ -213,9 +213,10 @@ TEST_F(DetailWidgets, ShowAllBarsWhiteEndsWithItsButton) {
 
 TEST_F(DetailWidgets, NoAnswerNoteAddressesOtherPeople) {
     auto note = YVMyQuestionNoAnswerView::loadFromInterfaceFile();
-    const std::string askerLine = note->label1->text();
+    // The asker's lines are ours: Chinese text with full-width punctuation.
+    EXPECT_EQ(note->label1->text(), "您的问题还没有人回答，");
+    EXPECT_EQ(note->label2->text(), "耐心等一等，答案很快就来~");
     note->forOtherPeopleQuestion();
-    EXPECT_NE(note->label1->text(), askerLine);
     EXPECT_EQ(note->label1->text(), "这个问题现在还没人回答,");
     EXPECT_EQ(note->label2->text(), "来做第一个回答者吧~");
 }
