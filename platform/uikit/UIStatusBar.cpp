@@ -59,8 +59,8 @@ void draw(yv::Canvas& canvas, double now) {
 
     // The battery, full: an outline, its charge inside and the nub of its terminal.
     const double right = width - kStatusEdge;
-    const CGRect body = CGRectMake(right - kBatteryNub - kBatteryWidth, middle - kBatteryHeight / 2, kBatteryWidth,
-                                   kBatteryHeight);
+    const CGRect body =
+        CGRectMake(right - kBatteryNub - kBatteryWidth, middle - kBatteryHeight / 2, kBatteryWidth, kBatteryHeight);
     canvas.strokeRect(CGRectInset(body, 0.5, 0.5), ink, 1, 2.5);
     canvas.fillRect(CGRectInset(body, 2, 2), ink, 1);
     canvas.fillRect(CGRectMake(right - kBatteryNub, middle - 2, kBatteryNub, 4), ink, 0.75);
