@@ -95,13 +95,14 @@ void YVNewDailyViewController::pageFailed() {
     if (!dataArray.empty() || !tableView) return;
     // Without issues the screen would stay blank under its bar (an unreadable answer shows no
     // toast, and a toast goes): the list itself says the load failed, where its rows would be (a
-    // footer lies below the table's height while the list is empty).
+    // footer lies below the table's height while the list is empty), a third of the way down: the
+    // failure's toast shows in the middle of the screen and must not be drawn over it.
     if (!failureLabel) {
         const CGRect t = tableView->bounds();
         failureLabel = yv::makeLabel({.text = kLoadFailed,
                                       .font = UIFont::systemFontOfSize(16),
                                       .color = colorFromHexString("#555555"),
-                                      .frame = CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60),
+                                      .frame = CGRectMake(20, t.size.height / 3 - 40, t.size.width - 40, 60),
                                       .lines = 0,
                                       .alignment = NSTextAlignment::Center,
                                       .background = UIColor::clearColor(),

@@ -570,8 +570,8 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     std::shared_ptr<void> prepared = preparer ? preparer(body) : nullptr;
     if (!ok) {
         err = NSURLErrorMake(NSURLErrorBadServerResponse, url,
-                             "请求失败：" + NSHTTPURLResponse::localizedStringForStatusCode(status) + " (" +
-                                 std::to_string(status) + ")");
+                             "请求失败：" + NSHTTPURLResponse::localizedStringForStatusCode(status) + "（" +
+                                 std::to_string(status) + "）");
         err->userInfo[NSURLErrorStatusCodeErrorKey] = status;
     } else if (!fromCache && request_.HTTPMethod == "GET" && request_.allowsURLCacheStorage && status >= 200 &&
                status < 300 && !body.empty() && NSURLCache::responseAllowsStoring(r)) {

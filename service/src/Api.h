@@ -52,6 +52,7 @@ struct Ctx {
     bool sessionInvalid = false;
     int64_t ticketLifetime = 0;  // seconds a ticket holds
     std::string riddleScoreKey;
+    bool offerUpdate = false;  // the version check names a newer release (DemoServiceOptions)
 
     Xml body{true};  // the answer's elements after the result record
     int status = kOK;

@@ -316,12 +316,13 @@ void feedback(Ctx& c) {
 void checkUpdate(Ctx& c) {
     auto& x = c.body;
     if (c.me) x.open("userInfo").leaf("msgCnt", std::to_string(unreadCount(c.st, c.me->id))).close();
+    const content::AppRelease release = content::newestRelease(c.offerUpdate);
     x.open("appInfo")
-        .leaf("version", content::kLatestAppVersion)
+        .leaf("version", release.version)
         .leaf("downloadUrl", c.frontBase + "view/download")
         .leaf("md5", "0c2ab1d4e9f3a6b7c8d9e0f1a2b3c4d5")
-        .leaf("code", content::kLatestAppBuild)
-        .leaf("description", std::string("悠维") + content::kLatestAppVersion + "：语音提问更准确，修复了若干问题。")
+        .leaf("code", release.build)
+        .leaf("description", "悠维" + release.version + "：语音提问更准确，修复了若干问题。")
         .close();
     x.open("festivalInfo")
         .leaf("active", true)

@@ -850,6 +850,9 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
     }
     EXPECT_EQ(me.fetch("/mobile/yovenaapp/htm/secret.htm").first, 404);
     EXPECT_NE(me.fetch("/anniv7/my_lms.jsp").second.find("小悠同学"), std::string::npos);
+    // A shop's page lists its dishes with the Chinese enumeration comma, not the answer's ASCII one.
+    const std::string shop = me.fetch("/front/view/shop?id=s001").second;
+    EXPECT_NE(shop.find("推荐菜：炸酱面、卤煮、豆汁"), std::string::npos) << shop;
 
     // Each request is logged on one line, without credentials.
     me.get("user", {{"uin", "100001"}, {"skey", "@demo10001"}});

@@ -78,7 +78,7 @@ TEST(PhotoLibrary, FirstUseFillsTheAlbumsWithDemoPicturesOnce) {
     EXPECT_FALSE(fs::exists(yv::PhotoLibrary::folder()));
     auto albums = yv::PhotoLibrary::shared().albums();
     ASSERT_EQ(albums.size(), 2u);
-    EXPECT_EQ(albums[0].name, "Camera Roll");
+    EXPECT_EQ(albums[0].name, "相机胶卷");
     EXPECT_TRUE(albums[0].cameraRoll);
     EXPECT_EQ(albums[0].files.size(), 6u);
     EXPECT_EQ(fs::path(albums[0].files[0]).filename(), "IMG_0001.JPG");
@@ -103,9 +103,9 @@ TEST(PhotoLibrary, FirstUseFillsTheAlbumsWithDemoPicturesOnce) {
 TEST(ALAssetsLibrary, GroupsAssetsAndTheirPictures) {
     auto library = std::make_shared<ALAssetsLibrary>();
     const auto result = enumerate(library);
-    EXPECT_EQ(result.groups, (std::vector<std::string>{"Camera Roll/16/6", "悠维/2/2"}));
+    EXPECT_EQ(result.groups, (std::vector<std::string>{"相机胶卷/16/6", "悠维/2/2"}));
     EXPECT_TRUE(result.ended);
-    EXPECT_EQ(enumerate(library, ALAssetsGroupSavedPhotos).groups, (std::vector<std::string>{"Camera Roll/16/6"}));
+    EXPECT_EQ(enumerate(library, ALAssetsGroupSavedPhotos).groups, (std::vector<std::string>{"相机胶卷/16/6"}));
 
     const auto album = yv::PhotoLibrary::shared().albums()[0];
     ALAssetsGroup group(album.name, ALAssetsGroupSavedPhotos, album.files);
