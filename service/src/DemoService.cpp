@@ -391,9 +391,8 @@ struct DemoService::Impl {
         setXMLContent(res, answerXML(c.status, c.message, c.millis, c.debug, body));
     }
 
-    // The answer kept for a GET of a read-only route, sent by the front end's worker without the
-    // library (asked on several workers at once: everything it reads is locked or atomic): only
-    // for requests that carry no session cookie (who is signed in is read from the state) and
+    // The answer kept for a GET of a read-only route, sent by the front end itself: only for
+    // requests that carry no session cookie (who is signed in is read from the state) and
     // whose path needs no decoding. Everything else goes to handleFront as usual.
     std::optional<demo::HttpServer::QuickAnswer> quickAnswer(std::string_view target,
                                                              const demo::HttpServer::HeaderLookup& header) {

@@ -43,8 +43,11 @@ struct HttpServer::Connection {
     std::size_t body = 0;
     bool chunked = false;
     std::size_t served = 0;
-    // A request the quick answerer may take: the end of its head (0 for any other).
-    std::size_t quickHead = 0;
+
+    // A quick answer the socket did not take at once, and whether the connection ends after it.
+    std::string out;
+    std::size_t outSent = 0;
+    bool closeAfterOut = false;
 
     Clock::time_point deadline;
 };
@@ -483,6 +486,10 @@ void HttpServer::acceptLoop() {
                         deadlines_.erase(d);
                         break;
                     }
+                if (!c->out.empty()) {
+                    sendQuick(std::move(c));
+                    continue;
+                }
                 readFrom(*c);
                 examine(std::move(c));
             }
@@ -503,7 +510,7 @@ void HttpServer::acceptLoop() {
             if (it == waiting_.end()) continue;
             std::unique_ptr<Connection> c = std::move(it->second);
             waiting_.erase(it);
-            if (c->started && !c->draining)
+            if (c->started && !c->draining && c->out.empty())
                 refuse(std::move(c), 408, "request not whole in time");
             else
                 closeSocket(*c);
@@ -623,9 +630,9 @@ void HttpServer::examine(std::unique_ptr<Connection> c) {
         }
         c->requestSize = end + c->body;
         c->deadline = Clock::now() + limits_.requestTimeout;
-        // The worker asks the quick answerer first (answering there keeps this thread free for
-        // reading the next requests).
-        c->quickHead = quick_ && c->body == 0 && !c->chunked ? end : 0;
+        if (quick_ && c->body == 0 && !c->chunked) {
+            if (auto answer = askQuick(c->in, end)) return answerQuick(std::move(c), *answer, end);
+        }
         readFrom(*c);  // the body may already be waiting
     }
     if (c->chunked || c->in.size() >= c->requestSize) return dispatch(std::move(c));
@@ -685,14 +692,10 @@ std::optional<HttpServer::QuickAnswer> HttpServer::askQuick(const std::string& i
     return quick_(target, [head](std::string_view name) { return headerIn(head, name); });
 }
 
-bool HttpServer::serveQuick(Connection& c) {
-    const std::size_t headEnd = std::exchange(c.quickHead, 0);
-    if (headEnd == 0) return false;
-    const auto answer = askQuick(c.in, headEnd);
-    if (!answer) return false;
-    const std::string_view head(c.in.data(), headEnd);
+void HttpServer::answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd) {
+    const std::string_view head(c->in.data(), headEnd);
     auto connection = headerIn(head, "Connection");
-    bool close = c.peerClosed || ++c.served >= limits_.maxRequestsPerConnection ||
+    bool close = c->peerClosed || ++c->served >= limits_.maxRequestsPerConnection ||
                  (connection && headerNamesEqual(*connection, "close"));
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -700,32 +703,56 @@ bool HttpServer::serveQuick(Connection& c) {
     }
     // The answer as the library writes one: status line, header fields in the order of their
     // names (any letter case), the body.
-    std::vector<std::pair<std::string, std::string>> fields = answer->headers;
+    std::vector<std::pair<std::string, std::string>> fields = answer.headers;
     if (close)
         fields.emplace_back("Connection", "close");
     else
         fields.emplace_back("Keep-Alive", "timeout=" + std::to_string(keep_alive_timeout_sec_) +
                                               ", max=" + std::to_string(keep_alive_max_count_));
-    fields.emplace_back("Content-Length", std::to_string(answer->body.size()));
-    fields.emplace_back("Content-Type", answer->contentType);
+    fields.emplace_back("Content-Length", std::to_string(answer.body.size()));
+    fields.emplace_back("Content-Type", answer.contentType);
     std::stable_sort(fields.begin(), fields.end(),
                      [](const auto& a, const auto& b) { return lessIgnoringCase(a.first, b.first); });
-    std::string out;
-    out.reserve(256 + answer->body.size());
+    std::string& out = c->out;
+    out.reserve(256 + answer.body.size());
     out = "HTTP/1.1 200 OK\r\n";
     for (const auto& [name, value] : fields) out.append(name).append(": ").append(value).append("\r\n");
-    out.append("\r\n").append(answer->body);
-    ConnectionStream stream(c, limits_);
-    const bool sent = stream.write(out.data(), out.size()) >= 0 && stream.flush();
-    c.in.erase(0, headEnd);
-    finishBusy(&c, sent && !close);
-    return true;
+    out.append("\r\n").append(answer.body);
+    c->outSent = 0;
+    c->closeAfterOut = close;
+    c->in.erase(0, headEnd);
+    c->requestSize = 0;
+    c->scanned = 0;
+    c->deadline = Clock::now() + limits_.requestTimeout;
+    sendQuick(std::move(c));
+}
+
+void HttpServer::sendQuick(std::unique_ptr<Connection> c) {
+    while (c->outSent < c->out.size()) {
+        ssize_t n = ::send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c->outSent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return wait(std::move(c));  // armed for room to write, within the request time-out
+        } else {
+            return closeSocket(*c);
+        }
+    }
+    std::string().swap(c->out);
+    c->outSent = 0;
+    if (c->closeAfterOut) return closeSocket(*c);
+    // Kept alive: a pipelined request may be here already.
+    c->started = !c->in.empty();
+    c->deadline = Clock::now() + (c->started ? limits_.headTimeout : limits_.idleTimeout);
+    examine(std::move(c));
 }
 
 bool HttpServer::arm(Connection& c) {
     if (c.armed) return true;
     epoll_event e{};
-    e.events = EPOLLIN | EPOLLONESHOT;
+    e.events = (c.out.empty() ? uint32_t{EPOLLIN} : uint32_t{EPOLLOUT}) | EPOLLONESHOT;
     e.data.fd = c.fd;
     if (::epoll_ctl(epollFd_, c.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &e) != 0) return false;
     c.registered = c.armed = true;
@@ -750,7 +777,6 @@ void HttpServer::dispatch(std::unique_ptr<Connection> c) {
 }
 
 void HttpServer::serve(Connection* c) {
-    if (serveQuick(*c)) return;
     ConnectionStream stream(*c, limits_);
     // After a body of unknown length that a handler may have left half read, the connection
     // cannot be trusted to start a new request.

@@ -47,13 +47,14 @@ public:
     // The address listened on ("127.0.0.1", "::1"); empty when not serving.
     const std::string& address() const { return address_; }
 
-    // An answer a worker sends without the library, for a request no handler needs to see (an
-    // answer kept for an unchanged state). Asked, on the worker the request went to, for every
-    // whole "GET <target> HTTP/1.1" without a body, Range, Accept-Encoding, Upgrade or Expect
-    // header; nothing hands the request to the library as usual. It must be quick, must not
-    // block, and may be asked on several workers at once. The answer is written as the library
-    // writes a 200 answer (Connection or Keep-Alive, Content-Length and Content-Type added, fields
-    // in the order of their names), within the request time-out.
+    // An answer the accepting thread sends itself, without a worker and without the library,
+    // for a request no handler needs to see (an answer kept for an unchanged state). Asked for
+    // every whole "GET <target> HTTP/1.1" without a body, Range, Accept-Encoding, Upgrade or
+    // Expect header; nothing sends the request on to a worker as usual. It must be quick and
+    // must not block. The answer is written as the library writes a 200 answer (Connection or
+    // Keep-Alive, Content-Length and Content-Type added, fields in the order of their names),
+    // without blocking: what the socket does not take at once is sent as it makes room, within
+    // the request time-out.
     struct QuickAnswer {
         std::string contentType;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -79,9 +80,11 @@ private:
     void refuse(std::unique_ptr<Connection> c, int status, const std::string& why);
     void wait(std::unique_ptr<Connection> c);
     std::optional<QuickAnswer> askQuick(const std::string& in, std::size_t headEnd) const;
-    // On a worker: answers the connection's request with a quick answer and hands the connection
-    // on as any served one; false (nothing done) when the quick answerer has none for it.
-    bool serveQuick(Connection& c);
+    // Writes a quick answer for the request that ends at `headEnd`, then goes on with the
+    // connection as with any answer.
+    void answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd);
+    // Sends what is left of a quick answer; waits for room when the socket is full.
+    void sendQuick(std::unique_ptr<Connection> c);
     // Arms the connection's socket for its next event (one-shot); false when it cannot be.
     bool arm(Connection& c);
     // Takes in the kept-alive connections the workers handed back; false when stopping.
