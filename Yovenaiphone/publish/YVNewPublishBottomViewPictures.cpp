@@ -1,11 +1,10 @@
 // The picture panel: adding pictures from the albums or the camera, and the thumbnails.
-#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include <algorithm>
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUI/TMImageUtility.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/publish/YVPublishGalleryViewController.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/clients/ALAssetsLibrary.h"

@@ -1,12 +1,11 @@
 // The place: one fix per start, named by the service, shown by the place button.
-#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVDataUtility.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "platform/foundation/Bundle.h"
@@ -84,7 +83,8 @@ void YVNewPublishBottomView::locationButtonClicked(UIButton*) {
     }
     newLocationBtn->setSelected(true);
     locationInfoShow = true;
-    const char* message = yv::DeviceProfile::current().systemVersionNumber() >= 6.0 ? kLocationDeniedMessage : kLocationDeniedMessageBefore6;
+    const char* message = yv::DeviceProfile::current().systemVersionNumber() >= 6.0 ? kLocationDeniedMessage
+                                                                                    : kLocationDeniedMessageBefore6;
     std::make_shared<UIAlertView>("", YVLocalizedString(message), nullptr, "我知道了")->show();
 }
 

@@ -1,6 +1,4 @@
 // Restoring a rejected post's reward, anonymous flag and pictures.
-#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include <algorithm>
 
 #include "TMCommon/TMHelpers/TMLog.h"
@@ -10,6 +8,7 @@
 #include "Yovenaiphone/data/models/YVUserAnswerContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"

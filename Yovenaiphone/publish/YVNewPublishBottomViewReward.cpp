@@ -1,9 +1,8 @@
 // The reward panel: the offered score and the buttons the user's score allows.
-#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"

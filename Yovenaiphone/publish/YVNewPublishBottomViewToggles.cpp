@@ -1,12 +1,11 @@
 // The bar's toggles: the anonymous box and the QQ reminder, and what the reminder wish does as a
 // post is committed.
-#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
+#include "Yovenaiphone/publish/YVNewPublishBottomView.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/services/YVQQNotificationManager.h"
 #include "platform/uikit/UIButton.h"

@@ -1,6 +1,5 @@
 // The voice panel: what the recognizer heard goes to the text box.
 #include "Yovenaiphone/publish/YVNewPublishBottomView.h"
-
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 
