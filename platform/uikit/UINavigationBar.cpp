@@ -226,6 +226,7 @@ void UINavigationBar::rebuild() {
     for (auto& v : contentViews_)
         if (v->superviewPointer() == this) v->removeFromSuperview();
     contentViews_.clear();
+    backButton_.reset();
     for (auto& i : shownItems_) i->leaveHost(hostBadge(), this);
     shownItems_.clear();
 
@@ -281,6 +282,7 @@ void UINavigationBar::rebuild() {
         s.height = std::min(s.height, ch);
         button->setFrame({{0, 0}, s});
         button->addTarget(self<UINavigationBar>(), &UINavigationBar::backButtonTapped, UIControlEventTouchUpInside);
+        backButton_ = button;
         left.push_back(button);
     }
     for (auto& item : top->leftBarButtonItems())
