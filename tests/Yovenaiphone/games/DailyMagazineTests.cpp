@@ -228,7 +228,7 @@ TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
 TEST_F(DailyMagazine, NothingIsAskedForPastOffset490) {
     total = 600;
     open();
-    screen->offset = 480;
+    screen->pageCursor.setOffset(480);
     ASSERT_TRUE(load(PTRRefreshFooter));
     EXPECT_EQ(lastOffsetSent(), "490");
     const size_t sent = server.requestsTo("/front/articles").size();
