@@ -2,6 +2,7 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
+#include "Yovenaiphone/robot/YVQACardView.h"
 #include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
@@ -63,6 +65,22 @@ const std::string kWorld = "<sjzz><title>最高的山</title><url>http://x/1</ur
 const std::string kBaike = "<baike><lid>1</lid><title>甲</title></baike>";
 const std::string kBaikeWeighted = "<baike><lid>2</lid><title>乙</title><weight>1</weight></baike>";
 const std::string kIdioms = "<idioms><idiom><name>一心一意</name><lid>9</lid></idiom></idioms>";
+const std::string kNearby =
+    "<vr><vrsubtype>搜索商户</vrsubtype><results><item><ShopName>小馆</ShopName><PhoneNo>NULL</PhoneNo>"
+    "<Address>中关村</Address></item></results></vr>";
+
+// The cards as the user sees them: every card in the scroll view below the title card, top to
+// bottom by where it stands (a collapsed card takes no room and is left out).
+std::vector<UIView*> cardsTopToBottom(YVNewQAViewController& page) {
+    std::vector<UIView*> cards;
+    for (auto& v : page.m_scrollView->subviews())
+        if (v.get() != page.titleView.get() && v->frame().size.height > 0 &&
+            (dynamic_cast<YVQACardView*>(v.get()) || dynamic_cast<YVTravelView*>(v.get())))
+            cards.push_back(v.get());
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](UIView* a, UIView* b) { return a->frame().origin.y < b->frame().origin.y; });
+    return cards;
+}
 
 class AnswerPage : public ShellTest {
 protected:
@@ -107,7 +125,12 @@ TEST_F(AnswerPage, DispatchTable) {
         {"weighted middle entry dropped", kBaike + kBaikeWeighted + kBaike, {"YVQABaikeView"}, false, true},
         {"one weighted entry after questions' cards",
          kIdioms + kBaikeWeighted + questions(2),
-         {"YVChengyuView", "YVQABaikeView", "YVQARecommendView"},
+         {"YVChengyuView", "YVQARecommendView", "YVQABaikeView"},
+         false,
+         true},
+        {"nearby places above world records, poems and the encyclopedia",
+         kWorld + kBaike + kNearby,
+         {"YVQANearlyView", "YVWorldTopView", "YVQABaikeView"},
          false,
          true},
         {"five questions: four shown", questions(5), {"YVQARecommendView"}, false, true},
@@ -130,7 +153,7 @@ TEST_F(AnswerPage, DispatchTable) {
         auto page = open("问题", answer(c.sections));
         std::vector<std::string> order;
         double last = page->titleView->frame().origin.y + page->titleView->frame().size.height;
-        for (UIView* card : page->cardsInOrder()) {
+        for (UIView* card : cardsTopToBottom(*page)) {
             order.push_back(card->className());
             EXPECT_DOUBLE_EQ(card->frame().origin.y, last + 10) << card->className();
             last = card->frame().origin.y + card->frame().size.height;
