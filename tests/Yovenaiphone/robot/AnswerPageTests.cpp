@@ -31,6 +31,7 @@
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
+#include "Yovenaiphone/widgets/YVCoreTextView.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
@@ -479,7 +480,8 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
     }
     {
         // An encyclopedia entry shows its title or its text (in paragraph mode also its first
-        // paragraph's); one with neither is left out, and none left makes no card.
+        // paragraph's) or leads to its page by its id; one with none of them is left out, and
+        // none left makes no card.
         struct Case {
             const char* name;
             std::string sections;
@@ -488,14 +490,17 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         const std::vector<Case> cases = {
             {"title only", "<baike><lid>1</lid><title>甲</title></baike>", {"甲"}},
             {"text only", "<baike><lid>1</lid><content>一段摘要</content></baike>", {""}},
-            {"neither", "<baike><lid>1</lid><title></title><content></content><image>p.jpg</image></baike>", {}},
+            {"neither, with an id",
+             "<baike><lid>1</lid><title></title><content></content><image>p.jpg</image></baike>",
+             {""}},
+            {"neither, without an id", "<baike><lid></lid><title></title><content></content></baike>", {}},
             {"one good among empty ones",
-             "<baike><lid>1</lid></baike><baike><lid>2</lid><title>乙</title></baike><baike><title></title></baike>",
+             "<baike></baike><baike><lid>2</lid><title>乙</title></baike><baike><title></title></baike>",
              {"乙"}},
             {"all empty, one weighted", "<baike><title></title></baike><baike><weight>1</weight></baike>", {}},
             {"only weighted entries", kBaikeWeighted + kBaikeWeighted, {}},
-            {"paragraph entry with neither",
-             "<baikepara><lid>3</lid><paragraph><anchor>a</anchor></paragraph></baikepara>",
+            {"paragraph entry with neither, without an id",
+             "<baikepara><paragraph><anchor>a</anchor></paragraph></baikepara>",
              {}},
             {"paragraph entry with a paragraph text",
              "<baikepara><lid>3</lid><paragraph><content>段落</content></paragraph></baikepara>",
@@ -516,6 +521,26 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
             } else {
                 EXPECT_TRUE(page->baikeViews.empty());
             }
+            nav->popToRootViewControllerAnimated(false);
+        }
+    }
+    {
+        // An entry with its id alone (or an empty title) still leads to its page.
+        for (const char* title : {"", "<title></title>"}) {
+            SCOPED_TRACE(title);
+            auto page = open("问题", answer(std::string("<baike><lid>7</lid>") + title + "</baike>"));
+            ASSERT_EQ(page->baikeViews.size(), 1u);
+            auto& card = *page->baikeViews[0];
+            EXPECT_EQ(card.titleLabel->text(), "百科");
+            EXPECT_EQ(card.moreBtn->titleForState(UIControlStateNormal), "查看全部");
+            ASSERT_TRUE(card.coreTextView->baikeString);
+            EXPECT_EQ(card.coreTextView->baikeString->string(), "该词条暂无摘要内容");
+            EXPECT_FALSE(page->emptyView);
+            card.moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+            testenv::settle(1);
+            auto web = std::dynamic_pointer_cast<YVWebViewController>(nav->topViewController());
+            ASSERT_TRUE(web);
+            EXPECT_NE(web->url.value_or("").find("lemmaInfo.jsp?lid=7"), std::string::npos) << web->url.value_or("");
             nav->popToRootViewControllerAnimated(false);
         }
     }
