@@ -239,7 +239,13 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
     loaded = true;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     auto answer = std::dynamic_pointer_cast<YVQANewContainerObject>(object);
-    if (!answer) return;
+    if (!answer) {
+        // An answer of another class (none read, or not the robot's) is a failed one: with the
+        // cover gone the page would otherwise wait under its title card on nothing.
+        YVStatisticsManager::actionExtra("noresult", "QAView");
+        onUpdateFinished(std::string("服务器数据错误"));
+        return;
+    }
 
     if (gDebugMode) {
         const auto& bytes = provider->data();

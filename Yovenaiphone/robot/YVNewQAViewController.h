@@ -136,6 +136,8 @@ public:
     void clearView();
 
     // ---- request ----
+    // The dispatch. A refused answer (status not 0) and an answer of another class both end in
+    // the toast of the service's message or "服务器数据错误" and the usage event "noresult".
     void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;
     void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
     void onUpdateFinished(const OptionalText& text);

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <utility>
 
 #include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/providers/YVQAProvider.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVChengyuView.h"
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
@@ -45,6 +49,7 @@
 #include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
 
@@ -226,6 +231,44 @@ TEST_F(AnswerPage, UnreadableAnswerShowsNothingFoundAndFailureStatusAToast) {
     EXPECT_TRUE(page->emptyView);
     nav->popToRootViewControllerAnimated(false);
     page = open("问题", shelltest::statusXML(5, "出错了"));
+    EXPECT_TRUE(page->cardsInOrder().empty());
+    EXPECT_FALSE(page->bottomBarShown());
+}
+
+// An answer of another class than the robot's is a failed answer, as a refused one is: a toast
+// and the usage event instead of a page with only its title card.
+TEST_F(AnswerPage, AnswerOfAnotherClassIsAFailure) {
+    // The service's own answer is held until the other one has been handled; arriving after it,
+    // it is ignored as every second answer of a request is.
+    std::promise<void> release;
+    server.on(front("say"), [held = release.get_future().share()](const TestServer::Request&) {
+        held.wait_for(std::chrono::seconds(30));
+        return TestServer::Reply::text(answer(kWorld));
+    });
+    struct ReleaseAtEnd {
+        std::promise<void>& release;
+        bool done = false;
+        void now() {
+            if (!std::exchange(done, true)) release.set_value();
+        }
+        ~ReleaseAtEnd() { now(); }
+    } releaseAtEnd{release};
+    auto page = std::make_shared<YVNewQAViewController>();
+    page->setQString("问题");
+    nav->pushViewController(page, false);
+    testenv::settle(2, [&] { return !server.requestsTo(front("say")).empty(); });
+    ASSERT_TRUE(page->qaProvider);
+    ASSERT_FALSE(page->loaded);
+    std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
+    page->modelDidFinishLoadWithResult(page->qaProvider.get(), std::make_shared<YVStatusContainerObject>());
+    EXPECT_TRUE(page->loaded);
+    EXPECT_EQ(testenv::toast(), "服务器数据错误");
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    EXPECT_NE(log.find("action:noresult;"), std::string::npos) << log;
+    EXPECT_NE(log.find("extra:QAView"), std::string::npos) << log;
+    releaseAtEnd.now();
+    testenv::settle(1);
     EXPECT_TRUE(page->cardsInOrder().empty());
     EXPECT_FALSE(page->bottomBarShown());
 }
