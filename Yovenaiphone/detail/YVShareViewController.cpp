@@ -270,9 +270,7 @@ void Panel::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shared
     std::string text = "已收藏";
     if (answer->result->status != 0) {
         const auto& message = answer->result->message;
-        text = answer->result->status == 4              ? "您收藏过啦"
-               : message && !message->empty() ? *message
-                                                        : kCollectFailed;
+        text = answer->result->status == 4 ? "您收藏过啦" : message && !message->empty() ? *message : kCollectFailed;
     }
     showCollectFinishMessage(text);
 }

@@ -245,7 +245,7 @@ TEST(QuestionLink, ValuesAreReadByPlaceAndByTheApplicationsKeyNamesOnlyWherePlac
         {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=p", "1", "2", "o", {}},
         {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=http%3A%2F%2Fevil.example%2Fp.png", "1", "2", "o", {}},
         {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=file%3A%2F%2F127.0.0.1%2Fetc%2Fpasswd", "1", "2", "o", {}},
-        {"action=qudetail&qid=1=9&aid=2", "1", "2", {}, {}},                   // a value ends at the next "="
+        {"action=qudetail&qid=1=9&aid=2", "1", "2", {}, {}},               // a value ends at the next "="
         {"action=qudetail&qid=%E9%97%AE&aid=a%26b", "问", "a&b", {}, {}},  // values are percent-decoded
         {"action=qudetail&qid=&aid=", "", "", {}, {}},
         {"qid=1", {}, {}, {}, {}},

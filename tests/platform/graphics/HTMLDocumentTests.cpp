@@ -89,9 +89,9 @@ int inkedPixels(const yv::CairoCanvas& c) {
 // to an empty outline ("℃", the third-tone vowels of pinyin) come from the fallback font, and a
 // character outside both fonts is drawn as a box of its code, never as nothing.
 TEST(HTMLDocument, EverySymbolOfAChinesePageHasInk) {
-    const char* symbols[] = {"℃", "℉", "㎡", "№", "①", "※", "Ⅴ", "∼", "ǎ", "ǐ", "ǒ", "ǔ", "ǚ", "ˊ",
-                             "，", "。", "！", "？", "（", "）", "：", "；", "、", "“", "”", "《", "》",
-                             "【", "】", "～", "·", "—", "…", "𠀀"};
+    const char* symbols[] = {"℃", "℉",  "㎡", "№",  "①",  "※",  "Ⅴ",  "∼",  "ǎ",  "ǐ",  "ǒ",  "ǔ",
+                             "ǚ", "ˊ",  "，", "。", "！", "？", "（", "）", "：", "；", "、", "“",
+                             "”", "《", "》", "【", "】", "～", "·",  "—",  "…",  "𠀀"};
     for (const char* s : symbols) {
         SCOPED_TRACE(s);
         yv::HTMLDocument doc(std::string("<body style=\"margin:0;font-size:20px;color:#000\">") + s + "</body>",
