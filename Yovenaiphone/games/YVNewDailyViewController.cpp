@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVDailyContainerObject.h"
@@ -11,11 +10,9 @@
 #include "Yovenaiphone/data/providers/YVDailyProvider.h"
 #include "Yovenaiphone/games/YVDailyViewCell.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
-#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/WeakBind.h"
-#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
@@ -93,21 +90,8 @@ void YVNewDailyViewController::getDaily(bool useCache) {
 void YVNewDailyViewController::pageFailed() {
     if (!judgePullDown && offset >= kStep) offset -= kStep;
     if (!dataArray.empty() || !tableView) return;
-    // Without issues the screen would stay blank under its bar (an unreadable answer shows no
-    // toast, and a toast goes): the list itself says the load failed, where its rows would be (a
-    // footer lies below the table's height while the list is empty).
-    if (!failureLabel) {
-        const CGRect t = tableView->bounds();
-        failureLabel = yv::makeLabel({.text = kLoadFailed,
-                                      .font = UIFont::systemFontOfSize(16),
-                                      .color = colorFromHexString("#555555"),
-                                      .frame = CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60),
-                                      .lines = 0,
-                                      .alignment = NSTextAlignment::Center,
-                                      .background = UIColor::clearColor(),
-                                      .parent = tableView.get()});
-    }
-    failureLabel->setHidden(false);
+    // Without issues the screen would stay blank under its bar: the list says the load failed.
+    showLoadFailure(true);
 }
 
 void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
@@ -138,7 +122,7 @@ void YVNewDailyViewController::initDataWithDaily() {
         dataArray = page;
     else
         dataArray.insert(dataArray.end(), page.begin(), page.end());
-    if (failureLabel) failureLabel->setHidden(!dataArray.empty());
+    if (!dataArray.empty()) showLoadFailure(false);
     tableView->reloadData();
 }
 
