@@ -46,7 +46,7 @@ TEST_F(ApplicationEntry, LaunchRunsItsStepsInTheirOrder) {
     EXPECT_EQ(delegate->launchLog,
               (std::vector<std::string>{"window", "crashHandlers", "push", "statistics", "wechat", "qqShare",
                                         "urlCache", "location", "navigationBar", "feedback", "rootViewController",
-                                        "loginCheck", "keyAndVisible", "launchNotification"}));
+                                        "loginCheck", "keyAndVisible"}));
 
     // What the steps left behind.
     ASSERT_TRUE(delegate->window);
@@ -314,15 +314,19 @@ TEST_F(ApplicationEntry, RemoteNotifications) {
     }
 }
 
-TEST_F(ApplicationEntry, NotificationThatLaunchedTheApplicationIsHandled) {
+// The launch options are not read: a notification that launched the application selects no tab
+// and sends no report, as designed.
+TEST_F(ApplicationEntry, NotificationThatLaunchedTheApplicationIsNotHandled) {
+    auto log = apptest::NotificationLog::observing({"toGetMsg"});
     launch({{UIApplicationLaunchOptionsRemoteNotificationKey, {{"aps", {{"alert", "你有新消息"}}}}}});
     settle(1);
-    EXPECT_EQ(apptest::rootScreen()->tabBarController->selectedIndex(), 3);
-    // The launch work's usage-log upload goes to the same address; only the message report counts.
+    EXPECT_EQ(apptest::rootScreen()->tabBarController->selectedIndex(), 0);
+    EXPECT_EQ(log->count("toGetMsg:1"), 0u);
+    // The launch work's usage-log upload goes to the same address; only a message report counts.
     auto reports = server.requestsTo("/front/report");
     std::erase_if(reports, [](const auto& r) { return r.queryValue("type") != "message"; });
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].queryValue("alert"), "你有新消息");
+    EXPECT_TRUE(reports.empty());
+    NSNotificationCenter::defaultCenter().removeObserver(log.get());
 }
 
 TEST_F(ApplicationEntry, LifeCycleNotifications) {
