@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVDailyContainerObject.h"

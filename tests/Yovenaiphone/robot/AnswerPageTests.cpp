@@ -10,7 +10,6 @@
 #include <map>
 #include <utility>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
@@ -24,7 +23,6 @@
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
@@ -35,6 +33,8 @@
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "Yovenaiphone/widgets/YVCoreTextView.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
