@@ -1,6 +1,7 @@
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
@@ -273,3 +274,8 @@ bool Couple::navigationBarShouldPopItem(UINavigationBar*, UINavigationItem*) {
 }
 
 void Couple::back() { navigationBarShouldPopItem(nullptr, nullptr); }
+
+void Couple::cancelSubmit() {
+    YVStatisticsManager::buttonClickedAtPageExtra("cancelBtn", kComposerStatisticsPage, std::nullopt);
+    YVMutipleQuestionDetailViewController::cancelSubmit();
+}

@@ -20,8 +20,10 @@
 //
 // The actions (votes with login in the middle, adoption, comments, the composer for answers and
 // follow-ups with their local records, share, the QQ reminder bar) are those of the all-answers
-// screen; a posted answer becomes the only row and leaves middle mode. Only the request started
-// last may change the screen; failures keep what it showed. Main thread only.
+// screen; a posted answer becomes the only row and leaves middle mode; its "取消" of the submit
+// bar is also recorded ("cancelBtn"). It always asks the network, also without a connection (the
+// all-answers screen shows the cached answer then). Only the request started last may change the
+// screen; failures keep what it showed. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,8 +87,12 @@ public:
     // Kept for openers and tests of the overlay: the same as the back arrow.
     void back();
 
+    // Records "cancelBtn" (page kComposerStatisticsPage), then closes the composer.
+    void cancelSubmit() override;
+
 protected:
     void doFakeThing(const NSNotification& note) override;
+    bool answersFromCacheOffline() const override { return false; }
 
 private:
     // The answerer's follow-up answer (object: the answer id) opens the composer for it.

@@ -127,7 +127,7 @@ void Detail::initDataWithId(const std::optional<std::string>& id) {
     provider = judgePassCheck() ? YVQuestionDetailProvider::createWithQusetionDetailID(id)
                                 : YVQuestionDetailProvider::createWithQusetionDetailNoPassCheckID(id);
     provider->setDelegate(self<Detail>());
-    if (YVNetWorkStatus::isConnectionAvailable())
+    if (!answersFromCacheOffline() || YVNetWorkStatus::isConnectionAvailable())
         provider->startRefresh();
     else
         provider->startRetrieve(true);

@@ -120,6 +120,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
+    // Loads (or reloads) the question: from the network, or without a connection from the
+    // cached answer when answersFromCacheOffline().
     void initDataWithId(const std::optional<std::string>& id);
     // Rebuilds header, footer and rows; the single-answer screen lays out its own way.
     virtual void initViewWithData();
@@ -129,7 +131,8 @@ public:
     void shareBtnClick();
     void closeBtnClick();
     void onSubmit();
-    void cancelSubmit();
+    // "取消" of the submit bar closes the composer (the single-answer screen also records it).
+    virtual void cancelSubmit();
     void onCallAnswer() override;
     void finishAnswerShowQQNotificationOpenView();
 
@@ -151,6 +154,9 @@ public:
 protected:
     // The local record after a post from the composer; the single-answer screen trims its rows.
     virtual void doFakeThing(const NSNotification& note);
+    // Without a connection, the all-answers screen shows the question's cached answer; the
+    // single-answer screen always asks the network.
+    virtual bool answersFromCacheOffline() const { return true; }
 
 private:
     void observe(const char* name, void (YVMutipleQuestionDetailViewController::*handler)(const NSNotification&));

@@ -262,16 +262,22 @@ void Panel::collect() {
 void Panel::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shared_ptr<TMSerializable>& result) {
     if (!provider || from != provider.get()) return;  // the "favorite" refresh is not acted on
     auto answer = std::dynamic_pointer_cast<YVStatusContainerObject>(result);
+    if (!answer || !answer->result) {
+        // Nothing says the item was collected: a failure, as a failed request is, never "已收藏".
+        TMMessageCenter::defaultCenter()->sendMessage(kCollectFailed, true);
+        return;
+    }
     std::string text = "已收藏";
-    if (answer && answer->result && answer->result->status != 0) {
-        text = answer->result->status == 4 ? "您收藏过啦" : orEmpty(answer->result->message);
+    if (answer->result->status != 0) {
+        const auto& message = answer->result->message;
+        text = answer->result->status == 4 ? "您收藏过啦" : message && !message->empty() ? *message : kCollectFailed;
     }
     showCollectFinishMessage(text);
 }
 
 void Panel::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
     if (!provider || from != provider.get()) return;
-    TMMessageCenter::defaultCenter()->sendMessage("收藏失败", true);
+    TMMessageCenter::defaultCenter()->sendMessage(kCollectFailed, true);
 }
 
 void Panel::showCollectFinishMessage(const std::string& text) {

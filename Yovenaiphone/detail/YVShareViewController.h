@@ -16,8 +16,9 @@
 // (another sign-in does not); signed in, "addfavorite" with the mode's parameters (0 question "qid", 1 article
 // "url", 2 poem "url" and "tags" when set; others collect nothing) and a "favorite" refresh
 // whose answer is ignored. The outcome closes the panel and shows "已收藏", the service's message
-// or "您收藏过啦" (status 4): as an alert with the collections hint the first time, then as a
-// toast; a transport failure toasts "收藏失败" and keeps the panel open.
+// (or "收藏失败" when a refusal has none) or "您收藏过啦" (status 4): as an alert with the
+// collections hint the first time, then as a toast; a transport failure, or an answer without
+// its result record, toasts "收藏失败" and keeps the panel open.
 //
 // Closing (cancel, the dimmed area, "shareCancelNoti", a button of the "分享成功" or "您尚未安装
 // 微信应用" alert) slides the sheet out, removes the panel and then tells the delegate.
@@ -48,6 +49,7 @@ public:
     static constexpr double kSheetHeight = 200;
     static constexpr double kSlideDuration = 0.3;
     static constexpr const char* kCollectShownKey = "myCollectShown";
+    static constexpr const char* kCollectFailed = "收藏失败";
 
     // initWithNibName:bundle: — the nib name is kept; the panel's views are built in code.
     explicit YVShareViewController(std::optional<std::string> nibName = std::nullopt);

@@ -1,7 +1,6 @@
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 
 #include <nlohmann/json.hpp>
-#include <utility>
 #include <vector>
 
 #include "TMCommon/TMDownload/TMURLRequest.h"
@@ -43,21 +42,13 @@ std::vector<LinkField> linkFieldsOf(const std::string& text) {
     return fields;
 }
 
-// The key names the application writes, each with the place the value has in a link.
-constexpr std::pair<const char*, size_t> kLinkKeys[] = {{"qid", 1}, {"aid", 2}, {"openid", 3}, {"photo", 5}};
-
-bool isLinkKey(const std::string& key) {
-    for (const auto& [name, place] : kLinkKeys)
-        if (key == name) return true;
-    return false;
-}
-
-// The value of the first field named `key`; without one, the value at its place, unless that
-// field carries another of the application's keys.
+// The value at the field's place, as the link's format has it; only where that place gives
+// none (no field there, or one without "="), the value of the first field named `key` (the names
+// the application writes: "qid", "aid", "openid", "photo").
 std::optional<std::string> linkValue(const std::vector<LinkField>& fields, const char* key, size_t place) {
+    if (place < fields.size() && fields[place].value) return fields[place].value;
     for (const auto& f : fields)
         if (f.key == key && f.value) return f.value;
-    if (place < fields.size() && !isLinkKey(fields[place].key)) return fields[place].value;
     return std::nullopt;
 }
 }  // namespace

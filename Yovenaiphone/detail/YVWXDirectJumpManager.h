@@ -6,9 +6,9 @@
 // A question link is a text of fields "key=value" joined by "&" (a URL's query, or a WeChat
 // message's "action=qudetail&..."). Its values have places: 1 the question id, 2 the answer id,
 // 3 the WeChat account the link was made for, 5 that account's head picture (0 is the action,
-// 4 unused); the key texts do not matter. The key names the application writes ("qid", "aid",
-// "openid", "photo") are read wherever they stand; a value without its name is taken from its
-// place, unless that place holds another of those names. A value ends at the next "=" and is
+// 4 unused); the key texts do not matter, so "action=qudetail&aid=3&qid=12" is question 3. Only
+// where a place gives no value (no field there, or one without "=") is the value read by the key
+// name the application writes ("qid", "aid", "openid", "photo"). A value ends at the next "=" and is
 // percent-decoded. A link without a value its road reads is ignored; nothing is ever read beyond
 // the text. A photo is kept only when it is an http(s) address on one of the service's own hosts
 // (the login screen shows it).

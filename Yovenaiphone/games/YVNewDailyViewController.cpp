@@ -11,11 +11,9 @@
 #include "Yovenaiphone/data/providers/YVDailyProvider.h"
 #include "Yovenaiphone/games/YVDailyViewCell.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
-#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/WeakBind.h"
-#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
@@ -77,22 +75,8 @@ void YVNewDailyViewController::getDaily(bool useCache) {
 void YVNewDailyViewController::pageFailed() {
     pageCursor.giveBack();
     if (!dataArray.empty() || !tableView) return;
-    // Without issues the screen would stay blank under its bar (an unreadable answer shows no
-    // toast, and a toast goes): the list itself says the load failed, where its rows would be (a
-    // footer lies below the table's height while the list is empty), a third of the way down: the
-    // failure's toast shows in the middle of the screen and must not be drawn over it.
-    if (!failureLabel) {
-        const CGRect t = tableView->bounds();
-        failureLabel = yv::makeLabel({.text = kLoadFailed,
-                                      .font = UIFont::systemFontOfSize(16),
-                                      .color = colorFromHexString("#555555"),
-                                      .frame = CGRectMake(20, t.size.height / 3 - 40, t.size.width - 40, 60),
-                                      .lines = 0,
-                                      .alignment = NSTextAlignment::Center,
-                                      .background = UIColor::clearColor(),
-                                      .parent = tableView.get()});
-    }
-    failureLabel->setHidden(false);
+    // Without issues the screen would stay blank under its bar: the list says the load failed.
+    showLoadFailure(true);
 }
 
 void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
@@ -123,7 +107,7 @@ void YVNewDailyViewController::initDataWithDaily() {
         dataArray = page;
     else
         dataArray.insert(dataArray.end(), page.begin(), page.end());
-    if (failureLabel) failureLabel->setHidden(!dataArray.empty());
+    if (!dataArray.empty()) showLoadFailure(false);
     tableView->reloadData();
 }
 

@@ -33,7 +33,7 @@ public:
     static constexpr const char* kDataError = "数据错误，请稍候重试.";
     static constexpr const char* kNoNetwork = "网络不给力";
     static constexpr const char* kAllLoaded = "已加载全部";
-    static constexpr const char* kLoadFailed = "加载失败，下拉可重新加载";
+    static constexpr const char* kLoadFailed = kLoadFailedText;
 
     YVNewDailyViewController() { pageCursor = yv::PageCursor(kStep, kLastOffset + 1); }
 
@@ -41,8 +41,6 @@ public:
     std::shared_ptr<YVDailyProvider> provider;
     std::shared_ptr<YVDailyContainerObject> container;
     std::shared_ptr<YVNavigationBar> nomalNavBar;
-    // In the empty list after a failed load; null until then.
-    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

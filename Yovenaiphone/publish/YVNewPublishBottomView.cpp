@@ -80,8 +80,10 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     keyBoardBottomView->addSubview(seperateLine2);
 
     // Picture panel: five slots in a row; the add button takes the place of the first free one.
+    // A slot fills its square with the picture, cropped around the middle.
     for (int64_t i = 0; i < static_cast<int64_t>(kMaxPictures); ++i) {
         auto slot = yv::makeButton({.frame = CGRectMake(12 + 61 * i, 24, 52, 52), .tag = i + 1});
+        slot->imageView()->setContentMode(UIViewContentMode::ScaleAspectFill);
         deleteImageButtons.push_back(slot);
         addImageView->addSubview(slot);
     }

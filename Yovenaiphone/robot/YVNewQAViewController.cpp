@@ -239,7 +239,13 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
     loaded = true;
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     auto answer = std::dynamic_pointer_cast<YVQANewContainerObject>(object);
-    if (!answer) return;
+    if (!answer) {
+        // An answer of another class (none read, or not the robot's) is a failed one: with the
+        // cover gone the page would otherwise wait under its title card on nothing.
+        YVStatisticsManager::actionExtra("noresult", "QAView");
+        onUpdateFinished(std::string("服务器数据错误"));
+        return;
+    }
 
     if (gDebugMode) {
         const auto& bytes = provider->data();
@@ -504,7 +510,11 @@ void YVNewQAViewController::setContentSizeFromOffset() {
 }
 
 std::vector<UIView*> YVNewQAViewController::cardsInOrder() const {
-    // The one stacking order, the dispatch's: what the answer asks for first sits highest.
+    // The one stacking order, the re-stacking order of the design: every encyclopedia card
+    // re-stacks the page once its text is laid out, so this is the order that stays on screen.
+    // The travel card, which the re-stacking leaves where the dispatch put it, keeps its place
+    // between the plain encyclopedia cards and the recommended questions (the web card's, which
+    // never comes with it).
     std::vector<UIView*> cards;
     auto add = [&](const std::shared_ptr<UIView>& v) {
         if (v) cards.push_back(v.get());
@@ -512,16 +522,16 @@ std::vector<UIView*> YVNewQAViewController::cardsInOrder() const {
     add(riddleView);
     add(phoneView);
     add(idiomView);
+    add(nearlyView);
     add(worldTopView);
     add(poemView);
     for (auto& b : baikeViews)
         if (!b->weight()) add(b);
     add(qaTravelView);
-    add(nearlyView);
     add(qaWebView);
+    add(recommendView);
     for (auto& b : baikeViews)
         if (b->weight()) add(b);
-    add(recommendView);
     add(qaEmptyMoreView);
     add(emptyView);
     return cards;

@@ -10,10 +10,13 @@
 // replaced request is ignored. The question equal to the configured robot debug access code
 // turns the developer panel and the process-wide debug mode on instead of asking.
 //
-// Stacking: every card sits 10 points below the one above it, in one fixed order (kCardOrder
-// in the source) used both when the answer is dispatched and whenever a card changes height,
-// so cards never trade places or overlap. The scroll content ends 10 points below the last
-// card (plus the bar's 50 when the bar is shown).
+// Stacking: every card sits 10 points below the one above it, in one fixed order (cardsInOrder)
+// used both when the answer is dispatched and whenever a card changes height, so cards never
+// trade places or overlap. The order is the re-stacking order of the page's design, which is
+// what stays on screen once the cards have laid themselves out: the nearby places come before
+// the world records, the poems and the encyclopedia, and a weighted encyclopedia entry after
+// the recommended questions. The scroll content ends 10 points below the last card (plus the
+// bar's 50 when the bar is shown).
 //
 // The page is the delegate of every card (YVQACardDelegate) and answers their taps (usage
 // reports "report" with "type" "say"; web pages only for http and https; dialling only with a
@@ -133,6 +136,8 @@ public:
     void clearView();
 
     // ---- request ----
+    // The dispatch. A refused answer (status not 0) and an answer of another class both end in
+    // the toast of the service's message or "服务器数据错误" and the usage event "noresult".
     void modelDidFinishLoadWithResult(TMDataProvider* provider, const std::shared_ptr<TMSerializable>& result) override;
     void modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) override;
     void onUpdateFinished(const OptionalText& text);

@@ -18,7 +18,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 bool YVQABaikeView::showsAnything(const std::shared_ptr<YVQAReplyObject>& entry, bool paragraphMode) {
     if (!entry) return false;
-    if (YVRobotHasText(entry->title) || YVRobotHasText(entry->content)) return true;
+    // An entry without title and text still leads to its page ("百科", "查看全部").
+    if (YVRobotHasText(entry->lid) || YVRobotHasText(entry->title) || YVRobotHasText(entry->content)) return true;
     // A paragraph card takes its title and text from the first paragraph as well.
     const auto& first = entry->paragraph.empty() ? nullptr : entry->paragraph.front();
     return paragraphMode && first && (YVRobotHasText(first->title) || YVRobotHasText(first->content));
@@ -97,7 +98,7 @@ void YVQABaikeView::updateBaikeContent(const std::shared_ptr<YVQAReplyObject>& e
     }
 
     std::string button, title;
-    if (!e.title) {
+    if (!YVRobotHasText(e.title)) {  // an empty title reads as none: "百科", not "的百科"
         button = "查看全部";
         title = "百科";
     } else {

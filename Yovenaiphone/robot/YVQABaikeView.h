@@ -19,9 +19,11 @@
 // "rid". A meanings row opens the entry it was built from. In paragraph mode an entry without
 // paragraphs opens the entry itself (baikeSeeMore) instead of a section.
 //
-// An entry without a title and a text (each absent or empty; in paragraph mode also its first
-// paragraph's) has nothing to show and is left out; the page makes no card when no entry is left
-// (entriesShowingAnything).
+// An entry without an id (`lid`), a title and a text (each absent or empty; in paragraph mode
+// also its first paragraph's) has nothing to show and is left out; the page makes no card when no
+// entry is left (entriesShowingAnything). An entry with an id alone shows the title "百科", the
+// text "该词条暂无摘要内容" and the button "查看全部", which opens its page; an empty title reads
+// as an absent one.
 #include <cstdint>
 #include <memory>
 #include <optional>

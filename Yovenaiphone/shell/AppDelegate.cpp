@@ -56,18 +56,17 @@ const std::vector<AppDelegate::LaunchStep>& AppDelegate::launchSteps() {
         {"rootViewController", &AppDelegate::setUpRootViewController},
         {"loginCheck", &AppDelegate::loginCheck},
         {"keyAndVisible", &AppDelegate::makeKeyAndVisible},
-        {"launchNotification", &AppDelegate::handleLaunchNotification},
     };
     return steps;
 }
 
-bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const nlohmann::json& options) {
-    launchOptions_ = options;
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const nlohmann::json&) {
+    // The launch options are not read, as designed: a notification that launched the
+    // application is not handled (docs/decisions/shell.md).
     for (const auto& step : launchSteps()) {
         launchLog.push_back(step.name);
         (this->*step.run)();
     }
-    launchOptions_ = nullptr;
     return true;
 }
 
@@ -110,14 +109,6 @@ void AppDelegate::loginCheck() { YVLoginManager::sharedLoginManager()->loginChec
 
 void AppDelegate::makeKeyAndVisible() {
     if (window) window->makeKeyAndVisible();
-}
-
-void AppDelegate::handleLaunchNotification() {
-    // The platform hands a notification that launched the application over only in the launch
-    // options; it is handled like one the user opened while the application ran.
-    if (!launchOptions_->is_object()) return;
-    auto it = launchOptions_->find(UIApplicationLaunchOptionsRemoteNotificationKey);
-    if (it != launchOptions_->end() && it->is_object()) handleOpenedNotification(*it);
 }
 
 // ---- life cycle ----

@@ -4,8 +4,9 @@
 // client and the QQ share client registered with the service's identifiers; the shared URL cache
 // "YVCache" (1 MiB in memory, 100 MiB on disk), the offline store of the service's answers; one
 // location fix; the navigation bars' look; the rating prompt's schedule; the root screen; the
-// restore of the last login; the window made key and visible. A remote notification that
-// launched the application is then handled as one the user opened.
+// restore of the last login; the window made key and visible. The launch options are not read:
+// a remote notification that launched the application is not handled (the first poll still
+// marks the user centre's tab with the unread messages).
 //
 // Afterwards it turns the life cycle into the application's notifications ("AppStatusEnterBackground",
 // "toGetMsg" with 16 / 4 / 7 / 1 as an NSNumber object, "showLocationBtnAfterSetting",
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/JSONHolder.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -78,7 +78,6 @@ public:
     void registerFeedback();
     void loginCheck();
     void makeKeyAndVisible();
-    void handleLaunchNotification();
 
     // True for the QQ application's quick-login answer: the quick-login scheme, host "localhost",
     // path "/quicklogin".
@@ -89,6 +88,4 @@ private:
     // the report of it.
     void handleOpenedNotification(const nlohmann::json& payload);
     void checkPublicInfoBinding();
-
-    yv::JSONHolder launchOptions_;
 };

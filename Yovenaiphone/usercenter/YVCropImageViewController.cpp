@@ -74,6 +74,7 @@ void YVCropImageViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
     root->setFrame(UIScreen::mainScreen()->bounds());
+    root->setBackgroundColor(UIColor::blackColor());
     auto me = self<YVCropImageViewController>();
     overlayView = std::make_shared<UIImageView>(UIScreen::mainScreen()->bounds());
     overlayView->setImage(UIImage::imageNamed(isTallScreen() ? "resizingMaskB.png" : "resizingMask.png"));
@@ -111,8 +112,11 @@ void YVCropImageViewController::viewWillAppear(bool animated) {
     UIApplication::sharedApplication()->setStatusBarHidden(true);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(true, false);
+        // The whole stack moves 20 points up, as designed, and is as much taller, so that it
+        // still reaches the screen's bottom edge (the phone's window showed black there).
         CGRect f = UIScreen::mainScreen()->bounds();
         f.origin.y = -20;
+        f.size.height += 20;
         nav->view()->setFrame(f);
     }
 }

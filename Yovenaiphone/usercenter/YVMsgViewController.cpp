@@ -166,9 +166,12 @@ void YVMsgViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
             pageCursor.giveBack();
             // The login manager announces the sign-out ("logout") itself, once.
             YVLoginManager::sharedLoginManager()->loginOut();
-            const std::string text = message.value_or(kDataError);
-            yv::RunLoop::main().postDelayed(kSessionToastDelay,
-                                            [text] { TMMessageCenter::defaultCenter()->sendMessage(text, true); });
+            // The service's message 0.3 seconds later; without one, nothing.
+            if (message) {
+                const std::string text = *message;
+                yv::RunLoop::main().postDelayed(kSessionToastDelay,
+                                                [text] { TMMessageCenter::defaultCenter()->sendMessage(text, true); });
+            }
             tableView->reloadData();
             return;
         }

@@ -171,6 +171,7 @@ void YVMyCollectViewController::modelDidFinishLoadWithResult(TMDataProvider* fro
         removeFooterView();
         setFooterViewWithContent(kAllLoaded);
     }
+    showLoadFailure(false);
     showEmptyView(dataArray.empty());
 }
 
@@ -180,8 +181,13 @@ void YVMyCollectViewController::modelDidFinishLoadWithError(TMDataProvider* from
     finishReloadingData();
     onUpdateFinished(error.domain == "NSXMLParserErrorDomain" ? std::string(kDataError) : error.localizedDescription);
     pageCursor.giveBack();
-    // A first load that failed says nothing about the collection: no empty state for it.
-    if (!dataArray.empty()) showEmptyView(false);
+    // A load that failed says nothing about the collection: no empty state for it. A list still
+    // without items says the load failed where its rows would be (the toast goes).
+    if (!dataArray.empty()) return showEmptyView(false);
+    if (emptyView) emptyView->setHidden(true);
+    tableView->setHidden(false);
+    if (rightBtn) rightBtn->setHidden(true);
+    showLoadFailure(true);
 }
 
 void YVMyCollectViewController::reloadTableView() {

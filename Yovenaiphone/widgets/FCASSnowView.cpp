@@ -29,3 +29,8 @@ void FCASSnowView::willMoveToSuperview(UIView* newSuperview) {
     if (!newSuperview) YVDropSnowEmitter(snowEmitter, snowflake);
     UIView::willMoveToSuperview(newSuperview);
 }
+
+void FCASSnowView::removeFromSuperview() {
+    YVDropSnowEmitter(snowEmitter, snowflake);
+    UIView::removeFromSuperview();
+}

@@ -44,3 +44,8 @@ void SnowFallForButtonView::willMoveToSuperview(UIView* newSuperview) {
     if (!newSuperview) YVDropSnowEmitter(snowEmitter, snowflake);
     UIView::willMoveToSuperview(newSuperview);
 }
+
+void SnowFallForButtonView::removeFromSuperview() {
+    YVDropSnowEmitter(snowEmitter, snowflake);
+    UIView::removeFromSuperview();
+}

@@ -24,4 +24,6 @@ public:
     void stop();
 
     void willMoveToSuperview(UIView* newSuperview) override;
+    // Drops the emitter, whether the view had a superview or not, then leaves it.
+    void removeFromSuperview() override;
 };

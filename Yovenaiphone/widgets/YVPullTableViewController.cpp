@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/uikit/UILabel.h"
 
 void YVPullTableViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
@@ -166,4 +170,27 @@ void YVPullTableViewController::scrollViewDidEndDecelerating(UIScrollView* scrol
     if (!scrollView) return;
     if (refreshFooterView_ && scrollView->contentOffset().y > 0)
         refreshFooterView_->ptrRefreshScrollViewDidEndDragging(scrollView);
+}
+
+void YVPullTableViewController::showLoadFailure(bool shown) {
+    if (!shown) {
+        if (failureLabel) failureLabel->setHidden(true);
+        return;
+    }
+    if (!tableView) return;
+    if (!failureLabel) {
+        // Where the rows would be (a footer lies below the table's height while the list is
+        // empty), a third of the way down: the failure's toast shows in the middle of the screen
+        // and must not be drawn over it.
+        const CGRect t = tableView->bounds();
+        failureLabel = yv::makeLabel({.text = kLoadFailedText,
+                                      .font = UIFont::systemFontOfSize(16),
+                                      .color = colorFromHexString("#555555"),
+                                      .frame = CGRectMake(20, t.size.height / 3 - 40, t.size.width - 40, 60),
+                                      .lines = 0,
+                                      .alignment = NSTextAlignment::Center,
+                                      .background = UIColor::clearColor(),
+                                      .parent = tableView.get()});
+    }
+    failureLabel->setHidden(false);
 }

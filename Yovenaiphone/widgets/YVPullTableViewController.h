@@ -26,6 +26,8 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
+class UILabel;
+
 class YVPullTableViewController : public UIViewController,
                                   public PTRRefreshTableDelegate,
                                   public PTRRefreshTableLastUpdatedSource,
@@ -63,6 +65,14 @@ public:
     void setFooterViewWithContent(const std::string& content);
     void removeFooterView();
     void removeFooterViewNotInset();
+
+    // A load that failed and left the list without rows: the list says so where its rows would
+    // be (a toast goes, and an unreadable answer shows none), and the header's pull-down asks
+    // again. showLoadFailure(true) lays kLoadFailedText in the table (the label is made on first
+    // use); rows that arrive take it away with showLoadFailure(false).
+    static constexpr const char* kLoadFailedText = "加载失败，下拉可重新加载";
+    void showLoadFailure(bool shown);
+    std::shared_ptr<UILabel> failureLabel;  // null until the first failure shown
 
     // The loading protocol.
     virtual void beginToReloadData(int64_t refreshPos);

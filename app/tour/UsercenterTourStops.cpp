@@ -1,8 +1,12 @@
+#include <algorithm>
+
+#include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 #include "Yovenaiphone/usercenter/YVSetupViewController.h"
+#include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "Yovenaiphone/widgets/YVAvatarView.h"
 #include "app/tour/CoverTourSteps.h"
 #include "app/tour/TourDriver.h"
@@ -14,6 +18,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITableView.h"
 
 namespace yv::tour {
 namespace {
@@ -27,6 +32,30 @@ void openMyTabRow(Driver& d, const char* row) {
     navigation->popToRootViewControllerAnimated(false);
     d.settle(0.5);
     d.tapText(row);
+    d.settle(2.0);
+}
+
+// Opens one of the user's questions from 我的提问, loading further pages and scrolling its row into
+// sight first (the list runs newest first, so an older question may sit below the first page).
+void openMyQuestion(Driver& d, const std::string& title) {
+    openMyTabRow(d, "我的提问");
+    auto* list = dynamic_cast<YVUserQuestionsViewController*>(Driver::visibleScreen());
+    if (!list || !list->tableView) return d.fail("我的提问 is not on top");
+    const auto& rows = list->questionsData;
+    auto find = [&] {
+        return std::find_if(rows.begin(), rows.end(), [&](const auto& q) { return q && q->title == title; });
+    };
+    // Further pages load as a pull up at the list's end loads them.
+    for (int page = 0; page < 3 && find() == rows.end(); ++page) {
+        list->pulledUp();
+        d.settle(2.0);
+    }
+    const auto it = find();
+    if (it == rows.end()) return d.fail("我的提问 has no row \"" + title + "\"");
+    list->tableView->scrollToRowAtIndexPath(NSIndexPath::indexPathForRowInSection(it - rows.begin(), 0),
+                                            UITableViewScrollPosition::Middle, false);
+    d.settle(0.1);
+    d.tapText(title);
     d.settle(2.0);
 }
 
@@ -236,11 +265,7 @@ std::vector<Stop> usercenterStops() {
         {"usercenter-help-answered", "YVCoupleQuestionDetailViewController", answerTheRequestForHelp},
         // The user's own question, one of its answers on its own screen, asked about twice.
         {"usercenter-my-question", "YVMutipleQuestionDetailViewController",
-         [](Driver& d) {
-             openMyTabRow(d, "我的提问");
-             d.tapText("猫咪总是半夜跑酷怎么办？");
-             d.settle(2.0);
-         }},
+         [](Driver& d) { openMyQuestion(d, "猫咪总是半夜跑酷怎么办？"); }},
         {"usercenter-my-question-answer", "YVCoupleQuestionDetailViewController", openFirstAnswerOfMyQuestion},
         {"usercenter-follow-up", "YVCoupleQuestionDetailViewController",
          [](Driver& d) { askAgain(d, "白天陪它玩多久合适？"); }},

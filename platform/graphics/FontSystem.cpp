@@ -17,14 +17,42 @@ namespace {
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr const char* kFamily = "WenQuanYi Micro Hei";
 
+// The characters the bundled font maps to an empty outline, blanks and format characters
+// aside: its charset claims them, so without more they are drawn as nothing ("℃" of a weather
+// page, the third-tone vowels of pinyin). They are taken out of its charset, and the fallback
+// font draws them.
+constexpr char32_t kEmptyInBundledFont[] = {
+    0x01CE, 0x01D0, 0x01D2, 0x01D4, 0x01D8, 0x01DA, 0x01DC,  // ǎ ǐ ǒ ǔ ǘ ǚ ǜ
+    0x02CA, 0x02CB,                                          // ˊ ˋ
+    0x203E,                                                  // ‾
+    0x2103, 0x2109, 0x212B,                                  // ℃ ℉ Å
+    0x2164, 0x2169,                                          // Ⅴ Ⅹ
+    0x223C,                                                  // ∼
+};
+
+std::string emptyCharsetText() {
+    std::string out;
+    for (char32_t c : kEmptyInBundledFont) out += "<int>" + std::to_string(static_cast<uint32_t>(c)) + "</int>";
+    return out;
+}
+
 std::string makeConfigText() {
     std::string family = kFamily;
-    // Only the bundled file is added (by the code below, not by a <dir>), every family asked
-    // for is replaced by the bundled one, and the rendering options are fixed so that glyph
+    // Only the bundled file and the fallback file are added (by the code below, not by a
+    // <dir>), every family asked for is replaced by the bundled one (the fallback serves only
+    // what the bundled font cannot draw), and the rendering options are fixed so that glyph
     // outlines and advances are the same on every machine.
     return R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
+  <match target="scan">
+    <test name="file"><string>)" +
+           std::string(kFontFile) + R"(</string></test>
+    <edit name="charset" mode="assign">
+      <minus><name>charset</name><charset>)" +
+           emptyCharsetText() + R"(</charset></minus>
+    </edit>
+  </match>
   <match target="pattern">
     <edit name="family" mode="assign_replace" binding="strong"><string>)" +
            family + R"(</string></edit>
@@ -53,6 +81,7 @@ FcConfig* makeConfig(const std::string& file, const std::string& config) {
     if (!FcConfigParseAndLoadFromMemory(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue))
         std::fprintf(stderr, "graphics: the private font configuration did not load\n");
     FcConfigAppFontAddFile(fc, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcConfigAppFontAddFile(fc, reinterpret_cast<const FcChar8*>(kFallbackFontFile));
     FcConfigSetRescanInterval(fc, 0);
     return fc;
 }
@@ -83,6 +112,9 @@ struct State {
         if (!std::filesystem::is_regular_file(file, ec))
             std::fprintf(stderr, "graphics: the bundled font %s is missing (install fonts-wqy-microhei)\n",
                          file.c_str());
+        if (!std::filesystem::is_regular_file(kFallbackFontFile, ec))
+            std::fprintf(stderr, "graphics: the fallback font %s is missing (install fonts-dejavu-core)\n",
+                         kFallbackFontFile);
         FcConfig* fc = nullptr;
         {
             Early& e = early();

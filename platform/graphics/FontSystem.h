@@ -1,8 +1,9 @@
 #pragma once
 // The private font setup shared by measuring and drawing (internal to platform/graphics).
-// One fontconfig configuration that knows only the bundled font file, one Pango font map over
-// it and one Pango context with the fixed rendering options. Pango objects are not
-// thread-safe, so every use holds FontSystem::lock().
+// One fontconfig configuration that knows only the bundled font file and a fallback file (for
+// what the bundled font cannot draw), one Pango font map over it and one Pango context with the
+// fixed rendering options. Pango objects are not thread-safe, so every use holds
+// FontSystem::lock().
 #include <pango/pangocairo.h>
 
 #include <mutex>
@@ -13,6 +14,10 @@ class UIFont;
 namespace yv::FontSystem {
 // The bundled font file (WenQuanYi Micro Hei from Debian's fonts-wqy-microhei).
 const std::string& fontFile();
+// The font that draws the characters the bundled one has no outline for, or does not have
+// (DejaVu Sans from Debian's fonts-dejavu-core). Every family asked for maps to the bundled
+// font; this one is only ever a fallback.
+inline constexpr const char* kFallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The family every font name maps to.
 const char* bundledFamily();
 // The fonts.conf text of the private configuration, as generated at start.

@@ -284,6 +284,14 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(const UIEdgeInsets
     return copy;
 }
 
+std::shared_ptr<UIImage> UIImage::withoutCaps() const {
+    auto copy = std::make_shared<UIImage>(*this);
+    copy->capInsets_ = {};
+    copy->resizable_ = false;
+    copy->resizingMode_ = UIImageResizingMode::Tile;
+    return copy;
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const {
     auto copy = std::make_shared<UIImage>(width_, height_, pixels_, scale, orientation, name_);
     return copy;

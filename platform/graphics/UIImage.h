@@ -72,6 +72,8 @@ public:
     std::shared_ptr<UIImage> resizableImageWithCapInsets(const UIEdgeInsets& insets) const;
     std::shared_ptr<UIImage> resizableImageWithCapInsets(const UIEdgeInsets& insets, UIImageResizingMode mode) const;
     const UIEdgeInsets& capInsets() const { return capInsets_; }
+    // The same picture (the same pixels id) drawn whole, without caps.
+    std::shared_ptr<UIImage> withoutCaps() const;
     bool isResizable() const { return resizable_; }
     UIImageResizingMode resizingMode() const { return resizingMode_; }
     // The same pixels under another scale or orientation.

@@ -96,8 +96,17 @@ void UIImageView::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!img || !ctx) return;
     CGRect b = bounds();
-    const CGRect shown = UIViewContentModeRect(contentMode(), b, img->size());
-    ctx->drawImage(*img, shown);
+    const UIViewContentMode mode = contentMode();
+    const CGRect shown = UIViewContentModeRect(mode, b, img->size());
+    if (img->isResizable() && mode != UIViewContentMode::ScaleToFill && mode != UIViewContentMode::Redraw) {
+        if (placedResizable_ != img) {
+            placedResizable_ = img;
+            placedWhole_ = img->withoutCaps();
+        }
+        ctx->drawImage(*placedWhole_, shown);
+    } else {
+        ctx->drawImage(*img, shown);
+    }
     if (isAnimating()) {
         // The next frame's picture, or the still picture when the last repeat ends.
         const double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;

@@ -1,6 +1,8 @@
 #pragma once
 // Picture views: an image (and a highlighted one) drawn by the content mode, or a sequence of
-// images stepped on the run loop's clock. They take no touches by default.
+// images stepped on the run loop's clock. They take no touches by default. A resizable picture
+// keeps its caps only where it is stretched (scale to fill, redraw); the other modes place the
+// whole picture, scaled evenly or at its size, as on the phone.
 #include <memory>
 #include <vector>
 
@@ -50,4 +52,6 @@ private:
     bool highlighted_ = false;
     bool animating_ = false;
     double animationStart_ = 0;
+    // The last resizable picture placed whole, and its copy without caps.
+    std::shared_ptr<UIImage> placedResizable_, placedWhole_;
 };

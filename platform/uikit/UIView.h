@@ -120,7 +120,9 @@ public:
     void bringSubviewToFront(const UIView* view);
     void sendSubviewToBack(const UIView* view);
     void exchangeSubviewAtIndexWithSubviewAtIndex(int64_t index1, int64_t index2);
-    void removeFromSuperview();
+    // Overridable, as on the phone: a view that lets go of something when it is removed does so
+    // here even when it had no superview.
+    virtual void removeFromSuperview();
     bool isDescendantOfView(const UIView* view) const;
 
     // Move callbacks, in the platform's order: willMoveToSuperview, willMoveToWindow (the whole

@@ -255,6 +255,7 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
         x.open("vr").leaf("vrsubtype", "搜索商户").leaf("vrtype", "shop").leaf("vrid", "shop").leaf("type", "vr");
         x.leaf("title", "附近美食").leaf("yovena", true);
         x.open("results").leaf("retState", 0).leaf("sourceType", 10001).leaf("rankType", 1).leaf("OpenByApp", 0);
+        bool nearest = true;
         for (auto& s : content::shops()) {
             const std::string page = c.frontBase + "view/shop?id=" + s.id;
             // The merchant format: tags separated by "|", the rating times ten ("4.5" is "45").
@@ -283,7 +284,10 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
                 .leaf("goto_url_app", "NULL")
                 .leaf("distance", s.distance)
                 .leaf("score", s.star)
+                // The nearest place comes open on the card, with its address, route and call strip.
+                .leaf("bOpen", nearest)
                 .close();
+            nearest = false;
         }
         x.close().close();
         // Without a place the page asks the user to allow location services.

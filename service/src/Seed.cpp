@@ -1,6 +1,9 @@
 // The first state of a new data folder. Everything is placed relative to the moment of
 // seeding, so relative times ("3小时前") look natural whenever the demo starts.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service/src/Content.h"
@@ -602,6 +605,7 @@ State seedState(int64_t now) {
                                                 "10007", "10008", "10009", "10010"};
     std::vector<std::string> qids;
     std::vector<std::vector<std::string>> aidsOf;
+    const int64_t firstHid = s.nextHid;
     for (auto& q : qs) {
         Question question;
         question.id = newId("2");
@@ -661,6 +665,18 @@ State seedState(int64_t now) {
         qids.push_back(question.id);
         aidsOf.push_back(aids);
         s.questions[question.id] = question;
+    }
+    // The history lists run newest first by this number, so the seeded questions and answers are
+    // numbered in the order of their times, not in the order they are listed above.
+    {
+        std::vector<std::pair<int64_t, int64_t*>> byTime;
+        for (auto& [id, q] : s.questions)
+            if (q.hid >= firstHid) byTime.emplace_back(q.time, &q.hid);
+        for (auto& [id, a] : s.answers)
+            if (a.hid >= firstHid) byTime.emplace_back(a.time, &a.hid);
+        std::stable_sort(byTime.begin(), byTime.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        int64_t hid = firstHid;
+        for (auto& [time, at] : byTime) *at = hid++;
     }
 
     // ---- messages of the demo user: one of every kind, and a few more answers ---------------

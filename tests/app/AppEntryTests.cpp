@@ -46,7 +46,7 @@ TEST_F(ApplicationEntry, LaunchRunsItsStepsInTheirOrder) {
     EXPECT_EQ(delegate->launchLog,
               (std::vector<std::string>{"window", "crashHandlers", "push", "statistics", "wechat", "qqShare",
                                         "urlCache", "location", "navigationBar", "feedback", "rootViewController",
-                                        "loginCheck", "keyAndVisible", "launchNotification"}));
+                                        "loginCheck", "keyAndVisible"}));
 
     // What the steps left behind.
     ASSERT_TRUE(delegate->window);
@@ -100,13 +100,14 @@ TEST_F(ApplicationEntry, OpenedURLsAreCheckedByScheme_HostPathAndKeyName) {
     const std::string wechat = yv::AppConfig::shared().wechatBundleId;
     const std::string qq = yv::AppConfig::shared().qqBundleId;
     const URLCase cases[] = {
-        // The application's own scheme: a question link needs a login, by key name.
+        // The application's own scheme: a question link needs a login.
         {"yovena://qudetail?action=qudetail&qid=12&aid=3&openid=oX&from=wx&photo=p", safari, true,
          "logout:WeixinJumpLogin"},
         {"yovena://qudetail?openid=oX&photo=p&aid=3&zz=1&qid=12&x&more=a=b", safari, true, "logout:WeixinJumpLogin"},
-        {"yovena://qudetail?action=qudetail&aid=3&openid=oX", safari, true, "none"},
-        {"yovena://qudetail?action=qudetail&qid=12&openid=oX", safari, true, "none"},
+        {"yovena://qudetail?action=qudetail&aid=3&openid=oX", safari, true, "logout:WeixinJumpLogin"},
+        {"yovena://qudetail?action=qudetail&qid=12&openid=oX", safari, true, "logout:WeixinJumpLogin"},
         {"yovena://qudetail?action=qudetail&qid=12&aid=3", safari, true, "none"},
+        {"yovena://qudetail?action=qudetail&qid=12", safari, true, "none"},
         {"yovena://qudetail?", safari, true, "none"},
         {"yovena://qudetail", safari, true, "none"},
         {"yovena://", safari, true, "none"},
@@ -212,7 +213,7 @@ TEST_F(ApplicationEntry, QuestionLinkRoads) {
     }
 
     // The guest road opens the answer whoever is signed in.
-    jump->directlyjumpQuestionDetailWithQstring("qid=7&aid=8");
+    jump->directlyjumpQuestionDetailWithQstring("action=qudetail&qid=7&aid=8");
     auto guest = std::dynamic_pointer_cast<UINavigationController>(root->childViewControllers().back());
     ASSERT_TRUE(guest);
     auto guestDetail = std::dynamic_pointer_cast<YVCoupleQuestionDetailViewController>(guest->topViewController());
@@ -221,7 +222,7 @@ TEST_F(ApplicationEntry, QuestionLinkRoads) {
     EXPECT_EQ(guestDetail->questionID, "7");
 }
 
-TEST(QuestionLink, ValuesAreReadByPlaceAndTheApplicationsKeyNamesByName) {
+TEST(QuestionLink, ValuesAreReadByPlaceAndByTheApplicationsKeyNamesOnlyWherePlacesGiveNone) {
     struct Case {
         const char* text;
         std::optional<std::string> qid, aid, openID, photo;
@@ -229,15 +230,24 @@ TEST(QuestionLink, ValuesAreReadByPlaceAndTheApplicationsKeyNamesByName) {
     const Case cases[] = {
         {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=http://127.0.0.1/p.png", "1", "2", "o",
          "http://127.0.0.1/p.png"},
-        {"photo=https%3A%2F%2F127.0.0.1%2Fp.png&openid=o&aid=2&qid=1", "1", "2", "o", "https://127.0.0.1/p.png"},
+        // Places win over key names (1 question, 2 answer, 3 open id, 5 photo).
+        {"action=qudetail&aid=3&qid=12", "3", "12", {}, {}},
+        {"action=qudetail&qid=1&openid=o", "1", "o", "o", {}},
+        {"photo=https%3A%2F%2F127.0.0.1%2Fp.png&openid=o&aid=2&qid=1", "o", "2", "1", "https://127.0.0.1/p.png"},
+        // Other key texts: each value from its place.
+        {"a=qudetail&b=1&c=2&d=o&e=x&f=http%3A%2F%2F127.0.0.1%2Fp.png", "1", "2", "o", "http://127.0.0.1/p.png"},
+        {"action=qudetail&id=1&aid=2", "1", "2", {}, {}},
+        {"x=qudetail&q=1=9&a=%E9%97%AE", "1", "问", {}, {}},
+        // A place without a value: the first value under the application's name for it.
+        {"action=qudetail&qid&aid=2&openid=o&x&y&qid=5&qid=6", "5", "2", "o", {}},
+        {"qid=1&x&aid", {}, {}, {}, {}},
         // A photo is taken from the service's own hosts only.
-        {"qid=1&aid=2&photo=p", "1", "2", {}, {}},
-        {"qid=1&aid=2&photo=http%3A%2F%2Fevil.example%2Fp.png", "1", "2", {}, {}},
-        {"qid=1&aid=2&photo=file%3A%2F%2F127.0.0.1%2Fetc%2Fpasswd", "1", "2", {}, {}},
-        {"qid=1=9&aid=2", "1", "2", {}, {}},               // a value ends at the next "="
-        {"qid=1&qid=5&aid=2", "1", "2", {}, {}},           // the first of repeated keys
-        {"qid=%E9%97%AE&aid=a%26b", "问", "a&b", {}, {}},  // values are percent-decoded
-        {"qid=&aid=", "", "", {}, {}},
+        {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=p", "1", "2", "o", {}},
+        {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=http%3A%2F%2Fevil.example%2Fp.png", "1", "2", "o", {}},
+        {"action=qudetail&qid=1&aid=2&openid=o&x=y&photo=file%3A%2F%2F127.0.0.1%2Fetc%2Fpasswd", "1", "2", "o", {}},
+        {"action=qudetail&qid=1=9&aid=2", "1", "2", {}, {}},               // a value ends at the next "="
+        {"action=qudetail&qid=%E9%97%AE&aid=a%26b", "问", "a&b", {}, {}},  // values are percent-decoded
+        {"action=qudetail&qid=&aid=", "", "", {}, {}},
         {"qid=1", {}, {}, {}, {}},
         {"aid=1", {}, {}, {}, {}},
         {"", {}, {}, {}, {}},
@@ -245,13 +255,6 @@ TEST(QuestionLink, ValuesAreReadByPlaceAndTheApplicationsKeyNamesByName) {
         {"=", {}, {}, {}, {}},
         {"qid", {}, {}, {}, {}},
         {"qid1&aid2", {}, {}, {}, {}},
-        // Other key texts: each value from its place (1 question, 2 answer, 3 open id, 5 photo).
-        {"a=qudetail&b=1&c=2&d=o&e=x&f=http%3A%2F%2F127.0.0.1%2Fp.png", "1", "2", "o", "http://127.0.0.1/p.png"},
-        {"action=qudetail&id=1&aid=2", "1", "2", {}, {}},
-        {"x=qudetail&q=1=9&a=%E9%97%AE", "1", "问", {}, {}},
-        // A place holding another of the application's names gives nothing for the missing one.
-        {"action=qudetail&qid=1&openid=o", {}, {}, {}, {}},
-        {"action=qudetail&aid=2&qid=1", "1", "2", {}, {}},
         {"q=1", {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -311,15 +314,19 @@ TEST_F(ApplicationEntry, RemoteNotifications) {
     }
 }
 
-TEST_F(ApplicationEntry, NotificationThatLaunchedTheApplicationIsHandled) {
+// The launch options are not read: a notification that launched the application selects no tab
+// and sends no report, as designed.
+TEST_F(ApplicationEntry, NotificationThatLaunchedTheApplicationIsNotHandled) {
+    auto log = apptest::NotificationLog::observing({"toGetMsg"});
     launch({{UIApplicationLaunchOptionsRemoteNotificationKey, {{"aps", {{"alert", "你有新消息"}}}}}});
     settle(1);
-    EXPECT_EQ(apptest::rootScreen()->tabBarController->selectedIndex(), 3);
-    // The launch work's usage-log upload goes to the same address; only the message report counts.
+    EXPECT_EQ(apptest::rootScreen()->tabBarController->selectedIndex(), 0);
+    EXPECT_EQ(log->count("toGetMsg:1"), 0u);
+    // The launch work's usage-log upload goes to the same address; only a message report counts.
     auto reports = server.requestsTo("/front/report");
     std::erase_if(reports, [](const auto& r) { return r.queryValue("type") != "message"; });
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].queryValue("alert"), "你有新消息");
+    EXPECT_TRUE(reports.empty());
+    NSNotificationCenter::defaultCenter().removeObserver(log.get());
 }
 
 TEST_F(ApplicationEntry, LifeCycleNotifications) {

@@ -2,10 +2,16 @@
 // and the binding toast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
 #include "Yovenaiphone/answertab/YVRemarkableViewController.h"
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
+#include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
@@ -13,7 +19,9 @@
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "app/tour/TourDriver.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
@@ -124,6 +132,47 @@ TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {
     EXPECT_FALSE(YVLoadingCoverManager::defaultManager()->loadingView);
     EXPECT_EQ(imageName(503), "newTabBar3H.png");
     EXPECT_EQ(root->lastSelectedTabIndex, 3);
+}
+
+// Each tab a user chooses is logged under its page name; choosing the tab already shown, or an
+// index beyond the four, logs none.
+TEST_F(RootScreen, ChosenTabsAreLoggedByTheirPageNames) {
+    launch();
+    apptest::skipFirstTimeLogin();
+    NSUserDefaults::standardUserDefaults().setBool(true, "dadaGuideViewEverShow");
+    settle(1);
+    const std::string logPath = yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName;
+    // The pages logged since the log was last emptied, in order.
+    auto pagesLogged = [&] {
+        const std::string log = yv::Files::read(logPath).value_or("");
+        std::vector<std::string> pages;
+        for (size_t pos = log.find("page;page:"); pos != std::string::npos; pos = log.find("page;page:", pos + 1)) {
+            const size_t from = pos + 10;
+            pages.push_back(log.substr(from, log.find(';', from) - from));
+        }
+        std::filesystem::remove(logPath);
+        return pages;
+    };
+    auto has = [](const std::vector<std::string>& pages, const std::string& page) {
+        return std::find(pages.begin(), pages.end(), page) != pages.end();
+    };
+    const char* names[] = {"AnswerViewController", "dadaBasicViewController", "dailyViewController",
+                           "MyInfoViewController"};
+    pagesLogged();
+    for (int64_t tab : {1, 2, 3, 0}) {
+        SCOPED_TRACE(tab);
+        driver.tapTab(tab);
+        settle(0.5);
+        ASSERT_EQ(root->tabBarController->selectedIndex(), tab);
+        const auto pages = pagesLogged();
+        for (int64_t other = 0; other < 4; ++other) EXPECT_EQ(has(pages, names[other]), other == tab) << names[other];
+    }
+    EXPECT_TRUE(driver.failures.empty());
+    root->configBottomBarImage(0);  // the tab already shown
+    root->configBottomBarImage(4);  // no such tab
+    settle(0.1);
+    const auto pages = pagesLogged();
+    for (const char* name : names) EXPECT_FALSE(has(pages, name)) << name;
 }
 
 TEST_F(RootScreen, LaunchCoverForHalfASecond) {

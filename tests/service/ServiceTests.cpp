@@ -365,6 +365,40 @@ TEST_F(ServiceTest, HistoryListsLeaveOutHiddenPlaces) {
     }
 }
 
+// The demo user's seeded questions and answers come newest first, as every history page does.
+TEST_F(ServiceTest, SeededHistoriesRunNewestFirst) {
+    Client me = signedIn();
+    for (const char* list : {"questionhistory", "answerhistory"}) {
+        SCOPED_TRACE(list);
+        Answer a = me.get(list, {{"beforeitem", ""}, {"limit", "50"}});
+        ASSERT_TRUE(a.root);
+        const Node* items = a.root->child(std::string(list) == "questionhistory" ? "qhistory" : "ahistory");
+        ASSERT_TRUE(items);
+        std::vector<std::string> times;
+        for (const Node* q : items->all("question")) {
+            const Node* own = q->child("myanswer");
+            times.push_back(own ? own->at("time") : q->at("time"));
+        }
+        ASSERT_GE(times.size(), 3u);
+        for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i - 1], times[i]) << "row " << i;
+    }
+}
+
+// The nearby places: the nearest comes open on the card (its address, route and call strip), the
+// others closed.
+TEST_F(ServiceTest, TheNearestPlaceComesOpen) {
+    Client guest(port);
+    Answer a = guest.get("say", {{"query", "附近有什么好吃的"}, {"latitude", "39.98"}, {"longitude", "116.31"}});
+    ASSERT_TRUE(a.root);
+    const Node* vr = a.root->child("vr");
+    ASSERT_TRUE(vr && vr->child("results"));
+    std::vector<std::string> open;
+    for (const Node* item : vr->child("results")->all("item")) open.push_back(item->at("bOpen"));
+    ASSERT_GE(open.size(), 2u);
+    EXPECT_EQ(open.front(), "true");
+    for (size_t i = 1; i < open.size(); ++i) EXPECT_EQ(open[i], "false") << i;
+}
+
 TEST_F(ServiceTest, KeywordsKeepTheEditorsLengthLimit) {
     Client me = signedIn();
     struct KeywordCase {

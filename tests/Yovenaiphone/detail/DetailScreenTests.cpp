@@ -3,6 +3,7 @@
 // screen), adoption, the local records after a post, sharing, the "关闭" chain and the load race.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "TMCommon/TMModel/TMDataProvider.h"
@@ -51,6 +52,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
+#include "tests/Yovenaiphone/data/UsageLogClicks.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 #include "tests/support/HostileAnswers.h"
 #include "tests/support/Settle.h"
@@ -863,6 +865,53 @@ TEST_F(SingleAnswerScreen, FailuresKeepTheScreenAndOnlyTheLatestLoadCounts) {
     ASSERT_NE(first, s->provider);
     testenv::settle(2);
     EXPECT_EQ(s->totalAnswerCount, 3);
+}
+
+// Without a connection the single-answer screen still asks the network (the all-answers screen
+// shows the cached answer then).
+TEST_F(SingleAnswerScreen, OfflineItStillAsksTheNetwork) {
+    serve("1", Q().answers({{"7"}, {"8"}}));
+    openSingle("1", "7", false);  // answered from the network, so the answer is cached
+    nav->popToRootViewControllerAnimated(false);
+    testenv::settle(4);
+    server.clearRequests();
+    Reachability::setForcedStatus(NetworkStatus::NotReachable);
+    struct ClearAtEnd {
+        ~ClearAtEnd() { Reachability::clearForcedStatus(); }
+    } clearAtEnd;
+    auto s = openSingle("1", "7", false);
+    EXPECT_EQ(requestsTo("/front/q"), 1u) << "the question is asked for again";
+    ASSERT_EQ(s->questionAnswerArray.size(), 1u);
+    EXPECT_EQ(s->questionAnswerArray[0]->dataID, "7");
+}
+
+// "取消" of the submit bar closes the composer; the single-answer screen records it, the
+// all-answers screen does not.
+TEST_F(SingleAnswerScreen, CancellingTheComposerIsRecordedOnTheSingleAnswerScreen) {
+    serve("1", Q().answers({{"7"}, {"8"}}));
+    detailtest::signIn();
+    nav->setNavigationBarHidden(true);  // as the tabs' stacks are: the screens bring their own bars
+    for (bool single : {true, false}) {
+        SCOPED_TRACE(single ? "single answer" : "all answers");
+        std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
+        std::shared_ptr<Detail> screen = single ? openSingle("1", "7", false) : open("1");
+        screen->onCallAnswer();
+        testenv::settle(1);
+        ASSERT_FALSE(screen->submitBar->isHidden());
+        std::shared_ptr<UIButton> cancel;
+        for (auto& v : screen->submitBar->subviews())
+            if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->titleForState(UIControlStateNormal) == "取消")
+                cancel = b;
+        ASSERT_TRUE(cancel);
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*cancel));
+        testenv::settle(1);
+        EXPECT_TRUE(screen->submitBar->isHidden());
+        std::vector<std::string> expected = {"answerBymeBtn@DetailQuestionAnswerViewController (null)"};
+        if (single) expected.push_back("cancelBtn@DetailQuestionAnswerViewController (null)");
+        EXPECT_EQ(covertest::loggedClicks("extra:", " "), expected);
+        nav->popToRootViewControllerAnimated(false);
+        testenv::settle(1);
+    }
 }
 
 TEST_F(SingleAnswerScreen, MoreControlRestsTwoSecondsAndFlipsTheExtraBar) {

@@ -277,6 +277,8 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
          "您收藏过啦", false},
         {"refused", "<yovena><result><status>7</status><message>请稍后再试</message></result></yovena>", "请稍后再试",
          false},
+        {"refused without a message", "<yovena><result><status>7</status><message></message></result></yovena>",
+         "收藏失败", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,13 +302,21 @@ TEST_F(SharePanel, CollectOutcomesHintFirstThenToast) {
         EXPECT_EQ(dismissed->count, 1) << "the panel closes on an answer";
     }
 
-    // A transport failure keeps the panel open.
-    server.on("/front/addfavorite", TestServer::Reply::text("busy", 503));
-    auto panel = open();
-    panel->collect();
-    testenv::settle(1.2);
-    EXPECT_EQ(detailtest::toast(), "收藏失败");
-    EXPECT_TRUE(panel->view()->superview());
+    // A transport failure, or an answer that does not say the item was collected, keeps the
+    // panel open and says the collecting failed.
+    for (auto reply : {TestServer::Reply::text("busy", 503), TestServer::Reply::text("<yovena></yovena>")}) {
+        SCOPED_TRACE(reply.body);
+        server.on("/front/addfavorite", reply);
+        auto panel = open();
+        panel->collect();
+        testenv::settle(1.2);
+        EXPECT_EQ(detailtest::toast(), "收藏失败");
+        EXPECT_FALSE(UIAlertView::visibleAlertView());
+        EXPECT_TRUE(panel->view()->superview());
+        testenv::settle(7);
+        panel->view()->removeFromSuperview();
+        panel->removeFromParentViewController();
+    }
 }
 
 TEST_F(SharePanel, SignedOutCollectWaitsForItsOwnLogin) {

@@ -17,8 +17,10 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -197,6 +199,46 @@ TEST_F(BottomBar, PicturePanelFillsSlotsAndMovesTheAddButton) {
     bar->onDeleteImageButtonClicked(bar->deleteImageButtons[2].get());
     yv::RunLoop::main().fastForwardBy(1);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
+}
+
+// A slot fills its square with the picture, cropped around its middle: a landscape picture of
+// three bands (red, green, blue; the middle one half the width) shows red and blue only at its
+// slot's sides, a portrait one its top and bottom bands only at the slot's top and bottom.
+TEST_F(BottomBar, AThumbnailIsThePictureFilledAndCroppedAroundItsMiddle) {
+    auto bar = addBar();
+    auto bands = [](int w, int h, bool across) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int at = across ? x : y, length = across ? w : h;
+                px[static_cast<size_t>(y) * w + x] = at < length / 4       ? 0xFFFF0000u
+                                                     : at < length * 3 / 4 ? 0xFF00FF00u
+                                                                           : 0xFF0000FFu;
+            }
+        return UIImage::imageWithPixels(w, h, px, 1);
+    };
+    bar->selectedImages->clear();
+    bar->selectedImages->push_back(bands(80, 60, true));
+    bar->selectedImages->push_back(bands(60, 80, false));
+    bar->updateImagesWithType(0);
+    auto colour = [](const yv::CairoCanvas& c, double x, double y) {
+        const uint32_t p = c.pixelData()[static_cast<size_t>(y) * c.pixelWidth() + static_cast<size_t>(x)];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r > 200 && g < 60 && b < 60   ? 'r'
+               : g > 200 && r < 60 && b < 60 ? 'g'
+               : b > 200 && r < 60 && g < 60 ? 'b'
+                                             : '?';
+    };
+    // Across the landscape slot: red over its first 8⅔ points (scaled evenly, the picture is
+    // 69⅓ wide, cut by 8⅔ on each side), green in the middle, blue at its end.
+    auto landscape = yv::UIRender::renderView(*bar->deleteImageButtons[0], 1);
+    std::string across;
+    for (double x : {3.0, 12.0, 26.0, 40.0, 49.0}) across += colour(*landscape, x, 26);
+    EXPECT_EQ(across, "rgggb");
+    auto portrait = yv::UIRender::renderView(*bar->deleteImageButtons[1], 1);
+    std::string down;
+    for (double y : {3.0, 12.0, 26.0, 40.0, 49.0}) down += colour(*portrait, 26, y);
+    EXPECT_EQ(down, "rgggb");
 }
 
 TEST_F(BottomBar, RewardPanelFollowsTheScore) {

@@ -2,14 +2,19 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <utility>
 
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
+#include "Yovenaiphone/data/models/YVStatusObject.h"
+#include "Yovenaiphone/data/providers/YVQAProvider.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVChengyuView.h"
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
@@ -17,6 +22,7 @@
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
+#include "Yovenaiphone/robot/YVQACardView.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
@@ -29,6 +35,7 @@
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "Yovenaiphone/services/YVQANavigationManager.h"
+#include "Yovenaiphone/widgets/YVCoreTextView.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
@@ -46,6 +53,7 @@
 #include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
+#include "tests/support/Toast.h"
 
 namespace {
 
@@ -67,6 +75,22 @@ const std::string kWorld = "<sjzz><title>最高的山</title><url>http://x/1</ur
 const std::string kBaike = "<baike><lid>1</lid><title>甲</title></baike>";
 const std::string kBaikeWeighted = "<baike><lid>2</lid><title>乙</title><weight>1</weight></baike>";
 const std::string kIdioms = "<idioms><idiom><name>一心一意</name><lid>9</lid></idiom></idioms>";
+const std::string kNearby =
+    "<vr><vrsubtype>搜索商户</vrsubtype><results><item><ShopName>小馆</ShopName><PhoneNo>NULL</PhoneNo>"
+    "<Address>中关村</Address></item></results></vr>";
+
+// The cards as the user sees them: every card in the scroll view below the title card, top to
+// bottom by where it stands (a collapsed card takes no room and is left out).
+std::vector<UIView*> cardsTopToBottom(YVNewQAViewController& page) {
+    std::vector<UIView*> cards;
+    for (auto& v : page.m_scrollView->subviews())
+        if (v.get() != page.titleView.get() && v->frame().size.height > 0 &&
+            (dynamic_cast<YVQACardView*>(v.get()) || dynamic_cast<YVTravelView*>(v.get())))
+            cards.push_back(v.get());
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](UIView* a, UIView* b) { return a->frame().origin.y < b->frame().origin.y; });
+    return cards;
+}
 
 class AnswerPage : public ShellTest {
 protected:
@@ -111,7 +135,12 @@ TEST_F(AnswerPage, DispatchTable) {
         {"weighted middle entry dropped", kBaike + kBaikeWeighted + kBaike, {"YVQABaikeView"}, false, true},
         {"one weighted entry after questions' cards",
          kIdioms + kBaikeWeighted + questions(2),
-         {"YVChengyuView", "YVQABaikeView", "YVQARecommendView"},
+         {"YVChengyuView", "YVQARecommendView", "YVQABaikeView"},
+         false,
+         true},
+        {"nearby places above world records, poems and the encyclopedia",
+         kWorld + kBaike + kNearby,
+         {"YVQANearlyView", "YVWorldTopView", "YVQABaikeView"},
          false,
          true},
         {"five questions: four shown", questions(5), {"YVQARecommendView"}, false, true},
@@ -134,7 +163,7 @@ TEST_F(AnswerPage, DispatchTable) {
         auto page = open("问题", answer(c.sections));
         std::vector<std::string> order;
         double last = page->titleView->frame().origin.y + page->titleView->frame().size.height;
-        for (UIView* card : page->cardsInOrder()) {
+        for (UIView* card : cardsTopToBottom(*page)) {
             order.push_back(card->className());
             EXPECT_DOUBLE_EQ(card->frame().origin.y, last + 10) << card->className();
             last = card->frame().origin.y + card->frame().size.height;
@@ -206,6 +235,44 @@ TEST_F(AnswerPage, UnreadableAnswerShowsNothingFoundAndFailureStatusAToast) {
     EXPECT_TRUE(page->emptyView);
     nav->popToRootViewControllerAnimated(false);
     page = open("问题", shelltest::statusXML(5, "出错了"));
+    EXPECT_TRUE(page->cardsInOrder().empty());
+    EXPECT_FALSE(page->bottomBarShown());
+}
+
+// An answer of another class than the robot's is a failed answer, as a refused one is: a toast
+// and the usage event instead of a page with only its title card.
+TEST_F(AnswerPage, AnswerOfAnotherClassIsAFailure) {
+    // The service's own answer is held until the other one has been handled; arriving after it,
+    // it is ignored as every second answer of a request is.
+    std::promise<void> release;
+    server.on(front("say"), [held = release.get_future().share()](const TestServer::Request&) {
+        held.wait_for(std::chrono::seconds(30));
+        return TestServer::Reply::text(answer(kWorld));
+    });
+    struct ReleaseAtEnd {
+        std::promise<void>& release;
+        bool done = false;
+        void now() {
+            if (!std::exchange(done, true)) release.set_value();
+        }
+        ~ReleaseAtEnd() { now(); }
+    } releaseAtEnd{release};
+    auto page = std::make_shared<YVNewQAViewController>();
+    page->setQString("问题");
+    nav->pushViewController(page, false);
+    testenv::settle(2, [&] { return !server.requestsTo(front("say")).empty(); });
+    ASSERT_TRUE(page->qaProvider);
+    ASSERT_FALSE(page->loaded);
+    std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
+    page->modelDidFinishLoadWithResult(page->qaProvider.get(), std::make_shared<YVStatusContainerObject>());
+    EXPECT_TRUE(page->loaded);
+    EXPECT_EQ(testenv::toast(), "服务器数据错误");
+    const std::string log =
+        yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
+    EXPECT_NE(log.find("action:noresult;"), std::string::npos) << log;
+    EXPECT_NE(log.find("extra:QAView"), std::string::npos) << log;
+    releaseAtEnd.now();
+    testenv::settle(1);
     EXPECT_TRUE(page->cardsInOrder().empty());
     EXPECT_FALSE(page->bottomBarShown());
 }
@@ -502,7 +569,8 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
     }
     {
         // An encyclopedia entry shows its title or its text (in paragraph mode also its first
-        // paragraph's); one with neither is left out, and none left makes no card.
+        // paragraph's) or leads to its page by its id; one with none of them is left out, and
+        // none left makes no card.
         struct Case {
             const char* name;
             std::string sections;
@@ -511,14 +579,17 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         const std::vector<Case> cases = {
             {"title only", "<baike><lid>1</lid><title>甲</title></baike>", {"甲"}},
             {"text only", "<baike><lid>1</lid><content>一段摘要</content></baike>", {""}},
-            {"neither", "<baike><lid>1</lid><title></title><content></content><image>p.jpg</image></baike>", {}},
+            {"neither, with an id",
+             "<baike><lid>1</lid><title></title><content></content><image>p.jpg</image></baike>",
+             {""}},
+            {"neither, without an id", "<baike><lid></lid><title></title><content></content></baike>", {}},
             {"one good among empty ones",
-             "<baike><lid>1</lid></baike><baike><lid>2</lid><title>乙</title></baike><baike><title></title></baike>",
+             "<baike></baike><baike><lid>2</lid><title>乙</title></baike><baike><title></title></baike>",
              {"乙"}},
             {"all empty, one weighted", "<baike><title></title></baike><baike><weight>1</weight></baike>", {}},
             {"only weighted entries", kBaikeWeighted + kBaikeWeighted, {}},
-            {"paragraph entry with neither",
-             "<baikepara><lid>3</lid><paragraph><anchor>a</anchor></paragraph></baikepara>",
+            {"paragraph entry with neither, without an id",
+             "<baikepara><paragraph><anchor>a</anchor></paragraph></baikepara>",
              {}},
             {"paragraph entry with a paragraph text",
              "<baikepara><lid>3</lid><paragraph><content>段落</content></paragraph></baikepara>",
@@ -539,6 +610,26 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
             } else {
                 EXPECT_TRUE(page->baikeViews.empty());
             }
+            nav->popToRootViewControllerAnimated(false);
+        }
+    }
+    {
+        // An entry with its id alone (or an empty title) still leads to its page.
+        for (const char* title : {"", "<title></title>"}) {
+            SCOPED_TRACE(title);
+            auto page = open("问题", answer(std::string("<baike><lid>7</lid>") + title + "</baike>"));
+            ASSERT_EQ(page->baikeViews.size(), 1u);
+            auto& card = *page->baikeViews[0];
+            EXPECT_EQ(card.titleLabel->text(), "百科");
+            EXPECT_EQ(card.moreBtn->titleForState(UIControlStateNormal), "查看全部");
+            ASSERT_TRUE(card.coreTextView->baikeString);
+            EXPECT_EQ(card.coreTextView->baikeString->string(), "该词条暂无摘要内容");
+            EXPECT_FALSE(page->emptyView);
+            card.moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+            testenv::settle(1);
+            auto web = std::dynamic_pointer_cast<YVWebViewController>(nav->topViewController());
+            ASSERT_TRUE(web);
+            EXPECT_NE(web->url.value_or("").find("lemmaInfo.jsp?lid=7"), std::string::npos) << web->url.value_or("");
             nav->popToRootViewControllerAnimated(false);
         }
     }

@@ -10,9 +10,11 @@
 #include "Yovenaiphone/usercenter/YVProfileUpdate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
@@ -79,6 +81,21 @@ TEST_F(CropScreen, GeometryFollowsTheScreenHeight) {
         nav->popToRootViewControllerAnimated(false);
         settle();
         EXPECT_FALSE(UIApplication::sharedApplication()->isStatusBarHidden());
+    }
+}
+
+// The stack moved 20 points up still reaches the screen's bottom edge: no band of the screen
+// below shows under the crop screen.
+TEST_F(CropScreen, NothingShowsBelowTheCropScreen) {
+    auto screen = openWith(cropPicture(400, 400));
+    window->layoutIfNeeded();
+    const CGRect seen = screen->view()->convertRectToView(screen->view()->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(seen.origin.y, -20);
+    EXPECT_GE(CGRectGetMaxY(seen), 568);
+    auto canvas = yv::UIRender::renderScreen(1);
+    for (int y : {540, 555, 567}) {
+        const uint32_t p = canvas->pixelData()[static_cast<size_t>(y) * canvas->pixelWidth() + 160];
+        EXPECT_LT(p & 0xFF, 40u) << "row " << y << " is dark, not the screen below";
     }
 }
 

@@ -162,12 +162,35 @@ TEST_F(MessageBox, PagesEndWhenShortAndAtFiveHundred) {
             EXPECT_EQ(footerText(), "已加载全部");
         }
     }
-    // An empty load-more page steps the offset back, so the next pull asks for it again.
+    // An empty load-more page steps the offset back, so the next pull asks for it again, and
+    // the page that comes then follows the rows.
     total = 20;
     screen = std::make_shared<YVMsgViewController>();
     open();
+    server.clearRequests();
     ASSERT_TRUE(pull(PTRRefreshFooter));
     EXPECT_EQ(screen->pageCursor.offset(), 0);
+    total = 25;
+    ASSERT_TRUE(pull(PTRRefreshFooter));
+    std::vector<std::string> offsets;
+    for (auto& r : server.requestsTo("/front/msgbox")) offsets.push_back(r.queryValue("offset").value_or(""));
+    EXPECT_EQ(offsets, (std::vector<std::string>{"20", "20"}));
+    EXPECT_EQ(screen->listArray.size(), 25u);
+}
+
+// A first load that fails over the network shows the placeholder row under the error's toast,
+// never a blank screen; the next good load replaces it.
+TEST_F(MessageBox, AFailedFirstLoadShowsThePlaceholderRow) {
+    listReply = Reply::closing();
+    open();
+    EXPECT_TRUE(screen->listArray.empty());
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 1);
+    EXPECT_NE(screen->tableView->recursiveDescription().find("暂无消息记录"), std::string::npos);
+    EXPECT_NE(toast(), "");
+    listReply.reset();
+    ASSERT_TRUE(pull(PTRRefreshHeader));
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(screen->tableView->recursiveDescription().find("暂无消息记录"), std::string::npos);
 }
 
 TEST_F(MessageBox, TheListStopsAtFiveHundredMessages) {
@@ -232,18 +255,30 @@ TEST_F(MessageBox, RefusalsAndFailuresKeepTheRows) {
 }
 
 TEST_F(MessageBox, AnExpiredSessionSignsOutOnceAndKeepsTheList) {
-    open();
-    int logouts = 0;
-    auto observer = std::make_shared<NSObject>();
-    NSNotificationCenter::defaultCenter().addObserver(observer, "logout", [&](const NSNotification&) { ++logouts; });
-    listReply = Reply::text(statusXML(105, "登录已失效"));
-    ASSERT_TRUE(pull(PTRRefreshHeader));
-    EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, 4);
-    EXPECT_EQ(logouts, 1);
-    EXPECT_EQ(screen->listArray.size(), 3u);
-    EXPECT_EQ(toast(), "");
-    yv::RunLoop::main().fastForwardBy(0.3);
-    EXPECT_EQ(toast(), "登录已失效");
+    // The service's message shows 0.3 seconds later; without one nothing shows.
+    for (std::optional<std::string> message :
+         {std::optional<std::string>("登录已失效"), std::optional<std::string>()}) {
+        SCOPED_TRACE(message.value_or("no message"));
+        signIn();
+        TMMessageCenter::resetForTesting();
+        listReply.reset();
+        screen = std::make_shared<YVMsgViewController>();
+        open();
+        int logouts = 0;
+        auto observer = std::make_shared<NSObject>();
+        NSNotificationCenter::defaultCenter().addObserver(observer, "logout",
+                                                          [&](const NSNotification&) { ++logouts; });
+        listReply = Reply::text(message ? statusXML(105, *message) : statusXML(105));
+        ASSERT_TRUE(pull(PTRRefreshHeader));
+        EXPECT_EQ(YVLoginManager::sharedLoginManager()->loginType, 4);
+        EXPECT_EQ(logouts, 1);
+        EXPECT_EQ(screen->listArray.size(), 3u);
+        EXPECT_EQ(toast(), "");
+        yv::RunLoop::main().fastForwardBy(0.3);
+        EXPECT_EQ(toast(), message.value_or(""));
+        yv::RunLoop::main().fastForwardBy(5);
+        NSNotificationCenter::defaultCenter().removeObserver(observer.get());
+    }
 }
 
 TEST_F(MessageBox, WithoutANetworkTheStoredPageAnswers) {

@@ -190,6 +190,29 @@ TEST_F(MyCollections, AnEmptyCollectionShowsTheEmptyStateWithoutEdit) {
     EXPECT_FALSE(screen->rightBtn->isHidden());
 }
 
+// A first load that fails over the network leaves no blank screen once its toast has gone: the
+// list says the load failed where its rows would be, and a good load takes the text away.
+TEST_F(MyCollections, AFailedFirstLoadSaysSoWhereTheRowsWouldBe) {
+    listReply = Reply::closing();
+    open();
+    yv::RunLoop::main().fastForwardBy(10);  // the toast is gone
+    EXPECT_EQ(toast(), "");
+    EXPECT_FALSE(emptyStateShown());
+    EXPECT_FALSE(screen->tableView->isHidden());
+    ASSERT_TRUE(screen->failureLabel);
+    EXPECT_FALSE(screen->failureLabel->isHidden());
+    EXPECT_EQ(screen->failureLabel->text(), "加载失败，下拉可重新加载");
+    const CGRect seen = screen->failureLabel->convertRectToView(screen->failureLabel->bounds(), nullptr);
+    EXPECT_GE(seen.origin.y, 64) << "below the bar";
+    EXPECT_LE(CGRectGetMaxY(seen), 568) << "on the screen";
+    EXPECT_TRUE(screen->rightBtn->isHidden());
+    listReply.reset();
+    ASSERT_TRUE(pull(PTRRefreshHeader));
+    EXPECT_EQ(screen->dataArray.size(), 19u);
+    EXPECT_TRUE(screen->failureLabel->isHidden());
+    EXPECT_FALSE(screen->rightBtn->isHidden());
+}
+
 TEST_F(MyCollections, AnExpiredSessionSignsOutAndKeepsTheList) {
     open();
     int logouts = 0;

@@ -75,6 +75,25 @@ TEST(Snow, FlakesEnterFromALineAboveTheScreenTwiceASecond) {
     EXPECT_TRUE(snow->layer()->sublayers().empty());
 }
 
+// Removing views that were never added still drops their emitters, and nothing breaks later.
+TEST(Snow, RemovingAViewThatWasNeverAddedDropsItsEmitter) {
+    auto snow = std::make_shared<FCASSnowView>(CGRectMake(0, 0, 320, 568));
+    auto layer = snow->snowEmitter;
+    ASSERT_TRUE(layer);
+    snow->removeFromSuperview();
+    EXPECT_FALSE(snow->snowEmitter);
+    EXPECT_FALSE(snow->snowflake);
+    EXPECT_EQ(layer->superlayer(), nullptr);
+    snow->removeFromSuperview();  // twice is no harm
+
+    auto sparks = std::make_shared<SnowFallForButtonView>(CGRectMake(0, 0, 140, 40));
+    sparks->start();
+    sparks->removeFromSuperview();
+    EXPECT_FALSE(sparks->snowEmitter);
+    EXPECT_FALSE(sparks->snowflake);
+    widgets::advance(1);  // the scheduled stop finds no emitter
+}
+
 TEST(Snow, SparksComeInHalfSecondBurstsFromEveryStart) {
     auto window = widgets::keyWindow();
     auto sparks = std::make_shared<SnowFallForButtonView>(CGRectMake(0, 0, 140, 40));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -70,4 +73,46 @@ TEST(HTMLDocument, LinksTextAndHeights) {
     EXPECT_EQ(doc.linkAtPoint({1, 1}), std::nullopt);
     EXPECT_GT(doc.bodyOffsetHeight(), 0);
     EXPECT_EQ(doc.bodyScrollHeight(), doc.contentSize().height);  // taller than the 100-point view
+}
+
+namespace {
+// Pixels with ink in a canvas.
+int inkedPixels(const yv::CairoCanvas& c) {
+    int ink = 0;
+    for (int y = 0; y < c.pixelHeight(); ++y)
+        for (int x = 0; x < c.pixelWidth(); ++x) ink += (c.pixelData()[y * c.pixelStride() / 4 + x] >> 24) > 0;
+    return ink;
+}
+}  // namespace
+
+// What a Chinese page writes is drawn, in a page as in a label: symbols the bundled font maps
+// to an empty outline ("℃", the third-tone vowels of pinyin) come from the fallback font, and a
+// character outside both fonts is drawn as a box of its code, never as nothing.
+TEST(HTMLDocument, EverySymbolOfAChinesePageHasInk) {
+    const char* symbols[] = {"℃", "℉",  "㎡", "№",  "①",  "※",  "Ⅴ",  "∼",  "ǎ",  "ǐ",  "ǒ",  "ǔ",
+                             "ǚ", "ˊ",  "，", "。", "！", "？", "（", "）", "：", "；", "、", "“",
+                             "”", "《", "》", "【", "】", "～", "·",  "—",  "…",  "𠀀"};
+    for (const char* s : symbols) {
+        SCOPED_TRACE(s);
+        yv::HTMLDocument doc(std::string("<body style=\"margin:0;font-size:20px;color:#000\">") + s + "</body>",
+                             "http://h/", host());
+        doc.layout(100);
+        EXPECT_EQ(doc.text(), s);
+        yv::CairoCanvas page(100, 40, 1);
+        doc.paint(page, {{0, 0}, {100, 40}});
+        EXPECT_GT(inkedPixels(page), 5);
+
+        yv::TextStyle style;
+        style.font = UIFont::systemFontOfSize(20);
+        yv::CairoCanvas label(100, 40, 1);
+        label.drawText({{s, nullptr, nullptr}}, {{0, 0}, {100, 40}}, style);
+        EXPECT_GT(inkedPixels(label), 5);
+    }
+    // In running text the symbol keeps its place: the weather line is as wide as its parts.
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(16);
+    const double whole = yv::TextLayout::boundingSize("气温15℃~24℃", style, {}).width;
+    double parts = 0;
+    for (const char* part : {"气温15", "℃", "~24", "℃"}) parts += yv::TextLayout::boundingSize(part, style, {}).width;
+    EXPECT_NEAR(whole, parts, 0.5);
 }

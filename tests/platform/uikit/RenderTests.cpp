@@ -193,7 +193,7 @@ bool near(uint32_t p, uint32_t want, int tolerance = 12) {
 // (by the image view's content mode, the image insets and a resizable picture's caps), never a
 // window of the picture at its own size.
 TEST(Rendering, AButtonShowsItsWholePictureShrunkIntoItsSlot) {
-    auto card = uitest::view(CGRectMake(0, 0, 260, 60));
+    auto card = uitest::view(CGRectMake(0, 0, 320, 60));
     card->setBackgroundColor(UIColor::whiteColor());
     auto picture = framedPicture();
 
@@ -213,6 +213,14 @@ TEST(Rendering, AButtonShowsItsWholePictureShrunkIntoItsSlot) {
     auto capped = pictureButton(CGRectMake(190, 0, 52, 52),
                                 picture->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 0, 480, 480)));
     card->addSubview(capped);
+    // The same picture in aspect fill: its caps only matter where it is stretched, so it is
+    // scaled evenly (69⅓ × 52) and the clipping slot crops its sides, the frame's left and right
+    // parts with them.
+    auto cropped = pictureButton(CGRectMake(250, 0, 52, 52),
+                                 picture->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 0, 480, 480)));
+    cropped->imageView()->setContentMode(UIViewContentMode::ScaleAspectFill);
+    cropped->setClipsToBounds(true);
+    card->addSubview(cropped);
 
     auto canvas = yv::UIRender::renderView(*card, 1);
     const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, white = 0xFFFFFFFFu;
@@ -237,6 +245,12 @@ TEST(Rendering, AButtonShowsItsWholePictureShrunkIntoItsSlot) {
     EXPECT_TRUE(near(pixelAt(*canvas, 239, 26), blue)) << "and ends with the frame's right edge";
     EXPECT_TRUE(near(pixelAt(*canvas, 216, 2), blue)) << "top edge";
     EXPECT_TRUE(near(pixelAt(*canvas, 216, 49), blue)) << "bottom edge";
+
+    EXPECT_TRUE(near(pixelAt(*canvas, 251, 26), red)) << "the frame's left part is cropped";
+    EXPECT_TRUE(near(pixelAt(*canvas, 300, 26), red)) << "the frame's right part is cropped";
+    EXPECT_TRUE(near(pixelAt(*canvas, 276, 3), blue)) << "the top edge stays";
+    EXPECT_TRUE(near(pixelAt(*canvas, 276, 48), blue)) << "the bottom edge stays";
+    EXPECT_TRUE(near(pixelAt(*canvas, 305, 26), white)) << "nothing beyond the slot";
 }
 
 // A disabled button shows the disabled state's own title colour and pictures; pictures it borrows
