@@ -20,6 +20,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/PixelMemory.h"
+#include "platform/graphics/VectorDrawing.h"
 
 namespace {
 // ---------- PNG (read through libpng, written through Cairo) ----------
@@ -396,6 +397,11 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }
+    if (auto img = loadNamedDrawing(stem)) {
+        img->name_ = name;
+        std::lock_guard lk(cacheMutex());
+        return namedCache().emplace(name, img).first->second;
+    }
     std::vector<std::string> candidates = {stem + "@2x" + ext, stem + ext, name};
     for (const auto& c : candidates) {
         std::string path = yv::Resources::pathFor(c);
@@ -407,6 +413,11 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         return namedCache().emplace(name, img).first->second;
     }
     return nullptr;
+}
+
+std::shared_ptr<UIImage> UIImage::loadNamedDrawing(const std::string& stem) {
+    const std::string path = yv::Resources::pathFor(stem + ".svg");
+    return path.empty() ? nullptr : yv::vectorImageWithContentsOfFile(path, 2);
 }
 
 void UIImage::setMissingNameObserver(std::function<void(const std::string& name)> observer) {
@@ -500,6 +511,7 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(const UIEdgeInsets
 
 std::shared_ptr<UIImage> UIImage::imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const {
     auto copy = std::make_shared<UIImage>(width_, height_, pixels_, scale, orientation, name_);
+    if (orientation == UIImageOrientation::Up) copy->vector_ = vector_;
     return copy;
 }
 

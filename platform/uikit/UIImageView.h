@@ -35,6 +35,11 @@ public:
     void stopAnimating();
     bool isAnimating() const;
 
+    // Not the platform's: the view shows a user's own photo that may be zoomed in on purpose (the
+    // photo viewers), so its picture drawn larger than its pixels is not reported as a fault
+    // (yv::CairoCanvas::setEnlargedPictureObserver).
+    bool showsZoomedPhoto = false;
+
     // The image shown now (the animation frame while animating).
     std::shared_ptr<UIImage> displayedImage() const;
     CGSize sizeThatFits(CGSize size) override;

@@ -109,8 +109,8 @@ bool isNamedPictureCall(const std::string& callee) {
     return false;
 }
 
-// As UIImage::imageNamed looks: "<stem>@2x<ext>", "<stem><ext>", then the name as given (".png"
-// when the name has no extension); the account library's pictures are its bundle's
+// As UIImage::imageNamed looks: "<stem>.svg", "<stem>@2x<ext>", "<stem><ext>", then the name as
+// given (".png" when the name has no extension); the account library's pictures are its bundle's
 // "images/<name>@2x.png".
 bool resolves(const std::string& name, const std::string& callee) {
     const fs::path resources = kSourceRoot / "resources";
@@ -122,7 +122,7 @@ bool resolves(const std::string& name, const std::string& callee) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }
-    for (const auto& candidate : {stem + "@2x" + ext, stem + ext, name})
+    for (const auto& candidate : {stem + ".svg", stem + "@2x" + ext, stem + ext, name})
         if (fs::is_regular_file(resources / candidate)) return true;
     return false;
 }
