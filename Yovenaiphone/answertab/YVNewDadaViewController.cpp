@@ -580,6 +580,8 @@ void YVNewDadaViewController::showGuide() {
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (!window) return;
     pGuideView = std::make_shared<UIImageView>(view()->bounds());
+    // A blurred snapshot taken at scale 1: shown at twice its pixels on purpose.
+    pGuideView->allowsEnlargedPicture = true;
     window->addSubview(pGuideView);
     pGuideView->setUserInteractionEnabled(true);
     pGuideView->setBackgroundColor(UIColor::whiteColor());

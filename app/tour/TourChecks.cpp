@@ -286,6 +286,7 @@ public:
         PictureEdges e;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
+                if (blended(x, y)) ++e.blendedPixels;
                 for (int across = 0; across < 2; ++across) {
                     // across 0: (x, y) and (x + 1, y), an edge running down; 1: (x, y) and (x, y + 1).
                     const int qx = x + (across == 0), qy = y + (across == 1);
@@ -350,7 +351,7 @@ private:
 };
 }  // namespace
 
-bool PictureEdges::hardEdged() const { return jaggedSteps >= kJaggedStepsSeen; }
+bool PictureEdges::hardEdged() const { return jaggedSteps >= kJaggedStepsSeen && jaggedSteps * 4 >= blendedPixels; }
 
 PictureEdges pictureEdges(const UIImage& picture) {
     int w = 0, h = 0;

@@ -52,11 +52,16 @@ ScreenShows whatScreenShows(UIViewController* screen, std::string* what = nullpt
 // neighbours differing by half the range or more in a channel, with neither of them a blend of
 // the colours around it; a jagged step is a hard step whose edge goes on one pixel row or column
 // further shifted sideways by one to three pixels between the same two colours (a stair), which a
-// straight edge or a rectangle's corner never does.
+// straight edge or a rectangle's corner never does. A drawing with anti-aliasing has its odd stair
+// where an edge happens to fall on a pixel's border, among a great many blended pixels (pixels
+// between two neighbours that differ, apart from both): hard-edged art has stairs in numbers
+// near its blended pixels, or more.
 struct PictureEdges {
     int hardSteps = 0;
     int jaggedSteps = 0;
-    // Enough stairs to be seen: at least kJaggedStepsSeen.
+    int blendedPixels = 0;
+    // Enough stairs to be seen (at least kJaggedStepsSeen), and at least one for every four
+    // blended pixels.
     bool hardEdged() const;
 };
 constexpr int kJaggedStepsSeen = 24;

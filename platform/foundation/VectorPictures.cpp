@@ -16,19 +16,19 @@ namespace {
 
 // Every function of librsvg, Cairo and GLib called here, all looked up through librsvg (which
 // brings the others), so that this layer links none of them.
-#define YV_RSVG_FUNCTIONS(X)              \
-    X(rsvg_handle_new_from_data)          \
-    X(rsvg_handle_render_document)        \
-    X(g_object_unref)                     \
-    X(g_error_free)                       \
-    X(cairo_image_surface_create)         \
+#define YV_RSVG_FUNCTIONS(X)               \
+    X(rsvg_handle_new_from_data)           \
+    X(rsvg_handle_render_document)         \
+    X(g_object_unref)                      \
+    X(g_error_free)                        \
+    X(cairo_image_surface_create)          \
     X(cairo_image_surface_create_for_data) \
-    X(cairo_surface_status)               \
-    X(cairo_surface_flush)                \
-    X(cairo_surface_destroy)              \
-    X(cairo_surface_write_to_png_stream)  \
-    X(cairo_create)                       \
-    X(cairo_scale)                        \
+    X(cairo_surface_status)                \
+    X(cairo_surface_flush)                 \
+    X(cairo_surface_destroy)               \
+    X(cairo_surface_write_to_png_stream)   \
+    X(cairo_create)                        \
+    X(cairo_scale)                         \
     X(cairo_destroy)
 
 struct RsvgFunctions {
@@ -50,7 +50,7 @@ const RsvgFunctions* rsvgLibrary() {
             return nullptr;
         }
         bool complete = true;
-#define YV_RSVG_LOAD(name)                                                     \
+#define YV_RSVG_LOAD(name)                                               \
     f.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
     complete = complete && f.name != nullptr;
         YV_RSVG_FUNCTIONS(YV_RSVG_LOAD)
@@ -172,16 +172,15 @@ bool render(std::string_view svg, int width, int height, uint32_t* pixels, int s
         if (error) *error = why;
         return false;
     };
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * height > kMaxPixels || strideBytes < width * 4 || !pixels)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels ||
+        strideBytes < width * 4 || !pixels)
         return fail("the picture is larger than a picture may be");
     const auto size = declaredSize(svg);
     if (!size) return fail("the document declares no size");
     const RsvgFunctions* f = rsvgLibrary();
     if (!f) return fail("librsvg could not be loaded");
     GError* gerror = nullptr;
-    RsvgHandle* handle =
-        f->rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
+    RsvgHandle* handle = f->rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (!handle) {
         std::string why = gerror && gerror->message ? gerror->message : "the document cannot be read";
         if (gerror) f->g_error_free(gerror);
@@ -218,8 +217,8 @@ std::vector<uint8_t> renderPNG(std::string_view svg, int width, int height, std:
     if (!render(svg, width, height, pixels.data(), width * 4, error)) return {};
     const RsvgFunctions* f = rsvgLibrary();
     std::vector<uint8_t> out;
-    cairo_surface_t* surface = f->cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_surface_t* surface = f->cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                      CAIRO_FORMAT_ARGB32, width, height, width * 4);
     const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
         auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
         bytes->insert(bytes->end(), data, data + length);

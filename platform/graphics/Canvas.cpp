@@ -820,14 +820,9 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const bool upright = m.xy == 0 && m.yx == 0;
-    // The caps are drawn at the canvas's density: larger than their pixels when it passes the
-    // picture's (the stretched middle does not count).
-    if (upright && renderedW == 0 && checkEnlarged) {
-        const bool capsX = in.left > 0 || in.right > 0, capsY = in.top > 0 || in.bottom > 0;
-        const double kx = std::fabs(m.xx), ky = std::fabs(m.yy);
-        if ((capsX && kx > scaleX * 1.02) || (capsY && ky > scaleY * 1.02))
-            noteIfEnlarged(image, W, H, capsX ? W * kx / scaleX : W, capsY ? H * ky / scaleY : H);
-    }
+    // The caps larger than their pixels (caps that do not fit shrink; the stretched or tiled
+    // middle does not count along the side it stretches along).
+    bool enlargedX = false, enlargedY = false;
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
@@ -841,6 +836,10 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
             // As on the platform, a middle of one pixel stretches even in tile mode.
             bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
             const double dw = std::fabs(d.size.width * m.xx), dh = std::fabs(d.size.height * m.yy);
+            // (A cap is a few pixels: larger by a twentieth counts, where a whole picture may be
+            // a pixel larger by rounding.)
+            enlargedX = enlargedX || (i != 1 && dw > sw * 1.05 + 0.01);
+            enlargedY = enlargedY || (j != 1 && dh > sh * 1.05 + 0.01);
             if (!tile && upright && shownSmallerThanItsPixels(dw, dh, sw, sh)) {
                 const int w = std::max(1, static_cast<int>(std::lround(dw))),
                           h = std::max(1, static_cast<int>(std::lround(dh)));
@@ -857,6 +856,10 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
             paintPatch(cr, part, sw, sh, d, tile, scaleX, alpha);
             cairo_surface_destroy(part);
         }
+    }
+    if (upright && renderedW == 0 && checkEnlarged && (enlargedX || enlargedY)) {
+        const double kx = std::fabs(m.xx), ky = std::fabs(m.yy);
+        noteIfEnlarged(image, W, H, enlargedX ? W * kx / scaleX : W, enlargedY ? H * ky / scaleY : H);
     }
 }
 

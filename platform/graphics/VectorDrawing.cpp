@@ -24,8 +24,7 @@ std::shared_ptr<UIImage> yv::vectorImageWithContentsOfFile(const std::string& pa
                 return UIImage::imageOfDrawing(std::move(drawing), w, h, raster->pixels(), scale);
         }
     }
-    if (w > VectorPictures::kMaxSide || h > VectorPictures::kMaxSide ||
-        int64_t(w) * h > VectorPictures::kMaxPixels)
+    if (w > VectorPictures::kMaxSide || h > VectorPictures::kMaxSide || int64_t(w) * h > VectorPictures::kMaxPixels)
         return nullptr;
     std::vector<uint32_t> pixels;
     yv::PixelMemory::reserve(pixels, size_t(w) * h);

@@ -11,9 +11,9 @@ class UIImage;
 namespace yv {
 
 struct VectorDrawing {
-    std::string document;       // the SVG text
+    std::string document;          // the SVG text
     double width = 0, height = 0;  // its declared size, in points
-    std::string path;           // where it was read from (messages)
+    std::string path;              // where it was read from (messages)
 };
 
 // The picture drawn by the SVG file at `path`, with its pixels at `scale` (the file the build

@@ -39,9 +39,8 @@ int main(int argc, char** argv) {
                                                 yv::VectorPictures::pixelsFor(size->height, 2), &why);
         fs::create_directories(target.parent_path(), ec);
         if (png.empty() ||
-            !yv::Files::writeAtomically(target.string(),
-                                        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                        0644)) {
+            !yv::Files::writeAtomically(
+                target.string(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0644)) {
             std::fprintf(stderr, "yv-render-pictures: %s: %s\n", it->path().c_str(),
                          png.empty() ? why.c_str() : "cannot write the picture");
             ++failures;

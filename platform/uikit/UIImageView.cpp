@@ -97,9 +97,9 @@ void UIImageView::drawRect(const CGRect&) {
     if (!img || !ctx) return;
     CGRect b = bounds();
     const CGRect shown = UIViewContentModeRect(contentMode(), b, img->size());
-    if (showsZoomedPhoto) ctx->beginEnlargingAllowed();
+    if (allowsEnlargedPicture) ctx->beginEnlargingAllowed();
     ctx->drawImage(*img, shown);
-    if (showsZoomedPhoto) ctx->endEnlargingAllowed();
+    if (allowsEnlargedPicture) ctx->endEnlargingAllowed();
     if (isAnimating()) {
         // The next frame's picture, or the still picture when the last repeat ends.
         const double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;

@@ -35,10 +35,10 @@ public:
     void stopAnimating();
     bool isAnimating() const;
 
-    // Not the platform's: the view shows a user's own photo that may be zoomed in on purpose (the
-    // photo viewers), so its picture drawn larger than its pixels is not reported as a fault
-    // (yv::CairoCanvas::setEnlargedPictureObserver).
-    bool showsZoomedPhoto = false;
+    // Not the platform's: the view shows its picture larger than its pixels on purpose (a user's
+    // photo zoomed in a photo viewer, a blurred snapshot the design takes at scale 1), so that is
+    // not reported as a fault (yv::CairoCanvas::setEnlargedPictureObserver).
+    bool allowsEnlargedPicture = false;
 
     // The image shown now (the animation frame while animating).
     std::shared_ptr<UIImage> displayedImage() const;

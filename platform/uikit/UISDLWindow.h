@@ -5,10 +5,15 @@
 // bar's tap, the wheel, typed and composed text, the edit keys, Escape). The desktop's clipboard
 // is the pasteboard's while the window is open. Not used by tests.
 #include <functional>
+#include <memory>
 #include <string>
+
+class UIImage;
 
 struct UISDLWindowOptions {
     std::string title = "Yovena";
+    // The window's icon (the application's logo); none: the desktop's default.
+    std::shared_ptr<UIImage> icon;
     // Window pixels per point (1: a 320 × 568 window showing the 2× rendering scaled down).
     double zoom = 1;
     // Stop after this many seconds (0: when the window is closed).

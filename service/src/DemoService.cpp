@@ -448,8 +448,8 @@ struct DemoService::Impl {
         res.status = 404;
     }
 
-    // The service's own pictures are SVG documents ("yvphoto_lake.png" is drawn by
-    // "yvphoto_lake.svg"), served as PNG at twice their size in points, the pixels the application
+    // The service's own pictures are SVG documents ("yvphoto_westlake.png" is drawn by
+    // "yvphoto_westlake.svg"), served as PNG at twice their size in points, the pixels the application
     // shows them at: the file the build rendered, else rendered here.
     std::optional<std::string> shippedDrawing(const std::string& id) {
         const auto dot = id.rfind('.');

@@ -1,15 +1,25 @@
-// The check for hard-edged art (yv::tour::pictureEdges) tells a drawing without anti-aliasing
-// from a smooth one and from one of straight, pixel-aligned edges.
+// The pictures the application and the demo service ship have soft edges: no picture of
+// resources/ (PNG, JPEG, and SVG documents as the build renders them) is hard-edged art
+// (yv::tour::pictureEdges), and the check itself tells a hard-edged drawing from a smooth one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/tour/TourChecks.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/VectorDrawing.h"
 
 namespace {
+namespace fs = std::filesystem;
+
+std::shared_ptr<UIImage> pictureOf(const fs::path& file) {
+    if (file.extension() == ".svg") return yv::vectorImageWithContentsOfFile(file.string());
+    return UIImage::imageWithContentsOfFile(file.string());
+}
+
 // A disc of radius r in the middle of a square of `side` pixels, opaque blue on transparent:
 // each pixel either inside or outside (aliased), or covered in part (sampled 8 × 8 times).
 std::shared_ptr<UIImage> disc(int side, double r, bool antialiased) {
@@ -48,4 +58,25 @@ TEST(ShippedPictures, TheEdgeCheckTellsStairsFromSmoothAndStraightEdges) {
     EXPECT_FALSE(yv::tour::pictureEdges(*bars()).hardEdged()) << yv::tour::pictureEdges(*bars()).jaggedSteps;
     // A small aliased dot has too few stairs to be seen.
     EXPECT_FALSE(yv::tour::pictureEdges(*disc(10, 3, false)).hardEdged());
+}
+
+TEST(ShippedPictures, NoShippedPictureIsHardEdged) {
+    const fs::path resources = fs::path(YV_SOURCE_DIR) / "resources";
+    std::vector<std::string> hardEdged;
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(resources)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".png" && ext != ".jpg" && ext != ".svg")) continue;
+        const auto picture = pictureOf(entry.path());
+        ASSERT_TRUE(picture) << entry.path() << " cannot be read";
+        ++checked;
+        const auto edges = yv::tour::pictureEdges(*picture);
+        if (edges.hardEdged())
+            hardEdged.push_back(fs::relative(entry.path(), resources).string() + " (" +
+                                std::to_string(edges.jaggedSteps) + " stairs)");
+    }
+    EXPECT_GT(checked, 100);
+    std::string list;
+    for (auto& name : hardEdged) list += "\n  " + name;
+    EXPECT_TRUE(hardEdged.empty()) << hardEdged.size() << " hard-edged pictures:" << list;
 }

@@ -208,10 +208,16 @@ TEST_F(VectorDrawing, PicturesDrawnLargerThanTheirPixelsAreReported) {
         {"rows of one colour, stretched along them", bands, {{0, 0}, {40, 1}}, 2, false},
         {"rows of one colour, stretched across them", bands, {{0, 0}, {2, 8}}, 2, true},
         {"a drawing on a denser canvas", mark, {{0, 0}, {30, 30}}, 3, false},
-        {"stretched between its caps", checks->resizableImageWithCapInsets({0.5, 0.5, 0.5, 0.5}), {{0, 0}, {20, 20}}, 2,
+        {"stretched between its caps",
+         checks->resizableImageWithCapInsets({0.5, 0.5, 0.5, 0.5}),
+         {{0, 0}, {20, 20}},
+         2,
          false},
-        {"with its caps on a denser canvas", checks->resizableImageWithCapInsets({0.5, 0.5, 0.5, 0.5}),
-         {{0, 0}, {20, 20}}, 4, true},
+        {"with its caps on a denser canvas",
+         checks->resizableImageWithCapInsets({0.5, 0.5, 0.5, 0.5}),
+         {{0, 0}, {20, 20}},
+         4,
+         true},
     };
     for (const auto& c : cases) {
         yv::CairoCanvas canvas(40, 40, c.scale);
