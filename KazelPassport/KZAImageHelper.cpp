@@ -2,12 +2,15 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/VectorDrawing.h"
 
 std::string KZAImageHelper::bundlePath(const std::string& relative) {
     return yv::Resources::folder() + "/KazelPassport.bundle/" + relative;
 }
 
 std::shared_ptr<UIImage> KZAImageHelper::imageNamed(const std::string& name) {
+    // The bundle's pictures are drawings ("<name>.svg"), as the application's are.
+    if (auto drawing = yv::vectorImageWithContentsOfFile(bundlePath("images/" + name + ".svg"))) return drawing;
     return UIImage::imageWithContentsOfFile(bundlePath("images/" + name + "@2x.png"));
 }
 

@@ -16,6 +16,8 @@ std::shared_ptr<TMZoomingImageView> TMZoomingImageView::createWithFrame(const CG
 
 TMZoomingImageView::TMZoomingImageView(Token, const CGRect& frame) : UIScrollView(frame) {
     imageView = std::make_shared<TMImageView>(CGRectZero);
+    // The user zooms the photo in on purpose, past its pixels.
+    imageView->allowsEnlargedPicture = true;
     addSubview(imageView);
     setBackgroundColor(UIColor::blackColor());
     showsHorizontalScrollIndicator = false;

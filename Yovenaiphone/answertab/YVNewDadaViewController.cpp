@@ -602,6 +602,8 @@ void YVNewDadaViewController::showGuide() {
     // The guide takes a tap anywhere on the window, the tab bar included, but blurs only the list:
     // the bar with the filter button it points at and the tab bar show through it, sharp.
     pGuideView = std::make_shared<UIImageView>(view()->bounds());
+    // A blurred snapshot taken at scale 1: shown at twice its pixels on purpose.
+    pGuideView->allowsEnlargedPicture = true;
     window->addSubview(pGuideView);
     pGuideView->setUserInteractionEnabled(true);
     pGuideView->setBackgroundColor(UIColor::clearColor());

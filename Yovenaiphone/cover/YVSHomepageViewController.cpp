@@ -15,7 +15,6 @@
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
@@ -295,9 +294,8 @@ void YVSHomepageViewController::setupSubviews() {
 
     auto header = std::make_shared<UIView>(CGRectMake(0, 0, coverTableView->frame().size.width, kTableHeaderHeight));
     header->setBackgroundColor(colorFromHexString("#F2F2F2"));
-    const std::string logoPath = yv::Resources::pathFor("coverHeaderLogo@2x.png");
-    auto logo = constrained(
-        std::make_shared<UIImageView>(logoPath.empty() ? nullptr : UIImage::imageWithContentsOfFile(logoPath)));
+    // The logo is a drawing among the resources (coverHeaderLogo.svg), not a PNG file to read.
+    auto logo = constrained(std::make_shared<UIImageView>(UIImage::imageNamed("coverHeaderLogo")));
     header->addSubview(logo);
     auto title = std::make_shared<UILabel>();
     title->setText("可以这样来问我");

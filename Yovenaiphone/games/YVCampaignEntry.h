@@ -12,7 +12,7 @@ public:
     YVCampaignEntry() = delete;
     static constexpr const char* kAnniversaryTitle = "七周年红包";
     static constexpr const char* kFestivalTitle = "教师节";
-    static constexpr const char* kFestivalPicture = "yvcover_topic.png";
+    static constexpr const char* kFestivalPicture = "yvcover_teachers.png";
 
     static bool anniversaryShown();
     static std::shared_ptr<UIViewController> makeAnniversary();

@@ -638,10 +638,9 @@ void QLWeiXinLoginManager::shareWeixin(const std::string& title, const std::stri
 
 void QLWeiXinLoginManager::shareQQ(const std::string& title, const std::string& description, const std::string& url,
                                    bool qzone) {
+    // The picture as a PNG file holds it (the resource is a drawing, rendered at the device scale).
     std::vector<uint8_t> preview;
-    const std::string path = yv::Resources::pathFor(kThumbImageName);
-    if (!path.empty())
-        if (auto bytes = yv::Files::read(path)) preview.assign(bytes->begin(), bytes->end());
+    if (auto thumb = UIImage::imageNamed(kThumbImageName)) preview = thumb->pngData();
     const std::string link = qqShareLinkEscaped(url, /*keepFragmentMark=*/qzone);
     yv::QQSendRequest request;
     request.message =

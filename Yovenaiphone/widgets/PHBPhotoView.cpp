@@ -26,6 +26,8 @@ std::shared_ptr<PHBPhotoView> PHBPhotoView::create(const CGRect& frame) {
 void PHBPhotoView::loadSubviewsWithFrame(const CGRect& frame) {
     imageView_ = std::make_shared<UIImageView>(CGRect{CGPointZero, frame.size});
     imageView_->setContentMode(UIViewContentMode::ScaleAspectFit);
+    // A photo viewer: the photo fills the screen and zooms in past its pixels on purpose.
+    imageView_->allowsEnlargedPicture = true;
     addSubview(imageView_);
     spinner_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::WhiteLarge);
     const CGRect screen = UIScreen::mainScreen()->bounds();

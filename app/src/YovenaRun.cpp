@@ -83,6 +83,8 @@ int runWindow(const Options& options, int argc, char** argv) {
     window.zoom = options.zoom;
     window.maxSeconds = options.seconds.value_or(0);
     launch(argc, argv, true);
+    // The application's icon, the logo the login screens and the About page show.
+    window.icon = UIImage::imageNamed("icon120x120");
     return runSDLWindow(window);
 }
 

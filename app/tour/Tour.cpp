@@ -12,6 +12,7 @@
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 
@@ -51,6 +52,13 @@ std::string numbered(int n, const char* name) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d-", n);
     return prefix + std::string(name);
+}
+
+std::string describeEnlarged(const yv::CairoCanvas::EnlargedPicture& p) {
+    char size[96];
+    std::snprintf(size, sizeof size, "%d×%d pixels shown at %.0f×%.0f", p.pixelWidth, p.pixelHeight, p.shownWidth,
+                  p.shownHeight);
+    return (p.name.empty() ? std::string("a downloaded picture") : "\"" + p.name + "\"") + " (" + size + ")";
 }
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -115,7 +123,16 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     // picture began, placed where drawing left it.
     const auto clips = clipsBeforeDrawing();
     r.picturePath = base + ".png";
-    if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
+    // Pictures are checked as the picture shows them: none drawn larger than its pixels.
+    std::vector<std::string> enlarged;
+    yv::CairoCanvas::setEnlargedPictureObserver([&](const yv::CairoCanvas::EnlargedPicture& p) {
+        const std::string line = describeEnlarged(p);
+        if (std::find(enlarged.begin(), enlarged.end(), line) == enlarged.end()) enlarged.push_back(line);
+    });
+    const bool written = UIRender::writeScreenPNG(r.picturePath);
+    yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
+    if (!written) r.failures.push_back("cannot write " + r.picturePath);
+    if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
     for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
     return r;
 }

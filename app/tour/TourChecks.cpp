@@ -1,7 +1,9 @@
 #include "app/tour/TourChecks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 
@@ -255,6 +257,107 @@ ScreenShows whatScreenShows(UIViewController* screen, std::string* what) {
     if (!content) return ScreenShows::Nothing;
     if (what) *what = wordsOf(*content).empty() ? content->className() : wordsOf(*content);
     return ScreenShows::Content;
+}
+
+namespace {
+struct Channels {
+    int c[4];
+};
+
+Channels channelsOf(uint32_t p) { return {{int(p >> 24), int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)}}; }
+
+int difference(const Channels& a, const Channels& b) {
+    int d = 0;
+    for (int i = 0; i < 4; ++i) d = std::max(d, std::abs(a.c[i] - b.c[i]));
+    return d;
+}
+
+constexpr int kHardStep = 128;  // half the range of a channel
+constexpr int kNear = 24;       // the same colour, give or take a blend's rounding
+
+class EdgeCounter {
+public:
+    EdgeCounter(const std::vector<uint32_t>& px, int w, int h) : w_(w), h_(h) {
+        ch_.reserve(px.size());
+        for (uint32_t p : px) ch_.push_back(channelsOf(p));
+    }
+
+    PictureEdges count() const {
+        PictureEdges e;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                if (blended(x, y)) ++e.blendedPixels;
+                for (int across = 0; across < 2; ++across) {
+                    // across 0: (x, y) and (x + 1, y), an edge running down; 1: (x, y) and (x, y + 1).
+                    const int qx = x + (across == 0), qy = y + (across == 1);
+                    if (!hardStep(x, y, qx, qy)) continue;
+                    ++e.hardSteps;
+                    if (jagged(x, y, across)) ++e.jaggedSteps;
+                }
+            }
+        return e;
+    }
+
+private:
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
+    const Channels& at(int x, int y) const { return ch_[size_t(y) * w_ + x]; }
+
+    // The pixel lies between two opposite neighbours that differ, apart from both: a blend.
+    bool blended(int x, int y) const {
+        static const int kOpposite[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+        const Channels& p = at(x, y);
+        for (auto& o : kOpposite) {
+            if (!inside(x - o[0], y - o[1]) || !inside(x + o[0], y + o[1])) continue;
+            const Channels &a = at(x - o[0], y - o[1]), &b = at(x + o[0], y + o[1]);
+            if (difference(a, b) < kHardStep / 2 || difference(p, a) < kNear || difference(p, b) < kNear) continue;
+            bool between = true;
+            for (int i = 0; i < 4 && between; ++i)
+                between = p.c[i] >= std::min(a.c[i], b.c[i]) - 8 && p.c[i] <= std::max(a.c[i], b.c[i]) + 8;
+            if (between) return true;
+        }
+        return false;
+    }
+
+    bool hardStep(int x, int y, int qx, int qy) const {
+        return inside(qx, qy) && difference(at(x, y), at(qx, qy)) >= kHardStep && !blended(x, y) && !blended(qx, qy);
+    }
+
+    // The same two colours stepping between (x, y) and its neighbour across the edge.
+    bool sameStep(int x, int y, int across, const Channels& from, const Channels& to) const {
+        const int qx = x + (across == 0), qy = y + (across == 1);
+        return inside(x, y) && inside(qx, qy) && difference(at(x, y), from) < kNear &&
+               difference(at(qx, qy), to) < kNear;
+    }
+
+    // Along the edge, one row (or column) on, the step is not in line but one to three pixels
+    // aside: a stair.
+    bool jagged(int x, int y, int across) const {
+        const int qx = x + (across == 0), qy = y + (across == 1);
+        const Channels &from = at(x, y), &to = at(qx, qy);
+        for (int along : {-1, 1}) {
+            const int nx = across == 0 ? x : x + along, ny = across == 0 ? y + along : y;
+            if (sameStep(nx, ny, across, from, to)) continue;  // a straight edge goes on
+            for (int shift = 1; shift <= 3; ++shift)
+                for (int sign : {-1, 1}) {
+                    const int sx = across == 0 ? nx + sign * shift : nx, sy = across == 0 ? ny : ny + sign * shift;
+                    if (sameStep(sx, sy, across, from, to)) return true;
+                }
+        }
+        return false;
+    }
+
+    int w_, h_;
+    std::vector<Channels> ch_;
+};
+}  // namespace
+
+bool PictureEdges::hardEdged() const { return jaggedSteps >= kJaggedStepsSeen && jaggedSteps * 4 >= blendedPixels; }
+
+PictureEdges pictureEdges(const UIImage& picture) {
+    int w = 0, h = 0;
+    const auto px = picture.orientedPixels(&w, &h);
+    if (w <= 0 || h <= 0 || px.size() < size_t(w) * h) return {};
+    return EdgeCounter(px, w, h).count();
 }
 
 }  // namespace yv::tour

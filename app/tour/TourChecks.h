@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+class UIImage;
 class UIView;
 class UIViewController;
 
@@ -44,5 +45,26 @@ std::string failureMessageOnScreen(bool passing = false);
 const char* screenShowsName(ScreenShows shows);
 // `what` (when given) is set to the failure message or the first content found.
 ScreenShows whatScreenShows(UIViewController* screen, std::string* what = nullptr);
+
+// Hard-edged art: a picture whose edges step straight from one colour to another, with no pixel
+// partly covered between them (drawn without anti-aliasing), shows stairs along every curve and
+// slant. Counted over the picture's pixels (premultiplied, alpha included): a hard step is two
+// neighbours differing by half the range or more in a channel, with neither of them a blend of
+// the colours around it; a jagged step is a hard step whose edge goes on one pixel row or column
+// further shifted sideways by one to three pixels between the same two colours (a stair), which a
+// straight edge or a rectangle's corner never does. A drawing with anti-aliasing has its odd stair
+// where an edge happens to fall on a pixel's border, among a great many blended pixels (pixels
+// between two neighbours that differ, apart from both): hard-edged art has stairs in numbers
+// near its blended pixels, or more.
+struct PictureEdges {
+    int hardSteps = 0;
+    int jaggedSteps = 0;
+    int blendedPixels = 0;
+    // Enough stairs to be seen (at least kJaggedStepsSeen), and at least one for every four
+    // blended pixels.
+    bool hardEdged() const;
+};
+constexpr int kJaggedStepsSeen = 24;
+PictureEdges pictureEdges(const UIImage& picture);
 
 }  // namespace yv::tour

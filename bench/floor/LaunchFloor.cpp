@@ -34,7 +34,7 @@ int main() {
 
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
     cairo_t* cr = cairo_create(frame);
-    cairo_surface_t* launch = cairo_image_surface_create_from_png(YV_RESOURCES_DIR "/Default-568h@2x.png");
+    cairo_surface_t* launch = cairo_image_surface_create_from_png(YV_RENDERED_PICTURES_DIR "/Default-568h@2x.png");
     cairo_set_source_surface(cr, launch, 0, 0);
     cairo_paint(cr);
     cairo_scale(cr, 2, 2);

@@ -106,8 +106,10 @@ Shared& shared() {
     return *s;
 }
 
+// The picture of the code: 130 × 53 units drawn at 200 × 82 pixels, the pixels of the login form's
+// 100 × 41-point code view at the device scale.
 std::vector<uint8_t> drawPicture(const std::string& code) {
-    CairoCanvas canvas(130, 53, 1);
+    CairoCanvas canvas(130, 53, 200.0 / 130);
     canvas.fillRect(CGRectMake(0, 0, 130, 53), UIColor(0.93, 0.95, 0.98));
     const std::string noise = randomText(24, "0123456789");
     for (size_t i = 0; i + 3 < noise.size(); i += 4) {

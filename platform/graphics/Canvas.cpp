@@ -13,9 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/graphics/VectorDrawing.h"
 
 namespace {
 bool isFinite(double v) { return std::isfinite(v); }
@@ -225,6 +227,8 @@ struct yv::CairoCanvas::Impl {
     // started in its marks.
     bool tracksInk = false;
     std::unique_ptr<yv::InkCanvas> ink;
+    // Open beginEnlargingAllowed scopes.
+    int enlargingAllowed = 0;
     std::vector<size_t> inkStarts;
 
     bool drawing() const { return hiddenFrom < 0; }
@@ -237,6 +241,7 @@ struct yv::CairoCanvas::Impl {
         opacities.clear();
         inkStarts.clear();
         ink.reset();
+        enlargingAllowed = 0;
         if (tracksInk)
             ink = std::make_unique<yv::InkCanvas>(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(),
                                                   false);
@@ -561,15 +566,17 @@ constexpr size_t kPictureCacheBytes = 48u << 20;
 
 struct PictureKey {
     uint64_t pixels;
-    int kind;  // 0: turned, 1: scaled, 2: a part, 3: a part scaled
+    int kind;  // 0: turned, 1: scaled, 2: a part, 3: a part scaled, 4: a drawing rendered at w × h
     int orientation, x, y, w, h;
     int shownW = 0, shownH = 0;  // a part scaled: the pixels it is scaled to
+    // A part of a drawing rendered at renderedW × renderedH pixels (0: of the picture's pixels).
+    int renderedW = 0, renderedH = 0;
     bool operator==(const PictureKey&) const = default;
 };
 struct PictureKeyHash {
     size_t operator()(const PictureKey& k) const {
         size_t h = std::hash<uint64_t>{}(k.pixels);
-        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h, k.shownW, k.shownH})
+        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h, k.shownW, k.shownH, k.renderedW, k.renderedH})
             h = h * 1000003u ^ std::hash<int>{}(v);
         return h;
     }
@@ -676,12 +683,94 @@ cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int 
 bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
     return (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H && double(W) * H >= 64 * 64;
 }
+
+// ---------- pictures drawn from documents ----------
+
+bool renderable(int w, int h) {
+    return w > 0 && h > 0 && w <= yv::VectorPictures::kMaxSide && h <= yv::VectorPictures::kMaxSide &&
+           int64_t(w) * h <= yv::VectorPictures::kMaxPixels;
+}
+
+// The picture's document rendered at w × h pixels, kept; null when it cannot be rendered.
+cairo_surface_t* renderedDrawing(const UIImage& image, int w, int h) {
+    const PictureKey key{image.pixelsId(), 4, 0, 0, 0, w, h};
+    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    if (!renderable(w, h)) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    const bool ok = yv::VectorPictures::render(image.vectorDrawing()->document, w, h,
+                                               reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
+                                               cairo_image_surface_get_stride(s));
+    cairo_surface_mark_dirty(s);
+    if (!ok) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return pictureCache().keep(key, s);
+}
+
+// ---------- pictures drawn larger than their pixels ----------
+
+struct EnlargedPictures {
+    std::mutex mu;
+    std::shared_ptr<const std::function<void(const yv::CairoCanvas::EnlargedPicture&)>> observer;
+};
+EnlargedPictures& enlargedPictures() {
+    static auto* e = new EnlargedPictures();  // lives for the whole process
+    return *e;
+}
+
+// Whether every row (alongX) or every column of the picture is one colour: stretched along that
+// direction it shows the same, however far.
+bool uniformAlong(const UIImage& image, bool alongX) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const auto& px = image.pixels();
+    if (w <= 0 || h <= 0 || px.size() < size_t(w) * h) return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[size_t(y) * w + x] != (alongX ? px[size_t(y) * w] : px[x])) return false;
+    return true;
+}
+
+// Tells the observer about a picture of W × H pixels shown over dw × dh device pixels when that is
+// more than a pixel larger along a side whose rows or columns are not one colour.
+void noteIfEnlarged(const UIImage& image, int W, int H, double dw, double dh) {
+    const bool wider = dw > W + 1, taller = dh > H + 1;
+    if (!wider && !taller) return;
+    std::shared_ptr<const std::function<void(const yv::CairoCanvas::EnlargedPicture&)>> observer;
+    {
+        auto& e = enlargedPictures();
+        std::lock_guard lk(e.mu);
+        observer = e.observer;
+    }
+    if (!observer || !*observer) return;
+    if ((!wider || uniformAlong(image, true)) && (!taller || uniformAlong(image, false))) return;
+    (*observer)({image.name(), W, H, dw, dh});
+}
 }  // namespace
+
+void yv::CairoCanvas::setEnlargedPictureObserver(std::function<void(const EnlargedPicture&)> observer) {
+    auto& e = enlargedPictures();
+    std::lock_guard lk(e.mu);
+    e.observer =
+        observer ? std::make_shared<const std::function<void(const EnlargedPicture&)>>(std::move(observer)) : nullptr;
+}
 
 uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
 
 void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
     if (image.isResizable() || !isFiniteRect(dest) || m.b != 0 || m.c != 0) return;
+    if (image.vectorDrawing()) {
+        const int w = std::max(1, static_cast<int>(std::lround(std::fabs(dest.size.width * m.a)))),
+                  h = std::max(1, static_cast<int>(std::lround(std::fabs(dest.size.height * m.d))));
+        if (w != image.pixelWidth() || h != image.pixelHeight())
+            if (cairo_surface_t* rendered = renderedDrawing(image, w, h)) cairo_surface_destroy(rendered);
+        return;
+    }
     int W = 0, H = 0;
     cairo_surface_t* shown = shownPixels(image, W, H);
     if (!shown) return;
@@ -693,44 +782,17 @@ void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, c
     cairo_surface_destroy(shown);
 }
 
-void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
-    if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
-    if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
-    CGRect dest = destIn;
-    if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
-    if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
-    if (dest.size.width <= 0 || dest.size.height <= 0) return;
-    alpha = std::min(alpha, 1.0) * impl_->opacity;
-    int W = 0, H = 0;
-    cairo_surface_t* shown = shownPixels(image, W, H);
-    if (!shown) return;
-    cairo_t* cr = impl_->cr;
-    const double s = image.scale();
-
-    if (!image.isResizable()) {
-        // Shown upright at fewer pixels than it has: drawn from its pixels at that size.
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
-        if (m.xy == 0 && m.yx == 0 && shownSmallerThanItsPixels(dw, dh, W, H)) {
-            const int w = std::max(1, static_cast<int>(std::lround(dw))),
-                      h = std::max(1, static_cast<int>(std::lround(dh)));
-            cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
-            cairo_surface_destroy(shown);
-            paintPatch(cr, scaled, w, h, dest, false, s, alpha);
-            cairo_surface_destroy(scaled);
-            return;
-        }
-        paintPatch(cr, shown, W, H, dest, false, s, alpha);
-        cairo_surface_destroy(shown);
-        return;
-    }
+namespace {
+// Paints a resizable picture's nine parts over dest: the corners keep their size, the edges
+// stretch (or tile) along one side and the middle along both; caps that do not fit the
+// destination shrink in proportion. `shown` holds the picture's pixels as shown (W × H), at
+// `scaleX` × `scaleY` pixels a point; `rendered` is 0 for the picture's own pixels, else the
+// size of a drawing rendered at another density (part of the keys its parts are kept under).
+void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, int W, int H, double scaleX,
+                    double scaleY, int renderedW, int renderedH, const CGRect& dest, double alpha, bool checkEnlarged) {
     cairo_surface_flush(shown);
     const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown));
     const int shownStride = cairo_image_surface_get_stride(shown) / 4;
-
-    // Nine parts: the corners keep their size, the edges stretch (or tile) along one side and
-    // the middle along both. Caps that do not fit the destination shrink in proportion.
     const UIEdgeInsets in = image.capInsets();
     auto split = [](double total, double lo, double hi, double pixels, double scale, double out[4], int src[4]) {
         double loPx = std::clamp(std::round(lo * scale), 0.0, pixels),
@@ -752,23 +814,32 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     };
     double dx[4], dy[4];
     int sx[4], sy[4];
-    split(dest.size.width, in.left, in.right, W, s, dx, sx);
-    split(dest.size.height, in.top, in.bottom, H, s, dy, sy);
+    split(dest.size.width, in.left, in.right, W, scaleX, dx, sx);
+    split(dest.size.height, in.top, in.bottom, H, scaleY, dy, sy);
     const bool tileMiddle = image.resizingMode() == UIImageResizingMode::Tile;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const bool upright = m.xy == 0 && m.yx == 0;
+    // The caps larger than their pixels (caps that do not fit shrink; the stretched or tiled
+    // middle does not count along the side it stretches along).
+    bool enlargedX = false, enlargedY = false;
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
             CGRect d{{dest.origin.x + dx[i], dest.origin.y + dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
             if (sw <= 0 || sh <= 0 || d.size.width <= 1e-9 || d.size.height <= 1e-9) continue;
-            const PictureKey key{image.pixelsId(), 2, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
+            PictureKey key{image.pixelsId(), 2, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
+            key.renderedW = renderedW;
+            key.renderedH = renderedH;
             cairo_surface_t* part = pictureCache().find(key);
             if (!part) part = pictureCache().keep(key, surfaceOf(px, shownStride, sx[i], sy[j], sw, sh));
             // As on the platform, a middle of one pixel stretches even in tile mode.
             bool tile = tileMiddle && (i == 1 || j == 1) && (i != 1 || sw > 1) && (j != 1 || sh > 1);
             const double dw = std::fabs(d.size.width * m.xx), dh = std::fabs(d.size.height * m.yy);
+            // (A cap is a few pixels: larger by a twentieth counts, where a whole picture may be
+            // a pixel larger by rounding.)
+            enlargedX = enlargedX || (i != 1 && dw > sw * 1.05 + 0.01);
+            enlargedY = enlargedY || (j != 1 && dh > sh * 1.05 + 0.01);
             if (!tile && upright && shownSmallerThanItsPixels(dw, dh, sw, sh)) {
                 const int w = std::max(1, static_cast<int>(std::lround(dw))),
                           h = std::max(1, static_cast<int>(std::lround(dh)));
@@ -778,15 +849,92 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
                 scaledKey.shownH = h;
                 cairo_surface_t* scaled = scaledSurface(scaledKey, part, sw, sh, w, h);
                 cairo_surface_destroy(part);
-                paintPatch(cr, scaled, w, h, d, false, s, alpha);
+                paintPatch(cr, scaled, w, h, d, false, scaleX, alpha);
                 cairo_surface_destroy(scaled);
                 continue;
             }
-            paintPatch(cr, part, sw, sh, d, tile, s, alpha);
+            paintPatch(cr, part, sw, sh, d, tile, scaleX, alpha);
             cairo_surface_destroy(part);
         }
     }
+    if (upright && renderedW == 0 && checkEnlarged && (enlargedX || enlargedY)) {
+        const double kx = std::fabs(m.xx), ky = std::fabs(m.yy);
+        noteIfEnlarged(image, W, H, enlargedX ? W * kx / scaleX : W, enlargedY ? H * ky / scaleY : H);
+    }
+}
+
+// Draws a picture drawn from a document rendered at the pixels it covers (a resizable one at the
+// canvas's density, then cut into its parts). False when its own pixels are those pixels
+// already, when it is turned or skewed, or when the document cannot be rendered: the caller
+// draws its pixels then.
+bool paintDrawing(cairo_t* cr, const UIImage& image, const CGRect& dest, double alpha) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    const double kx = std::fabs(m.xx), ky = std::fabs(m.yy);
+    if (!image.isResizable()) {
+        const int w = std::max(1, static_cast<int>(std::lround(dest.size.width * kx))),
+                  h = std::max(1, static_cast<int>(std::lround(dest.size.height * ky)));
+        if (w == image.pixelWidth() && h == image.pixelHeight()) return false;
+        cairo_surface_t* rendered = renderedDrawing(image, w, h);
+        if (!rendered) return false;
+        paintPatch(cr, rendered, w, h, dest, false, image.scale(), alpha);
+        cairo_surface_destroy(rendered);
+        return true;
+    }
+    const CGSize size = image.size();
+    const int W = yv::VectorPictures::pixelsFor(size.width, kx), H = yv::VectorPictures::pixelsFor(size.height, ky);
+    if (W == image.pixelWidth() && H == image.pixelHeight()) return false;
+    cairo_surface_t* rendered = renderedDrawing(image, W, H);
+    if (!rendered) return false;
+    paintNineParts(cr, image, rendered, W, H, W / size.width, H / size.height, W, H, dest, alpha, false);
+    cairo_surface_destroy(rendered);
+    return true;
+}
+}  // namespace
+
+void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+    if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
+    if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
+    CGRect dest = destIn;
+    if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;
+    if (dest.size.height < 0) dest.origin.y += dest.size.height, dest.size.height = -dest.size.height;
+    if (dest.size.width <= 0 || dest.size.height <= 0) return;
+    alpha = std::min(alpha, 1.0) * impl_->opacity;
+    cairo_t* cr = impl_->cr;
+    if (image.vectorDrawing() && paintDrawing(cr, image, dest, alpha)) return;
+    int W = 0, H = 0;
+    cairo_surface_t* shown = shownPixels(image, W, H);
+    if (!shown) return;
+    const double s = image.scale();
+
+    if (!image.isResizable()) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
+        if (m.xy == 0 && m.yx == 0 && impl_->enlargingAllowed == 0) noteIfEnlarged(image, W, H, dw, dh);
+        // Shown upright at fewer pixels than it has: drawn from its pixels at that size.
+        if (m.xy == 0 && m.yx == 0 && shownSmallerThanItsPixels(dw, dh, W, H)) {
+            const int w = std::max(1, static_cast<int>(std::lround(dw))),
+                      h = std::max(1, static_cast<int>(std::lround(dh)));
+            cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
+            cairo_surface_destroy(shown);
+            paintPatch(cr, scaled, w, h, dest, false, s, alpha);
+            cairo_surface_destroy(scaled);
+            return;
+        }
+        paintPatch(cr, shown, W, H, dest, false, s, alpha);
+        cairo_surface_destroy(shown);
+        return;
+    }
+    paintNineParts(cr, image, shown, W, H, s, s, 0, 0, dest, alpha, impl_->enlargingAllowed == 0);
     cairo_surface_destroy(shown);
+}
+
+void yv::CairoCanvas::beginEnlargingAllowed() { ++impl_->enlargingAllowed; }
+
+void yv::CairoCanvas::endEnlargingAllowed() {
+    if (impl_->enlargingAllowed > 0) --impl_->enlargingAllowed;
 }
 
 void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {

@@ -1,6 +1,7 @@
 #pragma once
 // What views draw on. The null canvas (default) draws nothing; the Cairo canvas paints into a
 // pixel buffer at a scale (2 for the device's screen) and writes PNG files.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     // that opacity paints, without the off-screen pixels.
     virtual void beginOpacity(double alpha) {}
     virtual void endOpacity() {}
+    // Between these, pictures drawn larger than their pixels are not reported (see
+    // CairoCanvas::setEnlargedPictureObserver): a user's own photo zoomed in on purpose.
+    virtual void beginEnlargingAllowed() {}
+    virtual void endEnlargingAllowed() {}
     // True for a canvas that puts pixels somewhere (the Cairo canvas); the null canvas and the
     // measuring canvas paint nothing.
     virtual bool paintsPixels() const { return false; }
@@ -121,6 +126,8 @@ public:
     CGRect deviceClipBounds() const override;
     void beginInk() override;
     CGRect endInk() override;
+    void beginEnlargingAllowed() override;
+    void endEnlargingAllowed() override;
 
     bool writePNG(const std::string& path) const;
     std::shared_ptr<UIImage> snapshot() const;  // the pixels as an image at the canvas's scale
@@ -137,6 +144,19 @@ public:
     // `deviceTransform`: turned, and scaled to the pixels it covers when it is shown at fewer
     // than it has, each kept. For readying off screen what a coming frame will show.
     static void preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& deviceTransform);
+
+    // A picture drawn larger than its pixels (more than a pixel wider or taller on the canvas,
+    // along a side where its rows or columns are not one colour; the caps of a resizable
+    // picture when the canvas's density passes the picture's, its stretched middle aside).
+    // Pictures drawn from documents are rendered at the pixels they cover and never are.
+    struct EnlargedPicture {
+        std::string name;  // the picture's name, empty for one not loaded by name
+        int pixelWidth = 0, pixelHeight = 0;
+        double shownWidth = 0, shownHeight = 0;  // in device pixels
+    };
+    // Hears each such drawing, in every canvas, on the drawing thread (the tour lists them).
+    // Null: none.
+    static void setEnlargedPictureObserver(std::function<void(const EnlargedPicture&)> observer);
 
 private:
     struct Impl;

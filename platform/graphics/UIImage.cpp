@@ -18,6 +18,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/PictureDecoding.h"
+#include "platform/graphics/PixelMemory.h"
+#include "platform/graphics/VectorDrawing.h"
 
 namespace {
 // ---------- PNG (written through Cairo; PictureDecoding reads it) ----------
@@ -182,6 +184,11 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }
+    if (auto img = loadNamedDrawing(stem)) {
+        img->name_ = name;
+        std::lock_guard lk(cacheMutex());
+        return namedCache().emplace(name, img).first->second;
+    }
     std::vector<std::string> candidates = {stem + "@2x" + ext, stem + ext, name};
     for (const auto& c : candidates) {
         std::string path = yv::Resources::pathFor(c);
@@ -193,6 +200,11 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         return namedCache().emplace(name, img).first->second;
     }
     return nullptr;
+}
+
+std::shared_ptr<UIImage> UIImage::loadNamedDrawing(const std::string& stem) {
+    const std::string path = yv::Resources::pathFor(stem + ".svg");
+    return path.empty() ? nullptr : yv::vectorImageWithContentsOfFile(path, 2);
 }
 
 void UIImage::setMissingNameObserver(std::function<void(const std::string& name)> observer) {
@@ -294,6 +306,7 @@ std::shared_ptr<UIImage> UIImage::withoutCaps() const {
 
 std::shared_ptr<UIImage> UIImage::imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const {
     auto copy = std::make_shared<UIImage>(width_, height_, pixels_, scale, orientation, name_);
+    if (orientation == UIImageOrientation::Up) copy->vector_ = vector_;
     return copy;
 }
 

@@ -10,6 +10,10 @@
 
 #include "platform/graphics/Geometry.h"
 
+namespace yv {
+struct VectorDrawing;
+}
+
 // As on the platform, the orientation says how the stored pixels relate to the picture as shown:
 // Left = the pixels are the picture turned 90° clockwise (shown turned back), Right = turned
 // 90° counter-clockwise; the mirrored ones are also flipped. JPEG EXIF orientations 1–8 map to
@@ -21,9 +25,11 @@ enum class UIImageResizingMode { Tile = 0, Stretch };
 
 class UIImage {
 public:
-    // Looks for "<name>@2x.png", "<name>.png", then the name as given (with its own extension)
-    // under the resources folder. Loaded images are cached by name. A name that none of these
-    // answers gives null and is reported once (see setMissingNameObserver).
+    // Looks for "<stem>.svg" (a drawing: see vectorDrawing), "<name>@2x.png", "<name>.png", then
+    // the name as given (with its own extension) under the resources folder; the stem is the name
+    // without its extension ("a.jpg" is drawn by "a.svg"). Loaded images are cached by name. A
+    // name that none of these answers gives null and is reported once (see
+    // setMissingNameObserver).
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // Loads the pictures `names` into that cache on a thread of its own and returns at once:
     // a launch picture takes milliseconds to decode, which a launch can spend beside its other
@@ -50,6 +56,11 @@ public:
     static std::shared_ptr<UIImage> imageWithPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb,
                                                     double scale = 1,
                                                     UIImageOrientation orientation = UIImageOrientation::Up);
+    // A picture drawn from an SVG document (platform/graphics/VectorDrawing.h): `argb` holds the
+    // drawing rendered at `scale` (what code reading pixels sees), and a canvas draws the picture
+    // by rendering the document at the pixels it covers instead. Null when the pixels do not fit.
+    static std::shared_ptr<UIImage> imageOfDrawing(std::shared_ptr<const yv::VectorDrawing> drawing, int pixelWidth,
+                                                   int pixelHeight, std::vector<uint32_t> argb, double scale);
     // Clears the imageNamed cache and the missing names reported (tests).
     static void clearNamedCache();
 
@@ -63,6 +74,9 @@ public:
     // never for images made from other pixels: what drawing keeps of a picture is keyed by it.
     uint64_t pixelsId() const { return pixelsId_; }
     const std::string& name() const { return name_; }
+    // The document the picture is drawn from, or null for a picture of pixels only. Kept by
+    // copies and resizable versions; a turned version is pixels only.
+    const std::shared_ptr<const yv::VectorDrawing>& vectorDrawing() const { return vector_; }
 
     // Stretchable images: the caps keep their size, the middle stretches.
     std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const;
@@ -92,6 +106,8 @@ private:
     // The named picture from the resources, put in the cache; null when no resource answers
     // (not reported).
     static std::shared_ptr<UIImage> loadNamed(const std::string& name);
+    // The picture drawn by the resource "<stem>.svg", or null when there is none.
+    static std::shared_ptr<UIImage> loadNamedDrawing(const std::string& stem);
 
     int width_, height_;
     std::vector<uint32_t> pixels_;
@@ -102,6 +118,7 @@ private:
     UIEdgeInsets capInsets_{};
     bool resizable_ = false;
     UIImageResizingMode resizingMode_ = UIImageResizingMode::Tile;
+    std::shared_ptr<const yv::VectorDrawing> vector_;
 };
 
 using UIImageRef = std::shared_ptr<UIImage>;

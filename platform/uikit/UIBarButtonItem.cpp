@@ -85,6 +85,12 @@ UIBarButtonItem::UIBarButtonItem(UIBarButtonSystemItem systemItem) : isSystem_(t
     takeAppearance();
     if (systemItem == UIBarButtonSystemItem::Done) style_ = UIBarButtonItemStyle::Done;
     UIBarItem::setTitle(systemItemTitle(systemItem));
+    // As on the phone, the waste bin is a picture (its word when the picture is missing).
+    if (systemItem == UIBarButtonSystemItem::Trash)
+        if (auto picture = UIImage::imageNamed(kTrashPictureName)) {
+            UIBarItem::setImage(std::move(picture));
+            UIBarItem::setTitle("");
+        }
 }
 
 UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIView> customView) : customView_(std::move(customView)) {
@@ -113,7 +119,7 @@ std::string UIBarButtonItem::systemItemTitle(UIBarButtonSystemItem item) {
             return "撤销";
         case UIBarButtonSystemItem::Redo:
             return "重做";
-        case UIBarButtonSystemItem::Trash:  // the phone drew a waste-bin picture
+        case UIBarButtonSystemItem::Trash:  // drawn as the picture kTrashPictureName where there is one
             return "删除";
         case UIBarButtonSystemItem::FlexibleSpace:
         case UIBarButtonSystemItem::FixedSpace:

@@ -185,6 +185,9 @@ public:
 
     // The text a system item shows.
     static std::string systemItemTitle(UIBarButtonSystemItem item);
+    // The picture the waste-bin item shows instead of its text, as on the phone (a resource of
+    // the platform's own: a line waste bin in the platform's tint).
+    static constexpr const char* kTrashPictureName = "UIBarButtonSystemItemTrash";
 
 private:
     void takeAppearance();

@@ -98,6 +98,7 @@ void UIImageView::drawRect(const CGRect&) {
     CGRect b = bounds();
     const UIViewContentMode mode = contentMode();
     const CGRect shown = UIViewContentModeRect(mode, b, img->size());
+    if (allowsEnlargedPicture) ctx->beginEnlargingAllowed();
     if (img->isResizable() && mode != UIViewContentMode::ScaleToFill && mode != UIViewContentMode::Redraw) {
         if (placedResizable_ != img) {
             placedResizable_ = img;
@@ -107,6 +108,7 @@ void UIImageView::drawRect(const CGRect&) {
     } else {
         ctx->drawImage(*img, shown);
     }
+    if (allowsEnlargedPicture) ctx->endEnlargingAllowed();
     if (isAnimating()) {
         // The next frame's picture, or the still picture when the last repeat ends.
         const double d = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;

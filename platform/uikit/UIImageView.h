@@ -37,6 +37,11 @@ public:
     void stopAnimating();
     bool isAnimating() const;
 
+    // Not the platform's: the view shows its picture larger than its pixels on purpose (a user's
+    // photo zoomed in a photo viewer, a blurred snapshot the design takes at scale 1), so that is
+    // not reported as a fault (yv::CairoCanvas::setEnlargedPictureObserver).
+    bool allowsEnlargedPicture = false;
+
     // The image shown now (the animation frame while animating).
     std::shared_ptr<UIImage> displayedImage() const;
     CGSize sizeThatFits(CGSize size) override;

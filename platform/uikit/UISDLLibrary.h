@@ -19,6 +19,7 @@ namespace yv {
     X(SDL_free)                           \
     X(SDL_CreateWindow)                   \
     X(SDL_DestroyWindow)                  \
+    X(SDL_SetWindowIcon)                  \
     X(SDL_GetWindowSurface)               \
     X(SDL_UpdateWindowSurfaceRects)       \
     X(SDL_GetDisplayUsableBounds)         \

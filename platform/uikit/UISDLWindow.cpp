@@ -1,8 +1,12 @@
 #include "platform/uikit/UISDLWindow.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UISDLFrames.h"
@@ -10,6 +14,24 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
+// Gives the window the picture as its icon, its premultiplied pixels made straight as SDL takes them.
+void setWindowIcon(SDL_Window* window, const UIImage& icon) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = icon.orientedPixels(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    for (uint32_t& p : px) {
+        const uint32_t a = p >> 24;
+        if (a == 0 || a == 255) continue;
+        const auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+        p = a << 24 | straight((p >> 16) & 0xff) << 16 | straight((p >> 8) & 0xff) << 8 | straight(p & 0xff);
+    }
+    SDL_Surface* surface =
+        yv::uisdl().SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    yv::uisdl().SDL_SetWindowIcon(window, surface);
+    yv::uisdl().SDL_FreeSurface(surface);
+}
+
 // Window pixels the desktop's title bar may take above the window.
 constexpr int kTitleBarAllowance = 40;
 }  // namespace
@@ -41,6 +63,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         yv::uisdl().SDL_Quit();
         return 1;
     }
+    if (options.icon) setWindowIcon(window, *options.icon);
     yv::uisdl().SDL_SetWindowMinimumSize(window, static_cast<int>(screen.width / 2),
                                          static_cast<int>(screen.height / 2));
     yv::uisdl().SDL_StartTextInput();

@@ -6,10 +6,15 @@
 // keys, the right button, Escape). The desktop's clipboard is the pasteboard's while the window
 // is open. Not used by tests.
 #include <functional>
+#include <memory>
 #include <string>
+
+class UIImage;
 
 struct UISDLWindowOptions {
     std::string title = "Yovena";
+    // The window's icon (the application's logo); none: the desktop's default.
+    std::shared_ptr<UIImage> icon;
     // The window's first size, as window pixels per pixel of the phone (1: 640 × 1136 for the
     // 320 × 568 point screen); 0: the largest that fits the display's usable area.
     double zoom = 0;

@@ -84,7 +84,8 @@ std::shared_ptr<UIView> UIToolbar::makeView(const std::shared_ptr<UIBarButtonIte
     button->setTitleColor((normal.textColor ? normal.textColor : tint)->colorWithAlphaComponent(0.3),
                           UIControlStateHighlighted);
     std::string title = item->title();
-    if (title.empty() && item->isSystemItem()) title = UIBarButtonItem::systemItemTitle(item->systemItem());
+    if (title.empty() && item->isSystemItem() && !item->image())
+        title = UIBarButtonItem::systemItemTitle(item->systemItem());
     button->setTitle(title, UIControlStateNormal);
     if (item->image()) button->setImage(item->image(), UIControlStateNormal);
     if (auto bg = item->backgroundImageForState(UIControlStateNormal, UIBarMetrics::Default))

@@ -327,7 +327,7 @@ void checkUpdate(Ctx& c) {
     x.open("festivalInfo")
         .leaf("active", true)
         .leaf("name", "mid-autumn")
-        .leaf("image", pictureURL(c, "yvcover_topic.png"))
+        .leaf("image", pictureURL(c, "yvcover_festival.png"))
         .leaf("title", "中秋猜灯谜")
         .leaf("description", "花好月圆，来悠维猜灯谜赢积分！")
         .close();

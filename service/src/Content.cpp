@@ -187,8 +187,9 @@ const std::vector<TopWorldDef>& topWorld() {
             ++n;
             char id[16];
             std::snprintf(id, sizeof id, "%d", 9000 + n);
+            // Each record has a picture of its own subject, at the size the record's page shows it.
             char img[32];
-            std::snprintf(img, sizeof img, "yvworld_%02d.png", r.cat + 1);
+            std::snprintf(img, sizeof img, "yvworld_%d.png", 9000 + n);
             out.push_back({id, topWorldCategories()[r.cat], r.title, r.content, img});
         }
         return out;
@@ -426,7 +427,7 @@ const std::vector<BaikeDef>& baike() {
          "长城",
          "建筑",
          "长城是中国古代的军事防御工程，东起山海关，西至嘉峪关，全长两万多公里。",
-         "yvphoto_mountain.png",
+         "yvbaike_7001.png",
          {{"历史沿革", "history", "长城修筑始于西周，秦始皇统一中国后连接并修缮了各国长城，明代进行了大规模重修。"},
           {"主要景点", "sights", "八达岭、慕田峪、司马台、嘉峪关等是长城的著名段落。"},
           {"文化意义", "culture", "长城是中华民族的象征，1987年被列入世界文化遗产名录。"}}},
@@ -434,7 +435,7 @@ const std::vector<BaikeDef>& baike() {
          "大熊猫",
          "动物",
          "大熊猫是中国特有的哺乳动物，主要栖息在四川、陕西和甘肃的山区竹林中，被誉为“国宝”。",
-         "yvphoto_flower.png",
+         "yvbaike_7002.png",
          {{"形态特征", "shape", "大熊猫体型肥硕，黑白相间，眼周有黑色眼斑。"},
           {"生活习性", "habit", "大熊猫以竹子为主食，每天要花十多个小时进食。"},
           {"保护现状", "protect", "经过多年保护，野生大熊猫数量已回升到近1900只。"}}},
@@ -442,45 +443,45 @@ const std::vector<BaikeDef>& baike() {
          "故宫",
          "建筑",
          "故宫是明清两代的皇家宫殿，位于北京中轴线中心，是世界上现存规模最大的木质结构古建筑群。",
-         "yvphoto_city.png",
+         "yvbaike_7003.png",
          {{"建筑布局", "layout", "故宫分为外朝和内廷两部分，以太和殿、中和殿、保和殿为中心。"},
           {"故宫博物院", "museum", "1925年成立故宫博物院，收藏文物超过180万件。"}}},
         {"7004",
          "西湖",
          "景点",
          "西湖位于浙江省杭州市，以秀丽的湖光山色和众多名胜古迹闻名，2011年被列入世界文化遗产名录。",
-         "yvphoto_lake.png",
+         "yvbaike_7004.png",
          {{"西湖十景", "ten", "苏堤春晓、曲院风荷、平湖秋月、断桥残雪等合称西湖十景。"},
           {"历史文化", "culture", "白居易、苏轼曾在杭州为官，留下白堤、苏堤。"}}},
         {"7005",
          "黄山",
          "景点",
          "黄山位于安徽省南部，以奇松、怪石、云海、温泉“四绝”著称。",
-         "yvphoto_mountain.png",
+         "yvbaike_7005.png",
          {{"四绝", "four", "奇松、怪石、云海、温泉被称为黄山四绝，冬季又有冬雪。"}}},
         {"7006",
          "长江",
          "地理",
          "长江是亚洲第一长河，全长约6300公里，流经青海、西藏、四川等11个省级行政区，注入东海。",
-         "yvphoto_sunset.png",
+         "yvbaike_7006.png",
          {}},
         {"7007",
          "苹果",
          "植物",
          "苹果是蔷薇科苹果属植物的果实，营养丰富，是世界上种植最广泛的水果之一。",
-         "yvphoto_food.png",
+         "yvbaike_7007.png",
          {}},
         {"7008",
          "苹果公司",
          "企业",
          "苹果公司是一家美国科技公司，以个人电脑、智能手机和平板电脑等产品闻名。",
-         "yvphoto_city.png",
+         "yvbaike_7008.png",
          {}},
         {"7009",
          "端午节",
          "节日",
          "端午节在农历五月初五，有吃粽子、赛龙舟、挂艾草等习俗，2009年被列入人类非物质文化遗产。",
-         "yvphoto_beach.png",
+         "yvbaike_7009.png",
          {{"节日习俗", "custom", "吃粽子、赛龙舟、佩香囊、挂艾草菖蒲。"},
           {"节日起源", "origin", "一般认为端午节与纪念屈原有关。"}}},
     };
@@ -526,37 +527,36 @@ const std::vector<ShopDef>& shops() {
 const std::vector<ArticleDef>& articles() {
     static const std::vector<ArticleDef> list = {
         {"8001", "清晨一杯温水，真的有用吗？", "医生告诉你早起喝水的正确方式：小口慢饮，水温接近体温最好。",
-         "yvphoto_food.png"},
+         "yvdaily_8001.png"},
         {"8002", "为什么秋天的天空特别蓝", "秋季空气干燥、水汽少，阳光中蓝光被散射得更明显，天空就显得更蓝。",
-         "yvphoto_sunset.png"},
-        {"8003", "古人怎样过中秋", "赏月、拜月、吃月饼、猜灯谜，古人的中秋一点也不比我们冷清。", "yvphoto_lake.png"},
-        {"8004", "手机电池怎么充电最健康", "锂电池不怕随用随充，避免长时间满电高温才是关键。", "yvphoto_city.png"},
+         "yvdaily_8002.png"},
+        {"8003", "古人怎样过中秋", "赏月、拜月、吃月饼、猜灯谜，古人的中秋一点也不比我们冷清。", "yvdaily_8003.png"},
+        {"8004", "手机电池怎么充电最健康", "锂电池不怕随用随充，避免长时间满电高温才是关键。", "yvdaily_8004.png"},
         {"8005", "一分钟看懂二十四节气", "二十四节气是古人根据太阳运行制定的历法，2016年被列入非物质文化遗产。",
-         "yvphoto_flower.png"},
-        {"8006", "猫咪为什么喜欢钻纸箱", "纸箱能给猫咪安全感，还能帮助它们保持体温。", "yvphoto_snow.png"},
-        {"8007", "世界上最安静的房间", "在消声室里你能听到自己的心跳声，大多数人坚持不了一小时。",
-         "yvphoto_mountain.png"},
-        {"8008", "怎样读完一本厚书", "把大目标拆成每天20页，再配上读书笔记，厚书也不可怕。", "yvphoto_beach.png"},
-        {"8009", "旅行时如何拍出好照片", "利用三分法构图，清晨和傍晚的光线最柔和。", "yvphoto_sunset.png"},
+         "yvdaily_8005.png"},
+        {"8006", "猫咪为什么喜欢钻纸箱", "纸箱能给猫咪安全感，还能帮助它们保持体温。", "yvdaily_8006.png"},
+        {"8007", "世界上最安静的房间", "在消声室里你能听到自己的心跳声，大多数人坚持不了一小时。", "yvdaily_8007.png"},
+        {"8008", "怎样读完一本厚书", "把大目标拆成每天20页，再配上读书笔记，厚书也不可怕。", "yvdaily_8008.png"},
+        {"8009", "旅行时如何拍出好照片", "利用三分法构图，清晨和傍晚的光线最柔和。", "yvdaily_8009.png"},
         {"8010", "北京胡同的前世今生", "胡同一词源自蒙古语，北京曾有“有名的胡同三千六，没名的胡同赛牛毛”的说法。",
-         "yvphoto_city.png"},
-        {"8011", "冬季跑步注意事项", "充分热身、分层穿衣，注意补水，雾霾天改为室内运动。", "yvphoto_snow.png"},
+         "yvdaily_8010.png"},
+        {"8011", "冬季跑步注意事项", "充分热身、分层穿衣，注意补水，雾霾天改为室内运动。", "yvdaily_8011.png"},
         {"8012", "大熊猫为什么是黑白色的", "科学家认为黑白相间的毛色既能帮助伪装，又方便同类识别。",
-         "yvphoto_flower.png"},
-        {"8013", "一碗好面的秘密", "面要筋道，汤要浓郁，浇头要新鲜，三者缺一不可。", "yvphoto_food.png"},
-        {"8014", "你真的会刷牙吗", "巴氏刷牙法每次至少两分钟，牙刷三个月换一次。", "yvphoto_lake.png"},
+         "yvdaily_8012.png"},
+        {"8013", "一碗好面的秘密", "面要筋道，汤要浓郁，浇头要新鲜，三者缺一不可。", "yvdaily_8013.png"},
+        {"8014", "你真的会刷牙吗", "巴氏刷牙法每次至少两分钟，牙刷三个月换一次。", "yvdaily_8014.png"},
         {"8015", "为什么要学一点诗词", "诗词让我们在看到明月时，能说出“举头望明月”而不只是“好大的月亮”。",
-         "yvphoto_mountain.png"},
-        {"8016", "流星雨观测指南", "远离城市灯光，躺下来看天空，耐心等待至少半小时。", "yvphoto_snow.png"},
-        {"8017", "如何挑选一个好西瓜", "看瓜纹、听声音、掂分量，瓜蒂弯曲新鲜的更甜。", "yvphoto_food.png"},
-        {"8018", "高铁为什么跑得这么稳", "无缝钢轨、精密的减振系统和高标准的路基保证了平稳。", "yvphoto_city.png"},
-        {"8019", "孩子总问为什么怎么办", "耐心回答，和孩子一起查资料，保护他们的好奇心。", "yvphoto_beach.png"},
-        {"8020", "节假日出行省钱攻略", "提前订票、错峰出行、选择公共交通，能省下不少钱。", "yvphoto_sunset.png"},
+         "yvdaily_8015.png"},
+        {"8016", "流星雨观测指南", "远离城市灯光，躺下来看天空，耐心等待至少半小时。", "yvdaily_8016.png"},
+        {"8017", "如何挑选一个好西瓜", "看瓜纹、听声音、掂分量，瓜蒂弯曲新鲜的更甜。", "yvdaily_8017.png"},
+        {"8018", "高铁为什么跑得这么稳", "无缝钢轨、精密的减振系统和高标准的路基保证了平稳。", "yvdaily_8018.png"},
+        {"8019", "孩子总问为什么怎么办", "耐心回答，和孩子一起查资料，保护他们的好奇心。", "yvdaily_8019.png"},
+        {"8020", "节假日出行省钱攻略", "提前订票、错峰出行、选择公共交通，能省下不少钱。", "yvdaily_8020.png"},
         {"8021", "蜂蜜会过期吗", "密封良好的蜂蜜几乎不会变质，考古学家曾在古墓中发现仍可食用的蜂蜜。",
-         "yvphoto_flower.png"},
-        {"8022", "怎样养好一盆绿萝", "绿萝喜欢散射光，见干见湿地浇水，夏天注意通风。", "yvphoto_flower.png"},
-        {"8023", "汉字是怎么造出来的", "象形、指事、会意、形声、转注、假借，合称“六书”。", "yvphoto_mountain.png"},
-        {"8024", "一年中白天最长的一天", "夏至这一天北半球白昼最长，北京的白天约有15个小时。", "yvphoto_sunset.png"},
+         "yvdaily_8021.png"},
+        {"8022", "怎样养好一盆绿萝", "绿萝喜欢散射光，见干见湿地浇水，夏天注意通风。", "yvdaily_8022.png"},
+        {"8023", "汉字是怎么造出来的", "象形、指事、会意、形声、转注、假借，合称“六书”。", "yvdaily_8023.png"},
+        {"8024", "一年中白天最长的一天", "夏至这一天北半球白昼最长，北京的白天约有15个小时。", "yvdaily_8024.png"},
     };
     return list;
 }
@@ -571,13 +571,11 @@ const std::vector<IssueDef>& issues() {
     // One issue a day, newest first, four articles each (the articles come round again after six
     // issues), so the list has three pages: 10, 10 and 3.
     static const std::vector<IssueDef> list = [] {
-        static const char* const covers[] = {"yvphoto_sunset.png", "yvphoto_city.png", "yvphoto_mountain.png",
-                                             "yvphoto_food.png",   "yvphoto_snow.png", "yvphoto_beach.png",
-                                             "yvphoto_flower.png", "yvphoto_lake.png"};
         std::vector<IssueDef> out;
         const size_t count = articles().size();
         for (int day = 0; day < 23; ++day) {
-            IssueDef issue{"第" + std::to_string(128 - day) + "期", day, covers[day % 8], {}};
+            // An issue's cover is its first article's picture.
+            IssueDef issue{"第" + std::to_string(128 - day) + "期", day, articles()[(day * 4) % count].image, {}};
             for (size_t k = 0; k < 4; ++k) issue.articleIds.push_back(articles()[(day * 4 + k) % count].id);
             out.push_back(std::move(issue));
         }

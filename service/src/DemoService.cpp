@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/VectorPictures.h"
 #include "service/src/Api.h"
 #include "service/src/HttpServer.h"
 #include "service/src/Pages.h"
@@ -440,7 +441,30 @@ struct DemoService::Impl {
                 return;
             }
         }
+        if (auto bytes = shippedDrawing(id)) {
+            res.set_header("Cache-Control", "max-age=86400");
+            res.set_content(*bytes, "image/png");
+            return;
+        }
         res.status = 404;
+    }
+
+    // The service's own pictures are SVG documents ("yvphoto_westlake.png" is drawn by
+    // "yvphoto_westlake.svg"), served as PNG at twice their size in points, the pixels the application
+    // shows them at: the file the build rendered, else rendered here.
+    std::optional<std::string> shippedDrawing(const std::string& id) {
+        const auto dot = id.rfind('.');
+        if (dot == std::string::npos || id.substr(dot) != ".png") return std::nullopt;
+        const std::string document = opt.resourcesDir + "/" + id.substr(0, dot) + ".svg";
+        if (const std::string rendered = yv::VectorPictures::renderedFileFor(document); !rendered.empty())
+            if (auto bytes = yv::Files::read(rendered)) return bytes;
+        const auto svg = yv::Files::read(document);
+        const auto size = svg ? yv::VectorPictures::declaredSize(*svg) : std::nullopt;
+        if (!size) return std::nullopt;
+        const auto png = yv::VectorPictures::renderPNG(*svg, yv::VectorPictures::pixelsFor(size->width, 2),
+                                                       yv::VectorPictures::pixelsFor(size->height, 2));
+        if (png.empty()) return std::nullopt;
+        return std::string(png.begin(), png.end());
     }
 
     void handleSite(const httplib::Request& req, httplib::Response& res) {

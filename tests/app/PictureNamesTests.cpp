@@ -21,8 +21,8 @@ const fs::path kSourceRoot = YV_SOURCE_DIR;
 const char* const kApplicationFolders[] = {"Yovenaiphone", "TMCommon", "KazelPassport", "KZSpeechRecognizer"};
 // Picture names the sources hold that are not resources: the services' own.
 const std::set<std::string> kRemotePictures = {
-    "yvcover_topic.png",  // the festival page's picture, loaded from the service's "/p/yvcover/"
-    "s.gif",              // the account library's statistics ping, a request to its service
+    "yvcover_teachers.png",  // the festival page's picture, loaded from the service's "/p/yvcover/"
+    "s.gif",                 // the account library's statistics ping, a request to its service
 };
 
 struct Literal {
@@ -109,20 +109,21 @@ bool isNamedPictureCall(const std::string& callee) {
     return false;
 }
 
-// As UIImage::imageNamed looks: "<stem>@2x<ext>", "<stem><ext>", then the name as given (".png"
-// when the name has no extension); the account library's pictures are its bundle's
-// "images/<name>@2x.png".
+// As UIImage::imageNamed looks: "<stem>.svg", "<stem>@2x<ext>", "<stem><ext>", then the name as
+// given (".png" when the name has no extension); the account library's pictures are its bundle's
+// "images/<name>.svg" or "images/<name>@2x.png".
 bool resolves(const std::string& name, const std::string& callee) {
     const fs::path resources = kSourceRoot / "resources";
     if (callee.starts_with("KZAImageHelper"))
-        return fs::is_regular_file(resources / "KazelPassport.bundle" / "images" / (name + "@2x.png"));
+        return fs::is_regular_file(resources / "KazelPassport.bundle" / "images" / (name + ".svg")) ||
+               fs::is_regular_file(resources / "KazelPassport.bundle" / "images" / (name + "@2x.png"));
     std::string stem = name, ext = ".png";
     const auto dot = name.rfind('.'), slash = name.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }
-    for (const auto& candidate : {stem + "@2x" + ext, stem + ext, name})
+    for (const auto& candidate : {stem + ".svg", stem + "@2x" + ext, stem + ext, name})
         if (fs::is_regular_file(resources / candidate)) return true;
     return false;
 }

@@ -20,6 +20,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "service/src/DemoService.h"
@@ -246,7 +248,7 @@ TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
     const fs::path resources = testenv::sandbox() + "/resources";
     fs::create_directories(resources);
     for (const auto& entry : fs::directory_iterator(original))
-        if (entry.path().filename() != "searchBtnAskBg@2x.png")
+        if (entry.path().filename() != "searchBtnAskBg.svg")
             fs::create_symlink(entry.path(), resources / entry.path().filename());
     yv::Resources::setFolder(resources.string());
     UIImage::clearNamedCache();
@@ -277,6 +279,43 @@ TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
                               "    asks for pictures that do not exist: searchBtnAskBg.png\n"),
               std::string::npos)
         << text.str();
+}
+
+// A picture of 4 × 4 pixels in a 20-point square, over the home screen (in a photo viewer's manner
+// when `zoomedPhoto`).
+void showSmallPicture(bool zoomedPhoto) {
+    std::vector<uint32_t> checks(16);
+    for (int i = 0; i < 16; ++i) checks[i] = (i % 4 < 2) == (i / 4 < 2) ? 0xffff0000u : 0xff0000ffu;
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (auto earlier = window->viewWithTag(4242)) earlier->removeFromSuperview();
+    auto view = std::make_shared<UIImageView>(CGRectMake(100, 300, 20, 20));
+    view->setTag(4242);
+    view->setImage(UIImage::imageWithPixels(4, 4, checks, 2));
+    view->allowsEnlargedPicture = zoomedPhoto;
+    window->addSubview(view);
+}
+
+// A picture drawn larger than its pixels fails the stop that shows it, named by its size (a
+// downloaded picture has no name); a user's photo zoomed in a photo viewer does not.
+TEST(Tour, ReportsAStopThatShowsAPictureLargerThanItsPixels) {
+    testenv::TestServer server;
+    apptest::launch(server.baseURL());
+    apptest::skipFirstTimeLogin();
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"enlarged", "YVSHomepageViewController", [](yv::tour::Driver&) { showSmallPicture(false); }},
+         }},
+        {"viewer", {{"zoomed", "YVSHomepageViewController", [](yv::tour::Driver&) { showSmallPicture(true); }}}}};
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    ASSERT_EQ(report.stops.size(), 3u);
+    EXPECT_TRUE(report.stops[0].ok()) << report.summary();
+    EXPECT_EQ(report.stops[1].failures,
+              std::vector<std::string>{"draws pictures larger than their pixels: a downloaded picture (4×4 pixels "
+                                       "shown at 40×40)"})
+        << report.summary();
+    EXPECT_TRUE(report.stops[2].ok()) << report.summary();
 }
 
 }  // namespace

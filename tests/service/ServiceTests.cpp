@@ -9,7 +9,10 @@
 #include <set>
 #include <thread>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/VectorPictures.h"
+#include "service/src/Content.h"
 #include "service/src/DemoService.h"
 #include "service/src/Xml.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -815,6 +818,35 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
 }
 
 // ---- pictures and pages ------------------------------------------------------------------------
+
+// The demo content's pictures: each record, entry and article has one of its own, served as a PNG
+// at twice the size its drawing declares (the pixels the application shows it at).
+TEST_F(ServiceTest, EachSubjectHasAPictureOfItsOwnServedAtTwiceItsSize) {
+    Client me = signedIn();
+    std::vector<std::string> names;
+    for (const auto& r : demo::content::topWorld()) names.push_back(r.image);
+    for (const auto& b : demo::content::baike()) names.push_back(b.image);
+    for (const auto& a : demo::content::articles()) names.push_back(a.image);
+    const std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), names.size()) << "a picture shared by two subjects";
+    for (const auto& name : distinct) {
+        std::string type;
+        auto [status, png] = me.fetch("/p/" + name.substr(0, 7) + "/" + name, &type);
+        ASSERT_EQ(status, 200) << name;
+        EXPECT_EQ(type, "image/png") << name;
+        ASSERT_GT(png.size(), 24u) << name;
+        const auto word = [&](size_t at) {
+            return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                   uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+        };
+        const auto svg = yv::Files::read(yv::Resources::folder() + "/demo/" + name.substr(0, name.size() - 4) + ".svg");
+        ASSERT_TRUE(svg) << name;
+        const auto size = yv::VectorPictures::declaredSize(*svg);
+        ASSERT_TRUE(size) << name;
+        EXPECT_EQ(word(16), uint32_t(2 * size->width)) << name;
+        EXPECT_EQ(word(20), uint32_t(2 * size->height)) << name;
+    }
+}
 
 TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
     Client me = signedIn();

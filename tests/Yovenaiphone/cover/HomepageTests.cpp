@@ -220,7 +220,7 @@ TEST_F(CoverPage, LoadsFromTheStoryboardBuildsItsLayoutAndSendsOneRequest) {
     header->layoutIfNeeded();
     EXPECT_EQ(header->recursiveDescription(),
               "UIView frame={{0, 0}, {320, 36}}\n"
-              "  UIImageView frame={{12, 11.5}, {15, 13}} image={15, 13}\n"
+              "  UIImageView frame={{12, 11.5}, {15, 13}} image=\"coverHeaderLogo\"\n"
               "  UILabel frame={{31, 0}, {289, 36}} text=\"可以这样来问我\"\n");
 
     settle();

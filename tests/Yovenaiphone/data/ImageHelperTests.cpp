@@ -251,11 +251,16 @@ TEST(ToolbarBackground, OnceInstalledAPlainToolbarDrawsTheBundledPictureAndNothi
             if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
         return true;
     };
+    // The picture as drawn at the snapshot's density, once.
+    yv::CairoCanvas once(picture->size().width, picture->size().height, 1);
+    once.drawImage(*picture, CGRectMake(0, 0, picture->size().width, picture->size().height));
+    auto tile = once.snapshot();
+    ASSERT_TRUE(tile);
     int differing = 0;
     for (int y = 0; y < drawn->pixelHeight(); ++y)
         for (int x = 0; x < drawn->pixelWidth(); ++x) {
             // Repeated from the bar's own top-left corner, whatever its place on the screen.
-            const uint32_t want = pixelAt(*picture, x % picture->pixelWidth(), y % picture->pixelHeight());
+            const uint32_t want = pixelAt(*tile, x % tile->pixelWidth(), y % tile->pixelHeight());
             EXPECT_TRUE(near(pixelAt(*drawn, x, y), want)) << x << "," << y;
             differing += near(pixelAt(*own, x, y), want) ? 0 : 1;
         }

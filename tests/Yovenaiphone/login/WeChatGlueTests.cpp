@@ -169,6 +169,12 @@ TEST_F(Sharing, QQLinksAreEscapedForChatAndZone) {
         EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(chat.message)->url, c.chat);
         EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(zone.message)->url, c.zone);
         EXPECT_EQ(std::dynamic_pointer_cast<yv::QQNewsObject>(chat.message)->title, std::string(128, 'q'));
+        // The preview is the application's icon as a PNG file holds it.
+        auto preview =
+            UIImage::imageWithData(std::dynamic_pointer_cast<yv::QQNewsObject>(zone.message)->previewImageData);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->pixelWidth(), 120);
+        EXPECT_EQ(preview->pixelHeight(), 120);
     }
     EXPECT_EQ(alertText(), "") << "sent: nothing to show";
     EXPECT_EQ(reports(6), (std::vector<std::string>{"QQ", "QQ", "QQ", "QQZone", "QQZone", "QQZone"}));

@@ -105,6 +105,13 @@ TEST(DebugLogPage, TheTrashButtonEmptiesTheLogAndThePageAtOnce) {
     ASSERT_TRUE(page);
     auto trash = page->toolbar->viewForItem(page->toolbar->items()[0].get());
     ASSERT_TRUE(trash);
+    // The waste bin is a picture, inside the toolbar at the screen's edge (its word ran past it).
+    page->toolbar->layoutIfNeeded();
+    auto button = std::dynamic_pointer_cast<UIButton>(trash);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->imageForState(UIControlStateNormal));
+    EXPECT_EQ(button->titleForState(UIControlStateNormal), "");
+    EXPECT_LE(CGRectGetMaxX(trash->frame()), page->toolbar->bounds().size.width);
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*trash));
     EXPECT_EQ(XLLogView::currentText(), "");
     EXPECT_EQ(page->textView->text(), "");

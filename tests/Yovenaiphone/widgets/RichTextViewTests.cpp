@@ -4,6 +4,8 @@
 // cache or a placeholder while downloading). Golden: a page with a picture.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TMCommon/TMDownload/RemoteImageManager.h"
 #include "Yovenaiphone/data/NSStringClip.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
@@ -26,6 +28,14 @@
 #include "tests/support/TestServer.h"
 
 namespace {
+// The named picture as a PNG file's bytes; none when the resources lack it.
+std::optional<std::string> pngOfPicture(const std::string& name) {
+    auto picture = UIImage::imageNamed(name);
+    if (!picture) return std::nullopt;
+    const auto bytes = picture->pngData();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 const bool richTextResetsRegistered = [] {
     testenv::addPerTestReset([] {
         UIApplication::resetForTesting();
@@ -158,7 +168,8 @@ TEST(CoreTextView, KeepsAreaForThePictureAndReportsTheHeightBeforeDrawing) {
 
     // The picture: its button at the top right, the placeholder first.
     testenv::TestServer server;
-    auto png = yv::Files::read(testenv::sourcePath("resources/dottedline.png"));
+    // The dotted line as a server sends it: a PNG file.
+    const auto png = pngOfPicture("dottedline");
     ASSERT_TRUE(png);
     server.on("/baike/line.png", testenv::TestServer::Reply::text(*png).header("Content-Type", "image/png"));
     const double bottom = view->loadButtonImgView(server.url("/baike/line.png"));
@@ -249,7 +260,8 @@ TEST(MarkupPage, PlacesPicturesInTheirReservedSpaces) {
 
 TEST(MarkupPage, RemotePicturesShowAPlaceholderWhileTheyDownload) {
     testenv::TestServer server;
-    auto png = yv::Files::read(testenv::sourcePath("resources/dottedline.png"));
+    // The dotted line as a server sends it: a PNG file.
+    const auto png = pngOfPicture("dottedline");
     ASSERT_TRUE(png);
     server.on("/pictures/line.png", testenv::TestServer::Reply::text(*png).header("Content-Type", "image/png"));
     const std::string url = server.url("/pictures/line.png");
