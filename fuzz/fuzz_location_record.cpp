@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Yovenaiphone/answertab/YVArchiverLocationObject.h"
+#include "Yovenaiphone/services/YVArchiverLocationObject.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
