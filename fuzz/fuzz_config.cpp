@@ -5,13 +5,14 @@
 // - what is read is usable: the demo place is a valid coordinate (latitude within ±90,
 //   longitude within ±180), numbers are finite;
 // - anything else leaves the setting at its default, and a reload of the same file reads the same.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"

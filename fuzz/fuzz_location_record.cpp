@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YV_FUZZ_CHECK(again->location.has_value() == place->location.has_value());
     if (place->location) {
         const auto &a = *place->location, &b = *again->location;
-        YV_FUZZ_CHECK(a.coordinate.latitude == b.coordinate.latitude && a.coordinate.longitude == b.coordinate.longitude &&
-                      a.altitude == b.altitude && a.horizontalAccuracy == b.horizontalAccuracy &&
-                      a.verticalAccuracy == b.verticalAccuracy && sameTime(a.timestamp, b.timestamp),
+        YV_FUZZ_CHECK(a.coordinate.latitude == b.coordinate.latitude &&
+                          a.coordinate.longitude == b.coordinate.longitude && a.altitude == b.altitude &&
+                          a.horizontalAccuracy == b.horizontalAccuracy && a.verticalAccuracy == b.verticalAccuracy &&
+                          sameTime(a.timestamp, b.timestamp),
                       place->encodeWithCoder());
     }
     return 0;

@@ -23,16 +23,91 @@
 
 namespace {
 // The field names the handlers read.
-const char* const kFieldNames[] = {
-    "access_token", "action", "aid", "anonymous", "answers", "appid", "appledev", "area", "auditId", "auto",
-    "base_no", "beforeid", "beforeitem", "cancel", "captcha", "category", "char", "client_id", "code", "content",
-    "count", "detail", "difficulty", "gender", "grant_type", "hide", "id", "idiom", "imei_no", "introduction",
-    "judgeAnonymous", "keyword", "kzid", "latitude", "lid", "limit", "lmid", "location", "locationName", "longitude",
-    "mobile", "negate", "offset", "openid", "password", "photo", "pic", "position", "pronunciation", "qid",
-    "qqremind", "query", "refqid", "refresh_token", "result_amount", "ru", "score", "secret", "self",
-    "sequence_no", "skey", "skin", "start_time", "subtype", "tags", "title", "token", "tongyinnijie",
-    "tongyinshunjie", "tongzinijie", "type", "type_no", "uid", "uin", "unionId", "url", "user", "userid",
-    "username", "v", "voice_length", "pic1", "pic2", "msgType", "id"};
+const char* const kFieldNames[] = {"access_token",
+                                   "action",
+                                   "aid",
+                                   "anonymous",
+                                   "answers",
+                                   "appid",
+                                   "appledev",
+                                   "area",
+                                   "auditId",
+                                   "auto",
+                                   "base_no",
+                                   "beforeid",
+                                   "beforeitem",
+                                   "cancel",
+                                   "captcha",
+                                   "category",
+                                   "char",
+                                   "client_id",
+                                   "code",
+                                   "content",
+                                   "count",
+                                   "detail",
+                                   "difficulty",
+                                   "gender",
+                                   "grant_type",
+                                   "hide",
+                                   "id",
+                                   "idiom",
+                                   "imei_no",
+                                   "introduction",
+                                   "judgeAnonymous",
+                                   "keyword",
+                                   "kzid",
+                                   "latitude",
+                                   "lid",
+                                   "limit",
+                                   "lmid",
+                                   "location",
+                                   "locationName",
+                                   "longitude",
+                                   "mobile",
+                                   "negate",
+                                   "offset",
+                                   "openid",
+                                   "password",
+                                   "photo",
+                                   "pic",
+                                   "position",
+                                   "pronunciation",
+                                   "qid",
+                                   "qqremind",
+                                   "query",
+                                   "refqid",
+                                   "refresh_token",
+                                   "result_amount",
+                                   "ru",
+                                   "score",
+                                   "secret",
+                                   "self",
+                                   "sequence_no",
+                                   "skey",
+                                   "skin",
+                                   "start_time",
+                                   "subtype",
+                                   "tags",
+                                   "title",
+                                   "token",
+                                   "tongyinnijie",
+                                   "tongyinshunjie",
+                                   "tongzinijie",
+                                   "type",
+                                   "type_no",
+                                   "uid",
+                                   "uin",
+                                   "unionId",
+                                   "url",
+                                   "user",
+                                   "userid",
+                                   "username",
+                                   "v",
+                                   "voice_length",
+                                   "pic1",
+                                   "pic2",
+                                   "msgType",
+                                   "id"};
 const char* const kFileNames[] = {"pic1", "pic2", "pic3", "photo", "voice", "file", "file1", "avatar"};
 
 struct Service {
@@ -93,8 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     demo::Form form;
     const int fields = in.ConsumeIntegralInRange(0, 10);
     for (int i = 0; i < fields; ++i) {
-        std::string name = in.ConsumeBool() ? kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)]
-                                            : in.ConsumeRandomLengthString(12);
+        std::string name = in.ConsumeBool()
+                               ? kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)]
+                               : in.ConsumeRandomLengthString(12);
         form.fields.emplace(std::move(name), in.ConsumeRandomLengthString(120));
     }
     const int files = in.ConsumeIntegralInRange(0, 2);
@@ -128,9 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     route->second.handler(c);
     YV_FUZZ_CHECK(demo::validUTF8(c.message), uri + ": " + c.message);
     const std::string body = c.status == demo::kOK ? c.body.finish() : std::string();
-    const std::string answer = "<yovena><result><status>" + std::to_string(c.status) + "</status></result>" + body +
-                               "</yovena>";
-    if (auto problem = xmlProblem(answer)) yvfuzz::fail("an answer that is not XML", uri + ": " + *problem + "\n" + answer);
+    const std::string answer =
+        "<yovena><result><status>" + std::to_string(c.status) + "</status></result>" + body + "</yovena>";
+    if (auto problem = xmlProblem(answer))
+        yvfuzz::fail("an answer that is not XML", uri + ": " + *problem + "\n" + answer);
 
     if (c.changed) {
         // Kept as the store keeps it, byte for byte: a text it would have to replace is a finding.

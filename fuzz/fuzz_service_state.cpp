@@ -76,14 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c.ticketLifetime = 3 * 86400;
             c.me = me;
             route.handler(c);
-            const std::string answer = "<yovena>" + (c.status == demo::kOK ? c.body.finish() : std::string()) + "</yovena>";
+            const std::string answer =
+                "<yovena>" + (c.status == demo::kOK ? c.body.finish() : std::string()) + "</yovena>";
             YV_FUZZ_CHECK(wellFormed(answer), uri + "\n" + answer);
             YV_FUZZ_CHECK(demo::validUTF8(c.message), uri);
         }
     }
     YV_FUZZ_CHECK(store.save());
     demo::Store again(dir, 1767225600);
-    YV_FUZZ_CHECK(nlohmann::json(again.state()).dump() == nlohmann::json(st).dump(-1, ' ', false,
-                                                                                  nlohmann::json::error_handler_t::replace));
+    YV_FUZZ_CHECK(nlohmann::json(again.state()).dump() ==
+                  nlohmann::json(st).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return 0;
 }

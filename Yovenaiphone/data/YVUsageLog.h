@@ -22,8 +22,7 @@ public:
     // gives first when it does not exist. When the log would pass the cap, the oldest event lines
     // go first (with a quarter of the cap to spare); a log whose head line leaves no room starts
     // anew with `headLine()`; bytes that cannot fit beside a head line at all are dropped.
-    static void append(const std::string& path, const std::function<std::string()>& headLine,
-                       const std::string& bytes);
+    static void append(const std::string& path, const std::function<std::string()>& headLine, const std::string& bytes);
     // The snapshot's lines back in front of the log's (the log's head line dropped), under the
     // cap, then no snapshot. Nothing when there is no snapshot.
     static void restoreSnapshot(const std::string& snapshotPath, const std::string& logPath);

@@ -2,8 +2,8 @@
 // superseded failures, geocoding, and the text coordinates of requests.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/services/YVArchiverLocationObject.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
+#include "Yovenaiphone/services/YVArchiverLocationObject.h"
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/clients/PlatformClients.h"
