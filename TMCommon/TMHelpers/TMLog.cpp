@@ -60,7 +60,9 @@ bool isRedactedName(std::string_view name) {
 size_t redactElement(std::string_view text, size_t end, std::string& out) {
     const size_t close = text.find_first_of("<>", end);
     if (close == std::string_view::npos || text[close] != '>' || text[close - 1] == '/') return end;
-    out += TMLog::redactSecrets(text.substr(end, close + 1 - end));  // the attributes
+    // The attributes: a quote left open among them ends at the tag's ">".
+    out += TMLog::redactSecrets(text.substr(end, close - end));
+    out += '>';
     size_t valueEnd = text.find('<', close + 1);
     if (valueEnd == std::string_view::npos) valueEnd = text.size();
     std::string_view value = text.substr(close + 1, valueEnd - close - 1);
@@ -121,8 +123,10 @@ size_t redactPair(std::string_view text, size_t end, std::string& out) {
     const size_t i = end + 1;
     if (i < text.size() && (text[i] == '"' || text[i] == '\'')) return redactQuoted(text, i, out);
     size_t valueEnd = i;
+    // An attribute's value written without quotes ends before the tag's "/>".
     while (valueEnd < text.size() && !isRedactBlank(text[valueEnd]) &&
-           std::string_view("&;,\"'<>").find(text[valueEnd]) == std::string_view::npos)
+           std::string_view("&;,\"'<>").find(text[valueEnd]) == std::string_view::npos &&
+           text.substr(valueEnd, 2) != "/>")
         ++valueEnd;
     if (valueEnd > i) out += kRedactedValue;
     return valueEnd;
@@ -159,11 +163,11 @@ std::string redactSecrets(std::string_view text) {
             out += ": ";
             out += kRedactedValue;
         } else if (isRedactedName(name)) {
-            if (before == '<')
-                next = redactElement(text, end, out);
-            else if (before == '"' && after == '"')
+            if (before == '<') next = redactElement(text, end, out);
+            // Not an element after all ("<skey=VALUE"): the value is still hidden.
+            if (next == end && before == '"' && after == '"')
                 next = redactMember(text, end, out);
-            else if (after == '=')
+            else if (next == end && after == '=')
                 next = redactPair(text, end, out);
         }
         i = next;

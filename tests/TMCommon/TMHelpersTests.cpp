@@ -102,6 +102,12 @@ TEST(Log, SecretsAreHiddenInEveryFormAndEveryLevel) {
         {"Cookie: y_uid=10001; y_key=T1CKET; theme=night", "Cookie: y_uid=10001; y_key=***; theme=night"},
         {"code='ab cd' kzid=kz_demo_10001 errcode=5 keyword=k", "code='***' kzid=*** errcode=5 keyword=k"},
         {"Authorization: Bearer abc def\nnext", "Authorization: ***\nnext"},
+        // A name after "<" that opens no element still names a value; a value without quotes
+        // ends before "/>".
+        {R"(<sig="abc" pwd=ab/>)", R"(<sig="***" pwd=***/>)"},
+        {"<ticket=T1 <skey=@k/>", "<ticket=*** <skey=***/>"},
+        // A quote left open among the attributes ends at the tag's end.
+        {R"(<ticket sig="abc>T1</ticket>)", R"(<ticket sig="***>***</ticket>)"},
         // Unfinished forms end the text as secrets.
         {"{\"token\": \"abc", "{\"token\": \"***"},
         {"<secret>abc", "<secret>***"},
