@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YV_FUZZ_CHECK(once.size() <= 2 * text.size() + 8, once);
 
     const std::string planted = std::string(kPlanted);
-    const std::string line = text + "\n<ticket>" + planted + "</ticket>\nskey=" + planted + "&x=1\n{\"access_token\": \"" +
-                             planted + "\"}\nAuthorization: Bearer " + planted + "\n";
+    const std::string line = text + "\n<ticket>" + planted + "</ticket>\nskey=" + planted +
+                             "&x=1\n{\"access_token\": \"" + planted + "\"}\nAuthorization: Bearer " + planted + "\n";
     const std::string logged = TMLog::redactSecrets(line);
     YV_FUZZ_CHECK(countOf(logged, kPlanted) <= countOf(text, kPlanted), logged);
     return 0;
