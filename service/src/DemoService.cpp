@@ -349,6 +349,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.offerUpdate = opt.offerUpdate;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, st, c);
 
@@ -451,6 +452,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.offerUpdate = opt.offerUpdate;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, store->state(), c);
         if (auto page = demo::renderSitePage(c, req.path.substr(1))) {
