@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kPermanentStore = "PermanentStore";
 constexpr const char* kSessionStore = "SessionStore";
+constexpr size_t kMaxDescriptionBytes = 1 << 20;
 
 std::mutex& sharedMutex() {
     static std::mutex m;
@@ -119,10 +120,12 @@ std::optional<TMCachedResponse> TMURLCache::readLocked(const std::string& URL, s
     for (auto storage : {TMCacheStoragePolicy::Permanent, TMCacheStoragePolicy::SessionDuration}) {
         const std::string folder = storeFolder(storage);
         const std::string metaPath = folder + "/" + key + ".json";
-        auto meta = yv::Files::read(metaPath);
-        if (!meta) continue;
-        const char* damage = nullptr;
-        auto cached = describedEntry(nlohmann::json::parse(*meta, nullptr, false), &damage);
+        // A description is a URL and a few header fields; one far larger was not written here.
+        bool tooLarge = false;
+        auto meta = yv::Files::read(metaPath, kMaxDescriptionBytes, &tooLarge);
+        if (!meta && !tooLarge) continue;
+        const char* damage = "too large";
+        auto cached = meta ? describedEntry(nlohmann::json::parse(*meta, nullptr, false), &damage) : std::nullopt;
         if (!cached) {
             // Set aside, so that it is reported once and the next store does not write over it.
             yv::DamagedFiles::setAside(metaPath, "TMURLCache", damage);

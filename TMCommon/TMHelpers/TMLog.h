@@ -4,11 +4,14 @@
 //   TMLogWarn("No setter found. %s", setter.c_str());
 //
 // The message is formatted by the caller (printf style) and handed to TMLogMessage with the
-// level, its colour escape, the calling file, function and line. The shipped configuration
-// writes nothing anywhere. A development build writes to standard error: set the environment
-// variable YV_DEBUG_LOG=1, or compile TMCommon with -DYV_DEBUG_LOG.
+// level, its colour escape, the calling file, function and line. TMLogMessage hides the secrets
+// a message may carry (TMLog::redactSecrets) before any observer or standard error sees it,
+// whatever the level. The shipped configuration writes nothing anywhere. A development build
+// writes to standard error: set the environment variable YV_DEBUG_LOG=1, or compile TMCommon with
+// -DYV_DEBUG_LOG.
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Colour escapes: the escape character followed by the colour text.
 #define TM_LOG_COLOR_DEBUG "\x1b#00FF00"
@@ -43,4 +46,15 @@ void setObserver(Observer observer);
 bool writesToStandardError();
 // True when messages go anywhere: to standard error or to an observer.
 bool isOn();
+// The text with the values of secrets replaced by "***": tickets, keys, SKEYs, tokens,
+// passwords, signatures, OAuth codes and the like, named by a field whose name is one of
+// "secret", "ticket", "skey", "lskey", "vkey", "y_key", "kzid", "code", "sig", "sigs",
+// "signature", "password", "passwd", "pwd" or ends in "token", "secret", "password" or "skey"
+// (letter case aside), in the forms answers, requests and headers write them:
+//   <secret>VALUE</secret>       an XML element's text (attributes are looked at the same way)
+//   "access_token": "VALUE"      a JSON member (text or number)
+//   skey=VALUE                   a query, form or cookie pair, or an attribute ("VALUE" quoted)
+//   Authorization: VALUE         to the end of the line
+// Everything else is kept byte for byte. Linear in the text's length.
+std::string redactSecrets(std::string_view text);
 }  // namespace TMLog

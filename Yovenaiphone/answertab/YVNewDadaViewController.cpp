@@ -295,6 +295,7 @@ void YVNewDadaViewController::endListWithText() {
 
 void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQuestionContainerObject>& answer) {
     contentQuestionContainer = answer;
+    loadFailed = false;
     const std::vector<std::shared_ptr<YVNearlyQuestionObject>> page =
         answer ? answer->question : std::vector<std::shared_ptr<YVNearlyQuestionObject>>{};
     finishReloadingData();
@@ -354,7 +355,7 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
     updateForPlaceholderCell();
 }
 
-void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
+void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
     if (from && from == rankProvider.get()) {
         commonAnswerSteps();
         finishReloadingData();
@@ -365,8 +366,10 @@ void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, 
     finishReloadingData();
     // The page was not received: the next pull-up asks for it again.
     pageCursor.giveBack();
-    // A list left empty by a failed load shows its empty row rather than a blank screen; rows
-    // already listed stay as they are.
+    // Said as the channel lists say it. A list left empty shows the failure where its rows would
+    // be, never the empty list's text nor a blank screen; rows already listed stay as they are.
+    loadFailed = true;
+    TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
     if (dataArray.empty()) {
         tableView->reloadData();
         updateForPlaceholderCell();
@@ -418,7 +421,7 @@ std::shared_ptr<UITableViewCell> YVNewDadaViewController::tableViewCellForRowAtI
     if (dataArray.empty()) {
         auto placeholder = std::make_shared<YVPlaceholderCell>(UITableViewCellStyle::Default, "");
         placeholder->setBackgroundColor(UIColor::clearColor());
-        placeholder->initInfoLabelWith(kEmptyText);
+        placeholder->initInfoLabelWith(loadFailed ? kLoadFailed : kEmptyText);
         tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
         return placeholder;
     }

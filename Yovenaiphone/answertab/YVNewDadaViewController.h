@@ -11,6 +11,11 @@
 // the answer of the request currently held for the current mode changes the list: a late answer of a replaced request
 // is dropped.
 //
+// A failed list request ends the loading and keeps the rows shown; the error's description shows
+// as a toast, as the channel lists show it, and a list that the failure leaves without rows says
+// so where the rows would be (the placeholder row's text "加载失败.") until a list answer
+// arrives, a pull-down asking again; an answer without questions says "暂无相关内容".
+//
 // For a signed-in user the screen also carries the user card (YVPersonInfoView: level and
 // today's rank, from "rankoftoday"), which slides up under the bar on any drag, row tap or
 // filter choice and comes back by the bar's avatar button; the list starts under the card while
@@ -64,6 +69,7 @@ public:
     static constexpr const char* kAllQuestionsTitle = "全部问题";
     static constexpr const char* kAllShown = "已显示全部问题";
     static constexpr const char* kEmptyText = "暂无相关内容";
+    static constexpr const char* kLoadFailed = "加载失败.";
     static constexpr const char* kNoNetwork = "网络不给力";
     static constexpr const char* kNoData = "暂无数据";
     static constexpr const char* kNoRank = "暂无排名";
@@ -93,6 +99,8 @@ public:
     std::optional<std::string> refrenceQid;
     std::string currentChannelIdStr;
     bool scrollToTop = false;
+    // The last list request failed (its placeholder row says so).
+    bool loadFailed = false;
     std::shared_ptr<YVNavigationBar> navigationBar;
     std::shared_ptr<UIButton> filterButton;
 

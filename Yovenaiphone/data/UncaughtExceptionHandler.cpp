@@ -364,7 +364,8 @@ std::vector<std::string> UncaughtExceptionHandler::reportFiles() {
     std::vector<std::string> files;
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(getFilePath(), ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path().string());
+        // The entry itself, not what a link names: a link to a file of the user's is no report.
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path().string());
     }
     // By file name: the names carry the time, so this is oldest first.
     std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
@@ -378,6 +379,20 @@ void UncaughtExceptionHandler::pruneReports() {
     if (files.size() <= kMaxStoredReports) return;
     std::error_code ec;
     for (size_t i = 0; i + kMaxStoredReports < files.size(); ++i) std::filesystem::remove(files[i], ec);
+}
+
+std::vector<std::pair<std::string, std::string>> UncaughtExceptionHandler::reportsToUpload() {
+    pruneReports();
+    std::error_code ec;
+    std::vector<std::pair<std::string, std::string>> reports;
+    for (const auto& path : reportFiles()) {
+        bool tooLarge = false;
+        if (auto bytes = yv::Files::read(path, kMaxReportBytes, &tooLarge))
+            reports.emplace_back(path, std::move(*bytes));
+        else if (tooLarge)
+            std::filesystem::remove(path, ec);
+    }
+    return reports;
 }
 
 void UncaughtExceptionHandler::prepareReport() {

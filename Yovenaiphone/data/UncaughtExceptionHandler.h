@@ -28,9 +28,11 @@
 // the handlers. At most 10 crashes per process are handled; from the eleventh on a handler only
 // restores the default action and raises the signal again. SIGPIPE is ignored process-wide: a
 // peer closing a connection is a routine network error, not a crash.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Installs the terminate handler, then the signal handler for SIGABRT, SIGILL, SIGSEGV, SIGFPE and
@@ -68,10 +70,16 @@ public:
     static void loadUnwinder();
     // The call-stack lines of frames 4 to 8 of the calling thread (outside a signal handler).
     static std::vector<std::string> backtrace();
-    // The report files in the folder, oldest first (their names sort by time).
+    // The report files in the folder and the folders under it, oldest first (their names sort by
+    // time): regular files only, never a link (which could name any file of the user's).
     static std::vector<std::string> reportFiles();
     // Deletes the oldest report files beyond kMaxStoredReports.
     static void pruneReports();
+    // A report is a few kilobytes; a file larger than this was not written by the handlers.
+    static constexpr size_t kMaxReportBytes = 1 << 20;
+    // What the upload sends: pruneReports, then each report file with its bytes, oldest first.
+    // A file larger than kMaxReportBytes is deleted unread (the folder is the handlers' own).
+    static std::vector<std::pair<std::string, std::string>> reportsToUpload();
 
     // Opens the folder, builds the head line and reads the time zone's offset for the next
     // report; the launch work calls it again once the device identifier is known. Main thread.

@@ -1,10 +1,5 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -14,13 +9,13 @@
 #include "Yovenaiphone/data/YVSession.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
+#include "Yovenaiphone/data/YVUsageLog.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVCatalogueProvider.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -42,11 +37,6 @@ std::string loginFlag() { return YVSession::current().userObject ? "true" : "fal
 
 std::string documentsPath(const std::string& name) { return yv::Sandbox::documents() + "/" + name; }
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 void removeFile(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -65,40 +55,6 @@ std::optional<std::string> networkType() {
     return std::nullopt;
 }
 
-// The head line of a log, and the lines after it.
-std::pair<std::string, std::string> splitHead(const std::string& content) {
-    const size_t nl = content.find('\n');
-    if (nl == std::string::npos) return {content, {}};
-    return {content.substr(0, nl + 1), content.substr(nl + 1)};
-}
-
-// The event lines without their oldest ones, so that `room` more bytes fit under the cap with
-// a quarter of it to spare (the file is not rewritten for every line once it is full).
-std::string dropOldestLines(const std::string& head, std::string events, size_t room) {
-    const size_t budget = YVStatisticsManager::kMaxLogBytes * 3 / 4;
-    const size_t keep = budget > head.size() + room ? budget - head.size() - room : 0;
-    if (events.size() <= keep) return events;
-    size_t cut = events.size() - keep;
-    const size_t nl = events.find('\n', cut == 0 ? 0 : cut - 1);
-    cut = nl == std::string::npos ? events.size() : nl + 1;
-    return events.substr(cut);
-}
-
-bool appendBytes(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);  // a log an earlier version made readable by others is narrowed
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
-    ::close(fd);
-    return done == bytes.size();
-}
-
 bool statusIsZero(const std::shared_ptr<TMSerializable>& answer) {
     auto container = std::dynamic_pointer_cast<YVStatusContainerObject>(answer);
     return container && container->result && container->result->status == 0;
@@ -107,6 +63,8 @@ bool statusIsZero(const std::shared_ptr<TMSerializable>& answer) {
 std::vector<uint8_t> asBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 }  // namespace
+
+static_assert(YVStatisticsManager::kMaxLogBytes == YVUsageLog::kMaxLogBytes);
 
 std::shared_ptr<YVStatisticsManager> YVStatisticsManager::defaultManager() {
     auto& instance = statisticsInstance();
@@ -260,50 +218,14 @@ void YVStatisticsManager::stopRealTimeStatistics() {
 // ---- the log file --------------------------------------------------------------------------
 
 void YVStatisticsManager::writeFileData(const std::string& name, const std::string& bytes) {
-    const std::string path = documentsPath(name);
-    if (!exists(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            if (!appendBytes(path, getFileHeadString())) return;
-        }
-    }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return;
-    if (size + bytes.size() > kMaxLogBytes) {
-        auto content = yv::Files::read(path);
-        if (!content) return;
-        auto [head, events] = splitHead(*content);
-        if (head.size() + bytes.size() > kMaxLogBytes) return;  // a line that cannot fit at all
-        if (!yv::Files::writeAtomically(path, head + dropOldestLines(head, std::move(events), bytes.size()), 0600))
-            return;
-    }
-    appendBytes(path, bytes);
-}
-
-void YVStatisticsManager::restoreSnapshot() {
-    const std::string snapshotPath = documentsPath(kSnapshotFileName);
-    auto snapshot = yv::Files::read(snapshotPath);
-    if (!snapshot) return;
-    const std::string logPath = documentsPath(kLogFileName);
-    if (!snapshot->empty() && snapshot->back() != '\n') snapshot->push_back('\n');
-    std::string newer;
-    if (auto log = yv::Files::read(logPath)) newer = splitHead(*log).second;
-    auto [head, events] = splitHead(*snapshot);
-    events += newer;
-    if (head.size() + events.size() > kMaxLogBytes) events = dropOldestLines(head, std::move(events), 0);
-    if (yv::Files::writeAtomically(logPath, head + events, 0600)) removeFile(snapshotPath);
+    YVUsageLog::append(documentsPath(name), &YVStatisticsManager::getFileHeadString, bytes);
 }
 
 // ---- uploads -------------------------------------------------------------------------------
 
 void YVStatisticsManager::postUncaughtExceptionhandlerFile() {
     if (uncaughtExceptionProvider && uncaughtExceptionProvider->isLoading()) return;  // one upload at a time
-    UncaughtExceptionHandler::pruneReports();
-    std::vector<std::pair<std::string, std::string>> reports;
-    for (const auto& path : UncaughtExceptionHandler::reportFiles())
-        if (auto bytes = yv::Files::read(path)) reports.emplace_back(path, std::move(*bytes));
+    const auto reports = UncaughtExceptionHandler::reportsToUpload();
     if (reports.empty()) return;
     uncaughtExceptionProvider = YVStatisticsDataSubmitter::createWithParams({{"type", "crash"}});
     sentReports_.clear();
@@ -329,18 +251,8 @@ void YVStatisticsManager::postLocolStatisticsFile() {
     if (elapsed <= kUploadInterval) return;
 
     // A snapshot left behind by an upload that never ended (the process died) goes back first.
-    restoreSnapshot();
-    const std::string logPath = documentsPath(kLogFileName);
-    const std::string snapshotPath = documentsPath(kSnapshotFileName);
-    if (!exists(logPath)) return;
-    std::error_code ec;
-    std::filesystem::rename(logPath, snapshotPath, ec);
-    if (ec) return;
-    auto bytes = yv::Files::read(snapshotPath);
-    if (!bytes) {
-        restoreSnapshot();
-        return;
-    }
+    auto bytes = YVUsageLog::takeSnapshot(documentsPath(kLogFileName), documentsPath(kSnapshotFileName));
+    if (!bytes) return;
     locolStatisticsProvider = YVStatisticsDataSubmitter::createWithParams({{"type", "userlog_offline"}});
     locolStatisticsProvider->addDataForKey(asBytes(*bytes), "file1");
     locolStatisticsProvider->setDelegate(self<YVStatisticsManager>());
@@ -369,7 +281,7 @@ void YVStatisticsManager::finishCrashUpload(bool sent) {
 
 void YVStatisticsManager::finishLogUpload(bool sent) {
     if (!sent) {
-        restoreSnapshot();
+        YVUsageLog::restoreSnapshot(documentsPath(kSnapshotFileName), documentsPath(kLogFileName));
         return;
     }
     removeFile(documentsPath(kSnapshotFileName));

@@ -19,6 +19,8 @@
 //   stores the date; a refused or failed upload puts the snapshot's lines back in front of the
 //   new log's, so nothing is lost and the next launch tries again.
 //
+// The files themselves are YVUsageLog's (its budget for reading them included).
+//
 // Dates in file names and the head line's time stamp read "yyyyMMddHHmmssSSS" (calendar year,
 // 24-hour clock), so they sort by time.
 //
@@ -115,8 +117,6 @@ public:
 
 private:
     void startInstantReport(const TMParams& params);
-    // The snapshot's lines back in front of the log's (its head line dropped), then no snapshot.
-    static void restoreSnapshot();
     void finishLogUpload(bool sent);
     void finishCrashUpload(bool sent);
 

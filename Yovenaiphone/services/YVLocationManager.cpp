@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "platform/clients/CLGeocoder.h"
@@ -142,39 +141,4 @@ void YVLocationManager::resetForTesting() {
     delegate_.reset();
     emptyBlock();
     if (!locationManager) setUp();
-}
-
-// ---- the archived place ----
-
-std::string YVArchiverLocationObject::encodeWithCoder() const {
-    nlohmann::json record = {{"description", description}, {"location", nullptr}};
-    if (location)
-        record["location"] = {{"latitude", location->coordinate.latitude},
-                              {"longitude", location->coordinate.longitude},
-                              {"altitude", location->altitude},
-                              {"horizontalAccuracy", location->horizontalAccuracy},
-                              {"verticalAccuracy", location->verticalAccuracy},
-                              {"timestamp", NSUserDefaults::encodeDate(location->timestamp)}};
-    return record.dump();
-}
-
-std::shared_ptr<YVArchiverLocationObject> YVArchiverLocationObject::decode(const std::string& bytes) {
-    const auto record = nlohmann::json::parse(bytes, nullptr, false);
-    if (!record.is_object() || !record.contains("description") || !record["description"].is_string()) return nullptr;
-    auto object = std::make_shared<YVArchiverLocationObject>();
-    object->description = record["description"].get<std::string>();
-    const auto& place = record.value("location", nlohmann::json());
-    if (place.is_object() && place.value("latitude", nlohmann::json()).is_number() &&
-        place.value("longitude", nlohmann::json()).is_number()) {
-        CLLocation fix{CLLocationCoordinate2DMake(place["latitude"].get<double>(), place["longitude"].get<double>())};
-        fix.altitude = place.value("altitude", 0.0);
-        fix.horizontalAccuracy = place.value("horizontalAccuracy", 0.0);
-        fix.verticalAccuracy = place.value("verticalAccuracy", -1.0);
-        if (place.contains("timestamp") && place["timestamp"].is_object() && place["timestamp"].contains("$date") &&
-            place["timestamp"]["$date"].is_number())
-            fix.timestamp = NSDate(std::chrono::duration_cast<NSDate::duration>(
-                std::chrono::duration<double>(place["timestamp"]["$date"].get<double>())));
-        object->location = fix;
-    }
-    return object;
 }

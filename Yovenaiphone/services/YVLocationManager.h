@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Yovenaiphone/services/YVArchiverLocationObject.h"
 #include "platform/clients/CLLocation.h"
 #include "platform/clients/CLLocationManager.h"
 #include "platform/foundation/NSError.h"
@@ -32,7 +33,6 @@ class CLGeocoder;
 struct CLPlacemark;
 class YVLocationObject;
 class YVLocationManager;
-class YVArchiverLocationObject;
 
 // Both operations are optional.
 class YVLocationManagerDelegate {
@@ -112,16 +112,4 @@ private:
     std::weak_ptr<YVLocationManagerDelegate> delegate_;
     SuccessBlock success_;
     FailureBlock failure_;
-};
-
-// The record of an archived place: a fix and its description.
-class YVArchiverLocationObject : public NSObject {
-public:
-    std::optional<CLLocation> location;
-    std::string description;
-
-    // The keyed form: {"location": {...} or null, "description": text}.
-    std::string encodeWithCoder() const;
-    // Null when the bytes are not such a record.
-    static std::shared_ptr<YVArchiverLocationObject> decode(const std::string& bytes);
 };

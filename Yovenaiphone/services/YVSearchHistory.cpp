@@ -108,12 +108,13 @@ bool YVSearchHistory::parsePropertyList(const std::string& text, std::vector<std
 
 std::vector<std::string> YVSearchHistory::read() {
     const std::string file = path();
-    auto contents = yv::Files::read(file);
-    if (!contents) return {};
-    std::vector<std::string> stored;
-    // A file this large was never written by the history (ten short queries).
+    // A file this large was never written by the history (ten short queries): it is not read.
     constexpr size_t kMaxFileBytes = 1 << 20;
-    if (contents->size() > kMaxFileBytes || !parsePropertyList(*contents, stored)) {
+    bool tooLarge = false;
+    auto contents = yv::Files::read(file, kMaxFileBytes, &tooLarge);
+    if (!contents && !tooLarge) return {};
+    std::vector<std::string> stored;
+    if (!contents || !parsePropertyList(*contents, stored)) {
         yv::DamagedFiles::setAside(file, "SearchHistory", "not a property list of one array");
         return {};
     }

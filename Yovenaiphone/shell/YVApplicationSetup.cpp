@@ -5,6 +5,7 @@
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
 #include "Yovenaiphone/data/UIToolbarCustomBackground.h"
+#include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/login/YVLoginScreenHooks.h"
@@ -19,6 +20,8 @@ void YVSetupApplication() {
     for (const auto& path : yv::Files::removeInterruptedWrites(yv::Sandbox::home(), true))
         std::fprintf(stderr, "yovena: removed %s, left by an interrupted write\n", path.c_str());
     yv::Keychain::start();
+    // Before the launch's first request and the login restore, which look for the session.
+    YVCookieManager::share()->restoreCookie();
     YVRegisterAllModels();
     YVSetupRequestLayer();
     UIToolbarCustomBackgroundInstall();

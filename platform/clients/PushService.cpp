@@ -38,7 +38,8 @@ void PushService::resetForTesting() {
 }
 
 std::vector<uint8_t> PushService::deviceToken() {
-    if (auto stored = Files::read(tokenPath()); stored && stored->size() == 32)
+    // Read only when it can be a token: 32 bytes, checked before the file is read.
+    if (auto stored = Files::read(tokenPath(), 32); stored && stored->size() == 32)
         return std::vector<uint8_t>(stored->begin(), stored->end());
     std::vector<uint8_t> token(32);
     if (!SecureRandom::fill(token.data(), token.size())) return {};

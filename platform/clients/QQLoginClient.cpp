@@ -59,19 +59,29 @@ struct Store {
     static std::string path() { return Sandbox::library() + "/QQLoginClient/accounts.json"; }
     static Store load() {
         Store s;
-        const auto text = Files::read(path());
+        // The file holds a few accounts; one far larger was not written by the client.
+        const auto text = Files::read(path(), 1 << 20);
         if (!text) return s;
         const auto j = nlohmann::json::parse(*text, nullptr, false);
         if (!j.is_object()) return s;
         if (auto last = j.find("lastAccount"); last != j.end() && last->is_string())
             s.lastAccount = last->get<std::string>();
+        // Each field by its type: one of another type reads as absent, never as a throw.
+        auto flag = [](const nlohmann::json& account, const char* key) {
+            const auto it = account.find(key);
+            return it != account.end() && it->is_boolean() && it->get<bool>();
+        };
+        auto time = [](const nlohmann::json& account, const char* key) {
+            const auto it = account.find(key);
+            return it != account.end() && it->is_number() ? it->get<double>() : 0.0;
+        };
         if (auto accounts = j.find("accounts"); accounts != j.end() && accounts->is_object())
             for (auto it = accounts->begin(); it != accounts->end(); ++it) {
                 if (!it->is_object()) continue;
                 Account a;
-                a.verified = it->value("verified", false);
-                a.passwordUntil = it->value("passwordUntil", 0.0);
-                a.skeyUntil = it->value("skeyUntil", 0.0);
+                a.verified = flag(*it, "verified");
+                a.passwordUntil = time(*it, "passwordUntil");
+                a.skeyUntil = time(*it, "skeyUntil");
                 s.accounts[it.key()] = a;
             }
         return s;

@@ -9,13 +9,14 @@
 
 namespace {
 // One row per setting: its key in the YV_CONFIG file (and, as YV_UPPER_SNAKE, in the environment)
-// and the member it sets. Exactly one member pointer of a row is set. "pictureHosts" is a list
-// and is read apart.
+// and the member it sets. Exactly one member pointer of a row is set; a number is taken only
+// within ±limit (a place's degrees). "pictureHosts" is a list and is read apart.
 struct Setting {
     const char* key;
     std::string yv::AppConfig::*text;
     bool yv::AppConfig::*flag;
     double yv::AppConfig::*number;
+    double limit = 0;
 };
 
 constexpr Setting kSettings[] = {
@@ -56,8 +57,8 @@ constexpr Setting kSettings[] = {
     {"qqDemoAccount", &yv::AppConfig::qqDemoAccount, nullptr, nullptr},
     {"qqDemoPassword", &yv::AppConfig::qqDemoPassword, nullptr, nullptr},
     {"qqPasswordRecoveryHost", &yv::AppConfig::qqPasswordRecoveryHost, nullptr, nullptr},
-    {"demoLatitude", nullptr, nullptr, &yv::AppConfig::demoLatitude},
-    {"demoLongitude", nullptr, nullptr, &yv::AppConfig::demoLongitude},
+    {"demoLatitude", nullptr, nullptr, &yv::AppConfig::demoLatitude, 90},
+    {"demoLongitude", nullptr, nullptr, &yv::AppConfig::demoLongitude, 180},
     {"locationServicesEnabled", nullptr, &yv::AppConfig::locationServicesEnabled, nullptr},
     {"locationPermission", &yv::AppConfig::locationPermission, nullptr, nullptr},
     {"cameraPermission", &yv::AppConfig::cameraPermission, nullptr, nullptr},
@@ -78,15 +79,18 @@ void setFlag(bool& field, const nlohmann::json& v) {
     }
 }
 
-void setNumber(double& field, const nlohmann::json& v) {
-    if (v.is_number())
-        field = v.get<double>();
-    else if (v.is_string()) {
+void setNumber(double& field, const nlohmann::json& v, double limit) {
+    double d = NAN;
+    if (v.is_number()) {
+        d = v.get<double>();
+    } else if (v.is_string()) {
         const auto s = v.get<std::string>();
         char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        if (!s.empty() && end && *end == '\0' && std::isfinite(d)) field = d;
+        d = std::strtod(s.c_str(), &end);
+        if (s.empty() || !end || *end != '\0') return;
     }
+    // Degrees beyond the globe would put the demo place nowhere: the default stays.
+    if (std::isfinite(d) && std::fabs(d) <= limit) field = d;
 }
 
 void setPictureHosts(yv::AppConfig& c, const nlohmann::json& v) {
@@ -113,7 +117,7 @@ void apply(yv::AppConfig& c, const std::string& key, const nlohmann::json& v) {
         if (key != s.key) continue;
         if (s.text && v.is_string()) c.*s.text = v.get<std::string>();
         if (s.flag) setFlag(c.*s.flag, v);
-        if (s.number) setNumber(c.*s.number, v);
+        if (s.number) setNumber(c.*s.number, v, s.limit);
         return;
     }
 }

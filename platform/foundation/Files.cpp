@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -39,6 +40,44 @@ std::optional<std::string> read(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::optional<std::string> read(const std::string& path, size_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (st.st_size >= 0 && static_cast<uint64_t>(st.st_size) <= maxBytes) {
+            std::string text;
+            text.resize(static_cast<size_t>(st.st_size));
+            size_t done = 0;
+            bool failed = false;
+            // One byte beyond what it held: a file that grew meanwhile is seen, and read no further.
+            for (;;) {
+                if (done == text.size()) {
+                    if (text.size() > maxBytes) break;
+                    text.resize(std::min(maxBytes + 1, text.size() + 4096));
+                }
+                const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) failed = true;
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            text.resize(done);
+            if (done > maxBytes) {
+                if (tooLarge) *tooLarge = true;
+            } else if (!failed) {
+                out = std::move(text);
+            }
+        } else if (tooLarge) {
+            *tooLarge = true;
+        }
+    }
+    ::close(fd);
+    return out;
 }
 
 bool writeAtomically(const std::string& path, std::string_view contents, unsigned mode) {

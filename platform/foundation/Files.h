@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 // caller says otherwise, and the folders made for them 0700.
 namespace yv::Files {
 std::optional<std::string> read(const std::string& path);
+// Reads the file only when it holds at most `maxBytes`: its size is checked before anything is
+// allocated, and a file that grows past it while being read is refused as well. A file too large
+// gives nothing, with `*tooLarge` (when given) set; a missing or unreadable one gives nothing.
+// Readers of stored files that could have been replaced or damaged use it, with a budget that
+// is far beyond what they write.
+std::optional<std::string> read(const std::string& path, size_t maxBytes, bool* tooLarge = nullptr);
 bool writeAtomically(const std::string& path, std::string_view contents, unsigned mode = 0600);
 
 // Makes the folder and every missing folder above it, each 0700 (folders that exist keep their

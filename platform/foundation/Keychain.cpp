@@ -290,8 +290,10 @@ std::string identifierForVendor() {
     static std::mutex m;
     std::lock_guard lk(m);
     std::string path = yv::Sandbox::library() + "/vendor-identifier";
-    if (auto text = yv::Files::read(path)) {
-        std::string id = *text;
+    // A UUID is 36 characters; a file of more than a few lines holds none, and is not read.
+    bool tooLarge = false;
+    if (auto text = yv::Files::read(path, 4096, &tooLarge); text || tooLarge) {
+        std::string id = text.value_or("");
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
         if (isUUIDText(id)) return id;
         // A new identifier is a new device to the service: say so, and keep the old file.

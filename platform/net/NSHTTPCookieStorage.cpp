@@ -139,7 +139,7 @@ void NSHTTPCookieStorage::saveLocked() const {
     if (path_.empty()) return;
     nlohmann::json doc = nlohmann::json::array();
     for (const auto& e : entries_) {
-        if (e.cookie.isSessionOnly()) continue;
+        if (e.cookie.isSessionOnly() || e.inMemoryOnly) continue;
         nlohmann::json j = nlohmann::json::object();
         putText(j, "name", e.cookie.name);
         putText(j, "value", e.cookie.value);
@@ -187,7 +187,7 @@ std::optional<std::string> NSHTTPCookieStorage::cookieHeaderForURL(const std::st
     return NSHTTPCookie::requestHeaderValueWithCookies(list);
 }
 
-void NSHTTPCookieStorage::setCookieLocked(const NSHTTPCookie& cookie, bool& changed) {
+void NSHTTPCookieStorage::setCookieLocked(const NSHTTPCookie& cookie, bool inMemoryOnly, bool& changed) {
     if (!cookie.isValid()) return;
     NSHTTPCookie c = cookie;
     c.domain = yv::Text::toLower(c.domain);
@@ -202,8 +202,9 @@ void NSHTTPCookieStorage::setCookieLocked(const NSHTTPCookie& cookie, bool& chan
     }
     if (it != entries_.end()) {
         it->cookie = c;
+        it->inMemoryOnly = inMemoryOnly;
     } else {
-        entries_.push_back({c, nextOrder_++});
+        entries_.push_back({c, nextOrder_++, inMemoryOnly});
     }
     changed = true;
 }
@@ -213,7 +214,15 @@ void NSHTTPCookieStorage::setCookie(const NSHTTPCookie& cookie) { setCookies({co
 void NSHTTPCookieStorage::setCookies(const std::vector<NSHTTPCookie>& cookies) {
     std::lock_guard lk(mu_);
     bool changed = false;
-    for (const auto& c : cookies) setCookieLocked(c, changed);
+    for (const auto& c : cookies) setCookieLocked(c, false, changed);
+    if (changed) saveLocked();
+}
+
+void NSHTTPCookieStorage::setCookiesInMemoryOnly(const std::vector<NSHTTPCookie>& cookies) {
+    std::lock_guard lk(mu_);
+    bool changed = false;
+    for (const auto& c : cookies) setCookieLocked(c, true, changed);
+    // The write takes a cookie of the same identity that the file held out of it.
     if (changed) saveLocked();
 }
 

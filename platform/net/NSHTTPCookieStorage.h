@@ -4,8 +4,9 @@
 //
 // Cookies with an expiry date are written (JSON, mode 0600) to Library/Cookies/Cookies.json of
 // the sandbox after every change and read back when the store is made, byte for byte (texts
-// that are not UTF-8 are kept as Base64); session cookies live only in memory. Expiry is judged
-// on the run loop's clock (NSDateNow()).
+// that are not UTF-8 are kept as Base64); session cookies live only in memory, and so do cookies
+// stored with setCookiesInMemoryOnly (those that carry secrets, whose owner keeps them in the
+// keychain). Expiry is judged on the run loop's clock (NSDateNow()).
 //
 // Reading never fails: an entry with a field of the wrong type is skipped; a file that is not a
 // JSON list is set aside ("Cookies.json.damaged", see yv::DamagedFiles) and the store starts
@@ -41,6 +42,9 @@ public:
     // place in the order); an expired cookie deletes that one instead. Invalid cookies are ignored.
     void setCookie(const NSHTTPCookie& cookie);
     void setCookies(const std::vector<NSHTTPCookie>& cookies);
+    // Stores cookies as setCookies does, but never writes them to the file, whatever their
+    // expiry: one of the same identity that the file held leaves it.
+    void setCookiesInMemoryOnly(const std::vector<NSHTTPCookie>& cookies);
     // Takes the Set-Cookie fields of an answer from `url`.
     void setCookiesFromResponseHeaderFields(const yv::HTTPHeaderFields& headers, const std::string& url);
     void deleteCookie(const NSHTTPCookie& cookie);
@@ -52,11 +56,12 @@ private:
     struct Entry {
         NSHTTPCookie cookie;
         uint64_t order;
+        bool inMemoryOnly = false;
     };
     void load();
     void dropExpiredLocked() const;
     void saveLocked() const;
-    void setCookieLocked(const NSHTTPCookie& cookie, bool& changed);
+    void setCookieLocked(const NSHTTPCookie& cookie, bool inMemoryOnly, bool& changed);
 
     std::string path_;
     mutable std::mutex mu_;

@@ -79,3 +79,53 @@ TEST(Log, MessagesThatGoNowhereAreNeverFormatted) {
     EXPECT_EQ(formatted, 1);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"DEBUG XML data to parse:<a/>"}));
 }
+
+TEST(Log, SecretsAreHiddenInEveryFormAndEveryLevel) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        // Answers: XML elements, CDATA, attributes; a parent element keeps its children.
+        {"<ticket><secret>T1CKET</secret><uid>10001</uid></ticket>",
+         "<ticket><secret>***</secret><uid>10001</uid></ticket>"},
+        {"<SKEY type=\"x\">@abc</SKEY><accessToken/>", "<SKEY type=\"x\">***</SKEY><accessToken/>"},
+        {"<password><![CDATA[p<w]]></password>", "<password><![CDATA[***]]></password>"},
+        {"<user code=\"42\" name=\"a\">", "<user code=\"***\" name=\"a\">"},
+        {"<secret>  </secret><secret>", "<secret>  </secret><secret>"},
+        // JSON members: texts (escapes and all) and numbers, not structure or words.
+        {R"({"access_token":"ACC\"ESS","refresh_token" : "R", "openid":"o1"})",
+         R"({"access_token":"***","refresh_token" : "***", "openid":"o1"})"},
+        {R"({"code": 4711, "sig": null, "token": {"a": 1}, "pwd": true})",
+         R"({"code": ***, "sig": null, "token": {"a": 1}, "pwd": true})"},
+        // Queries, forms and cookie headers; a name inside another word is no name.
+        {"login?type=qq&uin=100001&skey=@abcdefghi&x=1", "login?type=qq&uin=100001&skey=***&x=1"},
+        {"Cookie: y_uid=10001; y_key=T1CKET; theme=night", "Cookie: y_uid=10001; y_key=***; theme=night"},
+        {"code='ab cd' kzid=kz_demo_10001 errcode=5 keyword=k", "code='***' kzid=*** errcode=5 keyword=k"},
+        {"Authorization: Bearer abc def\nnext", "Authorization: ***\nnext"},
+        // A name after "<" that opens no element still names a value; a value without quotes
+        // ends before "/>".
+        {R"(<sig="abc" pwd=ab/>)", R"(<sig="***" pwd=***/>)"},
+        {"<ticket=T1 <skey=@k/>", "<ticket=*** <skey=***/>"},
+        // A quote left open among the attributes ends at the tag's end.
+        {R"(<ticket sig="abc>T1</ticket>)", R"(<ticket sig="***>***</ticket>)"},
+        // Unfinished forms end the text as secrets.
+        {"{\"token\": \"abc", "{\"token\": \"***"},
+        {"<secret>abc", "<secret>***"},
+        {"no secrets: ticket, token and code as words", "no secrets: ticket, token and code as words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TMLog::redactSecrets(c.text), c.logged);
+    }
+    LogCapture log;
+    TMLogDebug("XML data to parse:%s", "<secret>T1CKET</secret>");
+    TMLogError("exchange with skey=%s", "@abcdefghi");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"DEBUG XML data to parse:<secret>***</secret>",
+                                                     "ERROR exchange with skey=***"}));
+    // Linear: a long answer full of names costs no more than its length.
+    const std::string many(1 << 20, '<');
+    EXPECT_EQ(TMLog::redactSecrets(many), many);
+    std::string names;
+    for (int i = 0; i < 50000; ++i) names += "<secret <secret x=";
+    EXPECT_EQ(TMLog::redactSecrets(names).size(), names.size());
+}

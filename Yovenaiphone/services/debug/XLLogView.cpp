@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
@@ -94,7 +95,9 @@ void XLLogView::clear() {
     refreshShownPage(false);
 }
 
-void XLLogView::appendString(const std::string& entry) {
+void XLLogView::appendString(const std::string& text) {
+    // The robot's answers go here whole: their secrets are hidden as in every other log.
+    const std::string entry = TMLog::redactSecrets(text);
     {
         auto& log = logText();
         std::lock_guard lock(log.mutex);

@@ -3,9 +3,10 @@
 //
 // The log text lives in memory from its first use until the process ends; only the answer
 // robot writes to it (while its debug mode is on), and the trash button, clear() and the size
-// rule empty it. Appending: when the text is longer than kMaxLength UTF-16 units (strictly), it
-// is emptied first, whole; then "\r\n" joins the new entry to a text that is not empty. So the
-// text can exceed kMaxLength by its last entry.
+// rule empty it. Entries are kept with their secrets hidden (TMLog::redactSecrets). Appending:
+// when the text is longer than kMaxLength UTF-16 units (strictly), it is emptied first, whole;
+// then "\r\n" joins the new entry to a text that is not empty. So the text can exceed
+// kMaxLength by its last entry.
 //
 // The class operations may be called from any thread (the text is locked); the page shown is
 // always refreshed on the main thread (queued there from other threads), animated after an

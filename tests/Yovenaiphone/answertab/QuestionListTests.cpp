@@ -164,16 +164,55 @@ TEST_F(AnswerTabList, NoRowBeforeTheFirstAnswer_ThenOnePlaceholderRow) {
     EXPECT_EQ(footer(), "end");
 }
 
-// A first load that fails leaves no blank screen: the empty list shows its placeholder row.
-TEST_F(AnswerTabList, FailedFirstLoadShowsThePlaceholderRow) {
-    server.on("/front/catquestions", Reply::text("<html>oops</html>", 500));
+// A failing service is told as a failure, never as an empty list: the error's toast, and where
+// the rows would be the failure's text; a later answer brings the rows or the empty list's text,
+// and rows already listed stay through a failure.
+TEST_F(AnswerTabList, AFailingServiceShowsTheFailureNotAnEmptyList) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        const char* toast;
+    } cases[] = {
+        {"HTML error page", Reply::text("<html>oops</html>", 500), "请求失败：内部服务器错误 (500)"},
+        {"connection closed", Reply::closing(), nullptr},
+        {"not XML", Reply::text("garbage"), "数据解析失败"},
+    };
     server.on("/front/rankoftoday", Reply::text("oops", 500));
-    open();
-    settle(0.5);
-    ASSERT_EQ(rows(), 1);
-    auto cell = std::dynamic_pointer_cast<YVPlaceholderCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath{0, 0}));
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->infoLabel->text(), "暂无相关内容");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/front/catquestions", c.reply);
+        open();
+        settle(0.5);
+        ASSERT_EQ(rows(), 1);
+        auto cell =
+            std::dynamic_pointer_cast<YVPlaceholderCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->infoLabel->text(), "加载失败.");
+        EXPECT_FALSE(toast().empty());
+        if (c.toast) {
+            EXPECT_EQ(toast(), c.toast);
+        }
+        const auto dump = window->rootViewController()->view()->recursiveDescription();
+        EXPECT_EQ(dump.find("暂无相关内容"), std::string::npos) << dump;
+
+        // The service is back: a pull-down brings the rows; a failure then keeps them.
+        server.on("/front/catquestions", Reply::text(answerXML(questionsXML(0, 3))));
+        pull(PTRRefreshHeader);
+        settle(0.5);
+        EXPECT_EQ(rows(), 3);
+        server.on("/front/catquestions", c.reply);
+        pull(PTRRefreshHeader);
+        settle(0.5);
+        EXPECT_EQ(rows(), 3);
+        // An answer without questions is the empty list, not a failure.
+        server.on("/front/catquestions", Reply::text(answerXML("")));
+        pull(PTRRefreshHeader);
+        settle(0.5);
+        ASSERT_EQ(rows(), 1);
+        cell = std::dynamic_pointer_cast<YVPlaceholderCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->infoLabel->text(), "暂无相关内容");
+    }
 }
 
 TEST_F(AnswerTabList, CategoryPagingMergesPages_AndAnEmptyNextPageEndsTheListKeepingTheRows) {

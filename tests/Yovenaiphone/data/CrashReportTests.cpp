@@ -7,12 +7,15 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVStatisticsDataSubmitter.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
 #include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/Settle.h"
 
@@ -268,4 +271,34 @@ TEST_F(CrashReports, TheOldestReportsBeyondTheLimitAreDroppedBeforeAnUpload) {
     ASSERT_EQ(files.size(), UncaughtExceptionHandler::kMaxStoredReports);
     EXPECT_EQ(std::filesystem::path(files.front()).filename(), "ios_crash_20261231130505000.log");
     EXPECT_EQ(std::filesystem::path(files.back()).filename(), "ios_crash_20261231130524000.log");
+}
+
+// The folder's files go to the service as they are: only report files of the handlers' size,
+// never what a link in the folder names (a file of the user's), nor a file too large to be a
+// report, which is deleted unread.
+TEST_F(CrashReports, TheUploadTakesReportFilesOnlyNeverLinksOrOversizeFiles) {
+    namespace fs = std::filesystem;
+    UncaughtExceptionHandler::createDirectory();
+    const std::string folder = UncaughtExceptionHandler::getFilePath();
+    const std::string secret = yv::Sandbox::home() + "/secret.txt";
+    ASSERT_TRUE(yv::Files::writeAtomically(secret, "the user's secret"));
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/ios_crash_20260101000000000.log", "reason:\nfirst\n"));
+    fs::create_directories(folder + "/older");
+    ASSERT_TRUE(yv::Files::writeAtomically(folder + "/older/ios_crash_20250101000000000.log", "reason:\nolder\n"));
+    fs::create_symlink(secret, folder + "/ios_crash_20260101000000001.log");
+    fs::create_directory_symlink(yv::Sandbox::home(), folder + "/home");
+    {
+        std::ofstream big(folder + "/ios_crash_20260101000000002.log");
+        big << std::string(UncaughtExceptionHandler::kMaxReportBytes + 1, 'x');
+    }
+
+    const auto reports = UncaughtExceptionHandler::reportsToUpload();
+    std::vector<std::string> sent;
+    for (const auto& [path, bytes] : reports) {
+        EXPECT_EQ(bytes.find("secret"), std::string::npos) << path;
+        sent.push_back(fs::path(path).filename());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"ios_crash_20250101000000000.log", "ios_crash_20260101000000000.log"}));
+    EXPECT_FALSE(fs::exists(folder + "/ios_crash_20260101000000002.log")) << "too large for a report";
+    EXPECT_EQ(yv::Files::read(secret), "the user's secret") << "what a link names stays as it is";
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "Yovenaiphone/data/YVCookieManager.h"
@@ -13,6 +14,8 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -20,6 +23,7 @@
 #include "platform/net/Reachability.h"
 #include "tests/Yovenaiphone/data/DataLayerTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace datatest;
 
@@ -291,6 +295,114 @@ TEST_F(SessionCookies, TheSessionGoesToTheServiceOnly) {
     EXPECT_TRUE(server.lastRequest().cookies.empty());
     EXPECT_FALSE(server.lastRequest().header("Cookie"));
     ASSERT_TRUE(testenv::settle(0, [&] { return !p->isLoading() && !s->isLoading() && !elsewhere->isLoading(); }));
+}
+
+// What a restart keeps: the files and the keychain, not the storage's memory.
+void restartCookieStorage() {
+    NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+    YVCookieManager::share()->restoreCookie();
+}
+
+std::string cookieFileText() { return yv::Files::read(NSHTTPCookieStorage::defaultFilePath()).value_or("(no file)"); }
+
+std::optional<std::string> keptSession() {
+    return yv::Keychain::password(YVCookieManager::kKeychainService, YVCookieManager::kKeychainAccount);
+}
+
+TEST_F(SessionCookies, TheTicketLivesInTheKeychainAndTheSessionSurvivesARestart) {
+    auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    NSHTTPCookie theme;
+    theme.name = "theme";
+    theme.value = "night";
+    theme.domain = yv::AppConfig::shared().cookieDomain;
+    theme.expiresDate = NSDateNow() + std::chrono::hours(24);
+    signIn("10086", "T1CKET");
+    auto manager = YVCookieManager::share();
+    manager->buildCookie();
+    storage->setCookie(theme);  // the file is written after the session's cookies
+    EXPECT_EQ(cookieFileText().find("T1CKET"), std::string::npos) << cookieFileText();
+    EXPECT_EQ(cookieFileText().find("y_key"), std::string::npos) << cookieFileText();
+    EXPECT_NE(cookieFileText().find("night"), std::string::npos) << "other cookies stay in the file";
+    ASSERT_TRUE(keptSession());
+    EXPECT_NE(keptSession()->find("T1CKET"), std::string::npos);
+
+    // A new process: the storage reads its file, the session comes back from the keychain with
+    // the expiry it was built with, and travels with the next request.
+    signIn(std::nullopt, std::nullopt);
+    restartCookieStorage();
+    EXPECT_TRUE(manager->cookieAvailible());
+    const NSDate expires = NSDateNow() + std::chrono::seconds(31536000);
+    for (const auto& c : NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expiresDate, c.name == "theme" ? *theme.expiresDate : expires);
+    }
+    EXPECT_EQ(manager->skeyCookie->value, "T1CKET");
+    server.setDefaultReply(testenv::TestServer::Reply::text(statusXML(0, "ok")));
+    auto delegate = std::make_shared<RecordingProviderDelegate>();
+    auto p = std::make_shared<YVDataProvider>("user", TMParams{}, &YVStatusContainerObject::classInfo());
+    p->setDelegate(delegate);
+    p->startRefresh();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.lastRequest().cookie("y_key"), "T1CKET");
+    EXPECT_EQ(server.lastRequest().cookie("y_uid"), "10086");
+    ASSERT_TRUE(testenv::settle(0, [&] { return !p->isLoading(); }));
+    EXPECT_EQ(cookieFileText().find("T1CKET"), std::string::npos) << "a restored session stays out of the file";
+
+    // Signing out ends it in the keychain as well: the next start has no session.
+    manager->deleteCookie();
+    EXPECT_FALSE(keptSession());
+    restartCookieStorage();
+    EXPECT_FALSE(manager->cookieAvailible());
+}
+
+TEST_F(SessionCookies, AnOlderCookieFileGivesItsSessionToTheKeychain) {
+    // What an older version wrote: the session cookies in the file, beside another.
+    const NSDate expires = NSDateNow() + std::chrono::hours(24 * 300);
+    const std::string domain = yv::AppConfig::shared().cookieDomain;
+    nlohmann::json file = nlohmann::json::array();
+    for (auto [name, value] :
+         {std::pair<const char*, const char*>{"y_uid", "10086"}, {"y_key", "T1CKET"}, {"theme", "night"}})
+        file.push_back({{"name", name},
+                        {"value", value},
+                        {"domain", domain},
+                        {"path", "/"},
+                        {"expires", NSDateSeconds(expires)},
+                        {"order", file.size() + 1}});
+    ASSERT_TRUE(yv::Files::writeAtomically(NSHTTPCookieStorage::defaultFilePath(), file.dump(), 0600));
+
+    restartCookieStorage();
+    EXPECT_EQ(cookieFileText().find("T1CKET"), std::string::npos) << cookieFileText();
+    EXPECT_EQ(cookieFileText().find("y_uid"), std::string::npos) << cookieFileText();
+    EXPECT_NE(cookieFileText().find("night"), std::string::npos) << cookieFileText();
+    EXPECT_TRUE(YVCookieManager::share()->cookieAvailible());
+    ASSERT_TRUE(keptSession());
+    EXPECT_NE(keptSession()->find("T1CKET"), std::string::npos);
+
+    // And it is still there at the start after.
+    restartCookieStorage();
+    EXPECT_TRUE(YVCookieManager::share()->cookieAvailible());
+    for (const auto& c : NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expiresDate, expires) << "the expiry the older version gave";
+    }
+}
+
+TEST_F(SessionCookies, AKeptSessionThatExpiredOrIsDamagedIsNotRestored) {
+    signIn("10086", "T1CKET");
+    YVCookieManager::share()->buildCookie();
+    testenv::clock()->advance(31536000 + 1);  // a year and a second later
+    restartCookieStorage();
+    EXPECT_FALSE(YVCookieManager::share()->cookieAvailible());
+    EXPECT_FALSE(keptSession()) << "an expired session is not kept";
+
+    for (const char* damaged : {"", "{", "[1, {\"name\": 3}]", "{\"name\": \"y_key\"}",
+                                "[{\"name\": \"y_key\", \"value\": \"T\", \"domain\": \"x\"}]"}) {
+        SCOPED_TRACE(damaged);
+        yv::Keychain::setPassword(YVCookieManager::kKeychainService, YVCookieManager::kKeychainAccount, damaged);
+        restartCookieStorage();
+        EXPECT_TRUE(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().empty());
+        EXPECT_FALSE(keptSession());
+    }
 }
 
 // ---- network test and offline size ----

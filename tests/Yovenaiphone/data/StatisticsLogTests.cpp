@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "Yovenaiphone/data/YVStatisticsProvider.h"
+#include "Yovenaiphone/data/YVUsageLog.h"
 #include "Yovenaiphone/data/YVUserAgentManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "platform/foundation/Bundle.h"
@@ -107,6 +108,29 @@ TEST_F(StatisticsLog, AFullLogDropsItsOldestLinesAndKeepsItsHeadLine) {
     EXPECT_EQ(text.find(line(0)), std::string::npos);                                   // the oldest went
     // Whole lines only: right after the head line comes the start of an event line.
     EXPECT_EQ(text.substr(head.size(), 10), "page;page:");
+}
+
+// Files the log never wrote: one beyond the reading budget is set aside unread, one whose head
+// line leaves no room is started anew; either way the next line is kept under a proper head line.
+TEST_F(StatisticsLog, ALogItCouldNotHaveWrittenStartsAnew) {
+    const std::string path = documents(YVStatisticsManager::kLogFileName);
+    const std::string head = YVStatisticsManager::getFileHeadString();
+    struct Case {
+        const char* name;
+        std::string log;
+        bool setAside;
+    } cases[] = {
+        {"beyond the budget", std::string(YVUsageLog::kMaxReadBytes + 1, 'x'), true},
+        {"a head line of a megabyte", std::string(YVStatisticsManager::kMaxLogBytes, 'h') + "\nold\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path + ".damaged");
+        ASSERT_TRUE(yv::Files::writeAtomically(path, c.log));
+        YVStatisticsManager::enterPageExtra("A", std::nullopt);
+        EXPECT_EQ(logText(), head + "page;page:A;isLogin:false;extra:(null)\n");
+        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.setAside);
+    }
 }
 
 TEST_F(StatisticsLog, AFileThatCannotBeWrittenLosesTheLineSilently) {

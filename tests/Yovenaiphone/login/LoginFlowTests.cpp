@@ -32,6 +32,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
+#include "tests/TMCommon/LogCapture.h"
 #include "tests/Yovenaiphone/login/LoginTestSupport.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
@@ -155,6 +156,27 @@ TEST_F(LoginFlow, PresentedScreenWithAQuickLoginThroughTheQQApplication) {
     manager()->loginOut();
     EXPECT_EQ(deviceRequests(2), (std::vector<std::string>{"bind result=0", "unbind result=0"}));
     EXPECT_FALSE(YVCookieManager::share()->cookieAvailible());
+}
+
+TEST_F(LoginFlow, TheLogShowsTheExchangesAnswerWithoutItsSecrets) {
+    // Every message, whatever its level: the debug log prints each answer whole.
+    LogCapture log;
+    QQLoginClient::script().consent = QQLoginClient::ConsentAnswer::Approve;
+    auto nav = YVQQLoginViewController::presentFrom(screen->root);
+    advance(1);
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*loginScreen(nav)->loginView->viewWithTag(YVQQLoginView::kQQButtonTag)));
+    ASSERT_TRUE(until([&] { return manager()->userObject && !screen->root->presentedViewController(); }));
+    const std::string ticket = manager()->ticket.value_or("");
+    ASSERT_GE(ticket.size(), 8u);
+
+    bool exchangeLogged = false;
+    for (const auto& line : log.lines()) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find(ticket), std::string::npos);
+        EXPECT_EQ(line.find("y_key="), line.find("y_key=***"));
+        exchangeLogged |= line.find("<ticket><secret>***</secret><uid>10001</uid>") != std::string::npos;
+    }
+    EXPECT_TRUE(exchangeLogged) << "the exchange's answer is in the log, its secret hidden";
 }
 
 TEST_F(LoginFlow, FirstTimeOverlayWithTheMakersAccount) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/data/models/YVLocationObject.h"
+#include "Yovenaiphone/services/YVArchiverLocationObject.h"
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/clients/PlatformClients.h"
@@ -154,4 +155,43 @@ TEST_F(LocationManager, CoordinateTexts) {
             EXPECT_FALSE(object->name);
         }
     }
+}
+
+// The place stored under "LOCATION" is read field by field: a field of another type reads as
+// absent instead of ending the process, a place off the globe is no place, and dates beyond the
+// ends of time saturate.
+TEST(ArchivedPlace, ReadsWhateverTheRecordHolds) {
+    struct Case {
+        const char* record;
+        bool read, hasFix;
+        double altitude;
+    } cases[] = {
+        {R"({"description":"中关村","location":{"latitude":39.98,"longitude":116.31,"altitude":52.5}})", true, true,
+         52.5},
+        {R"({"description":"中关村","location":{"latitude":39.98,"longitude":116.31,"altitude":"high",
+             "horizontalAccuracy":[1],"verticalAccuracy":null,"timestamp":{"$date":"now"}}})",
+         true, true, 0},
+        {R"({"description":"x","location":{"latitude":39.98,"longitude":116.31,"timestamp":{"$date":1e300}}})", true,
+         true, 0},
+        {R"({"description":"x","location":{"latitude":1000,"longitude":116.31}})", true, false, 0},
+        {R"({"description":"x","location":{"latitude":"39.98","longitude":116.31}})", true, false, 0},
+        {R"({"description":"x","location":[1,2]})", true, false, 0},
+        {R"({"description":3})", false, false, 0},
+        {"not json", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const auto place = YVArchiverLocationObject::decode(c.record);
+        ASSERT_EQ(place != nullptr, c.read);
+        if (!place) continue;
+        ASSERT_EQ(place->location.has_value(), c.hasFix);
+        if (place->location) {
+            EXPECT_EQ(place->location->altitude, c.altitude);
+            EXPECT_TRUE(CLLocationCoordinate2DIsValid(place->location->coordinate));
+        }
+    }
+    const auto far = YVArchiverLocationObject::decode(
+        R"({"description":"x","location":{"latitude":1,"longitude":2,"timestamp":{"$date":1e300}}})");
+    ASSERT_TRUE(far && far->location);
+    EXPECT_EQ(far->location->timestamp, NSDateDistantFuture());
 }

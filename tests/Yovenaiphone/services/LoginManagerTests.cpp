@@ -32,9 +32,13 @@ std::optional<std::string> keychainTicket() {
 
 bool sessionCookies() { return YVCookieManager::share()->cookieAvailible(); }
 
-// What the manager forgets at a restart of the application (the files, the keychain, the
-// defaults and the cookie storage stay).
-void restart() { manager()->resetForTesting(); }
+// What a restart of the application forgets: the manager's memory and the cookie storage's (the
+// files, the keychain and the defaults stay); the launch then restores the session cookies.
+void restart() {
+    manager()->resetForTesting();
+    NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+    YVCookieManager::share()->restoreCookie();
+}
 
 // A fresh URL cache with one stored answer; `cached()` tells whether it is still there.
 struct CacheProbe {
@@ -160,7 +164,7 @@ TEST(LoginCheck, RestoresEachStoredLoginTypeAndState) {
         // One sandbox for every case: clear what the case before left.
         NSUserDefaults::standardUserDefaults().removeObjectForKey(YVLoginManager::kLoginTypeKey);
         yv::Files::writeAtomically(manager()->loginInfoFileName(), "");
-        NSHTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies();
+        YVCookieManager::share()->deleteCookie();
         yv::QQLoginClient::resetForTesting();
         std::filesystem::remove_all(yv::Sandbox::library() + "/QQLoginClient");
         restart();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/clients/ClientsTestSupport.h"
 
@@ -295,4 +299,28 @@ TEST(QQLoginClient, TheConsentScreenOfTheQQApplication) {
     uint64_t uin = 0;
     EXPECT_EQ(login.client->decodeQuickLoginResult(delegate->openedURLs[0], action, uin), 0);
     EXPECT_EQ(uin, 100001u);
+}
+
+// The client's account file may be damaged or written by anyone: fields of another type read as
+// absent (one such field used to end the process), and the file's other accounts stay usable.
+TEST(QQLoginClient, AnAccountFileWithFieldsOfOtherTypesReadsWithoutThem) {
+    Login first;
+    ASSERT_EQ(first.withPassword("100001", yv::AppConfig::shared().qqDemoPassword), QQLoginClient::kResultOK);
+    advance(1);
+    ASSERT_EQ(first.client->checkPictureCode(QQLoginClient::currentPictureCode(), first.log), QQLoginClient::kResultOK);
+    advance(1);
+    ASSERT_TRUE(first.client->hasStoredPassword("100001"));
+    const std::string path = yv::Sandbox::library() + "/QQLoginClient/accounts.json";
+    auto file = nlohmann::json::parse(yv::Files::read(path).value_or("{}"));
+    ASSERT_TRUE(file["accounts"].contains("100001")) << file.dump();
+    file["accounts"]["200002"] = {{"verified", "yes"}, {"passwordUntil", "never"}, {"skeyUntil", nullptr}};
+    file["accounts"]["300003"] = "not an account";
+    ASSERT_TRUE(yv::Files::writeAtomically(path, file.dump()));
+
+    Login again;
+    EXPECT_EQ(again.client->lastAccount(), "100001");
+    EXPECT_TRUE(again.client->hasStoredPassword("100001"));
+    EXPECT_FALSE(again.client->hasStoredPassword("200002"));
+    EXPECT_TRUE(again.client->needsPassword("200002", kAppId));
+    EXPECT_FALSE(again.client->hasValidSignature("300003", kAppId, QQLoginClient::kSigSKEY));
 }
