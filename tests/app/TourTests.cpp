@@ -20,11 +20,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITabBar.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
@@ -194,6 +198,137 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[1].find("先截后长"), std::string::npos) << found[1];
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
+}
+
+// A text partly under a bar laid over it counts where no scroll view can bring it out: at the top
+// of its content under a navigation bar, at the bottom under a tab bar, or outside any scroll view.
+// Not text wholly under a bar, beside it, scrolled there, or hidden by a view laid over it.
+TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
+    struct Case {
+        const char* what;
+        CGRect text;         // in the content, whose top is the window's
+        double scrolled;     // the content's offset (-1: no scroll view)
+        bool tabBar;         // the bar at the bottom instead of the top
+        bool coveredByPage;  // a page laid over the text (not over the bar)
+        bool found;
+    };
+    const Case cases[] = {
+        {"half under the navigation bar", CGRectMake(10, 50, 200, 30), -1, false, false, true},
+        {"half under it at the top of a list", CGRectMake(10, 50, 200, 30), 0, false, false, true},
+        {"scrolled under it", CGRectMake(10, 90, 200, 30), 40, false, false, false},
+        {"wholly under it", CGRectMake(10, 10, 200, 30), -1, false, false, false},
+        {"below it", CGRectMake(10, 70, 200, 30), -1, false, false, false},
+        {"half under the tab bar of a list that scrolls on", CGRectMake(10, 505, 200, 30), 0, true, false, false},
+        {"half under the tab bar at the list's end", CGRectMake(10, 1505, 200, 30), 1000, true, false, true},
+        {"under a page laid over it", CGRectMake(10, 50, 200, 30), -1, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        std::shared_ptr<UIView> content = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+        if (c.scrolled >= 0) {
+            auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 568));
+            scroll->setContentSize(CGSizeMake(320, 1568));
+            scroll->setContentOffset(CGPointMake(0, c.scrolled));
+            window->addSubview(scroll);
+            scroll->addSubview(content);
+            content->setFrame(CGRectMake(0, 0, 320, 1568));
+        } else {
+            window->addSubview(content);
+        }
+        auto label = std::make_shared<UILabel>(c.text);
+        label->setText("我的擅长");
+        label->setFont(UIFont::systemFontOfSize(20));
+        content->addSubview(label);
+        if (c.coveredByPage) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 64, 320, 504));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        }
+        std::shared_ptr<UIView> bar;
+        if (c.tabBar)
+            bar = std::make_shared<UITabBar>(CGRectMake(0, 519, 320, 49));
+        else
+            bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 64));
+        window->addSubview(bar);
+        const auto found = yv::tour::textsUnderBars();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        if (c.found && !found.empty()) {
+            EXPECT_NE(found[0].find("\"我的擅长\" (UILabel"), std::string::npos) << found[0];
+        }
+        window->setHidden(true);
+    }
+}
+
+// Two texts drawn over each other are found, not two that only touch, one hidden under a view laid
+// over it, nor one laid over the place another keeps for it in clear colour.
+TEST(Tour, FindsTextsDrawnOverEachOther) {
+    struct Case {
+        const char* what;
+        CGRect action;  // the second text's frame, in a row laid over the first one's cell
+        bool coveredByPage;
+        bool placeKept;  // the first text keeps the second's place in clear colour
+        bool found;
+    };
+    const Case cases[] = {
+        {"a time over an action row", CGRectMake(20, 110, 120, 20), false, false, true},
+        {"touching", CGRectMake(20, 119, 120, 20), false, false, false},
+        {"apart", CGRectMake(20, 200, 120, 20), false, false, false},
+        {"hidden under a page", CGRectMake(20, 110, 120, 20), true, false, false},
+        {"in the place kept for it", CGRectMake(20, 100, 16, 20), false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        auto cell = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
+        window->addSubview(cell);
+        auto time = std::make_shared<UILabel>(CGRectMake(20, 100, 120, 20));
+        time->setFont(UIFont::systemFontOfSize(14));
+        if (c.placeKept)
+            time->setAttributedText({{"心", nullptr, UIColor::clearColor()}, {"心相印", nullptr, nullptr}});
+        else
+            time->setText("5分钟前");
+        cell->addSubview(time);
+        auto row = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
+        cell->addSubview(row);
+        auto action = std::make_shared<UILabel>(c.action);
+        action->setFont(UIFont::systemFontOfSize(14));
+        action->setText(c.placeKept ? "心" : "补充");
+        row->addSubview(action);
+        if (c.coveredByPage) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        }
+        const auto found = yv::tour::overlappingTexts();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        if (c.found && !found.empty()) {
+            EXPECT_NE(found[0].find("\"5分钟前\" (UILabel at (20, 101.5"), std::string::npos) << found[0];
+        }
+        window->setHidden(true);
+    }
+}
+
+// Messages read as Chinese when they hold a Chinese character or no letter; an alert in English is
+// found, with its title, message and button.
+TEST(Tour, FindsMessagesThatAreNotInChinese) {
+    EXPECT_TRUE(yv::tour::readsAsChinese("网络不给力"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("快速登录失败了：0x6"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("QQ登录"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("5"));
+    EXPECT_TRUE(yv::tour::readsAsChinese(""));
+    EXPECT_FALSE(yv::tour::readsAsChinese("Action: 3"));
+    EXPECT_FALSE(yv::tour::readsAsChinese("network error"));
+
+    testenv::keyWindow();
+    EXPECT_TRUE(yv::tour::messagesNotInChinese().empty());
+    auto alert = std::make_shared<UIAlertView>("Error", "network error", nullptr, "OK");
+    alert->show();
+    testenv::settle(1);
+    EXPECT_EQ(yv::tour::messagesNotInChinese(),
+              (std::vector<std::string>{"\"Error\" (UIAlertView)", "\"network error\" (UIAlertView)",
+                                        "\"OK\" (UIAlertView)"}));
+    alert->dismissWithClickedButtonIndex(0, false);
 }
 
 // A failure text counts where the user sees it: not under a view laid over it with a background
