@@ -93,9 +93,10 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
 }
 
 // Words of the failure messages, failure footers and empty views of the screens ("加载失败.",
-// "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", ...), which are short.
-constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",
-                                         "重试", "超时", "网络不好", "暂时没有", "还没有登录"};
+// "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", "登录已失效，请重新登录",
+// ...), which are short.
+constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",      "重试",
+                                         "超时", "失效", "网络不好", "暂时没有", "还没有登录"};
 constexpr size_t kMaxFailureBytes = 30 * 3;  // 30 Chinese characters
 
 }  // namespace

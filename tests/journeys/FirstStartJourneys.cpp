@@ -1,20 +1,15 @@
 // A fresh installation used as a guest: the first start lays the login screen over the tabs,
 // going on without signing in shows each tab, and the next start asks again.
+#include "tests/journeys/JourneySteps.h"
 #include "tests/journeys/JourneyTest.h"
 
 namespace {
 using journey::Journey;
 
-void skipLogin(Journey& j) {
-    // The demo service offers a newer version on the first start.
-    if (j.sees("暂不更新")) j.click("暂不更新");
-    j.click("跳过直接进入");
-}
-
 void guestVisitsEveryTab(Journey& j) {
     j.launch();
     j.step("first-start", "YVQQLoginViewController");
-    skipLogin(j);
+    journey::skipLogin(j);
     j.step("home", "YVSHomepageViewController");
     j.clickTab(1);
     // Its one-time guide lies over the whole window; a click anywhere takes it away.
@@ -27,7 +22,7 @@ void guestVisitsEveryTab(Journey& j) {
     j.step("user-centre-tab", "YVMyInfoViewController");
     j.restart();
     j.step("second-start", "YVQQLoginViewController");
-    skipLogin(j);
+    journey::skipLogin(j);
     j.step("home-again", "YVSHomepageViewController");
 }
 }  // namespace

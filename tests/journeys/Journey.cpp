@@ -19,6 +19,7 @@
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -49,6 +50,8 @@ constexpr double kAfterUse = 0.5;
 constexpr double kPressed = 0.05;
 constexpr double kBetweenMoves = 0.05;
 constexpr double kBeforeStep = 1.0;
+// Clock seconds between two looks for a passing message while the application settles.
+constexpr double kMessageWatch = 0.25;
 // The most bytes SDL puts in one text event (its buffer holds 32 with the terminating zero).
 constexpr size_t kTextEventBytes = 31;
 
@@ -98,9 +101,10 @@ std::string keyName(SDL_Keycode key, Uint16 modifiers) {
     if (modifiers & KMOD_ALT) name += "Alt+";
     if (modifiers & KMOD_SHIFT) name += "Shift+";
     static const std::pair<SDL_Keycode, const char*> named[] = {
-        {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Return"}, {SDLK_BACKSPACE, "Backspace"}, {SDLK_DELETE, "Delete"},
-        {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},   {SDLK_UP, "Up"},               {SDLK_DOWN, "Down"},
-        {SDLK_HOME, "Home"},     {SDLK_END, "End"},       {SDLK_TAB, "Tab"},             {SDLK_F5, "F5"}};
+        {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Return"}, {SDLK_BACKSPACE, "Backspace"},
+        {SDLK_DELETE, "Delete"}, {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},
+        {SDLK_UP, "Up"},         {SDLK_DOWN, "Down"},     {SDLK_HOME, "Home"},
+        {SDLK_END, "End"},       {SDLK_TAB, "Tab"},       {SDLK_F5, "F5"}};
     for (auto& [k, text] : named)
         if (k == key) return name + text;
     if (key >= SDLK_a && key <= SDLK_z) return name + static_cast<char>('A' + (key - SDLK_a));
@@ -228,6 +232,8 @@ void Journey::startApplication(const nlohmann::json& options) {
 
 void Journey::launch(const nlohmann::json& options) {
     if (running_) return fail("launch: the application runs already");
+    // A process that starts reads the configuration the journey set (the outside clients' too).
+    testenv::restartProcess();
     startApplication(options);
 }
 
@@ -245,6 +251,11 @@ void Journey::quit() {
 void Journey::start(const nlohmann::json& options) {
     if (running_) return fail("start: the application runs already");
     startApplication(options);
+}
+
+void Journey::passTime(double seconds) {
+    if (running_) return fail("passTime: only while the application is closed");
+    testenv::clock()->advance(seconds);
 }
 
 // ---- the hands ------------------------------------------------------------------------------------
@@ -419,7 +430,14 @@ void Journey::compose(const std::string& text) {
 }
 
 void Journey::settle(double seconds) {
-    watch_->driver.settle(seconds);
+    // In small pieces, to see the passing messages (a toast fades within two seconds).
+    double left = seconds;
+    do {
+        const double piece = std::min(left, kMessageWatch);
+        watch_->driver.settle(piece);
+        left -= piece;
+        if (messageSeen_.empty()) messageSeen_ = yv::tour::failureMessageOnScreen(true);
+    } while (left > 1e-9);
     for (auto& failure : std::exchange(watch_->driver.failures, {})) fail(failure);
 }
 
@@ -435,8 +453,9 @@ const UIView* Journey::find(const std::string& text) {
         const auto* label = dynamic_cast<const UILabel*>(&v);
         const auto* button = dynamic_cast<const UIButton*>(&v);
         const auto* field = dynamic_cast<const UITextField*>(&v);
-        const bool shows = (label && label->text() == text) || (button && button->currentTitle() == text) ||
-                           (field && (field->text() == text || (field->text().empty() && field->placeholder() == text)));
+        const bool shows =
+            (label && label->text() == text) || (button && button->currentTitle() == text) ||
+            (field && (field->text() == text || (field->text().empty() && field->placeholder() == text)));
         if (shows && seenAndUncovered(v)) found = &v;
         return found != nullptr;
     });
@@ -502,7 +521,10 @@ void Journey::step(const std::string& name, const std::string& expectedScreen, S
     std::string what;
     const auto content = yv::tour::whatScreenShows(top, &what);
     if (content == yv::tour::ScreenShows::Nothing) fail("the screen shows nothing");
-    const std::string failure = yv::tour::failureMessageOnScreen();
+    // A failure message on screen now, or a passing one (a toast) since the last step.
+    std::string failure = yv::tour::failureMessageOnScreen();
+    if (failure.empty() || !yv::tour::saysFailure(failure)) failure = std::exchange(messageSeen_, {});
+    messageSeen_.clear();
     const bool failureShown = !failure.empty() && yv::tour::saysFailure(failure);
     if (shows == Shows::Content && failureShown) fail("the screen shows a failure message: " + failure);
     if (shows == Shows::FailureMessage && !failureShown) fail("the screen shows no failure message");

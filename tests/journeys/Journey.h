@@ -67,7 +67,9 @@ public:
         quit();
         start();
     }
-    // The demo service (to look at what it keeps, or to make it refuse).
+    // Time passes while the application is closed (days, say, for sessions to expire).
+    void passTime(double seconds);
+    // The demo service (to look at what it keeps).
     DemoService& service() { return *service_; }
 
     // ---- the hands: each an SDL event (or a few) in window pixels, then the application settles
@@ -148,7 +150,9 @@ private:
     std::vector<std::string> failures_;
     std::vector<std::string> steps_;
     int stepNumber_ = 0;
-    size_t reported_ = 0;  // failures that belong to a step already written
+    size_t reported_ = 0;
+    std::string messageSeen_;  // the first passing message seen since the last step  // failures that belong to a step
+                               // already written
     bool running_ = false;
 };
 

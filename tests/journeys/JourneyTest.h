@@ -16,8 +16,8 @@ std::string caseName(const testing::TestParamInfo<std::tuple<Case, double>>& inf
 }  // namespace journey
 
 // JOURNEYS(SignIn, {"qq_quick", signInQuickly}, {"qq_password", signInWithPassword})
-#define JOURNEYS(suite, ...)                                                                                   \
-    INSTANTIATE_TEST_SUITE_P(suite, Journeys,                                                                  \
-                             testing::Combine(testing::ValuesIn(std::vector<journey::Case>{__VA_ARGS__}), \
-                                              testing::Values(1.0, 2.0)),                                      \
-                             journey::caseName)
+#define JOURNEYS(suite, ...)                                                                                     \
+    INSTANTIATE_TEST_SUITE_P(                                                                                    \
+        suite, Journeys,                                                                                         \
+        testing::Combine(testing::ValuesIn(std::vector<journey::Case>{__VA_ARGS__}), testing::Values(1.0, 2.0)), \
+        journey::caseName)
