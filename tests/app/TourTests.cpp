@@ -15,9 +15,12 @@
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
+#include "app/tour/TourFreshCopy.h"
 #include "app/tour/TourStops.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertView.h"
@@ -116,6 +119,49 @@ INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopList
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The tour on a demo service that people use (scripts/run without a display runs it on the
+// service whose data it keeps): each run tours a fresh copy of the data the service starts for it,
+// so a second run on the same service finds every list as the first did, and the service's own
+// data stays as it was. Each list twice, the second run as a new installation.
+class TourTwice : public testing::TestWithParam<yv::tour::StopList> {};
+
+TEST_P(TourTwice, OnOneServiceBothRunsPassAndTheServicesOwnDataStays) {
+    const std::vector<yv::tour::StopList> lists = {GetParam()};
+    TourService demo;
+    ASSERT_GT(demo.service().start(), 0);
+    const std::string state = testenv::sandbox() + "/demo-service/state.json";
+    const auto before = yv::Files::read(state);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run == 2) {
+            yv::Sandbox::setHome(testenv::sandbox() + "/second-installation");
+            testenv::restartProcess();
+        }
+        std::string note;
+        const std::string copy = yv::tour::freshCopyOf(demo.service().serverURL(), &note);
+        EXPECT_NE(copy, demo.service().serverURL()) << note;
+        apptest::launch(copy);
+        const auto report = yv::tour::run(lists, yv::Sandbox::home() + "/tour");
+        EXPECT_TRUE(report.ok()) << report.summary();
+    }
+    EXPECT_EQ(yv::Files::read(state), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tour, TourTwice, testing::ValuesIn(yv::tour::allStopLists()),
+                         [](const testing::TestParamInfo<yv::tour::StopList>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// A server that gives no fresh copy (not a demo service) is toured as it is.
+TEST(Tour, TourAServerWithoutFreshCopiesAsItIs) {
+    testenv::TestServer server;
+    std::string note;
+    EXPECT_EQ(yv::tour::freshCopyOf(server.baseURL(), &note), server.baseURL());
+    EXPECT_NE(note.find("touring it as it is"), std::string::npos) << note;
+}
 
 TEST(Tour, ListsAndStopsHaveUniqueNamesAndOnlyTheFirstStartsAtTheLaunch) {
     std::set<std::string> lists, stops;

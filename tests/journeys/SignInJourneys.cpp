@@ -118,7 +118,6 @@ void qqRefusesAfterAMonth(Journey& j) {
 
 namespace journey {
 JOURNEYS(SignIn, {"qq_quick", qqQuick}, {"qq_password", qqPassword}, {"wechat", weChat},
-         {"makers_account", makersAccount},
-         {"service_refuses_an_expired_session", serviceRefusesAnExpiredSession},
+         {"makers_account", makersAccount}, {"service_refuses_an_expired_session", serviceRefusesAnExpiredSession},
          {"qq_refuses_after_a_month", qqRefusesAfterAMonth});
 }
