@@ -27,6 +27,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIResponder.h"
@@ -334,11 +335,12 @@ void Journey::clickPicture(const std::string& picture) {
     std::shared_ptr<UIView> found;
     windowsFromFront([&](UIView& v) {
         auto* button = dynamic_cast<UIButton*>(&v);
-        auto image = button ? button->imageForState(UIControlStateNormal) : nullptr;
+        auto* imageView = dynamic_cast<UIImageView*>(&v);
+        auto image = button ? button->imageForState(UIControlStateNormal) : imageView ? imageView->image() : nullptr;
         if (image && image->name() == picture && seenAndUncovered(v)) found = v.self<UIView>();
         return found != nullptr;
     });
-    if (!found) return fail("no button on screen shows " + picture);
+    if (!found) return fail("nothing on screen shows the picture " + picture);
     click(*found, picture);
 }
 

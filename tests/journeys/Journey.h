@@ -81,7 +81,7 @@ public:
     void click(const UIView& view, const std::string& what);
     // Clicks the root screen's tab `index` (0 "悠维" … 3 "我的").
     void clickTab(int index);
-    // Clicks the first button on screen showing the picture (by its resource name).
+    // Clicks the topmost button or picture on screen showing the picture (by its resource name).
     void clickPicture(const std::string& picture);
     // Clicks the link of the web page on screen whose address contains `part`.
     void clickLink(const std::string& part);
