@@ -32,6 +32,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UISDLEvents.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITextField.h"
@@ -375,15 +376,19 @@ void Journey::drag(CGPoint from, CGPoint to, double seconds) {
     settle(kAfterUse);
 }
 
-void Journey::wheel(CGPoint at, int notches) {
+void Journey::wheel(CGPoint at, int notches) { turnWheel(at, notches, false); }
+
+void Journey::wheelSideways(CGPoint at, int notches) { turnWheel(at, notches, true); }
+
+void Journey::turnWheel(CGPoint at, int notches, bool sideways) {
     used("turning the wheel at " + describe(at));
     mouseButton(SDL_MOUSEMOTION, at);
     const int step = notches < 0 ? -1 : 1;
     for (int i = 0; i != notches; i += step) {
         SDL_Event e{};
         e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = step;
-        e.wheel.preciseY = static_cast<float>(step);
+        (sideways ? e.wheel.x : e.wheel.y) = step;
+        (sideways ? e.wheel.preciseX : e.wheel.preciseY) = static_cast<float>(step);
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         e.wheel.mouseX = static_cast<Sint32>(std::lround(at.x * zoom_));
         e.wheel.mouseY = static_cast<Sint32>(std::lround(at.y * zoom_));
@@ -484,6 +489,15 @@ std::string Journey::editedText() {
 }
 
 std::string Journey::pasteboard() { return UIPasteboard::generalPasteboard().string().value_or(""); }
+
+UIScrollView* Journey::scrollViewAt(CGPoint point) {
+    auto window = windowAt(point);
+    if (!window) return nullptr;
+    auto hit = window->hitTest({point.x - window->frame().origin.x, point.y - window->frame().origin.y}, nullptr);
+    for (UIView* v = hit.get(); v; v = v->superviewPointer())
+        if (auto* scroll = dynamic_cast<UIScrollView*>(v)) return scroll;
+    return nullptr;
+}
 
 CGPoint Journey::middleOf(const UIView& view) {
     const CGRect r = yv::tour::seenRect(view);

@@ -37,6 +37,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+class UIScrollView;
 class UIView;
 class UIViewController;
 class DemoService;
@@ -93,6 +94,9 @@ public:
     // which shows what lies above; negative: further down a list). Each notch is one event.
     // Fails when nothing moves under the point.
     void wheel(CGPoint at, int notches);
+    // Sideways (a touchpad's two-finger scroll, Shift and the wheel): positive shows what lies to
+    // the right.
+    void wheelSideways(CGPoint at, int notches);
     // A key pressed and released, with modifiers (KMOD_CTRL, KMOD_SHIFT).
     void key(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
     // Text typed (or committed by the input method): in events of whole characters.
@@ -115,6 +119,8 @@ public:
     static std::string editedText();
     // The pasteboard's text.
     static std::string pasteboard();
+    // The innermost scroll view (a list, a pager) under a screen point, or null.
+    static UIScrollView* scrollViewAt(CGPoint point);
     // The middle of a view's seen part, in screen points.
     static CGPoint middleOf(const UIView& view);
 
@@ -135,6 +141,7 @@ private:
     void send(SDL_Event event);
     void mouseButton(Uint32 type, CGPoint point);
     void pressAndRelease(CGPoint point, const std::string& what);
+    void turnWheel(CGPoint at, int notches, bool sideways);
     void used(const std::string& what);
     void judgeUse();
     void startApplication(const nlohmann::json& options);

@@ -21,6 +21,7 @@ void firstStart(Journey& j) {
 void signInWithQQ(Journey& j) {
     j.click("QQ登录");
     j.click("授权并登录");
+    j.settle(1.5);  // the exchange, the user's record, the login screen going
 }
 
 void userCentreShows(Journey& j, const std::string& step, const std::string& name) {

@@ -10,7 +10,6 @@ std::string caseName(const testing::TestParamInfo<std::tuple<Case, double>>& inf
            std::to_string(static_cast<int>(std::lround(std::get<1>(info.param))));
 }
 
-// A journey's name in test output.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(Journeys, Run) {

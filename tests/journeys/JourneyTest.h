@@ -4,6 +4,8 @@
 // a fresh installation with a fresh demo service.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace journey {
 class Journeys : public testing::TestWithParam<std::tuple<Case, double>> {};
 // "<name>_zoom<z>".
 std::string caseName(const testing::TestParamInfo<std::tuple<Case, double>>& info);
+// A journey's name in test output.
+void PrintTo(const Case& c, std::ostream* out);
 }  // namespace journey
 
 // JOURNEYS(SignIn, {"qq_quick", signInQuickly}, {"qq_password", signInWithPassword})
