@@ -117,7 +117,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     r.picturePath = base + ".png";
     if (!UIRender::writeScreenPNG(r.picturePath)) r.failures.push_back("cannot write " + r.picturePath);
     for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
-    for (auto& under : textsUnderBars()) r.failures.push_back("text under a bar: " + under);
+    for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
     return r;

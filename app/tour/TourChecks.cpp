@@ -267,6 +267,17 @@ void paintOrder(UIView& view, std::vector<UIView*>& out) {
     for (auto& child : view.subviews()) paintOrder(*child, out);
 }
 
+// The view is part of a passing message (a toast, the loading cover), an alert or an action
+// sheet, or their dimming.
+bool insideMessageOrSheet(const UIView& view) {
+    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
+            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
+            return true;
+    return false;
+}
+
 bool insideBar(const UIView& view) {
     for (const UIView* v = &view; v; v = v->superviewPointer())
         if (isBar(*v)) return true;
@@ -350,28 +361,48 @@ std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart) {
     return found;
 }
 
-std::vector<std::string> textsUnderBars() {
+std::vector<std::string> textsPartlyHidden() {
     std::vector<std::string> found;
     for (auto& window : UIApplication::sharedApplication()->windows()) {
         std::vector<UIView*> order;
         paintOrder(*window, order);
-        std::vector<std::pair<size_t, UIView*>> bars;
-        for (size_t i = 0; i < order.size(); ++i)
-            if (isBar(*order[i])) bars.push_back({i, order[i]});
+        // What may lie over text: bars, and views with a background of their own that are no
+        // passing message, alert or sheet (those lie over a whole screen for a moment).
+        std::vector<std::pair<size_t, CGRect>> covers;
+        for (size_t i = 0; i < order.size(); ++i) {
+            UIView& v = *order[i];
+            if (insideMessageOrSheet(v)) continue;
+            auto background = v.backgroundColor();
+            if (!isBar(v) && !(background && background->alpha >= 0.5)) continue;
+            const CGRect r = seenRect(v);
+            if (seen(r)) covers.push_back({i, r});
+        }
         for (size_t i = 0; i < order.size(); ++i) {
             auto* label = dynamic_cast<UILabel*>(order[i]);
             if (!label || insideBar(*label)) continue;
             const CGRect text = seenTextRect(*label);
-            if (!seen(text) || hiddenExcept(*label, isBar)) continue;
-            for (auto& [at, bar] : bars) {
-                if (at < i) continue;
-                const CGRect barRect = bar->convertRectToView(bar->bounds(), nullptr);
-                const CGRect under = CGRectIntersection(text, barRect);
+            if (!seen(text)) continue;
+            for (auto& [at, cover] : covers) {
+                if (at <= i || order[at]->isDescendantOfView(label)) continue;
+                const bool bar = isBar(*order[at]);
+                const CGRect under = CGRectIntersection(text, cover);
                 if (under.size.width <= kClipTolerance || under.size.height <= kClipTolerance) continue;
                 if (text.size.height - under.size.height <= kClipTolerance) continue;  // wholly under it
-                const bool barAbove = CGRectGetMidY(barRect) < CGRectGetMidY(text);
-                if (canScrollOut(*label, barAbove)) continue;
-                found.push_back(quoted(*label, text) + " lies partly under " + bar->className());
+                // A view that is no bar hides text across its whole width, as a card laid over a
+                // list does (a panel beside the list shows what it does not cover).
+                if (!bar && under.size.width < text.size.width - kClipTolerance) continue;
+                const bool coverAbove = CGRectGetMidY(cover) < CGRectGetMidY(text);
+                if (canScrollOut(*label, coverAbove)) continue;
+                // The rest of the text is seen: nothing else laid later covers it.
+                const double restY = coverAbove ? (CGRectGetMaxY(under) + CGRectGetMaxY(text)) / 2
+                                                : (text.origin.y + under.origin.y) / 2;
+                const CGPoint rest{CGRectGetMidX(text), restY};
+                const bool restHidden = std::any_of(covers.begin(), covers.end(), [&](const auto& other) {
+                    return other.first > i && other.first != at && !order[other.first]->isDescendantOfView(label) &&
+                           CGRectContainsPoint(other.second, rest);
+                });
+                if (restHidden) continue;
+                found.push_back(quoted(*label, text) + " lies partly under " + order[at]->className());
                 break;
             }
         }

@@ -29,11 +29,14 @@ ClipsAtFrameStart clipsBeforeDrawing();
 // per text: the text, its class and the clipping view.
 std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
 
-// Texts a bar hides in part: a label whose drawn text lies partly under a navigation bar, tab bar
-// or toolbar laid over it, while every scroll view around it is at its top (content a user
-// scrolled under a bar is not hidden; content that starts there cannot be scrolled into view).
-// One line per text: the text, its class and the bar.
-std::vector<std::string> textsUnderBars();
+// Texts hidden in part by a view laid over them: a label whose drawn text lies partly under a
+// navigation bar, tab bar or toolbar painted after it, or under the whole width of another view
+// with a background of its own painted after it (a card laid over a list; not a panel beside
+// it, a passing message, an alert or a sheet), while the rest of it is seen and no scroll view
+// around it can bring it out (one at the top of its content under a cover above the text, at
+// its end under one below it, or no scroll view at all). Text a user scrolled under a bar is not
+// hidden. One line per text: the text, its class and the view over it.
+std::vector<std::string> textsPartlyHidden();
 
 // Two texts on screen drawn over each other: labels (a button's title included) in different
 // branches of the view tree whose drawn texts, as far as they are seen, overlap, neither of them

@@ -246,9 +246,10 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
 }
 
-// A text partly under a bar laid over it counts where no scroll view can bring it out: at the top
-// of its content under a navigation bar, at the bottom under a tab bar, or outside any scroll view.
-// Not text wholly under a bar, beside it, scrolled there, or hidden by a view laid over it.
+// A text partly under a bar or a card laid over it counts where no scroll view can bring it out:
+// at the top of its content under a navigation bar or a card, at the bottom under a tab bar, or
+// outside any scroll view. Not text wholly under a bar, beside it, scrolled there, beside a panel
+// laid over part of its width, or hidden by a view laid over it.
 TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
     struct Case {
         const char* what;
@@ -256,17 +257,23 @@ TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
         double scrolled;     // the content's offset (-1: no scroll view)
         bool tabBar;         // the bar at the bottom instead of the top
         bool coveredByPage;  // a page laid over the text (not over the bar)
+        CGRect card;         // a white view laid over the content (none when empty)
         bool found;
     };
+    const CGRect none = CGRectZero;
     const Case cases[] = {
-        {"half under the navigation bar", CGRectMake(10, 50, 200, 30), -1, false, false, true},
-        {"half under it at the top of a list", CGRectMake(10, 50, 200, 30), 0, false, false, true},
-        {"scrolled under it", CGRectMake(10, 90, 200, 30), 40, false, false, false},
-        {"wholly under it", CGRectMake(10, 10, 200, 30), -1, false, false, false},
-        {"below it", CGRectMake(10, 70, 200, 30), -1, false, false, false},
-        {"half under the tab bar of a list that scrolls on", CGRectMake(10, 505, 200, 30), 0, true, false, false},
-        {"half under the tab bar at the list's end", CGRectMake(10, 1505, 200, 30), 1000, true, false, true},
-        {"under a page laid over it", CGRectMake(10, 50, 200, 30), -1, false, true, false},
+        {"half under the navigation bar", CGRectMake(10, 50, 200, 30), -1, false, false, none, true},
+        {"half under it at the top of a list", CGRectMake(10, 50, 200, 30), 0, false, false, none, true},
+        {"scrolled under it", CGRectMake(10, 90, 200, 30), 40, false, false, none, false},
+        {"wholly under it", CGRectMake(10, 10, 200, 30), -1, false, false, none, false},
+        {"below it", CGRectMake(10, 70, 200, 30), -1, false, false, none, false},
+        {"half under the tab bar of a list that scrolls on", CGRectMake(10, 505, 200, 30), 0, true, false, none, false},
+        {"half under the tab bar at the list's end", CGRectMake(10, 1505, 200, 30), 1000, true, false, none, true},
+        {"under a page laid over it", CGRectMake(10, 50, 200, 30), -1, false, true, none, false},
+        {"half under a card at the top of a list", CGRectMake(10, 130, 200, 30), 0, false, false,
+         CGRectMake(0, 64, 320, 83), true},
+        {"beside a panel over part of it", CGRectMake(10, 130, 200, 30), 0, false, false, CGRectMake(160, 64, 160, 504),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,13 +298,18 @@ TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
             page->setBackgroundColor(UIColor::whiteColor());
             window->addSubview(page);
         }
+        if (c.card.size.width > 0) {
+            auto card = std::make_shared<UIView>(c.card);
+            card->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(card);
+        }
         std::shared_ptr<UIView> bar;
         if (c.tabBar)
             bar = std::make_shared<UITabBar>(CGRectMake(0, 519, 320, 49));
         else
             bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 64));
         window->addSubview(bar);
-        const auto found = yv::tour::textsUnderBars();
+        const auto found = yv::tour::textsPartlyHidden();
         EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
         if (c.found && !found.empty()) {
             EXPECT_NE(found[0].find("\"我的擅长\" (UILabel"), std::string::npos) << found[0];

@@ -551,7 +551,7 @@ void Journey::step(const std::string& name, const std::string& expectedScreen, S
     const auto clips = yv::tour::clipsBeforeDrawing();
     if (!yv::UIRender::writeScreenPNG(base + ".png")) fail("cannot write " + base + ".png");
     for (auto& cut : yv::tour::clippedTexts(clips)) fail("cut text: " + cut);
-    for (auto& under : yv::tour::textsUnderBars()) fail("text under a bar: " + under);
+    for (auto& under : yv::tour::textsPartlyHidden()) fail("text partly hidden: " + under);
     for (auto& both : yv::tour::overlappingTexts()) fail("texts over each other: " + both);
     for (auto& message : yv::tour::messagesNotInChinese()) fail("message not in Chinese: " + message);
 
