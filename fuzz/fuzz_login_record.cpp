@@ -12,7 +12,7 @@
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
-#include "Yovenaiphone/login/YVLoginInfoObject.h"
+#include "Yovenaiphone/services/YVLoginInfoObject.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

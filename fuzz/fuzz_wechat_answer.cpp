@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Yovenaiphone/login/QLWeiXinAnswers.h"
+#include "Yovenaiphone/services/QLWeiXinAnswers.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSUserDefaults.h"

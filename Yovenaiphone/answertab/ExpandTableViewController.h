@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Yovenaiphone/answertab/SHXSectionHeaderView.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 

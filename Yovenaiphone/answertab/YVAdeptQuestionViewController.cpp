@@ -3,7 +3,7 @@
 #include "Yovenaiphone/answertab/YVDadaQuestionContentViewController.h"
 #include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVKeywordSetupViewController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"

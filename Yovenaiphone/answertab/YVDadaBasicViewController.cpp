@@ -1,9 +1,9 @@
 #include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
 
 #include "Yovenaiphone/answertab/YVDadaFilterViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/foundation/WeakBind.h"

@@ -13,7 +13,7 @@
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/data/providers/YVShanchangProvider.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/graphics/UIImage.h"

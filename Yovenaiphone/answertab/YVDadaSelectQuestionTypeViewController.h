@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "platform/uikit/UIViewController.h"
 
 class ExpandTableViewController;

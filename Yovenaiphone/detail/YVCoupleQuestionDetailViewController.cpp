@@ -6,7 +6,7 @@
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVQQNotificationBarView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"

@@ -12,7 +12,7 @@
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"

@@ -1,6 +1,6 @@
 #include "Yovenaiphone/detail/YVShareManager.h"
 
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
 #include "platform/clients/QQShareClient.h"
 #include "platform/clients/WeChatMessages.h"
 #include "platform/foundation/NSNotificationCenter.h"

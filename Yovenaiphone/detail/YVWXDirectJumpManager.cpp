@@ -6,7 +6,7 @@
 
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
 #include "platform/clients/ClientURL.h"
 #include "platform/foundation/NSNotificationCenter.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/games/YVActivityManager.h"
 #include "Yovenaiphone/games/YVLuckyDetailViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "Yovenaiphone/services/YVActivityManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"

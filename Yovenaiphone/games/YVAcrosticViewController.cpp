@@ -9,7 +9,7 @@
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
 #include "Yovenaiphone/games/YVGamePicture.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/FCASSnowView.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/clients/AudioServices.h"

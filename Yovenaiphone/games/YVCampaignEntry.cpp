@@ -1,10 +1,10 @@
 #include "Yovenaiphone/games/YVCampaignEntry.h"
 
 #include "Yovenaiphone/games/YV7YearLoginViewController.h"
-#include "Yovenaiphone/games/YVActivityManager.h"
 #include "Yovenaiphone/games/YVFestivalViewController.h"
 #include "Yovenaiphone/games/YVYearCelebrateViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVActivityManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/Config.h"
 
 bool YVCampaignEntry::anniversaryShown() { return YVActivityManager::sharedManager()->bActivity; }

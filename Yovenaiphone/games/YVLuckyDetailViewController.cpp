@@ -7,7 +7,7 @@
 #include "Yovenaiphone/data/providers/YVYearCelebrateProviders.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVYearCelebrateViewController.h"
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"

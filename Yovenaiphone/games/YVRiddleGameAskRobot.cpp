@@ -1,7 +1,7 @@
 #include "Yovenaiphone/games/YVRiddleGameAskRobot.h"
 
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UINavigationController.h"
 

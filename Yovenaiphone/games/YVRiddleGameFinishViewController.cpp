@@ -15,7 +15,7 @@
 #include "Yovenaiphone/games/YVRiddleGameAskRobot.h"
 #include "Yovenaiphone/games/YVRiddleGameFinishSeprateLineView.h"
 #include "Yovenaiphone/games/YVRiddleGameMenuViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVPortraitView.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Config.h"

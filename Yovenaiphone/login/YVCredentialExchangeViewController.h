@@ -20,7 +20,7 @@
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
 #include "TMCommon/TMModel/TMParams.h"
-#include "Yovenaiphone/login/YVLoginManagerDelegate.h"
+#include "Yovenaiphone/services/YVLoginManagerDelegate.h"
 #include "platform/uikit/UIViewController.h"
 
 class TMFormDataSubmiter;

@@ -2,7 +2,7 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"

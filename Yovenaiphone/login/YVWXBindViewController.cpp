@@ -4,8 +4,8 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/detail/YVPublicInfoViewController.h"
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"

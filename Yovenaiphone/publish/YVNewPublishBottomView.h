@@ -33,7 +33,7 @@
 #include "Yovenaiphone/publish/PKAAlbumPickerController.h"
 #include "Yovenaiphone/publish/PKAImagePickerController.h"
 #include "Yovenaiphone/publish/YVRecorderView.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "Yovenaiphone/widgets/YVInterfaceFile.h"
 #include "platform/clients/CLLocation.h"
 #include "platform/clients/CLLocationManager.h"

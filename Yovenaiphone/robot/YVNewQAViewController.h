@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UINavigationBar.h"

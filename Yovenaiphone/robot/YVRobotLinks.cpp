@@ -2,8 +2,8 @@
 
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
-#include "Yovenaiphone/shell/debug/XLDebugManager.h"
-#include "Yovenaiphone/shell/debug/XLLogView.h"
+#include "Yovenaiphone/services/debug/XLDebugManager.h"
+#include "Yovenaiphone/services/debug/XLLogView.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"

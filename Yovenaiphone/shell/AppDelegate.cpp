@@ -2,17 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/login/YVWXBindManager.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/YVFeedbackManager.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVPushManager.h"
+#include "Yovenaiphone/services/YVWXBindManager.h"
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
-#include "Yovenaiphone/shell/YVPushManager.h"
-#include "Yovenaiphone/usercenter/YVFeedbackManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/clients/QQShareClient.h"

@@ -7,6 +7,7 @@
 #include "Yovenaiphone/data/UIToolbarCustomBackground.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
+#include "Yovenaiphone/login/YVLoginScreenHooks.h"
 #include "platform/clients/PlatformClients.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"
@@ -22,6 +23,7 @@ void YVSetupApplication() {
     YVSetupRequestLayer();
     UIToolbarCustomBackgroundInstall();
     YVSHomepageViewController::registerStoryboard();
+    YVRegisterLoginScreenHooks();
     yv::PlatformClients::install();
     UIImage::setMissingNameObserver(
         [](const std::string& name) { TMLogWarn("%s", UIImage::missingNameWarning(name).c_str()); });

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMFormDataSubmiterDelegate.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"

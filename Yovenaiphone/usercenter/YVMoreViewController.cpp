@@ -5,7 +5,7 @@
 #include "Yovenaiphone/data/models/YVBasicInfoContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVGetMsgCntProvider.h"
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "Yovenaiphone/usercenter/YVAboutViewController.h"
 #include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
 #include "Yovenaiphone/usercenter/YVMoreViewCell.h"

@@ -4,8 +4,8 @@
 
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVQQNotificationManager.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "platform/foundation/Bundle.h"

@@ -16,7 +16,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"

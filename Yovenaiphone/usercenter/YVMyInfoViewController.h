@@ -24,7 +24,7 @@
 #include <string>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "Yovenaiphone/widgets/YVPullTableViewController.h"
 
 class UIView;

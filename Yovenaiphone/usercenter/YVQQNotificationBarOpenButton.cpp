@@ -2,7 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
-#include "Yovenaiphone/usercenter/YVQQNotificationManager.h"
+#include "Yovenaiphone/services/YVQQNotificationManager.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"

@@ -2,7 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVQQNotificationBarOpenButton.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/uikit/UILabel.h"

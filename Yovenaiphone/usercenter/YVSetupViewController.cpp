@@ -5,7 +5,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVFixedTableViewCell.h"
 #include "Yovenaiphone/usercenter/YVGenderSetupViewController.h"
 #include "Yovenaiphone/usercenter/YVIntroductionSetupViewController.h"

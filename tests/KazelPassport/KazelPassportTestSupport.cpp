@@ -3,7 +3,7 @@
 #include "KazelPassport/KZALog.h"
 #include "KazelPassport/KazelPassport.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/login/YVKZLoginManager.h"
+#include "Yovenaiphone/services/YVKZLoginManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"

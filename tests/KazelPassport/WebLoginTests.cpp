@@ -14,7 +14,7 @@
 #include "KazelPassport/KazelPassport.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
-#include "Yovenaiphone/login/YVKZLoginManager.h"
+#include "Yovenaiphone/services/YVKZLoginManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

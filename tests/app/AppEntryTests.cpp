@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/clients/QQShareClient.h"
 #include "platform/clients/WeChatClient.h"
 #include "platform/foundation/Config.h"

@@ -4,7 +4,7 @@
 // campaign nor the close passing.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/games/YVActivityManager.h"
+#include "Yovenaiphone/services/YVActivityManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestServer.h"
 

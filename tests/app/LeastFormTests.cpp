@@ -2,11 +2,11 @@
 // the rating prompt's schedule, the one location fix and the WeChat binding check.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/login/YVWXBindManager.h"
-#include "Yovenaiphone/usercenter/YVFeedbackManager.h"
+#include "Yovenaiphone/services/YVFeedbackManager.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVWXBindManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUserDefaults.h"

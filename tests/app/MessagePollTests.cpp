@@ -2,9 +2,9 @@
 // answers, the campaign and the update alert.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/games/YVActivityManager.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVActivityManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "app/tour/TourDriver.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSDate.h"

@@ -42,7 +42,7 @@
 #include "Yovenaiphone/data/providers/YVUserQuestionsProvider.h"
 #include "Yovenaiphone/data/providers/YVWXBindProvider.h"
 #include "Yovenaiphone/data/providers/YVYearCelebrateProviders.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/NSDate.h"
 #include "tests/e2e/EndToEndSupport.h"
 

@@ -12,7 +12,7 @@
 #include "Yovenaiphone/data/providers/YVQuestionDetailProvider.h"
 #include "Yovenaiphone/data/providers/YVUserCenterProvider.h"
 #include "Yovenaiphone/data/providers/YVUserQuestionsProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "tests/e2e/EndToEndSupport.h"
 
 using namespace e2e;

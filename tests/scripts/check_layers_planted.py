@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plants one include at a time in a small tree and runs scripts/check-layers on it: an include
-that climbs a floor, reaches into another subsystem's private header or leaves the libraries'
-own layer must fail the check (and be named in its output); an allowed one must pass.
+that climbs a floor (a service's into a screen subsystem among them), reaches into another
+subsystem's private header or leaves the libraries' own layer must fail the check (and be named
+in its output), written with quotes or with angle brackets; an allowed one must pass.
 
 The checker is loaded once and run in this process for each planted tree (an interpreter start
 per tree cost most of the test's time); the clean tree also goes through its command line."""
@@ -24,27 +25,46 @@ _loader.exec_module(check_layers)
 HEADERS = [
     "platform/foundation/RunLoop.h", "platform/uikit/UIView.h", "TMCommon/TMUI/TMMessageCenter.h",
     "KazelPassport/KazelPassport.h", "KZSpeechRecognizer/Recorder.h", "Yovenaiphone/data/YVSession.h",
-    "Yovenaiphone/widgets/YVNavigationBar.h", "Yovenaiphone/login/YVLoginManager.h",
+    "Yovenaiphone/widgets/YVNavigationBar.h", "Yovenaiphone/services/YVLoginManager.h",
+    "Yovenaiphone/services/debug/XLLogView.h", "Yovenaiphone/login/YVQQLoginViewController.h",
     "Yovenaiphone/login/YVLoginView.h", "Yovenaiphone/detail/YVShareViewController.h",
     "service/src/Store.h",
 ]
-PUBLIC = {"Yovenaiphone/login/PUBLIC": "# comment line\nYVLoginManager.h  # the login state\n"}
+PUBLIC = {"Yovenaiphone/login/PUBLIC": "# comment line\nYVQQLoginViewController.h  # the login screen\n"}
 
-# (source that includes, header it includes, must pass)
+# (source that includes, header it includes, must pass); a header in <...> is planted so.
 CASES = [
-    ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/login/YVLoginManager.h", False),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/login/YVQQLoginViewController.h", False),
     ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", False),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "Yovenaiphone/services/YVLoginManager.h", False),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "<Yovenaiphone/services/YVLoginManager.h>", False),
     ("Yovenaiphone/data/YVCookieManager.cpp", "platform/foundation/RunLoop.h", True),
+    ("Yovenaiphone/data/YVCookieManager.cpp", "<platform/foundation/RunLoop.h>", True),
     ("Yovenaiphone/data/YVCookieManager.cpp", "TMCommon/TMUI/TMMessageCenter.h", True),
-    ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/login/YVLoginManager.h", False),
+    ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/login/YVQQLoginViewController.h", False),
+    ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/services/YVLoginManager.h", False),
     ("Yovenaiphone/widgets/YVPortraitView.cpp", "Yovenaiphone/data/YVSession.h", True),
+    # A service never includes a screen subsystem, not even its public headers.
+    ("Yovenaiphone/services/YVPushManager.cpp", "Yovenaiphone/login/YVQQLoginViewController.h", False),
+    ("Yovenaiphone/services/YVPushManager.cpp", "<Yovenaiphone/login/YVQQLoginViewController.h>", False),
+    ("Yovenaiphone/services/debug/XLLogView.cpp", "Yovenaiphone/detail/YVShareViewController.h", False),
+    ("Yovenaiphone/services/YVPushManager.cpp", "service/src/Store.h", False),
+    ("Yovenaiphone/services/YVPushManager.cpp", "Yovenaiphone/services/debug/XLLogView.h", True),
+    ("Yovenaiphone/services/debug/XLLogView.cpp", "Yovenaiphone/services/YVLoginManager.h", True),
+    ("Yovenaiphone/services/YVPushManager.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", True),
+    ("Yovenaiphone/services/YVPushManager.cpp", "Yovenaiphone/data/YVSession.h", True),
+    ("Yovenaiphone/services/YVPushManager.cpp", "KazelPassport/KazelPassport.h", True),
     ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/login/YVLoginView.h", False),
-    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/login/YVLoginManager.h", True),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "<Yovenaiphone/login/YVLoginView.h>", False),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/login/YVQQLoginViewController.h", True),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/services/YVLoginManager.h", True),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/services/debug/XLLogView.h", True),
     ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", True),
-    ("Yovenaiphone/login/YVLoginManager.cpp", "Yovenaiphone/login/YVLoginView.h", True),
-    ("Yovenaiphone/login/YVLoginManager.cpp", "Yovenaiphone/detail/YVShareViewController.h", False),
-    ("Yovenaiphone/login/YVLoginManager.cpp", "service/src/Store.h", False),
+    ("Yovenaiphone/login/YVQQLoginViewController.cpp", "Yovenaiphone/login/YVLoginView.h", True),
+    ("Yovenaiphone/login/YVQQLoginViewController.cpp", "Yovenaiphone/detail/YVShareViewController.h", False),
+    ("Yovenaiphone/login/YVQQLoginViewController.cpp", "service/src/Store.h", False),
     ("platform/uikit/UIView.cpp", "TMCommon/TMUI/TMMessageCenter.h", False),
+    ("platform/uikit/UIView.cpp", "<TMCommon/TMUI/TMMessageCenter.h>", False),
     ("platform/uikit/UIView.cpp", "Yovenaiphone/data/YVSession.h", False),
     ("TMCommon/TMUI/TMMessageCenter.cpp", "Yovenaiphone/widgets/YVNavigationBar.h", False),
     ("TMCommon/TMUI/TMMessageCenter.cpp", "KazelPassport/KazelPassport.h", False),
@@ -52,11 +72,11 @@ CASES = [
     ("KZSpeechRecognizer/Recorder.cpp", "TMCommon/TMUI/TMMessageCenter.h", False),
     ("service/src/Store.cpp", "Yovenaiphone/data/YVSession.h", False),
     ("service/src/Store.cpp", "platform/uikit/UIView.h", False),
+    ("service/src/Store.cpp", "<platform/uikit/UIView.h>", False),
     ("service/src/Store.cpp", "platform/foundation/RunLoop.h", True),
     ("app/src/YovenaRun.cpp", "Yovenaiphone/login/YVLoginView.h", True),
     ("tests/Yovenaiphone/login/LoginViewTests.cpp", "Yovenaiphone/login/YVLoginView.h", True),
 ]
-
 
 def write(root, path, text=""):
     full = os.path.join(root, path)
@@ -101,7 +121,9 @@ with tempfile.TemporaryDirectory() as base:
             write(root, h, "#pragma once\n")
         for path, text in PUBLIC.items():
             write(root, path, text)
-        write(root, source, '#include <vector>\n  #  include "%s"\n' % header)
+        planted = header if header.startswith("<") else '"%s"' % header
+        header = header.strip("<>")
+        write(root, source, '#include <vector>\n  #  include %s\n' % planted)
         result = run(root)
         if passes and result.returncode != 0:
             failures.append("%s -> %s should pass, got: %s" % (source, header, result.stdout.strip()))

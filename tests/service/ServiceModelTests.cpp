@@ -5,7 +5,7 @@
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "platform/foundation/DateFormatter.h"
 #include "service/src/DemoService.h"
 #include "tests/service/ServiceTestSupport.h"

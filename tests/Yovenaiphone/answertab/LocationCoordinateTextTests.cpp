@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
 
 TEST(YVLocationManager, CoordinateTextsOfAFix) {
     auto manager = YVLocationManager::sharedManager();

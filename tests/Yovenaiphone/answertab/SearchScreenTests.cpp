@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/answertab/YVSearchTableViewCell.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
@@ -13,6 +12,7 @@
 #include "Yovenaiphone/data/providers/YVSmartProvider.h"
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 #include "platform/clients/AudioSession.h"
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"

@@ -5,7 +5,7 @@
 #include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
 #include "Yovenaiphone/data/models/YVCategoryContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIGestureRecognizer.h"

@@ -39,7 +39,7 @@
 #include "Yovenaiphone/data/providers/YVUserQuestionsProvider.h"
 #include "Yovenaiphone/data/providers/YVWXBindProvider.h"
 #include "Yovenaiphone/data/providers/YVYearCelebrateProviders.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

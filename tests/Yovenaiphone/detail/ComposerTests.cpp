@@ -2,9 +2,9 @@
 // publish type, what a missing network or user does, refusals, and a login it must not act on.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UINavigationController.h"

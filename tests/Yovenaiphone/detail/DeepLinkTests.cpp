@@ -7,9 +7,9 @@
 
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"

@@ -8,7 +8,7 @@
 #include "Yovenaiphone/data/providers/YVAdoptProvider.h"
 #include "Yovenaiphone/detail/YVAdoptManager.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQShareClient.h"
 #include "platform/clients/WeChatClient.h"

@@ -3,7 +3,7 @@
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/clients/SystemSounds.h"
 #include "platform/foundation/Files.h"

@@ -15,7 +15,7 @@
 #include "Yovenaiphone/data/providers/YVAcrosticProvider.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/FCASSnowView.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/clients/SystemSounds.h"

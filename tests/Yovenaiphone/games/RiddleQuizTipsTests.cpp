@@ -7,7 +7,7 @@
 
 #include "Yovenaiphone/games/YVRiddleGamePlayViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManagerDelegate.h"
+#include "Yovenaiphone/services/YVLoginManagerDelegate.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginView.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/foundation/Bundle.h"

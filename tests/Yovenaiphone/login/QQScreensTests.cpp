@@ -2,9 +2,9 @@
 // checks before a login or a submission, editing, the keyboard, and leaving the picture screen.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVPicCodeViewController.h"
 #include "Yovenaiphone/login/YVQQLoginInputViewController.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Bundle.h"

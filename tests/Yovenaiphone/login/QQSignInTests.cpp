@@ -3,7 +3,7 @@
 // answers, and the smaller operations (another picture, abandoning, password recovery).
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/clients/ClientURL.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQLoginClient.h"

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/detail/YVPublicInfoViewController.h"
-#include "Yovenaiphone/login/QLWeiXinLoginManager.h"
 #include "Yovenaiphone/login/YVJumpLoginViewController.h"
-#include "Yovenaiphone/login/YVLoginHooks.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
-#include "Yovenaiphone/login/YVWXBindManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
+#include "Yovenaiphone/services/QLWeiXinLoginManager.h"
+#include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVWXBindManager.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "platform/clients/OutsideApplication.h"
 #include "platform/clients/QQShareClient.h"

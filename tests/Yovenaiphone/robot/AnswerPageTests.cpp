@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/answertab/YVSearchViewController.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
@@ -18,7 +17,6 @@
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
@@ -29,6 +27,8 @@
 #include "Yovenaiphone/robot/YVWTCellView.h"
 #include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"

@@ -1,13 +1,13 @@
 // Cards in the answer page: each card's height change re-stacks every card below it.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
 #include "Yovenaiphone/robot/YVQATitleView.h"
 #include "Yovenaiphone/robot/YVRiddleView.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "platform/uikit/UIButton.h"
 #include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
 #include "tests/support/Settle.h"

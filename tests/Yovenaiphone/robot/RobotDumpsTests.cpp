@@ -3,15 +3,15 @@
 // the recommended question cell, the annotation panel and the answer page with a travel answer.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/answertab/YVLocationManager.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/robot/YVChengyuViewController.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVPoemAnnotationView.h"
-#include "Yovenaiphone/robot/YVQANavigationManager.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecCell.h"
 #include "Yovenaiphone/robot/YVRiddleViewController.h"
+#include "Yovenaiphone/services/YVLocationManager.h"
+#include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "platform/foundation/NSDate.h"
 #include "tests/Yovenaiphone/robot/RobotListTestSupport.h"
 #include "tests/support/DumpGolden.h"

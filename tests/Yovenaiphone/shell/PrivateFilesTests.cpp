@@ -8,8 +8,8 @@
 
 #include "KZSpeechRecognizer/KZRecognizerLogItem.h"
 #include "TMCommon/TMDownload/TMURLCache.h"
-#include "Yovenaiphone/answertab/YVSearchHistory.h"
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
+#include "Yovenaiphone/services/YVSearchHistory.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -1,7 +1,7 @@
 #include "tests/Yovenaiphone/usercenter/EditorTestSupport.h"
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
-#include "Yovenaiphone/usercenter/YVUserInfoManager.h"
+#include "Yovenaiphone/services/YVUserInfoManager.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/Settle.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVUserHeaderView.h"
 #include "Yovenaiphone/widgets/YVNumberView.h"
 #include "platform/foundation/NSNotificationCenter.h"

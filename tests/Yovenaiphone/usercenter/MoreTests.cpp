@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "Yovenaiphone/usercenter/YVAboutViewController.h"
 #include "Yovenaiphone/usercenter/YVMoreViewCell.h"
 #include "Yovenaiphone/usercenter/YVMoreViewController.h"

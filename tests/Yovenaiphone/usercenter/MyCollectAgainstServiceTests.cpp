@@ -13,7 +13,7 @@
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVMyCollectDataObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
 #include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"

@@ -14,7 +14,7 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 #include "Yovenaiphone/games/YVAcrosticViewController.h"
 #include "Yovenaiphone/games/YVDailyWebViewController.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"

@@ -8,9 +8,9 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
-#include "Yovenaiphone/shell/YVUpdateManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/services/YVUpdateManager.h"
 #include "Yovenaiphone/usercenter/YVFeedBackViewController.h"
 #include "Yovenaiphone/usercenter/YVIndicatorCell.h"
 #include "Yovenaiphone/usercenter/YVMoreViewController.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVMoreViewSwitchCell.h"
 #include "Yovenaiphone/usercenter/YVSettingViewController.h"
 #include "platform/foundation/Bundle.h"

@@ -9,7 +9,7 @@
 #include "TMCommon/TMUI/TMFixedTableView.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/providers/YVUserInfoProvider.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVCropImageViewController.h"
 #include "Yovenaiphone/usercenter/YVFixedTableViewCell.h"
 #include "Yovenaiphone/usercenter/YVGenderSetupViewController.h"

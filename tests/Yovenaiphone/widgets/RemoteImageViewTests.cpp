@@ -10,7 +10,7 @@
 #include "TMCommon/TMDownload/TMURLRequest.h"
 #include "TMCommon/TMDownload/TMWebImageLoader.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/PHBImageDataSource.h"
 #include "Yovenaiphone/widgets/PHBPhotoView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"

@@ -4,7 +4,7 @@
 #include "TMCommon/TMDownload/TMNetworkQueue.h"
 #include "TMCommon/TMDownload/TMURLCache.h"
 #include "TMCommon/TMDownload/TMURLRequest.h"
-#include "Yovenaiphone/login/YVLoginManager.h"
+#include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/clients/PlatformClients.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
