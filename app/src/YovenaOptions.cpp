@@ -28,7 +28,18 @@ std::string usage() {
     return "usage: yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z] [--service URL]\n"
            "              [--open-url URL [--source-application ID]]\n"
            "       yovena --tour DIR [--service URL | --service-fault "
-           "refuse|garbage|half-xml|html-500|silent|killed]\n";
+           "refuse|garbage|half-xml|html-500|silent|killed]\n"
+           "       yovena --help\n"
+           "\n"
+           "  --window, --headless  with a window (the default when there is a display) or without\n"
+           "  --seconds S           stop after S seconds (headless: 0 stops after the first frame)\n"
+           "  --screenshot FILE     headless: the last screen as a PNG\n"
+           "  --zoom Z              the window's first size, window pixels per pixel of the phone\n"
+           "                        (1: 640 x 1136; default: the largest that fits the display)\n"
+           "  --service URL         the service's API server, e.g. http://127.0.0.1:18080\n"
+           "  --open-url URL        open the application with a link (--source-application ID: from)\n"
+           "  --tour DIR            visit every screen, writing a picture and a dump per stop into DIR\n"
+           "  --service-fault KIND  the tour against a failing service\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -44,6 +55,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 ++i;
             return value;
         };
+        if (arg == "--help" || arg == "-h") {
+            o.mode = Options::Mode::Help;
+            return o;
+        }
         if (arg == "--window") {
             o.mode = Options::Mode::Window;
         } else if (arg == "--headless") {

@@ -4,6 +4,7 @@
 //   yovena [--window | --headless] [--seconds S] [--screenshot FILE] [--zoom Z]
 //          [--service URL] [--open-url URL [--source-application ID]]
 //   yovena --tour DIR [--service URL | --service-fault KIND]
+//   yovena --help
 //
 // --window       the SDL2 window (the default when a display exists: DISPLAY or WAYLAND_DISPLAY)
 // --headless     no window (the default without a display); prints the time from start to the
@@ -18,7 +19,9 @@
 // --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
 //                without it the configuration's (YV_API_SERVER), except that the tour starts the
 //                demo service in the application's process (from its module, beside the executable)
-// --zoom Z       window pixels per point (default 2 when the display is large enough, else 1)
+// --zoom Z       the window's first size, in window pixels per pixel of the phone (1: 640 × 1136;
+//                default: the largest that fits the display); the window can be resized
+// --help, -h     prints the usage and exits
 // --open-url, --source-application   the application is opened with that URL (see UIApplication)
 #include <optional>
 #include <string>
@@ -26,7 +29,7 @@
 namespace yv::app {
 
 struct Options {
-    enum class Mode { Window, Headless, Tour };
+    enum class Mode { Window, Headless, Tour, Help };
     Mode mode = Mode::Headless;
     std::string tourDirectory;
     std::optional<double> seconds;

@@ -71,21 +71,6 @@ void useService(const std::string& server) {
     config.apiServer = server;
 }
 
-// 2 window pixels per point when the display has room for the doubled screen, else 1.
-double windowZoom(double asked) {
-    if (asked > 0) return asked;
-    double zoom = 1;
-    if (uisdl().SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Rect usable;
-        const CGSize screen = UIScreen::mainScreen()->bounds().size;
-        if (uisdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= screen.width * 2 &&
-            usable.h >= screen.height * 2)
-            zoom = 2;
-        uisdl().SDL_Quit();
-    }
-    return zoom;
-}
-
 bool launch(int argc, char** argv, bool window) {
     YVSetupApplication();
     return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), window);
@@ -93,7 +78,7 @@ bool launch(int argc, char** argv, bool window) {
 
 int runWindow(const Options& options, int argc, char** argv) {
     UISDLWindowOptions window;
-    window.zoom = windowZoom(options.zoom);
+    window.zoom = options.zoom;
     window.maxSeconds = options.seconds.value_or(0);
     launch(argc, argv, true);
     return runSDLWindow(window);
@@ -193,6 +178,10 @@ int runTour(const Options& options, int argc, char** argv) {
 }  // namespace
 
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
+    if (options.mode == Options::Mode::Help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
     if (!options.service.empty()) useService(options.service);
     if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
     // Beside the launch, the fonts are set up, the launch picture is decoded and the HTTP
@@ -211,6 +200,7 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
         case Options::Mode::Tour:
             return runTour(options, argc, argv);
         case Options::Mode::Headless:
+        case Options::Mode::Help:
             break;
     }
     return runHeadless(options, argc, argv, started);

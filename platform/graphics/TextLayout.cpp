@@ -11,6 +11,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/FontSystem.h"
 #include "platform/graphics/TextDrawing.h"
 
@@ -493,6 +494,34 @@ std::shared_ptr<const Laid> layOut(const yv::AttributedText& runs, const yv::Tex
 yv::AttributedText plain(const std::string& text) { return {yv::TextRun{text, nullptr, nullptr}}; }
 
 CGSize roundedUp(CGSize s) { return {std::ceil(s.width - 1e-6), std::ceil(s.height - 1e-6)}; }
+
+// Editing lays a text out with every line shown: the width of the constraint, no height.
+yv::TextStyle editingStyle(const yv::TextStyle& style) {
+    yv::TextStyle s = style;
+    s.numberOfLines = 0;
+    return s;
+}
+
+// The line a caret at byte `b` sits on: the last that starts at or before it, so that the end
+// of a wrapped line is the start of the next one.
+size_t lineOfByte(const std::vector<Line>& lines, int b) {
+    size_t pick = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].line->start_index <= b) pick = i;
+    return pick;
+}
+
+// Where an empty text's caret goes: a line of one blank, its start moved by the alignment.
+CGRect emptyCaret(const yv::TextStyle& style, CGSize constraint) {
+    auto laid = layOut(plain(" "), editingStyle(style), {0, 0});
+    const double height = laid->lines.empty() ? 0 : laid->lines.front().height;
+    double x = 0;
+    if (limited(constraint.width)) {
+        if (style.alignment == NSTextAlignment::Center) x = constraint.width / 2;
+        if (style.alignment == NSTextAlignment::Right) x = constraint.width;
+    }
+    return {{x, 0}, {0, height}};
+}
 }  // namespace
 
 namespace yv::TextLayout {
@@ -524,6 +553,64 @@ std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextSty
 
 std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width) {
     return lines(plain(text), style, CGSize{width, 0});
+}
+
+CGRect caretRect(const std::string& text, const yv::TextStyle& style, CGSize constraint, uint64_t index) {
+    std::lock_guard lk(yv::FontSystem::lock());
+    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    if (laid->lines.empty()) return emptyCaret(style, constraint);
+    const Line& first = laid->lines.front();
+    const char* shown = pango_layout_get_text(first.owner);
+    const int b = static_cast<int>(yv::Text::utf16IndexToByteOffset(shown, static_cast<size_t>(index)));
+    const Line& l = laid->lines[lineOfByte(laid->lines, b)];
+    int x = 0;
+    pango_layout_line_index_to_x(l.line, std::min(b, l.line->start_index + l.line->length), FALSE, &x);
+    return {{l.drawX + fromPangoUnits(x), l.top}, {0, l.height}};
+}
+
+uint64_t indexAtPoint(const std::string& text, const yv::TextStyle& style, CGSize constraint, CGPoint point) {
+    std::lock_guard lk(yv::FontSystem::lock());
+    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    if (laid->lines.empty()) return 0;
+    size_t i = 0;
+    while (i + 1 < laid->lines.size() && point.y >= laid->lines[i].top + laid->lines[i].height) ++i;
+    const Line& l = laid->lines[i];
+    const char* shown = pango_layout_get_text(l.owner);
+    int index = 0, trailing = 0;
+    const int x = static_cast<int>(std::lround((point.x - l.drawX) * PANGO_SCALE));
+    pango_layout_line_x_to_index(l.line, x, &index, &trailing);
+    const char* at = g_utf8_offset_to_pointer(shown + index, trailing);
+    int b = static_cast<int>(at - shown);
+    // Past the end of a wrapped line the caret stays on it, before the blank it wrapped at when
+    // there is one (the next line starts where this one ends).
+    const int end = l.line->start_index + l.line->length;
+    if (b > end) b = end;
+    return yv::Text::byteOffsetToUTF16Index(shown, static_cast<size_t>(b));
+}
+
+std::vector<CGRect> rangeRects(const std::string& text, const yv::TextStyle& style, CGSize constraint, NSRange range) {
+    std::vector<CGRect> out;
+    if (range.length == 0) return out;
+    std::lock_guard lk(yv::FontSystem::lock());
+    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    if (laid->lines.empty()) return out;
+    const char* shown = pango_layout_get_text(laid->lines.front().owner);
+    const int from = static_cast<int>(yv::Text::utf16IndexToByteOffset(shown, static_cast<size_t>(range.location)));
+    const int to = static_cast<int>(yv::Text::utf16IndexToByteOffset(shown, static_cast<size_t>(NSMaxRange(range))));
+    for (const Line& l : laid->lines) {
+        const int start = std::max(from, l.line->start_index), end = std::min(to, l.line->start_index + l.line->length);
+        if (start >= end) continue;
+        int* ranges = nullptr;
+        int n = 0;
+        pango_layout_line_get_x_ranges(l.line, start, end, &ranges, &n);
+        // The ranges are from the layout's left edge, where the text's rectangle starts.
+        for (int k = 0; k < n; ++k) {
+            const double x0 = fromPangoUnits(ranges[2 * k]), x1 = fromPangoUnits(ranges[2 * k + 1]);
+            if (x1 > x0) out.push_back({{x0, l.top}, {x1 - x0, l.height}});
+        }
+        g_free(ranges);
+    }
+    return out;
 }
 
 uint64_t layoutsMade() { return ::layoutsMade.load(); }

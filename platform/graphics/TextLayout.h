@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NSRange.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -60,6 +61,19 @@ CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, 
 // dumps. Line feeds that end lines are not part of them.
 std::vector<std::string> lines(const std::string& text, const yv::TextStyle& style, double width);
 std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint);
+// Editing: where the caret and a selection of `text` are once it is laid out within
+// `constraint`'s width (zero or huge: one line a paragraph) as drawing it there lays it out,
+// every line shown (the style's line limit and truncation do not apply). Points are from the
+// top-left corner of the rectangle the text is drawn in; indexes count UTF-16 units.
+// The caret before the character at `index` (the text's end: after the last one), a rectangle
+// of no width as tall as its line; at a line that wraps, the end of one line is the start of
+// the next. An empty text puts it where its alignment would start a line.
+CGRect caretRect(const std::string& text, const yv::TextStyle& style, CGSize constraint, uint64_t index);
+// The caret place nearest `point`: on the line at its height (the first above the text, the
+// last below it), before or after the character under it, whichever is nearer.
+uint64_t indexAtPoint(const std::string& text, const yv::TextStyle& style, CGSize constraint, CGPoint point);
+// The boxes `range` covers, one for each line it reaches (none for an empty range).
+std::vector<CGRect> rangeRects(const std::string& text, const yv::TextStyle& style, CGSize constraint, NSRange range);
 // Laying out is cached: a text is laid out with Pango once per width and options, and measuring
 // or drawing it again (in the next frame, or right after measuring) reuses that layout until
 // the text has not been used for a while. Results are the same as without the cache.

@@ -29,6 +29,7 @@ struct RedrawRequests {
     std::vector<RedrawRequest> pending;
     std::vector<Preparation> preparations;
     bool preparing = false;  // what preparations draw is off screen: it asks for no redraw
+    double scale = 0;        // the density of the frames being collected for (0: none)
 };
 RedrawRequests& redrawRequests() {
     static auto* r = new RedrawRequests();
@@ -111,6 +112,7 @@ yv::ScreenFrames::ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor back
     : canvas_(std::move(canvas)), background_(background) {
     canvas_->setTracksInk(true);
     ++redrawRequests().collectors;
+    redrawRequests().scale = canvas_->scale();
 }
 
 yv::ScreenFrames::~ScreenFrames() {
@@ -118,6 +120,7 @@ yv::ScreenFrames::~ScreenFrames() {
     if (--r.collectors == 0) {
         r.pending.clear();
         r.preparations.clear();
+        r.scale = 0;
     }
 }
 
@@ -232,6 +235,11 @@ void yv::ScreenUpdates::prepareAhead(const void* owner, std::function<void()> wo
     for (const auto& p : r.preparations)
         if (p.owner == owner) return;
     r.preparations.push_back({owner, std::move(work)});
+}
+
+double yv::ScreenUpdates::scale() {
+    const double s = redrawRequests().scale;
+    return s > 0 ? s : UIScreen::mainScreen()->scale();
 }
 
 void yv::ScreenUpdates::redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when) {

@@ -82,6 +82,9 @@ void redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when);
 // often `owner` asks before then. The work must not change what the screen shows; views it
 // draws off screen ask for no redraw. Does nothing unless a window's frames are being drawn.
 void prepareAhead(const void* owner, std::function<void()> work);
+// Canvas pixels per point of the window's frames (the window's density), for work that readies
+// pictures at the size they will be drawn; the device's scale when no frames are drawn.
+double scale();
 }  // namespace ScreenUpdates
 
 }  // namespace yv

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIKeyboard.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -7,63 +9,323 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
-// The keyboard as drawn: three rows of letters and a row with the space and return keys.
+namespace {
+using yv::UIKeyboard::Key;
+using yv::UIKeyboard::Page;
+
+// Rows of 42-point keys, 12 points apart, from 8 points below the keyboard's top edge.
+constexpr double kMarginX = 3, kTop = 8, kKeyHeight = 42, kRowGap = 12;
+
+enum class KeyKind { Type, Shift, Delete, Space, Return, ToPage };
+
+struct LaidKey {
+    Key key;  // its frame in the keyboard's coordinates
+    KeyKind kind = KeyKind::Type;
+    Page target = Page::Letters;  // ToPage
+};
+
+double rowY(int row) { return kTop + row * (kKeyHeight + kRowGap); }
+
+std::vector<std::string> charactersOf(const char* text) {
+    std::vector<std::string> out;
+    const std::u16string u = yv::Text::toUTF16(text);
+    for (char16_t c : u) out.push_back(yv::Text::fromUTF16(std::u16string(1, c)));
+    return out;
+}
+
+// A row of keys of one width, centred in the keyboard (or in [left, right)).
+void typingRow(std::vector<LaidKey>& out, const std::vector<std::string>& keys, int row, double left, double right,
+               double keyWidth) {
+    const double width = keyWidth * static_cast<double>(keys.size());
+    double x = left + (right - left - width) / 2;
+    for (const auto& k : keys) {
+        out.push_back({{k, k, {{x, rowY(row)}, {keyWidth, kKeyHeight}}}, KeyKind::Type});
+        x += keyWidth;
+    }
+}
+
+LaidKey special(const std::string& name, const std::string& label, KeyKind kind, const CGRect& frame,
+                Page target = Page::Letters) {
+    return {{name, label, frame}, kind, target};
+}
+
+std::vector<LaidKey> layOutKeys(Page page, bool shifted, CGSize size, const std::string& returnTitle,
+                                bool decimalPoint) {
+    std::vector<LaidKey> out;
+    const double inner = size.width - 2 * kMarginX;
+    const double keyW = inner / 10;
+    if (page == Page::NumberPad) {
+        const double w = inner / 3;
+        const char* digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        for (int i = 0; i < 9; ++i)
+            out.push_back({{digits[i], digits[i], {{kMarginX + w * (i % 3), rowY(i / 3)}, {w, kKeyHeight}}}});
+        if (decimalPoint) out.push_back({{".", ".", {{kMarginX, rowY(3)}, {w, kKeyHeight}}}});
+        out.push_back({{"0", "0", {{kMarginX + w, rowY(3)}, {w, kKeyHeight}}}});
+        out.push_back(special("delete", "", KeyKind::Delete, {{kMarginX + 2 * w, rowY(3)}, {w, kKeyHeight}}));
+        return out;
+    }
+    const double sideW = keyW * 1.3;
+    const CGRect left{{kMarginX, rowY(2)}, {sideW, kKeyHeight}};
+    const CGRect right{{size.width - kMarginX - sideW, rowY(2)}, {sideW, kKeyHeight}};
+    if (page == Page::Letters) {
+        typingRow(out, charactersOf("qwertyuiop"), 0, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("asdfghjkl"), 1, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("zxcvbnm"), 2, kMarginX, size.width - kMarginX, keyW);
+        for (auto& k : out)
+            if (shifted) k.key.label = yv::Text::toUpper(k.key.label);
+        out.push_back(special("shift", "", KeyKind::Shift, left));
+    } else if (page == Page::Numbers) {
+        typingRow(out, charactersOf("1234567890"), 0, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("-/：；（）¥@“”"), 1, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("。，、？！."), 2, CGRectGetMaxX(left), CGRectGetMinX(right),
+                  (CGRectGetMinX(right) - CGRectGetMaxX(left)) / 6);
+        out.push_back(special("#+=", "#+=", KeyKind::ToPage, left, Page::Symbols));
+    } else {
+        typingRow(out, charactersOf("【】｛｝#%^*+="), 0, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, charactersOf("_—\\｜～《》$&·"), 1, kMarginX, size.width - kMarginX, keyW);
+        typingRow(out, {"…", "，", "^_^", "？", "！", "’"}, 2, CGRectGetMaxX(left), CGRectGetMinX(right),
+                  (CGRectGetMinX(right) - CGRectGetMaxX(left)) / 6);
+        out.push_back(special("123", "123", KeyKind::ToPage, left, Page::Numbers));
+    }
+    out.push_back(special("delete", "", KeyKind::Delete, right));
+    const double y = rowY(3);
+    const bool letters = page == Page::Letters;
+    out.push_back(special(letters ? "123" : "ABC", letters ? "123" : "ABC", KeyKind::ToPage,
+                          {{kMarginX, y}, {keyW * 2.5, kKeyHeight}}, letters ? Page::Numbers : Page::Letters));
+    out.push_back(special("space", "空格", KeyKind::Space, {{kMarginX + keyW * 2.5, y}, {keyW * 5, kKeyHeight}}));
+    out.push_back(
+        special("return", returnTitle, KeyKind::Return, {{kMarginX + keyW * 7.5, y}, {keyW * 2.5, kKeyHeight}}));
+    return out;
+}
+
+UITextInput* editedInput() {
+    auto fr = UIResponder::currentFirstResponder();
+    return fr ? dynamic_cast<UITextInput*>(fr.get()) : nullptr;
+}
+
+UITextInputKeyboardTraits currentTraits() {
+    if (auto* input = editedInput()) return input->keyboardTraits();
+    return {};
+}
+
+Page firstPageFor(UIKeyboardType type) {
+    switch (type) {
+        case UIKeyboardType::NumberPad:
+        case UIKeyboardType::PhonePad:
+        case UIKeyboardType::DecimalPad:
+            return Page::NumberPad;
+        case UIKeyboardType::NumbersAndPunctuation:
+            return Page::Numbers;
+        default:
+            return Page::Letters;
+    }
+}
+}  // namespace
+
+// The keyboard as shown, and its keys.
 class UIKeyboardWindow : public UIWindow {
 public:
     explicit UIKeyboardWindow(const CGRect& frame) : UIWindow(frame) {
         setWindowLevel(UIWindowLevelStatusBar + 500);
         setBackgroundColor(UIColor::colorWithRed(0.82, 0.835, 0.855));
     }
-    std::string returnTitle = "换行";
+    ~UIKeyboardWindow() override { stopRepeating(); }
 
-    void drawRect(const CGRect&) override {
-        yv::Canvas* ctx = UIGraphicsGetCurrentContext();
-        if (!ctx) return;
-        CGRect b = bounds();
-        const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-        double keyW = (b.size.width - 6) / 10, keyH = 42;
-        yv::TextStyle style;
-        style.font = UIFont::systemFontOfSize(18);
-        style.color = UIColor::blackColor();
-        style.alignment = NSTextAlignment::Center;
-        style.numberOfLines = 1;
-        UIColor key(1, 1, 1, 1), dark(0.68, 0.7, 0.74, 1);
-        auto drawKey = [&](CGRect r, const std::string& label, const UIColor& fill, double size) {
-            ctx->fillRect(CGRectInset(r, 3, 0), fill, 5);
-            yv::TextStyle s = style;
-            s.font = UIFont::systemFontOfSize(size);
-            CGSize ts = yv::TextLayout::measure(label, s, {r.size.width, 0});
-            ctx->drawText({yv::TextRun{label, nullptr, nullptr}},
-                          {{r.origin.x, r.origin.y + (r.size.height - ts.height) / 2}, {r.size.width, ts.height}}, s);
-        };
-        for (int row = 0; row < 3; ++row) {
-            std::u16string letters = yv::Text::toUTF16(rows[row]);
-            double width = keyW * static_cast<double>(letters.size());
-            double x = b.origin.x + 3 + (b.size.width - 6 - width) / 2;
-            double y = b.origin.y + 8 + row * (keyH + 12);
-            for (char16_t c : letters) {
-                drawKey({{x, y}, {keyW, keyH}}, yv::Text::fromUTF16(std::u16string(1, c)), key, 18);
-                x += keyW;
+    Page page = Page::Letters;
+    bool shifted = false;
+
+    std::vector<LaidKey> laidKeys() const {
+        const auto traits = currentTraits();
+        auto keys = layOutKeys(page, shifted, bounds().size, UIReturnKeyTitle(traits.returnKeyType),
+                               traits.keyboardType == UIKeyboardType::DecimalPad);
+        const bool empty = !editedInput() || !editedInput()->hasText();
+        for (auto& k : keys)
+            if (k.kind == KeyKind::Return && traits.enablesReturnKeyAutomatically && empty) k.key.enabled = false;
+        return keys;
+    }
+
+    // The key a finger at `p` means: the one in the nearest row nearest to it across.
+    int keyAt(const std::vector<LaidKey>& keys, CGPoint p) const {
+        int best = -1;
+        double bestRow = 1e9, bestAcross = 1e9;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const CGRect f = keys[i].key.frame;
+            const double row = std::abs(CGRectGetMidY(f) - p.y);
+            const double across = p.x < f.origin.x ? f.origin.x - p.x : std::max(0.0, p.x - CGRectGetMaxX(f));
+            if (row < bestRow - 0.5 || (std::abs(row - bestRow) <= 0.5 && across < bestAcross)) {
+                best = static_cast<int>(i);
+                bestRow = row;
+                bestAcross = across;
             }
         }
-        double y = b.origin.y + 8 + 3 * (keyH + 12);
-        drawKey({{b.origin.x + 3, y}, {keyW * 2.5, keyH}}, "123", dark, 15);
-        drawKey({{b.origin.x + 3 + keyW * 2.5, y}, {keyW * 5, keyH}}, "空格", key, 15);
-        drawKey({{b.origin.x + 3 + keyW * 7.5, y}, {keyW * 2.5, keyH}}, returnTitle, dark, 15);
+        return best;
     }
+
+    void drawRect(const CGRect&) override;
+
+    void touchesBegan(const UITouchSet& touches, UIEvent*) override {
+        if (touches.empty()) return;
+        const auto keys = laidKeys();
+        const int k = keyAt(keys, touches.front()->locationInView(this));
+        pressed_ = k >= 0 ? keys[static_cast<size_t>(k)].key.name : "";
+        if (k >= 0 && keys[static_cast<size_t>(k)].kind == KeyKind::Delete) startDeleting();
+    }
+    void touchesMoved(const UITouchSet& touches, UIEvent*) override {
+        if (touches.empty() || pressed_.empty()) return;
+        const auto keys = laidKeys();
+        const int k = keyAt(keys, touches.front()->locationInView(this));
+        const std::string now = k >= 0 ? keys[static_cast<size_t>(k)].key.name : "";
+        if (now == pressed_) return;
+        // A finger sliding off Delete stops it; one sliding between typing keys picks another.
+        if (pressed_ == "delete") {
+            stopRepeating();
+            pressed_.clear();
+            return;
+        }
+        pressed_ = now == "delete" ? "" : now;
+    }
+    void touchesEnded(const UITouchSet& touches, UIEvent*) override {
+        const std::string name = pressed_;
+        pressed_.clear();
+        stopRepeating();
+        if (touches.empty() || name.empty() || name == "delete") return;
+        for (const auto& k : laidKeys())
+            if (k.key.name == name) {
+                press(k);
+                return;
+            }
+    }
+    void touchesCancelled(const UITouchSet&, UIEvent*) override {
+        pressed_.clear();
+        stopRepeating();
+    }
+
+private:
+    void press(const LaidKey& k) {
+        auto keep = self<UIKeyboardWindow>();
+        switch (k.kind) {
+            case KeyKind::Type:
+                yv::UIKeyboard::typeText(shifted ? yv::Text::toUpper(k.key.name) : k.key.name);
+                shifted = false;
+                break;
+            case KeyKind::Shift:
+                shifted = !shifted;
+                break;
+            case KeyKind::Space:
+                yv::UIKeyboard::typeText(" ");
+                break;
+            case KeyKind::Return:
+                if (k.key.enabled) yv::UIKeyboard::typeReturn();
+                break;
+            case KeyKind::ToPage:
+                page = k.target;
+                shifted = false;
+                break;
+            case KeyKind::Delete:
+                break;
+        }
+    }
+
+    void startDeleting() {
+        stopRepeating();
+        yv::UIKeyboard::typeBackspace();
+        scheduleDelete(yv::UIKeyboard::kDeleteRepeatDelay);
+    }
+    void scheduleDelete(double after) {
+        repeat_ = yv::RunLoop::main().postDelayed(after, [weak = weakSelf<UIKeyboardWindow>()] {
+            auto me = weak.lock();
+            if (!me) return;
+            me->repeat_ = 0;
+            if (me->pressed_ != "delete") return;
+            yv::UIKeyboard::typeBackspace();
+            me->scheduleDelete(yv::UIKeyboard::kDeleteRepeatInterval);
+        });
+    }
+    void stopRepeating() {
+        if (repeat_) yv::RunLoop::main().cancel(repeat_);
+        repeat_ = 0;
+    }
+
+    std::string pressed_;  // the name of the key under the finger
+    yv::RunLoop::TaskId repeat_ = 0;
 };
+
+namespace {
+void drawShiftArrow(yv::Canvas& ctx, CGPoint c, const UIColor& colour, bool filled) {
+    const std::vector<CGPoint> arrow{{c.x, c.y - 8},     {c.x + 8, c.y}, {c.x + 4, c.y}, {c.x + 4, c.y + 7},
+                                     {c.x - 4, c.y + 7}, {c.x - 4, c.y}, {c.x - 8, c.y}};
+    if (filled)
+        ctx.fillPolygon(arrow, colour);
+    else
+        ctx.strokePolygon(arrow, colour, 1.2);
+}
+
+void drawDeleteSign(yv::Canvas& ctx, CGPoint c, const UIColor& colour) {
+    ctx.strokePolygon(
+        {{c.x - 11, c.y}, {c.x - 5, c.y - 7}, {c.x + 10, c.y - 7}, {c.x + 10, c.y + 7}, {c.x - 5, c.y + 7}}, colour,
+        1.2);
+    ctx.drawLine({c.x - 1, c.y - 3}, {c.x + 5, c.y + 3}, colour, 1.2);
+    ctx.drawLine({c.x - 1, c.y + 3}, {c.x + 5, c.y - 3}, colour, 1.2);
+}
+}  // namespace
+
+void UIKeyboardWindow::drawRect(const CGRect&) {
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
+    if (!ctx) return;
+    const UIColor light(1, 1, 1, 1), dark(0.68, 0.7, 0.74, 1), shadow(0.53, 0.55, 0.58, 1), blue(0.0, 0.48, 1.0, 1),
+        black(0, 0, 0, 1), grey(0.55, 0.55, 0.58, 1);
+    const auto traits = currentTraits();
+    for (const auto& k : laidKeys()) {
+        const bool down = k.key.name == pressed_;
+        const bool darkKey = k.kind == KeyKind::Shift || k.kind == KeyKind::Delete || k.kind == KeyKind::ToPage ||
+                             k.kind == KeyKind::Return;
+        UIColor fill = darkKey ? dark : light;
+        UIColor ink = black;
+        if (k.kind == KeyKind::Return && traits.returnKeyType != UIReturnKeyType::Default && k.key.enabled) {
+            fill = blue;
+            ink = light;
+        }
+        if (k.kind == KeyKind::Return && !k.key.enabled) ink = grey;
+        if (k.kind == KeyKind::Shift && shifted) fill = light;
+        if (down) fill = darkKey ? light : dark;
+        const CGRect r = CGRectInset(k.key.frame, page == Page::NumberPad ? 1 : 3, 0);
+        ctx->fillRect(CGRectOffset(r, 0, 1), shadow, 5);
+        ctx->fillRect(r, fill, 5);
+        const CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
+        if (k.kind == KeyKind::Shift) {
+            drawShiftArrow(*ctx, centre, ink, shifted);
+            continue;
+        }
+        if (k.kind == KeyKind::Delete) {
+            drawDeleteSign(*ctx, centre, ink);
+            continue;
+        }
+        yv::TextStyle s;
+        const bool word = k.kind != KeyKind::Type || page == Page::NumberPad;
+        s.font = UIFont::systemFontOfSize(page == Page::NumberPad ? 24 : word ? 15 : 20);
+        s.color = std::make_shared<UIColor>(ink);
+        s.alignment = NSTextAlignment::Center;
+        s.numberOfLines = 1;
+        const CGSize ts = yv::TextLayout::measure(k.key.label, s, {r.size.width, 0});
+        ctx->drawText({yv::TextRun{k.key.label, nullptr, nullptr}},
+                      {{r.origin.x, r.origin.y + (r.size.height - ts.height) / 2}, {r.size.width, ts.height}}, s);
+    }
+}
 
 namespace {
 struct KeyboardState {
     bool visible = false;
     int switching = 0;
     std::shared_ptr<UIKeyboardWindow> window;
+    std::weak_ptr<NSObject> input;  // the input the keyboard was last shown for
     yv::RunLoop::TaskId didTask = 0;
 };
 KeyboardState& keyboardState() {
@@ -126,12 +388,47 @@ bool isVisible() { return keyboardState().visible; }
 CGRect frame() { return keyboardState().visible ? shownFrame() : hiddenFrame(); }
 std::shared_ptr<UIWindow> window() { return keyboardState().window; }
 
-void inputDidBeginEditing(UIResponder*, UIReturnKeyType returnKey) {
+Page page() {
+    auto& st = keyboardState();
+    return st.window ? st.window->page : Page::Letters;
+}
+
+bool isShifted() {
+    auto& st = keyboardState();
+    return st.window && st.window->shifted;
+}
+
+std::vector<Key> keys() {
+    std::vector<Key> out;
+    auto& st = keyboardState();
+    if (!st.window) return out;
+    const CGPoint o = st.window->frame().origin;
+    for (auto& k : st.window->laidKeys()) {
+        Key key = k.key;
+        key.frame = CGRectOffset(key.frame, o.x, o.y);
+        out.push_back(std::move(key));
+    }
+    return out;
+}
+
+std::unique_ptr<Key> keyNamed(const std::string& name) {
+    for (auto& k : keys())
+        if (k.name == name) return std::make_unique<Key>(k);
+    return nullptr;
+}
+
+void inputDidBeginEditing(UIResponder* input) {
     auto& st = keyboardState();
     bool was = st.visible;
     st.visible = true;
     if (!st.window) st.window = std::make_shared<UIKeyboardWindow>(hiddenFrame());
-    st.window->returnTitle = UIReturnKeyTitle(returnKey);
+    // Another input starts on the page its keyboard type asks for.
+    auto current = st.input.lock();
+    if (!input || current.get() != static_cast<NSObject*>(input)) {
+        st.window->page = firstPageFor(currentTraits().keyboardType);
+        st.window->shifted = false;
+        st.input = input ? input->weak_from_this() : std::weak_ptr<NSObject>();
+    }
     move(true, was ? shownFrame() : hiddenFrame(), shownFrame());
 }
 
@@ -139,6 +436,7 @@ void inputDidEndEditing(UIResponder*) {
     auto& st = keyboardState();
     if (st.switching > 0 || !st.visible) return;
     st.visible = false;
+    st.input.reset();
     move(false, shownFrame(), hiddenFrame());
 }
 

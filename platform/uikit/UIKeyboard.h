@@ -13,11 +13,25 @@
 // "{{0, 352}, {320, 216}}"; read them with frameFromUserInfo), the duration (0.25) and the
 // platform's animation curve (7), and UIKeyboardIsLocalUserInfoKey (true).
 //
-// Typing (tests, and the window mode's keys) goes to the first responder through UIKeyInput,
-// so it takes the same path through the inputs' delegates as a user's keys.
+// Its keys type: a key types on release (the key under the finger then), into the first
+// responder through UIKeyInput, the same path as the desktop's keys and tests' typeText. Pages:
+// - letters: q…p, a…l, z…m with Shift (the next letter upper-case; a second tap lets go) and
+//   Delete, then "123", the space bar ("空格") and the return key;
+// - "123": digits, then "-/：；（）¥@“”", and "#+=" with "。，、？！." and Delete, then "ABC";
+// - "#+=": "【】｛｝#%^*+=", "_—\｜～《》$&·", and "123" with "…，^_^？！’" and Delete, then "ABC";
+// - the number pad (number, phone and decimal pads): 1–9, then the decimal point (decimal pad
+//   only), 0 and Delete; no return key, as on the phone.
+// An input that begins editing starts on the letters, or on "123" for the numbers-and-
+// punctuation keyboard, or on the number pad. Delete removes a character as it is pressed,
+// again after kDeleteRepeatDelay and then every kDeleteRepeatInterval while it is held (the run
+// loop's clock). The return key shows the input's return key title (UIReturnKeyTitle: "换行",
+// "搜索", "完成", "发送", …), blue unless it is the plain line feed; it types "\n" as the desktop's
+// Return does, and is greyed and does nothing while an input that enables it automatically is
+// empty.
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/uikit/UITextInputTraits.h"
@@ -41,12 +55,30 @@ namespace yv::UIKeyboard {
 inline constexpr double kHeight = 216;
 inline constexpr double kAnimationDuration = 0.25;
 inline constexpr int kAnimationCurve = 7;
+inline constexpr double kDeleteRepeatDelay = 0.5;
+inline constexpr double kDeleteRepeatInterval = 0.1;
+
+enum class Page { Letters, Numbers, Symbols, NumberPad };
+
+// One key as the keyboard shows it now. `name` finds it: the characters it types (the letters
+// in lower case), or "shift", "delete", "space", "return", "123", "ABC", "#+=".
+struct Key {
+    std::string name;
+    std::string label;  // what it shows ("" for the pictures of Shift and Delete)
+    CGRect frame;       // in screen points
+    bool enabled = true;
+};
 
 bool isVisible();
 // Where the keyboard is (on screen while visible, below the screen otherwise).
 CGRect frame();
 // The keyboard's window while it exists.
 std::shared_ptr<UIWindow> window();
+Page page();
+bool isShifted();
+// The keys of the page shown, and one of them by name (null when the page has no such key).
+std::vector<Key> keys();
+std::unique_ptr<Key> keyNamed(const std::string& name);
 
 // Typing into the first responder; false when it takes no text.
 bool typeText(const std::string& text);  // character by character
@@ -58,9 +90,9 @@ CGRect frameFromUserInfo(const nlohmann::json& userInfo, const std::string& key)
 
 // Internal: the text inputs report their editing. Between beginSwitch and endSwitch (a new
 // input taking over the first responder) an input that ends editing leaves the keyboard up.
-void inputDidBeginEditing(UIResponder* input, UIReturnKeyType returnKey);
+void inputDidBeginEditing(UIResponder* input);
 void inputDidEndEditing(UIResponder* input);
 void beginSwitch();
 void endSwitch();
 void resetForTesting();
-}  // namespace UIKeyboard
+}  // namespace yv::UIKeyboard

@@ -229,6 +229,7 @@ void UINavigationBar::rebuild() {
     for (auto& v : contentViews_)
         if (v->superviewPointer() == this) v->removeFromSuperview();
     contentViews_.clear();
+    backButton_.reset();
     for (auto& i : shownItems_)
         if (i->host == this) i->host = nullptr;
     shownItems_.clear();
@@ -285,6 +286,7 @@ void UINavigationBar::rebuild() {
         s.height = std::min(s.height, ch);
         button->setFrame({{0, 0}, s});
         button->addTarget(self<UINavigationBar>(), &UINavigationBar::backButtonTapped, UIControlEventTouchUpInside);
+        backButton_ = button;
         left.push_back(button);
     }
     for (auto& item : top->leftBarButtonItems())

@@ -129,6 +129,8 @@ public:
 
     // The back button's action (a user's tap).
     void backButtonTapped(UIControl* sender);
+    // The back button the bar shows (after layout), null when it shows none.
+    std::shared_ptr<UIControl> backButton() const { return backButton_.lock(); }
 
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
@@ -145,5 +147,6 @@ private:
     Appearance look_;
     bool contentDirty_ = true;
     std::vector<std::shared_ptr<UIView>> contentViews_;
+    std::weak_ptr<UIControl> backButton_;
     std::vector<std::shared_ptr<UIBarButtonItem>> shownItems_;
 };

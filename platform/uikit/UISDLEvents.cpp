@@ -1,27 +1,31 @@
 #include "platform/uikit/UISDLEvents.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
-#include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UISDLLibrary.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindowInput.h"
 
 namespace yv {
 namespace {
-UIKeyInput* sdlKeyInputResponder() {
-    auto fr = UIResponder::currentFirstResponder();
-    return fr ? dynamic_cast<UIKeyInput*>(fr.get()) : nullptr;
-}
+CGPoint sdlPoint(const SDLInputState& state, double x, double y) { return state.fit.toPoint(x, y); }
 
-CGPoint sdlPoint(const SDLInputState& state, double x, double y) { return {x / state.zoom, y / state.zoom}; }
+bool onScreen(CGPoint p) { return CGRectContainsPoint(UIScreen::mainScreen()->bounds(), p); }
 
 void sdlMouseDown(const SDL_MouseButtonEvent& b, SDLInputState& state) {
-    if (b.button != SDL_BUTTON_LEFT || state.touch != 0) return;
     const CGPoint p = sdlPoint(state, b.x, b.y);
+    // A press on the bars beside the screen touches nothing.
+    if (!onScreen(p)) return;
+    if (b.button == SDL_BUTTON_RIGHT && state.touch == 0) {
+        WindowInput::secondaryClick(p);
+        return;
+    }
+    if (b.button != SDL_BUTTON_LEFT || state.touch != 0) return;
     // The status bar takes its own taps: they scroll the scroll view to its top.
     if (CGRectContainsPoint(UIApplication::sharedApplication()->statusBarFrame(), p))
         UIScrollView::simulateStatusBarTap();
@@ -49,9 +53,37 @@ void sdlWheel(const SDL_MouseWheelEvent& w, const SDLInputState& state) {
     WindowInput::scrollWheel(sdlPoint(state, mx, my), {x, y});
 }
 
+std::optional<WindowInput::EditKey> editKeyOf(SDL_Keycode key) {
+    using K = WindowInput::EditKey;
+    switch (key) {
+        case SDLK_LEFT:
+            return K::Left;
+        case SDLK_RIGHT:
+            return K::Right;
+        case SDLK_UP:
+            return K::Up;
+        case SDLK_DOWN:
+            return K::Down;
+        case SDLK_HOME:
+            return K::Home;
+        case SDLK_END:
+            return K::End;
+        case SDLK_BACKSPACE:
+            return K::Backspace;
+        case SDLK_DELETE:
+            return K::Delete;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return K::Return;
+        default:
+            return std::nullopt;
+    }
+}
+
 void sdlKeyDown(const SDL_KeyboardEvent& k) {
     const SDL_Keycode key = k.keysym.sym;
     const bool command = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    const bool shift = (k.keysym.mod & KMOD_SHIFT) != 0;
     // F5 stands for shaking the phone.
     if (key == SDLK_F5) {
         UIApplication::sharedApplication()->simulateShake();
@@ -61,15 +93,15 @@ void sdlKeyDown(const SDL_KeyboardEvent& k) {
         WindowInput::goBack();
         return;
     }
+    if (auto edit = editKeyOf(key)) {
+        WindowInput::editKey(*edit, shift, command);
+        return;
+    }
     if (command) {
+        if (key == SDLK_a) WindowInput::selectAll();
         if (key == SDLK_c) WindowInput::copySelection();
         if (key == SDLK_x) WindowInput::cutSelection();
         if (key == SDLK_v) WindowInput::paste();
-        return;
-    }
-    if (auto* input = sdlKeyInputResponder()) {
-        if (key == SDLK_BACKSPACE) input->deleteBackward();
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->insertText("\n");
     }
 }
 
@@ -119,13 +151,17 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
     }
 }
 
+SDLInputState SDLInputState::atZoom(double zoom) {
+    SDLInputState s;
+    s.fit = WindowFit::forZoom(zoom, UIScreen::mainScreen()->bounds().size, UIScreen::mainScreen()->scale());
+    return s;
+}
+
 void updateSDLTextInputRect(const SDLInputState& state) {
     static SDL_Rect last{};
-    const CGRect r = WindowInput::textInputRect();
-    SDL_Rect rect{static_cast<int>(std::lround(r.origin.x * state.zoom)),
-                  static_cast<int>(std::lround(r.origin.y * state.zoom)),
-                  static_cast<int>(std::lround(r.size.width * state.zoom)),
-                  static_cast<int>(std::lround(r.size.height * state.zoom))};
+    const CGRect r = state.fit.toWindow(WindowInput::textInputRect());
+    SDL_Rect rect{static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+                  static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
     if (rect.x == last.x && rect.y == last.y && rect.w == last.w && rect.h == last.h) return;
     last = rect;
     if (rect.w > 0 || rect.h > 0) uisdl().SDL_SetTextInputRect(&rect);

@@ -1,7 +1,5 @@
 #include "platform/uikit/UISDLFrames.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -27,36 +25,30 @@ int sdlFramesWaitMilliseconds(double seconds) {
 }
 }  // namespace
 
-// The window's pixels, and how the frames reach them: drawn straight into the window's own
-// surface when it holds 32-bit pixels at the drawing's size (a zoom equal to the screen's
-// scale), else drawn into one canvas of their own, kept, and copied, scaled, box by box.
+// The window's pixels, and how the frames reach them: drawn straight into the part of the
+// window's own surface the screen covers, at the window's density, when it holds 32-bit pixels
+// (the bars around it painted once); else into a canvas of their own, copied box by box.
 class UISDLFrames::Pixels {
 public:
-    Pixels(SDL_Window* window, CGSize screen, double scale, double zoom) : window_(window), scale_(scale), zoom_(zoom) {
+    Pixels(SDL_Window* window, const yv::WindowFit& fit, CGSize screen) : window_(window), fit_(fit) {
         SDL_Surface* surface = yv::uisdl().SDL_GetWindowSurface(window);
         surface_ = surface;
         surfacePixels_ = surface ? surface->pixels : nullptr;
-        const int pw = static_cast<int>(std::ceil(screen.width * scale - 1e-9)),
-                  ph = static_cast<int>(std::ceil(screen.height * scale - 1e-9));
+        const int pw = std::min(fit.screenWidth, surface ? surface->w - fit.originX : fit.screenWidth),
+                  ph = std::min(fit.screenHeight, surface ? surface->h - fit.originY : fit.screenHeight);
         const bool thirtyTwoBits = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                                surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-        if (thirtyTwoBits && surface->w == pw && surface->h == ph) {
-            canvas_ = std::make_shared<yv::CairoCanvas>(static_cast<uint32_t*>(surface->pixels), pw, ph, surface->pitch,
-                                                        scale);
+        if (thirtyTwoBits && pw > 0 && ph > 0) {
+            paintBars(surface);
+            inPlace_ = true;
+            auto* row =
+                static_cast<unsigned char*>(surface->pixels) + static_cast<ptrdiff_t>(fit.originY) * surface->pitch;
+            canvas_ = std::make_shared<yv::CairoCanvas>(reinterpret_cast<uint32_t*>(row) + fit.originX, pw, ph,
+                                                        surface->pitch, fit.pixelsPerPoint);
         } else {
-            canvas_ = std::make_shared<yv::CairoCanvas>(screen.width, screen.height, scale);
-            if (thirtyTwoBits)
-                target_ =
-                    cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
-                                                        CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
-            source_ = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(canvas_->pixelData())), CAIRO_FORMAT_ARGB32,
-                canvas_->pixelWidth(), canvas_->pixelHeight(), canvas_->pixelStride());
+            canvas_ = std::make_shared<yv::CairoCanvas>(screen.width, screen.height, fit.pixelsPerPoint);
+            if (surface) paintBars(surface);
         }
-    }
-    ~Pixels() {
-        if (target_) cairo_surface_destroy(target_);
-        if (source_) cairo_surface_destroy(source_);
     }
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
@@ -68,72 +60,62 @@ public:
         return now != surface_ || (now && now->pixels != surfacePixels_);
     }
 
-    // Shows the boxes (device pixels of the canvas) in the window.
-    void present(const std::vector<CGRect>& boxes) {
-        if (boxes.empty()) return;
+    // Shows the boxes (pixels of the canvas), or with `all` the whole window, bars included.
+    void present(const std::vector<CGRect>& boxes, bool all) {
         SDL_Surface* surface = yv::uisdl().SDL_GetWindowSurface(window_);
-        if (!surface) return;
-        const double k = zoom_ / scale_;
+        if (!surface || (boxes.empty() && !all)) return;
         std::vector<SDL_Rect> rects;
         for (const CGRect& b : boxes) {
-            const int x0 = std::max(0, static_cast<int>(std::floor(b.origin.x * k))),
-                      y0 = std::max(0, static_cast<int>(std::floor(b.origin.y * k)));
-            const int x1 = std::min(surface->w, static_cast<int>(std::ceil((b.origin.x + b.size.width) * k))),
-                      y1 = std::min(surface->h, static_cast<int>(std::ceil((b.origin.y + b.size.height) * k)));
-            if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+            const int x0 = std::max(0, static_cast<int>(std::floor(b.origin.x))),
+                      y0 = std::max(0, static_cast<int>(std::floor(b.origin.y)));
+            const int x1 = std::min(canvas_->pixelWidth(), static_cast<int>(std::ceil(b.origin.x + b.size.width))),
+                      y1 = std::min(canvas_->pixelHeight(), static_cast<int>(std::ceil(b.origin.y + b.size.height)));
+            if (x1 > x0 && y1 > y0) rects.push_back({fit_.originX + x0, fit_.originY + y0, x1 - x0, y1 - y0});
         }
-        if (source_) copyScaled(surface, rects);
+        if (!drawsInPlace()) copy(surface, rects);
+        if (all) rects = {{0, 0, surface->w, surface->h}};
         yv::uisdl().SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
 
 private:
-    void copyScaled(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
-        cairo_surface_mark_dirty(source_);
-        if (target_) {
-            cairo_t* cr = cairo_create(target_);
-            for (const SDL_Rect& r : rects) {
-                cairo_save(cr);
-                cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-                cairo_clip(cr);
-                cairo_scale(cr, zoom_ / scale_, zoom_ / scale_);
-                cairo_set_source_surface(cr, source_, 0, 0);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_paint(cr);
-                cairo_restore(cr);
-            }
-            cairo_destroy(cr);
-            cairo_surface_flush(target_);
-            return;
-        }
-        // Another pixel format: SDL converts (and scales, plainly).
+    bool drawsInPlace() const { return inPlace_; }
+
+    void paintBars(SDL_Surface* surface) {
+        const auto grey = static_cast<Uint8>(std::lround(yv::WindowFit::kBarGrey * 255));
+        const Uint32 colour = yv::uisdl().SDL_MapRGB(surface->format, grey, grey, grey);
+        const SDL_Rect bars[] = {
+            {0, 0, surface->w, fit_.originY},
+            {0, fit_.originY + fit_.screenHeight, surface->w, surface->h - fit_.originY - fit_.screenHeight},
+            {0, 0, fit_.originX, surface->h},
+            {fit_.originX + fit_.screenWidth, 0, surface->w - fit_.originX - fit_.screenWidth, surface->h}};
+        for (const SDL_Rect& r : bars)
+            if (r.w > 0 && r.h > 0) yv::uisdl().SDL_FillRect(surface, &r, colour);
+    }
+
+    // Another pixel format: SDL converts.
+    void copy(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
         SDL_Surface* from = yv::uisdl().SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(canvas_->pixelData()), canvas_->pixelWidth(), canvas_->pixelHeight(), 32,
             canvas_->pixelStride(), SDL_PIXELFORMAT_ARGB8888);
         if (!from) return;
         yv::uisdl().SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
         for (SDL_Rect r : rects) {
-            SDL_Rect src{static_cast<int>(r.x * scale_ / zoom_), static_cast<int>(r.y * scale_ / zoom_),
-                         static_cast<int>(std::ceil(r.w * scale_ / zoom_)),
-                         static_cast<int>(std::ceil(r.h * scale_ / zoom_))};
-            yv::uisdl().SDL_UpperBlitScaled(from, &src, surface, &r);
+            SDL_Rect src{r.x - fit_.originX, r.y - fit_.originY, r.w, r.h};
+            yv::uisdl().SDL_UpperBlit(from, &src, surface, &r);
         }
         yv::uisdl().SDL_FreeSurface(from);
     }
 
     SDL_Window* window_;
+    yv::WindowFit fit_;
     SDL_Surface* surface_ = nullptr;
     void* surfacePixels_ = nullptr;
-    double scale_, zoom_;
+    bool inPlace_ = false;
     std::shared_ptr<yv::CairoCanvas> canvas_;
-    cairo_surface_t* target_ = nullptr;  // the window's pixels when drawn elsewhere
-    cairo_surface_t* source_ = nullptr;  // the canvas's pixels then
 };
 
-UISDLFrames::UISDLFrames(SDL_Window* window, double zoom, double maxSeconds)
+UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
     : window_(window),
-      zoom_(zoom > 0 ? zoom : 1),
-      scale_(UIScreen::mainScreen()->scale()),
       maxSeconds_(maxSeconds),
       started_(sdlFramesSteadySeconds()),
       held_(std::make_unique<SDL_Event>()),
@@ -159,9 +141,23 @@ UISDLFrames::~UISDLFrames() {
 
 void UISDLFrames::makePixels() {
     frames_.reset();
-    pixels_ = std::make_unique<Pixels>(window_, UIScreen::mainScreen()->bounds().size, scale_, zoom_);
+    pixels_.reset();
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    int w = 0, h = 0;
+    if (SDL_Surface* surface = yv::uisdl().SDL_GetWindowSurface(window_)) {
+        w = surface->w;
+        h = surface->h;
+    } else {
+        yv::uisdl().SDL_GetWindowSize(window_, &w, &h);
+    }
+    fit_ = yv::WindowFit::forWindow(w, h, screen);
+    pixels_ = std::make_unique<Pixels>(window_, fit_, screen);
     frames_ = std::make_unique<yv::ScreenFrames>(pixels_->canvas(), UIColor(0, 0, 0, 1));
+    whole_ = true;
+    showAll_ = true;
 }
+
+double UISDLFrames::canvasScale() const { return pixels_->canvas()->scale(); }
 
 double UISDLFrames::secondsLeft() const {
     if (maxSeconds_ <= 0) return std::numeric_limits<double>::infinity();
@@ -197,6 +193,8 @@ bool UISDLFrames::nextEvent(SDL_Event& e) {
         switch (e.type) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) showAll_ = true;
+                // A new size: a new fit at once, so the events after it map through it.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && pixels_->stale()) makePixels();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) whole_ = true;
                 break;
             case SDL_MOUSEMOTION:
@@ -230,12 +228,13 @@ void UISDLFrames::runAndDraw(const std::function<void()>& beforeWholeFrame) {
     } else if (frames_->nextChangeTime(now) <= now) {
         drawn = frames_->drawChanges(now);
     }
-    if (showAll_) {
+    const bool all = showAll_;
+    showAll_ = false;
+    if (all) {
         const auto& canvas = pixels_->canvas();
         drawn = {{{0, 0}, {double(canvas->pixelWidth()), double(canvas->pixelHeight())}}};
-        showAll_ = false;
     }
-    pixels_->present(drawn);
+    pixels_->present(drawn, all);
     // What the coming frames will need (rows about to scroll in), while the window would wait.
     if (!drawn.empty()) frames_->prepareAhead();
 }

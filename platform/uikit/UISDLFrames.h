@@ -1,7 +1,9 @@
 #pragma once
 // The window mode's frames and sleep, apart from its input: the screen drawn straight into the
 // window's own surface (no frame-sized buffer per frame) by yv::ScreenFrames, only when
-// something may have changed, and the main thread asleep in between.
+// something may have changed, and the main thread asleep in between. The screen fills the window
+// as its fit says (WindowFit.h), drawn at the window's density; a window of a new size gets a
+// new fit and a whole frame, and the bars beside the screen are painted a neutral grey.
 //
 // - A whole frame after code ran: an input event that reached the application, a run loop task
 //   or timer (anything may have changed then).
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/uikit/WindowFit.h"
+
 union SDL_Event;
 struct SDL_Window;
 namespace yv {
@@ -25,8 +29,8 @@ class ScreenFrames;
 
 class UISDLFrames {
 public:
-    // `zoom`: window pixels per point. `maxSeconds` > 0: the window's time, from now.
-    UISDLFrames(SDL_Window* window, double zoom, double maxSeconds);
+    // `maxSeconds` > 0: the window's time, from now.
+    UISDLFrames(SDL_Window* window, double maxSeconds);
     ~UISDLFrames();
     UISDLFrames(const UISDLFrames&) = delete;
     UISDLFrames& operator=(const UISDLFrames&) = delete;
@@ -41,6 +45,10 @@ public:
     void runAndDraw(const std::function<void()>& beforeWholeFrame);
     // True once the window's time is up.
     bool timeIsUp() const;
+    // Where the screen is in the window now (the input maps the mouse through it).
+    const yv::WindowFit& fit() const { return fit_; }
+    // Canvas pixels per point of the frames (the window's density).
+    double canvasScale() const;
 
 private:
     class Pixels;
@@ -48,7 +56,8 @@ private:
     double secondsLeft() const;
 
     SDL_Window* window_;
-    double zoom_, scale_, maxSeconds_;
+    yv::WindowFit fit_;
+    double maxSeconds_;
     double started_;  // steady clock seconds
     std::unique_ptr<Pixels> pixels_;
     std::unique_ptr<yv::ScreenFrames> frames_;

@@ -7,8 +7,8 @@
 
 namespace yv {
 
-// Every SDL function the platform layer calls. SDL_BlitScaled is a macro for
-// SDL_UpperBlitScaled, which is the name listed.
+// Every SDL function the platform layer calls. SDL_BlitSurface is a macro for SDL_UpperBlit,
+// which is the name listed.
 #define YV_SDL_FUNCTIONS(X)               \
     X(SDL_Init)                           \
     X(SDL_InitSubSystem)                  \
@@ -24,7 +24,11 @@ namespace yv {
     X(SDL_GetDisplayUsableBounds)         \
     X(SDL_CreateRGBSurfaceWithFormatFrom) \
     X(SDL_SetSurfaceBlendMode)            \
-    X(SDL_UpperBlitScaled)                \
+    X(SDL_UpperBlit)                      \
+    X(SDL_FillRect)                       \
+    X(SDL_MapRGB)                         \
+    X(SDL_GetWindowSize)                  \
+    X(SDL_SetWindowMinimumSize)           \
     X(SDL_FreeSurface)                    \
     X(SDL_RegisterEvents)                 \
     X(SDL_PushEvent)                      \

@@ -1,16 +1,18 @@
 #pragma once
 // The window mode: shows the screen (every visible window, rendered by the Cairo renderer at
-// the device scale) in an SDL2 window, runs the main run loop on the wall clock between
-// frames and hands each input event to dispatchSDLEvent (UISDLEvents.h: touches, the status
-// bar's tap, the wheel, typed and composed text, the edit keys, Escape). The desktop's clipboard
-// is the pasteboard's while the window is open. Not used by tests.
+// the window's own density) in a resizable SDL2 window, scaled to fit it (WindowFit.h), runs the
+// main run loop on the wall clock between frames and hands each input event to dispatchSDLEvent
+// (UISDLEvents.h: touches, the status bar's tap, the wheel, typed and composed text, the edit
+// keys, the right button, Escape). The desktop's clipboard is the pasteboard's while the window
+// is open. Not used by tests.
 #include <functional>
 #include <string>
 
 struct UISDLWindowOptions {
     std::string title = "Yovena";
-    // Window pixels per point (1: a 320 × 568 window showing the 2× rendering scaled down).
-    double zoom = 1;
+    // The window's first size, as window pixels per pixel of the phone (1: 640 × 1136 for the
+    // 320 × 568 point screen); 0: the largest that fits the display's usable area.
+    double zoom = 0;
     // Stop after this many seconds (0: when the window is closed).
     double maxSeconds = 0;
     // Called before each whole frame (for tools).

@@ -494,7 +494,7 @@ void UITableView::prepareRowsAhead() {
         cell->setSelected(isSelected(*p), false);
         cell->setNeedsLayout();
         cell->layoutIfNeeded();
-        const double scale = UIScreen::mainScreen()->scale();
+        const double scale = yv::ScreenUpdates::scale();  // the window's density
         yv::InkCanvas offScreen(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(), false);
         offScreen.setPreparesPictures(true);
         uikit_internal::renderViewContents(*cell, offScreen, yv::RunLoop::main().now());

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextInput.h"
 
 namespace {
 constexpr double kClearButtonSize = 19;
@@ -26,14 +27,19 @@ std::string bullets(const std::string& text) {
 
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
-UITextField::UITextField(const CGRect& frame) : UIControl(frame) {
+UITextField::UITextField(const CGRect& frame)
+    : UIControl(frame), touches_(std::make_unique<yv::TextEditing::TouchTracker>()) {
     font_ = UIFont::systemFontOfSize(17);
     textColor_ = UIColor::blackColor();
 }
 
+UITextField::~UITextField() = default;
+
 void UITextField::setText(const std::string& text) {
     text_ = text;
     selection_ = {yv::Text::utf16Length(text_), 0};
+    visibleIndex_ = selection_.location;
+    yv::TextEditing::inputChanged(*this);
     setNeedsLayout();
 }
 
@@ -57,6 +63,8 @@ void UITextField::setSelectedRange(NSRange range) {
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
     selection_ = range;
+    visibleIndex_ = NSMaxRange(range);
+    yv::TextEditing::inputChanged(*this);
 }
 
 bool UITextField::shows(UITextFieldViewMode mode) const {
@@ -101,11 +109,14 @@ bool UITextField::becomeFirstResponder() {
     if (!ok) return false;
     editing_ = true;
     if (clearsOnBeginEditing) text_.clear();
-    selection_ = {yv::Text::utf16Length(text_), 0};
+    const uint64_t n = yv::Text::utf16Length(text_);
+    selection_ = {caretOnBegin_ ? std::min(*caretOnBegin_, n) : n, 0};
+    visibleIndex_ = selection_.location;
+    scroll_ = 0;
     if (auto d = delegate()) d->textFieldDidBeginEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this, returnKeyType);
+    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this);
     setNeedsLayout();
     return true;
 }
@@ -118,6 +129,7 @@ bool UITextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(this) && !forced) return false;
     if (!UIResponder::resignFirstResponder()) return false;
     editing_ = false;
+    yv::TextEditing::inputChanged(*this);
     if (auto d = delegate()) d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidEndEditingNotification, keep);
@@ -132,6 +144,8 @@ void UITextField::replace(NSRange range, const std::string& replacement) {
     selection_ = {std::min<uint64_t>(range.location, yv::Text::utf16Length(text_)) + yv::Text::utf16Length(replacement),
                   0};
     selection_.location = std::min<uint64_t>(selection_.location, yv::Text::utf16Length(text_));
+    visibleIndex_ = selection_.location;
+    yv::TextEditing::inputChanged(*this);
     sendActionsForControlEvents(UIControlEventEditingChanged);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidChangeNotification, keep);
     setNeedsLayout();
@@ -148,17 +162,37 @@ void UITextField::insertText(const std::string& text) {
         if (listened) resignFirstResponder();
         return;
     }
-    NSRange r = selection_;
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(this, r, text)) return;
-    replace(r, text);
+    replaceRangeWithText(selection_, text);
+}
+
+bool UITextField::replaceRangeWithText(NSRange range, const std::string& text) {
+    auto keep = self<UITextField>();
+    if (!isEnabled()) return false;
+    const uint64_t n = yv::Text::utf16Length(text_);
+    range.location = std::min(range.location, n);
+    range.length = std::min(range.length, n - range.location);
+    if (range.length == 0 && text.empty()) return false;
+    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(this, range, text))
+        return false;
+    replace(range, text);
+    return true;
+}
+
+bool UITextField::beginEditingWithCaretAt(uint64_t index) {
+    if (isFirstResponder()) {
+        setSelectedRange({index, 0});
+        return true;
+    }
+    caretOnBegin_ = index;
+    const bool began = becomeFirstResponder();
+    caretOnBegin_.reset();
+    return began;
 }
 
 void UITextField::deleteBackward() {
-    auto keep = self<UITextField>();
     NSRange r = selection_.length > 0 ? selection_ : uikit_text::rangeBeforeCaret(text_, selection_.location);
     if (r.length == 0) return;
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(this, r, "")) return;
-    replace(r, "");
+    replaceRangeWithText(r, "");
 }
 
 void UITextField::clearTapped() {
@@ -169,17 +203,41 @@ void UITextField::clearTapped() {
     replace({0, yv::Text::utf16Length(text_)}, "");
 }
 
+bool UITextField::onClearButton(CGPoint p) {
+    return clearButtonShown() && CGRectContainsPoint(CGRectInset(clearButtonRectForBounds(bounds()), -8, -8), p);
+}
+
+void UITextField::touchesBegan(const UITouchSet& touches, UIEvent* event) {
+    auto keep = self<UITextField>();
+    UIControl::touchesBegan(touches, event);
+    if (touches.empty() || !isEnabled() || onClearButton(touches.front()->locationInView(this))) return;
+    touches_->touchesBegan(*this, *touches.front());
+}
+
+void UITextField::touchesMoved(const UITouchSet& touches, UIEvent* event) {
+    auto keep = self<UITextField>();
+    UIControl::touchesMoved(touches, event);
+    if (!touches.empty()) touches_->touchesMoved(*this, *touches.front());
+}
+
+void UITextField::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
+    UIControl::touchesCancelled(touches, event);
+    touches_->touchesCancelled();
+}
+
 void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UITextField>();
     UIControl::touchesEnded(touches, event);
-    if (touches.empty() || !isEnabled()) return;
+    if (touches.empty()) return;
+    const bool taken = touches_->touchesEnded(*this, *touches.front());
+    if (!isEnabled()) return;
     CGPoint p = touches.front()->locationInView(this);
     if (!pointInside(p, event)) return;
-    if (clearButtonShown() && CGRectContainsPoint(CGRectInset(clearButtonRectForBounds(bounds()), -8, -8), p)) {
+    if (onClearButton(p)) {
         clearTapped();
         return;
     }
-    if (!isFirstResponder()) becomeFirstResponder();
+    if (!taken && !isFirstResponder()) beginEditingWithCaretAt(indexAtPoint(p));
 }
 
 // ---- geometry ----
@@ -247,6 +305,57 @@ void UITextField::layoutSubviews() {
     place(rightView_, shows(rightViewMode), rightViewRectForBounds(b));
 }
 
+// ---- editing geometry ----
+
+double UITextField::lineHeight() const { return std::ceil(font_->lineHeight()); }
+
+CGPoint UITextField::textOrigin() {
+    const CGRect rect = editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+    const double lineH = lineHeight();
+    double y = rect.origin.y + (rect.size.height - lineH) / 2;
+    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) y = rect.origin.y;
+    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) y = CGRectGetMaxY(rect) - lineH;
+    const std::string shown = displayedText();
+    const yv::TextStyle s = style();
+    const double width = yv::TextLayout::caretRect(shown, s, {0, 0}, yv::Text::utf16Length(shown)).origin.x;
+    // Room for the caret after the last character.
+    const double room = rect.size.width - (editing_ ? 2 : 0);
+    if (width <= room || !editing_) {
+        scroll_ = 0;
+        double x = rect.origin.x;
+        if (width <= room && textAlignment == NSTextAlignment::Center) x += (room - width) / 2;
+        if (width <= room && textAlignment == NSTextAlignment::Right) x += room - width;
+        return {x, y};
+    }
+    // A line longer than the field scrolls as little as keeps the caret in view.
+    const double caret = yv::TextLayout::caretRect(shown, s, {0, 0}, visibleIndex_).origin.x;
+    if (caret - scroll_ > room) scroll_ = caret - room;
+    if (caret - scroll_ < 0) scroll_ = caret;
+    scroll_ = std::clamp(scroll_, 0.0, width - room);
+    return {rect.origin.x - scroll_, y};
+}
+
+CGRect UITextField::caretRectForIndex(uint64_t index) {
+    const CGPoint origin = textOrigin();
+    const double x = yv::TextLayout::caretRect(displayedText(), style(), {0, 0}, index).origin.x;
+    return {{origin.x + x, origin.y}, {2, lineHeight()}};
+}
+
+std::vector<CGRect> UITextField::selectionRectsForRange(NSRange range) {
+    const CGPoint origin = textOrigin();
+    std::vector<CGRect> out;
+    for (const CGRect& r : yv::TextLayout::rangeRects(displayedText(), style(), {0, 0}, range))
+        out.push_back({{origin.x + r.origin.x, origin.y}, {r.size.width, lineHeight()}});
+    return out;
+}
+
+uint64_t UITextField::indexAtPoint(CGPoint point) {
+    const CGPoint origin = textOrigin();
+    return yv::TextLayout::indexAtPoint(displayedText(), style(), {0, 0}, {point.x - origin.x, lineHeight() / 2});
+}
+
+void UITextField::scrollIndexToVisible(uint64_t index) { visibleIndex_ = index; }
+
 // ---- drawing ----
 
 void UITextField::drawTextInRect(const CGRect& rect) {
@@ -254,26 +363,39 @@ void UITextField::drawTextInRect(const CGRect& rect) {
     if (!ctx) return;
     std::string shown = displayedText();
     yv::TextStyle s = style();
-    if (adjustsFontSizeToFitWidth && !editing_ && s.font && !shown.empty()) {
-        double w = yv::TextLayout::measure(shown, s, {0, 0}).width;
-        if (w > rect.size.width && w > 0)
-            s.font = s.font->fontWithSize(std::max(minimumFontSize, s.font->pointSize() * rect.size.width / w));
+    if (!editing_) {
+        if (adjustsFontSizeToFitWidth && s.font && !shown.empty()) {
+            double w = yv::TextLayout::measure(shown, s, {0, 0}).width;
+            if (w > rect.size.width && w > 0)
+                s.font = s.font->fontWithSize(std::max(minimumFontSize, s.font->pointSize() * rect.size.width / w));
+        }
+        const double lineH = std::ceil(s.font->lineHeight());
+        double y = rect.origin.y + (rect.size.height - lineH) / 2;
+        if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) y = rect.origin.y;
+        if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) y = CGRectGetMaxY(rect) - lineH;
+        if (!shown.empty())
+            ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
+        return;
     }
-    double lineH = std::ceil(s.font->lineHeight());
-    if (editing_ && yv::TextLayout::measure(shown, s, {0, 0}).width > rect.size.width)
-        s.alignment = NSTextAlignment::Right;  // the end of a long text stays in view while typing
-    double y = rect.origin.y + (rect.size.height - lineH) / 2;
-    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) y = rect.origin.y;
-    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) y = CGRectGetMaxY(rect) - lineH;
-    if (!shown.empty())
-        ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {{rect.origin.x, y}, {rect.size.width, lineH}}, s);
-    if (editing_) {
-        double w = shown.empty() ? 0 : std::min(yv::TextLayout::measure(shown, s, {0, 0}).width, rect.size.width);
-        double x = rect.origin.x + w;
-        if (s.alignment == NSTextAlignment::Center) x = rect.origin.x + (rect.size.width + w) / 2;
-        if (s.alignment == NSTextAlignment::Right) x = CGRectGetMaxX(rect);
-        ctx->fillRect({{std::min(x, CGRectGetMaxX(rect) - 2), y + 1}, {2, lineH - 2}}, *tintColor());
+    // While editing: the line from its scrolled start, cut at the field's text rectangle; the
+    // selection's band under it and its handles, or the caret.
+    const CGPoint origin = textOrigin();
+    const double lineH = lineHeight();
+    const UIColor tint = *tintColor();
+    ctx->save();
+    ctx->clipToRect({{rect.origin.x, rect.origin.y - lineH}, {rect.size.width, rect.size.height + 2 * lineH}});
+    for (const CGRect& band : selectionRectsForRange(selection_))
+        ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
+    s.alignment = NSTextAlignment::Left;
+    if (!shown.empty()) ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {origin, {0, lineH}}, s);
+    if (selection_.length == 0) {
+        const CGRect caret = caretRectForIndex(selection_.location);
+        ctx->fillRect({{std::min(caret.origin.x, CGRectGetMaxX(rect) - 2), caret.origin.y + 1}, {2, lineH - 2}}, tint);
+    } else {
+        yv::TextEditing::drawSelectionHandles(*ctx, caretRectForIndex(selection_.location),
+                                              caretRectForIndex(NSMaxRange(selection_)), tint);
     }
+    ctx->restore();
 }
 
 void UITextField::drawPlaceholderInRect(const CGRect& rect) {
@@ -337,4 +459,6 @@ void UITextField::appendDumpAttributes(std::string& line) const {
     if (!text_.empty()) line += " text=" + UIDumpQuote(displayedText());
     if (!placeholder_.empty()) line += " placeholder=" + UIDumpQuote(placeholder_);
     if (editing_) line += " editing";
+    if (editing_ && selection_.length > 0)
+        line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
 }

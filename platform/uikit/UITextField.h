@@ -14,15 +14,20 @@
 // field has left its window), then
 // textFieldDidEndEditing, UIControlEventEditingDidEnd, UITextFieldTextDidEndEditingNotification.
 //
-// The field draws its border style, its text (bullets for secure entry; while editing the end
-// of a long text stays in view, otherwise the tail is cut with "…") or its placeholder in light
-// grey when the text is empty, a caret while editing, the clear button, and its left and right
-// views.
+// Editing by keys, mouse and the edit menu: UITextInput.h. While editing, the field's line of
+// text scrolls sideways to keep the caret (or the moving end of the selection) in view.
+//
+// The field draws its border style, its text (bullets for secure entry; while editing the part
+// around the caret, otherwise the tail cut with "…") or its placeholder in light grey when the
+// text is empty; while editing the selection as a tinted band between two handles, or the
+// caret; the clear button, and its left and right views.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 class UIImage;
@@ -52,12 +57,13 @@ public:
     virtual bool textFieldShouldReturn(UITextField* textField) { return true; }
 };
 
-class UITextField : public UIControl, public UIKeyInput {
+class UITextField : public UIControl, public UITextInput {
 public:
     UITextField();
     explicit UITextField(const CGRect& frame);
+    ~UITextField() override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const override { return text_; }
     // Moves the caret to the end; tells nobody.
     virtual void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
@@ -101,14 +107,29 @@ public:
 
     bool isEditing() const { return editing_; }
     // The caret (length 0) or the selected text, in UTF-16 units.
-    NSRange selectedRange() const { return selection_; }
-    void setSelectedRange(NSRange range);
+    NSRange selectedRange() const override { return selection_; }
+    void setSelectedRange(NSRange range) override;
     bool clearButtonShown() const;
 
     // Typing (UIKeyInput; "\n" is the return key).
     bool hasText() override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+
+    // Editing (UITextInput).
+    bool replaceRangeWithText(NSRange range, const std::string& text) override;
+    bool isTextEditable() const override { return isEnabled(); }
+    bool isTextSecure() const override { return secureTextEntry; }
+    bool beginEditingWithCaretAt(uint64_t index) override;
+    CGRect caretRectForIndex(uint64_t index) override;
+    std::vector<CGRect> selectionRectsForRange(NSRange range) override;
+    uint64_t indexAtPoint(CGPoint point) override;
+    void scrollIndexToVisible(uint64_t index) override;
+    UIView& textInputView() override { return *this; }
+    UITextInputKeyboardTraits keyboardTraits() const override {
+        return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
+    }
+    yv::TextEditing::TouchTracker& touchTracker() override { return *touches_; }
 
     // In a window only.
     bool canBecomeFirstResponder() override;
@@ -128,16 +149,27 @@ public:
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
     void drawRect(const CGRect& rect) override;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     void appendDumpAttributes(std::string& line) const override;
     bool preventsParentSingleTapRecognizers() const override { return true; }
+    // While editing the field's touches place the caret and select: no scroll view around it
+    // drags with them.
+    bool keepsTouchesFromScrollViews() const override { return editing_; }
 
 private:
     bool shows(UITextFieldViewMode mode) const;
     void clearTapped();
+    bool onClearButton(CGPoint point);
     void replace(NSRange range, const std::string& replacement);
     std::string displayedText() const;
     yv::TextStyle style() const;
+    // Where the line of text starts (left edge, top of the line) in the field, scrolled so that
+    // the caret in view stays in view while editing.
+    CGPoint textOrigin();
+    double lineHeight() const;
 
     std::string text_, placeholder_;
     UIFontRef font_;
@@ -146,4 +178,8 @@ private:
     std::weak_ptr<UITextFieldDelegate> delegate_;
     NSRange selection_{};
     bool editing_ = false;
+    uint64_t visibleIndex_ = 0;             // the caret place kept in view while editing
+    double scroll_ = 0;                     // how far the text is scrolled left while editing
+    std::optional<uint64_t> caretOnBegin_;  // where a tap that begins editing puts the caret
+    std::unique_ptr<yv::TextEditing::TouchTracker> touches_;
 };

@@ -13,12 +13,15 @@
 
 UITextView::UITextView() : UITextView(CGRectZero) {}
 
-UITextView::UITextView(const CGRect& frame) : UIScrollView(frame) {
+UITextView::UITextView(const CGRect& frame)
+    : UIScrollView(frame), touches_(std::make_unique<yv::TextEditing::TouchTracker>()) {
     font_ = UIFont::systemFontOfSize(12);
     textColor_ = UIColor::blackColor();
     setBackgroundColor(UIColor::whiteColor());
     updateContentSize();
 }
+
+UITextView::~UITextView() = default;
 
 void UITextView::setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate) {
     textDelegate_ = delegate;
@@ -59,6 +62,7 @@ void UITextView::setText(const std::string& text) {
     auto keep = self<UITextView>();
     text_ = text;
     selection_ = {yv::Text::utf16Length(text_), 0};
+    yv::TextEditing::inputChanged(*this);
     updateContentSize();
     auto snapshot = observers_;
     for (auto& o : snapshot)
@@ -92,6 +96,7 @@ void UITextView::setSelectedRange(NSRange range) {
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
     selection_ = range;
+    yv::TextEditing::inputChanged(*this);
     if (auto d = delegate()) d->textViewDidChangeSelection(this);
 }
 
@@ -105,33 +110,39 @@ void UITextView::removeTextObserver(const NSObject* observer) {
     std::erase_if(observers_, [&](const Observer& o) { return o.key == observer; });
 }
 
-CGRect UITextView::caretRect() {
-    double line = std::ceil(font_->lineHeight());
-    std::string before = yv::Text::utf16Substring(text_, 0, selection_.location);
-    double width = textWidth(bounds().size.width);
-    double x = containerInset_.left + linePadding_, y = containerInset_.top;
-    if (!before.empty()) {
-        auto lines = yv::TextLayout::lines(before, style(), width);
-        if (before.back() == '\n') {
-            y += static_cast<double>(lines.size()) * line;
-        } else if (!lines.empty()) {
-            y += static_cast<double>(lines.size() - 1) * line;
-            yv::TextStyle one = style();
-            one.numberOfLines = 1;
-            x += std::min(width, yv::TextLayout::measure(lines.back(), one, {0, 0}).width);
-        }
-    }
-    return {{x, y}, {2, line}};
+CGPoint UITextView::textOrigin() const { return {containerInset_.left + linePadding_, containerInset_.top}; }
+
+CGRect UITextView::caretRectForIndex(uint64_t index) {
+    const CGPoint o = textOrigin();
+    CGRect r = yv::TextLayout::caretRect(text_, style(), {textWidth(bounds().size.width), 0}, index);
+    r.origin.x = std::min(r.origin.x, textWidth(bounds().size.width));
+    // Down to a whole point, as the content's height is measured: the last line's caret reaches
+    // the bottom of the text.
+    const double bottom = std::ceil(r.origin.y + r.size.height - 1e-6);
+    return {{o.x + r.origin.x, o.y + r.origin.y}, {2, bottom - r.origin.y}};
 }
 
-void UITextView::scrollRangeToVisible(NSRange range) {
-    NSRange keepSel = selection_;
-    selection_ = {std::min<uint64_t>(range.location + range.length, yv::Text::utf16Length(text_)), 0};
-    CGRect r = caretRect();
-    selection_ = keepSel;
+std::vector<CGRect> UITextView::selectionRectsForRange(NSRange range) {
+    const CGPoint o = textOrigin();
+    std::vector<CGRect> out;
+    for (const CGRect& r : yv::TextLayout::rangeRects(text_, style(), {textWidth(bounds().size.width), 0}, range))
+        out.push_back(CGRectOffset(r, o.x, o.y));
+    return out;
+}
+
+uint64_t UITextView::indexAtPoint(CGPoint point) {
+    const CGPoint o = textOrigin();
+    return yv::TextLayout::indexAtPoint(text_, style(), {textWidth(bounds().size.width), 0},
+                                        {point.x - o.x, point.y - o.y});
+}
+
+void UITextView::scrollIndexToVisible(uint64_t index) {
+    CGRect r = caretRectForIndex(std::min<uint64_t>(index, yv::Text::utf16Length(text_)));
     r.size.height += containerInset_.bottom;
     scrollRectToVisible(r, false);
 }
+
+void UITextView::scrollRangeToVisible(NSRange range) { scrollIndexToVisible(NSMaxRange(range)); }
 
 // ---- editing ----
 
@@ -146,9 +157,10 @@ bool UITextView::becomeFirstResponder() {
     bool ok = UIResponder::becomeFirstResponder();
     yv::UIKeyboard::endSwitch();
     if (!ok) return false;
+    if (caretOnBegin_) selection_ = {std::min<uint64_t>(*caretOnBegin_, yv::Text::utf16Length(text_)), 0};
     if (auto d = delegate()) d->textViewDidBeginEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this, returnKeyType);
+    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this);
     return true;
 }
 
@@ -159,6 +171,7 @@ bool UITextView::resignFirstResponder() {
     bool forced = windowPointer() == nullptr;
     if (auto d = delegate(); d && !d->textViewShouldEndEditing(this) && !forced) return false;
     if (!UIResponder::resignFirstResponder()) return false;
+    yv::TextEditing::inputChanged(*this);
     if (auto d = delegate()) d->textViewDidEndEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, keep);
     yv::UIKeyboard::inputDidEndEditing(this);
@@ -170,34 +183,63 @@ void UITextView::replace(NSRange range, const std::string& replacement) {
     text_ = uikit_text::replaceRange(text_, range, replacement);
     uint64_t n = yv::Text::utf16Length(text_);
     selection_ = {std::min<uint64_t>(std::min<uint64_t>(range.location, n) + yv::Text::utf16Length(replacement), n), 0};
+    yv::TextEditing::inputChanged(*this);
     updateContentSize();
     if (auto d = delegate()) d->textViewDidChange(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidChangeNotification, keep);
     scrollRangeToVisible(selection_);
 }
 
-void UITextView::insertText(const std::string& text) {
-    if (!editable) return;
-    NSRange r = selection_;
-    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRangeReplacementText(this, r, text)) return;
-    replace(r, text);
-}
+void UITextView::insertText(const std::string& text) { replaceRangeWithText(selection_, text); }
 
 void UITextView::deleteBackward() {
-    if (!editable) return;
     NSRange r = selection_.length > 0 ? selection_ : uikit_text::rangeBeforeCaret(text_, selection_.location);
     if (r.length == 0) return;
-    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRangeReplacementText(this, r, "")) return;
-    replace(r, "");
+    replaceRangeWithText(r, "");
 }
 
-void UITextView::touchesBegan(const UITouchSet& touches, UIEvent*) { tapStarted_ = !touches.empty(); }
+bool UITextView::replaceRangeWithText(NSRange range, const std::string& text) {
+    auto keep = self<UITextView>();
+    if (!editable) return false;
+    const uint64_t n = yv::Text::utf16Length(text_);
+    range.location = std::min(range.location, n);
+    range.length = std::min(range.length, n - range.location);
+    if (range.length == 0 && text.empty()) return false;
+    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRangeReplacementText(this, range, text)) return false;
+    replace(range, text);
+    return true;
+}
+
+bool UITextView::beginEditingWithCaretAt(uint64_t index) {
+    if (isFirstResponder()) {
+        setSelectedRange({index, 0});
+        return true;
+    }
+    caretOnBegin_ = index;
+    const bool began = becomeFirstResponder();
+    caretOnBegin_.reset();
+    return began;
+}
+
+void UITextView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    auto keep = self<UITextView>();
+    if (!touches.empty()) touches_->touchesBegan(*this, *touches.front());
+}
+
+void UITextView::touchesMoved(const UITouchSet& touches, UIEvent*) {
+    auto keep = self<UITextView>();
+    if (!touches.empty()) touches_->touchesMoved(*this, *touches.front());
+}
+
+void UITextView::touchesCancelled(const UITouchSet&, UIEvent*) { touches_->touchesCancelled(); }
 
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
-    if (!tapStarted_ || touches.empty()) return;
-    tapStarted_ = false;
-    if (!pointInside(touches.front()->locationInView(this), event)) return;
-    if (editable && !isFirstResponder()) becomeFirstResponder();
+    auto keep = self<UITextView>();
+    if (touches.empty()) return;
+    const bool taken = touches_->touchesEnded(*this, *touches.front());
+    const CGPoint p = touches.front()->locationInView(this);
+    if (taken || !pointInside(p, event)) return;
+    if (editable && !isFirstResponder()) beginEditingWithCaretAt(indexAtPoint(p));
 }
 
 // ---- drawing ----
@@ -214,14 +256,22 @@ void UITextView::drawRect(const CGRect&) {
     if (!ctx) return;
     double width = textWidth(bounds().size.width);
     CGRect r{{containerInset_.left + linePadding_, containerInset_.top}, {width, contentSize().height}};
+    const UIColor tint = *tintColor();
+    if (isFirstResponder())
+        for (const CGRect& band : selectionRectsForRange(selection_))
+            ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
-    if (isFirstResponder()) {
-        CGRect c = caretRect();
-        ctx->fillRect(c, *tintColor());
-    }
+    if (!isFirstResponder()) return;
+    if (selection_.length == 0)
+        ctx->fillRect(caretRectForIndex(selection_.location), tint);
+    else
+        yv::TextEditing::drawSelectionHandles(*ctx, caretRectForIndex(selection_.location),
+                                              caretRectForIndex(NSMaxRange(selection_)), tint);
 }
 
 void UITextView::appendDumpAttributes(std::string& line) const {
     UIScrollView::appendDumpAttributes(line);
     if (!text_.empty()) line += " text=" + UIDumpQuote(text_);
+    if (isFirstResponder() && selection_.length > 0)
+        line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
 }

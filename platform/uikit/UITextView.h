@@ -8,14 +8,18 @@
 // caret into view. Text set by code tells only the text observers (the stand-in for observing
 // the "text" key). Ending: textViewShouldEndEditing (which cannot keep a text view that left its
 // window), textViewDidEndEditing,
-// UITextViewTextDidEndEditingNotification.
+// UITextViewTextDidEndEditingNotification. Editing by keys, mouse and the edit menu:
+// UITextInput.h (while it is edited a drag on the text selects; the wheel still scrolls). It
+// draws the selection as a tinted band between two handles, or the caret.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 class UITextView;
@@ -53,14 +57,15 @@ public:
     virtual void textViewDidChangeSelection(UITextView* textView) {}
 };
 
-class UITextView : public UIScrollView, public UIKeyInput {
+class UITextView : public UIScrollView, public UITextInput {
 public:
     static constexpr double kLinePadding = 5;
 
     UITextView();
     explicit UITextView(const CGRect& frame);
+    ~UITextView() override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const override { return text_; }
     // Moves the caret to the end; tells the text observers only.
     virtual void setText(const std::string& text);
     UIFontRef font() const { return font_; }
@@ -88,8 +93,8 @@ public:
     std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
 
-    NSRange selectedRange() const { return selection_; }
-    void setSelectedRange(NSRange range);
+    NSRange selectedRange() const override { return selection_; }
+    void setSelectedRange(NSRange range) override;
     void scrollRangeToVisible(NSRange range);
 
     // Called with the new text whenever code sets it (held weakly by the observer).
@@ -103,10 +108,30 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    // Editing (UITextInput).
+    bool replaceRangeWithText(NSRange range, const std::string& text) override;
+    bool isTextEditable() const override { return editable; }
+    bool isTextSelectable() const override { return selectable; }
+    bool isMultiline() const override { return true; }
+    bool beginEditingWithCaretAt(uint64_t index) override;
+    CGRect caretRectForIndex(uint64_t index) override;
+    std::vector<CGRect> selectionRectsForRange(NSRange range) override;
+    uint64_t indexAtPoint(CGPoint point) override;
+    void scrollIndexToVisible(uint64_t index) override;
+    UIView& textInputView() override { return *this; }
+    UITextInputKeyboardTraits keyboardTraits() const override {
+        return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
+    }
+    yv::TextEditing::TouchTracker& touchTracker() override { return *touches_; }
+
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(const CGRect& rect) override;
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+    // While it is edited its touches place the caret and select (the wheel still scrolls it).
+    bool keepsTouchesFromScrollViews() const override { return isFirstResponder(); }
     void appendDumpAttributes(std::string& line) const override;
 
 protected:
@@ -117,7 +142,8 @@ private:
     double textWidth(double width) const;
     void updateContentSize();
     void replace(NSRange range, const std::string& replacement);
-    CGRect caretRect();
+    // Where the text's rectangle starts in the view's content.
+    CGPoint textOrigin() const;
 
     std::string text_;
     UIFontRef font_;
@@ -128,7 +154,8 @@ private:
     std::weak_ptr<NSLayoutManagerDelegate> layoutDelegate_;
     std::weak_ptr<UITextViewDelegate> textDelegate_;
     NSRange selection_{};
-    bool tapStarted_ = false;
+    std::optional<uint64_t> caretOnBegin_;  // where a tap that begins editing puts the caret
+    std::unique_ptr<yv::TextEditing::TouchTracker> touches_;
     struct Observer {
         std::weak_ptr<NSObject> observer;
         const NSObject* key;

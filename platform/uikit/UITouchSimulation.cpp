@@ -9,6 +9,8 @@
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIMenuController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -36,11 +38,14 @@ std::shared_ptr<UIWindow> windowAt(CGPoint p) {
 
 std::vector<std::shared_ptr<UIGestureRecognizer>> recognizersFor(const std::shared_ptr<UIView>& hit) {
     std::vector<std::shared_ptr<UIGestureRecognizer>> out;
+    const bool keepFromScrollViews = hit && hit->keepsTouchesFromScrollViews();
     auto control = std::dynamic_pointer_cast<UIControl>(hit);
     bool controlTakesTaps = control && control->isEnabled() && control->preventsParentSingleTapRecognizers();
     for (UIView* v = hit.get(); v; v = v->superviewPointer()) {
+        auto* scroll = keepFromScrollViews ? dynamic_cast<UIScrollView*>(v) : nullptr;
         for (auto& g : v->gestureRecognizers()) {
             if (!g->isEnabled()) continue;
+            if (scroll && (g == scroll->panGestureRecognizer() || g == scroll->pinchGestureRecognizer())) continue;
             if (controlTakesTaps && v != hit.get() && g->isSingleTap()) continue;
             out.push_back(g);
         }
@@ -71,6 +76,8 @@ namespace yv::UITouchSimulation {
 int touchDown(CGPoint screenPoint) {
     auto app = UIApplication::sharedApplication();
     if (app->isIgnoringInteractionEvents()) return 0;
+    // A touch anywhere but on the edit menu hides it.
+    UIMenuController::sharedMenuController().touchWillBegin(screenPoint);
     auto& st = touchSimulationState();
     auto touch = std::make_shared<UITouch>();
     touch->identifier = st.nextId++;

@@ -212,6 +212,10 @@ public:
     bool drawViewHierarchyInRect(const CGRect& rect, bool afterScreenUpdates);
     // Ends editing of a first responder in this subtree.
     bool endEditing(bool force);
+    // True while a touch that begins on this view does not drag or pinch the scroll views it lies
+    // in (itself included): a text input being edited selects with it. Other gesture recognisers
+    // around it still see the touch.
+    virtual bool keepsTouchesFromScrollViews() const { return false; }
 
     // Text dump of the subtree: one line per view, indented two blanks per level:
     // type, tag (when not 0), frame, "hidden", "alpha=" (when not 1) and the view's texts.

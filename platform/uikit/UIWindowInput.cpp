@@ -2,42 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
-#include "platform/graphics/TextLayout.h"
+#include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UINavigationBar.h"
-#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITextField.h"
-#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UITextInput.h"
+#include "platform/uikit/UITouchSimulation.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace yv::WindowInput {
 namespace {
 
-// The text being edited: a text field or a text view that is the first responder.
+// The text being edited: the first responder when it is a text input.
 struct EditedText {
     std::shared_ptr<UIResponder> responder;
-    UITextField* field = nullptr;
-    UITextView* view = nullptr;
+    UITextInput* input = nullptr;
 
-    explicit operator bool() const { return field || view; }
-    bool editable() const { return field ? field->isEnabled() : view && view->editable; }
-    const std::string& text() const { return field ? field->text() : view->text(); }
-    NSRange selection() const { return field ? field->selectedRange() : view->selectedRange(); }
-    void select(NSRange r) const { field ? field->setSelectedRange(r) : view->setSelectedRange(r); }
-    UIKeyInput& input() const { return field ? static_cast<UIKeyInput&>(*field) : *view; }
+    explicit operator bool() const { return input != nullptr; }
+    bool editable() const { return input->isTextEditable(); }
+    const std::string& text() const { return input->text(); }
+    NSRange selection() const { return input->selectedRange(); }
+    void select(NSRange r) const { input->setSelectedRange(r); }
 };
 
 EditedText editedText() {
     EditedText t;
     t.responder = UIResponder::currentFirstResponder();
-    t.field = dynamic_cast<UITextField*>(t.responder.get());
-    if (!t.field) t.view = dynamic_cast<UITextView*>(t.responder.get());
+    t.input = dynamic_cast<UITextInput*>(t.responder.get());
     return t;
 }
 
@@ -65,12 +68,6 @@ struct WindowInputState {
 WindowInputState& windowInputState() {
     static auto* s = new WindowInputState();
     return *s;
-}
-
-bool visibleInWindow(const UIView& view) {
-    for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (v->isHidden() || v->alpha() < 0.01) return false;
-    return view.windowPointer() != nullptr;
 }
 
 std::shared_ptr<UIWindow> frontWindowAt(CGPoint p) {
@@ -158,12 +155,12 @@ void composeText(const std::string& composed) {
     }
     selectComposition(t, c);
     if (composed.empty()) {
-        if (c.active && c.marked.length > 0) t.input().deleteBackward();
+        if (c.active && c.marked.length > 0) t.input->deleteBackward();
         c = {};
         return;
     }
     const std::string before = t.text();
-    t.input().insertText(composed);
+    t.input->insertText(composed);
     const size_t length = Text::utf16Length(composed);
     const NSRange caret = t.selection();
     // A delegate that refused the change leaves no composition in the text.
@@ -189,74 +186,220 @@ void commitText(const std::string& text) {
     input->insertText(text);
 }
 
+bool editKey(EditKey key, bool shift, bool command) {
+    auto t = editedText();
+    if (!t) return false;
+    windowInputState().composition = {};
+    using yv::TextEditing::Move;
+    switch (key) {
+        case EditKey::Left:
+            yv::TextEditing::move(*t.input, Move::Left, command, shift);
+            break;
+        case EditKey::Right:
+            yv::TextEditing::move(*t.input, Move::Right, command, shift);
+            break;
+        case EditKey::Up:
+            yv::TextEditing::move(*t.input, Move::Up, command, shift);
+            break;
+        case EditKey::Down:
+            yv::TextEditing::move(*t.input, Move::Down, command, shift);
+            break;
+        case EditKey::Home:
+            yv::TextEditing::move(*t.input, Move::LineStart, command, shift);
+            break;
+        case EditKey::End:
+            yv::TextEditing::move(*t.input, Move::LineEnd, command, shift);
+            break;
+        case EditKey::Backspace:
+            UIKeyboard::typeBackspace();
+            break;
+        case EditKey::Delete:
+            yv::TextEditing::deleteForward(*t.input);
+            break;
+        case EditKey::Return:
+            UIKeyboard::typeReturn();
+            break;
+    }
+    return true;
+}
+
+bool selectAll() {
+    auto t = editedText();
+    if (!t) return false;
+    windowInputState().composition = {};
+    yv::TextEditing::selectAll(*t.input);
+    return true;
+}
+
 bool copySelection() {
     auto t = editedText();
-    if (!t || (t.field && t.field->secureTextEntry) || (t.view && !t.view->selectable)) return false;
-    const NSRange r = t.selection();
-    if (r.length == 0) return false;
-    UIPasteboard::generalPasteboard().setString(Text::utf16Substring(t.text(), r.location, r.length));
-    return true;
+    return t && yv::TextEditing::copy(*t.input);
 }
 
 bool cutSelection() {
     auto t = editedText();
-    if (!t || !t.editable() || t.selection().length == 0) return false;
-    if (!copySelection()) return false;
-    t.input().deleteBackward();
+    if (!t) return false;
     windowInputState().composition = {};
-    return true;
+    return yv::TextEditing::cut(*t.input);
 }
 
 bool paste() {
     auto t = editedText();
-    if (!t || !t.editable()) return false;
-    auto text = UIPasteboard::generalPasteboard().string();
-    if (!text || text->empty()) return false;
+    if (!t) return false;
     windowInputState().composition = {};
-    t.input().insertText(*text);
-    return true;
+    return yv::TextEditing::paste(*t.input);
 }
 
-bool goBack() {
-    // The frontmost bar decides: the last one drawn in the frontmost window that shows one. A
-    // screen laid over another without a back item hides the back item of the one below.
-    UINavigationBar* front = nullptr;
-    std::function<void(UIView&)> visit = [&](UIView& v) {
-        if (v.isHidden() || v.alpha() < 0.01) return;
-        if (auto* bar = dynamic_cast<UINavigationBar*>(&v)) front = bar;
-        for (auto& sub : v.subviews()) visit(*sub);
-    };
-    auto windows = UIApplication::sharedApplication()->windows();
-    for (auto it = windows.rbegin(); it != windows.rend() && !front; ++it)
-        if (!(*it)->isHidden()) visit(**it);
-    if (!front || !visibleInWindow(*front)) return false;
-    auto top = front->topItem();
-    if (!front->backItem() || !top || top->hidesBackButton() ||
-        !(top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton()))
-        return false;
-    auto keep = front->self<UINavigationBar>();
-    front->backButtonTapped(nullptr);
+bool secondaryClick(CGPoint point) {
+    auto& menu = UIMenuController::sharedMenuController();
+    menu.touchWillBegin(point);
+    auto window = frontWindowAt(point);
+    if (!window) return false;
+    window->layoutIfNeeded();
+    const CGPoint inWindow{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
+    auto hit = window->hitTest(inWindow, nullptr);
+    for (UIView* v = hit.get(); v; v = v->superviewPointer()) {
+        auto* input = dynamic_cast<UITextInput*>(v);
+        if (!input) continue;
+        auto keep = v->self<UIView>();
+        windowInputState().composition = {};
+        const uint64_t index = input->indexAtPoint(v->convertPointFromView(inWindow, window.get()));
+        if (!v->isFirstResponder()) {
+            if (!input->beginEditingWithCaretAt(index)) return false;
+        } else {
+            const NSRange sel = input->selectedRange();
+            if (sel.length == 0 || index < sel.location || index > NSMaxRange(sel)) input->setSelectedRange({index, 0});
+        }
+        return yv::TextEditing::showMenu(*input);
+    }
+    return false;
+}
+
+namespace {
+// ---- Escape: the screen's back control ----
+
+enum BackRank { kBackButton = 0, kTitledBack, kTitledClose, kTitledCancel, kPictureAtTopLeft, kNotBack };
+
+// True when the controller showing `view` was pushed above the root of a navigation stack or was
+// presented: its screen can go back.
+bool screenCanGoBack(const UIView& view) {
+    UIViewController* vc = nullptr;
+    for (const UIView* v = &view; v && !vc; v = v->superviewPointer()) vc = v->viewControllerPointer();
+    for (UIViewController* c = vc; c; c = c->parentViewControllerPointer()) {
+        if (c->presentingViewController()) return true;
+        if (auto* nav = dynamic_cast<UINavigationController*>(c->parentViewControllerPointer())) {
+            const auto& stack = nav->viewControllers();
+            if (!stack.empty() && stack.front().get() != c) return true;
+        }
+    }
+    return false;
+}
+
+CGRect screenFrameOf(const UIView& view) {
+    CGRect r = view.convertRectToView(view.bounds(), nullptr);
+    if (UIWindow* w = view.windowPointer()) r = CGRectOffset(r, w->frame().origin.x, w->frame().origin.y);
+    return r;
+}
+
+BackRank backRank(UIControl& control) {
+    if (auto* bar = dynamic_cast<UINavigationBar*>(control.superviewPointer());
+        bar && bar->backButton().get() == &control)
+        return kBackButton;
+    auto* button = dynamic_cast<UIButton*>(&control);
+    if (!button) return kNotBack;
+    const std::string title = yv::Text::trim(button->currentTitle());
+    if (title == "返回") return kTitledBack;
+    if (title == "关闭") return kTitledClose;
+    if (title == "取消") return kTitledCancel;
+    if (!title.empty()) return kNotBack;
+    const CGRect f = screenFrameOf(control);
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    if (CGRectGetMaxY(f) <= 64 + 1 && CGRectGetMidX(f) <= screen.size.width / 4 && screenCanGoBack(control))
+        return kPictureAtTopLeft;
+    return kNotBack;
+}
+
+// A tap at the control's centre would land on it.
+bool reachable(UIControl& control) {
+    const CGRect f = screenFrameOf(control);
+    const CGPoint centre{CGRectGetMidX(f), CGRectGetMidY(f)};
+    auto window = frontWindowAt(centre);
+    if (!window || window.get() != control.windowPointer()) return false;
+    auto hit = window->hitTest({centre.x - window->frame().origin.x, centre.y - window->frame().origin.y}, nullptr);
+    for (UIView* v = hit.get(); v; v = v->superviewPointer())
+        if (v == &control) return true;
+    return false;
+}
+
+struct BackCandidate {
+    std::shared_ptr<UIControl> control;
+    BackRank rank;
+};
+
+void collectBackControls(UIView& view, std::vector<BackCandidate>& out) {
+    if (view.isHidden() || view.alpha() <= 0.01 || !view.isUserInteractionEnabled()) return;
+    if (auto* control = dynamic_cast<UIControl*>(&view); control && control->isEnabled()) {
+        const BackRank rank = backRank(*control);
+        if (rank != kNotBack && reachable(*control)) out.push_back({control->self<UIControl>(), rank});
+    }
+    for (auto& sub : view.subviews()) collectBackControls(*sub, out);
+}
+
+bool tapBackControl() {
+    std::vector<BackCandidate> found;
+    for (auto& w : UIApplication::sharedApplication()->windows()) {
+        if (w->isHidden()) continue;
+        w->layoutIfNeeded();
+        collectBackControls(*w, found);
+    }
+    if (found.empty()) return false;
+    // The frontmost control decides where the screen's controls are; beside it, the best one.
+    UIView* place = found.back().control->superviewPointer();
+    const BackCandidate* best = &found.back();
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (it->control->superviewPointer() == place && it->rank < best->rank) best = &*it;
+    auto control = best->control;
+    const CGRect f = screenFrameOf(*control);
+    yv::UITouchSimulation::tap({CGRectGetMidX(f), CGRectGetMidY(f)});
     return true;
+}
+}  // namespace
+
+bool goBack() {
+    auto& menu = UIMenuController::sharedMenuController();
+    if (menu.isMenuVisible()) {
+        menu.hideMenu();
+        return true;
+    }
+    if (auto alert = UIAlertView::visibleAlertView()) {
+        const int64_t cancel = alert->cancelButtonIndex();
+        return cancel >= 0 && alert->tapButtonAtIndex(cancel);
+    }
+    if (auto sheet = UIActionSheet::visibleActionSheet()) {
+        const int64_t cancel = sheet->cancelButtonIndex();
+        return cancel >= 0 && sheet->tapButtonAtIndex(cancel);
+    }
+    if (UIKeyboard::isVisible()) {
+        auto responder = UIResponder::currentFirstResponder();
+        windowInputState().composition = {};
+        return responder && responder->resignFirstResponder();
+    }
+    return tapBackControl();
 }
 
 CGRect textInputRect() {
     auto t = editedText();
     if (!t) return CGRectZero;
-    auto* view = t.field ? static_cast<UIView*>(t.field) : t.view;
-    UIWindow* window = view->windowPointer();
+    UIView& view = t.input->textInputView();
+    UIWindow* window = view.windowPointer();
     if (!window) return CGRectZero;
-    CGRect r = view->bounds();
-    if (t.field) {
-        // The caret's place on the field's line of text.
-        const CGRect text = t.field->editingRectForBounds(t.field->bounds());
-        TextStyle s;
-        s.font = t.field->font();
-        s.numberOfLines = 1;
-        const std::string before = Text::utf16Substring(t.text(), 0, t.selection().location);
-        const double x = std::min(TextLayout::measure(before, s, {0, 0}).width, text.size.width);
-        r = {{text.origin.x + x, text.origin.y}, {1, text.size.height}};
+    // A field's caret; a text view's visible area.
+    CGRect r = view.bounds();
+    if (!t.input->isMultiline()) {
+        r = t.input->caretRectForIndex(t.selection().location);
+        r.size.width = 1;
     }
-    r = view->convertRectToView(r, nullptr);
+    r = view.convertRectToView(r, nullptr);
     r.origin.x += window->frame().origin.x;
     r.origin.y += window->frame().origin.y;
     return r;

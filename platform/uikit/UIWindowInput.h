@@ -1,18 +1,20 @@
 #pragma once
-// What the window mode's mouse wheel and keyboard do to the application, apart from SDL (whose
-// events UISDLEvents.h turns into these calls; tests call them with a manual clock):
+// What the window mode's mouse wheel, right button and keyboard do to the application, apart from
+// SDL (whose events UISDLEvents.h turns into these calls; tests call them with a manual clock):
 // - the wheel (or a touchpad's two-finger scroll) drags the scroll view under the pointer that
 //   can move that way, with a drag's rules: past the limits at half speed when it bounces,
 //   springing back, and settling on a page with paging; the drag ends kWheelEndDelay after the
 //   last step, released at the wheel's mean speed over the gesture when paging (one notch
 //   turns a page), at rest otherwise;
-// - the input method's composition is typed into the text being edited and replaced by each
-//   new composition and by the committed text, as the phone platform's marked text is part of
-//   the text while it is composed;
-// - copy, cut and paste act on the selection of the text field or text view being edited
-//   (copy also on a selectable text view), through the general pasteboard; pasting and cutting
-//   go through the view's delegate like typing does;
-// - Escape taps the back item of the frontmost visible navigation bar that shows one.
+// - the input method's composition is typed into the text being edited, in place of the
+//   selection, and replaced by each new composition and by the committed text, as the phone
+//   platform's marked text is part of the text while it is composed;
+// - the edit keys move the caret and select in the text input being edited (UITextInput.h);
+//   Ctrl+A selects all; copy, cut and paste act on its selection through the general pasteboard,
+//   pasting and cutting through the input's delegate like typing;
+// - the right button is a long press on a text input: the caret goes there (unless it clicks
+//   on the selection; an input not yet edited begins editing) and the edit menu shows;
+// - Escape takes the screen's back action (see goBack).
 // Main thread only.
 #include <string>
 
@@ -35,12 +37,32 @@ bool scrollWheel(CGPoint point, CGPoint notches);
 void composeText(const std::string& composed);
 void commitText(const std::string& text);
 
+// The keys that edit: `shift` extends the selection, `command` (Ctrl) moves the arrows by a word
+// and Home and End to the text's ends. Backspace and Return type as the on-screen keyboard's keys
+// do. Returns whether a text input being edited took the key.
+enum class EditKey { Left, Right, Up, Down, Home, End, Backspace, Delete, Return };
+bool editKey(EditKey key, bool shift, bool command);
+bool selectAll();
+
 // The edit menu's actions on the text being edited. Each returns whether it acted.
 bool copySelection();
 bool cutSelection();
 bool paste();
 
-// Taps the back item of the frontmost navigation bar showing one; false when none does.
+// The right button at `point` (screen points); false when no text input is there (a menu up
+// goes away).
+bool secondaryClick(CGPoint point);
+
+// Escape: the first of these that applies, and returns whether something was done:
+// 1. the edit menu is up: it goes;
+// 2. an alert or action sheet is up: its cancel button (nothing when it has none);
+// 3. the keyboard is up: the text input being edited gives it up;
+// 4. the screen's back control is tapped as a finger would: of the controls a tap could reach
+//    (enabled, shown, the one a tap at its centre lands on), the frontmost one, or beside it
+//    (the same superview) the better of: a navigation bar's back button; a button titled "返回",
+//    "关闭" or "取消" (in that order); a button without a title (a picture) at the screen's top
+//    left (within the top bar's 64 points and a quarter of its width) on a screen that can go
+//    back (pushed onto a navigation stack or presented). Nothing when none is there.
 bool goBack();
 
 // Where the input method's candidate window belongs: the caret of the text being edited (a text

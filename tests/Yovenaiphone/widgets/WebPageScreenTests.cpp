@@ -2,7 +2,8 @@
 // system version 7.0, the title, the progress line from 0 to 1 and its fade, back through the
 // page history and out of the screen, close, a failed load, pages of other schemes, frames the
 // web view makes itself, cookies by host, and a golden of the screen over a page of the demo
-// service.
+// service; Escape as its back button.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
@@ -221,6 +223,26 @@ TEST_F(WebPageScreen, BackGoesThroughThePageHistoryThenLeaves) {
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(screen->webView->delegate());
     EXPECT_FALSE(UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible());
+}
+
+TEST_F(WebPageScreen, EscapeIsItsBackButton) {
+    auto screen = open(server.url("/one"));
+    ASSERT_TRUE(tapLink(*screen, server.url("/two")));
+    auto escape = [&] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        yv::SDLInputState input;
+        yv::dispatchSDLEvent(e, input);
+        settle(*screen);
+    };
+    // "返回" goes back through the pages first (and "关闭" beside it is not taken).
+    escape();
+    EXPECT_EQ(screen->webView->pageTitle(), "第一页");
+    EXPECT_EQ(nav->topViewController(), screen);
+    escape();
+    widgets::advance(UINavigationController::kTransitionDuration + 0.1);
+    EXPECT_EQ(nav->topViewController(), root);
 }
 
 TEST_F(WebPageScreen, CloseLeavesAtOnceWhateverTheHistory) {

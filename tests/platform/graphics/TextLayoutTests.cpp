@@ -304,3 +304,61 @@ TEST(TextLayout, BrokenUTF8IsMeasuredNotRejected) {
     EXPECT_GT(s.width, 0);
     EXPECT_GT(s.height, 0);
 }
+
+namespace {
+// The editing geometry agrees with what is drawn: the caret after a prefix stands where the
+// prefix ends, a point maps back to the nearest caret place, a selection's boxes cover its lines.
+TEST(TextLayout, CaretPlacesAndSelectionBoxes) {
+    const yv::TextStyle s = styleOf(17);
+    const std::string text = "悠维问答";  // four characters of one width
+    const double w = yv::TextLayout::boundingSize("悠", s, {0, 0}).width;
+    for (uint64_t i = 0; i <= 4; ++i) {
+        const CGRect c = yv::TextLayout::caretRect(text, s, {0, 0}, i);
+        EXPECT_NEAR(c.origin.x, w * static_cast<double>(i), 0.01) << i;
+        EXPECT_EQ(c.origin.y, 0);
+        EXPECT_GT(c.size.height, 17);
+        // A click just left or right of a caret place finds it; beyond the ends, the ends.
+        EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, {0, 0}, {c.origin.x - w * 0.3, 5}), i);
+        EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, {0, 0}, {c.origin.x + w * 0.3, 5}), std::min<uint64_t>(i, 4));
+    }
+    EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, {0, 0}, {-50, -50}), 0u);
+    EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, {0, 0}, {500, 50}), 4u);
+    auto boxes = yv::TextLayout::rangeRects(text, s, {0, 0}, {1, 2});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(boxes[0].origin.x, w, 0.01);
+    EXPECT_NEAR(boxes[0].size.width, 2 * w, 0.01);
+    EXPECT_TRUE(yv::TextLayout::rangeRects(text, s, {0, 0}, {2, 0}).empty());
+
+    // Centred in a width, an empty text's caret is in the middle.
+    yv::TextStyle centred = s;
+    centred.alignment = NSTextAlignment::Center;
+    EXPECT_EQ(yv::TextLayout::caretRect("", centred, {200, 0}, 0).origin.x, 100);
+    EXPECT_EQ(yv::TextLayout::caretRect("", s, {200, 0}, 0).origin.x, 0);
+}
+
+TEST(TextLayout, CaretPlacesAcrossWrappedAndBrokenLines) {
+    const yv::TextStyle s = styleOf(17);
+    const double w = yv::TextLayout::boundingSize("悠", s, {0, 0}).width;
+    // Three characters a line; then a line break and a line of its own.
+    const std::string text = "一二三四五\n六";
+    const CGSize box{w * 3 + 1, 0};
+    ASSERT_EQ(yv::TextLayout::lines(text, s, box.width).size(), 3u);
+    const CGRect third = yv::TextLayout::caretRect(text, s, box, 3);  // wraps: the next line's start
+    EXPECT_EQ(third.origin.x, 0);
+    EXPECT_GT(third.origin.y, 0);
+    const CGRect beforeBreak = yv::TextLayout::caretRect(text, s, box, 5);
+    EXPECT_EQ(beforeBreak.origin.y, third.origin.y);
+    EXPECT_NEAR(beforeBreak.origin.x, 2 * w, 0.01);
+    const CGRect last = yv::TextLayout::caretRect(text, s, box, 7);
+    EXPECT_GT(last.origin.y, beforeBreak.origin.y);
+    // Clicking right of a line's end stays on that line.
+    EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, box, {box.width - 1, third.origin.y + 2}), 5u);
+    EXPECT_EQ(yv::TextLayout::indexAtPoint(text, s, box, {0, last.origin.y + 2}), 6u);
+    // A selection over the break covers a box on each line.
+    EXPECT_EQ(yv::TextLayout::rangeRects(text, s, box, {2, 5}).size(), 3u);
+    // The empty line after a final line break takes the caret at the end.
+    const std::string ended = "一\n";
+    EXPECT_GT(yv::TextLayout::caretRect(ended, s, {0, 0}, 2).origin.y, 0);
+    EXPECT_EQ(yv::TextLayout::caretRect(ended, s, {0, 0}, 2).origin.x, 0);
+}
+}  // namespace

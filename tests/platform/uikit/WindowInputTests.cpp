@@ -1,14 +1,18 @@
 // The window mode's mouse wheel and keyboard, driven by synthetic SDL events on the manual
 // clock: the wheel scrolls the scroll view under the pointer with the drag's rules, the input
 // method's composition shows in the field, Ctrl+C / Ctrl+X / Ctrl+V go through the pasteboard,
-// Escape taps the back item.
+// Escape takes the screen's back action.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UIScrollView.h"
@@ -16,15 +20,11 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "tests/platform/uikit/UIKitViewsTestSupport.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Settle.h"
 
 namespace {
-class FakeClipboard : public yv::ClipboardBackend {
-public:
-    std::optional<std::string> text() override { return contents; }
-    void setText(const std::string& text) override { contents = text; }
-    std::optional<std::string> contents;
-};
+using testenv::FakeClipboard;
 
 // Refuses any text with a digit, as a delegate limiting a field would.
 struct NoDigits : NSObject, UITextFieldDelegate {
@@ -46,35 +46,10 @@ protected:
         UIPasteboard::setBackend(nullptr);
     }
 
-    void send(SDL_Event e) { yv::dispatchSDLEvent(e, input); }
-    void wheel(double x, double y, float notchesY, float notchesX = 0) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.preciseX = notchesX;
-        e.wheel.preciseY = notchesY;
-        e.wheel.mouseX = static_cast<Sint32>(x);
-        e.wheel.mouseY = static_cast<Sint32>(y);
-        send(e);
-    }
-    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        send(e);
-    }
-    void editing(const std::string& text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTEDITING;
-        std::strncpy(e.edit.text, text.c_str(), sizeof e.edit.text - 1);
-        send(e);
-    }
-    void typed(const std::string& text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::strncpy(e.text.text, text.c_str(), sizeof e.text.text - 1);
-        send(e);
-    }
+    void wheel(double x, double y, float notchesY, float notchesX = 0) { sdl.wheel({x, y}, notchesY, notchesX); }
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { sdl.key(sym, mod); }
+    void editing(const std::string& text) { sdl.editing(text); }
+    void typed(const std::string& text) { sdl.typed(text); }
     std::shared_ptr<UITextField> field(const std::string& text) {
         auto f = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
         window->addSubview(f);
@@ -84,7 +59,7 @@ protected:
     }
     void settle(double seconds = 2) { testenv::settle(seconds); }
 
-    yv::SDLInputState input;
+    testenv::SDLInput sdl;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<UIWindow> window;
 };
@@ -276,5 +251,166 @@ TEST_F(WindowInput, EscapeTapsTheBackItemOfTheFrontBar) {
     behind->setItems({std::make_shared<UINavigationItem>("首页"), std::make_shared<UINavigationItem>("问题")});
     behind->setHidden(true);
     EXPECT_FALSE(yv::WindowInput::goBack());
+}
+
+// A screen with a bar of its own (as the application's screens draw theirs), whose controls log
+// their taps.
+struct Screen : UIViewController {
+    std::vector<std::string> taps;
+    std::shared_ptr<UIView> bar;
+    std::shared_ptr<UIButton> button(const std::string& title, const CGRect& frame, UIView* in = nullptr) {
+        auto b = UIButton::buttonWithType(UIButtonType::Custom);
+        b->setTitle(title, UIControlStateNormal);
+        b->setFrame(frame);
+        b->addTarget(self<Screen>(), &Screen::tapped, UIControlEventTouchUpInside);
+        (in ? in : bar.get())->addSubview(b);
+        return b;
+    }
+    void tapped(UIButton* b) { taps.push_back(b->currentTitle().empty() ? "picture" : b->currentTitle()); }
+    void viewDidLoad() override {
+        UIViewController::viewDidLoad();
+        view()->setBackgroundColor(UIColor::whiteColor());
+        bar = std::make_shared<UIView>(CGRectMake(0, 0, 320, 64));
+        view()->addSubview(bar);
+    }
+};
+
+class Escape : public WindowInput {
+protected:
+    void SetUp() override {
+        WindowInput::SetUp();
+        root = std::make_shared<Screen>();
+        nav = std::make_shared<UINavigationController>(root);
+        window->setRootViewController(nav);
+        settle();
+    }
+    std::shared_ptr<Screen> push() {
+        auto top = std::make_shared<Screen>();
+        nav->pushViewController(top, false);
+        settle();
+        return top;
+    }
+    bool escape() {
+        key(SDLK_ESCAPE);
+        settle();
+        return true;
+    }
+    std::shared_ptr<Screen> root;
+    std::shared_ptr<UINavigationController> nav;
+};
+
+TEST_F(Escape, PopsAPushedScreenByItsBackButton) {
+    push();
+    push();
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    escape();
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    escape();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    // The root has no back action: Escape leaves it.
+    EXPECT_FALSE(yv::WindowInput::goBack());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(Escape, TapsTheScreensOwnBackCloseOrCancelButton) {
+    nav->setNavigationBarHidden(true, false);
+    auto top = push();
+    // A bar drawn by the screen: "返回" at the left beside "关闭" at the right, as the in-application
+    // web page has; other titles are not back actions.
+    top->button("编辑", CGRectMake(120, 27, 60, 30));
+    top->button("关闭", CGRectMake(265, 27, 46, 30));
+    top->button("返回", CGRectMake(2, 27, 62, 30));
+    escape();
+    EXPECT_EQ(top->taps, std::vector<std::string>{"返回"});
+    // Without it, "关闭"; then "取消".
+    top->bar->subviews().back()->removeFromSuperview();
+    escape();
+    EXPECT_EQ(top->taps.back(), "关闭");
+    auto close = top->bar->subviews().back();
+    close->removeFromSuperview();
+    top->button("取消", CGRectMake(2, 27, 62, 30));
+    escape();
+    EXPECT_EQ(top->taps.back(), "取消");
+    // A disabled or hidden one is not there for a finger either.
+    std::static_pointer_cast<UIButton>(top->bar->subviews().back())->setEnabled(false);
+    EXPECT_FALSE(yv::WindowInput::goBack());
+    EXPECT_EQ(top->taps.size(), 3u);
+}
+
+TEST_F(Escape, APictureAtTheTopLeftCountsOnlyWhereTheScreenCanGoBack) {
+    nav->setNavigationBarHidden(true, false);
+    root->button("", CGRectMake(7, 30, 30, 30));
+    EXPECT_FALSE(yv::WindowInput::goBack());
+    EXPECT_TRUE(root->taps.empty());
+    auto top = push();
+    top->button("", CGRectMake(7, 30, 30, 30));
+    top->button("", CGRectMake(280, 30, 30, 30));  // at the right: a share button, say
+    escape();
+    EXPECT_EQ(top->taps, std::vector<std::string>{"picture"});
+}
+
+TEST_F(Escape, AModalsCloseAndWhatLiesInFront) {
+    auto modal = std::make_shared<Screen>();
+    root->presentViewController(modal, false);
+    settle();
+    modal->button("关闭", CGRectMake(3, 27, 46, 30));
+    // The screen below is not what Escape acts on, even with a back button of its own.
+    root->button("返回", CGRectMake(2, 27, 62, 30));
+    escape();
+    EXPECT_EQ(modal->taps, std::vector<std::string>{"关闭"});
+    EXPECT_TRUE(root->taps.empty());
+
+    // A panel laid over a pushed screen (a share panel on its dimmed cover): its "取消" is in front
+    // of the screen's back button.
+    root->dismissViewControllerAnimated(false);
+    settle();
+    auto top = push();
+    auto cover = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+    cover->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+    window->addSubview(cover);
+    top->button("取消", CGRectMake(10, 500, 300, 44), cover.get());
+    escape();
+    EXPECT_EQ(top->taps, std::vector<std::string>{"取消"});
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    cover->removeFromSuperview();
+    escape();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(Escape, FirstPutsAwayTheMenuThenTheKeyboardThenGoesBack) {
+    auto top = push();
+    auto f = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
+    top->view()->addSubview(f);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    f->setText("长城");
+    settle();
+    ASSERT_TRUE(yv::WindowInput::secondaryClick(CGPointMake(20, 115)));
+    ASSERT_TRUE(UIMenuController::sharedMenuController().isMenuVisible());
+    escape();
+    EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
+    EXPECT_TRUE(f->isFirstResponder());
+    escape();
+    EXPECT_FALSE(f->isFirstResponder());
+    EXPECT_FALSE(yv::UIKeyboard::isVisible());
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    escape();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+struct EscapeAlertLog : NSObject, UIAlertViewDelegate {
+    std::vector<int64_t> clicked;
+    void alertViewClickedButtonAtIndex(UIAlertView*, int64_t index) override { clicked.push_back(index); }
+};
+
+TEST_F(Escape, CancelsAnAlertThatHasACancelButton) {
+    push();
+    auto log = std::make_shared<EscapeAlertLog>();
+    auto alert = std::make_shared<UIAlertView>("提示", "确定要离开吗？", log, "取消", std::vector<std::string>{"确定"});
+    alert->show();
+    settle();
+    escape();
+    EXPECT_EQ(log->clicked, std::vector<int64_t>{alert->cancelButtonIndex()});
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(nav->viewControllers().size(), 2u);  // the screen stays
 }
 }  // namespace
