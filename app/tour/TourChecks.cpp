@@ -122,23 +122,34 @@ bool seenInWindow(const UIView& view) {
     return r.size.width > 0 && r.size.height > 0;
 }
 
+// Bars around a screen's content: their titles, buttons and pictures are no content.
+bool isBar(const UIView& view) {
+    const std::string name = view.className();
+    return name.find("NavigationBar") != std::string::npos || name.find("TabBar") != std::string::npos ||
+           name.find("Toolbar") != std::string::npos;
+}
+
 // Some shown view of the tree under `view` with a background of some opacity lies over the point
 // (window coordinates).
-bool paintsOver(const UIView& view, const CGPoint& point) {
+// With `pictures`, a picture shown by an image view counts as such a background too (a blurred
+// snapshot laid over a screen, a bubble), and so does a bar (whatever it paints its own with).
+bool paintsOver(const UIView& view, const CGPoint& point, bool pictures = false) {
     if (!showsOnScreen(view)) return false;
     auto background = view.backgroundColor();
-    if (background && background->alpha >= 0.5 &&
+    auto* imageView = pictures ? dynamic_cast<const UIImageView*>(&view) : nullptr;
+    if (((background && background->alpha >= 0.5) || (imageView && imageView->image()) || (pictures && isBar(view))) &&
         CGRectContainsPoint(view.convertRectToView(view.bounds(), nullptr), point))
         return true;
     for (auto& child : view.subviews())
-        if (paintsOver(*child, point)) return true;
+        if (paintsOver(*child, point, pictures)) return true;
     return false;
 }
 
 // A view laid later than the view or one of its ancestors (a screen laid over another, a page
 // pushed over a list) paints over the view's centre: the user does not see it.
 // Views for which `skip` answers true do not count (nor their subviews).
-bool coveredByLaterViews(const UIView& view, const std::function<bool(const UIView&)>& skip = {}) {
+bool coveredByLaterViews(const UIView& view, const std::function<bool(const UIView&)>& skip = {},
+                         bool pictures = false) {
     const CGRect r = view.convertRectToView(view.bounds(), nullptr);
     const CGPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     for (const UIView* v = &view; UIView* parent = v->superviewPointer(); v = parent) {
@@ -146,14 +157,14 @@ bool coveredByLaterViews(const UIView& view, const std::function<bool(const UIVi
         auto at = std::find_if(siblings.begin(), siblings.end(), [&](auto& s) { return s.get() == v; });
         if (at == siblings.end()) continue;
         for (auto later = at + 1; later != siblings.end(); ++later)
-            if ((!skip || !skip(**later)) && paintsOver(**later, centre)) return true;
+            if ((!skip || !skip(**later)) && paintsOver(**later, centre, pictures)) return true;
     }
     return false;
 }
 
 // The same, or a window above the view's own paints over its centre (the keyboard's, an alert's).
-bool hiddenExcept(const UIView& view, const std::function<bool(const UIView&)>& skip) {
-    if (coveredByLaterViews(view, skip)) return true;
+bool hiddenExcept(const UIView& view, const std::function<bool(const UIView&)>& skip, bool pictures = false) {
+    if (coveredByLaterViews(view, skip, pictures)) return true;
     auto window = view.window();
     if (!window) return true;
     const CGRect r = view.convertRectToView(view.bounds(), nullptr);
@@ -163,7 +174,7 @@ bool hiddenExcept(const UIView& view, const std::function<bool(const UIView&)>& 
     auto at = std::find_if(windows.begin(), windows.end(), [&](auto& w) { return w.get() == window.get(); });
     for (auto later = at == windows.end() ? at : at + 1; later != windows.end(); ++later) {
         const CGPoint inLater{centre.x - (*later)->frame().origin.x, centre.y - (*later)->frame().origin.y};
-        if (paintsOver(**later, inLater)) return true;
+        if (paintsOver(**later, inLater, pictures)) return true;
     }
     return false;
 }
@@ -202,13 +213,6 @@ bool showsPicture(const UIView& view) {
     const auto siblings = parent->subviews();
     auto at = std::find_if(siblings.begin(), siblings.end(), [&](auto& v) { return v.get() == &view; });
     return std::none_of(at == siblings.end() ? at : at + 1, siblings.end(), [](auto& v) { return showsOnScreen(*v); });
-}
-
-// Bars around a screen's content: their titles, buttons and pictures are no content.
-bool isBar(const UIView& view) {
-    const std::string name = view.className();
-    return name.find("NavigationBar") != std::string::npos || name.find("TabBar") != std::string::npos ||
-           name.find("Toolbar") != std::string::npos;
 }
 
 // The first view under `view` (shown ones only, each before its subviews, bars left out when
@@ -427,7 +431,8 @@ std::vector<std::string> overlappingTexts() {
                 for (const UIView* v = label; v && !inPassingMessage; v = v->superviewPointer())
                     inPassingMessage = passing(*v);
                 const CGRect r = seenTextRect(*label);
-                if (!inPassingMessage && seen(r) && !hiddenFromUser(*label)) texts.push_back({label, r});
+                // Under a picture laid over it (a blurred snapshot, a bubble) it is not read.
+                if (!inPassingMessage && seen(r) && !hiddenExcept(*label, {}, true)) texts.push_back({label, r});
             }
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j) {

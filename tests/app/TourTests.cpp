@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
@@ -24,6 +26,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
@@ -318,22 +321,27 @@ TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
     }
 }
 
-// Two texts drawn over each other are found, not two that only touch, one hidden under a view laid
-// over it, nor one laid over the place another keeps for it in clear colour.
+// Two texts drawn over each other are found, not two that only touch, nor two hidden under what is
+// laid over them (a page, a picture such as a blurred snapshot, a bar), nor one laid over the place
+// another keeps for it in clear colour. A picture laid beside them hides nothing.
 TEST(Tour, FindsTextsDrawnOverEachOther) {
+    enum class Cover { None, Page, Picture, PictureBeside, Bar };
     struct Case {
         const char* what;
         CGRect action;  // the second text's frame, in a row laid over the first one's cell
-        bool coveredByPage;
+        Cover cover;
         bool placeKept;  // the first text keeps the second's place in clear colour
         bool found;
     };
     const Case cases[] = {
-        {"a time over an action row", CGRectMake(20, 110, 120, 20), false, false, true},
-        {"touching", CGRectMake(20, 119, 120, 20), false, false, false},
-        {"apart", CGRectMake(20, 200, 120, 20), false, false, false},
-        {"hidden under a page", CGRectMake(20, 110, 120, 20), true, false, false},
-        {"in the place kept for it", CGRectMake(20, 100, 16, 20), false, true, false},
+        {"a time over an action row", CGRectMake(20, 110, 120, 20), Cover::None, false, true},
+        {"touching", CGRectMake(20, 119, 120, 20), Cover::None, false, false},
+        {"apart", CGRectMake(20, 200, 120, 20), Cover::None, false, false},
+        {"hidden under a page", CGRectMake(20, 110, 120, 20), Cover::Page, false, false},
+        {"hidden under a picture", CGRectMake(20, 110, 120, 20), Cover::Picture, false, false},
+        {"beside a picture", CGRectMake(20, 110, 120, 20), Cover::PictureBeside, false, true},
+        {"hidden under a bar", CGRectMake(20, 110, 120, 20), Cover::Bar, false, false},
+        {"in the place kept for it", CGRectMake(20, 100, 16, 20), Cover::None, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,10 +361,18 @@ TEST(Tour, FindsTextsDrawnOverEachOther) {
         action->setFont(UIFont::systemFontOfSize(14));
         action->setText(c.placeKept ? "心" : "补充");
         row->addSubview(action);
-        if (c.coveredByPage) {
+        if (c.cover == Cover::Page) {
             auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
             page->setBackgroundColor(UIColor::whiteColor());
             window->addSubview(page);
+        } else if (c.cover == Cover::Picture || c.cover == Cover::PictureBeside) {
+            // No background of its own: only its picture hides what lies under it.
+            auto picture = std::make_shared<UIImageView>(c.cover == Cover::Picture ? CGRectMake(0, 0, 320, 568)
+                                                                                   : CGRectMake(0, 300, 320, 268));
+            picture->setImage(UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xff808080u)));
+            window->addSubview(picture);
+        } else if (c.cover == Cover::Bar) {
+            window->addSubview(std::make_shared<UINavigationBar>(CGRectMake(0, 80, 320, 64)));
         }
         const auto found = yv::tour::overlappingTexts();
         EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);

@@ -28,7 +28,9 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UISDLEvents.h"
@@ -36,6 +38,7 @@
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/UIWindow.h"
@@ -50,6 +53,7 @@ namespace {
 // step's checks.
 constexpr double kAfterUse = 0.5;
 constexpr double kPressed = 0.05;
+constexpr double kLongPress = 1.0;
 constexpr double kBetweenMoves = 0.05;
 constexpr double kBeforeStep = 1.0;
 // Clock seconds between two looks for a passing message while the application settles.
@@ -154,6 +158,10 @@ struct Journey::Use {
     std::string pasteboard;
     std::string defaults;
     size_t requests = 0;
+    NSRange selection{};
+    std::vector<std::string> menu;
+    int keyboardPage = -1;  // the on-screen keyboard's page and shift, which it draws itself
+    bool shifted = false;
 
     static Use now(std::string what, size_t requests) {
         Use u;
@@ -164,11 +172,21 @@ struct Journey::Use {
         u.pasteboard = Journey::pasteboard();
         u.defaults = NSUserDefaults::standardUserDefaults().dictionaryRepresentation().dump();
         u.requests = requests;
+        if (auto* input = dynamic_cast<UITextInput*>(UIResponder::currentFirstResponder().get()))
+            u.selection = input->selectedRange();
+        if (UIMenuController::sharedMenuController().isMenuVisible())
+            u.menu = UIMenuController::sharedMenuController().itemTitles();
+        if (yv::UIKeyboard::isVisible()) {
+            u.keyboardPage = static_cast<int>(yv::UIKeyboard::page());
+            u.shifted = yv::UIKeyboard::isShifted();
+        }
         return u;
     }
     bool same(const Use& o) const {
         return dump == o.dump && firstResponder == o.firstResponder && edited == o.edited &&
-               pasteboard == o.pasteboard && defaults == o.defaults && requests == o.requests;
+               pasteboard == o.pasteboard && defaults == o.defaults && requests == o.requests &&
+               selection.location == o.selection.location && selection.length == o.selection.length && menu == o.menu &&
+               keyboardPage == o.keyboardPage && shifted == o.shifted;
     }
 };
 
@@ -219,8 +237,7 @@ Journey::~Journey() {
 // ---- the application --------------------------------------------------------------------------
 
 void Journey::startApplication(const nlohmann::json& options) {
-    input_ = std::make_unique<yv::SDLInputState>();
-    input_->zoom = zoom_;
+    input_ = std::make_unique<yv::SDLInputState>(yv::SDLInputState::atZoom(zoom_));
     UIPasteboard::setBackend(watch_->clipboard);
     useService(service_->serverURL());
     watch_->listen();
@@ -267,17 +284,23 @@ void Journey::send(SDL_Event event) {
     yv::dispatchSDLEvent(event, *input_);
 }
 
-void Journey::mouseButton(Uint32 type, CGPoint point) {
+SDL_Point Journey::pixel(CGPoint point) const {
+    const CGRect r = input_ ? input_->fit.toWindow({point, {0, 0}}) : CGRect{point, {0, 0}};
+    return {static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y))};
+}
+
+void Journey::mouseButton(Uint32 type, CGPoint point, Uint8 button) {
     SDL_Event e{};
     e.type = type;
-    const auto x = static_cast<Sint32>(std::lround(point.x * zoom_));
-    const auto y = static_cast<Sint32>(std::lround(point.y * zoom_));
+    const SDL_Point px = pixel(point);
+    const auto x = px.x;
+    const auto y = px.y;
     if (type == SDL_MOUSEMOTION) {
         e.motion.x = x;
         e.motion.y = y;
         e.motion.state = input_ && input_->touch != 0 ? SDL_BUTTON_LMASK : 0;
     } else {
-        e.button.button = SDL_BUTTON_LEFT;
+        e.button.button = button;
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
         e.button.x = x;
@@ -322,6 +345,44 @@ void Journey::click(const UIView& view, const std::string& what) {
         return fail("cannot click " + what + " at " + describe(p) + ": " +
                     (hit ? hit->className() + " there takes the click" : "nothing there takes it"));
     pressAndRelease(p, "clicking " + what);
+}
+
+void Journey::rightClick(const UIView& view, const std::string& what) {
+    if (!shown(view) || !seenAndUncovered(view))
+        return fail("cannot right-click " + what + ": it is not seen on screen");
+    const CGPoint p = middleOf(view);
+    used("right-clicking " + what);
+    mouseButton(SDL_MOUSEMOTION, p);
+    mouseButton(SDL_MOUSEBUTTONDOWN, p, SDL_BUTTON_RIGHT);
+    mouseButton(SDL_MOUSEBUTTONUP, p, SDL_BUTTON_RIGHT);
+    settle(kAfterUse);
+}
+
+void Journey::longPress(const UIView& view, const std::string& what) {
+    if (!shown(view) || !seenAndUncovered(view)) return fail("cannot press " + what + ": it is not seen on screen");
+    const CGPoint p = middleOf(view);
+    used("pressing " + what + " long");
+    mouseButton(SDL_MOUSEMOTION, p);
+    mouseButton(SDL_MOUSEBUTTONDOWN, p);
+    settle(kLongPress);
+    mouseButton(SDL_MOUSEBUTTONUP, p);
+    settle(kAfterUse);
+}
+
+void Journey::clickMenuItem(const std::string& title) {
+    const CGRect r = UIMenuController::sharedMenuController().frameOfItem(title);
+    if (r.size.width <= 0) return fail("the edit menu shows no \"" + title + "\"");
+    pressAndRelease({CGRectGetMidX(r), CGRectGetMidY(r)}, "the edit menu's \"" + title + "\"");
+}
+
+void Journey::clickKey(const std::string& name) {
+    auto key = yv::UIKeyboard::keyNamed(name);
+    if (!yv::UIKeyboard::isVisible() || !key) return fail("the on-screen keyboard shows no key " + name);
+    pressAndRelease({CGRectGetMidX(key->frame), CGRectGetMidY(key->frame)}, "the on-screen key " + name);
+}
+
+void Journey::typeOnTheKeyboard(const std::string& letters) {
+    for (char c : letters) clickKey(c == ' ' ? std::string("space") : std::string(1, c));
 }
 
 void Journey::clickTab(int index) {
@@ -390,8 +451,8 @@ void Journey::turnWheel(CGPoint at, int notches, bool sideways) {
         (sideways ? e.wheel.x : e.wheel.y) = step;
         (sideways ? e.wheel.preciseX : e.wheel.preciseY) = static_cast<float>(step);
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        e.wheel.mouseX = static_cast<Sint32>(std::lround(at.x * zoom_));
-        e.wheel.mouseY = static_cast<Sint32>(std::lround(at.y * zoom_));
+        e.wheel.mouseX = pixel(at).x;
+        e.wheel.mouseY = pixel(at).y;
         send(e);
         settle(kBetweenMoves);
     }
@@ -460,9 +521,11 @@ const UIView* Journey::find(const std::string& text) {
         const auto* label = dynamic_cast<const UILabel*>(&v);
         const auto* button = dynamic_cast<const UIButton*>(&v);
         const auto* field = dynamic_cast<const UITextField*>(&v);
+        const auto* textView = dynamic_cast<const UITextView*>(&v);
         const bool shows =
             (label && label->text() == text) || (button && button->currentTitle() == text) ||
-            (field && (field->text() == text || (field->text().empty() && field->placeholder() == text)));
+            (field && (field->text() == text || (field->text().empty() && field->placeholder() == text))) ||
+            (textView && textView->text() == text);
         if (shows && seenAndUncovered(v)) found = &v;
         return found != nullptr;
     });
@@ -486,6 +549,12 @@ std::string Journey::editedText() {
     if (auto* field = dynamic_cast<UITextField*>(responder.get())) return field->text();
     if (auto* view = dynamic_cast<UITextView*>(responder.get())) return view->text();
     return {};
+}
+
+const UIView* Journey::editedInput() {
+    auto responder = UIResponder::currentFirstResponder();
+    auto* view = dynamic_cast<UIView*>(responder.get());
+    return dynamic_cast<UITextField*>(view) || dynamic_cast<UITextView*>(view) ? view : nullptr;
 }
 
 std::string Journey::pasteboard() { return UIPasteboard::generalPasteboard().string().value_or(""); }

@@ -2,7 +2,8 @@
 // Journeys: the application used by hand, as a test. A journey drives the whole application, in
 // the test's process and on its manual clock, only through the window's event path: every click,
 // drag, wheel turn, key, typed or composed text is a synthetic SDL event handed to the window
-// mode's dispatcher (yv::dispatchSDLEvent) in window pixels, at a window zoom of 1 or 2. It quits
+// mode's dispatcher (yv::dispatchSDLEvent) in window pixels, through a window at zoom 1 (the
+// phone's own pixels) or 2 (see yv::WindowFit). It quits
 // (the window is closed and the process ends) and starts again on the same home folder, against
 // a demo service that keeps what was posted. At each step it writes the screen's picture and
 // view dump and checks what a person would see wrong:
@@ -76,11 +77,21 @@ public:
 
     // ---- the hands: each an SDL event (or a few) in window pixels, then the application settles
     // Clicks the topmost view on screen showing exactly `text` (a label, a button's title, a text
-    // field's text or placeholder).
+    // field's text or placeholder, a text view's text).
     void click(const std::string& text);
     // Clicks the middle of the part of a view that is seen. Fails, without clicking, when the view
     // is not on screen or another view there would take the click.
     void click(const UIView& view, const std::string& what);
+    // The right button on a view (on a text input: the caret there and the edit menu), and the
+    // left one held a second (a long press).
+    void rightClick(const UIView& view, const std::string& what);
+    void longPress(const UIView& view, const std::string& what);
+    // Clicks an item of the edit menu ("选择", "全选", "剪切", "拷贝", "粘贴").
+    void clickMenuItem(const std::string& title);
+    // Clicks a key of the on-screen keyboard by its name (yv::UIKeyboard::keyNamed: "a", "shift",
+    // "delete", "space", "return", "123", ...), and a lower-case word key by key (" ": space).
+    void clickKey(const std::string& name);
+    void typeOnTheKeyboard(const std::string& letters);
     // Clicks the root screen's tab `index` (0 "悠维" … 3 "我的").
     void clickTab(int index);
     // Clicks the topmost button or picture on screen showing the picture (by its resource name).
@@ -116,8 +127,10 @@ public:
     static bool sees(const std::string& text) { return find(text) != nullptr; }
     // The root screen's tab bar button `index`, or null.
     static const UIView* tab(int index);
-    // The text being edited (a text field's or a text view's), or none.
+    // The text being edited (a text field's or a text view's), or none; the input editing it
+    // (null when none).
     static std::string editedText();
+    static const UIView* editedInput();
     // The pasteboard's text.
     static std::string pasteboard();
     // The innermost scroll view (a list, a pager) under a screen point, or null.
@@ -140,7 +153,8 @@ public:
 private:
     struct Use;
     void send(SDL_Event event);
-    void mouseButton(Uint32 type, CGPoint point);
+    void mouseButton(Uint32 type, CGPoint point, Uint8 button = SDL_BUTTON_LEFT);
+    SDL_Point pixel(CGPoint point) const;
     void pressAndRelease(CGPoint point, const std::string& what);
     void turnWheel(CGPoint at, int notches, bool sideways);
     void used(const std::string& what);

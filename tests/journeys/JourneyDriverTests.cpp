@@ -1,4 +1,5 @@
-// The journeys' own checks: a click that changed nothing, a click on a view another one covers,
+// The journeys' own checks: a click or key that changed nothing (moving only the caret, the
+// selection or the on-screen keyboard's page counts as a change), a click on a view another one covers,
 // another screen on top than a step expects, and a quit that keeps what the application wrote.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,24 @@ TEST(Journey, ReportsAClickThatChangedNothing) {
     j.click("可以这样来问我");  // the sample questions' heading
     j.step("home", "YVSHomepageViewController");
     EXPECT_TRUE(failedWith(j, "01-home: clicking \"可以这样来问我\" did nothing")) << j.report();
+}
+
+// While editing, keys and on-screen keys that move only the caret or the selection, or turn the
+// keyboard's page or shift, did something; a second Home, with the caret already there, did not.
+TEST(Journey, CaretSelectionAndKeyboardPageCountAsAChange) {
+    journey::Journey j("driver-caret-moves", 1);
+    toHome(j);
+    j.click("请输入您的问题");
+    j.type("长城");
+    j.key(SDLK_LEFT);
+    j.key(SDLK_LEFT, KMOD_SHIFT);
+    j.key(SDLK_HOME);
+    j.key(SDLK_HOME);
+    j.clickKey("shift");
+    j.clickKey("123");
+    j.step("search", "YVSearchViewController");
+    ASSERT_EQ(j.failures().size(), 1u) << j.report();
+    EXPECT_TRUE(failedWith(j, "01-search: the key Home did nothing")) << j.report();
 }
 
 TEST(Journey, RefusesToClickAViewAnotherCovers) {

@@ -1,6 +1,5 @@
 // Asking the answer robot by typing (the desktop's input method composing Chinese), opening what
-// its cards lead to and coming back with Escape (or the page's own back button where Escape does
-// not reach it).
+// its cards lead to and coming back with Escape.
 #include "tests/journeys/JourneySteps.h"
 #include "tests/journeys/JourneyTest.h"
 
@@ -26,13 +25,13 @@ void robotEncyclopediaAndSimilarQuestions(Journey& j) {
     journey::skipLogin(j);
     askFromHome(j, "changcheng", "长城的历史");
     j.step("answer", "YVNewQAViewController");
-    // A paragraph's link and "更多" open the encyclopedia's page; its "返回" is a plain bar button.
+    // A paragraph's link and "更多" open the encyclopedia's page.
     j.click("主要景点");
     j.step("encyclopedia-paragraph", "YVWebViewController");
-    j.click("返回");
+    j.key(SDLK_ESCAPE);
     j.click("更多");
     j.step("encyclopedia-page", "YVWebViewController");
-    j.click("返回");
+    j.key(SDLK_ESCAPE);
     j.step("answer-again", "YVNewQAViewController");
     j.click("查看更多悠维社区相似问题 ");
     j.step("similar-questions", "YVRecommendViewController");
@@ -54,6 +53,7 @@ void robotRiddlesAndIdioms(Journey& j) {
     j.key(SDLK_ESCAPE);
     askFromHome(j, "daixindechengyu", "带心的成语");
     j.step("idioms", "YVNewQAViewController");
+    if (!j.sees("带心的成语")) j.fail("idioms: the answer page is not for 带心的成语 alone");
     j.click("查看更多");
     j.step("idiom-list", "YVChengyuViewController");
     j.key(SDLK_ESCAPE);
@@ -84,7 +84,7 @@ void robotRecordsAndPhoneNumbers(Journey& j) {
     j.step("records", "YVNewQAViewController");
     j.click("世界上最高的山峰");
     j.step("record-page", "YVShareWebViewController");
-    j.click("返回");  // a plain bar button
+    j.key(SDLK_ESCAPE);
     j.step("records-again", "YVNewQAViewController");
     j.key(SDLK_ESCAPE);
     askFromHome(j, "changyongkefudianhua", "常用客服电话");
@@ -93,7 +93,7 @@ void robotRecordsAndPhoneNumbers(Journey& j) {
     j.step("phone-numbers-more", "YVNewQAViewController");
     j.click("中国银行客服");
     j.step("call-sheet", "YVNewQAViewController");
-    j.click("取消");
+    j.key(SDLK_ESCAPE);
     j.step("no-call", "YVNewQAViewController");
 }
 }  // namespace

@@ -59,7 +59,7 @@ void weChat(Journey& j) {
     j.step("wechat-consent");
     j.click("确认登录");
     j.step("public-account", "YVWXBindViewController");
-    j.click("关闭");
+    j.key(SDLK_ESCAPE);
     j.step("signed-in", "YVSHomepageViewController");
     userCentreShows(j, "user-centre", "老王爱钓鱼");
     stillSignedInAfterARestart(j, "老王爱钓鱼");
