@@ -120,6 +120,7 @@ NSURLRequest KZRecognizeHttpRequest::makeRequest() const {
     // The speech service is not the API server: the session cookies stay at home.
     request.setHTTPShouldHandleCookies(false);
     request.allowsURLCacheStorage = false;
+    request.answerKind = yv::HTTPAnswerKind::Speech;
     std::vector<uint8_t> body{'v', 'o', 'i', 'c', 'e', '_', 'c', 'o', 'n', 't', 'e', 'n', 't', '='};
     body.insert(body.end(), voiceData.begin(), voiceData.end());
     request.HTTPBody = std::move(body);

@@ -189,6 +189,7 @@ void TMURLRequest::sendAttempt() {
     // The download cache keeps these answers; the answers' URL cache stays out of it.
     request.cachePolicy = NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     request.allowsURLCacheStorage = false;
+    request.answerKind = yv::HTTPAnswerKind::Picture;
 
     auto operation = HTTPRequestOperation::operationWithRequest(std::move(request));
     operation->setAcceptableStatusCodes(everyStatus());

@@ -88,6 +88,7 @@ void TMFormDataSubmiter::createRequest() {
     fullURL_ = base + URLEncodedURLByURIAndParams(URI_, {});
     request_ = TMHTTPRequestOperationManager::manager();
     request_->setupManager();
+    request_->requestSerializer.answerKind = yv::HTTPAnswerKind::UploadAnswer;
 }
 
 void TMFormDataSubmiter::startRefresh() {

@@ -21,6 +21,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
 
 namespace {
 
@@ -79,6 +80,13 @@ void YVDadaFilterViewController::viewDidLoad() {
         std::static_pointer_cast<ExpandTableViewControllerDelegate>(self<YVDadaFilterViewController>());
     addChildViewController(expandTableView);
     view()->addSubview(expandTableView->view());
+    // The chooser's table starts 44 points down, under a bar of the older systems' height: under
+    // this filter's taller bar its first section header lay half hidden and no scroll reached it.
+    // It starts under the bar, whatever the bar's height.
+    const CGRect table = expandTableView->tableView->frame();
+    const double barHeight = YVTopBarHeight();
+    expandTableView->tableView->setFrame(
+        CGRectMake(table.origin.x, barHeight, table.size.width, CGRectGetMaxY(table) - barHeight));
 
     totalDataArray.clear();
     initDataWithAdept();

@@ -28,6 +28,7 @@
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "Yovenaiphone/widgets/YVPlaceholderCell.h"
+#include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
@@ -48,6 +49,9 @@
 
 namespace {
 constexpr const char* kFilterPage = "YVDadaFilterViewController";
+// The guide's hint: the words in its bubble, under the arrow at the bubble's top.
+constexpr const char* kGuideHintText = "点这里筛选你想回答的问题";
+constexpr double kGuideHintArrowHeight = 8;
 
 std::shared_ptr<YVUserObject> signedInUser() { return YVLoginManager::sharedLoginManager()->userObject; }
 
@@ -460,6 +464,7 @@ void YVNewDadaViewController::scrollViewWillBeginDragging(UIScrollView* scrollVi
 void YVNewDadaViewController::setUpByLogined(bool logined) {
     if (!logined) {
         personInfoView->setHidden(true);
+        if (tableView) tableView->setFrame(tableFrameUnderCard(false));
         extraLoginBtn->setHidden(false);
         avatarBtn->setImage(UIImage::imageNamed("defaultAvatarLarge.png"), UIControlStateNormal);
         return;
@@ -517,17 +522,32 @@ void YVNewDadaViewController::setUpPersonInfo() {
     avatarBtn->setImageWithURL(me.photo, placeholder);
 }
 
+CGRect YVNewDadaViewController::tableFrameUnderCard(bool cardShown) const {
+    const CGRect t = tableView ? tableView->frame() : CGRectZero;
+    const double top = YVTopBarHeight() + (cardShown ? kHeaderSlide : 0);
+    return CGRectMake(t.origin.x, top, t.size.width, std::max(0.0, CGRectGetMaxY(t) - top));
+}
+
 void YVNewDadaViewController::BottomBarEffect(bool hide) {
     auto card = personInfoView;
     if (!card) return;
     const bool signedIn = signedInUser() != nullptr;
+    // The list starts under the card while the card shows, so that the card hides no row; it
+    // moves up with the card as the card slides away.
+    auto table = tableView;
+    const bool moveTable = table && (hide || signedIn);
+    const CGRect tableFrame = tableFrameUnderCard(!hide);
+    // A card already where it goes (shown as the list loads) takes the list there at once.
+    const bool cardShown = CGAffineTransformIsIdentity(card->transform());
+    if (moveTable && cardShown != hide) table->setFrame(tableFrame);
     UIView::animateWithDuration(
         kHeaderDuration, 0, UIViewAnimationOptionCurveEaseOut,
-        [card, hide, signedIn] {
+        [card, hide, signedIn, table, moveTable, tableFrame] {
             if (hide)
                 card->setTransform(CGAffineTransformMakeTranslation(0, -kHeaderSlide));
             else if (signedIn)
                 card->setTransform(CGAffineTransformIdentity);
+            if (moveTable) table->setFrame(tableFrame);
         },
         hide ? std::function<void(bool)>{}
              : std::function<void(bool)>(yv::weakBind(this, [](YVNewDadaViewController& s) {
@@ -579,27 +599,55 @@ void YVNewDadaViewController::showGuide() {
     defaults.synchronize();
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (!window) return;
+    // The guide takes a tap anywhere on the window, the tab bar included, but blurs only the list:
+    // the bar with the filter button it points at and the tab bar show through it, sharp.
     pGuideView = std::make_shared<UIImageView>(view()->bounds());
     window->addSubview(pGuideView);
     pGuideView->setUserInteractionEnabled(true);
-    pGuideView->setBackgroundColor(UIColor::whiteColor());
+    pGuideView->setBackgroundColor(UIColor::clearColor());
     pGuideView->setContentMode(UIViewContentMode::ScaleToFill);
     auto tap = std::make_shared<UITapGestureRecognizer>(self<YVNewDadaViewController>(),
                                                         &YVNewDadaViewController::RemoveGuideView);
     pGuideView->addGestureRecognizer(tap);
     refreshGuideViewImg();
+    // The hint: a bubble pointing up at the filter button from just under the bar, with its words.
     auto hint = UIImage::imageNamed("dadaGuideInfo.png");
     const CGSize size = hint ? hint->size() : CGSizeMake(0, 0);
     auto hintView = std::make_shared<UIImageView>(CGRectMake(0, 0, size.width, size.height));
     hintView->setImage(hint);
     const double guideWidth = pGuideView->bounds().size.width;
-    hintView->setCenter(CGPointMake(guideWidth - size.width / 2 - 2, size.height / 2 + 20));
+    hintView->setCenter(CGPointMake(guideWidth - size.width / 2 - 2, YVTopBarHeight() - 4 + size.height / 2));
+    yv::makeLabel(
+        {.text = kGuideHintText,
+         .font = UIFont::systemFontOfSize(13),
+         .color = UIColor::whiteColor(),
+         .frame = CGRectMake(0, kGuideHintArrowHeight, size.width, std::max(0.0, size.height - kGuideHintArrowHeight)),
+         .alignment = NSTextAlignment::Center,
+         .parent = hintView.get()});
     pGuideView->addSubview(hintView);
 }
 
 void YVNewDadaViewController::refreshGuideViewImg() {
     if (!pGuideView) return;
-    pGuideView->setImage(blurWithImageEffects(takeSnapshotOfView(*view())));
+    auto screen = view();
+    auto blurred = blurWithImageEffects(takeSnapshotOfView(*screen));
+    if (!blurred) {
+        pGuideView->setImage(nullptr);
+        return;
+    }
+    // Only the list is blurred: the band of the bar above it and the tab bar's below stay clear.
+    // The blur is made at one pixel a point (a quarter of the work, and nothing sharp is lost);
+    // the guide's picture has the screen's pixels, so it is never shown larger than they are.
+    const CGSize size = screen->bounds().size;
+    const double top = YVTopBarHeight();
+    const double bottom = tableView ? CGRectGetMaxY(tableView->frame()) : size.height;
+    UIGraphicsBeginImageContextWithOptions(size, false, 0);
+    if (yv::Canvas* c = UIGraphicsGetCurrentContext()) {
+        c->clipToRect(CGRectMake(0, top, size.width, std::max(0.0, bottom - top)));
+        c->drawImage(*blurred, CGRectMake(0, 0, size.width, size.height));
+    }
+    pGuideView->setImage(UIGraphicsGetImageFromCurrentImageContext());
+    UIGraphicsEndImageContext();
 }
 
 std::shared_ptr<UIImage> YVNewDadaViewController::takeSnapshotOfView(UIView& v) {

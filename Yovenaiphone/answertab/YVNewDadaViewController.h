@@ -13,7 +13,8 @@
 //
 // For a signed-in user the screen also carries the user card (YVPersonInfoView: level and
 // today's rank, from "rankoftoday"), which slides up under the bar on any drag, row tap or
-// filter choice and comes back by the bar's avatar button; signed out, the bar shows "登录".
+// filter choice and comes back by the bar's avatar button; the list starts under the card while
+// it shows and moves up with it. Signed out, the bar shows "登录".
 // On its very first display the screen lays a blurred copy of itself with a hint over the
 // window until it is tapped ("dadaGuideViewEverShow"). A session-expired status of the rank
 // answer signs the user out once (one "logout").
@@ -159,4 +160,6 @@ private:
     void endListWithText();
     void rebuildHeights();
     void showGuide();
+    // The table's frame under the bar, or under the card when the card shows; its bottom stays.
+    CGRect tableFrameUnderCard(bool cardShown) const;
 };

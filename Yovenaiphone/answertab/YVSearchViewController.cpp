@@ -18,6 +18,7 @@
 #include "platform/clients/AudioSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSTimer.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -192,6 +193,12 @@ void YVSearchViewController::dealWithResult(const std::string& text) {
         if (m_searchBar) m_searchBar->hideAudioBtn();
         setRightButtonSearch(true);
     }
+}
+
+void YVSearchViewController::selectSearchText() {
+    if (!m_searchBar) return;
+    auto field = m_searchBar->searchField();
+    field->setSelectedRange({0, yv::Text::utf16Length(field->text())});
 }
 
 void YVSearchViewController::searchBarTextDidChange(UISearchBar*, const std::string& searchText) {

@@ -90,6 +90,9 @@ public:
     // Puts the text into the field, focuses it and runs the text-change handling; from system
     // version 8.0 on also hides the speaker and turns the right-hand button into "搜索".
     void dealWithResult(const std::string& text);
+    // Selects the whole text of the field, so that typing (or composing) replaces it: the answer
+    // page hands its question over this way, to be asked anew rather than added to.
+    void selectSearchText();
 
     // The buttons' and the footer's actions.
     void removeSelf();

@@ -25,6 +25,7 @@ void YVDataSubmitter::createRequest() {
     const std::string url = URLEncodedURLByURIAndParams(URI(), {});
     setFullURL(url);
     plainRequest_ = HTTPRequestOperationManager::manager();
+    plainRequest_->requestSerializer.answerKind = yv::HTTPAnswerKind::UploadAnswer;
     // The block runs inside POST, while the request is built.
     plainRequest_->POST(
         url, params().sortedByKey(),

@@ -84,12 +84,15 @@ CoupleCell::YVCoupleQuestionAnswerTableViewCell(yv::InterfaceFile file, const st
     agreeBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 130, 58, "answerAgree.png");
     shitBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 190, 58, "answerDisagree.png");
     commentBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
+    // The bars sit on the answer's time row (the layout puts them 3.5 points under the time's
+    // top): their buttons keep to the right of the time, ending at the "more" control the extra
+    // bar's arrow points at, as the default bar's do.
     myQuestionNotDoneBottomBar = coupleCellBar(c);
-    adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 52, 58, "", "采纳");
-    keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 120, 58, "", "追问");
+    adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 124, 58, "", "采纳");
+    keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 182, 58, "", "追问");
     askerMoreBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 240, 44, "answerMore.png");
     myAnswerNotDoneBottomBar = coupleCellBar(c);
-    followUpAnswerButton = yv::addAnswerBarButton(*myAnswerNotDoneBottomBar, 52, 58, "", "补充");
+    followUpAnswerButton = yv::addAnswerBarButton(*myAnswerNotDoneBottomBar, 157, 58, "", "补充");
     answererMoreBtn = yv::addAnswerBarButton(*myAnswerNotDoneBottomBar, 215, 44, "answerMore.png");
 }
 
@@ -186,7 +189,9 @@ void CoupleCell::layoutBody(const YVQuestionDetailAnswer& answer) {
                                                               UIFont::systemFontOfSize(16.5));
     answerTextView->setTextColor(colorFromHexString("#333333"));
     CGRect t = answerTextView->frame();
-    answerTextView->setFrame(CGRectMake(name.origin.x + 5, tempLastItemY, t.size.width, t.size.height));
+    // The text starts on the line of the name and of the time under it (not 5 points in), and so
+    // ends inside the card.
+    answerTextView->setFrame(CGRectMake(name.origin.x, tempLastItemY, t.size.width, t.size.height));
     t = answerTextView->frame();
     addSubview(answerTextView);
     tempLastItemY += static_cast<float>(t.size.height - 8);

@@ -90,8 +90,9 @@ MultiAnswerCell::YVMutipleQuestionDetailAnswerTableViewCell(yv::InterfaceFile fi
     commentBtn1 = yv::addAnswerBarButton(*defaultBottomBar, 250, 58, "answerComment.png");
     c.addSubview(defaultBottomBar);
     myQuestionNotDoneBottomBar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
-    adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 32, 44, "", "采纳");
-    keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 78, 44, "", "追问");
+    // The bar's first caption starts on the line of the name, the text and the time above it.
+    adoptBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 42, 44, "", "采纳");
+    keepAskBtn = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 86, 44, "", "追问");
     agreeBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 130, 58, "answerAgree.png");
     shitBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 190, 58, "answerDisagree.png");
     commentBtn2 = yv::addAnswerBarButton(*myQuestionNotDoneBottomBar, 250, 58, "answerComment.png");
@@ -191,7 +192,9 @@ void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& an
     tempLastItemY += 4;
     questionContentTextView->initDataWithFixedWidthWithContentWithFont(250, text, UIFont::systemFontOfSize(16.5));
     CGRect t = questionContentTextView->frame();
-    questionContentTextView->setFrame(CGRectMake(name.origin.x + 5, tempLastItemY, t.size.width, t.size.height));
+    // The text starts on the line of the name and of the time under it (not 5 points in), and so
+    // ends inside the card.
+    questionContentTextView->setFrame(CGRectMake(name.origin.x, tempLastItemY, t.size.width, t.size.height));
     t = questionContentTextView->frame();
     tempLastItemY += static_cast<float>(t.size.height - 3);
 

@@ -19,7 +19,7 @@ YVMyQuestionNoAnswerView::YVMyQuestionNoAnswerView(yv::InterfaceFile file) : UIV
                                     .color = colorFromHexString("#999999"),
                                     .alignment = NSTextAlignment::Center,
                                     .parent = this};
-    label1 = yv::makeLabel(waitLook, {.text = "您的问题还没有人回答,", .frame = CGRectMake(15, 18, 290, 20)});
+    label1 = yv::makeLabel(waitLook, {.text = "您的问题还没有人回答，", .frame = CGRectMake(15, 18, 290, 20)});
     label2 = yv::makeLabel(waitLook, {.text = "耐心等一等，答案很快就来~", .frame = CGRectMake(15, 42, 290, 20)});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The note under a question without answers. Made from its interface file
 // (loadFromInterfaceFile: 320 × 80, a rounded white box with two lines addressing the asker:
-// "您的问题还没有人回答," and "耐心等一等，答案很快就来~"); forOtherPeopleQuestion addresses
+// "您的问题还没有人回答，" and "耐心等一等，答案很快就来~"); forOtherPeopleQuestion addresses
 // everybody else instead. Main thread only.
 #include <memory>
 

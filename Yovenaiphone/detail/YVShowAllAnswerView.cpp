@@ -15,7 +15,9 @@ std::shared_ptr<YVShowAllAnswerView> YVShowAllAnswerView::loadFromInterfaceFile(
 }
 
 YVShowAllAnswerView::YVShowAllAnswerView(yv::InterfaceFile file) : UIView(file.frame) {
-    bgView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 45));
+    // The white behind the button is the button's height: a taller one showed a white strip under
+    // the framed button, and under the bar once it is 40 points high (forMiddleCount).
+    bgView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 40));
     bgView->setBackgroundColor(UIColor::whiteColor());
     addSubview(bgView);
     showButton = UIButton::buttonWithType(UIButtonType::Custom);

@@ -59,9 +59,13 @@ void YVFestivalViewController::viewDidLoad() {
     poemBtn->addTarget(self<YVFestivalViewController>(), &YVFestivalViewController::giftBtnClick,
                        UIControlEventTouchUpInside);
 
-    if (image)
-        backGroundImg->setImage(applyBlurWithRadius(*image, 10, UIColor::colorWithWhite(1, 0.2), 1.8, nullptr));
-    else if (imageUrl)
+    if (image) {
+        // Blurred at the pixels the background covers, however large the picture.
+        const double screenScale = UIScreen::mainScreen()->scale();
+        const CGSize shown = backGroundImg->bounds().size;
+        backGroundImg->setImage(applyBlurWithRadius(*image, 10, UIColor::colorWithWhite(1, 0.2), 1.8, nullptr,
+                                                    {shown.width * screenScale, shown.height * screenScale}));
+    } else if (imageUrl)
         backGroundImg->setImageWithURL(imageUrl);
     titleLabel->setText(name.value_or(""));
     contentTitleLabel->setText(titleBeforeDetail.value_or(""));

@@ -28,6 +28,9 @@ YVIdiomSearchResultViewController::YVIdiomSearchResultViewController(const std::
     : paramData(std::move(params)) {
     if (listing) dataArray = listing->idiom;
     if (!paramData) paramData = std::make_shared<YVidiomListingParamsData>();
+    // The first page came with the screen: the cursor starts on it. Parameters without a limit
+    // page ten at a time, as the input screen asks.
+    pageCursor = yv::PageCursor(paramData->limit > 0 ? paramData->limit : 10);
 }
 
 void YVIdiomSearchResultViewController::viewDidLoad() {
@@ -100,15 +103,19 @@ void YVIdiomSearchResultViewController::layoutSubViewOfNavigationBar(bool shown)
 
 void YVIdiomSearchResultViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos != PTRRefreshFooter) return;
-    paramData->offset = static_cast<int32_t>(dataArray.size());
-    auto provider = YVIdiomProvider::createWithListingIdiomWithListingParamsData(paramData);
+    // The first page came with the screen: only next pages are asked for.
+    if (refreshPos != PTRRefreshFooter || !beginPage(refreshPos, nullptr)) return;
+    paramData->offset = static_cast<int32_t>(pageCursor.offset());
+    if (provider) provider->setDelegate(nullptr);
+    provider = YVIdiomProvider::createWithListingIdiomWithListingParamsData(paramData);
     provider->setDelegate(self<YVIdiomSearchResultViewController>());
+    pageCursor.asked(provider);
     provider->startRefresh();
 }
 
-void YVIdiomSearchResultViewController::modelDidFinishLoadWithResult(TMDataProvider*,
+void YVIdiomSearchResultViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                                      const std::shared_ptr<TMSerializable>& result) {
+    if (!pageCursor.isCurrent(from)) return;
     auto answer = std::dynamic_pointer_cast<YVIdiomListingData>(result);
     const auto page = answer ? answer->idiom : std::vector<std::shared_ptr<YVIdiomContentData>>{};
     finishReloadingData();
@@ -122,9 +129,11 @@ void YVIdiomSearchResultViewController::modelDidFinishLoadWithResult(TMDataProvi
     endList(kEndText);
 }
 
-void YVIdiomSearchResultViewController::modelDidFinishLoadWithError(TMDataProvider*, const NSError&) {
-    // Silent: the next pull-up asks from the row count again, so the same page.
+void YVIdiomSearchResultViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
+    if (!pageCursor.isCurrent(from)) return;
+    // Silent: the next pull-up asks for the same page again.
     finishReloadingData();
+    pageCursor.giveBack();
 }
 
 int64_t YVIdiomSearchResultViewController::tableViewNumberOfRowsInSection(UITableView*, int64_t) {

@@ -2,9 +2,11 @@
 // The idioms found for a character (or pronunciation) at a position, ten at a time, under a
 // floating title bar that rides up with the content; a row opens the idiom's encyclopedia page.
 // Made by the idiom game's input screen with its first answer and the parameters it used, and
-// pushed. Each further page asks from the present row count; a failed page steps the offset
-// back, so the next pull-up asks for the same page. The close button, the screen's way back, logs
-// "idiomCount" with the number of rows. Main thread only.
+// pushed. Each further page asks one page (the parameters' limit) on, which is the present row
+// count while pages come full (a shorter one ends the list); a failed page steps the offset back,
+// so the next pull-up asks for the same page, and only the newest request's answer counts. The
+// close button, the screen's way back, logs "idiomCount" with the number of rows. Main thread
+// only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 #include "Yovenaiphone/widgets/YVPullTableViewController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
+
+class YVIdiomProvider;
 
 class YVIdiomSearchResultViewController : public YVPullTableViewController, public TMDataProviderDelegate {
 public:
@@ -32,6 +36,8 @@ public:
 
     std::vector<std::shared_ptr<YVIdiomContentData>> dataArray;
     std::shared_ptr<YVidiomListingParamsData> paramData;
+    // The request for the next page (null before the first pull-up).
+    std::shared_ptr<YVIdiomProvider> provider;
     std::shared_ptr<UIView> navBarView;
     std::shared_ptr<UIImageView> navBarBGView;
     std::shared_ptr<UIImageView> titleView;

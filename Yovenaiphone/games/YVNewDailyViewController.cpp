@@ -59,49 +59,34 @@ void YVNewDailyViewController::beginToReloadData(int64_t refreshPos) {
 
 void YVNewDailyViewController::beginToReloadDataUserCache(int64_t refreshPos, bool useCache) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos == PTRRefreshFooter) {
-        judgePullDown = false;
-        offset += kStep;
-        if (offset > kLastOffset) {
-            endAtCap();
-            return;
-        }
-        getDaily(useCache);
-    } else if (refreshPos == PTRRefreshHeader) {
-        judgePullDown = true;
-        offset = 0;
-        getDaily(useCache);
-    }
-}
-
-void YVNewDailyViewController::endAtCap() {
-    // Nothing more will be asked for: end the loading and say so, instead of spinning for ever.
-    finishReloadingData();
-    removeFooterView();
-    setFooterViewWithContent(kAllLoaded);
+    // Past offset 490 nothing more is asked for: the loading ends with the end text instead of
+    // spinning for ever.
+    if (beginPage(refreshPos, kAllLoaded)) getDaily(useCache);
 }
 
 void YVNewDailyViewController::getDaily(bool useCache) {
     if (provider) provider->setDelegate(nullptr);
-    provider = YVDailyProvider::createDailyWithOffsetLimit(offset, kStep);
+    provider = YVDailyProvider::createDailyWithOffsetLimit(pageCursor.offset(), kStep);
     provider->setDelegate(self<YVNewDailyViewController>());
+    pageCursor.asked(provider);
     // The stored copy only answers without a connection; online the list always asks the
     // service, or a refresh would show the first copy it ever stored.
     provider->start(useCache && !YVNetWorkStatus::isConnectionAvailable());
 }
 
 void YVNewDailyViewController::pageFailed() {
-    if (!judgePullDown && offset >= kStep) offset -= kStep;
+    pageCursor.giveBack();
     if (!dataArray.empty() || !tableView) return;
     // Without issues the screen would stay blank under its bar (an unreadable answer shows no
     // toast, and a toast goes): the list itself says the load failed, where its rows would be (a
-    // footer lies below the table's height while the list is empty).
+    // footer lies below the table's height while the list is empty), a third of the way down: the
+    // failure's toast shows in the middle of the screen and must not be drawn over it.
     if (!failureLabel) {
         const CGRect t = tableView->bounds();
         failureLabel = yv::makeLabel({.text = kLoadFailed,
                                       .font = UIFont::systemFontOfSize(16),
                                       .color = colorFromHexString("#555555"),
-                                      .frame = CGRectMake(20, t.size.height / 2 - 60, t.size.width - 40, 60),
+                                      .frame = CGRectMake(20, t.size.height / 3 - 40, t.size.width - 40, 60),
                                       .lines = 0,
                                       .alignment = NSTextAlignment::Center,
                                       .background = UIColor::clearColor(),
@@ -112,7 +97,7 @@ void YVNewDailyViewController::pageFailed() {
 
 void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from,
                                                             const std::shared_ptr<TMSerializable>& result) {
-    if (!from || from != provider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     auto answer = std::dynamic_pointer_cast<YVDailyContainerObject>(result);
     finishReloadingData();
     if (answer && answer->result && answer->result->status != 0) {
@@ -134,7 +119,7 @@ void YVNewDailyViewController::modelDidFinishLoadWithResult(TMDataProvider* from
 void YVNewDailyViewController::initDataWithDaily() {
     if (!container || !container->articles) return;
     const auto& page = container->articles->article;
-    if (judgePullDown)
+    if (pageCursor.isFirstPage())
         dataArray = page;
     else
         dataArray.insert(dataArray.end(), page.begin(), page.end());
@@ -143,7 +128,7 @@ void YVNewDailyViewController::initDataWithDaily() {
 }
 
 void YVNewDailyViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
-    if (!from || from != provider.get()) return;
+    if (!pageCursor.isCurrent(from)) return;
     finishReloadingData();
     pageFailed();
     if (error.domain != "NSXMLParserErrorDomain")

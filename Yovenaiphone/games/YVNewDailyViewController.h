@@ -35,11 +35,11 @@ public:
     static constexpr const char* kAllLoaded = "已加载全部";
     static constexpr const char* kLoadFailed = "加载失败，下拉可重新加载";
 
-    bool judgePullDown = false;
+    YVNewDailyViewController() { pageCursor = yv::PageCursor(kStep, kLastOffset + 1); }
+
     std::vector<std::shared_ptr<YVDailyObject>> dataArray;
     std::shared_ptr<YVDailyProvider> provider;
     std::shared_ptr<YVDailyContainerObject> container;
-    int64_t offset = 0;
     std::shared_ptr<YVNavigationBar> nomalNavBar;
     // In the empty list after a failed load; null until then.
     std::shared_ptr<UILabel> failureLabel;
@@ -50,7 +50,7 @@ public:
     // 0 refresh, 1 load more.
     void beginToReloadData(int64_t refreshPos) override;
     void beginToReloadDataUserCache(int64_t refreshPos, bool useCache);
-    // Creates and starts one request for the page at `offset`.
+    // Creates and starts one request for the page at the cursor's offset.
     void getDaily(bool useCache);
     void initDataWithDaily();
 
@@ -70,5 +70,4 @@ private:
     // A page that did not arrive: the next pull-up asks for it again; an empty list says the load
     // failed.
     void pageFailed();
-    void endAtCap();
 };

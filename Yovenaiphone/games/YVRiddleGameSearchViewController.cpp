@@ -202,32 +202,36 @@ bool YVRiddleGameSearchViewController::textFieldShouldReturn(UITextField* field)
     // The old rows go at once, so the table never shows rows of the previous keyword while the
     // new one loads (the rows and the count would disagree).
     tableView->reloadData();
-    searchResultOffset = 0;
-    startRequestWithOffset(0);
+    pageCursor.begin(PTRRefreshHeader);
+    startRequest();
     field->resignFirstResponder();
     return true;
 }
 
-void YVRiddleGameSearchViewController::startRequestWithOffset(int64_t offset) {
-    provider =
-        YVRiddleGameProvider::createWithRiddleGameSearchQueryWithLimitWithOffset(currentKeyWord, kPageSize, offset);
+void YVRiddleGameSearchViewController::startRequest() {
+    provider = YVRiddleGameProvider::createWithRiddleGameSearchQueryWithLimitWithOffset(currentKeyWord, kPageSize,
+                                                                                        pageCursor.offset());
     provider->setDelegate(self<YVRiddleGameSearchViewController>());
+    pageCursor.asked(provider);
     provider->startRefresh();
     YVLoadingCoverManager::defaultManager()->showRiddleLoading();
 }
 
 void YVRiddleGameSearchViewController::beginToReloadData(int64_t refreshPos) {
     YVPullTableViewController::beginToReloadData(refreshPos);
-    if (refreshPos == PTRRefreshFooter) startRequestWithOffset(searchResultOffset);
+    // Only pull-ups ask (a new keyword asks its first page itself); past the cap nothing is
+    // asked and the list ends with "已加载全部".
+    if (refreshPos == PTRRefreshFooter && beginPage(refreshPos, kAllLoaded)) startRequest();
 }
 
 void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvider* p,
                                                                     const std::shared_ptr<TMSerializable>& result) {
-    if (!provider || p != provider.get()) return;  // an answer to a replaced request
+    if (!pageCursor.isCurrent(p)) return;  // an answer to a replaced request
     YVLoadingCoverManager::defaultManager()->dismissRiddleLoading();
     finishReloadingData();
     auto answer = std::dynamic_pointer_cast<YVRiddleGameData>(result);
     if (!answer) {
+        pageCursor.giveBack();
         TMMessageCenter::defaultCenter()->sendMessage(kServerError, true);
         showErrorWithText(kNetworkError);
         return;
@@ -236,6 +240,7 @@ void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvid
     const auto message = answer->result ? answer->result->message : std::nullopt;
     if (status >= 101 && status <= 199) {
         // The login manager posts "logout" itself, so the screen does not post it again.
+        pageCursor.giveBack();
         YVLoginManager::sharedLoginManager()->loginOut();
         yv::RunLoop::main().postDelayed(
             kLogoutToastDelay, yv::weakBind(this, [message](auto& screen) { screen.onUpdateFinished(message); }));
@@ -250,22 +255,23 @@ void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvid
         }
     }
 
-    if (currentRefreshPos == PTRRefreshHeader) dataArray.clear();
+    if (pageCursor.isFirstPage()) dataArray.clear();
     const auto& page = answer->riddle;
     const size_t room = static_cast<size_t>(kMaxRows) - std::min(dataArray.size(), static_cast<size_t>(kMaxRows));
     dataArray.insert(dataArray.end(), page.begin(), page.begin() + std::min(room, page.size()));
     const bool failed = status != 0 && page.empty();
-    // A refused request with nothing in it keeps its error text instead of "nothing found".
+    // A refused request with nothing in it keeps its error text instead of "nothing found", and
+    // its page is asked for again.
+    if (failed) pageCursor.giveBack();
     if (!failed) showErrorWithText(std::nullopt);
 
     if (dataArray.empty() && !failed) {
         click("searchResultEmpty");
-        searchResultOffset = 0;
         removeFooterView();
         showErrorWithText(kNothingFound);
     }
     if (static_cast<int64_t>(dataArray.size()) == kMaxRows) {
-        searchResultOffset = kMaxRows;
+        pageCursor.reachCap();
         removeFooterView();
         setFooterViewWithContent(kAllLoaded);
     }
@@ -277,17 +283,17 @@ void YVRiddleGameSearchViewController::modelDidFinishLoadWithResult(TMDataProvid
     } else {
         setFooterViewWithArrowStyle(2);
     }
-    searchResultOffset = static_cast<int64_t>(dataArray.size());
-    if (searchResultOffset <= kPageSize) {
+    if (static_cast<int64_t>(dataArray.size()) <= kPageSize) {
         tableView->setContentOffset(CGPointMake(0, 0));
         click("searchSuccess", currentKeyWord);
     }
 }
 
 void YVRiddleGameSearchViewController::modelDidFinishLoadWithError(TMDataProvider* p, const NSError&) {
-    if (!provider || p != provider.get()) return;
+    if (!pageCursor.isCurrent(p)) return;
     YVLoadingCoverManager::defaultManager()->dismissRiddleLoading();
     finishReloadingData();
+    pageCursor.giveBack();
     showErrorWithText(kNetworkError);
 }
 

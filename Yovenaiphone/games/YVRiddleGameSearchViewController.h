@@ -4,8 +4,11 @@
 // guide covers the screen on the very first opening, and a first-result guide the first time a
 // result row is laid out. Created with plain init by the riddle game and pushed animated.
 //
-// Requests: YVRiddleGameProvider search (keyword, limit 10, offset). Only the newest request's
-// answer is used: an answer to a replaced request is dropped. Main thread only.
+// Requests: YVRiddleGameProvider search (keyword, limit 10, offset), paged by the base's
+// `pageCursor`: a new keyword asks offset 0, a pull-up the next ten while the list holds fewer
+// than 500 rows; a page that fails, is refused or signs the user out is asked for again by the
+// next pull-up. Only the newest request's answer is used: an answer to a replaced request is
+// dropped. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +35,9 @@ public:
     static constexpr const char* kCellGuideKey = "RiddleGameCellTapGuideKeyString";
 
     std::vector<std::shared_ptr<YVRiddleData>> dataArray;
+    YVRiddleGameSearchViewController() { pageCursor = yv::PageCursor(kPageSize, kMaxRows); }
+
     std::optional<std::string> currentKeyWord;
-    int64_t searchResultOffset = 0;
     std::shared_ptr<YVRiddleGameProvider> provider;
 
     std::shared_ptr<UIView> tableViewHeader;
@@ -57,7 +61,8 @@ public:
     void onUpdateFinished(const std::optional<std::string>& text);
     void removeGuideView();
     void removeSelf();
-    void startRequestWithOffset(int64_t offset);
+    // Asks for the page at the cursor's offset.
+    void startRequest();
 
     void beginToReloadData(int64_t refreshPos) override;
     bool textFieldShouldReturn(UITextField* textField) override;

@@ -6,6 +6,7 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVLocationObject.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/publish/YVComposerAppearance.h"
 #include "Yovenaiphone/publish/YVPublishAnswerSuccessAnimationManager.h"
 #include "Yovenaiphone/publish/YVPublishFormPost.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
@@ -25,7 +26,6 @@ constexpr int64_t kActionAnswerAnswer = 2;
 constexpr int64_t kSubtypeDisplayAnswer = 10;
 constexpr int64_t kSubtypeSubmitAnswer = 11;
 constexpr int64_t kSubtypeSuccessAnswer = 12;
-bool signedInAnswer() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
 }  // namespace
 
 AnswerComposer::YVNewPublishAnswerViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
@@ -83,22 +83,8 @@ void AnswerComposer::viewDidLoad() {
 
 void AnswerComposer::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
-    // Appearing again with nobody signed in: the login screen it presented was closed without a
-    // user, so the waiting post is dropped (a successful login has its user before this runs,
-    // and "login" redoes the post afterwards).
-    if (waitingForLogin_ && !signedInAnswer()) waitingForLogin_ = false;
-    if (bottomView) bottomView->updateImagesWithType(1);
-    auto me = self<AnswerComposer>();
-    auto& center = NSNotificationCenter::defaultCenter();
-    // Appearing again (after the login screen it presented) must not double the observers.
-    center.removeObserver(this);
-    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillShow));
-    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &AnswerComposer::onkeyboardWillHide));
-    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &AnswerComposer::afterLogin));
-    // A post that waited for a login is dropped when the user leaves again.
-    center.addObserver(
-        me, YVLoginManager::kLogoutNotification,
-        yv::weakBind(this, [](AnswerComposer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
+    yv::composer::willAppear(*this, {&AnswerComposer::waitingForLogin_, &AnswerComposer::onkeyboardWillShow,
+                                     &AnswerComposer::onkeyboardWillHide, &AnswerComposer::afterLogin});
 }
 
 void AnswerComposer::viewWillDisappear(bool animated) {
@@ -166,7 +152,7 @@ void AnswerComposer::publishShow() {
     auto root = view();
     if (publishType == kPublishAnswer)
         YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
-            kActionAnswerAnswer, kSubtypeDisplayAnswer, signedInAnswer());
+            kActionAnswerAnswer, kSubtypeDisplayAnswer, yv::composer::signedIn());
     publishTextView->doBecomeFirstResponser();
     root->setHidden(false);
     UIView::animateWithDuration(
@@ -197,8 +183,9 @@ void AnswerComposer::onSubmit() {
     stats->stopRealTimeStatistics();
     if (bottomView) bottomView->celarProvider();
     if (publishType == kPublishAnswer)
-        stats->statisticsForActionWithSubTypeWithLogin(kActionAnswerAnswer, kSubtypeSubmitAnswer, signedInAnswer());
-    if (!signedInAnswer()) {
+        stats->statisticsForActionWithSubTypeWithLogin(kActionAnswerAnswer, kSubtypeSubmitAnswer,
+                                                       yv::composer::signedIn());
+    if (!yv::composer::signedIn()) {
         waitingForLogin_ = true;
         YVQQLoginViewController::presentFrom(keep);
         return;

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/publish/YVComposerAppearance.h"
 #include "Yovenaiphone/publish/YVPublishFormPost.h"
 #include "Yovenaiphone/publish/YVPublishSuccessViewController.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int64_t kSubtypeDisplayQuestion = 10;
 constexpr int64_t kSubtypeSubmitQuestion = 11;
 constexpr int64_t kSubtypeSuccessQuestion = 12;
-bool signedInQuestion() { return YVLoginManager::sharedLoginManager()->userObject != nullptr; }
 }  // namespace
 
 QuestionComposer::YVNewPublishQuestionViewController(std::optional<std::string> nibName)
@@ -147,29 +147,16 @@ void QuestionComposer::viewDidLoad() {
     textView->doBecomeFirstResponser();
     textView->textView->setText(startText());
     YVStatisticsManager::defaultManager()->statisticsForActionWithSubTypeWithLogin(
-        usageAction(), kSubtypeDisplayQuestion, signedInQuestion());
+        usageAction(), kSubtypeDisplayQuestion, yv::composer::signedIn());
 }
 
 void QuestionComposer::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
-    // Appearing again with nobody signed in: the login screen it presented was closed without a
-    // user, so the waiting post is dropped (a successful login has its user before this runs,
-    // and "login" redoes the post afterwards).
-    if (waitingForLogin_ && !signedInQuestion()) waitingForLogin_ = false;
-    if (bottomView) bottomView->updateImagesWithType(1);
-    auto me = self<QuestionComposer>();
-    auto& center = NSNotificationCenter::defaultCenter();
-    // Appearing again (after the login screen it presented) must not double the observers.
-    center.removeObserver(this);
-    center.addObserver(me, UIKeyboardWillShowNotification, yv::weakBind(this, &QuestionComposer::onkeyboardWillShow));
-    center.addObserver(me, UIKeyboardWillHideNotification, yv::weakBind(this, &QuestionComposer::onkeyboardWillHide));
-    center.addObserver(me, YVNewPublishTextView::kAuditRulesNotification,
-                       yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.gotoAuditRules(); }));
-    center.addObserver(me, YVLoginManager::kLoginNotification, yv::weakBind(this, &QuestionComposer::afterLogin));
-    // A submission that waited for a login is dropped when that user leaves again.
-    center.addObserver(
-        me, YVLoginManager::kLogoutNotification,
-        yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.waitingForLogin_ = false; }));
+    yv::composer::willAppear(*this, {&QuestionComposer::waitingForLogin_, &QuestionComposer::onkeyboardWillShow,
+                                     &QuestionComposer::onkeyboardWillHide, &QuestionComposer::afterLogin});
+    NSNotificationCenter::defaultCenter().addObserver(
+        self(), YVNewPublishTextView::kAuditRulesNotification,
+        yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.gotoAuditRules(); }));
 }
 
 void QuestionComposer::viewWillDisappear(bool animated) {
@@ -268,8 +255,8 @@ void QuestionComposer::onSubmit() {
     auto stats = YVStatisticsManager::defaultManager();
     stats->stopRealTimeStatistics();
     if (bottomView) bottomView->celarProvider();
-    stats->statisticsForActionWithSubTypeWithLogin(usageAction(), kSubtypeSubmitQuestion, signedInQuestion());
-    if (!signedInQuestion()) {
+    stats->statisticsForActionWithSubTypeWithLogin(usageAction(), kSubtypeSubmitQuestion, yv::composer::signedIn());
+    if (!yv::composer::signedIn()) {
         waitingForLogin_ = true;
         YVQQLoginViewController::presentFrom(keep);
         return;

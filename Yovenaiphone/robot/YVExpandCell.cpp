@@ -26,23 +26,9 @@ std::shared_ptr<YVSpacingLabel> makeSpacingValue(const UILabel& tag, double W) {
 }  // namespace
 
 YVExpandCell::YVExpandCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
-    : UITableViewCell(style, reuseIdentifier) {
+    : YVRobotExpandRow(style, reuseIdentifier, "qaDictionary.png", CGRectMake(11, 12, 13, 17), 140) {
     using namespace yv::robotrow;
     const double W = frame().size.width;
-    setClipsToBounds(true);
-    cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
-    iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionary.png"));
-    iconImgView->setFrame(CGRectMake(11, 12, 13, 17));
-    nameLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(16),
-                               .color = colorFromHexString("#0c82da"),
-                               .frame = CGRectMake(32, 11, 140, 18),
-                               .background = UIColor::clearColor()});
-    dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
-    dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
-    for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})
-        cellHeaderView->addSubview(v);
-    addSubview(cellHeaderView);
-
     pinyinLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(14),
                                  .color = colorFromHexString("#999999"),
                                  .frame = CGRectMake(12, 40, W - 90, 16),
@@ -59,13 +45,7 @@ YVExpandCell::YVExpandCell(UITableViewCellStyle style, const std::string& reuseI
 
 double YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
     using namespace yv::robotrow;
-    if (!connected_) {
-        // Connected here: a cell has no shared owner yet while it is being built.
-        connected_ = true;
-        cellHeaderView->addGestureRecognizer(
-            std::make_shared<UITapGestureRecognizer>(self<YVExpandCell>(), &YVExpandCell::tapGuesture));
-        detailButton->addTarget(self<YVExpandCell>(), &YVExpandCell::detailBtnClick, UIControlEventTouchUpInside);
-    }
+    connectTaps();
     currentItem = idiom;
     static const YVIdiom kNone;
     const YVIdiom& i = idiom ? *idiom : kNone;
@@ -83,27 +63,7 @@ double YVExpandCell::update(const std::shared_ptr<YVIdiom>& idiom) {
     if (pronunciation) y = 37 + pinyinLabel->frame().size.height + 15;
     y = placeLine(*meanInfoLabel, *meaningLabel, meaning, y, 10, -2);
     y = placeLine(*sourceInfoLabel, *sourceLabel, source, y, 10, -2);
-    detailButton->setHidden(!lid);
-    if (lid) {
-        moveTop(*detailButton, y);
-        y += 15;
-    }
-    if (meaning || source || pronunciation) {
-        nameLabel->setTextColor(colorFromHexString("#0c82da"));
-    } else {
-        nameLabel->setTextColor(colorFromHexString("#999999"));
-        if (lid) moveTop(*detailButton, nameLabel->frame().origin.y);
-        y = kHeaderHeight - 12;
-    }
-    const double height = i.bOpen ? y + 10 : kHeaderHeight;
-    setRowHeight(*this, height);
-    dicArrowImgView->setHidden(i.bSingle);
-    cellHeaderView->setUserInteractionEnabled(!i.bSingle);
-    return height;
-}
-
-void YVExpandCell::tapGuesture() {
-    if (auto d = delegate.lock()) d->cellHeaderViewClick(indexPath);
+    return finishUpdate(y, meaning || source || pronunciation, lid, i.bOpen, i.bSingle);
 }
 
 void YVExpandCell::detailBtnClick() {

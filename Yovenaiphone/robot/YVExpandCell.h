@@ -14,40 +14,24 @@
 #include <memory>
 #include <string>
 
-#include "Yovenaiphone/robot/YVRobotRowDelegate.h"
-#include "platform/uikit/UITableViewCell.h"
+#include "Yovenaiphone/robot/YVRobotExpandRow.h"
 
-class UIButton;
 class UILabel;
-class UIImageView;
 class YVIdiom;
 class YVSpacingLabel;
 
-class YVExpandCell : public UITableViewCell {
+class YVExpandCell : public YVRobotExpandRow {
 public:
-    static constexpr double kHeaderHeight = 40;
-
     YVExpandCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
     void setIndexPath(const NSIndexPath& path) { indexPath = path; }
     void setDelegate(const std::shared_ptr<YVRobotRowDelegate>& d) { delegate = d; }
     // Shows the idiom open or closed after its bOpen; answers the row's new height.
     double update(const std::shared_ptr<YVIdiom>& idiom);
-    void tapGuesture();
-    void detailBtnClick();
+    void detailBtnClick() override;
 
-    std::weak_ptr<YVRobotRowDelegate> delegate;
-    NSIndexPath indexPath{0, 0};
-    std::shared_ptr<UIImageView> iconImgView;
-    std::shared_ptr<UILabel> nameLabel;
-    std::shared_ptr<UIView> cellHeaderView;
-    std::shared_ptr<UIImageView> dicArrowImgView;
     std::shared_ptr<UILabel> pinyinLabel;
     std::shared_ptr<YVSpacingLabel> meaningLabel, sourceLabel;
-    std::shared_ptr<UIButton> detailButton;
     std::shared_ptr<UILabel> meanInfoLabel, sourceInfoLabel;
     std::shared_ptr<YVIdiom> currentItem;
-
-private:
-    bool connected_ = false;
 };

@@ -611,8 +611,12 @@ void YVNewQAViewController::goToSearch() {
     YVLoadingCoverManager::defaultManager()->dismissLoading();
     if (!nav) return;
     std::weak_ptr<YVSearchViewController> weakSearch = search;
+    // The question stands in the field selected: typing asks a new one instead of adding to it.
     nav->presentViewController(search, true, [weakSearch, q = QString] {
-        if (auto s = weakSearch.lock()) s->dealWithResult(q);
+        if (auto s = weakSearch.lock()) {
+            s->dealWithResult(q);
+            s->selectSearchText();
+        }
     });
 }
 

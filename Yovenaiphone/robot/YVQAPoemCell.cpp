@@ -33,23 +33,10 @@ std::optional<std::string> YVQAPoemCell::propertyDisplayName(const std::optional
 }
 
 YVQAPoemCell::YVQAPoemCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
-    : UITableViewCell(style, reuseIdentifier) {
+    : YVRobotExpandRow(style, reuseIdentifier, "qaPoemIcon.png", CGRectMake(11, 12, 15, 16), 0) {
     using namespace yv::robotrow;
     const double W = frame().size.width;
-    setClipsToBounds(true);
-    cellHeaderView = std::make_shared<UIView>(CGRectMake(0, 0, W, kHeaderHeight));
-    iconImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaPoemIcon.png"));
-    iconImgView->setFrame(CGRectMake(11, 12, 15, 16));
-    nameLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(16),
-                               .color = colorFromHexString("#0c82da"),
-                               .frame = CGRectMake(32, 11, W - 64, 18),
-                               .background = UIColor::clearColor()});
-    dicArrowImgView = std::make_shared<UIImageView>(UIImage::imageNamed("qaDictionaryArrow.png"));
-    dicArrowImgView->setFrame(CGRectMake(W - 30, 17, 8, 4));
-    for (auto& v : std::initializer_list<std::shared_ptr<UIView>>{iconImgView, nameLabel, dicArrowImgView})
-        cellHeaderView->addSubview(v);
-    addSubview(cellHeaderView);
-
+    nameLabel->setFrame(CGRectMake(32, 11, W - 64, 18));  // a title takes the header's width
     authorInfoLabel = makeTagLabel(55, "【作者】");
     dynastyInfoLabel = makeTagLabel(100, "【朝代】");
     poemInfoLabel = makeTagLabel(130, "【原文】");
@@ -66,13 +53,7 @@ YVQAPoemCell::YVQAPoemCell(UITableViewCellStyle style, const std::string& reuseI
 
 double YVQAPoemCell::update(const std::shared_ptr<YVVerseObject>& verse) {
     using namespace yv::robotrow;
-    if (!connected_) {
-        // Connected here: a cell has no shared owner yet while it is being built.
-        connected_ = true;
-        cellHeaderView->addGestureRecognizer(
-            std::make_shared<UITapGestureRecognizer>(self<YVQAPoemCell>(), &YVQAPoemCell::tapGuesture));
-        detailButton->addTarget(self<YVQAPoemCell>(), &YVQAPoemCell::detailBtnClick, UIControlEventTouchUpInside);
-    }
+    connectTaps();
     currentItem = verse;
     static const YVVerseObject kNone;
     const YVVerseObject& v = verse ? *verse : kNone;
@@ -93,27 +74,7 @@ double YVQAPoemCell::update(const std::shared_ptr<YVVerseObject>& verse) {
     y = placeLine(*dynastyInfoLabel, *dynastyLabel, v.dynasty.has_value(), y, 8);
     y = placeLine(*poemInfoLabel, *poemLabel, v.content.has_value(), y, 10);
 
-    detailButton->setHidden(!v.annotation);
-    if (v.annotation) {
-        moveTop(*detailButton, y);
-        y += 15;
-    }
-    if (v.author || v.dynasty || v.content) {
-        nameLabel->setTextColor(colorFromHexString("#0c82da"));
-    } else {
-        nameLabel->setTextColor(colorFromHexString("#999999"));
-        if (v.annotation) moveTop(*detailButton, nameLabel->frame().origin.y);
-        y = kHeaderHeight - 12;
-    }
-    const double height = v.bOpen ? y + 10 : kHeaderHeight;
-    setRowHeight(*this, height);
-    dicArrowImgView->setHidden(v.bSingle);
-    cellHeaderView->setUserInteractionEnabled(!v.bSingle);
-    return height;
-}
-
-void YVQAPoemCell::tapGuesture() {
-    if (auto d = delegate.lock()) d->cellHeaderViewClick(indexPath);
+    return finishUpdate(y, v.author || v.dynasty || v.content, v.annotation.has_value(), v.bOpen, v.bSingle);
 }
 
 void YVQAPoemCell::detailBtnClick() {

@@ -19,30 +19,18 @@
 #include <optional>
 #include <string>
 
-#include "Yovenaiphone/robot/YVRobotRowDelegate.h"
-#include "platform/uikit/UITableViewCell.h"
+#include "Yovenaiphone/robot/YVRobotExpandRow.h"
 
-class UIButton;
 class UILabel;
-class UIImageView;
 class YVVerseObject;
 
-class YVQAPoemCell : public UITableViewCell {
+class YVQAPoemCell : public YVRobotExpandRow {
 public:
-    static constexpr double kHeaderHeight = 40;
-
     YVQAPoemCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
-    std::weak_ptr<YVRobotRowDelegate> delegate;
     std::shared_ptr<YVVerseObject> sourceItem;
     std::optional<std::string> property;
-    NSIndexPath indexPath{0, 0};
 
-    std::shared_ptr<UIImageView> iconImgView;
-    std::shared_ptr<UILabel> nameLabel;
-    std::shared_ptr<UIView> cellHeaderView;
-    std::shared_ptr<UIImageView> dicArrowImgView;
-    std::shared_ptr<UIButton> detailButton;
     std::shared_ptr<UILabel> authorInfoLabel, dynastyInfoLabel, poemInfoLabel;
     std::shared_ptr<UILabel> authorLabel, dynastyLabel, poemLabel;
     std::shared_ptr<YVVerseObject> currentItem;
@@ -53,9 +41,5 @@ public:
 
     // Shows the poem open or closed after its bOpen; answers the row's new height.
     double update(const std::shared_ptr<YVVerseObject>& verse);
-    void tapGuesture();
-    void detailBtnClick();
-
-private:
-    bool connected_ = false;
+    void detailBtnClick() override;
 };

@@ -48,7 +48,7 @@ std::shared_ptr<YVQARecCell> YVQARecCell::loadFromNib() {
                                            .frame = CGRectMake(10, 10, 250, 20),
                                            .parent = &content});
     cell->titleLabel = title;
-    auto answerText = std::make_shared<YVSpacingLabel>(CGRectMake(10, 38, 300, 20));
+    auto answerText = std::make_shared<YVSpacingLabel>(CGRectMake(10, 38, kAnswerWidth, 20));
     answerText->setFont(UIFont::systemFontOfSize(14));
     answerText->setTextColor(colorWithRGBAHex(0x666666FF));
     answerText->setNumberOfLines(0);
@@ -118,7 +118,10 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
         text->UILabel::setText("");
     else
         text->setText(answerText);
+    // The answer keeps 10 points from the row's right edge, as from its left: in the answer card,
+    // whose rows are 10 points narrower (`belongToQA`), it ran to the card's edge at 300.
     CGRect af = text->frame();
+    af.size.width = belongToQA ? kAnswerWidth - 10 : kAnswerWidth;
     af.size.height = answer ? text->sizeThatFits({af.size.width, std::numeric_limits<double>::max()}).height : 0;
     text->setFrame(af);
     const double A = af.size.height;

@@ -31,6 +31,8 @@ class YVQARecCell : public UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "recommend";
     static constexpr double kNameMaxWidth = 82;
+    // The answer's width in a row of the list screen (in the answer card, 10 points less).
+    static constexpr double kAnswerWidth = 300;
 
     YVQARecCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
     static std::shared_ptr<YVQARecCell> loadFromNib();

@@ -167,7 +167,8 @@ void YVMyCollectTableViewCell::updateData(const std::shared_ptr<YVMyCollectFitem
 
     const bool poemTag = type == "POEM" && !tagLabel->isHidden();
     const double tagX = poemTag ? CGRectGetMaxX(tagView->frame()) + 5 : kTextX;
-    const double tagWidth = width - tagX;
+    // The tag line ends 10 points inside the row, as the time does (not at its edge).
+    const double tagWidth = width - 10 - tagX;
     CGSize tagSize = tagLabel->sizeThatFits(CGSizeMake(tagWidth, 1e7));
     tagSize.width = std::min(std::ceil(tagSize.width), tagWidth);
     tagSize.height = std::ceil(tagSize.height);

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImageEffects.h"
+#include "platform/uikit/UIScreen.h"
 
 YVImageView::YVImageView() : YVImageView(CGRectZero) {}
 
@@ -30,11 +31,16 @@ void YVImageView::show(const std::shared_ptr<UIImage>& image) {
         return;
     }
     // Blurring a downloaded cover picture takes tens of milliseconds: it is done off the main
-    // thread, and the view keeps what it shows until the blurred copy comes back.
-    auto showBlurred = blurring_.bind(
-        this, [](YVImageView& view, const std::shared_ptr<UIImage>& blurred) { view.setImage(blurred); });
-    yv::ParsePool::shared().post([image, showBlurred]() mutable {
-        std::shared_ptr<UIImage> blurred = applyLightEffect(*image);
+    // thread, and the view keeps what it shows until the blurred copy comes back. The copy is made
+    // at the pixels the view covers, however large the picture; one that cannot be made (out of
+    // memory) leaves the view as it is, like a failed download.
+    auto showBlurred = blurring_.bind(this, [](YVImageView& view, const std::shared_ptr<UIImage>& blurred) {
+        if (blurred) view.setImage(blurred);
+    });
+    const double screenScale = UIScreen::mainScreen()->scale();
+    const CGSize shownPixels{bounds().size.width * screenScale, bounds().size.height * screenScale};
+    yv::ParsePool::shared().post([image, showBlurred, shownPixels]() mutable {
+        std::shared_ptr<UIImage> blurred = applyLightEffect(*image, shownPixels);
         yv::RunLoop::main().post([showBlurred = std::move(showBlurred), blurred]() mutable { showBlurred(blurred); });
     });
 }

@@ -5,6 +5,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
@@ -12,6 +13,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -21,6 +23,7 @@ std::shared_ptr<YVLoadingCoverManager>& sharedSlot() {
 }
 
 void setCenter(UIView& view, double x, double y) { view.setCenter(CGPointMake(x, y)); }
+
 }  // namespace
 
 std::shared_ptr<YVLoadingCoverManager> YVLoadingCoverManager::defaultManager() {
@@ -42,7 +45,31 @@ std::shared_ptr<UIView> YVLoadingCoverManager::makeCoverView() {
     if (loadingView) loadingView->removeFromSuperview();
     if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(cover);
     loadingView = cover;
+    // Whose it is shows once the code that laid it has run (a push lays the incoming screen's
+    // cover as its view loads, before the screen comes in).
+    coveredScreen_.reset();
+    coverSteps_ = yv::CancelScope();
+    if (!watchingScreens_) {
+        watchingScreens_ = true;
+        UIViewController::observeWillDisappear(self<YVLoadingCoverManager>(),
+                                               yv::weakBind(this, &YVLoadingCoverManager::screenWillDisappear));
+    }
+    yv::RunLoop::main().post(coverSteps_.bind(this, &YVLoadingCoverManager::noteCoveredScreen));
     return cover;
+}
+
+void YVLoadingCoverManager::noteCoveredScreen() {
+    if (!loadingView) return;
+    if (UIViewController* screen = UIApplication::sharedApplication()->frontmostScreen())
+        coveredScreen_ = screen->self<UIViewController>();
+}
+
+void YVLoadingCoverManager::screenWillDisappear(UIViewController& screen) {
+    if (!loadingView || coveredScreen_.lock().get() != &screen) return;
+    coveredScreen_.reset();
+    dismissIdiomLoading();
+    dismissRiddleLoading();
+    dismissLoading();
 }
 
 void YVLoadingCoverManager::spin(UIView& view) {
@@ -111,6 +138,9 @@ void YVLoadingCoverManager::dismissLoadingWithContent(const std::string& text) {
     auto cover = loadingView;
     auto ring = indicatorCircle;
     auto logo = indicatorBG;
+    // A message says what happened: no ring turns beside it as if something were still awaited.
+    ring->layer()->removeAllAnimations();
+    ring->setHidden(true);
     std::weak_ptr<UIView> shown = cover;
     UIView::animateWithDuration(
         1.0, 1.5, UIViewAnimationOptionCurveLinear,

@@ -7,17 +7,26 @@
 //
 // One manager for the process owns the one cover: showing any cover replaces the current
 // one's view; dismissLoading removes whatever cover view is current, while the idiom and riddle
-// dismissals remove only their own cover (a cover laid since by another screen stays). Main
-// thread only.
+// dismissals remove only their own cover (a cover laid since by another screen stays).
+//
+// A cover belongs to the screen on top when it shows (the screen coming in, when it shows while
+// one comes in: a screen's loading lays its cover before it appears) and goes, of whatever variant,
+// when that screen starts to disappear: no cover or brief message stays over the next screen (a
+// link opened from outside, a tab changed by code, a screen pushed). A brief message
+// (dismissLoadingWithContent) shows the logo without the spinning ring: it says what happened,
+// nothing is awaited any more. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
+
+class UIViewController;
 
 class YVLoadingCoverManager : public NSObject {
 public:
@@ -58,6 +67,12 @@ public:
 
 private:
     std::shared_ptr<UIView> makeCoverView();
+    // The screen the current cover belongs to, noted once the showing code has run.
+    void noteCoveredScreen();
+    void screenWillDisappear(UIViewController& screen);
+    std::weak_ptr<UIViewController> coveredScreen_;
+    yv::CancelScope coverSteps_;
+    bool watchingScreens_ = false;
     void dismissSpinnerCover(std::shared_ptr<UIImageView>& spinner);
     static void spin(UIView& view);
 };

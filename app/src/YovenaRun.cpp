@@ -20,6 +20,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -78,6 +79,8 @@ bool launch(int argc, char** argv, bool window) {
 
 int runWindow(const Options& options, int argc, char** argv) {
     UISDLWindowOptions window;
+    // The desktop shows the application's name as the phone's home screen would: "悠维".
+    window.title = BundleInfo::main().displayName;
     window.zoom = options.zoom;
     window.maxSeconds = options.seconds.value_or(0);
     launch(argc, argv, true);
@@ -106,13 +109,15 @@ int runHeadless(const Options& options, int argc, char** argv, std::chrono::stea
 }
 
 int runTour(const Options& options, int argc, char** argv) {
-    // A fresh sandbox and a manual clock that starts now, so every run shows the same screens.
+    // A fresh sandbox and a manual clock that starts at a fixed time of day (against the tour's own
+    // service), so every run shows the same screens.
     const std::string home = Sandbox::makeTemporaryFolder("yovena-tour");
     Sandbox::setHome(home);
     // The sandbox is thrown away after the tour: so are its keychain items, which the desktop's
     // keyring would keep.
     Keychain::choose(Keychain::Backend::File);
-    auto clock = std::make_shared<ManualClock>(WallClock().now());
+    auto clock =
+        std::make_shared<ManualClock>(options.service.empty() ? tourStartTime(WallClock().now()) : WallClock().now());
     RunLoop::main().setClock(clock);
     // The demo service in this process, on the tour's clock; from its module, so that the other
     // run modes do not load the service's libraries. A service named on the command line (one
@@ -123,6 +128,7 @@ int runTour(const Options& options, int argc, char** argv) {
         DemoServiceOptions demo;
         demo.dataDir = home + "/demo-service";
         demo.resourcesDir = Resources::folder() + "/demo";
+        demo.offerUpdate = true;  // the tour's first stop is the update alert
         demo.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -176,6 +182,14 @@ int runTour(const Options& options, int argc, char** argv) {
     return report.ok() ? 0 : 1;
 }
 }  // namespace
+
+double tourStartTime(double now) {
+    const std::string day = DateFormatter::shared("yyyy-MM-dd")->format(NSDateFromSeconds(now));
+    const auto start = DateFormatter::shared("yyyy-MM-dd HH:mm")->parse(day + " 09:41");
+    if (!start) return now;
+    const double seconds = NSDateSeconds(*start);
+    return seconds <= now ? seconds : seconds - 24 * 3600;
+}
 
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     if (options.mode == Options::Mode::Help) {

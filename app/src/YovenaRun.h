@@ -12,4 +12,9 @@ namespace yv::app {
 // the first frame).
 int run(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started);
 
+// When the tour's run on its own demo service starts its manual clock: the latest 09:41 of the
+// device's time zone not after `now` (seconds since 1970), so the status bar in its pictures shows
+// the same times in every run of a day.
+double tourStartTime(double now);
+
 }  // namespace yv::app

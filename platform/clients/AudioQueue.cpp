@@ -1,32 +1,34 @@
 #include "platform/clients/AudioQueue.h"
 
 #include <cmath>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 
 #include "platform/clients/Microphone.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 
 struct AudioQueue::State {
-    std::mutex mu;
-    std::condition_variable cv;
+    // Set before the queue is handed out, read-only afterwards.
     AudioStreamBasicDescription format;
-    InputCallback callback;
-    std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
-    std::deque<AudioQueueBuffer*> enqueued;
-    std::shared_ptr<yv::Microphone::Capture> capture;
-    bool started = false;
-    bool stopping = false;
-    bool finished = false;  // the thread has handed back its last buffer (or never ran)
-    bool disposed = false;
-    std::thread::id worker;
-    double sampleTime = 0;
-    bool metering = false;
-    std::vector<AudioQueueLevelMeterState> levels;
 
-    bool onWorker() const { return std::this_thread::get_id() == worker; }
+    struct Shared {
+        // Until the recording thread takes it (or a stop before any start drops it).
+        InputCallback callback;
+        std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
+        std::deque<AudioQueueBuffer*> enqueued;
+        std::shared_ptr<yv::Microphone::Capture> capture;
+        bool started = false;
+        bool stopping = false;
+        bool finished = false;  // the thread has handed back its last buffer (or never ran)
+        bool disposed = false;
+        std::thread::id worker;
+        double sampleTime = 0;
+        bool metering = false;
+        std::vector<AudioQueueLevelMeterState> levels;
+    };
+    // Shared between the caller's thread, the recording thread and the callback (on it).
+    yv::Locked<Shared> shared;
 };
 
 namespace {
@@ -50,7 +52,7 @@ std::shared_ptr<AudioQueue> AudioQueue::newInput(const AudioStreamBasicDescripti
     q->state_->format = format;
     q->state_->format.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
     q->state_->format.mBytesPerPacket = format.mBytesPerFrame;
-    q->state_->callback = std::move(callback);
+    q->state_->shared.withLocked([&](State::Shared& shared) { shared.callback = std::move(callback); });
     return q;
 }
 
@@ -61,41 +63,48 @@ AudioQueue::~AudioQueue() {
 AudioStreamBasicDescription AudioQueue::streamDescription() const { return state_->format; }
 
 AudioQueueBuffer* AudioQueue::allocateBuffer(uint32_t capacityBytes) {
-    std::lock_guard lk(state_->mu);
-    if (state_->disposed) return nullptr;
-    auto b = std::make_unique<AudioQueueBuffer>();
-    b->mAudioDataBytesCapacity = capacityBytes;
-    b->mAudioData.assign(capacityBytes, 0);
-    state_->buffers.push_back(std::move(b));
-    return state_->buffers.back().get();
+    return state_->shared.withLocked([&](State::Shared& shared) -> AudioQueueBuffer* {
+        if (shared.disposed) return nullptr;
+        auto b = std::make_unique<AudioQueueBuffer>();
+        b->mAudioDataBytesCapacity = capacityBytes;
+        b->mAudioData.assign(capacityBytes, 0);
+        shared.buffers.push_back(std::move(b));
+        return shared.buffers.back().get();
+    });
 }
 
 OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
-    {
-        std::lock_guard lk(state_->mu);
-        if (state_->disposed) return kAudioQueueErr_InvalidQueue;
-        if (!buffer || state_->stopping) return noErr;  // a stopped queue records no more
-        state_->enqueued.push_back(buffer);
-    }
-    state_->cv.notify_all();
-    return noErr;
+    // The recording thread, waiting for a buffer, hears of it as the call ends.
+    return state_->shared.withLocked([&](State::Shared& shared) {
+        if (shared.disposed) return kAudioQueueErr_InvalidQueue;
+        if (!buffer || shared.stopping) return noErr;  // a stopped queue records no more
+        shared.enqueued.push_back(buffer);
+        return noErr;
+    });
 }
 
 OSStatus AudioQueue::start() {
     auto st = state_;
-    {
-        std::lock_guard lk(st->mu);
-        if (st->disposed) return kAudioQueueErr_InvalidQueue;
-        if (st->started || st->stopping) return noErr;
-        st->started = true;
-        st->capture = yv::Microphone::open();
-    }
+    const OSStatus refused = st->shared.withLocked([](State::Shared& shared) -> OSStatus {
+        if (shared.disposed) return kAudioQueueErr_InvalidQueue;
+        if (shared.started || shared.stopping) return noErr;
+        shared.started = true;
+        shared.capture = yv::Microphone::open();
+        return 1;
+    });
+    if (refused != 1) return refused;
     // The thread keeps the queue's state (and the callback's target) alive until it ends.
     yv::runInBackground([st] {
-        {
-            std::lock_guard lk(st->mu);
-            st->worker = std::this_thread::get_id();
-        }
+        using Shared = State::Shared;
+        // The thread's own from here: the callback (called with no lock held) and the capture
+        // (which closes itself when stopped).
+        InputCallback callback;
+        std::shared_ptr<yv::Microphone::Capture> capture;
+        st->shared.withLocked([&](Shared& shared) {
+            shared.worker = std::this_thread::get_id();
+            callback = std::move(shared.callback);
+            capture = shared.capture;
+        });
         const uint32_t frameBytes = st->format.mBytesPerFrame;
         const uint32_t channels = st->format.mChannelsPerFrame;
         std::vector<int16_t> samples;
@@ -103,9 +112,7 @@ OSStatus AudioQueue::start() {
         size_t partialCount = 0;
 
         auto deliver = [&](AudioQueueBuffer* buf, size_t count) {
-            double start;
-            {
-                std::lock_guard lk(st->mu);
+            const double start = st->shared.withLocked([&](Shared& shared) {
                 for (size_t i = 0; i < count; ++i)
                     for (uint32_t c = 0; c < channels; ++c) {
                         auto v = static_cast<uint16_t>(samples[i]);
@@ -114,8 +121,8 @@ OSStatus AudioQueue::start() {
                         buf->mAudioData[at + 1] = static_cast<uint8_t>(v >> 8);
                     }
                 buf->mAudioDataByteSize = static_cast<uint32_t>(count * frameBytes);
-                start = st->sampleTime;
-                st->sampleTime += static_cast<double>(count);
+                const double at = shared.sampleTime;
+                shared.sampleTime += static_cast<double>(count);
                 if (count > 0) {
                     double sum = 0, peak = 0;
                     for (size_t i = 0; i < count; ++i) {
@@ -124,30 +131,32 @@ OSStatus AudioQueue::start() {
                         peak = std::max(peak, std::abs(s));
                     }
                     AudioQueueLevelMeterState level{powerDB(sum / static_cast<double>(count)), powerDB(peak * peak)};
-                    st->levels.assign(channels, level);
+                    shared.levels.assign(channels, level);
                 }
-            }
+                return at;
+            });
             yv::Microphone::noteCallbackRunning({}, true);
             // The callback gets a queue object sharing this state, so that it may stop the queue.
             AudioQueue view;
             view.state_ = st;
-            st->callback(view, buf, start, static_cast<uint32_t>(count));
+            callback(view, buf, start, static_cast<uint32_t>(count));
             view.state_.reset();
             yv::Microphone::noteCallbackRunning({}, false);
         };
 
         for (;;) {
-            AudioQueueBuffer* buf;
-            {
-                std::unique_lock lk(st->mu);
-                st->cv.wait(lk, [&] { return st->stopping || !st->enqueued.empty(); });
-                if (st->stopping) break;
-                buf = st->enqueued.front();
-                st->enqueued.pop_front();
-            }
+            AudioQueueBuffer* buf = st->shared.withLockedWhen(
+                [](const Shared& shared) { return shared.stopping || !shared.enqueued.empty(); },
+                [](Shared& shared) -> AudioQueueBuffer* {
+                    if (shared.stopping) return nullptr;
+                    auto* front = shared.enqueued.front();
+                    shared.enqueued.pop_front();
+                    return front;
+                });
+            if (!buf) break;
             const size_t frames = buf->mAudioDataBytesCapacity / frameBytes;
             samples.assign(frames, 0);
-            size_t got = st->capture->read(samples.data(), frames);
+            size_t got = capture->read(samples.data(), frames);
             if (got < frames) {  // stopped while this buffer was being filled
                 partial = buf;
                 partialCount = got;
@@ -158,71 +167,70 @@ OSStatus AudioQueue::start() {
         // The immediate stop hands back one buffer with what was captured since the last one.
         if (yv::Microphone::partialBufferOnStop()) {
             if (!partial) {
-                std::lock_guard lk(st->mu);
-                if (!st->enqueued.empty()) partial = st->enqueued.front();
+                partial = std::as_const(st->shared).withLocked([](const Shared& shared) {
+                    return shared.enqueued.empty() ? nullptr : shared.enqueued.front();
+                });
                 partialCount = 0;
             }
             if (partial) deliver(partial, partialCount);
         }
-        InputCallback released;
-        {
-            std::lock_guard lk(st->mu);
-            st->enqueued.clear();
-            st->finished = true;
-            st->capture.reset();
-            released = std::move(st->callback);
-        }
-        st->cv.notify_all();
-        // What the callback holds may own the queue itself: let go of it outside the lock.
-        released = nullptr;
+        // A stop waiting for the thread hears of it as the call ends.
+        st->shared.withLocked([](Shared& shared) {
+            shared.enqueued.clear();
+            shared.finished = true;
+            shared.capture.reset();
+        });
+        // What the callback holds may own the queue itself: it goes here, outside the lock.
+        callback = nullptr;
+        capture.reset();
     });
     return noErr;
 }
 
 OSStatus AudioQueue::stop(bool) {
     auto st = state_;
-    std::unique_lock lk(st->mu);
-    if (!st->started) {
-        st->stopping = true;
-        st->finished = true;
-        InputCallback released = std::move(st->callback);
-        lk.unlock();
-        return noErr;
-    }
-    st->stopping = true;
-    if (st->capture) st->capture->close();
-    st->cv.notify_all();
-    // From the callback itself the thread finishes after the callback returns.
-    if (!st->onWorker()) st->cv.wait(lk, [&] { return st->finished; });
+    InputCallback released;  // what it holds goes outside the lock
+    const bool wait = st->shared.withLocked([&](State::Shared& shared) {
+        shared.stopping = true;
+        if (!shared.started) {
+            shared.finished = true;
+            released = std::move(shared.callback);
+            return false;
+        }
+        if (shared.capture) shared.capture->close();
+        // From the callback itself the thread finishes after the callback returns.
+        return std::this_thread::get_id() != shared.worker;
+    });
+    if (wait)
+        st->shared.withLockedWhen([](const State::Shared& shared) { return shared.finished; }, [](State::Shared&) {});
     return noErr;
 }
 
 OSStatus AudioQueue::dispose(bool immediate) {
     stop(immediate);
-    std::lock_guard lk(state_->mu);
-    state_->disposed = true;
+    state_->shared.withLocked([](State::Shared& shared) { shared.disposed = true; });
     // Buffers go with the state, once the thread (if it is the caller) has let go of it.
     return noErr;
 }
 
 bool AudioQueue::isRunning() const {
-    std::lock_guard lk(state_->mu);
-    return state_->started && !state_->stopping;
+    return state_->shared.withLocked([](const State::Shared& shared) { return shared.started && !shared.stopping; });
 }
 
 std::optional<double> AudioQueue::currentSampleTime() const {
-    std::lock_guard lk(state_->mu);
-    if (!state_->started) return std::nullopt;
-    return state_->sampleTime;
+    return state_->shared.withLocked([](const State::Shared& shared) -> std::optional<double> {
+        if (!shared.started) return std::nullopt;
+        return shared.sampleTime;
+    });
 }
 
 void AudioQueue::setLevelMeteringEnabled(bool enabled) {
-    std::lock_guard lk(state_->mu);
-    state_->metering = enabled;
+    state_->shared.withLocked([&](State::Shared& shared) { shared.metering = enabled; });
 }
 
 std::vector<AudioQueueLevelMeterState> AudioQueue::currentLevelMeter() const {
-    std::lock_guard lk(state_->mu);
-    if (!state_->metering || state_->stopping) return {};
-    return state_->levels;
+    return state_->shared.withLocked([](const State::Shared& shared) -> std::vector<AudioQueueLevelMeterState> {
+        if (!shared.metering || shared.stopping) return {};
+        return shared.levels;
+    });
 }

@@ -88,7 +88,8 @@ std::vector<PhotoLibrary::Album> PhotoLibrary::albums() {
     std::lock_guard lock(mu_);
     fillWithDemoPicturesOnce();
     std::vector<Album> out;
-    out.push_back({"Camera Roll", true, cameraRollFolder(), picturesIn(cameraRollFolder())});
+    // The saved-photos group under the name the phone gives it in Chinese.
+    out.push_back({kCameraRollName, true, cameraRollFolder(), picturesIn(cameraRollFolder())});
     std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(albumsFolder(), ec), end; !ec && it != end; it.increment(ec))

@@ -28,6 +28,8 @@ public:
         std::string folder;
         std::vector<std::string> files;  // full paths, in file-name order
     };
+    // The camera roll's name: the phone's in its Chinese locale (the user reads it in the picker).
+    static constexpr const char* kCameraRollName = "相机胶卷";
     // The camera roll first, then the albums by name.
     std::vector<Album> albums();
 

@@ -41,6 +41,6 @@ bool PlatformClients::canOpenURL(const std::string& url) { return URLOpener::sha
 
 bool PlatformClients::openURL(const std::string& url) { return URLOpener::shared().openURL(url); }
 
-void PlatformClients::remoteNotificationRegistrationRequested() { PushService::shared().registrationRequested(); }
+void PlatformClients::remoteNotificationRegistrationRequested() { PushService::shared().registrationRequested({}); }
 
 }  // namespace yv

@@ -4,8 +4,26 @@
 #include <cctype>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakBind.h"
 
 namespace yv {
+
+std::shared_ptr<PrivacyPermission> PrivacyPermission::anchorFor(PrivacyPermission* permission) {
+    // Aliasing: the pointer is the permission, the life is a token of its own.
+    return std::shared_ptr<PrivacyPermission>(std::make_shared<char>(), permission);
+}
+
+PrivacyPermission& PrivacyPermission::operator=(PrivacyPermission&& other) noexcept {
+    answerWhenAsked = other.answerWhenAsked;
+    answerDelay = other.answerDelay;
+    changed = std::move(other.changed);
+    status_ = other.status_;
+    prompts_ = other.prompts_;
+    asking_ = false;
+    waiting_.clear();
+    anchor_ = anchorFor(this);
+    return *this;
+}
 
 void PrivacyPermission::setStatus(Status status) {
     if (status == status_) return;
@@ -16,24 +34,24 @@ void PrivacyPermission::setStatus(Status status) {
 void PrivacyPermission::request(std::function<void(Status)> done) {
     if (status_ != Status::NotDetermined) {
         // Settled: the answer still comes later, as the platform's did.
-        RunLoop::main().post([this, done = std::move(done)] {
-            if (done) done(status_);
-        });
+        RunLoop::main().post(weakBind(anchor_, [done = std::move(done)](PrivacyPermission& permission) {
+            if (done) done(permission.status_);
+        }));
         return;
     }
     if (done) waiting_.push_back(std::move(done));
     if (asking_) return;
     asking_ = true;
     ++prompts_;
-    // The permission lives as long as its owner, a process-wide service: capturing `this` is safe
-    // while the service is not reset, and a reset drops the run loop's queue as well.
-    RunLoop::main().postDelayed(answerDelay, [this] {
-        asking_ = false;
-        setStatus(answerWhenAsked ? Status::Authorized : Status::Denied);
-        auto waiting = std::move(waiting_);
-        waiting_.clear();
-        for (auto& w : waiting) w(status_);
-    });
+    RunLoop::main().postDelayed(answerDelay, weakBind(anchor_, &PrivacyPermission::answer));
+}
+
+void PrivacyPermission::answer() {
+    asking_ = false;
+    setStatus(answerWhenAsked ? Status::Authorized : Status::Denied);
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& w : waiting) w(status_);
 }
 
 PrivacyPermission::Status PrivacyPermission::parse(const std::string& text, Status fallback) {

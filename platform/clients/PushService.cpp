@@ -47,7 +47,7 @@ std::vector<uint8_t> PushService::deviceToken() {
     return token;
 }
 
-void PushService::registrationRequested() {
+void PushService::registrationRequested(Badge<PlatformClients>) {
     if (answer == Answer::Silence) return;
     RunLoop::main().postDelayed(answerDelay, answers_.bind(this, &PushService::answerRegistration));
 }

@@ -17,10 +17,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/WeakBind.h"
 
 namespace yv {
+
+class PlatformClients;
 
 // Held by a shared_ptr the process never lets go, so its delayed answers bind it weakly like
 // every other object's.
@@ -47,8 +50,9 @@ public:
     // The user opens a notification while the application is not running: it launches.
     bool launchWithNotification(const nlohmann::json& payload);
 
-    // For the application's system: a registration was asked for.
-    void registrationRequested();
+    // A registration was asked for: the application's system of outside clients passes on what
+    // the application asked.
+    void registrationRequested(Badge<PlatformClients>);
 
     void resetForTesting();
 

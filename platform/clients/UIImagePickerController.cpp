@@ -6,6 +6,7 @@
 #include "platform/clients/CameraDevice.h"
 #include "platform/clients/PhotoLibrary.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/WeakBind.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -38,27 +39,34 @@ std::shared_ptr<UILabel> noticeLabel(const CGRect& bounds, const std::string& te
     return label;
 }
 
-// A page of the picker: knows its picker (the picker owns its pages) and shows "取消".
-class PickerPage : public UIViewController {
+}  // namespace
+
+// A page of the picker: knows its picker (the picker owns its pages), shows "取消" and reports
+// to the picker what the user chose.
+class UIImagePickerPage : public UIViewController {
 public:
-    explicit PickerPage(UIImagePickerController* picker) : picker_(picker) {}
+    explicit UIImagePickerPage(UIImagePickerController* picker) : picker_(picker) {}
     void viewDidLoad() override {
-        if (auto item = picker_->makeCancelItem()) navigationItem()->setRightBarButtonItem(item);
+        if (auto item = picker_->makeCancelItem({})) navigationItem()->setRightBarButtonItem(item);
     }
 
 protected:
+    void finishPicking(const UIImagePickerMediaInfo& info) { picker_->finishPicking({}, info); }
+    void cancelPicking() { picker_->cancelPicking({}); }
     UIImagePickerController* picker_;
 };
 
+namespace {
+
 // The pictures of one album, four to a row.
-class PhotoGridPage : public PickerPage {
+class PhotoGridPage : public UIImagePickerPage {
 public:
     PhotoGridPage(UIImagePickerController* picker, yv::PhotoLibrary::Album album)
-        : PickerPage(picker), album_(std::move(album)) {
+        : UIImagePickerPage(picker), album_(std::move(album)) {
         setTitle(displayName(album_));
     }
     void viewDidLoad() override {
-        PickerPage::viewDidLoad();
+        UIImagePickerPage::viewDidLoad();
         view()->setBackgroundColor(UIColor::whiteColor());
         auto grid = std::make_shared<UIScrollView>(belowBars(view()->bounds()));
         grid->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -87,7 +95,7 @@ public:
         info.set(UIImagePickerControllerMediaType, kUTTypeImage);
         info.set(UIImagePickerControllerOriginalImage, image);
         info.set(UIImagePickerControllerReferenceURL, asset->url());
-        picker_->finishPicking(info);
+        finishPicking(info);
         return true;
     }
 
@@ -96,16 +104,13 @@ private:
 };
 
 // The albums; asks for the photo permission first when it is not determined.
-class AlbumListPage : public PickerPage {
+class AlbumListPage : public UIImagePickerPage {
 public:
-    explicit AlbumListPage(UIImagePickerController* picker) : PickerPage(picker) { setTitle("照片"); }
+    explicit AlbumListPage(UIImagePickerController* picker) : UIImagePickerPage(picker) { setTitle("照片"); }
     void viewDidLoad() override {
-        PickerPage::viewDidLoad();
+        UIImagePickerPage::viewDidLoad();
         view()->setBackgroundColor(UIColor::whiteColor());
-        std::weak_ptr<AlbumListPage> weak = self<AlbumListPage>();
-        yv::PhotoLibrary::shared().permission.request([weak](Status status) {
-            if (auto page = weak.lock()) page->show(status);
-        });
+        yv::PhotoLibrary::shared().permission.request(yv::weakBind(this, &AlbumListPage::show));
     }
     void show(Status status) {
         if (status != Status::Authorized) {
@@ -143,9 +148,9 @@ private:
 };
 
 // What the camera sees, the shutter, then the choice between the shot and another one.
-class CameraPage : public PickerPage {
+class CameraPage : public UIImagePickerPage {
 public:
-    explicit CameraPage(UIImagePickerController* picker) : PickerPage(picker) {}
+    explicit CameraPage(UIImagePickerController* picker) : UIImagePickerPage(picker) {}
     void viewDidLoad() override {
         view()->setBackgroundColor(UIColor::blackColor());
         const CGRect b = view()->bounds();
@@ -160,10 +165,7 @@ public:
             makeButton(CGRectMake(b.size.width / 2 - 33, b.size.height - 81, 66, 66), "", &CameraPage::shutterTapped);
         shutter_->setBackgroundColor(UIColor::whiteColor());
         shutter_->layer()->setCornerRadius(33);
-        std::weak_ptr<CameraPage> weak = self<CameraPage>();
-        yv::CameraDevice::shared().permission.request([weak](Status status) {
-            if (auto page = weak.lock()) page->start(status);
-        });
+        yv::CameraDevice::shared().permission.request(yv::weakBind(this, &CameraPage::start));
         showLive(false);
     }
     void start(Status status) {
@@ -188,13 +190,13 @@ public:
         showLive(true);
     }
     void leftTapped() {
-        if (!shot_) return picker_->cancelPicking();
+        if (!shot_) return cancelPicking();
         shot_.reset();  // "重拍"
         preview_->setImage(yv::CameraDevice::shared().capture());
         showLive(false);
     }
     void useTapped() {
-        if (shot_) picker_->finishPicking(infoFor(shot_));
+        if (shot_) finishPicking(infoFor(shot_));
     }
     static UIImagePickerMediaInfo infoFor(const std::shared_ptr<UIImage>& image) {
         UIImagePickerMediaInfo info;
@@ -305,12 +307,12 @@ void UIImagePickerController::installPages() {
     }
 }
 
-std::shared_ptr<UIBarButtonItem> UIImagePickerController::makeCancelItem() {
+std::shared_ptr<UIBarButtonItem> UIImagePickerController::makeCancelItem(yv::Badge<UIImagePickerPage>) {
     return std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Cancel, self<UIImagePickerController>(),
-                                             &UIImagePickerController::cancelPicking);
+                                             &UIImagePickerController::cancel);
 }
 
-void UIImagePickerController::finishPicking(const UIImagePickerMediaInfo& info) {
+void UIImagePickerController::finish(const UIImagePickerMediaInfo& info) {
     auto keep = self<UIImagePickerController>();
     if (auto d = delegate()) {
         d->imagePickerControllerDidFinishPickingMediaWithInfo(this, info);
@@ -319,7 +321,7 @@ void UIImagePickerController::finishPicking(const UIImagePickerMediaInfo& info) 
     if (presentingViewController()) dismissViewControllerAnimated(true);
 }
 
-void UIImagePickerController::cancelPicking() {
+void UIImagePickerController::cancel() {
     auto keep = self<UIImagePickerController>();
     if (auto canceller = std::dynamic_pointer_cast<UIImagePickerControllerCancelDelegate>(delegate())) {
         canceller->imagePickerControllerDidCancel(this);
@@ -334,7 +336,7 @@ bool UIImagePickerController::takePicture() {
         return false;
     auto& camera = yv::CameraDevice::shared();
     ++camera.shots;
-    finishPicking(CameraPage::infoFor(camera.capture()));
+    finish(CameraPage::infoFor(camera.capture()));
     return true;
 }
 
@@ -350,4 +352,4 @@ bool UIImagePickerController::simulatePickPhoto(size_t albumIndex, size_t photoI
     return grid->pick(photoIndex);
 }
 
-void UIImagePickerController::simulateCancel() { cancelPicking(); }
+void UIImagePickerController::simulateCancel() { cancel(); }

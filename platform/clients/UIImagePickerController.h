@@ -20,10 +20,12 @@
 #include <string>
 #include <variant>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UINavigationController.h"
 
 class UIImage;
 class UIImagePickerController;
+class UIImagePickerPage;
 
 enum class UIImagePickerControllerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
@@ -91,12 +93,15 @@ public:
     bool simulatePickPhoto(size_t albumIndex, size_t photoIndex);
     void simulateCancel();
 
-    // Internal, for the pages.
-    void finishPicking(const UIImagePickerMediaInfo& info);
-    void cancelPicking();
-    std::shared_ptr<UIBarButtonItem> makeCancelItem();
+    // What the picker's own pages (UIImagePickerPage, the only maker of the key) report: a
+    // picture chosen, "取消"; and the "取消" item each page shows on its bar.
+    void finishPicking(yv::Badge<UIImagePickerPage>, const UIImagePickerMediaInfo& info) { finish(info); }
+    void cancelPicking(yv::Badge<UIImagePickerPage>) { cancel(); }
+    std::shared_ptr<UIBarButtonItem> makeCancelItem(yv::Badge<UIImagePickerPage>);
 
 private:
+    void finish(const UIImagePickerMediaInfo& info);
+    void cancel();
     void installPages();
     UIImagePickerControllerSourceType sourceType_ = UIImagePickerControllerSourceType::PhotoLibrary;
     std::weak_ptr<UIImagePickerControllerDelegate> pickerDelegate_;

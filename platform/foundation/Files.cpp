@@ -71,6 +71,16 @@ bool writeAtomically(const std::string& path, std::string_view contents, unsigne
         ::unlink(tmp.c_str());
         return false;
     }
+    // The rename lives in the folder: until the folder reaches the disk, a power cut can bring
+    // the old file back after the write was reported done. The new file is in place by now, so
+    // a folder that cannot be synced (a file system without it) does not make the write fail:
+    // callers would undo what readers already see.
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

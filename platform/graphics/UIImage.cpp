@@ -2,11 +2,9 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <csetjmp>
@@ -19,117 +17,15 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
-#include "platform/graphics/PixelMemory.h"
+#include "platform/graphics/PictureDecoding.h"
 
 namespace {
-// ---------- PNG (read through libpng, written through Cairo) ----------
+// ---------- PNG (written through Cairo; PictureDecoding reads it) ----------
 
 cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
                                                         data + length);
     return CAIRO_STATUS_SUCCESS;
-}
-
-// PNG straight into the image's pixel vector through libpng, with the transformations Cairo's
-// own reader applies (palette, grey and transparency to RGBA, 16 bits to 8, premultiplied
-// alpha), so the pixels are those Cairo would give. Reading through a Cairo surface cost a
-// second frame-sized buffer and a copy: for the full-screen launch picture, a tenth of the
-// time to the first frame.
-struct PNGBytes {
-    const uint8_t* p;
-    size_t left;
-};
-
-void pngReadBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* r = static_cast<PNGBytes*>(png_get_io_ptr(png));
-    if (length > r->left) png_error(png, "truncated");
-    std::memcpy(data, r->p, length);
-    r->p += length;
-    r->left -= length;
-}
-
-void pngQuietWarning(png_structp, png_const_charp) {}
-void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-uint8_t pngPremultiply(uint8_t alpha, uint8_t colour) {
-    const unsigned t = unsigned(alpha) * colour + 0x80;
-    return uint8_t((t + (t >> 8)) >> 8);
-}
-
-// RGBA bytes, in place, to native premultiplied ARGB32 words.
-void pngToPremultipliedARGB(png_structp, png_row_infop row, png_bytep data) {
-    for (png_size_t i = 0; i < row->rowbytes; i += 4) {
-        uint8_t* b = data + i;
-        const uint8_t a = b[3];
-        uint32_t p = 0;
-        if (a == 0xff)
-            p = 0xff000000u | uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
-        else if (a != 0)
-            p = uint32_t(a) << 24 | uint32_t(pngPremultiply(a, b[0])) << 16 | uint32_t(pngPremultiply(a, b[1])) << 8 |
-                pngPremultiply(a, b[2]);
-        std::memcpy(b, &p, 4);
-    }
-}
-
-// The largest side an image may have (as for Cairo's image surfaces).
-constexpr png_uint_32 kPNGMaxSide = 32767;
-
-// Decodes into `out` (w × h words); false on any error. Holds no object with a destructor
-// between setjmp and the end, as libpng leaves through longjmp.
-bool pngDecodeInto(const uint8_t* bytes, size_t size, std::vector<uint32_t>& out, int& w, int& h,
-                   std::vector<png_bytep>& rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuietWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    PNGBytes reader{bytes, size};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &reader, pngReadBytes);
-    png_set_user_limits(png, kPNGMaxSide, kPNGMaxSide);
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (depth == 16) png_set_strip_16(png);
-    if (depth < 8) png_set_packing(png);
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
-    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_read_user_transform_fn(png, pngToPremultipliedARGB);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4 || width == 0 || height == 0) png_error(png, "layout");
-    try {
-        yv::PixelMemory::reserve(out, size_t(width) * height);
-        out.resize(size_t(width) * height);
-        rows.resize(height);
-    } catch (const std::bad_alloc&) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(out.data() + size_t(y) * width);
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    w = int(width);
-    h = int(height);
-    return true;
-}
-
-std::shared_ptr<UIImage> decodePNG(const uint8_t* bytes, size_t size, double scale) {
-    std::vector<uint32_t> px;
-    std::vector<png_bytep> rows;
-    int w = 0, h = 0;
-    if (!pngDecodeInto(bytes, size, px, w, h, rows)) return nullptr;
-    return std::make_shared<UIImage>(w, h, std::move(px), scale, UIImageOrientation::Up);
 }
 
 // ---------- JPEG (libjpeg-turbo) ----------
@@ -142,129 +38,19 @@ struct JpegError {
 void jpegFail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-uint16_t rd16(const uint8_t* p, bool le) { return le ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]); }
-uint32_t rd32(const uint8_t* p, bool le) {
-    return le ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
-              : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-}
-
-// The EXIF orientation (1..8) of an APP1 segment, or 1.
-int exifOrientation(const uint8_t* d, size_t n) {
-    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return 1;
-    const uint8_t* t = d + 6;
-    size_t tn = n - 6;
-    bool le;
-    if (t[0] == 'I' && t[1] == 'I')
-        le = true;
-    else if (t[0] == 'M' && t[1] == 'M')
-        le = false;
-    else
-        return 1;
-    if (rd16(t + 2, le) != 42) return 1;
-    uint32_t ifd = rd32(t + 4, le);
-    if (ifd > tn || tn - ifd < 2) return 1;
-    unsigned count = rd16(t + ifd, le);
-    for (unsigned i = 0; i < count; ++i) {
-        size_t e = ifd + 2 + size_t(i) * 12;
-        if (e + 12 > tn) break;
-        if (rd16(t + e, le) == 0x0112) {
-            unsigned v = rd16(t + e + 8, le);
-            return v >= 1 && v <= 8 ? int(v) : 1;
-        }
-    }
-    return 1;
-}
-
-UIImageOrientation fromExif(int o) {
-    switch (o) {
-        case 2:
-            return UIImageOrientation::UpMirrored;
-        case 3:
-            return UIImageOrientation::Down;
-        case 4:
-            return UIImageOrientation::DownMirrored;
-        case 5:
-            return UIImageOrientation::LeftMirrored;
-        case 6:
-            return UIImageOrientation::Right;
-        case 7:
-            return UIImageOrientation::RightMirrored;
-        case 8:
-            return UIImageOrientation::Left;
-        default:
-            return UIImageOrientation::Up;
-    }
-}
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-std::shared_ptr<UIImage> decodeJPEG(const uint8_t* bytes, size_t size, double scale) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.output_message = jpegQuiet;
-    std::vector<uint32_t> px;  // declared before setjmp so a failure frees it normally
-    std::vector<uint8_t> row;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return nullptr;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
-        return nullptr;
-    }
-    int orientation = 1;
-    for (auto* m = cinfo.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1 && orientation == 1) orientation = exifOrientation(m->data, m->data_length);
-    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB);
-    jpeg_start_decompress(&cinfo);
-    int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    if (w <= 0 || h <= 0) longjmp(err.jump, 1);
-    try {
-        yv::PixelMemory::reserve(px, static_cast<size_t>(w) * h);
-        px.resize(static_cast<size_t>(w) * h);
-        row.resize(static_cast<size_t>(w) * 4);
-    } catch (const std::bad_alloc&) {
-        jpeg_destroy_decompress(&cinfo);
-        return nullptr;
-    }
-    bool adobeInverted = cinfo.saw_Adobe_marker;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        int y = static_cast<int>(cinfo.output_scanline);
-        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-        uint32_t* out = &px[static_cast<size_t>(y) * w];
-        if (cmyk) {
-            for (int x = 0; x < w; ++x) {
-                unsigned c = row[x * 4], m = row[x * 4 + 1], ye = row[x * 4 + 2], k = row[x * 4 + 3];
-                if (!adobeInverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
-                unsigned r = c * k / 255, g = m * k / 255, b = ye * k / 255;
-                out[x] = 0xFF000000u | r << 16 | g << 8 | b;
-            }
-        } else {
-            std::memcpy(out, row.data(), row.size());
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return std::make_shared<UIImage>(w, h, std::move(px), scale, fromExif(orientation));
-}
-
+// Decoded within the pixel budget (PictureDecoding.h). A picture decoded scaled down keeps its
+// size in points: its scale says how many of its pixels were kept.
 std::shared_ptr<UIImage> decode(const uint8_t* bytes, size_t size, double scale) {
-    if (!bytes || size < 8) return nullptr;
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    auto picture = yv::PictureDecoding::decode(bytes, size);
+    if (!picture) return nullptr;  // HTML error pages, truncated downloads, other formats, refused sizes
+    if (picture->width != picture->sourceWidth) scale = scale * picture->width / std::max(1, picture->sourceWidth);
     try {
-        static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (std::memcmp(bytes, png, 8) == 0) return decodePNG(bytes, size, scale);
-        if (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJPEG(bytes, size, scale);
+        return std::make_shared<UIImage>(picture->width, picture->height, std::move(picture->pixels), scale,
+                                         picture->orientation);
     } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    return nullptr;  // HTML error pages, truncated downloads and other formats
 }
 
 // The scale a file name asks for: "name@2x.png" is 2, "name@3x.png" 3, anything else 1.

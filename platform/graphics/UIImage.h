@@ -41,6 +41,9 @@ public:
     static void forgetMissingNames();
     // The warning text the application logs for a missing name.
     static std::string missingNameWarning(const std::string& name);
+    // PNG and JPEG bytes (a file's, or downloaded) are decoded within a pixel budget read from
+    // their header (platform/graphics/PictureDecoding.h): a larger picture comes scaled down,
+    // keeping its size in points (its scale is then below the one asked for), or not at all.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<UIImage> imageWithData(const std::vector<uint8_t>& bytes, double scale = 1);
     static std::shared_ptr<UIImage> imageWithData(const std::string& bytes, double scale = 1);

@@ -10,4 +10,7 @@ namespace yv::HTTPInFlight {
 void track(const std::shared_ptr<HTTPRequestOperation>& op);
 // Any thread; wakes the main run loop. Untracking an operation that is not tracked does nothing.
 void untrack(const HTTPRequestOperation* op);
+// untrack without the wake-up, for a caller that holds a lock (it wakes the main run loop itself
+// afterwards when this answers true: the operation was tracked).
+bool forget(const HTTPRequestOperation* op);
 }  // namespace yv::HTTPInFlight

@@ -10,6 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPAnswerReading.h"
 #include "platform/net/HTTPInFlight.h"
 #include "platform/net/HTTPTransferLoop.h"
 #include "platform/net/MultipartFormData.h"
@@ -21,9 +22,6 @@
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
-
-// The most header bytes one answer may have (libcurl itself refuses a single line over 100 kB).
-constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
@@ -96,12 +94,6 @@ NSError errorForCurlCode(CURLcode code, const std::string& url) {
     return e;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 // One operation on the transfer loop: every exchange of its redirect chain, on one easy handle.
@@ -134,7 +126,6 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     // Sets the easy handle up for an exchange with `url`; false (with the failure recorded)
     // when the time is up.
     bool setUp(CURL* easy);
-    void takeHeaderLine(std::string_view line);
     static size_t onWrite(char* p, size_t size, size_t n, void* ud);
     static size_t onHeader(char* p, size_t size, size_t n, void* ud);
 
@@ -160,82 +151,25 @@ struct HTTPRequestOperation::Exchange : yv::HTTPTransferLoop::Transfer {
     curl_slist* headerList = nullptr;
     curl_mime* mime = nullptr;
 
-    // The answer of the current exchange.
-    std::vector<uint8_t> body;
-    yv::HTTPHeaderFields headers;
-    size_t headerBytes = 0;
-    std::string contentLength;        // the one value of every Content-Length field so far
-    const char* badAnswer = nullptr;  // why the answer is not acceptable HTTP
+    // The answer of the current exchange, read and bounded as it comes (HTTPAnswerReading.h).
+    const yv::HTTPAnswerLimits limits = yv::HTTPAnswerLimits::forKind(op->request_.answerKind);
+    std::optional<yv::HTTPAnswerHead> head;
+    std::optional<yv::HTTPAnswerBody> body;
 };
 
+// Returning less than was given makes curl abort the exchange (CURLE_WRITE_ERROR) at once.
 size_t HTTPRequestOperation::Exchange::onWrite(char* p, size_t size, size_t n, void* ud) {
     auto* x = static_cast<Exchange*>(ud);
-    x->body.insert(x->body.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + size * n);
-    return size * n;
+    if (!x->body) {
+        x->body.emplace(x->limits);
+        x->body->begin(x->head->fields().value("Content-Encoding"), x->head->contentLength());
+    }
+    return x->body->take(reinterpret_cast<const uint8_t*>(p), size * n) ? size * n : 0;
 }
 
 size_t HTTPRequestOperation::Exchange::onHeader(char* p, size_t size, size_t n, void* ud) {
     auto* x = static_cast<Exchange*>(ud);
-    x->takeHeaderLine(std::string_view(p, size * n));
-    // Returning less than was given makes curl abort the exchange (CURLE_WRITE_ERROR).
-    return x->badAnswer ? 0 : size * n;
-}
-
-void HTTPRequestOperation::Exchange::takeHeaderLine(std::string_view raw) {
-    headerBytes += raw.size();
-    if (headerBytes > kMaxHeaderBytes) {
-        badAnswer = "服务器响应的标头过大。";
-        return;
-    }
-    std::string_view line = raw;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-        // A new answer (after "100 Continue"): its own status and headers.
-        headers = yv::HTTPHeaderFields();
-        contentLength.clear();
-        headerBytes = raw.size();
-        return;
-    }
-    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-        if (headers.empty()) return;
-        // Folded continuation of the last field.
-        auto fields = headers.fields();
-        yv::HTTPHeaderFields rebuilt;
-        for (size_t i = 0; i + 1 < fields.size(); ++i) rebuilt.add(fields[i].first, fields[i].second);
-        rebuilt.add(fields.back().first, fields.back().second + " " + std::string(trimmed(line)));
-        headers = std::move(rebuilt);
-        return;
-    }
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos) return;
-    std::string name(trimmed(line.substr(0, colon)));
-    std::string_view value = trimmed(line.substr(colon + 1));
-    if (yv::HTTPHeaderFields::namesEqual(name, "Content-Length")) {
-        // RFC 9112 section 6.3: a Content-Length that is not a number, or several that differ
-        // (in one field as a list or in several fields), leave the answer's length unknown.
-        size_t start = 0;
-        for (;;) {
-            size_t comma = value.find(',', start);
-            std::string_view item =
-                trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
-            bool digits =
-                !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
-            while (item.size() > 1 && item.front() == '0') item.remove_prefix(1);
-            if (!digits) {
-                badAnswer = "服务器响应的Content-Length无效。";
-                return;
-            }
-            if (contentLength.empty()) {
-                contentLength = std::string(item);
-            } else if (contentLength != item) {
-                badAnswer = "服务器响应的Content-Length字段相互矛盾。";
-                return;
-            }
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
-    }
-    headers.add(name, std::string(value));
+    return x->head->takeLine(std::string_view(p, size * n)) ? size * n : 0;
 }
 
 bool HTTPRequestOperation::Exchange::begin(CURL* easy) {
@@ -280,11 +214,8 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
         op->failWith(NSURLErrorMake(NSURLErrorTimedOut, url));
         return false;
     }
-    body.clear();
-    headers = yv::HTTPHeaderFields();
-    headerBytes = 0;
-    contentLength.clear();
-    badAnswer = nullptr;
+    head.emplace(limits.maxBytes, method == "HEAD");
+    body.reset();
     yv::curlLibrary().curl_slist_free_all(headerList);
     headerList = nullptr;
 
@@ -294,7 +225,9 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // The body is decoded by the client itself (gzip and deflate), so that what is decoded is
+    // counted against the answer's limits as it comes.
+    yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxyList().c_str());
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left));
@@ -312,6 +245,8 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
         if (!sameOrigin && (yv::HTTPHeaderFields::namesEqual(name, "Cookie") ||
                             yv::HTTPHeaderFields::namesEqual(name, "Authorization")))
             continue;
+        // The client reads the codings it asks for, and no others.
+        if (yv::HTTPHeaderFields::namesEqual(name, "Accept-Encoding")) continue;
         if (yv::HTTPHeaderFields::namesEqual(name, "User-Agent")) hasUserAgent = true;
         if (yv::HTTPHeaderFields::namesEqual(name, "Cookie")) hasCookie = true;
         std::string line = value.empty() ? name + ";" : name + ": " + value;
@@ -323,6 +258,7 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
     }
     if (!hasUserAgent && !hasLineBreak(op->defaultUserAgent_))
         headerList = yv::curlLibrary().curl_slist_append(headerList, ("User-Agent: " + op->defaultUserAgent_).c_str());
+    headerList = yv::curlLibrary().curl_slist_append(headerList, "Accept-Encoding: gzip, deflate");
     headerList = yv::curlLibrary().curl_slist_append(headerList, "Expect:");
     yv::curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
@@ -371,16 +307,22 @@ bool HTTPRequestOperation::Exchange::setUp(CURL* easy) {
 
 bool HTTPRequestOperation::Exchange::exchangeEnded(CURL* easy, int curlCode) {
     const NSURLRequest& request = op->request_;
-    if (badAnswer) {
-        NSError e = NSURLErrorMake(NSURLErrorBadServerResponse, url, badAnswer);
+    if (!body) body.emplace(limits);  // an answer without a body
+    const bool read = curlCode == CURLE_OK && !head->problem() && body->finish();
+    if (const std::optional<yv::HTTPAnswerProblem> problem = head->problem() ? head->problem() : body->problem()) {
+        // What the refused answer held goes now, not with the operation.
+        body.reset();
+        NSError e = NSURLErrorMake(problem->code, url, problem->description);
         e.userInfo["curlCode"] = curlCode;
         op->failWith(std::move(e));
         return false;
     }
-    if (curlCode != CURLE_OK) {
+    if (!read) {
+        body.reset();
         op->failWith(errorForCurlCode(static_cast<CURLcode>(curlCode), url));
         return false;
     }
+    yv::HTTPHeaderFields headers = head->takeFields();
     long code = 0;
     yv::curlLibrary().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (request.HTTPShouldStoreCookies)
@@ -407,7 +349,8 @@ bool HTTPRequestOperation::Exchange::exchangeEnded(CURL* easy, int curlCode) {
             return setUp(easy);
         }
     }
-    op->finishWithStatus(url, code, std::move(headers), std::move(body), false);
+    op->finishWithStatus(url, code, std::move(headers), body->takeBytes(), false);
+    body.reset();
     return false;
 }
 
@@ -627,8 +570,8 @@ void HTTPRequestOperation::finishWithStatus(const std::string& url, int64_t stat
     std::shared_ptr<void> prepared = preparer ? preparer(body) : nullptr;
     if (!ok) {
         err = NSURLErrorMake(NSURLErrorBadServerResponse, url,
-                             "请求失败：" + NSHTTPURLResponse::localizedStringForStatusCode(status) + " (" +
-                                 std::to_string(status) + ")");
+                             "请求失败：" + NSHTTPURLResponse::localizedStringForStatusCode(status) + "（" +
+                                 std::to_string(status) + "）");
         err->userInfo[NSURLErrorStatusCodeErrorKey] = status;
     } else if (!fromCache && request_.HTTPMethod == "GET" && request_.allowsURLCacheStorage && status >= 200 &&
                status < 300 && !body.empty() && NSURLCache::responseAllowsStoring(r)) {

@@ -11,7 +11,9 @@
 //   lines or a header larger than the client takes, conflicting or invalid Content-Length), and
 //   statuses that are not acceptable (NSURLErrorBadServerResponse, with the status under
 //   NSURLErrorStatusCodeErrorKey in the userInfo; the answer's headers and body stay readable
-//   through response() and responseData()).
+//   through response() and responseData()), and answers larger than the request's kind allows
+//   (NSURLErrorDataLengthExceedsMaximum, at once, with nothing of the answer kept; see
+//   NSURLRequest::answerKind and HTTPAnswerReading.h).
 // - Time-out: the request's timeoutInterval bounds the whole load (connecting, every redirect,
 //   the whole answer), however steadily the server sends.
 // - Cancelled: neither block is ever called, whatever point the request had reached; a running

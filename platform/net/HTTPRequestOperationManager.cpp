@@ -15,6 +15,7 @@ NSURLRequest HTTPRequestOperationManager::requestWithMethod(const std::string& m
     r.HTTPMethod = yv::Text::toUpper(method);
     r.allHTTPHeaderFields = requestSerializer.HTTPRequestHeaders;
     r.cachePolicy = requestSerializer.cachePolicy;
+    r.answerKind = requestSerializer.answerKind;
     r.setHTTPShouldHandleCookies(requestSerializer.HTTPShouldHandleCookies);
     if (!parameters.empty() && (r.HTTPMethod == "GET" || r.HTTPMethod == "HEAD")) {
         std::string query;

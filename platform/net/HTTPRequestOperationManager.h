@@ -23,6 +23,8 @@ struct HTTPRequestSerializer {
     double timeoutInterval = 60;
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
     bool HTTPShouldHandleCookies = true;
+    // What the requests ask for, which bounds their answers (NSURLRequest::answerKind).
+    yv::HTTPAnswerKind answerKind = yv::HTTPAnswerKind::ModelAnswer;
 
     void setValueForHTTPHeaderField(std::optional<std::string> value, const std::string& field) {
         HTTPRequestHeaders.set(field, std::move(value));

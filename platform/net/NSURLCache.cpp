@@ -34,12 +34,8 @@ constexpr mode_t kFileMode = 0600;
 constexpr size_t kInlineBodyLimit = 64 * 1024;
 bool bodyGoesInline(const std::vector<uint8_t>& data) { return data.size() <= kInlineBodyLimit; }
 
-std::mutex& sharedCacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<NSURLCache>& sharedCacheSlot() {
-    static auto* s = new std::shared_ptr<NSURLCache>();  // outlives worker threads at exit
+yv::Locked<std::shared_ptr<NSURLCache>>& sharedCacheSlot() {
+    static auto* s = new yv::Locked<std::shared_ptr<NSURLCache>>();  // outlives worker threads at exit
     return *s;
 }
 
@@ -153,17 +149,16 @@ std::optional<yv::HTTPHeaderFields> parseHeaders(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache() {
-    std::lock_guard lk(sharedCacheMutex());
-    auto& s = sharedCacheSlot();
-    if (!s) s = std::make_shared<NSURLCache>(512 * 1024, 10 * 1024 * 1024, "URLCache");
-    return s;
+    return sharedCacheSlot().withLocked([](std::shared_ptr<NSURLCache>& cache) {
+        if (!cache) cache = std::make_shared<NSURLCache>(512 * 1024, 10 * 1024 * 1024, "URLCache");
+        return cache;
+    });
 }
 
 void NSURLCache::setSharedURLCache(std::shared_ptr<NSURLCache> cache) {
-    std::shared_ptr<NSURLCache> old;
-    std::lock_guard lk(sharedCacheMutex());
-    old = std::move(sharedCacheSlot());
-    sharedCacheSlot() = std::move(cache);
+    // The cache it replaces goes after the lock is let go (its writer may still run).
+    auto old = sharedCacheSlot().withLocked(
+        [&](std::shared_ptr<NSURLCache>& slot) { return std::exchange(slot, std::move(cache)); });
 }
 
 bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
@@ -183,69 +178,63 @@ bool NSURLCache::responseAllowsStoring(const NSHTTPURLResponse& response) {
 }
 
 NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std::string& diskPath, OpenIndex open)
-    : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
+    : diskCapacity_(diskCapacity) {
+    memory_.withLocked([&](Memory& m) { m.capacity = memoryCapacity; });
     if (!diskPath.empty()) folder_ = diskPath.front() == '/' ? diskPath : yv::Sandbox::caches() + "/" + diskPath;
     if (open == OpenIndex::Now || folder_.empty()) {
-        std::lock_guard lk(dbMu_);
-        openOrRemakeIndexLocked();
+        disk_.withLocked([&](Disk& d) { openOrRemakeIndex(d); });
         return;
     }
-    // The opener takes the index's lock before the constructor returns, so every use of the
-    // disk after it (any thread) waits for the index, as if it had been opened here. It is
-    // detached: the application keeps its cache for the life of the process, and a thread left
-    // to join at exit would be a leak; once it lets the lock go it touches nothing of the cache,
-    // so the destructor, which takes that lock, outwaits it.
-    std::mutex handshake;
-    std::condition_variable locked;
-    bool holds = false;
+    // The opener takes the disk before the constructor returns, so every use of the disk after
+    // it (any thread) waits for the index, as if it had been opened here. It is detached: the
+    // application keeps its cache for the life of the process, and a thread left to join at exit
+    // would be a leak; once it lets the disk go it touches nothing of the cache, so the
+    // destructor, which takes the disk, outwaits it.
+    yv::Locked<bool> holds;
     std::thread([&, this] {
-        std::lock_guard lk(dbMu_);
-        {
-            // Notified under the handshake's lock: once it is let go the constructor may return
-            // and these locals go.
-            std::lock_guard h(handshake);
-            holds = true;
-            locked.notify_one();
-        }
-        openOrRemakeIndexLocked();
+        disk_.withLocked([&](Disk& d) {
+            // Told under the handshake's lock: once it is let go the constructor may return and
+            // `holds` goes.
+            holds.withLocked([](bool& h) { h = true; });
+            openOrRemakeIndex(d);
+        });
     }).detach();
-    std::unique_lock h(handshake);
-    locked.wait(h, [&] { return holds; });
+    holds.withLockedWhen([](bool h) { return h; }, [](bool) {});
 }
 
-void NSURLCache::openOrRemakeIndexLocked() {
-    if (!folder_.empty() && !openIndexLocked()) {
-        setIndexAsideLocked();
-        if (!openIndexLocked()) {
+void NSURLCache::openOrRemakeIndex(Disk& disk) {
+    if (!folder_.empty() && !openIndex(disk)) {
+        setIndexAside(disk);
+        if (!openIndex(disk)) {
             std::fprintf(stderr, "URL cache: cannot open %s, keeping answers in memory only\n", folder_.c_str());
-            closeIndexLocked();
+            closeIndex(disk);
         }
     }
-    hasIndex_ = db_ != nullptr;
-    if (!folder_.empty()) evictDiskLocked();
+    hasIndex_ = disk.db != nullptr;
+    if (!folder_.empty()) evictDisk(disk);
     indexOpened_ = true;
 }
 
 void NSURLCache::waitForIndex() const {
     if (indexOpened_.load()) return;
-    std::lock_guard lk(dbMu_);  // held by the opener until the index is open
+    std::as_const(disk_).withLocked([](const Disk&) {});  // held by the opener until the index is open
 }
 
 NSURLCache::~NSURLCache() {
-    {
-        std::lock_guard lk(mu_);
-        stopping_ = true;
-    }
-    writerWake_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    auto writer = memory_.withLocked([](Memory& m) {
+        m.stopping = true;
+        return std::move(m.writer);
+    });
+    if (writer.joinable()) writer.join();
     writeDeferred();  // anything stored after the writer ended
-    std::lock_guard lk(dbMu_);
-    closeIndexLocked();
+    disk_.withLocked([](Disk& d) { closeIndex(d); });
 }
 
-bool NSURLCache::exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool NSURLCache::exec(Disk& disk, const char* sql) {
+    return disk.db && sqlite3_exec(disk.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-bool NSURLCache::openIndexLocked() {
+bool NSURLCache::openIndex(Disk& disk) {
     std::error_code ec;
     yv::Files::createPrivateFolders(folder_);
     std::string path = folder_ + "/index.sqlite";
@@ -256,43 +245,45 @@ bool NSURLCache::openIndexLocked() {
         ::fchmod(fd, kFileMode);
         ::close(fd);
     }
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &disk.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        closeIndexLocked();
+        closeIndex(disk);
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    exec("PRAGMA journal_mode=WAL");
-    if (!exec("PRAGMA synchronous=NORMAL") ||
-        !exec("CREATE TABLE IF NOT EXISTS responses(url TEXT PRIMARY KEY, seq INTEGER NOT NULL, "
+    sqlite3_busy_timeout(disk.db, 2000);
+    exec(disk, "PRAGMA journal_mode=WAL");
+    if (!exec(disk, "PRAGMA synchronous=NORMAL") ||
+        !exec(disk,
+              "CREATE TABLE IF NOT EXISTS responses(url TEXT PRIMARY KEY, seq INTEGER NOT NULL, "
               "status INTEGER NOT NULL, response_url TEXT NOT NULL, headers TEXT NOT NULL, "
               "size INTEGER NOT NULL, stored REAL NOT NULL)") ||
-        !exec("CREATE INDEX IF NOT EXISTS responses_by_seq ON responses(seq)")) {
-        closeIndexLocked();
+        !exec(disk, "CREATE INDEX IF NOT EXISTS responses_by_seq ON responses(seq)")) {
+        closeIndex(disk);
         return false;
     }
     // Small bodies live in the row (NULL: in the file "<seq>.body"). An index made before rows
     // held bodies gains the column; its rows keep their files.
-    if (!Statement(db_, "SELECT body FROM responses LIMIT 0") && !exec("ALTER TABLE responses ADD COLUMN body BLOB")) {
-        closeIndexLocked();
+    if (!Statement(disk.db, "SELECT body FROM responses LIMIT 0") &&
+        !exec(disk, "ALTER TABLE responses ADD COLUMN body BLOB")) {
+        closeIndex(disk);
         return false;
     }
-    // Only integers count, as `dropRowLocked` subtracts only those: a size of another type once
+    // Only integers count, as `dropRow` subtracts only those: a size of another type once
     // swelled the usage for good, and a text among the numbers (the greatest value to SQLite)
     // made the next answer take a number in use.
-    Statement st(db_,
+    Statement st(disk.db,
                  "SELECT COALESCE(MAX(CASE WHEN typeof(seq) = 'integer' THEN seq END), 0), "
                  "COALESCE(SUM(CASE WHEN typeof(size) = 'integer' AND size > 0 THEN size ELSE 0 END), 0) "
                  "FROM responses");
     if (!st.row()) {
-        closeIndexLocked();
+        closeIndex(disk);
         return false;
     }
     nextOrder_ = static_cast<uint64_t>(std::max<int64_t>(st.integer(0), 0)) + 1;
-    diskUsage_ = static_cast<uint64_t>(std::max<int64_t>(st.integer(1), 0));
+    disk.usage = static_cast<uint64_t>(std::max<int64_t>(st.integer(1), 0));
     // Bodies without an index row (a crash between writing a body and its row) are dropped.
     std::set<std::string> known;
-    Statement all(db_, "SELECT seq FROM responses");
+    Statement all(disk.db, "SELECT seq FROM responses");
     while (all.row())
         if (all.isInteger(0)) known.insert(bodyFileName(static_cast<uint64_t>(all.integer(0))));
     for (const auto& entry : fs::directory_iterator(folder_, ec)) {
@@ -303,17 +294,15 @@ bool NSURLCache::openIndexLocked() {
     return true;
 }
 
-void NSURLCache::closeIndexLocked() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    statements_.clear();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+void NSURLCache::closeIndex(Disk& disk) {
+    for (auto& [sql, statement] : disk.statements) sqlite3_finalize(statement);
+    disk.statements.clear();
+    if (disk.db) sqlite3_close_v2(disk.db);
+    disk.db = nullptr;
 }
 
-sqlite3_stmt*& NSURLCache::statementSlotLocked(const char* sql) { return statements_[sql]; }
-
-void NSURLCache::setIndexAsideLocked() {
-    closeIndexLocked();
+void NSURLCache::setIndexAside(Disk& disk) {
+    closeIndex(disk);
     const std::string index = folder_ + "/index.sqlite";
     const std::string aside =
         yv::DamagedFiles::setAside(index, "NSURLCache", "not an index database of the expected form").setAsidePath;
@@ -329,63 +318,62 @@ void NSURLCache::setIndexAsideLocked() {
         }
     }
     if (aside.empty()) fs::remove(index, ec);
-    diskUsage_ = 0;
+    disk.usage = 0;
 }
 
 uint64_t NSURLCache::memoryCapacity() const {
-    std::lock_guard lk(mu_);
-    return memoryCapacity_;
+    return memory_.withLocked([](const Memory& m) { return m.capacity; });
 }
 uint64_t NSURLCache::diskCapacity() const { return diskCapacity_.load(); }
 uint64_t NSURLCache::currentMemoryUsage() const {
-    std::lock_guard lk(mu_);
-    return memoryUsage_;
+    return memory_.withLocked([](const Memory& m) { return m.usage; });
 }
 uint64_t NSURLCache::currentDiskUsage() const {
-    std::lock_guard lk(dbMu_);
-    return diskUsage_;
+    return disk_.withLocked([](const Disk& d) { return d.usage; });
 }
 
 void NSURLCache::setMemoryCapacity(uint64_t bytes) {
-    std::lock_guard lk(mu_);
-    memoryCapacity_ = bytes;
-    evictMemoryLocked();
+    memory_.withLocked([&](Memory& m) {
+        m.capacity = bytes;
+        evictMemory(m);
+    });
 }
 
 void NSURLCache::setDiskCapacity(uint64_t bytes) {
-    std::lock_guard lk(dbMu_);
-    diskCapacity_ = bytes;
-    evictDiskLocked();
+    disk_.withLocked([&](Disk& d) {
+        diskCapacity_ = bytes;
+        evictDisk(d);
+    });
 }
 
-void NSURLCache::evictMemoryLocked() {
-    while (memoryUsage_ > memoryCapacity_ && !memoryOrder_.empty()) {
-        auto oldest = memoryOrder_.begin();
-        auto it = memory_.find(oldest->second);
-        if (it != memory_.end()) {
-            memoryUsage_ -= it->second.cached->data.size();
-            memory_.erase(it);
+void NSURLCache::evictMemory(Memory& memory) {
+    while (memory.usage > memory.capacity && !memory.order.empty()) {
+        auto oldest = memory.order.begin();
+        auto it = memory.entries.find(oldest->second);
+        if (it != memory.entries.end()) {
+            memory.usage -= it->second.cached->data.size();
+            memory.entries.erase(it);
         }
-        memoryOrder_.erase(oldest);
+        memory.order.erase(oldest);
     }
 }
 
-void NSURLCache::evictDiskLocked() {
-    while (db_ && diskUsage_ > diskCapacity_) {
-        if (!dropRowLocked("SELECT rowid, seq, size, body IS NULL FROM responses ORDER BY seq LIMIT 1", nullptr)) {
-            diskUsage_ = 0;
+void NSURLCache::evictDisk(Disk& disk) {
+    while (disk.db && disk.usage > diskCapacity_) {
+        if (!dropRow(disk, "SELECT rowid, seq, size, body IS NULL FROM responses ORDER BY seq LIMIT 1", nullptr)) {
+            disk.usage = 0;
             break;
         }
     }
 }
 
-void NSURLCache::removeDiskEntryLocked(const std::string& url) {
-    dropRowLocked("SELECT rowid, seq, size, body IS NULL FROM responses WHERE url = ?", &url);
+void NSURLCache::removeDiskEntry(Disk& disk, const std::string& url) {
+    dropRow(disk, "SELECT rowid, seq, size, body IS NULL FROM responses WHERE url = ?", &url);
 }
 
-bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
-    if (!db_) return false;
-    Statement st(db_, statementSlotLocked(select), select);
+bool NSURLCache::dropRow(Disk& disk, const char* select, const std::string* url) {
+    if (!disk.db) return false;
+    Statement st(disk.db, disk.statements[select], select);
     if (url) st.bind(1, *url);
     if (!st.row()) return false;
     // By row id, and reading seq and size only where they are numbers: a row of a damaged or
@@ -395,20 +383,20 @@ bool NSURLCache::dropRowLocked(const char* select, const std::string* url) {
     const uint64_t seq = static_cast<uint64_t>(st.integer(1));
     const uint64_t size = st.isInteger(2) ? static_cast<uint64_t>(std::max<int64_t>(st.integer(2), 0)) : 0;
     static constexpr const char* kDelete = "DELETE FROM responses WHERE rowid = ?";
-    Statement del(db_, statementSlotLocked(kDelete), kDelete);
+    Statement del(disk.db, disk.statements[kDelete], kDelete);
     del.bind(1, rowid);
     if (!del.done()) return false;
     std::error_code ec;
     if (hasFile) fs::remove(fs::path(folder_) / bodyFileName(seq), ec);
-    diskUsage_ = diskUsage_ >= size ? diskUsage_ - size : 0;
+    disk.usage = disk.usage >= size ? disk.usage - size : 0;
     return true;
 }
 
-std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string& url) {
-    if (!db_) return std::nullopt;
+std::optional<NSCachedURLResponse> NSURLCache::readDisk(Disk& disk, const std::string& url) {
+    if (!disk.db) return std::nullopt;
     static constexpr const char* kSelect =
         "SELECT seq, status, response_url, headers, size, stored, body FROM responses WHERE url = ?";
-    Statement st(db_, statementSlotLocked(kSelect), kSelect);
+    Statement st(disk.db, disk.statements[kSelect], kSelect);
     st.bind(1, url);
     if (!st.row()) return std::nullopt;
     // A row of the wrong form (a damaged or foreign index) is dropped like a missing body.
@@ -422,7 +410,7 @@ std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string&
             body = yv::Files::read(folder_ + "/" + bodyFileName(static_cast<uint64_t>(st.integer(0))));
     }
     if (!headers || !body || body->size() != static_cast<uint64_t>(st.integer(4))) {
-        removeDiskEntryLocked(url);
+        removeDiskEntry(disk, url);
         return std::nullopt;
     }
     NSCachedURLResponse c;
@@ -434,14 +422,14 @@ std::optional<NSCachedURLResponse> NSURLCache::readDiskLocked(const std::string&
     return c;
 }
 
-bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached) {
+bool NSURLCache::insertRow(Disk& disk, const std::string& url, uint64_t seq, const NSCachedURLResponse& cached) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [k, v] : cached.response.allHeaderFields.fields()) headers.push_back({k, v});
-    removeDiskEntryLocked(url);
+    removeDiskEntry(disk, url);
     static constexpr const char* kInsert =
         "INSERT OR REPLACE INTO responses(url, seq, status, response_url, headers, size, stored, body) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
-    Statement st(db_, statementSlotLocked(kInsert), kInsert);
+    Statement st(disk.db, disk.statements[kInsert], kInsert);
     st.bind(1, url)
         .bind(2, static_cast<int64_t>(seq))
         .bind(3, cached.response.statusCode)
@@ -451,41 +439,42 @@ bool NSURLCache::insertRowLocked(const std::string& url, uint64_t seq, const NSC
         .bind(7, NSDateSeconds(cached.storedDate))
         .bindBlob(8, bodyGoesInline(cached.data) ? &cached.data : nullptr);
     if (!st.done()) return false;
-    diskUsage_ += cached.data.size();
+    disk.usage += cached.data.size();
     return true;
 }
 
-bool NSURLCache::writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached) {
-    if (!db_) return false;
+bool NSURLCache::writeDisk(Disk& disk, const std::string& url, const NSCachedURLResponse& cached) {
+    if (!disk.db) return false;
     uint64_t seq = nextOrder_++;
     const bool inRow = bodyGoesInline(cached.data);
     std::string file = folder_ + "/" + bodyFileName(seq);
     if (!inRow && !writeBody(file, cached.data)) return false;
-    if (!insertRowLocked(url, seq, cached)) {
+    if (!insertRow(disk, url, seq, cached)) {
         std::error_code ec;
         if (!inRow) fs::remove(file, ec);
         return false;
     }
-    evictDiskLocked();
+    evictDisk(disk);
     return true;
 }
 
-void NSURLCache::removeFromMemoryLocked(const std::string& url) {
-    ++generation_;
-    auto it = memory_.find(url);
-    if (it == memory_.end()) return;
-    memoryUsage_ -= it->second.cached->data.size();
-    memoryOrder_.erase(it->second.order);
-    memory_.erase(it);
+void NSURLCache::removeFromMemory(Memory& memory, const std::string& url) {
+    ++memory.generation;
+    auto it = memory.entries.find(url);
+    if (it == memory.entries.end()) return;
+    memory.usage -= it->second.cached->data.size();
+    memory.order.erase(it->second.order);
+    memory.entries.erase(it);
 }
 
-void NSURLCache::putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
-    if (cached->data.size() > memoryCapacity_) return;
+void NSURLCache::putInMemory(Memory& memory, const std::string& url,
+                             std::shared_ptr<const NSCachedURLResponse> cached) {
+    if (cached->data.size() > memory.capacity) return;
     uint64_t order = nextOrder_++;
-    memoryUsage_ += cached->data.size();
-    memoryOrder_[order] = url;
-    memory_[url] = {std::move(cached), order};
-    evictMemoryLocked();
+    memory.usage += cached->data.size();
+    memory.order[order] = url;
+    memory.entries[url] = {std::move(cached), order};
+    evictMemory(memory);
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForRequest(const NSURLRequest& request) {
@@ -493,22 +482,22 @@ std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForRequest(const NS
 }
 
 std::optional<NSCachedURLResponse> NSURLCache::cachedResponseForURL(const std::string& url) {
-    uint64_t generation;
-    {
-        std::lock_guard lk(mu_);
-        if (auto it = memory_.find(url); it != memory_.end()) return *it->second.cached;
-        if (auto it = deferred_.find(url); it != deferred_.end()) return *it->second.cached;
-        generation = generation_;
-    }
-    std::optional<NSCachedURLResponse> fromDisk;
-    {
-        std::lock_guard lk(dbMu_);
-        fromDisk = readDiskLocked(url);
-    }
-    std::lock_guard lk(mu_);
-    // Kept in memory only when nothing was stored or removed meanwhile (it could be outdated).
-    if (fromDisk && generation_ == generation)
-        putInMemoryLocked(url, std::make_shared<const NSCachedURLResponse>(*fromDisk));
+    // A look-up that finds the answer in memory changes nothing (and so wakes no waiter).
+    std::shared_ptr<const NSCachedURLResponse> found;
+    const uint64_t generation = std::as_const(memory_).withLocked([&](const Memory& m) {
+        if (auto it = m.entries.find(url); it != m.entries.end())
+            found = it->second.cached;
+        else if (auto it = m.deferred.find(url); it != m.deferred.end())
+            found = it->second.cached;
+        return m.generation;
+    });
+    if (found) return *found;
+    auto fromDisk = disk_.withLocked([&](Disk& d) { return readDisk(d, url); });
+    if (!fromDisk) return fromDisk;
+    memory_.withLocked([&](Memory& m) {
+        // Kept in memory only when nothing was stored or removed meanwhile (it could be outdated).
+        if (m.generation == generation) putInMemory(m, url, std::make_shared<const NSCachedURLResponse>(*fromDisk));
+    });
     return fromDisk;
 }
 
@@ -517,20 +506,18 @@ void NSURLCache::storeCachedResponse(const NSCachedURLResponse& cached, const NS
     if (url.empty()) return;
     auto c = std::make_shared<NSCachedURLResponse>(cached);
     if (c->storedDate == NSDate{}) c->storedDate = NSDateNow();
-    std::lock_guard db(dbMu_);
-    storeNowLocked(url, std::move(c));
+    disk_.withLocked([&](Disk& d) { storeNow(d, url, std::move(c)); });
 }
 
-void NSURLCache::storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
-    {
-        std::lock_guard lk(mu_);
-        removeFromMemoryLocked(url);
-        deferred_.erase(url);
-        putInMemoryLocked(url, cached);
-    }
+void NSURLCache::storeNow(Disk& disk, const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached) {
+    memory_.withLocked([&](Memory& m) {
+        removeFromMemory(m, url);
+        m.deferred.erase(url);
+        putInMemory(m, url, cached);
+    });
     // The new answer replaces the old one everywhere, also where it does not fit itself.
-    removeDiskEntryLocked(url);
-    if (db_ && cached->data.size() <= diskCapacity_) writeDiskLocked(url, *cached);
+    removeDiskEntry(disk, url);
+    if (disk.db && cached->data.size() <= diskCapacity_) writeDisk(disk, url, *cached);
 }
 
 void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const NSURLRequest& request) {
@@ -542,126 +529,114 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
     waitForIndex();  // whether there is one, and the body numbers it uses
     if (!hasIndex_ || shared->data.size() > diskCapacity_) {
         // Nothing to write (rare): the store is done at once.
-        std::lock_guard db(dbMu_);
-        storeNowLocked(url, std::move(shared));
+        disk_.withLocked([&](Disk& d) { storeNow(d, url, std::move(shared)); });
         return;
     }
-    bool wake = false;
-    {
-        // The caller (the transfer loop) takes no lock the disk work holds: look-ups find the
-        // new answer before the disk, and the writer replaces the older row.
-        std::lock_guard lk(mu_);
-        if (stopping_) return;
-        removeFromMemoryLocked(url);
-        putInMemoryLocked(url, shared);
-        // The writer waits for the first answer of a batch only; later ones join that batch.
-        wake = deferred_.empty();
-        deferred_[url] = {nextOrder_++, std::move(shared)};
-        if (!writer_.joinable()) {
-            writer_ = std::thread([this] { writerLoop(); });
-            wake = false;
-        }
-    }
-    if (wake) writerWake_.notify_one();
+    // The caller (the transfer loop) takes no lock the disk work holds: look-ups find the new
+    // answer before the disk, and the writer replaces the older row. The writer, waiting for
+    // the deferred answers, hears of the change as the call ends.
+    memory_.withLocked([&](Memory& m) {
+        if (m.stopping) return;
+        removeFromMemory(m, url);
+        putInMemory(m, url, shared);
+        m.deferred[url] = {nextOrder_++, std::move(shared)};
+        if (!m.writer.joinable()) m.writer = std::thread([this] { writerLoop(); });
+    });
 }
 
 void NSURLCache::flush() { writeDeferred(); }
 
 void NSURLCache::setBetweenBodiesAndRowsForTesting(std::function<void()> hook) {
-    std::lock_guard lk(mu_);
-    betweenBodiesAndRows_ = std::move(hook);
+    memory_.withLocked([&](Memory& m) { m.betweenBodiesAndRows = std::move(hook); });
 }
 
 void NSURLCache::writerLoop() {
-    std::unique_lock lk(mu_);
+    const auto& memory = std::as_const(memory_);
     for (;;) {
-        writerWake_.wait(lk, [&] { return stopping_ || !deferred_.empty(); });
-        if (stopping_ && deferred_.empty()) return;
+        const bool done = memory.withLockedWhen([](const Memory& m) { return m.stopping || !m.deferred.empty(); },
+                                                [](const Memory& m) { return m.stopping && m.deferred.empty(); });
+        if (done) return;
         // Answers that arrive together go into one transaction.
-        if (!stopping_) writerWake_.wait_for(lk, kWriteDelay, [&] { return stopping_; });
-        lk.unlock();
+        memory.withLockedWhen(
+            kWriteDelay, [](const Memory& m) { return m.stopping; }, [](const Memory&) {});
         writeDeferred();
-        lk.lock();
     }
 }
 
 void NSURLCache::writeDeferred() {
-    std::lock_guard batchLock(writeMu_);
     struct Item {
         std::string url;
         Deferred deferred;
         bool written;
     };
-    std::vector<Item> batch;
-    {
-        std::lock_guard lk(mu_);
-        for (const auto& [url, d] : deferred_) batch.push_back({url, d, false});
-    }
+    // One batch at a time: the turn is taken with the batch of the moment.
+    auto batch = memory_.withLockedWhen([](const Memory& m) { return !m.writing; },
+                                        [](Memory& m) {
+                                            std::vector<Item> items;
+                                            for (const auto& [url, d] : m.deferred) items.push_back({url, d, false});
+                                            m.writing = !items.empty();
+                                            return items;
+                                        });
     if (batch.empty()) return;
     // The bodies take the time; look-ups meanwhile still find the answers among the deferred.
     for (auto& item : batch)
         item.written = bodyGoesInline(item.deferred.cached->data) ||
                        writeBody(folder_ + "/" + bodyFileName(item.deferred.seq), item.deferred.cached->data);
-    std::function<void()> hook;
-    {
-        std::lock_guard lk(mu_);
-        hook = std::exchange(betweenBodiesAndRows_, nullptr);
-    }
+    auto hook = memory_.withLocked([](Memory& m) { return std::exchange(m.betweenBodiesAndRows, nullptr); });
     if (hook) hook();
     // Rows go in transactions of a few dozen, so that a look-up of the disk never waits long.
     for (size_t first = 0; first < batch.size(); first += kRowsPerTransaction) {
-        std::lock_guard db(dbMu_);
-        exec("BEGIN");
-        for (size_t i = first; i < std::min(batch.size(), first + kRowsPerTransaction); ++i) {
-            Item& item = batch[i];
-            auto isCurrent = [&] {
-                auto it = deferred_.find(item.url);
-                return it != deferred_.end() && it->second.seq == item.deferred.seq;
-            };
-            bool current;
-            {
-                std::lock_guard lk(mu_);
-                current = isCurrent();
+        disk_.withLocked([&](Disk& d) {
+            exec(d, "BEGIN");
+            for (size_t i = first; i < std::min(batch.size(), first + kRowsPerTransaction); ++i) {
+                Item& item = batch[i];
+                auto isCurrent = [&](const Memory& m) {
+                    auto it = m.deferred.find(item.url);
+                    return it != m.deferred.end() && it->second.seq == item.deferred.seq;
+                };
+                const bool current = std::as_const(memory_).withLocked(isCurrent);
+                // Replaced or removed while its body was written: that body is not wanted. (A
+                // removal waits for this transaction and then takes the row too.)
+                if (item.written && !(current && insertRow(d, item.url, item.deferred.seq, *item.deferred.cached)) &&
+                    !bodyGoesInline(item.deferred.cached->data)) {
+                    std::error_code ec;
+                    fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
+                }
+                memory_.withLocked([&](Memory& m) {
+                    if (isCurrent(m)) m.deferred.erase(item.url);
+                });
             }
-            // Replaced or removed while its body was written: that body is not wanted. (A
-            // removal waits for this transaction and then takes the row too.)
-            if (item.written && !(current && insertRowLocked(item.url, item.deferred.seq, *item.deferred.cached)) &&
-                !bodyGoesInline(item.deferred.cached->data)) {
-                std::error_code ec;
-                fs::remove(folder_ + "/" + bodyFileName(item.deferred.seq), ec);
-            }
-            std::lock_guard lk(mu_);
-            if (isCurrent()) deferred_.erase(item.url);
-        }
-        exec("COMMIT");
-        evictDiskLocked();
+            exec(d, "COMMIT");
+            evictDisk(d);
+        });
     }
+    memory_.withLocked([](Memory& m) { m.writing = false; });
 }
 
 void NSURLCache::removeCachedResponseForRequest(const NSURLRequest& request) {
-    std::lock_guard db(dbMu_);
-    {
-        std::lock_guard lk(mu_);
-        removeFromMemoryLocked(request.URL);
-        deferred_.erase(request.URL);  // a body already written for it is dropped by the writer
-    }
-    removeDiskEntryLocked(request.URL);
+    disk_.withLocked([&](Disk& d) {
+        memory_.withLocked([&](Memory& m) {
+            removeFromMemory(m, request.URL);
+            m.deferred.erase(request.URL);  // a body already written for it is dropped by the writer
+        });
+        removeDiskEntry(d, request.URL);
+    });
 }
 
 void NSURLCache::removeAllCachedResponses() {
-    std::lock_guard db(dbMu_);
-    {
-        std::lock_guard lk(mu_);
-        ++generation_;
-        memory_.clear();
-        memoryOrder_.clear();
-        memoryUsage_ = 0;
-        deferred_.clear();
-    }
-    if (!db_) return;
-    exec("DELETE FROM responses");
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.path().extension() == ".body") fs::remove(entry.path(), ec);
-    diskUsage_ = 0;
+    disk_.withLocked([&](Disk& d) {
+        memory_.withLocked([](Memory& m) {
+            ++m.generation;
+            m.entries.clear();
+            m.order.clear();
+            m.usage = 0;
+            m.deferred.clear();
+        });
+        if (!d.db) return;
+        exec(d, "DELETE FROM responses");
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder_, ec))
+            if (entry.path().extension() == ".body") fs::remove(entry.path(), ec);
+        d.usage = 0;
+    });
 }

@@ -12,16 +12,15 @@
 // cut short, is dropped; an index that is not a database of the expected form is set aside
 // ("index.sqlite.damaged", see yv::DamagedFiles) and reported, and the cache starts empty.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/foundation/Locked.h"
 #include "platform/net/NSURLRequest.h"
 
 struct sqlite3;
@@ -85,60 +84,61 @@ private:
         uint64_t seq;  // the number of its body file
         std::shared_ptr<const NSCachedURLResponse> cached;
     };
-    // Opens the index or, failing that, sets it aside and makes a new one (`dbMu_` held).
-    void openOrRemakeIndexLocked();
-    bool openIndexLocked();
+    // What is in memory and what waits for the writer.
+    struct Memory {
+        uint64_t capacity = 0;
+        std::map<std::string, MemoryEntry> entries;
+        std::map<uint64_t, std::string> order;
+        uint64_t usage = 0;
+        uint64_t generation = 0;  // counts stores and removals
+        std::map<std::string, Deferred> deferred;
+        bool writing = false;  // a batch is being written (one at a time: the writer or flush())
+        bool stopping = false;
+        std::thread writer;
+        std::function<void()> betweenBodiesAndRows;
+    };
+    // The index and the body files.
+    struct Disk {
+        sqlite3* db = nullptr;
+        std::map<const char*, sqlite3_stmt*> statements;  // kept prepared, by their SQL text
+        uint64_t usage = 0;
+    };
+
+    // Opens the index or, failing that, sets it aside and makes a new one.
+    void openOrRemakeIndex(Disk& disk);
+    bool openIndex(Disk& disk);
     // Returns once the index was opened (at once unless it opens in the background).
     void waitForIndex() const;
-    void closeIndexLocked();
-    void setIndexAsideLocked();
-    void putInMemoryLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
-    void evictMemoryLocked();
-    void evictDiskLocked();
-    void removeDiskEntryLocked(const std::string& url);
+    static void closeIndex(Disk& disk);
+    void setIndexAside(Disk& disk);
+    void putInMemory(Memory& memory, const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
+    static void evictMemory(Memory& memory);
+    void evictDisk(Disk& disk);
+    void removeDiskEntry(Disk& disk, const std::string& url);
     // Deletes the index row that `select` (columns rowid, seq, size, body IS NULL; `url` bound
     // when given) finds first, with its body; false when there is none or it cannot be deleted.
-    bool dropRowLocked(const char* select, const std::string* url);
-    std::optional<NSCachedURLResponse> readDiskLocked(const std::string& url);
-    bool writeDiskLocked(const std::string& url, const NSCachedURLResponse& cached);
-    // Replaces the URL's answer in memory and on disk (`dbMu_` held).
-    void storeNowLocked(const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
-    bool insertRowLocked(const std::string& url, uint64_t seq, const NSCachedURLResponse& cached);
+    bool dropRow(Disk& disk, const char* select, const std::string* url);
+    std::optional<NSCachedURLResponse> readDisk(Disk& disk, const std::string& url);
+    bool writeDisk(Disk& disk, const std::string& url, const NSCachedURLResponse& cached);
+    // Replaces the URL's answer in memory and on disk.
+    void storeNow(Disk& disk, const std::string& url, std::shared_ptr<const NSCachedURLResponse> cached);
+    bool insertRow(Disk& disk, const std::string& url, uint64_t seq, const NSCachedURLResponse& cached);
     // Also counts a change for look-ups that read the disk meanwhile.
-    void removeFromMemoryLocked(const std::string& url);
-    bool exec(const char* sql);
-    // Where the statement of this SQL text (a literal: the key is its address) stays prepared.
-    sqlite3_stmt*& statementSlotLocked(const char* sql);
-    // Writes the deferred answers of the moment: bodies without the lock, then every index row
-    // in one transaction.
+    static void removeFromMemory(Memory& memory, const std::string& url);
+    static bool exec(Disk& disk, const char* sql);
+    // Writes the deferred answers of the moment: bodies with no lock held, then every index row
+    // in transactions of a few dozen.
     void writeDeferred();
     void writerLoop();
 
-    // Two locks, so that storing never waits for the disk: `mu_` guards what is in memory and
-    // what waits for the writer, `dbMu_` the index and the body files. Where both are held,
-    // `dbMu_` is taken first.
-    mutable std::mutex mu_;
-    uint64_t memoryCapacity_;
-    std::map<std::string, MemoryEntry> memory_;
-    std::map<uint64_t, std::string> memoryOrder_;
-    uint64_t memoryUsage_ = 0;
-    uint64_t generation_ = 0;  // counts stores and removals
-    std::map<std::string, Deferred> deferred_;
-    bool stopping_ = false;
-    std::function<void()> betweenBodiesAndRows_;
-
-    mutable std::mutex dbMu_;
+    // Two locked values, so that storing never waits for the disk. Where both are held, the disk
+    // is taken first.
+    yv::Locked<Memory> memory_;
+    yv::Locked<Disk> disk_;
     std::string folder_;
-    sqlite3* db_ = nullptr;
-    std::map<const char*, sqlite3_stmt*> statements_;
     std::atomic<bool> hasIndex_{false};
-    // Set once the index was opened; until then the opening thread holds `dbMu_`.
+    // Set once the index was opened; until then the opening thread holds the disk.
     std::atomic<bool> indexOpened_{false};
     std::atomic<uint64_t> diskCapacity_;
-    uint64_t diskUsage_ = 0;
-
     std::atomic<uint64_t> nextOrder_{1};  // memory order and body numbers
-    std::mutex writeMu_;                  // one batch at a time (the writer thread or flush())
-    std::condition_variable writerWake_;
-    std::thread writer_;
 };

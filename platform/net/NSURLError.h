@@ -27,6 +27,7 @@ enum NSURLErrorCode : int64_t {
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorCannotParseResponse = -1017,
     NSURLErrorFileDoesNotExist = -1100,
+    NSURLErrorDataLengthExceedsMaximum = -1103,  // an answer over its request's limits
     NSURLErrorSecureConnectionFailed = -1200,
     NSURLErrorServerCertificateUntrusted = -1202,
 };

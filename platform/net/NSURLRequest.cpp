@@ -113,6 +113,9 @@ NSError NSURLErrorMake(int64_t code, const std::string& url, std::string descrip
             case NSURLErrorFileDoesNotExist:
                 description = "请求的文件不存在。";
                 break;
+            case NSURLErrorDataLengthExceedsMaximum:
+                description = "请求的资源超过了最大大小。";
+                break;
             case NSURLErrorSecureConnectionFailed:
                 description = "发生了SSL错误，无法建立与该服务器的安全连接。";
                 break;

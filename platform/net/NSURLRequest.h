@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/NSDate.h"
+#include "platform/net/HTTPAnswerKind.h"
 #include "platform/net/HTTPHeaderFields.h"
 
 class MultipartFormData;
@@ -38,6 +39,9 @@ struct NSURLRequest {
     // The page a load belongs to: the page's own address for a page, the page holding it for a
     // frame (web view loads set it; the client does not use it).
     std::string mainDocumentURL;
+    // What is asked for, which bounds the answer (yv::HTTPAnswerLimits::forKind): an answer
+    // larger than its kind allows fails with NSURLErrorDataLengthExceedsMaximum.
+    yv::HTTPAnswerKind answerKind = yv::HTTPAnswerKind::ModelAnswer;
     // A plain body, or a multipart/form-data body; at most one of them.
     std::optional<std::vector<uint8_t>> HTTPBody;
     std::shared_ptr<const MultipartFormData> multipartFormData;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
+#include <utility>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPInFlight.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -16,70 +16,63 @@
 
 namespace {
 // Every operation that sits in some queue or runs, for cancelling and waiting across queues.
-struct InFlight {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::map<const HTTPRequestOperation*, std::weak_ptr<HTTPRequestOperation>> operations;
-};
-InFlight& inFlight() {
-    static InFlight* f = new InFlight();  // outlives every worker thread
+using InFlight = std::map<const HTTPRequestOperation*, std::weak_ptr<HTTPRequestOperation>>;
+yv::Locked<InFlight>& inFlight() {
+    static auto* f = new yv::Locked<InFlight>();  // outlives every worker thread
     return *f;
+}
+
+// Waits (wall time; for ever when negative) until `ready` holds; false on time-out.
+template <class T, class Ready>
+bool waitUntil(const yv::Locked<T>& state, double wallTimeout, Ready ready) {
+    if (wallTimeout < 0) return state.withLockedWhen(ready, [](const T&) { return true; });
+    return state.withLockedWhen(std::chrono::duration<double>(wallTimeout), ready, ready);
 }
 }  // namespace
 
 void yv::HTTPInFlight::track(const std::shared_ptr<HTTPRequestOperation>& op) {
-    std::lock_guard lk(inFlight().mu);
-    inFlight().operations[op.get()] = op;
+    inFlight().withLocked([&](InFlight& operations) { operations[op.get()] = op; });
+}
+
+bool yv::HTTPInFlight::forget(const HTTPRequestOperation* op) {
+    // The waiters for "nothing in flight" hear of it as the call ends.
+    return inFlight().withLocked([&](InFlight& operations) { return operations.erase(op); }) != 0;
 }
 
 void yv::HTTPInFlight::untrack(const HTTPRequestOperation* op) {
-    {
-        std::lock_guard lk(inFlight().mu);
-        if (inFlight().operations.erase(op) == 0) return;
-    }
-    inFlight().cv.notify_all();
+    if (!forget(op)) return;
     // The answer's delivery was posted before the operation left this set, so a main loop
     // waiting for "nothing in flight" would otherwise only look again at its time limit.
     yv::RunLoop::main().wake();
 }
 
-namespace {
-template <class Pred>
-bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, double wallTimeout, Pred pred) {
-    if (wallTimeout < 0) {
-        cv.wait(lk, pred);
-        return true;
-    }
-    return cv.wait_for(lk, std::chrono::duration<double>(wallTimeout), pred);
-}
-}  // namespace
-
 struct yv::OperationQueue::State {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::deque<std::shared_ptr<HTTPRequestOperation>> pending;
-    std::vector<std::shared_ptr<HTTPRequestOperation>> running;
-    int maxConcurrent = 0;
+    struct Operations {
+        std::deque<std::shared_ptr<HTTPRequestOperation>> pending;
+        std::vector<std::shared_ptr<HTTPRequestOperation>> running;
+        int maxConcurrent = 0;
 
-    bool holds(const HTTPRequestOperation* op) const {
-        return std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.get() == op; }) ||
-               std::any_of(running.begin(), running.end(), [&](const auto& p) { return p.get() == op; });
-    }
+        bool holds(const HTTPRequestOperation* op) const {
+            return std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.get() == op; }) ||
+                   std::any_of(running.begin(), running.end(), [&](const auto& p) { return p.get() == op; });
+        }
+        bool empty() const { return pending.empty() && running.empty(); }
+    };
+    yv::Locked<Operations> operations;
 
     // Starts waiting operations while the limit allows. Called without the lock: a start may
     // end at once (an operation started elsewhere before) and come back here.
     static void startNext(const std::shared_ptr<State>& state) {
         for (;;) {
-            std::shared_ptr<HTTPRequestOperation> op;
-            {
-                std::lock_guard lk(state->mu);
-                if (state->pending.empty()) return;
-                if (state->maxConcurrent > 0 && state->running.size() >= static_cast<size_t>(state->maxConcurrent))
-                    return;
-                op = std::move(state->pending.front());
-                state->pending.pop_front();
-                state->running.push_back(op);
-            }
+            auto op = state->operations.withLocked([](Operations& o) -> std::shared_ptr<HTTPRequestOperation> {
+                if (o.pending.empty()) return nullptr;
+                if (o.maxConcurrent > 0 && o.running.size() >= static_cast<size_t>(o.maxConcurrent)) return nullptr;
+                auto next = std::move(o.pending.front());
+                o.pending.pop_front();
+                o.running.push_back(next);
+                return next;
+            });
+            if (!op) return;
             // The operation holds the queue's state until it ends: a dropped queue still runs
             // what it holds.
             const HTTPRequestOperation* raw = op.get();
@@ -88,15 +81,15 @@ struct yv::OperationQueue::State {
     }
 
     // An operation ended (on the transfer loop's thread, or at once when it could not start).
+    // It leaves the operations in flight before the queue's waiters hear of it, as the call that
+    // takes it out ends (the queue's lock, then the set's, as where it was added).
     static void ended(const std::shared_ptr<State>& state, const HTTPRequestOperation* op) {
-        {
-            std::lock_guard lk(state->mu);
-            auto it = std::find_if(state->running.begin(), state->running.end(),
-                                   [&](const auto& p) { return p.get() == op; });
-            if (it != state->running.end()) state->running.erase(it);
-        }
-        yv::HTTPInFlight::untrack(op);
-        state->cv.notify_all();
+        const bool tracked = state->operations.withLocked([&](Operations& o) {
+            auto it = std::find_if(o.running.begin(), o.running.end(), [&](const auto& p) { return p.get() == op; });
+            if (it != o.running.end()) o.running.erase(it);
+            return yv::HTTPInFlight::forget(op);
+        });
+        if (tracked) yv::RunLoop::main().wake();  // see untrack
         startNext(state);
     }
 };
@@ -106,39 +99,38 @@ yv::OperationQueue::~OperationQueue() = default;
 
 bool yv::OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& op) {
     if (!op || op->isFinished() || op->isExecuting()) return false;
-    {
-        std::lock_guard lk(state_->mu);
-        if (state_->holds(op.get())) return false;
+    const bool added = state_->operations.withLocked([&](State::Operations& o) {
+        if (o.holds(op.get())) return false;
         yv::HTTPInFlight::track(op);
-        state_->pending.push_back(op);
-    }
+        o.pending.push_back(op);
+        return true;
+    });
+    if (!added) return false;
     State::startNext(state_);
     return true;
 }
 
 void yv::OperationQueue::setMaxConcurrentOperationCount(int count) {
-    {
-        std::lock_guard lk(state_->mu);
-        state_->maxConcurrent = count;
-    }
+    state_->operations.withLocked([&](State::Operations& o) { o.maxConcurrent = count; });
     State::startNext(state_);
 }
 
 int yv::OperationQueue::maxConcurrentOperationCount() const {
-    std::lock_guard lk(state_->mu);
-    return state_->maxConcurrent;
+    return std::as_const(state_->operations).withLocked([](const State::Operations& o) { return o.maxConcurrent; });
 }
 
 size_t yv::OperationQueue::operationCount() const {
-    std::lock_guard lk(state_->mu);
-    return state_->pending.size() + state_->running.size();
+    return std::as_const(state_->operations).withLocked([](const State::Operations& o) {
+        return o.pending.size() + o.running.size();
+    });
 }
 
 std::vector<std::shared_ptr<HTTPRequestOperation>> yv::OperationQueue::operations() const {
-    std::lock_guard lk(state_->mu);
-    std::vector<std::shared_ptr<HTTPRequestOperation>> out(state_->running.begin(), state_->running.end());
-    out.insert(out.end(), state_->pending.begin(), state_->pending.end());
-    return out;
+    return std::as_const(state_->operations).withLocked([](const State::Operations& o) {
+        std::vector<std::shared_ptr<HTTPRequestOperation>> out(o.running.begin(), o.running.end());
+        out.insert(out.end(), o.pending.begin(), o.pending.end());
+        return out;
+    });
 }
 
 void yv::OperationQueue::cancelAllOperations() {
@@ -146,29 +138,26 @@ void yv::OperationQueue::cancelAllOperations() {
 }
 
 bool yv::OperationQueue::waitUntilAllOperationsAreFinished(double wallTimeout) {
-    std::unique_lock lk(state_->mu);
-    return waitFor(state_->cv, lk, wallTimeout, [&] { return state_->pending.empty() && state_->running.empty(); });
+    return waitUntil(state_->operations, wallTimeout, [](const State::Operations& o) { return o.empty(); });
 }
 
 namespace yv::HTTPClient {
 void cancelAllOperations() {
-    std::vector<std::shared_ptr<HTTPRequestOperation>> ops;
-    {
-        std::lock_guard lk(inFlight().mu);
-        for (auto& [key, weak] : inFlight().operations)
-            if (auto op = weak.lock()) ops.push_back(op);
-    }
+    auto ops = std::as_const(inFlight()).withLocked([](const InFlight& operations) {
+        std::vector<std::shared_ptr<HTTPRequestOperation>> held;
+        for (auto& [key, weak] : operations)
+            if (auto op = weak.lock()) held.push_back(op);
+        return held;
+    });
     for (auto& op : ops) op->cancel();
 }
 
 bool waitUntilAllOperationsAreFinished(double wallTimeout) {
-    std::unique_lock lk(inFlight().mu);
-    return waitFor(inFlight().cv, lk, wallTimeout, [] { return inFlight().operations.empty(); });
+    return waitUntil(inFlight(), wallTimeout, [](const InFlight& operations) { return operations.empty(); });
 }
 
 size_t operationsInFlight() {
-    std::lock_guard lk(inFlight().mu);
-    return inFlight().operations.size();
+    return std::as_const(inFlight()).withLocked([](const InFlight& operations) { return operations.size(); });
 }
 
 void resetForTesting() {

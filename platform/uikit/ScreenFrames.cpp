@@ -9,6 +9,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -135,6 +136,7 @@ std::vector<CGRect> yv::ScreenFrames::drawWhole(double now) {
     pass.now = now;
     pass.frame = frame_;
     for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas_, pass);
+    StatusBar::draw(*canvas_, now);
     lastFrameTime_ = now;
     ++wholeFrames_;
     return {{{0, 0}, {double(canvas_->pixelWidth()), double(canvas_->pixelHeight())}}};
@@ -199,6 +201,7 @@ std::vector<CGRect> yv::ScreenFrames::drawBoxes(std::vector<PixelBox> boxes, dou
     pass.changed = &boxes;
     pass.memoFrame = frame_;
     for (auto& w : UIApplication::sharedApplication()->windows()) uikit_internal::renderViewTree(*w, *canvas_, pass);
+    StatusBar::draw(*canvas_, now);
     lastFrameTime_ = now;
     ++partialFrames_;
     return rects;

@@ -1,7 +1,7 @@
 #pragma once
 // The frames of a window showing the screen: every visible window drawn, at the device scale,
-// into one canvas kept from frame to frame (the window's own pixels where it can), and drawn
-// only when something may have changed:
+// with the status bar over them (UIStatusBar.h), into one canvas kept from frame to frame (the
+// window's own pixels where it can), and drawn only when something may have changed:
 //
 // - a whole frame after code has run (an event, a timer, a posted task: anything may have
 //   changed), with layout first; it notes what each layer drew (CALayer::renderMemo);

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIToolbar.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -95,6 +96,35 @@ void UIApplication::windowBecameKey(yv::Badge<UIWindow>, UIWindow* window) {
 CGRect UIApplication::statusBarFrame() const {
     if (statusBarHidden_) return CGRectZero;
     return CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, 20);
+}
+
+namespace {
+bool frontContainer(const UIViewController& controller, const UIView& view) {
+    if (dynamic_cast<const UINavigationController*>(&controller)) return true;
+    if (dynamic_cast<const UITabBarController*>(&controller)) return true;
+    const auto* window = dynamic_cast<const UIWindow*>(view.superviewPointer());
+    return window && window->rootViewController().get() == &controller && !controller.childViewControllers().empty();
+}
+
+UIViewController* frontScreenIn(UIView& view) {
+    if (view.isHidden() || view.alpha() <= 0.01) return nullptr;
+    if (UIViewController* c = view.viewControllerPointer()) {
+        // A screen on its way out (a pop sliding it away) leaves the one coming in in front.
+        if (c->appearState() == UIViewController::AppearState::Disappearing) return nullptr;
+        if (!frontContainer(*c, view)) return c;
+    }
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (UIViewController* found = frontScreenIn(**it)) return found;
+    return nullptr;
+}
+}  // namespace
+
+UIViewController* UIApplication::frontmostScreen() const {
+    auto shown = windows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (UIViewController* found = frontScreenIn(**it)) return found;
+    return nullptr;
 }
 
 // ---- URLs ----

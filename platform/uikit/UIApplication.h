@@ -28,6 +28,7 @@
 class UIWindow;
 class UIEvent;
 class UIApplication;
+class UIViewController;
 
 using UIRemoteNotificationType = uint32_t;
 inline constexpr UIRemoteNotificationType UIRemoteNotificationTypeNone = 0;
@@ -169,6 +170,12 @@ public:
     void setNetworkActivityIndicatorVisible(bool v) { networkActivity_ = v; }
     UIInterfaceOrientation statusBarOrientation() const { return UIInterfaceOrientation::Portrait; }
     CGRect statusBarFrame() const;
+    // Our own (the phone keeps it to itself): the screen in front, whose status-bar preferences
+    // the status bar follows (UIStatusBar.h) and to which a message laid over the window belongs.
+    // It is the controller of the frontmost view shown, taken from the outside in, that is neither
+    // a container (a navigation or tab bar controller, or a window's root holding child
+    // controllers) nor on its way out; null when no screen shows.
+    UIViewController* frontmostScreen() const;
 
     // Events: delivers each touch to its window.
     virtual void sendEvent(UIEvent* event);

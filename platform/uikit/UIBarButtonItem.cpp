@@ -8,7 +8,7 @@
 UIBarItem::~UIBarItem() = default;
 
 void UIBarItem::changed() {
-    if (host) host->barItemDidChange(this);
+    if (host_) host_->barItemDidChange(this);
 }
 void UIBarItem::setTitle(const std::string& title) {
     title_ = title;

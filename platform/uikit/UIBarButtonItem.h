@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/UIAppearanceTypes.h"
 #include "platform/uikit/UIControl.h"
@@ -17,11 +18,15 @@ class UIImage;
 class UIView;
 class UIBarItem;
 
-// A bar that shows items and is told when one changes.
+// A bar that shows items and is told when one changes. Only a bar makes the pass-key that sets
+// an item's host (hostBadge, for its subclasses).
 class UIBarItemHost {
 public:
     virtual ~UIBarItemHost() = default;
     virtual void barItemDidChange(UIBarItem* item) = 0;
+
+protected:
+    static yv::Badge<UIBarItemHost> hostBadge() { return {}; }
 };
 
 class UIBarItem : public NSObject {
@@ -41,14 +46,21 @@ public:
     // The attributes for the state (the normal ones when the state has none).
     UITextAttributes titleTextAttributesForState(UIControlState state) const;
 
-    // Internal: the bar showing the item.
-    UIBarItemHost* host = nullptr;
+    // The bar showing the item (null when none): set by the bar as it shows the item, cleared as
+    // the item leaves it or the bar goes.
+    UIBarItemHost* host() const { return host_; }
+    void setHost(yv::Badge<UIBarItemHost>, UIBarItemHost* host) { host_ = host; }
+    // Clears the host when it is `host`.
+    void leaveHost(yv::Badge<UIBarItemHost>, const UIBarItemHost* host) {
+        if (host_ == host) host_ = nullptr;
+    }
 
 protected:
     void changed();
     std::map<UIControlState, UITextAttributes> titleTextAttributes_;
 
 private:
+    UIBarItemHost* host_ = nullptr;
     std::string title_;
     std::shared_ptr<UIImage> image_;
     int64_t tag_ = 0;

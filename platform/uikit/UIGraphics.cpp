@@ -11,6 +11,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -321,6 +322,7 @@ std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
         w->layoutIfNeeded();
         uikit_internal::renderViewTree(*w, *canvas, now);
     }
+    yv::StatusBar::draw(*canvas, now);
     return canvas;
 }
 

@@ -26,7 +26,8 @@ void UIGraphicsEndImageContext();
 void UIImageDrawInRect(const UIImage& image, const CGRect& rect, double alpha = 1);
 
 namespace yv::UIRender {
-// The whole screen: visible windows, lowest level first, at `scale` (default: the device's).
+// The whole screen: visible windows, lowest level first, and the status bar over them
+// (UIStatusBar.h), at `scale` (default: the device's).
 // Layout runs first; animations show their state at the run loop's current time.
 std::shared_ptr<yv::CairoCanvas> renderScreen(double scale = 0);
 bool writeScreenPNG(const std::string& path, double scale = 0);

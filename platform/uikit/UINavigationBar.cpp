@@ -30,7 +30,7 @@ public:
 UINavigationItem::~UINavigationItem() = default;
 
 void UINavigationItem::changed() {
-    if (bar) bar->navigationItemDidChange(this);
+    if (bar_) bar_->navigationItemDidChange(this);
 }
 void UINavigationItem::setTitle(const std::string& title) {
     title_ = title;
@@ -100,10 +100,8 @@ UINavigationBar::UINavigationBar(const CGRect& frame) : UIView(frame), look_(app
 }
 
 UINavigationBar::~UINavigationBar() {
-    for (auto& i : items_)
-        if (i->bar == this) i->bar = nullptr;
-    for (auto& i : shownItems_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : items_) i->leaveBar({}, this);
+    for (auto& i : shownItems_) i->leaveHost(hostBadge(), this);
 }
 
 void UINavigationBar::contentChanged() {
@@ -113,10 +111,9 @@ void UINavigationBar::contentChanged() {
 
 void UINavigationBar::setItems(std::vector<std::shared_ptr<UINavigationItem>> items, bool) {
     std::erase(items, nullptr);
-    for (auto& i : items_)
-        if (i->bar == this) i->bar = nullptr;
+    for (auto& i : items_) i->leaveBar({}, this);
     items_ = std::move(items);
-    for (auto& i : items_) i->bar = this;
+    for (auto& i : items_) i->setBar({}, this);
     contentChanged();
 }
 
@@ -126,7 +123,7 @@ void UINavigationBar::pushNavigationItem(const std::shared_ptr<UINavigationItem>
     auto d = delegate();
     if (d && !d->navigationBarShouldPushItem(this, item.get())) return;
     items_.push_back(item);
-    item->bar = this;
+    item->setBar({}, this);
     contentChanged();
     if (d) d->navigationBarDidPushItem(this, item.get());
 }
@@ -141,7 +138,7 @@ std::shared_ptr<UINavigationItem> UINavigationBar::popNavigationItemAnimated(boo
     auto it = std::find(items_.begin(), items_.end(), top);
     if (it == items_.end()) return nullptr;
     items_.erase(it);
-    if (top->bar == this) top->bar = nullptr;
+    top->leaveBar({}, this);
     contentChanged();
     if (d) d->navigationBarDidPopItem(this, top.get());
     return top;
@@ -190,7 +187,7 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) {
 
 std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBarButtonItem>& item) {
     if (!item) return nullptr;
-    item->host = this;
+    item->setHost(hostBadge(), this);
     shownItems_.push_back(item);
     if (auto custom = item->customView()) return custom;
     if (item->isSystemItem() && (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace ||
@@ -230,8 +227,7 @@ void UINavigationBar::rebuild() {
         if (v->superviewPointer() == this) v->removeFromSuperview();
     contentViews_.clear();
     backButton_.reset();
-    for (auto& i : shownItems_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : shownItems_) i->leaveHost(hostBadge(), this);
     shownItems_.clear();
 
     CGRect b = bounds();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Badge.h"
 #include "platform/uikit/UIAppearanceTypes.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIView.h"
@@ -45,11 +46,18 @@ public:
     bool leftItemsSupplementBackButton() const { return supplementBack_; }
     void setLeftItemsSupplementBackButton(bool s);
 
-    // The bar showing this item (internal back reference, cleared when it leaves the bar).
-    UINavigationBar* bar = nullptr;
+    // The bar holding this item (null when none): set by the bar as it takes the item, cleared
+    // as the item leaves it or the bar goes.
+    UINavigationBar* bar() const { return bar_; }
+    void setBar(yv::Badge<UINavigationBar>, UINavigationBar* bar) { bar_ = bar; }
+    // Clears the bar when it is `bar`.
+    void leaveBar(yv::Badge<UINavigationBar>, const UINavigationBar* bar) {
+        if (bar_ == bar) bar_ = nullptr;
+    }
 
 private:
     void changed();
+    UINavigationBar* bar_ = nullptr;
     std::string title_, prompt_;
     std::shared_ptr<UIView> titleView_;
     std::vector<std::shared_ptr<UIBarButtonItem>> left_, right_;

@@ -123,16 +123,14 @@ UITabBar::UITabBar(const CGRect& frame) : UIView(frame), look_(appearance()) {
 }
 
 UITabBar::~UITabBar() {
-    for (auto& i : items_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : items_) i->leaveHost(hostBadge(), this);
 }
 
 void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items, bool) {
     std::erase(items, nullptr);
-    for (auto& i : items_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : items_) i->leaveHost(hostBadge(), this);
     items_ = std::move(items);
-    for (auto& i : items_) i->host = this;
+    for (auto& i : items_) i->setHost(hostBadge(), this);
     if (selected_ && std::find(items_.begin(), items_.end(), selected_) == items_.end()) selected_ = nullptr;
     itemsDirty_ = true;
     rebuild();

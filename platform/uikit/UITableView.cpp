@@ -166,9 +166,20 @@ void UITableView::computePositions() {
     setContentSize({w, contentHeight_});
 }
 
+const UITableView::Section* UITableView::sectionAt(int64_t section) const {
+    if (section < 0 || section >= static_cast<int64_t>(sections_.size())) return nullptr;
+    return &sections_[static_cast<size_t>(section)];
+}
+
+std::vector<UITableView::Section>::const_iterator UITableView::sectionFrom(double y) const {
+    auto it =
+        std::upper_bound(sections_.begin(), sections_.end(), y, [](double at, const Section& s) { return at < s.top; });
+    return it == sections_.begin() ? it : std::prev(it);
+}
+
 bool UITableView::isValid(const NSIndexPath& p) const {
-    return p.section >= 0 && p.section < static_cast<int64_t>(sections_.size()) && p.row >= 0 &&
-           p.row < sections_[static_cast<size_t>(p.section)].rows;
+    const Section* sec = sectionAt(p.section);
+    return sec && p.row >= 0 && p.row < sec->rows;
 }
 
 int64_t UITableView::numberOfSections() {
@@ -178,45 +189,43 @@ int64_t UITableView::numberOfSections() {
 
 int64_t UITableView::numberOfRowsInSection(int64_t section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int64_t>(sections_.size())) return 0;
-    return sections_[static_cast<size_t>(section)].rows;
+    const Section* sec = sectionAt(section);
+    return sec ? sec->rows : 0;
 }
 
 CGRect UITableView::rectForSection(int64_t section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int64_t>(sections_.size())) return CGRectZero;
-    const Section& sec = sections_[static_cast<size_t>(section)];
-    return {{0, sec.top}, {bounds().size.width, sec.bottom() - sec.top}};
+    const Section* sec = sectionAt(section);
+    if (!sec) return CGRectZero;
+    return {{0, sec->top}, {bounds().size.width, sec->bottom() - sec->top}};
 }
 
 CGRect UITableView::rectForHeaderInSection(int64_t section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int64_t>(sections_.size())) return CGRectZero;
-    const Section& sec = sections_[static_cast<size_t>(section)];
-    return {{0, sec.top}, {bounds().size.width, sec.headerHeight}};
+    const Section* sec = sectionAt(section);
+    if (!sec) return CGRectZero;
+    return {{0, sec->top}, {bounds().size.width, sec->headerHeight}};
 }
 
 CGRect UITableView::rectForFooterInSection(int64_t section) {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int64_t>(sections_.size())) return CGRectZero;
-    const Section& sec = sections_[static_cast<size_t>(section)];
-    return {{0, sec.tops.back()}, {bounds().size.width, sec.footerHeight}};
+    const Section* sec = sectionAt(section);
+    if (!sec) return CGRectZero;
+    return {{0, sec->tops.back()}, {bounds().size.width, sec->footerHeight}};
 }
 
 CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& p) {
     ensureLoaded();
     if (!isValid(p)) return CGRectZero;
-    const Section& sec = sections_[static_cast<size_t>(p.section)];
+    const Section& sec = *sectionAt(p.section);
     auto r = static_cast<size_t>(p.row);
     return {{0, sec.tops[r]}, {bounds().size.width, sec.heights[r]}};
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
     ensureLoaded();
-    auto it = std::upper_bound(sections_.begin(), sections_.end(), point.y,
-                               [](double y, const Section& s) { return y < s.top; });
-    if (it == sections_.begin()) return std::nullopt;
-    --it;
+    auto it = sectionFrom(point.y);
+    if (it == sections_.end() || point.y < it->top) return std::nullopt;
     const Section& sec = *it;
     if (sec.rows == 0 || point.y < sec.tops.front() || point.y >= sec.tops.back()) return std::nullopt;
     auto rt = std::upper_bound(sec.tops.begin(), sec.tops.end(), point.y);
@@ -231,10 +240,7 @@ std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(const CGRect& rect
     CGRect r = CGRectStandardize(rect);
     double lo = r.origin.y, hi = r.origin.y + r.size.height;
     if (hi <= lo) return out;
-    auto it =
-        std::upper_bound(sections_.begin(), sections_.end(), lo, [](double y, const Section& s) { return y < s.top; });
-    if (it != sections_.begin()) --it;
-    for (; it != sections_.end() && it->top < hi; ++it) {
+    for (auto it = sectionFrom(lo); it != sections_.end() && it->top < hi; ++it) {
         const Section& sec = *it;
         if (sec.rows == 0) continue;
         auto s = static_cast<int64_t>(it - sections_.begin());
@@ -268,7 +274,7 @@ UITableViewCell::TableState UITableView::stateForRow(const NSIndexPath& p) {
     }
     if (style_ == UITableViewStyle::Grouped && isValid(p)) {
         st.separatorTop = p.row == 0;
-        st.separatorFullWidth = p.row == sections_[static_cast<size_t>(p.section)].rows - 1;
+        st.separatorFullWidth = p.row == sectionAt(p.section)->rows - 1;
     }
     return st;
 }
@@ -305,7 +311,7 @@ std::shared_ptr<UIView> UITableView::makeHeaderFooter(int64_t section, bool head
         v = header ? d->tableViewViewForHeaderInSection(this, section)
                    : d->tableViewViewForFooterInSection(this, section);
     if (v) return v;
-    const Section& sec = sections_[static_cast<size_t>(section)];
+    const Section& sec = *sectionAt(section);
     const std::string& title = header ? sec.headerTitle : sec.footerTitle;
     if (title.empty()) return nullptr;
     auto hv = dequeueReusableHeaderFooterViewWithIdentifier("");
@@ -378,10 +384,8 @@ void UITableView::updateVisible() {
     if (!needsReload_) {
         double stick = vis.origin.y + contentInset().top;
         std::map<int64_t, CGRect> headerRects, footerRects;
-        auto it = std::upper_bound(sections_.begin(), sections_.end(), vis.origin.y,
-                                   [](double y, const Section& s) { return y < s.top; });
-        if (it != sections_.begin()) --it;
-        for (; it != sections_.end() && it->top < vis.origin.y + vis.size.height; ++it) {
+        for (auto it = sectionFrom(vis.origin.y); it != sections_.end() && it->top < vis.origin.y + vis.size.height;
+             ++it) {
             auto s = static_cast<int64_t>(it - sections_.begin());
             const Section& sec = *it;
             if (sec.headerHeight > 0) {
@@ -447,7 +451,7 @@ constexpr size_t kTableRowsPreparedAtOnce = 4, kTableRowsRememberedPrepared = 16
 std::optional<NSIndexPath> UITableView::rowNextTo(const NSIndexPath& p, bool below) const {
     if (!isValid(p)) return std::nullopt;
     if (below) {
-        if (p.row + 1 < sections_[static_cast<size_t>(p.section)].rows) return NSIndexPath{p.section, p.row + 1};
+        if (p.row + 1 < sectionAt(p.section)->rows) return NSIndexPath{p.section, p.row + 1};
         for (auto s = static_cast<size_t>(p.section) + 1; s < sections_.size(); ++s)
             if (sections_[s].rows > 0) return NSIndexPath{static_cast<int64_t>(s), 0};
         return std::nullopt;
@@ -564,8 +568,7 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& p, UITableViewScroll
     CGRect r = rectForRowAtIndexPath(p);
     if (position == UITableViewScrollPosition::None) {
         // The least scrolling that shows the row (under a floating header of a plain table).
-        double floating =
-            style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0;
+        double floating = style_ == UITableViewStyle::Plain ? sectionAt(p.section)->headerHeight : 0;
         scrollRectToVisible({{r.origin.x, r.origin.y - floating}, {r.size.width, r.size.height + floating}}, animated);
         return;
     }
@@ -574,8 +577,7 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& p, UITableViewScroll
     double y = b.origin.y;
     switch (position) {
         case UITableViewScrollPosition::Top:
-            y = r.origin.y - in.top -
-                (style_ == UITableViewStyle::Plain ? sections_[static_cast<size_t>(p.section)].headerHeight : 0);
+            y = r.origin.y - in.top - (style_ == UITableViewStyle::Plain ? sectionAt(p.section)->headerHeight : 0);
             break;
         case UITableViewScrollPosition::Middle:
             y = CGRectGetMidY(r) - (b.size.height - in.top - in.bottom) / 2 - in.top;

@@ -294,6 +294,10 @@ private:
     void applyUpdates(const Updates& updates);
     UITableViewCell::TableState stateForRow(const NSIndexPath& indexPath);
     bool isValid(const NSIndexPath& indexPath) const;
+    // The section lookups: the section of that number (null when there is none), and the first
+    // section that reaches below y (the one holding y; the first when y is above them all).
+    const Section* sectionAt(int64_t section) const;
+    std::vector<Section>::const_iterator sectionFrom(double y) const;
     bool isSelected(const NSIndexPath& indexPath) const;
     bool multipleSelectionNow() const;
     bool selectionAllowedNow() const;

@@ -26,16 +26,14 @@ UIToolbar::UIToolbar() : UIToolbar(CGRectMake(0, 0, 320, kHeight)) {}
 UIToolbar::UIToolbar(const CGRect& frame) : UIView(frame) {}
 
 UIToolbar::~UIToolbar() {
-    for (auto& i : items_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : items_) i->leaveHost(hostBadge(), this);
 }
 
 void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bool) {
     std::erase(items, nullptr);
-    for (auto& i : items_)
-        if (i->host == this) i->host = nullptr;
+    for (auto& i : items_) i->leaveHost(hostBadge(), this);
     items_ = std::move(items);
-    for (auto& i : items_) i->host = this;
+    for (auto& i : items_) i->setHost(hostBadge(), this);
     dirty_ = true;
     setNeedsLayout();
 }

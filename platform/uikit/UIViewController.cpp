@@ -1,6 +1,8 @@
 #include "platform/uikit/UIViewController.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -29,6 +31,30 @@ void AppearanceTransition::end() {
     if (to) to->containerTransitionEnded({});
 }
 }  // namespace uikit_internal
+
+namespace {
+struct WillDisappearObserver {
+    std::weak_ptr<NSObject> observer;
+    std::function<void(UIViewController&)> fn;
+};
+std::vector<WillDisappearObserver>& willDisappearObservers() {
+    static auto* observers = new std::vector<WillDisappearObserver>();
+    return *observers;
+}
+void tellWillDisappear(UIViewController& controller) {
+    auto& observers = willDisappearObservers();
+    std::erase_if(observers, [](const WillDisappearObserver& o) { return o.observer.expired(); });
+    if (observers.empty()) return;
+    const auto listening = observers;  // a call may add or drop observers
+    for (const auto& o : listening)
+        if (auto keep = o.observer.lock()) o.fn(controller);
+}
+}  // namespace
+
+void UIViewController::observeWillDisappear(const std::shared_ptr<NSObject>& observer,
+                                            std::function<void(UIViewController&)> fn) {
+    if (observer && fn) willDisappearObservers().push_back({observer, std::move(fn)});
+}
 
 UIViewController::UIViewController() = default;
 
@@ -86,6 +112,7 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         if (appearState_ == AppearState::Disappeared || appearState_ == AppearState::Disappearing) return;
         appearState_ = AppearState::Disappearing;
         appearingAnimated_ = animated;
+        tellWillDisappear(*this);
         viewWillDisappear(animated);
     }
     forwardAppearance(true, isAppearing, animated);

@@ -62,6 +62,11 @@ public:
     void beginAppearanceTransition(bool isAppearing, bool animated);
     void endAppearanceTransition();
     AppearState appearState() const { return appearState_; }
+    // Our own (the phone has no such hook): `fn` hears each controller as it starts to disappear,
+    // just before its viewWillDisappear, for as long as `observer` lives. For what belongs to the
+    // screen shown at the time and must end with it, such as a message laid over the window.
+    static void observeWillDisappear(const std::shared_ptr<NSObject>& observer,
+                                     std::function<void(UIViewController&)> fn);
 
     const std::string& title() const { return title_; }
     // Also the title of the navigation item and the tab bar item.

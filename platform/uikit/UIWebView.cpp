@@ -297,8 +297,11 @@ struct UIWebView::Impl {
         yv::RunLoop::main().post(boundToLoad(std::move(f)));
     }
 
+    // Pages, frames and style sheets are bounded as pages, pictures as pictures.
     std::shared_ptr<HTTPRequestOperation> fetch(NSURLRequest r, bool followRedirects, HTTPRequestOperation::Success ok,
-                                                HTTPRequestOperation::Failure fail) {
+                                                HTTPRequestOperation::Failure fail,
+                                                yv::HTTPAnswerKind kind = yv::HTTPAnswerKind::WebPage) {
+        r.answerKind = kind;
         if (!r.valueForHTTPHeaderField("User-Agent")) r.setValueForHTTPHeaderField(view->userAgent(), "User-Agent");
         if (!r.valueForHTTPHeaderField("Accept-Language")) {
             std::string lang = yv::Text::toLower(yv::DeviceProfile::current().locale);
@@ -511,7 +514,8 @@ struct UIWebView::Impl {
                   bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
                                                               const NSError&) {
                       impl.resourceArrived(slot, kind, url, nullptr);
-                  }));
+                  }),
+                  kind == yv::HTMLResourceKind::Image ? yv::HTTPAnswerKind::Picture : yv::HTTPAnswerKind::WebPage);
         }
     }
 

@@ -1,4 +1,4 @@
-// yv-demo-service --port N --data DIR [--resources DIR]
+// yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1] [--offer-update]
 // Runs the demo service on 127.0.0.1 until interrupted, logging one line per request to the
 // standard output (written off the request path; every line is out when the service stops).
 #include <sys/resource.h>
@@ -18,7 +18,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 int usage() {
-    std::fprintf(stderr, "usage: yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1]\n");
+    std::fprintf(stderr,
+                 "usage: yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1] [--offer-update]\n");
     return 2;
 }
 }  // namespace
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             options.resourcesDir = v;
         } else if (arg == "--host" && (v = next())) {
             host = v;
+        } else if (arg == "--offer-update") {
+            options.offerUpdate = true;
         } else {
             return usage();
         }

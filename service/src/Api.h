@@ -52,6 +52,7 @@ struct Ctx {
     bool sessionInvalid = false;
     int64_t ticketLifetime = 0;  // seconds a ticket holds
     std::string riddleScoreKey;
+    bool offerUpdate = false;  // the version check names a newer release (DemoServiceOptions)
 
     Xml body{true};  // the answer's elements after the result record
     int status = kOK;
@@ -158,8 +159,13 @@ void addMessage(Ctx& c, const std::string& to, const std::string& type, std::vec
 // Ids of a read, delete or favourite-removal post: one "id" part per id, each escaped like a
 // query value; empty and over-long ids are left out.
 std::vector<std::string> postedIds(const Ctx& c);
-// Saves an uploaded picture (JPEG or PNG, bounded) and returns its picture id; empty on failure.
-std::string savePicture(Ctx& c, const FormFile& f);
+// Saves an uploaded picture (JPEG or PNG within the service's size and pixel limits,
+// PictureHeader.h) and returns its picture id, or why it was not saved.
+struct SavedPicture {
+    enum class Problem { None, BadFormat, TooLarge, NotWritten } problem = Problem::None;
+    std::string id;
+};
+SavedPicture savePicture(Ctx& c, const FormFile& f);
 // Picture parts "pic1".."pic9" of a composer post; fails the request on a bad picture.
 bool collectPictures(Ctx& c, std::vector<std::string>& ids);
 // Reads "latitude", "longitude", "locationName" and "hide" of a composer post.

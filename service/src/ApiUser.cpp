@@ -1,11 +1,13 @@
 // Sign-in, the user record and its settings, the message box, feedback, the periodic check,
 // push devices and usage reports.
+#include <fcntl.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -161,9 +163,10 @@ void setUser(Ctx& c) {
     }
     if (const FormFile* photo = c.form.file("photo")) {
         if (photo->data.size() > 1024 * 1024) return c.fail(kTooLarge, "头像图片太大了");
-        std::string id = savePicture(c, *photo);
-        if (id.empty()) return c.fail(kBadValue, "头像图片格式不正确");
-        u.photo = id;
+        const SavedPicture saved = savePicture(c, *photo);
+        if (saved.problem == SavedPicture::Problem::TooLarge) return c.fail(kTooLarge, "头像图片太大了");
+        if (saved.problem != SavedPicture::Problem::None) return c.fail(kBadValue, "头像图片格式不正确");
+        u.photo = saved.id;
         any = true;
     }
     if (!any) return c.fail(kMissingParameter, "没有要修改的内容");
@@ -313,12 +316,13 @@ void feedback(Ctx& c) {
 void checkUpdate(Ctx& c) {
     auto& x = c.body;
     if (c.me) x.open("userInfo").leaf("msgCnt", std::to_string(unreadCount(c.st, c.me->id))).close();
+    const content::AppRelease release = content::newestRelease(c.offerUpdate);
     x.open("appInfo")
-        .leaf("version", content::kLatestAppVersion)
+        .leaf("version", release.version)
         .leaf("downloadUrl", c.frontBase + "view/download")
         .leaf("md5", "0c2ab1d4e9f3a6b7c8d9e0f1a2b3c4d5")
-        .leaf("code", content::kLatestAppBuild)
-        .leaf("description", std::string("悠维") + content::kLatestAppVersion + "：语音提问更准确，修复了若干问题。")
+        .leaf("code", release.build)
+        .leaf("description", "悠维" + release.version + "：语音提问更准确，修复了若干问题。")
         .close();
     x.open("festivalInfo")
         .leaf("active", true)
@@ -378,7 +382,12 @@ void report(Ctx& c) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 512 * 1024)
         std::filesystem::remove(path, ec);
-    std::ofstream(path, std::ios::app) << line;
+    // The service's own file, like state.json: 0600, and narrowed when an earlier one was wider.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
+    ::close(fd);
 }
 
 void weixinBind(Ctx& c) {

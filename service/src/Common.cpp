@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -7,6 +8,7 @@
 #include "platform/foundation/Files.h"
 #include "service/src/Api.h"
 #include "service/src/Content.h"
+#include "service/src/PictureHeader.h"
 
 namespace demo {
 
@@ -76,14 +78,21 @@ std::string formatTime(int64_t seconds) {
 
 std::string formatDay(int64_t seconds) { return formatTime(seconds).substr(0, 10); }
 
+// RFC 3629: the shortest form only, no surrogates, nothing above U+10FFFF.
 bool validUTF8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        uint32_t code = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < n; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + k]);
+            if ((next >> 6) != 2) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const uint32_t shortest = n == 1 ? 0 : n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+        if (code < shortest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
         i += n;
     }
     return true;
@@ -629,33 +638,55 @@ void addMessage(Ctx& c, const std::string& to, const std::string& type, std::vec
     c.changed = true;
 }
 
-std::string savePicture(Ctx& c, const FormFile& f) {
-    const std::string& d = f.data;
-    std::string ext;
-    if (d.size() >= 3 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8 &&
-        static_cast<unsigned char>(d[2]) == 0xFF)
-        ext = ".jpg";
-    else if (d.size() >= 8 && d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        ext = ".png";
-    else
-        return "";
+namespace {
+// Why an uploaded picture cannot be kept, judged by its header before anything keeps it: every
+// reader of the post would decode it.
+SavedPicture::Problem uploadProblem(const FormFile& f, std::optional<PictureSize>& size) {
+    if (f.data.size() > kMaxPictureBytes) return SavedPicture::Problem::TooLarge;
+    size = readPictureSize(f.data);
+    if (!size) return SavedPicture::Problem::BadFormat;
+    if (uint64_t(size->width) * size->height > kMaxPicturePixels) return SavedPicture::Problem::TooLarge;
+    return SavedPicture::Problem::None;
+}
+}  // namespace
+
+SavedPicture savePicture(Ctx& c, const FormFile& f) {
+    std::optional<PictureSize> size;
+    if (const auto problem = uploadProblem(f, size); problem != SavedPicture::Problem::None) return {problem, ""};
+    const char* ext = size->format == PictureSize::Format::JPEG ? ".jpg" : ".png";
     char id[48];
-    std::snprintf(id, sizeof id, "yvupld_%lld%s", static_cast<long long>(++c.st.nextId), ext.c_str());
-    if (!yv::Files::writeAtomically(c.store.dir() + "/pictures/" + id, d)) return "";
+    std::snprintf(id, sizeof id, "yvupld_%lld%s", static_cast<long long>(++c.st.nextId), ext);
+    if (!yv::Files::writeAtomically(c.store.dir() + "/pictures/" + id, f.data))
+        return {SavedPicture::Problem::NotWritten, ""};
     c.changed = true;
-    return id;
+    return {SavedPicture::Problem::None, id};
 }
 
 bool collectPictures(Ctx& c, std::vector<std::string>& ids) {
+    // Every picture is judged before the first is kept, so a refused post keeps none.
+    std::vector<const FormFile*> pictures;
     for (int k = 1; k <= 9; ++k) {
         const FormFile* f = c.form.file("pic" + std::to_string(k));
         if (!f) continue;
-        std::string id = savePicture(c, *f);
-        if (id.empty()) {
+        std::optional<PictureSize> size;
+        const auto problem = uploadProblem(*f, size);
+        if (problem == SavedPicture::Problem::TooLarge) {
+            c.fail(kTooLarge, "第" + std::to_string(k) + "张图片太大了");
+            return false;
+        }
+        if (problem != SavedPicture::Problem::None) {
             c.fail(kBadValue, "图片格式不正确：pic" + std::to_string(k));
             return false;
         }
-        ids.push_back(id);
+        pictures.push_back(f);
+    }
+    for (const FormFile* f : pictures) {
+        const SavedPicture saved = savePicture(c, *f);
+        if (saved.problem != SavedPicture::Problem::None) {
+            c.fail(kBadValue, "图片格式不正确：" + f->name);
+            return false;
+        }
+        ids.push_back(saved.id);
     }
     return true;
 }
@@ -664,13 +695,15 @@ Place placeFromForm(const Ctx& c) {
     Place p;
     auto lat = c.form.get("latitude"), lon = c.form.get("longitude");
     if (!lat || !lon) return p;
-    auto numeric = [](const std::string& s) {
+    // A coordinate is a number within the range the place look-ups take ("nan" and "inf" read
+    // as numbers too, and would pass for a place nowhere).
+    auto coordinate = [](const std::string& s, double range) {
         if (s.empty() || s.size() > 24) return false;
         char* end = nullptr;
-        std::strtod(s.c_str(), &end);
-        return end && *end == '\0';
+        const double value = std::strtod(s.c_str(), &end);
+        return end && *end == '\0' && std::isfinite(value) && std::fabs(value) <= range;
     };
-    if (!numeric(*lat) || !numeric(*lon)) return p;
+    if (!coordinate(*lat, 90) || !coordinate(*lon, 180)) return p;
     p.latitude = *lat;
     p.longitude = *lon;
     std::string name = c.form.value("locationName");

@@ -2,7 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/foundation/Bundle.h"
+
 namespace demo::content {
+
+AppRelease newestRelease(bool offerUpdate) {
+    if (offerUpdate) return {kNewerAppVersion, kNewerAppBuild};
+    // The application's release as it is built, not as a test may have set it meanwhile.
+    const yv::BundleInfo own;
+    return {own.shortVersion, own.buildVersion};
+}
 
 const std::vector<CategoryDef>& categories() {
     static const std::vector<CategoryDef> list = {

@@ -61,10 +61,17 @@ struct PlaceDef {
 };
 
 namespace content {
-// The newest release of the application that "checkupdate" and the download page name: one
-// step ahead of the application's own version, as when a new release is out.
-inline constexpr const char* kLatestAppVersion = "3.7.0";
-inline constexpr const char* kLatestAppBuild = "370";
+// The release "checkupdate" and the download page name while the service offers an update
+// (DemoServiceOptions::offerUpdate): one step ahead of the application's own version, as when a
+// new release is out. Otherwise they name the application's own release.
+inline constexpr const char* kNewerAppVersion = "3.7.0";
+inline constexpr const char* kNewerAppBuild = "370";
+struct AppRelease {
+    std::string version, build;
+};
+// The newest release the service names: the newer one when it offers an update, else the
+// application's own (its bundle's versions).
+AppRelease newestRelease(bool offerUpdate);
 
 const std::vector<CategoryDef>& categories();
 const CategoryDef* category(const std::string& id);

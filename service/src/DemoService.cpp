@@ -372,6 +372,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.offerUpdate = opt.offerUpdate;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, st, c);
 
@@ -474,6 +475,7 @@ struct DemoService::Impl {
         c.frontBase = c.server + "/front/";
         c.setNow(now());
         c.riddleScoreKey = opt.riddleScoreKey;
+        c.offerUpdate = opt.offerUpdate;
         c.ticketLifetime = opt.ticketLifetime.count();
         resolveSession(req, store->state(), c);
         if (auto page = demo::renderSitePage(c, req.path.substr(1))) {

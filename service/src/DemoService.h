@@ -35,6 +35,10 @@ struct DemoServiceOptions {
     std::function<void(const std::string&)> log;
     // The constant the riddle score links are checked with (shared with the application).
     std::string riddleScoreKey;
+    // The version check ("checkupdate") and the download page name a release newer than the
+    // application's own, so that the application offers an update (the tour shows its alert).
+    // Off, they name the application's own release and a first launch opens on no alert.
+    bool offerUpdate = false;
     // How long a ticket of the "login" exchange stays valid after it was given.
     std::chrono::seconds ticketLifetime{std::chrono::hours(24 * 3)};
     demo::HttpLimits limits;

@@ -162,6 +162,10 @@ std::optional<std::string> parseMultipart(std::string_view contentType, std::str
             size_t lineEnd = headers.find("\r\n", lineStart);
             if (lineEnd == std::string_view::npos) lineEnd = headers.size();
             std::string_view line = headers.substr(lineStart, lineEnd - lineStart);
+            // A lone CR or LF inside a header line (bare, or escaped in a quoted value) would come
+            // back as a line break wherever the name or file name is written.
+            if (line.find_first_of("\r\n") != std::string_view::npos)
+                return std::string("line break inside a multipart part header");
             size_t colon = line.find(':');
             if (colon != std::string_view::npos) {
                 std::string name = lower(trim(line.substr(0, colon)));

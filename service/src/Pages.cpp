@@ -154,10 +154,14 @@ std::string searchPage(Ctx& c) {
 
 std::string shopPage(const Ctx& c) {
     for (auto& s : content::shops())
-        if (s.id == c.value("id"))
+        if (s.id == c.value("id")) {
+            // The answer's tag lists are comma-separated; the page the user reads lists them as Chinese does.
+            std::string dishes;
+            for (char ch : s.dishTags) dishes += ch == ',' ? std::string("、") : std::string(1, ch);
             return htmlPage(s.name, "<div class=\"card\"><h3>" + esc(s.name) + "（" + esc(s.branch) + "）</h3><p>" +
                                         esc(s.address) + "</p><p>人均 " + esc(s.avgPrice) + " 元 · " + esc(s.category) +
-                                        " · " + esc(s.star) + " 星</p><p>推荐菜：" + esc(s.dishTags) + "</p></div>");
+                                        " · " + esc(s.star) + " 星</p><p>推荐菜：" + esc(dishes) + "</p></div>");
+        }
     return htmlPage("商户", "<div class=\"card\">商户不存在。</div>");
 }
 
@@ -256,7 +260,7 @@ std::optional<std::string> renderPage(Ctx& c, const std::string& path) {
         return htmlPage("中秋猜灯谜", "<div class=\"card\"><img src=\"" + esc(pictureURL(c, "yvcover_topic.png")) +
                                           "\"><p>中秋佳节，悠维猜灯谜活动火热进行中！答对越多，积分越多。</p></div>");
     if (path == "view/download")
-        return htmlPage("下载悠维", std::string("<div class=\"card\"><p>悠维 ") + content::kLatestAppVersion +
+        return htmlPage("下载悠维", "<div class=\"card\"><p>悠维 " + content::newestRelease(c.offerUpdate).version +
                                         "：有问题来悠维。</p></div>");
     if (path == "view/riddles")
         return htmlPage("猜灯谜", "<div class=\"card\"><p>" + esc(c.value("category", "谜语")) +

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "platform/foundation/Files.h"
 
@@ -67,8 +68,10 @@ void from_json(const nlohmann::json& j, State& s) {
 Store::Store(std::string dir, int64_t now, std::function<void(const std::string&)> log)
     : dir_(std::move(dir)), log_(std::move(log)) {
     std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    std::filesystem::create_directories(dir_ + "/pictures", ec);
+    for (const std::string& folder : {dir_, dir_ + "/pictures"}) {
+        yv::Files::createPrivateFolders(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    }
     removeLeftovers(dir_);
     removeLeftovers(dir_ + "/pictures");
     bool loaded = false;
@@ -85,6 +88,7 @@ Store::Store(std::string dir, int64_t now, std::function<void(const std::string&
         }
         if (loaded) {
             written_ = std::move(*text);
+            removeUnreferencedUploads();
         } else {
             // An unreadable state is kept aside rather than overwritten by the fresh one.
             const std::string aside = path + ".unreadable-" + std::to_string(now);
@@ -108,6 +112,34 @@ Store::Store(std::string dir, int64_t now, std::function<void(const std::string&
 void Store::removeLeftovers(const std::string& folder) {
     for (const auto& path : yv::Files::removeInterruptedWrites(folder))
         if (log_) log_("removed " + path + ", left by an interrupted write");
+}
+
+// A post saves its pictures before the state that refers to them: a service killed in between
+// leaves pictures nothing shows. Only the names uploads are given are considered, and only
+// against a state that was read (a fresh one refers to no upload at all).
+void Store::removeUnreferencedUploads() {
+    std::set<std::string> referenced;
+    auto keep = [&](const std::vector<std::string>& ids) { referenced.insert(ids.begin(), ids.end()); };
+    for (const auto& [id, u] : state_.users) referenced.insert(u.photo);
+    for (const auto& [id, q] : state_.questions) {
+        keep(q.images);
+        for (const auto& s : q.supplements) keep(s.images);
+    }
+    for (const auto& [id, a] : state_.answers) {
+        keep(a.images);
+        for (const auto& f : a.followUps) keep(f.images);
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_ + "/pictures", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool upload = name.starts_with("yvupld_") && (name.ends_with(".jpg") || name.ends_with(".png")) &&
+                            name.find(".tmp-") == std::string::npos;
+        std::error_code removeError;
+        if (!upload || referenced.contains(name) || !it->is_regular_file(removeError)) continue;
+        if (fs::remove(it->path(), removeError) && log_)
+            log_("removed " + it->path().string() + ", an upload no saved post refers to");
+    }
 }
 
 bool Store::save() {

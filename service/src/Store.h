@@ -137,8 +137,10 @@ class Store {
 public:
     // Loads <dir>/state.json, or seeds a fresh state (with "now" as the present) when there is
     // none. A state.json that cannot be read is kept aside as state.json.unreadable-<now>, and
-    // temporary files left by a write that was interrupted (the process killed) are removed;
-    // both are reported to `log`.
+    // temporary files left by a write that was interrupted (the process killed) are removed, as
+    // are uploaded pictures the loaded state does not refer to (their request ended before its
+    // state was saved); each is reported to `log`. The folder and pictures/ are made (or
+    // narrowed to) 0700: what the users posted is the service's alone.
     Store(std::string dir, int64_t now, std::function<void(const std::string&)> log = {});
     std::mutex& mutex() { return mu_; }
     State& state() { return state_; }
@@ -158,6 +160,7 @@ public:
 
 private:
     void removeLeftovers(const std::string& folder);
+    void removeUnreferencedUploads();
 
     std::string dir_;
     std::function<void(const std::string&)> log_;

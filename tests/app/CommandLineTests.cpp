@@ -39,3 +39,24 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsWell) {
     EXPECT_EQ(error, "unknown argument --bogus");
 }
 }  // namespace
+
+// The tour's clock starts at 09:41 in Shanghai (01:41 UTC) on the day of `now`, or the day before
+// when that is still to come.
+TEST(CommandLine, TheToursClockStartsAtTheSameTimeOfDay) {
+    const double day = 1765843200;  // 2025-12-16 00:00 UTC, 08:00 in Shanghai
+    const double at0941 = day + 3600 + 41 * 60;
+    struct Case {
+        const char* name;
+        double now, start;
+    } cases[] = {
+        {"later that day", day + 10 * 3600, at0941},
+        {"exactly then", at0941, at0941},
+        {"a second before", at0941 - 1, at0941 - 24 * 3600},
+        {"late in the evening in Shanghai", day + 15 * 3600 + 59 * 60, at0941},
+        {"after midnight in Shanghai", day + 16 * 3600 + 1, at0941},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(yv::app::tourStartTime(c.now), c.start);
+    }
+}

@@ -13,7 +13,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
 namespace {
@@ -312,5 +314,30 @@ TEST(UpdateManager, ComparesWithTheInstalledVersion) {
         EXPECT_EQ(updates->updateShowDone(), c.later);
     }
 }
+
+// Against the demo service: a first launch opens on the update alert only when the service is
+// told to offer an update; otherwise the service names the application's own release.
+class DemoServiceLaunch : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DemoServiceLaunch, OpensOnTheUpdateAlertOnlyWhenAnUpdateIsOffered) {
+    const bool offer = GetParam();
+    DemoServiceOptions options;
+    options.dataDir = testenv::sandbox() + "/demo-service";
+    options.offerUpdate = offer;
+    DemoService service(options);
+    ASSERT_GT(service.start(), 0);
+    apptest::launch(service.serverURL());
+    settle(1);
+    auto alert = UIAlertView::visibleAlertView();
+    EXPECT_EQ(alert != nullptr, offer);
+    if (alert) {
+        EXPECT_EQ(alert->tag(), YVNewMainViewController::kUpdateAlertTag);
+    }
+    EXPECT_EQ(YVUpdateManager::sharedManager()->bReadForUpdate, offer);
+    service.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateOffer, DemoServiceLaunch, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Offered" : "NotOffered"; });
 
 }  // namespace

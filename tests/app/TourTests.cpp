@@ -47,6 +47,7 @@ public:
         auto clock = testenv::clock();
         DemoServiceOptions options;
         options.dataDir = testenv::sandbox() + "/demo-service";
+        options.offerUpdate = true;  // the login list opens on the update alert
         options.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(

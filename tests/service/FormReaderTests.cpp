@@ -1,10 +1,11 @@
-// The demo service's form readers on their own: what a part's header names, whatever its quoted
-// values hold.
+// The demo service's readers of what clients send, on their own: what a part's header names,
+// whatever its quoted values hold, and which texts are UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "service/src/Api.h"
 #include "service/src/Form.h"
 
 namespace {
@@ -29,6 +30,12 @@ TEST(FormReader, PartHeadersAreReadOutsideTheirQuotedValues) {
         {"form-data; name=\"pic\x02; filename=\"; filename=\"a.jpg\"", true, "pic\x02; filename=", true, "a.jpg"},
         {R"(form-data; filename="b; name=\"evil\"")", false, "", false, ""},
         {R"(form-data; name="unterminated)", false, "", false, ""},
+        // A line break, escaped or bare, would come back as one wherever the name is written.
+        {"form-data; name=\"a\\\nb\"", false, "", false, ""},
+        {"form-data; name=\"a\\\rb\"", false, "", false, ""},
+        {"form-data; name=\"a\nb\"", false, "", false, ""},
+        {"form-data; name=\"pic\"; filename=\"a\\\r.jpg\"", false, "", false, ""},
+        {"form-data; name=a\rb", false, "", false, ""},
     };
     for (const auto& c : cases) {
         const std::string body =
@@ -52,4 +59,29 @@ TEST(FormReader, PartHeadersAreReadOutsideTheirQuotedValues) {
     EXPECT_FALSE(demo::parseMultipart(R"(multipart/form-data; charset="x; boundary=wrong"; boundary=B)",
                                       "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--", form));
     EXPECT_EQ(form.value("a"), "1");
+}
+
+TEST(ServiceText, UTF8IsCheckedAsTheStandardDefinesIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"ASCII", "abc", true},
+        {"Chinese", "中文", true},
+        {"the largest code point", "\xF4\x8F\xBF\xBF", true},
+        {"a character beyond the BMP", "\xF0\x9F\x98\x80", true},
+        {"the last before the surrogates", "\xED\x9F\xBF", true},
+        {"an overlong NUL", std::string("\xC0\x80", 2), false},
+        {"an overlong slash", "\xC1\xAF", false},
+        {"an overlong in three bytes", "\xE0\x80\xAF", false},
+        {"an overlong in four bytes", "\xF0\x80\x80\xAF", false},
+        {"a high surrogate", "\xED\xA0\x80", false},
+        {"a low surrogate", "\xED\xBF\xBF", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a five-byte form", "\xF8\x88\x80\x80\x80", false},
+        {"cut short", "\xE4\xB8", false},
+        {"a lone continuation byte", "\x80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(demo::validUTF8(c.text), c.valid) << c.name;
 }

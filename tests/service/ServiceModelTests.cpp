@@ -6,6 +6,7 @@
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/services/YVUpdateManager.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "service/src/DemoService.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -86,17 +87,28 @@ TEST(ServiceAnswersInModels, EveryAnswerReadsIntoItsAnswerClassWithoutSkippedEle
     EXPECT_EQ(posted.result->status, 0);
 }
 
-TEST(ServiceAnswersInModels, TheUpdateCheckNamesARelease) {
-    DemoService service(testenv::sandbox() + "/demo");
-    int port = service.start();
-    ASSERT_GT(port, 0);
-    svctest::Client guest(port);
-    svctest::Answer a = guest.get("checkupdate", {{"devtype", "apple"}});
-    ASSERT_TRUE(a.root);
-    const std::string version = a.root->at("appInfo/version");
-    // Newer than the application, so the update sign and alert can be seen in a demo run.
-    EXPECT_TRUE(YVUpdateManager::sharedManager()->updateAvailable(version)) << version;
-    EXPECT_NE(a.root->at("appInfo/description").find(version), std::string::npos);
+// The version check names the application's own release, so nothing offers an update, unless the
+// service is told to offer one (the tour shows the alert); the download page names the same.
+TEST(ServiceAnswersInModels, TheUpdateCheckNamesANewerReleaseOnlyWhenOffered) {
+    for (const bool offer : {false, true}) {
+        SCOPED_TRACE(offer ? "offering an update" : "not offering");
+        DemoServiceOptions options;
+        options.dataDir = testenv::sandbox() + (offer ? "/demo-offer" : "/demo");
+        options.offerUpdate = offer;
+        DemoService service(options);
+        int port = service.start();
+        ASSERT_GT(port, 0);
+        svctest::Client guest(port);
+        svctest::Answer a = guest.get("checkupdate", {{"devtype", "apple"}});
+        ASSERT_TRUE(a.root);
+        const std::string version = a.root->at("appInfo/version");
+        EXPECT_EQ(YVUpdateManager::sharedManager()->updateAvailable(version), offer) << version;
+        if (!offer) {
+            EXPECT_EQ(version, yv::BundleInfo().shortVersion);
+        }
+        EXPECT_NE(a.root->at("appInfo/description").find(version), std::string::npos);
+        EXPECT_NE(guest.get("view/download", {}).body.find("悠维 " + version), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -363,12 +363,24 @@ std::string escapeValue(const std::string& value) {
     return out;
 }
 
-std::string jpegBytes() {
+std::string jpegBytes(uint16_t width, uint16_t height) {
     std::string b = "\xFF\xD8\xFF\xE0";
     b += std::string("\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 16);
+    // Start of frame: length 17, 8 bits, height, width, three components.
+    b += std::string("\xFF\xC0\x00\x11\x08", 5);
+    for (uint16_t side : {height, width}) b += {static_cast<char>(side >> 8), static_cast<char>(side & 0xFF)};
+    b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
     b += std::string(200, '\x42');
     b += "\xFF\xD9";
     return b;
+}
+
+std::string pngBytes(uint32_t width, uint32_t height) {
+    std::string b("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
+    for (uint32_t side : {width, height})
+        for (int shift : {24, 16, 8, 0}) b += static_cast<char>(side >> shift & 0xFF);
+    b += std::string("\x08\x06\x00\x00\x00", 5);
+    return b + "fake png data";
 }
 
 Client::Client(int port) : port_(port) {}

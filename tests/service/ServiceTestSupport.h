@@ -4,6 +4,7 @@
 // dataID) with a checker, a small loopback HTTP client that keeps the session cookies, and a
 // bare connection for requests no well-behaved client makes.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,7 +153,9 @@ CatalogueIds discoverIds(Client& me, Client& guest);
 std::vector<RequestCase> catalogueReads(const CatalogueIds& ids);
 
 std::string escapeValue(const std::string& value);
-// A small JPEG-looking picture for uploads.
-std::string jpegBytes();
+// Small pictures for uploads: the headers of a JPEG and of a PNG of that size (what the service
+// reads of them), with filler for the rest.
+std::string jpegBytes(uint16_t width = 64, uint16_t height = 48);
+std::string pngBytes(uint32_t width = 64, uint32_t height = 48);
 
 }  // namespace svctest

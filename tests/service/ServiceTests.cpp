@@ -129,7 +129,7 @@ TEST_F(ServiceTest, EveryRequestAnswersCleanlyInItsAnswerClass) {
         {"setuser", {{"introduction", "喜欢旅行"}}},
         {"setuser", {{"location", "北京 海淀"}}},
         {"setuser", {{"qqremind", "false"}}},
-        {"setuser", {{"photo", std::string("\x89PNG\r\n\x1a\n", 8) + "fake png data", "photo", "*/*"}}},
+        {"setuser", {{"photo", svctest::pngBytes(), "photo", "*/*"}}},
         {"setuser", {}, "keyword=%E6%97%85%E6%B8%B8&keyword=%E8%AF%97%E8%AF%8D"},
         {"readmsg", {{"id", ids.messageId}}},
         {"deletemsg", {{"id", ids.messageId}}},
@@ -897,6 +897,9 @@ TEST_F(ServiceTest, PicturesAndPagesAreServedSafely) {
     }
     EXPECT_EQ(me.fetch("/mobile/yovenaapp/htm/secret.htm").first, 404);
     EXPECT_NE(me.fetch("/anniv7/my_lms.jsp").second.find("小悠同学"), std::string::npos);
+    // A shop's page lists its dishes with the Chinese enumeration comma, not the answer's ASCII one.
+    const std::string shop = me.fetch("/front/view/shop?id=s001").second;
+    EXPECT_NE(shop.find("推荐菜：炸酱面、卤煮、豆汁"), std::string::npos) << shop;
 
     // Each request is logged on one line, without credentials.
     me.get("user", {{"uin", "100001"}, {"skey", "@demo10001"}});

@@ -571,6 +571,10 @@ void testenv::TestServer::serve(Connection* c) {
         } else if (!sendAll(fd, out)) {
             break;
         }
+        if (reply.raw && reply.more) {
+            std::string next;
+            while (!stopping_ && reply.more(next) && sendAll(fd, next)) next.clear();
+        }
     }
     {
         std::lock_guard lk(mu_);

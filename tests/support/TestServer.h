@@ -39,6 +39,10 @@ public:
         std::optional<std::string> raw;
         // Seconds between the bytes of the answer, sent one at a time (a slow server).
         double dripInterval = 0;
+        // With `raw` (its first bytes): the rest of the answer, made as it is sent. Each call fills
+        // `next` with the next bytes; false when there are no more. Sending stops as soon as the
+        // client goes away, so an answer of any size (or without end) costs only what is read.
+        std::function<bool(std::string& next)> more;
 
         static Reply text(std::string body, int status = 200) {
             Reply r;
@@ -60,6 +64,11 @@ public:
         static Reply rawBytes(std::string bytes) {
             Reply r;
             r.raw = std::move(bytes);
+            return r;
+        }
+        static Reply streamed(std::string head, std::function<bool(std::string& next)> more) {
+            Reply r = rawBytes(std::move(head));
+            r.more = std::move(more);
             return r;
         }
         Reply& dripping(double secondsPerByte) {

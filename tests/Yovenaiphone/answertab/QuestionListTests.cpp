@@ -430,6 +430,109 @@ TEST_F(AnswerTabList, GuideShowsOnceAndGoesOnTapOrLogout) {
     EXPECT_FALSE(list->pGuideView);
 }
 
+// As a user meets them: the guide goes with a tap, and the user card then covers no row; the list
+// moves up with the card as it slides away and down again as it comes back.
+TEST_F(AnswerTabList, AfterTheGuideTheUserCardCoversNoRow) {
+    NSUserDefaults::standardUserDefaults().setBool(false, YVNewDadaViewController::kGuideShownKey);
+    signIn(2, {"摄影"});
+    open();
+    ASSERT_TRUE(list->pGuideView);
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*list->pGuideView));
+    settle(1.2);
+    ASSERT_FALSE(list->pGuideView);
+    ASSERT_GT(rows(), 0);
+    auto firstRowTop = [&] {
+        return list->tableView->convertRectToView(list->tableView->rectForRowAtIndexPath({0, 0}), window.get())
+                   .origin.y -
+               list->tableView->contentOffset().y + list->tableView->bounds().origin.y;
+    };
+    auto cardBottom = [&] {
+        auto card = list->personInfoView;
+        return card->convertRectToView(card->bounds(), window.get()).origin.y + card->bounds().size.height;
+    };
+    const double barBottom = list->navigationBar->frame().size.height;
+    EXPECT_GE(firstRowTop(), cardBottom()) << "the card lies over the first row";
+
+    list->scrollViewWillBeginDragging(list->tableView.get());
+    settle(0.4);
+    EXPECT_LE(cardBottom(), barBottom) << "the card has slid under the bar";
+    EXPECT_EQ(list->tableView->frame().origin.y, barBottom) << "and the list with it";
+    EXPECT_EQ(CGRectGetMaxY(list->tableView->frame()), 568 - 49);
+
+    ASSERT_TRUE(yv::UITouchSimulation::tapView(*list->avatarBtn));
+    settle(0.4);
+    EXPECT_GE(firstRowTop(), cardBottom());
+    EXPECT_EQ(CGRectGetMaxY(list->tableView->frame()), 568 - 49);
+
+    // Signed out, the card goes and the list starts under the bar.
+    YVLoginManager::sharedLoginManager()->loginOut();
+    settle(0.5);
+    EXPECT_EQ(list->tableView->frame().origin.y, barBottom);
+}
+
+// The guide blurs the list alone: the bar with the filter button and the tab bar's band show
+// through it sharp; its hint points at the filter button from under the bar and says what to do.
+TEST_F(AnswerTabList, TheGuideBlursTheListAndPointsAtTheFilterInWords) {
+    NSUserDefaults::standardUserDefaults().setBool(false, YVNewDadaViewController::kGuideShownKey);
+    signIn(2, {"摄影"});
+    open();
+    ASSERT_TRUE(list->pGuideView);
+    auto picture = list->pGuideView->image();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(list->pGuideView->frame(), CGRectMake(0, 0, 320, 568)) << "a tap anywhere takes it away";
+    const double scale = picture->scale();
+    auto alphaAt = [&](double x, double y) {
+        const int px = static_cast<int>(x * scale), py = static_cast<int>(y * scale);
+        return picture->pixels()[static_cast<size_t>(py * picture->pixelWidth() + px)] >> 24;
+    };
+    EXPECT_EQ(alphaAt(295, 40), 0u) << "the bar shows through";
+    EXPECT_EQ(alphaAt(160, 545), 0u) << "the tab bar's band shows through";
+    EXPECT_EQ(alphaAt(160, 300), 255u) << "the list is covered";
+    EXPECT_GE(scale, 2) << "at the screen's pixels";
+
+    ASSERT_EQ(list->pGuideView->subviews().size(), 1u);
+    auto hint = list->pGuideView->subviews().front();
+    const CGRect button = list->filterButton->convertRectToView(list->filterButton->bounds(), window.get());
+    const CGRect h = hint->frame();
+    EXPECT_GE(h.origin.y, CGRectGetMaxY(button)) << "the hint leaves the filter button in view";
+    EXPECT_LE(h.origin.y, list->navigationBar->frame().size.height);
+    EXPECT_LE(h.origin.x, CGRectGetMidX(button));
+    EXPECT_GE(CGRectGetMaxX(h), CGRectGetMidX(button));
+    EXPECT_LE(CGRectGetMaxX(h), 320);
+    std::string words;
+    for (auto& v : hint->subviews())
+        if (auto label = std::dynamic_pointer_cast<UILabel>(v)) words += label->text();
+    EXPECT_EQ(words, "点这里筛选你想回答的问题");
+}
+
+// The filter opened from the list, and again after a section was opened in it: its first section
+// header lies under the bar, not half behind it.
+TEST_F(AnswerTabList, TheFiltersFirstHeaderLiesUnderItsBar) {
+    signIn(2, {"摄影"});
+    open();
+    auto filter = container->dadaFilterController;
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*list->filterButton));
+        settle(0.6);
+        ASSERT_EQ(container->presentedViewController(), container->filterNav);
+        auto table = filter->expandTableView->tableView;
+        const double barBottom = filter->navigationBar->frame().size.height;
+        EXPECT_EQ(barBottom, 64);
+        const double frameTop = table->convertRectToView(table->bounds(), window.get()).origin.y;
+        EXPECT_GE(frameTop, barBottom) << "the list starts under the bar";
+        EXPECT_GE(frameTop + table->contentInset().top + table->rectForHeaderInSection(0).origin.y, barBottom)
+            << "at the top of its list, the first header is in view";
+        EXPECT_EQ(frameTop + table->frame().size.height, 568);
+        // Open the second section (it scrolls its first row to the top), then close the filter.
+        filter->expandTableView->sectionHeaderViewSectionOpened(nullptr, 1);
+        settle(0.5);
+        filter->CloseButtonClicked();
+        settle(0.8);
+        ASSERT_FALSE(container->presentedViewController());
+    }
+}
+
 TEST_F(AnswerTabList, ContainerOpensUserPagesOnlyWhileOnScreen_AndKeepsOneFilter) {
     signIn(2, {"摄影"});
     open();

@@ -3,12 +3,15 @@
 // panel, and the notifications of its controls.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
 #include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/Text.h"
@@ -178,7 +181,7 @@ TEST_F(AnswerCell, LaysOutFromTopToBottomAndSizesTheRow) {
         CGRect name = cell->userName->frame();
         EXPECT_EQ(name.origin.y, cell->newUserAvatar->frame().origin.y);
         CGRect text = cell->questionContentTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x + 5);
+        EXPECT_EQ(text.origin.x, name.origin.x);
         EXPECT_EQ(text.origin.y, name.origin.y + name.size.height + 4);
         double T = text.origin.y + text.size.height - 3;
         EXPECT_EQ(cell->imageArrayView->isHidden(), c.pictures == 0);
@@ -216,6 +219,35 @@ TEST_F(AnswerCell, LaysOutFromTopToBottomAndSizesTheRow) {
         ASSERT_TRUE(contentMask && panelMask);
         EXPECT_DOUBLE_EQ(contentMask->cornerRadius, c.last && !c.transformed ? 5 : 0);
         EXPECT_DOUBLE_EQ(panelMask->cornerRadius, c.last && c.transformed ? 5 : 0);
+    }
+}
+
+// The text, the time under it and the asker's bar under that start on the line of the name, and
+// the text ends inside the card; the bar keeps off the time.
+TEST_F(AnswerCell, TextTimeAndBarKeepToTheNamesLine) {
+    for (const bool asker : {false, true}) {
+        SCOPED_TRACE(asker ? "the asker" : "anybody");
+        auto a = detailtest::answer(
+            "a1", "这是一个流传很广的误会。长城虽然很长，但宽度只有几米，在近地轨道上用肉眼几乎看不到。");
+        a->time = NSDateNow() - std::chrono::hours(24 * 400);
+        auto cell = fill(a, asker);
+        const CGRect name = cell->userName->frame();
+        const CGRect text = cell->questionContentTextView->frame();
+        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(cell->timeLabel->frame().origin.x, name.origin.x);
+        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()) - 5);
+        const CGRect time = detailtest::textRectOf(*cell->timeLabel, *cell);
+        UIView& bar = asker ? *cell->myQuestionNotDoneBottomBar : *cell->defaultBottomBar;
+        ASSERT_FALSE(bar.isHidden());
+        const auto contents = detailtest::barContents(bar, *cell);
+        ASSERT_FALSE(contents.empty());
+        for (const auto& [what, r] : contents) {
+            EXPECT_TRUE(r.origin.x >= CGRectGetMaxX(time) + 4 || r.origin.y >= CGRectGetMaxY(time) + 4) << what;
+        }
+        if (asker) {
+            EXPECT_EQ(contents.front().first, "采纳");
+            EXPECT_NEAR(contents.front().second.origin.x, name.origin.x, 1) << "the bar's first caption";
+        }
     }
 }
 

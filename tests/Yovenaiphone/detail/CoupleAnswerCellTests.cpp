@@ -179,7 +179,7 @@ TEST_F(CoupleAnswerCell, LayoutNumbersAndTheHeightRule) {
         EXPECT_EQ(name.origin.y, cell->userAvatar->frame().origin.y);
         EXPECT_EQ(cell->nameBtn->frame(), name);
         const CGRect text = cell->answerTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x + 5);
+        EXPECT_EQ(text.origin.x, name.origin.x);
         EXPECT_EQ(text.origin.y, name.origin.y + name.size.height + 4);
         EXPECT_EQ(text.size.width, 250);
         double T = text.origin.y + text.size.height - 8;
@@ -229,6 +229,48 @@ TEST_F(CoupleAnswerCell, LayoutNumbersAndTheHeightRule) {
         EXPECT_EQ(cell->commentBtn1->isEnabled(), !a->fake);
         EXPECT_EQ(cell->singleSeperateLine->frame().size.height, 0.5);
         EXPECT_EQ(cell->cornerBackGroundView->frame().origin.y, 5);
+    }
+}
+
+// Whoever looks, the bar on the answer's time row keeps off the time, the text starts on the line
+// of the name and the time and ends inside the card.
+TEST_F(CoupleAnswerCell, BarsKeepOffTheTimeAndTheTextKeepsToTheNamesLine) {
+    struct Case {
+        const char* name;
+        bool myQuestion, mine;
+        CoupleBar bar;
+    } cases[] = {
+        {"anybody", false, false, CoupleBar::Default},
+        {"the asker", true, false, CoupleBar::Asker},
+        {"the answerer", false, true, CoupleBar::Answerer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = detailtest::answer(
+            "a1", "这是一个流传很广的误会。长城虽然很长，但宽度只有几米，在近地轨道上用肉眼几乎看不到。");
+        a->mine = c.mine;
+        a->time = NSDateNow() - std::chrono::hours(24 * 400);  // the longest time text, a year and a month
+        auto cell = build(a, c.myQuestion);
+        ASSERT_EQ(shownBar(*cell), c.bar);
+        const CGRect name = cell->userName->frame();
+        const CGRect text = cell->answerTextView->frame();
+        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(cell->timeLabel->frame().origin.x, name.origin.x);
+        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()) - 5);
+        const CGRect time = detailtest::textRectOf(*cell->timeLabel, *cell);
+        UIView& bar = c.bar == CoupleBar::Asker      ? *cell->myQuestionNotDoneBottomBar
+                      : c.bar == CoupleBar::Answerer ? *cell->myAnswerNotDoneBottomBar
+                                                     : *cell->defaultBottomBar;
+        const auto contents = detailtest::barContents(bar, *cell);
+        EXPECT_FALSE(contents.empty());
+        for (const auto& [what, r] : contents) {
+            // Beside the time, or a clear row under it.
+            const bool beside = r.origin.x >= CGRectGetMaxX(time) + 4;
+            const bool under = r.origin.y >= CGRectGetMaxY(time) + 4;
+            EXPECT_TRUE(beside || under) << what << " at x " << r.origin.x << ", y " << r.origin.y
+                                         << "; the time ends at x " << CGRectGetMaxX(time) << ", y "
+                                         << CGRectGetMaxY(time);
+        }
     }
 }
 

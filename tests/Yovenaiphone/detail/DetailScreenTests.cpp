@@ -52,6 +52,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
+#include "tests/support/HostileAnswers.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
 
@@ -321,6 +322,37 @@ TEST_F(DetailScreen, FailuresShowTheirTextAndKeepTheScreen) {
         EXPECT_FALSE(d->question);
         EXPECT_EQ(d->tableViewNumberOfRowsInSection(d->questionTableView.get(), 0), 0);
         EXPECT_TRUE(YVLoginManager::sharedLoginManager()->userObject == nullptr) << "nobody is signed out or in";
+        nav->popToRootViewControllerAnimated(false);
+        testenv::settle(4);
+    }
+}
+
+// A hostile server costs the screen no more than a failing one: its failure text shows within a
+// moment of the manual clock, and the process's memory stays within the budget.
+TEST_F(DetailScreen, HostileAnswersShowTheFailureWithinBoundedTimeAndMemory) {
+    constexpr uint64_t kHostileAnswerMemoryBudget = 200ull << 20;
+    struct Case {
+        const char* name;
+        testenv::TestServer::Handler answer;
+    } cases[] = {
+        {"a declared gigabyte", testenv::hugeDeclaredBody()},
+        {"a gigabyte of zeros gzipped", testenv::gzipBomb()},
+        {"a chunked body without end", testenv::endlessChunkedBody()},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/front/q", c.answer);
+        testenv::PeakMemory memory;
+        memory.reset();
+        auto d = std::make_shared<Detail>();
+        d->setQuestionID("1");
+        nav->pushViewController(d, false);
+        auto cover = YVLoadingCoverManager::defaultManager();
+        EXPECT_TRUE(testenv::settle(1, [&] { return cover->textLabel && cover->textLabel->text() == "加载失败."; }));
+        EXPECT_FALSE(d->question);
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
         nav->popToRootViewControllerAnimated(false);
         testenv::settle(4);
     }

@@ -1,5 +1,6 @@
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,8 +16,11 @@
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/support/KeyWindow.h"
@@ -91,6 +95,29 @@ std::string colorOf(const UILabel& label) {
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(std::lround(c->red * 255)),
                   static_cast<int>(std::lround(c->green * 255)), static_cast<int>(std::lround(c->blue * 255)));
     return buf;
+}
+
+CGRect textRectOf(UILabel& label, const UIView& in) {
+    const CGRect f = label.frame();
+    const double width = std::min(f.size.width, label.sizeThatFits({1e6, 1e6}).width);
+    const UIView* parent = label.superviewPointer();
+    const CGRect r = CGRectMake(f.origin.x, f.origin.y, width, f.size.height);
+    return parent ? parent->convertRectToView(r, &in) : r;
+}
+
+std::vector<std::pair<std::string, CGRect>> barContents(UIView& bar, const UIView& in) {
+    std::vector<std::pair<std::string, CGRect>> out;
+    for (auto& v : bar.subviews()) {
+        auto button = std::dynamic_pointer_cast<UIButton>(v);
+        if (!button || button->isHidden()) continue;
+        button->layoutIfNeeded();
+        const std::string title = button->titleForState(UIControlStateNormal);
+        if (!title.empty()) out.emplace_back(title, textRectOf(*button->titleLabel(), in));
+        auto image = button->imageForState(UIControlStateNormal);
+        if (image && button->imageView())
+            out.emplace_back(image->name(), button->convertRectToView(button->imageView()->frame(), &in));
+    }
+    return out;
 }
 
 }  // namespace detailtest

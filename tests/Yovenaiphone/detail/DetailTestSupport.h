@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "platform/uikit/UIWindow.h"
@@ -12,6 +14,7 @@
 
 class UILabel;
 class UINavigationController;
+class UIView;
 
 namespace detailtest {
 
@@ -43,5 +46,12 @@ std::shared_ptr<YVQuestionDetailUser> user(const std::string& id, const std::str
 std::shared_ptr<YVQuestionDetailAnswer> answer(const std::string& id, const std::string& content);
 // The label's text colour as "#rrggbb".
 std::string colorOf(const UILabel& label);
+
+// Where a label's one line of text lies, in `in`'s coordinates (the label's left, top and height,
+// the text's width).
+CGRect textRectOf(UILabel& label, const UIView& in);
+// What the visible buttons of a bar show (their titles and pictures), in `in`'s coordinates, each
+// with the button's title or picture name.
+std::vector<std::pair<std::string, CGRect>> barContents(UIView& bar, const UIView& in);
 
 }  // namespace detailtest

@@ -201,11 +201,22 @@ TEST_F(DetailWidgets, ShowOtherAnswersBarTakesItsSingleAnswerLook) {
     }
 }
 
+// The white behind the show-all button ends with the button (a framed button over a taller white
+// showed a white strip under it), and within the bar in its single-answer look.
+TEST_F(DetailWidgets, ShowAllBarsWhiteEndsWithItsButton) {
+    auto show = YVShowAllAnswerView::loadFromInterfaceFile();
+    show->setFrame(CGRectMake(0, 100, 320, 45));
+    EXPECT_LE(CGRectGetMaxY(show->bgView->frame()), CGRectGetMaxY(show->showButton->frame()));
+    show->forMiddleCount(3);
+    EXPECT_LE(CGRectGetMaxY(show->bgView->frame()), show->bounds().size.height);
+}
+
 TEST_F(DetailWidgets, NoAnswerNoteAddressesOtherPeople) {
     auto note = YVMyQuestionNoAnswerView::loadFromInterfaceFile();
-    const std::string askerLine = note->label1->text();
+    // The asker's lines are ours: Chinese text with full-width punctuation.
+    EXPECT_EQ(note->label1->text(), "您的问题还没有人回答，");
+    EXPECT_EQ(note->label2->text(), "耐心等一等，答案很快就来~");
     note->forOtherPeopleQuestion();
-    EXPECT_NE(note->label1->text(), askerLine);
     EXPECT_EQ(note->label1->text(), "这个问题现在还没人回答,");
     EXPECT_EQ(note->label2->text(), "来做第一个回答者吧~");
 }

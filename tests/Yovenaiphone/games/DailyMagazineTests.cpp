@@ -203,6 +203,14 @@ TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
         const CGRect table = screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr);
         EXPECT_TRUE(CGRectContainsRect(table, seen));
         EXPECT_GE(seen.origin.y, screen->nomalNavBar->frame().size.height);
+        // Clear of the failure toast, which shows in the middle of the screen.
+        if (c.toasts) {
+            auto box = TMMessageCenter::defaultCenter()->msgView();
+            ASSERT_TRUE(box && box->superview());
+            EXPECT_FALSE(CGRectIntersectsRect(seen, box->convertRectToView(box->bounds(), nullptr)))
+                << NSStringFromCGRect(seen) << " "
+                << NSStringFromCGRect(box->convertRectToView(box->bounds(), nullptr));
+        }
 
         serveIssues();
         ASSERT_TRUE(load(PTRRefreshHeader));
@@ -220,7 +228,7 @@ TEST_F(DailyMagazine, AFailedFirstLoadSaysSoInTheList) {
 TEST_F(DailyMagazine, NothingIsAskedForPastOffset490) {
     total = 600;
     open();
-    screen->offset = 480;
+    screen->pageCursor.setOffset(480);
     ASSERT_TRUE(load(PTRRefreshFooter));
     EXPECT_EQ(lastOffsetSent(), "490");
     const size_t sent = server.requestsTo("/front/articles").size();

@@ -150,13 +150,13 @@ TEST_F(RiddleSearch, KeystrokesDecideWhatIsSent) {
 TEST_F(RiddleSearch, PagesUpToTheCap) {
     open();
     struct Case {
-        size_t held;      // rows before the answer
+        size_t held;      // rows before the answer (its page is the one after them)
         int pageRiddles;  // riddles in the answer
         size_t rows;
-        bool loadMore;  // the load-more footer, else "已加载全部"
-        int64_t offset;
+        bool loadMore;   // the load-more footer, else "已加载全部"
+        int64_t offset;  // the cursor's offset after the answer: the page answered, or the cap
     } cases[] = {
-        {0, 10, 10, true, 10},      {0, 9, 9, false, 9},        {10, 10, 20, true, 20},
+        {0, 10, 10, true, 0},       {0, 9, 9, false, 0},        {10, 10, 20, true, 10},
         {495, 10, 500, false, 500}, {490, 10, 500, false, 500},
     };
     submit("字");
@@ -164,12 +164,20 @@ TEST_F(RiddleSearch, PagesUpToTheCap) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.held) + "+" + std::to_string(c.pageRiddles));
         screen->dataArray = page(static_cast<int>(c.held))->riddle;
-        screen->currentRefreshPos = c.held ? PTRRefreshFooter : PTRRefreshHeader;
+        // The answer is to the page after the rows held (or to the first page).
+        screen->pageCursor.setOffset(static_cast<int64_t>(c.held) - YVRiddleGameSearchViewController::kPageSize);
+        screen->pageCursor.begin(c.held ? PTRRefreshFooter : PTRRefreshHeader);
         answer(page(c.pageRiddles));
         EXPECT_EQ(screen->dataArray.size(), c.rows);
-        EXPECT_EQ(screen->searchResultOffset, c.offset);
+        EXPECT_EQ(screen->pageCursor.offset(), c.offset);
         EXPECT_EQ(footerText().find("已加载全部") == std::string::npos, c.loadMore) << footerText();
     }
+    // At the cap a pull-up asks for nothing and ends with "已加载全部".
+    const size_t sent = server.requestsTo("/front/riddle").size();
+    screen->beginToReloadData(PTRRefreshFooter);
+    EXPECT_EQ(server.requestsTo("/front/riddle").size(), sent);
+    EXPECT_FALSE(screen->isReloading());
+    EXPECT_NE(footerText().find("已加载全部"), std::string::npos);
 }
 
 TEST_F(RiddleSearch, LoadMoreAsksForTheNextOffset) {
@@ -181,6 +189,16 @@ TEST_F(RiddleSearch, LoadMoreAsksForTheNextOffset) {
     EXPECT_EQ(server.requestsTo("/front/riddle").back().queryValue("offset").value_or(""), "10");
     EXPECT_EQ(screen->dataArray.size(), 20u);
     EXPECT_EQ(screen->dataArray[10]->face.value_or(""), "一年之始第11谜");
+    // A page that does not arrive is asked for again by the next pull-up.
+    server.on("/front/riddle",
+              [](const testenv::TestServer::Request&) { return testenv::TestServer::Reply::text("", 500); });
+    screen->beginToReloadData(PTRRefreshFooter);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(server.requestsTo("/front/riddle").back().queryValue("offset").value_or(""), "20");
+    screen->beginToReloadData(PTRRefreshFooter);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(server.requestsTo("/front/riddle").back().queryValue("offset").value_or(""), "20");
+    EXPECT_EQ(screen->dataArray.size(), 20u);
 }
 
 TEST_F(RiddleSearch, AnswersOfReplacedRequestsAreDropped) {

@@ -37,8 +37,12 @@
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISearchBar.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindowInput.h"
 #include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
@@ -356,6 +360,48 @@ TEST_F(AnswerPage, LeaveWarningTable) {
         EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), confirmed ? 1 : 0);
         EXPECT_EQ(page->bNavtoBack, !confirmed);
         EXPECT_EQ(clicks(), *c.click ? std::vector<std::string>{c.click} : std::vector<std::string>{});
+    }
+    nav->dismissViewControllerAnimated(false, nullptr);
+}
+
+// The search button hands the question over selected: what is typed or composed next replaces
+// it, so the new question is asked (and kept in the history) alone.
+TEST_F(AnswerPage, SearchStartsFromTheQuestionSelected) {
+    struct Case {
+        const char* name;
+        std::function<void()> type;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed", [] { yv::UIKeyboard::typeText("ab"); }, "ab"},
+        {"composed",
+         [] {
+             yv::WindowInput::composeText("gu");
+             yv::WindowInput::commitText("故宫");
+         },
+         "故宫"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->dismissViewControllerAnimated(false, nullptr);
+        nav->popToRootViewControllerAnimated(false);
+        server.on(front("say"), TestServer::Reply::text(answer("")));
+        auto page = std::make_shared<YVNewQAViewController>();
+        page->setQString("长城的历史");
+        nav->pushViewController(page, false);
+        testenv::settle(8, [&] { return page->loaded; });
+        page->onNaviSearchBtnClicked(nullptr);
+        testenv::settle(1.5);
+        auto search = std::dynamic_pointer_cast<YVSearchViewController>(nav->presentedViewController());
+        ASSERT_TRUE(search);
+        auto field = search->m_searchBar->searchField();
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_EQ(field->text(), "长城的历史");
+        EXPECT_EQ(field->selectedRange().location, 0u);
+        EXPECT_EQ(field->selectedRange().length, 5u);
+        c.type();
+        EXPECT_EQ(field->text(), c.expected);
+        EXPECT_EQ(search->currentKeyWord, c.expected);
     }
     nav->dismissViewControllerAnimated(false, nullptr);
 }

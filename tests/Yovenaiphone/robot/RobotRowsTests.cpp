@@ -189,6 +189,9 @@ TEST_F(RecCell, FieldsAndLayout) {
         EXPECT_EQ(number->text(), c.numberShown ? "12" : "");
         const CGRect n = number->frame();
         EXPECT_DOUBLE_EQ(n.origin.x + n.size.width, 320 - 10 - (c.belongToQA ? 8 : 0));
+        // The answer keeps 10 points from the row's right edge: the answer card's rows are 310
+        // points wide, the list's 320.
+        EXPECT_DOUBLE_EQ(CGRectGetMaxX(answer->frame()), (c.belongToQA ? 310 : 320) - 10);
         EXPECT_DOUBLE_EQ(n.origin.y, B + 14);
         EXPECT_DOUBLE_EQ(symbol->frame().origin.x, n.origin.x - 20);
         EXPECT_EQ(cell->qaRecImgView.lock()->isHidden(), !(c.row == 0 && c.q->goodAnswer));

@@ -174,6 +174,16 @@ TEST(MyCollectRow, TheHeightEndsFifteenPointsUnderTheLastText) {
     EXPECT_GT(cell->contentLabel->frame().size.height, oneLine);
 }
 
+// A long description ends 10 points inside the row, as the time does, not at the row's edge.
+TEST(MyCollectRow, ALongDescriptionEndsInsideTheRow) {
+    auto cell = collectRow();
+    cell->updateData(
+        collectedQuestion(false, "用了三年的笔记本，最近风扇一直呼呼响，有时候还很烫，清灰以后也没有好转。"));
+    const double width = cell->bgView->frame().size.width;
+    EXPECT_LE(CGRectGetMaxX(cell->tagLabel->frame()), width - 10);
+    EXPECT_DOUBLE_EQ(CGRectGetMaxX(cell->timeLabel->frame()), width - 10);
+}
+
 TEST(MyCollectRow, OnlyAQuestionThatIsNotAnonymousNamesItsAsker) {
     auto heads = std::make_shared<CollectRowHeads>();
     auto cell = collectRow();

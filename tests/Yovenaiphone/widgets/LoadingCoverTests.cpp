@@ -7,6 +7,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/widgets/ShellUITestSupport.h"
 
@@ -133,7 +135,7 @@ TEST(LoadingCover, StartsUnderTheBarOfTheSystemVersion) {
     }
 }
 
-TEST(LoadingCover, DismissWithTextFadesTheSpinnerThenGoes) {
+TEST(LoadingCover, DismissWithTextFadesTheLogoThenGoes) {
     Cover c;
     c.manager->showLoading();
     c.manager->dismissLoadingWithContent("加载失败");
@@ -142,11 +144,13 @@ TEST(LoadingCover, DismissWithTextFadesTheSpinnerThenGoes) {
     auto ring = c.manager->indicatorCircle;
     auto label = c.manager->textLabel;
     EXPECT_EQ(label->text(), "加载失败");
+    // A message: no ring turns beside it.
+    EXPECT_TRUE(ring->isHidden());
+    EXPECT_FALSE(ring->layer()->animationForKey(YVLoadingCoverManager::kSpinAnimationKey));
 
     shellui::advance(1.4);
-    EXPECT_GT(shellui::drawnAlpha(*ring), 0.99);
+    EXPECT_GT(shellui::drawnAlpha(*c.manager->indicatorBG), 0.99);
     shellui::advance(0.6);  // 2.0: half faded
-    EXPECT_NEAR(shellui::drawnAlpha(*ring), 0.5, 0.05);
     EXPECT_NEAR(shellui::drawnAlpha(*c.manager->indicatorBG), 0.5, 0.05);
     EXPECT_GT(shellui::drawnAlpha(*label), 0.99);
     EXPECT_TRUE(cover->superview());
@@ -167,6 +171,53 @@ TEST(LoadingCover, ACoverShownMeanwhileStays) {
     EXPECT_EQ(c.manager->loadingView, second);
     EXPECT_TRUE(second->superview());
     EXPECT_GT(shellui::drawnAlpha(*c.manager->indicatorCircle), 0.99);
+}
+
+// A cover belongs to the screen on top when it shows and goes as that screen goes (pushed over,
+// popped, its tab left by code), of whatever kind; the cover an incoming screen lays as its view
+// loads is that screen's.
+TEST(LoadingCover, GoesWithTheScreenItCovers) {
+    struct LoadingScreen : UIViewController {
+        void viewDidLoad() override { YVLoadingCoverManager::defaultManager()->showLoadingWithContent("加载中..."); }
+    };
+    Cover c;
+    auto first = std::make_shared<UIViewController>();
+    auto nav = std::make_shared<UINavigationController>(first);
+    auto other = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav, other});
+    c.window->setRootViewController(tabs);
+    shellui::advance(0.1);
+
+    c.manager->dismissLoadingWithContent("问题不存在或已被删除");
+    auto message = c.manager->loadingView;
+    shellui::advance(0.5);
+    nav->pushViewController(std::make_shared<UIViewController>(), true);
+    EXPECT_FALSE(c.manager->loadingView) << "a brief message does not stay over the next screen";
+    EXPECT_FALSE(message->superview());
+    shellui::advance(1);
+
+    auto loading = std::make_shared<LoadingScreen>();
+    nav->pushViewController(loading, true);
+    shellui::advance(1);
+    ASSERT_TRUE(c.manager->loadingView) << "the incoming screen's own cover stays";
+    nav->popViewControllerAnimated(true);
+    EXPECT_FALSE(c.manager->loadingView);
+    shellui::advance(1);
+
+    c.manager->showRiddleLoading();
+    auto riddleCover = c.manager->loadingView;
+    shellui::advance(0.1);
+    tabs->setSelectedIndex(1);
+    EXPECT_FALSE(c.manager->loadingView);
+    EXPECT_FALSE(c.manager->riddleIndicatorCircle);
+    EXPECT_FALSE(riddleCover->superview());
+
+    // Without a screen under it, a cover stays until it is dismissed.
+    c.window->setRootViewController(nullptr);
+    c.manager->showLoading();
+    shellui::advance(0.1);
+    EXPECT_TRUE(c.manager->loadingView);
 }
 
 TEST(LoadingCover, FestivalCoverUsesItsPicturesAndRed) {

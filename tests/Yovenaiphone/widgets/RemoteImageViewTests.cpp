@@ -1,7 +1,8 @@
 // Remote picture views over the shared remote-image manager: memory and disk hits without a
 // request, one download per address shared by its views, views reused for another address,
-// failures, the button's fitting, the blurred view, the portrait, the photo browser's data
-// source, the block form; the picture requests' cookies and agent by host.
+// failures (hostile pictures and answers among them, within bounded time and memory), the
+// button's fitting, the blurred view, the portrait, the photo browser's data source, the block
+// form; the picture requests' cookies and agent by host.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +27,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/HostileAnswers.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
 
@@ -179,6 +181,67 @@ TEST_F(RemoteImageViews, AFailedDownloadKeepsThePlaceholder) {
             EXPECT_EQ(yv::RemoteImageManager::sharedManager()->runningDownloadCount(), 0u);
         }
     }
+}
+
+namespace {
+// What one hostile picture may cost the process above its memory before the picture was asked for.
+constexpr uint64_t kHostilePictureMemoryBudget = 200ull << 20;
+}  // namespace
+
+// A question's picture on its page of the photo browser: whatever the server sends, the page
+// stops its spinner and keeps its placeholder within moments of the manual clock, and the
+// process's memory stays within the budget.
+TEST_F(RemoteImageViews, HostilePicturesFailLikeAnyOtherWithinBoundedMemory) {
+    const std::string smallJPEG = widgets::jpeg(0xFF3366CC, 64, 64);
+    struct Case {
+        const char* what;
+        testenv::TestServer::Handler answer;
+    } cases[] = {
+        {"a valid PNG of 16000 × 16000",
+         [png = testenv::transparentPNG(16000, 16000)](const auto&) {
+             return Reply::text(png).header("Content-Type", "image/png");
+         }},
+        {"a JPEG whose header says 20000 × 20000",
+         [jpeg = testenv::jpegClaiming(smallJPEG, 20000, 20000)](const auto&) {
+             return Reply::text(jpeg).header("Content-Type", "image/jpeg");
+         }},
+        {"a declared gigabyte", testenv::hugeDeclaredBody(testenv::kOneGiB, "image/png")},
+        {"a gigabyte of zeros gzipped", testenv::gzipBomb(testenv::kOneGiB, "image/png")},
+        {"a picture without end", testenv::endlessChunkedBody("image/jpeg")},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/hostile" + std::to_string(++n) + ".png";
+        server.on(path, c.answer);
+        testenv::PeakMemory memory;
+        memory.reset();
+        auto page = std::make_shared<PHBPhotoView>(CGRectMake(0, 0, 320, 568));
+        page->setImageWithURL(server.url(path), placeholder);
+        EXPECT_TRUE(page->spinner()->isAnimating());
+        EXPECT_TRUE(testenv::settle(2, [&] { return !page->spinner()->isAnimating(); }));
+        EXPECT_EQ(page->imageView()->image(), placeholder);
+        EXPECT_EQ(yv::RemoteImageManager::sharedManager()->runningDownloadCount(), 0u);
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePictureMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("MB above idle at the peak: ") + c.what, std::to_string(memory.growth() >> 20));
+    }
+}
+
+// A blurred view makes its copy at the pixels it covers, however large the picture.
+TEST_F(RemoteImageViews, BlurredViewsBlurAtTheSizeTheyShow) {
+    const std::string large = widgets::jpeg(0xFF3366CC, 2400, 1800);
+    server.on("/large.jpg", Reply::text(large).header("Content-Type", "image/jpeg"));
+    auto view = std::make_shared<YVImageView>(CGRectMake(0, 0, 160, 120));
+    view->setBlurImageWithURL(server.url("/large.jpg"), nullptr);
+    ASSERT_TRUE(testenv::settle(2, [&] { return view->image() != nullptr; }));
+    yv::waitForBackgroundWork();
+    testenv::settle();
+    ASSERT_TRUE(view->image());
+    // 160 × 120 points at scale 2.
+    EXPECT_EQ(view->image()->pixelWidth(), 320);
+    EXPECT_EQ(view->image()->pixelHeight(), 240);
+    EXPECT_NEAR(view->image()->size().width, 2400, 1);
 }
 
 TEST_F(RemoteImageViews, NoAddressShowsThePlaceholderAndNoPlaceholderKeepsThePicture) {

@@ -56,6 +56,11 @@ std::string png(uint32_t argb, int w, int h) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string jpeg(uint32_t argb, int w, int h) {
+    auto bytes = UIImage::imageWithPixels(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb))->jpegData(0.8);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string compareScreenWithGolden(const std::string& name) {
     auto canvas = yv::UIRender::renderScreen(2);
     if (!canvas) return "nothing rendered";

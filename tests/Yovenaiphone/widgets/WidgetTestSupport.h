@@ -18,8 +18,9 @@ void advance(double seconds);
 // Pumps the main run loop until `done` holds (answers of the loopback server), at most 10
 // wall seconds; then runs what is left.
 bool waitFor(const std::function<bool()>& done);
-// A solid picture of w × h pixels as PNG bytes.
+// A solid picture of w × h pixels as PNG bytes, or as JPEG bytes.
 std::string png(uint32_t argb, int w = 4, int h = 3);
+std::string jpeg(uint32_t argb, int w, int h);
 // Compares the whole screen with tests/Yovenaiphone/widgets/goldens/<name>.png.
 std::string compareScreenWithGolden(const std::string& name);
 // The first view of a class in a tree, depth first.

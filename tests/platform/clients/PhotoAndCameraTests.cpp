@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/clients/ALAsset.h"
@@ -9,6 +10,7 @@
 #include "platform/clients/AVCaptureDevice.h"
 #include "platform/clients/CameraDevice.h"
 #include "platform/clients/PhotoLibrary.h"
+#include "platform/clients/PrivacyPermission.h"
 #include "platform/clients/UIImagePickerController.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -78,7 +80,7 @@ TEST(PhotoLibrary, FirstUseFillsTheAlbumsWithDemoPicturesOnce) {
     EXPECT_FALSE(fs::exists(yv::PhotoLibrary::folder()));
     auto albums = yv::PhotoLibrary::shared().albums();
     ASSERT_EQ(albums.size(), 2u);
-    EXPECT_EQ(albums[0].name, "Camera Roll");
+    EXPECT_EQ(albums[0].name, "相机胶卷");
     EXPECT_TRUE(albums[0].cameraRoll);
     EXPECT_EQ(albums[0].files.size(), 6u);
     EXPECT_EQ(fs::path(albums[0].files[0]).filename(), "IMG_0001.JPG");
@@ -103,9 +105,9 @@ TEST(PhotoLibrary, FirstUseFillsTheAlbumsWithDemoPicturesOnce) {
 TEST(ALAssetsLibrary, GroupsAssetsAndTheirPictures) {
     auto library = std::make_shared<ALAssetsLibrary>();
     const auto result = enumerate(library);
-    EXPECT_EQ(result.groups, (std::vector<std::string>{"Camera Roll/16/6", "悠维/2/2"}));
+    EXPECT_EQ(result.groups, (std::vector<std::string>{"相机胶卷/16/6", "悠维/2/2"}));
     EXPECT_TRUE(result.ended);
-    EXPECT_EQ(enumerate(library, ALAssetsGroupSavedPhotos).groups, (std::vector<std::string>{"Camera Roll/16/6"}));
+    EXPECT_EQ(enumerate(library, ALAssetsGroupSavedPhotos).groups, (std::vector<std::string>{"相机胶卷/16/6"}));
 
     const auto album = yv::PhotoLibrary::shared().albums()[0];
     ALAssetsGroup group(album.name, ALAssetsGroupSavedPhotos, album.files);
@@ -196,6 +198,29 @@ TEST(AVCaptureDevice, CameraAndMicrophonePermissions) {
     EXPECT_EQ(answers, (std::vector<std::string>{"audio:no", "text:no", "video:no"}));
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusDenied);
     EXPECT_EQ(camera.permission.promptsShown(), 1);
+}
+
+// A permission reset (assigned its defaults again) or gone while the user was being asked: the
+// owed answer reaches neither it nor its successor, which is not determined until asked itself.
+TEST(PrivacyPermission, AnAnswerOwedToAReplacedOrGonePermissionIsDropped) {
+    std::vector<std::string> heard;
+    yv::PrivacyPermission permission;
+    permission.answerDelay = 1;
+    permission.request([&](Status s) { heard.push_back("replaced:" + std::to_string(static_cast<int>(s))); });
+    permission = yv::PrivacyPermission();
+    auto gone = std::make_unique<yv::PrivacyPermission>();
+    gone->answerDelay = 1;
+    gone->request([&](Status) { heard.push_back("gone"); });
+    gone.reset();
+    advance(2);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(permission.status(), Status::NotDetermined);
+    EXPECT_EQ(permission.promptsShown(), 0);
+    // The successor asks for itself, once, and hears its own answer.
+    permission.request([&](Status s) { heard.push_back("own:" + std::to_string(static_cast<int>(s))); });
+    advance(0);
+    EXPECT_EQ(heard, std::vector<std::string>{"own:3"});
+    EXPECT_EQ(permission.promptsShown(), 1);
 }
 
 TEST(UIImagePickerController, PickingFromTheAlbums) {

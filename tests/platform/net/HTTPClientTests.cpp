@@ -213,7 +213,7 @@ TEST_F(HTTPClient_, ServerErrorDescriptionNamesTheStatus) {
     auto o = get(server.url("/e"));
     ASSERT_TRUE(waitFor(o));
     ASSERT_TRUE(o->error);
-    EXPECT_EQ(o->error->localizedDescription, "请求失败：内部服务器错误 (500)");
+    EXPECT_EQ(o->error->localizedDescription, "请求失败：内部服务器错误（500）");
 }
 
 TEST_F(HTTPClient_, RefusedConnectionAndBadURLsFail) {

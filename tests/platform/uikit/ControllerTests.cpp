@@ -186,7 +186,7 @@ TEST(NavigationBar, StandaloneBarAsksItsDelegateBeforePopping) {
     yv::UITouchSimulation::tapView(*findBackButton(*bar));
     EXPECT_EQ(bar->items().size(), 1u);
     EXPECT_EQ(bar->topItem()->title(), "返回");
-    EXPECT_EQ(custom->bar, nullptr);
+    EXPECT_EQ(custom->bar(), nullptr);
 }
 
 TEST(ModalPresentation, PresentAndDismissInOrderWithCompletions) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
@@ -79,6 +80,8 @@ TEST(Rendering, SmallTreeMatchesTheGolden) {
 }
 
 TEST(Rendering, ProbesOfTheScreen) {
+    // The probes lie in the status bar's band: it is hidden here (StatusBarTests draw it).
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
     auto window = testenv::keyWindow(uitest::kWindowTag);
     window->setBackgroundColor(UIColor::whiteColor());
     auto clip = uitest::view(CGRectMake(0, 0, 50, 50));

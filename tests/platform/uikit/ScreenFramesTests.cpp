@@ -4,6 +4,7 @@
 // of the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -50,6 +51,9 @@ size_t differingPixels(const yv::CairoCanvas& a, const yv::CairoCanvas& b) {
     }
     return n;
 }
+
+// When a screen at rest is drawn next: as the status bar's minute turns.
+double atRest(double now) { return (std::floor(now / 60) + 1) * 60; }
 
 double area(const std::vector<CGRect>& boxes) {
     double sum = 0;
@@ -98,15 +102,17 @@ std::shared_ptr<UIView> pulsingDot(UIView& parent, CGPoint centre) {
 }
 }  // namespace
 
+// Until the status bar's minute turns (StatusBarTests).
 TEST(ScreenFrames, AScreenAtRestAsksForNoFrame) {
     auto window = stillScreen();
     auto canvas = screenCanvas();
     yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
     auto& loop = yv::RunLoop::main();
+    const double minute = atRest(loop.now());
     frames.drawWhole(loop.now());
-    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
-    loop.fastForwardBy(10);
-    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+    EXPECT_EQ(frames.nextChangeTime(loop.now()), minute);
+    loop.fastForwardBy(std::min(10.0, (minute - loop.now()) / 2));
+    EXPECT_EQ(frames.nextChangeTime(loop.now()), minute);
     EXPECT_TRUE(frames.drawChanges(loop.now()).empty());
     EXPECT_EQ(frames.wholeFrames(), 1u);
     EXPECT_EQ(frames.partialFrames(), 0u);
@@ -162,7 +168,7 @@ TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
     // Hidden, it asks for nothing.
     dot->setHidden(true);
     frames.drawWhole(loop.now());
-    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+    EXPECT_EQ(frames.nextChangeTime(loop.now()), atRest(loop.now()));
 }
 
 // Views whose look changes with the clock alone ask for their frames: a spinning indicator is
@@ -189,7 +195,7 @@ TEST(ScreenFrames, ASpinningIndicatorAsksForItsNextStep) {
     EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u);
     spinner->stopAnimating();
     frames.drawWhole(loop.now());
-    EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+    EXPECT_EQ(frames.nextChangeTime(loop.now()), atRest(loop.now()));
 }
 
 // Work views ask to have done before the coming frames (a table's next rows) runs when the
@@ -218,7 +224,7 @@ TEST(ScreenFrames, PreparationsRunOncePerOwnerAfterTheFrameAndAskForNoFrame) {
         EXPECT_EQ(frames.prepareAhead(), 2u);
         EXPECT_EQ(a, 1);
         EXPECT_EQ(b, 1);
-        EXPECT_TRUE(std::isinf(frames.nextChangeTime(loop.now())));
+        EXPECT_EQ(frames.nextChangeTime(loop.now()), atRest(loop.now()));
         EXPECT_EQ(frames.prepareAhead(), 1u);
         EXPECT_EQ(b, 2);
         EXPECT_EQ(frames.prepareAhead(), 0u);

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UISDLFrames.h"
 #include "platform/uikit/UISDLLibrary.h"
@@ -150,6 +151,8 @@ protected:
 };
 
 TEST_F(DummyWindow, FramesAreDrawnAtTheWindowsDensityAndRefitOnResize) {
+    // The probes lie in the status bar's band: it is hidden here (StatusBarTests draw it).
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
     auto screen = testenv::keyWindow(0, UIColor::whiteColor());
     auto red = std::make_shared<UIView>(CGRectMake(0, 0, 20, 20));
     red->setBackgroundColor(UIColor::redColor());

@@ -9,10 +9,15 @@
 #include "platform/clients/CLLocationManager.h"
 #include "platform/clients/LocationServices.h"
 #include "platform/clients/Microphone.h"
+#include "platform/clients/PlatformClients.h"
+#include "platform/clients/PushService.h"
+#include "platform/clients/UIImagePickerController.h"
 #include "platform/foundation/Badge.h"
 #include "platform/uikit/CAEmitterCell.h"
 #include "platform/uikit/CAEmitterLayer.h"
 #include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationBar.h"
 
 namespace badge_misuse {
 
@@ -38,9 +43,28 @@ static_assert(takes<decltype(&NSLayoutConstraint::setInstalledView), NSLayoutCon
                     std::shared_ptr<UIView>>);
 static_assert(
     takes<decltype(&TMURLRequest::runInQueue), TMURLRequest&, Badge<TMNetworkQueue>, std::shared_ptr<TMNetworkQueue>>);
+static_assert(takes<decltype(&UIBarItem::setHost), UIBarItem&, Badge<UIBarItemHost>, UIBarItemHost*>);
+static_assert(takes<decltype(&UIBarItem::leaveHost), UIBarItem&, Badge<UIBarItemHost>, UIBarItemHost*>);
+static_assert(takes<decltype(&UINavigationItem::setBar), UINavigationItem&, Badge<UINavigationBar>, UINavigationBar*>);
+static_assert(
+    takes<decltype(&UINavigationItem::leaveBar), UINavigationItem&, Badge<UINavigationBar>, UINavigationBar*>);
+static_assert(takes<decltype(&yv::PushService::registrationRequested), yv::PushService&, Badge<yv::PlatformClients>>);
+static_assert(takes<decltype(&UIImagePickerController::finishPicking), UIImagePickerController&,
+                    Badge<UIImagePickerPage>, UIImagePickerMediaInfo>);
+static_assert(
+    takes<decltype(&UIImagePickerController::cancelPicking), UIImagePickerController&, Badge<UIImagePickerPage>>);
+static_assert(
+    takes<decltype(&UIImagePickerController::makeCancelItem), UIImagePickerController&, Badge<UIImagePickerPage>>);
 #else
+// A bar of one's own: it may make the bars' key, but only inside its own members.
+class OwnBar : public UIBarItemHost {
+public:
+    void barItemDidChange(UIBarItem*) override {}
+};
+
 void misuse(CLLocationManager& manager, CAEmitterLayer& layer, CAEmitterCell& cell, NSLayoutConstraint& constraint,
-            TMURLRequest& request) {
+            TMURLRequest& request, UIBarItem& item, UINavigationItem& navigationItem, UIImagePickerController& picker,
+            OwnBar& bar) {
     auto& service = yv::LocationServices::shared();
     service.addManager({}, &manager);                                       // refused
     service.removeManager({}, &manager);                                    // refused
@@ -51,6 +75,14 @@ void misuse(CLLocationManager& manager, CAEmitterLayer& layer, CAEmitterCell& ce
     cell.setEmitterLayer({}, nullptr);                                      // refused
     constraint.setInstalledView({}, nullptr);                               // refused
     request.runInQueue({}, nullptr);                                        // refused
+    item.setHost({}, &bar);                                                 // refused
+    item.leaveHost({}, &bar);                                               // refused
+    navigationItem.setBar({}, nullptr);                                     // refused
+    navigationItem.leaveBar({}, nullptr);                                   // refused
+    yv::PushService::shared().registrationRequested({});                    // refused
+    picker.finishPicking({}, UIImagePickerMediaInfo());                     // refused
+    picker.cancelPicking({});                                               // refused
+    picker.makeCancelItem({});                                              // refused
 }
 #endif
 

@@ -1,0 +1,147 @@
+// The status bar the platform draws over the top 20 points of the screen: its time from the run
+// loop's clock, its style and visibility from the screen in front, its glyphs in the screen's
+// renderings, and the window's frames drawing it again (and only it) when the minute turns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/uikit/ScreenFrames.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
+#include "tests/support/Golden.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+using testenv::pixelAt;
+
+class StyledScreen : public UIViewController {
+public:
+    UIStatusBarStyle barStyle = UIStatusBarStyle::Default;
+    bool hidesBar = false;
+    UIStatusBarStyle preferredStatusBarStyle() const override { return barStyle; }
+    bool prefersStatusBarHidden() const override { return hidesBar; }
+};
+
+// A screen in a navigation controller without a bar, the root of a key window (kept in `window`).
+std::shared_ptr<StyledScreen> screenOn(UIColorRef background, std::shared_ptr<UINavigationController>& nav,
+                                       std::shared_ptr<UIWindow>& window) {
+    auto screen = std::make_shared<StyledScreen>();
+    screen->view()->setBackgroundColor(background);
+    nav = std::make_shared<UINavigationController>(screen);
+    nav->setNavigationBarHidden(true);
+    window = testenv::keyWindow(nav, background);
+    window->layoutIfNeeded();
+    return screen;
+}
+
+// The brightness (0-255) of a pixel of the screen, at a point.
+int brightnessAt(const yv::CairoCanvas& c, double x, double y) {
+    const uint32_t p = pixelAt(c, static_cast<int>(x * c.scale()), static_cast<int>(y * c.scale()));
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
+// A point inside the battery's charge, and one between the signal dots and the time.
+constexpr double kBatteryX = 320 - 6 - 1.5 - 11, kBandY = 10;
+constexpr double kEmptyX = 80;
+}  // namespace
+
+TEST(StatusBar, ShowsTheRunLoopsTimeInTheDevicesZone) {
+    // The manual clock of the tests starts on 2026-01-01 00:00 UTC: 08:00 in Shanghai.
+    const double start = 1767225600.0;
+    EXPECT_EQ(yv::StatusBar::timeText(start), "08:00");
+    EXPECT_EQ(yv::StatusBar::timeText(start + 3599), "08:59");
+    EXPECT_EQ(yv::StatusBar::timeText(start + 14 * 3600 + 5 * 60), "22:05");
+}
+
+TEST(StatusBar, FollowsTheScreenInFront) {
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UIWindow> window;
+    auto first = screenOn(UIColor::whiteColor(), nav, window);
+    first->barStyle = UIStatusBarStyle::LightContent;
+    EXPECT_TRUE(yv::StatusBar::isShown());
+    EXPECT_EQ(yv::StatusBar::style(), UIStatusBarStyle::LightContent);
+    EXPECT_EQ(UIApplication::sharedApplication()->frontmostScreen(), first.get());
+
+    auto second = std::make_shared<StyledScreen>();
+    nav->pushViewController(second, false);
+    EXPECT_EQ(UIApplication::sharedApplication()->frontmostScreen(), second.get());
+    EXPECT_EQ(yv::StatusBar::style(), UIStatusBarStyle::Default);
+    second->hidesBar = true;
+    EXPECT_FALSE(yv::StatusBar::isShown());
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(yv::StatusBar::isShown());
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
+    EXPECT_FALSE(yv::StatusBar::isShown());
+    UIApplication::sharedApplication()->setStatusBarHidden(false);
+}
+
+TEST(StatusBar, IsDrawnOverTheScreenInItsStyle) {
+    struct Case {
+        const char* name;
+        UIColorRef background;
+        UIStatusBarStyle style;
+        bool hidden;
+        bool darkInk;
+    } cases[] = {
+        {"dark on white", UIColor::whiteColor(), UIStatusBarStyle::Default, false, true},
+        {"white on black", UIColor::blackColor(), UIStatusBarStyle::LightContent, false, false},
+        {"hidden", UIColor::whiteColor(), UIStatusBarStyle::Default, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<UINavigationController> nav;
+        std::shared_ptr<UIWindow> window;
+        auto screen = screenOn(c.background, nav, window);
+        screen->barStyle = c.style;
+        screen->hidesBar = c.hidden;
+        auto shot = yv::UIRender::renderScreen();
+        const int background = c.background->red > 0.5 ? 255 : 0;
+        EXPECT_EQ(brightnessAt(*shot, kEmptyX, kBandY), background) << "the band is the screen's own";
+        EXPECT_EQ(brightnessAt(*shot, 160, 100), background);
+        const int battery = brightnessAt(*shot, kBatteryX, kBandY);
+        if (c.hidden)
+            EXPECT_EQ(battery, background);
+        else
+            EXPECT_EQ(battery, c.darkInk ? 0 : 255);
+        // The time in the middle leaves ink there.
+        bool inked = false;
+        for (double x = 145; x < 175 && !inked; x += 0.5)
+            for (double y = 5; y < 15 && !inked; y += 0.5) inked = brightnessAt(*shot, x, y) != background;
+        EXPECT_EQ(inked, !c.hidden);
+    }
+}
+
+// At rest, a window's frames draw again when the minute turns, the status bar's band alone, and
+// the screen comes out as a whole frame draws it.
+TEST(StatusBar, TheWindowDrawsItAgainWhenTheMinuteTurns) {
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UIWindow> window;
+    screenOn(UIColor::whiteColor(), nav, window);
+    const CGSize size = UIScreen::mainScreen()->bounds().size;
+    const double scale = UIScreen::mainScreen()->scale();
+    auto canvas = std::make_shared<yv::CairoCanvas>(size.width, size.height, scale);
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    const double start = loop.now();
+    frames.drawWhole(start);
+    const double minute = (std::floor(start / 60) + 1) * 60;
+    EXPECT_EQ(frames.nextChangeTime(start), minute);
+    EXPECT_TRUE(frames.drawChanges(start).empty());
+    loop.fastForwardBy(minute - start);
+    const auto boxes = frames.drawChanges(loop.now());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_LE(boxes[0].origin.y + boxes[0].size.height, (yv::StatusBar::kHeight + 1) * scale);
+    auto whole = yv::UIRender::renderScreen();
+    ASSERT_EQ(whole->pixelWidth(), canvas->pixelWidth());
+    size_t differing = 0;
+    for (int y = 0; y < canvas->pixelHeight(); ++y)
+        for (int x = 0; x < canvas->pixelWidth(); ++x) differing += pixelAt(*canvas, x, y) != pixelAt(*whole, x, y);
+    EXPECT_EQ(differing, 0u);
+}
