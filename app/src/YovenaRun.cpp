@@ -15,6 +15,7 @@
 #include "app/src/DemoServiceModuleLoader.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourFaultServer.h"
+#include "app/tour/TourFreshCopy.h"
 #include "app/tour/TourStops.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -121,8 +122,10 @@ int runTour(const Options& options, int argc, char** argv) {
         std::make_shared<ManualClock>(options.service.empty() ? tourStartTime(WallClock().now()) : WallClock().now());
     RunLoop::main().setClock(clock);
     // The demo service in this process, on the tour's clock; from its module, so that the other
-    // run modes do not load the service's libraries.
+    // run modes do not load the service's libraries. A service named on the command line (one
+    // that people use, say) gives the tour a fresh copy of its data instead.
     std::unique_ptr<DemoServiceModuleInstance> service;
+    std::string tourServer;
     if (options.service.empty()) {
         DemoServiceOptions demo;
         demo.dataDir = home + "/demo-service";
@@ -140,12 +143,17 @@ int runTour(const Options& options, int argc, char** argv) {
                          error.c_str());
             return 1;
         }
-        useService(service->serverURL());
+        tourServer = service->serverURL();
+    } else {
+        std::string note;
+        tourServer = tour::freshCopyOf(options.service, &note);
+        std::fprintf(stderr, "yovena: %s\n", note.c_str());
     }
+    useService(tourServer);
     // Against a failing service: the fault server stands in front of the demo service.
     std::unique_ptr<tour::FaultServer> faulty;
     if (auto fault = tour::serviceFaultNamed(options.serviceFault)) {
-        faulty = std::make_unique<tour::FaultServer>(*fault, service->serverURL());
+        faulty = std::make_unique<tour::FaultServer>(*fault, tourServer);
         if (faulty->start() < 0) {
             std::fprintf(stderr, "yovena: the failing service could not start\n");
             return 1;

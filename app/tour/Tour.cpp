@@ -134,6 +134,9 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (!written) r.failures.push_back("cannot write " + r.picturePath);
     if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
     for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
+    for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
+    for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
+    for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
     return r;
 }
 }  // namespace

@@ -8,7 +8,9 @@
 // that starts at the launch) and its preparation; a stop fails when its step or the preparation
 // could not do something, when another screen than the expected one is on top, when the screen
 // asked for a picture the resources lack (listed by name), when a text on it is cut by a view
-// that clips it (see clippedTexts), when its picture shows a picture drawn larger than its pixels
+// that clips it (see clippedTexts), lies partly under a bar or a card (textsPartlyHidden) or is drawn
+// over another text (overlappingTexts), when a message is not in Chinese (messagesNotInChinese), when
+// its picture shows a picture drawn larger than its pixels
 // (yv::CairoCanvas::setEnlargedPictureObserver), when the application logged a warning or an
 // error, or when its files could not be written.
 #include <cstddef>

@@ -10,6 +10,8 @@
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -26,6 +28,9 @@ namespace {
 // Text is measured and placed to fractions of a point: a text must reach more than this into a
 // clipped area, and be seen by more than this, to count as cut.
 constexpr double kClipTolerance = 1.0;
+// Lines of neighbouring texts may touch: two texts must share more than this in both directions
+// to count as drawn over each other.
+constexpr double kOverlapTolerance = 2.0;
 
 bool showsOnScreen(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
 
@@ -90,16 +95,21 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
 }
 
 // Words of the failure messages, failure footers and empty views of the screens ("加载失败.",
-// "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", ...), which are short.
-constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",
-                                         "重试", "超时", "网络不好", "暂时没有", "还没有登录"};
+// "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", "登录已失效，请重新登录",
+// ...), which are short.
+constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",      "重试",
+                                         "超时", "失效", "网络不好", "暂时没有", "还没有登录"};
 constexpr size_t kMaxFailureBytes = 30 * 3;  // 30 Chinese characters
+
+}  // namespace
 
 bool saysFailure(const std::string& text) {
     return text.size() <= kMaxFailureBytes &&
            std::any_of(std::begin(kFailureWords), std::end(kFailureWords),
                        [&](const char* word) { return text.find(word) != std::string::npos; });
 }
+
+namespace {
 
 // Some of it inside its window and inside every ancestor that clips its subviews (a list's
 // pull-down header above the list is not seen). Callers check that it is shown.
@@ -114,22 +124,34 @@ bool seenInWindow(const UIView& view) {
     return r.size.width > 0 && r.size.height > 0;
 }
 
+// Bars around a screen's content: their titles, buttons and pictures are no content.
+bool isBar(const UIView& view) {
+    const std::string name = view.className();
+    return name.find("NavigationBar") != std::string::npos || name.find("TabBar") != std::string::npos ||
+           name.find("Toolbar") != std::string::npos;
+}
+
 // Some shown view of the tree under `view` with a background of some opacity lies over the point
 // (window coordinates).
-bool paintsOver(const UIView& view, const CGPoint& point) {
+// With `pictures`, a picture shown by an image view counts as such a background too (a blurred
+// snapshot laid over a screen, a bubble), and so does a bar (whatever it paints its own with).
+bool paintsOver(const UIView& view, const CGPoint& point, bool pictures = false) {
     if (!showsOnScreen(view)) return false;
     auto background = view.backgroundColor();
-    if (background && background->alpha >= 0.5 &&
+    auto* imageView = pictures ? dynamic_cast<const UIImageView*>(&view) : nullptr;
+    if (((background && background->alpha >= 0.5) || (imageView && imageView->image()) || (pictures && isBar(view))) &&
         CGRectContainsPoint(view.convertRectToView(view.bounds(), nullptr), point))
         return true;
     for (auto& child : view.subviews())
-        if (paintsOver(*child, point)) return true;
+        if (paintsOver(*child, point, pictures)) return true;
     return false;
 }
 
 // A view laid later than the view or one of its ancestors (a screen laid over another, a page
 // pushed over a list) paints over the view's centre: the user does not see it.
-bool coveredByLaterViews(const UIView& view) {
+// Views for which `skip` answers true do not count (nor their subviews).
+bool coveredByLaterViews(const UIView& view, const std::function<bool(const UIView&)>& skip = {},
+                         bool pictures = false) {
     const CGRect r = view.convertRectToView(view.bounds(), nullptr);
     const CGPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     for (const UIView* v = &view; UIView* parent = v->superviewPointer(); v = parent) {
@@ -137,7 +159,24 @@ bool coveredByLaterViews(const UIView& view) {
         auto at = std::find_if(siblings.begin(), siblings.end(), [&](auto& s) { return s.get() == v; });
         if (at == siblings.end()) continue;
         for (auto later = at + 1; later != siblings.end(); ++later)
-            if (paintsOver(**later, centre)) return true;
+            if ((!skip || !skip(**later)) && paintsOver(**later, centre, pictures)) return true;
+    }
+    return false;
+}
+
+// The same, or a window above the view's own paints over its centre (the keyboard's, an alert's).
+bool hiddenExcept(const UIView& view, const std::function<bool(const UIView&)>& skip, bool pictures = false) {
+    if (coveredByLaterViews(view, skip, pictures)) return true;
+    auto window = view.window();
+    if (!window) return true;
+    const CGRect r = view.convertRectToView(view.bounds(), nullptr);
+    const CGPoint centre{window->frame().origin.x + r.origin.x + r.size.width / 2,
+                         window->frame().origin.y + r.origin.y + r.size.height / 2};
+    const auto windows = UIApplication::sharedApplication()->windows();
+    auto at = std::find_if(windows.begin(), windows.end(), [&](auto& w) { return w.get() == window.get(); });
+    for (auto later = at == windows.end() ? at : at + 1; later != windows.end(); ++later) {
+        const CGPoint inLater{centre.x - (*later)->frame().origin.x, centre.y - (*later)->frame().origin.y};
+        if (paintsOver(**later, inLater, pictures)) return true;
     }
     return false;
 }
@@ -178,13 +217,6 @@ bool showsPicture(const UIView& view) {
     return std::none_of(at == siblings.end() ? at : at + 1, siblings.end(), [](auto& v) { return showsOnScreen(*v); });
 }
 
-// Bars around a screen's content: their titles, buttons and pictures are no content.
-bool isBar(const UIView& view) {
-    const std::string name = view.className();
-    return name.find("NavigationBar") != std::string::npos || name.find("TabBar") != std::string::npos ||
-           name.find("Toolbar") != std::string::npos;
-}
-
 // The first view under `view` (shown ones only, each before its subviews, bars left out when
 // `skipBars`) that `match` accepts.
 const UIView* firstShown(const UIView& view, const std::function<bool(const UIView&)>& match, bool skipBars = false) {
@@ -195,12 +227,130 @@ const UIView* firstShown(const UIView& view, const std::function<bool(const UIVi
     return nullptr;
 }
 
+// Some of the label's text is drawn in a colour that shows (a text in clear colour only holds a
+// place).
+bool inkedText(const UILabel& label) {
+    auto shows = [](const UIColorRef& color) { return !color || color->alpha > 0.05; };
+    const auto& runs = label.attributedText();
+    if (runs.empty()) return shows(label.textColor());
+    return std::any_of(runs.begin(), runs.end(), [&](const yv::TextRun& run) {
+        return !run.text.empty() && shows(run.color ? run.color : label.textColor());
+    });
+}
+
+// Some of the label's text is in clear colour.
+bool holdsAPlace(const UILabel& label) {
+    const auto& runs = label.attributedText();
+    return std::any_of(runs.begin(), runs.end(), [&](const yv::TextRun& run) {
+        const auto& color = run.color ? run.color : label.textColor();
+        return !run.text.empty() && color && color->alpha <= 0.05;
+    });
+}
+
+// The part of a label's drawn text that is seen, in window coordinates: cut by every ancestor
+// that clips its subviews (a scroll view included) and by the window. Empty when none is seen.
+CGRect seenTextRect(UILabel& label) {
+    if (label.text().find_first_not_of(" \t\n") == std::string::npos || !inkedText(label)) return {};
+    const CGRect text = drawnTextRect(label);
+    if (text.size.width <= 0 || text.size.height <= 0) return {};
+    auto window = label.window();
+    if (!window) return {};
+    CGRect r = CGRectIntersection(label.convertRectToView(text, nullptr), window->bounds());
+    for (UIView* ancestor = label.superviewPointer(); ancestor && r.size.width > 0 && r.size.height > 0;
+         ancestor = ancestor->superviewPointer())
+        if (ancestor->clipsToBounds())
+            r = CGRectIntersection(r, ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    return r.size.width > 0 && r.size.height > 0 ? r : CGRect{};
+}
+
+bool seen(const CGRect& r) { return r.size.width > 0 && r.size.height > 0; }
+
+// The shown views of a window in the order they are painted: each view before its subviews, a
+// view's subviews in their order (a later one paints over an earlier one).
+void paintOrder(UIView& view, std::vector<UIView*>& out) {
+    if (!showsOnScreen(view)) return;
+    out.push_back(&view);
+    for (auto& child : view.subviews()) paintOrder(*child, out);
+}
+
+// The view is part of a passing message (a toast, the loading cover), an alert or an action
+// sheet, or their dimming.
+bool insideMessageOrSheet(const UIView& view) {
+    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
+            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
+            return true;
+    return false;
+}
+
+bool insideBar(const UIView& view) {
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (isBar(*v)) return true;
+    return false;
+}
+
+// A scroll view around the view can move its content down (`down`: to bring out what a bar at the
+// top hides) or up (what a bar at the bottom hides).
+bool canScrollOut(const UIView& view, bool down) {
+    for (const UIView* v = view.superviewPointer(); v; v = v->superviewPointer()) {
+        auto* scroll = dynamic_cast<const UIScrollView*>(v);
+        if (!scroll || !scroll->scrollEnabled) continue;
+        const double y = scroll->contentOffset().y;
+        const UIEdgeInsets inset = scroll->contentInset();
+        if (down && y > -inset.top + kClipTolerance) return true;
+        const double bottom = scroll->contentSize().height + inset.bottom - scroll->bounds().size.height;
+        if (!down && y < bottom - kClipTolerance) return true;
+    }
+    return false;
+}
+
+std::string quoted(const UILabel& label, const CGRect& r) {
+    return "\"" + label.text() + "\" (" + label.className() + " at " + describeRect(r) + ")";
+}
+
+// The texts of a message view: a toast's, an alert's or an action sheet's.
+std::vector<std::string> messageTexts(const UIView& view) {
+    if (auto* toast = dynamic_cast<const TMMessageView*>(&view)) return {toast->msgText()};
+    std::vector<std::string> texts;
+    auto buttons = [&](const auto& sheet) {
+        for (int64_t i = 0; i < sheet.numberOfButtons(); ++i) texts.push_back(sheet.buttonTitleAtIndex(i));
+    };
+    if (auto* alert = dynamic_cast<const UIAlertView*>(&view)) {
+        texts = {alert->title(), alert->message()};
+        buttons(*alert);
+    } else if (auto* sheet = dynamic_cast<const UIActionSheet*>(&view)) {
+        // Its buttons are choices, which may be data (a reading in pinyin, a name).
+        texts = {sheet->title()};
+    }
+    return texts;
+}
+
+void walkMessages(const UIView& view, std::vector<std::string>& out) {
+    if (!showsOnScreen(view)) return;
+    for (auto& text : messageTexts(view))
+        if (!readsAsChinese(text)) out.push_back("\"" + text + "\" (" + view.className() + ")");
+    for (auto& child : view.subviews()) walkMessages(*child, out);
+}
+
 void walkClips(UIView& view, ClipsAtFrameStart& out) {
     if (!showsOnScreen(view)) return;
     if (view.clipsToBounds()) out.clips[&view] = {view.self<UIView>(), view.convertRectToView(view.bounds(), nullptr)};
     for (auto& child : view.subviews()) walkClips(*child, out);
 }
 }  // namespace
+
+CGRect seenRect(const UIView& view) {
+    auto window = view.window();
+    if (!window) return {};
+    CGRect r = CGRectIntersection(view.convertRectToView(view.bounds(), nullptr), window->bounds());
+    for (UIView* ancestor = view.superviewPointer(); ancestor && seen(r); ancestor = ancestor->superviewPointer())
+        if (ancestor->clipsToBounds())
+            r = CGRectIntersection(r, ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    return seen(r) ? r : CGRect{};
+}
+
+bool hiddenFromUser(const UIView& view) { return hiddenExcept(view, {}); }
 
 ClipsAtFrameStart clipsBeforeDrawing() {
     ClipsAtFrameStart clips;
@@ -214,6 +364,134 @@ ClipsAtFrameStart clipsBeforeDrawing() {
 std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart) {
     std::vector<std::string> found;
     for (auto& window : UIApplication::sharedApplication()->windows()) walkLabels(*window, atFrameStart, found);
+    return found;
+}
+
+std::vector<std::string> textsPartlyHidden() {
+    std::vector<std::string> found;
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        std::vector<UIView*> order;
+        paintOrder(*window, order);
+        // What may lie over text: bars, and views with a background of their own that are no
+        // passing message, alert or sheet (those lie over a whole screen for a moment).
+        std::vector<std::pair<size_t, CGRect>> covers;
+        for (size_t i = 0; i < order.size(); ++i) {
+            UIView& v = *order[i];
+            if (insideMessageOrSheet(v)) continue;
+            auto background = v.backgroundColor();
+            if (!isBar(v) && !(background && background->alpha >= 0.5)) continue;
+            const CGRect r = seenRect(v);
+            if (seen(r)) covers.push_back({i, r});
+        }
+        for (size_t i = 0; i < order.size(); ++i) {
+            auto* label = dynamic_cast<UILabel*>(order[i]);
+            if (!label || insideBar(*label)) continue;
+            const CGRect text = seenTextRect(*label);
+            if (!seen(text)) continue;
+            for (auto& [at, cover] : covers) {
+                if (at <= i || order[at]->isDescendantOfView(label)) continue;
+                const bool bar = isBar(*order[at]);
+                const CGRect under = CGRectIntersection(text, cover);
+                if (under.size.width <= kClipTolerance || under.size.height <= kClipTolerance) continue;
+                if (text.size.height - under.size.height <= kClipTolerance) continue;  // wholly under it
+                // A view that is no bar hides text across its whole width, as a card laid over a
+                // list does (a panel beside the list shows what it does not cover).
+                if (!bar && under.size.width < text.size.width - kClipTolerance) continue;
+                const bool coverAbove = CGRectGetMidY(cover) < CGRectGetMidY(text);
+                if (canScrollOut(*label, coverAbove)) continue;
+                // The rest of the text is seen: nothing else laid later covers it.
+                const double restY = coverAbove ? (CGRectGetMaxY(under) + CGRectGetMaxY(text)) / 2
+                                                : (text.origin.y + under.origin.y) / 2;
+                const CGPoint rest{CGRectGetMidX(text), restY};
+                const bool restHidden = std::any_of(covers.begin(), covers.end(), [&](const auto& other) {
+                    return other.first > i && other.first != at && !order[other.first]->isDescendantOfView(label) &&
+                           CGRectContainsPoint(other.second, rest);
+                });
+                if (restHidden) continue;
+                found.push_back(quoted(*label, text) + " lies partly under " + order[at]->className());
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> overlappingTexts() {
+    std::vector<std::string> found;
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        std::vector<UIView*> order;
+        paintOrder(*window, order);
+        std::vector<std::pair<UILabel*, CGRect>> texts;
+        // A message that goes by itself (a toast, the loading cover's text) passes over the screen.
+        auto passing = [](const UIView& v) {
+            return dynamic_cast<const TMMessageView*>(&v) ||
+                   &v == YVLoadingCoverManager::defaultManager()->textLabel.get();
+        };
+        for (auto* view : order)
+            if (auto* label = dynamic_cast<UILabel*>(view)) {
+                bool inPassingMessage = false;
+                for (const UIView* v = label; v && !inPassingMessage; v = v->superviewPointer())
+                    inPassingMessage = passing(*v);
+                const CGRect r = seenTextRect(*label);
+                // Under a picture laid over it (a blurred snapshot, a bubble) it is not read.
+                if (!inPassingMessage && seen(r) && !hiddenExcept(*label, {}, true)) texts.push_back({label, r});
+            }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                auto [a, ra] = texts[i];
+                auto [b, rb] = texts[j];
+                if (a->isDescendantOfView(b) || b->isDescendantOfView(a)) continue;
+                // A text drawn in clear colour in part keeps the place of another laid over it.
+                // (Within a few points: the two are sized and centred each in its own way.)
+                auto around = [](const CGRect& r) {
+                    return CGRectInset(r, -2 * kOverlapTolerance, -2 * kOverlapTolerance);
+                };
+                if ((holdsAPlace(*b) && CGRectContainsRect(around(rb), ra)) ||
+                    (holdsAPlace(*a) && CGRectContainsRect(around(ra), rb)))
+                    continue;
+                const CGRect both = CGRectIntersection(ra, rb);
+                if (both.size.width <= kOverlapTolerance || both.size.height <= kOverlapTolerance) continue;
+                found.push_back(quoted(*a, ra) + " and " + quoted(*b, rb) + " are drawn over each other");
+            }
+    }
+    return found;
+}
+
+bool readsAsChinese(const std::string& text) {
+    bool letter = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t code = c;
+        size_t length = 1;
+        if (c >= 0xF0 && i + 3 < text.size()) {
+            code = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
+                   (text[i + 3] & 0x3Fu);
+            length = 4;
+        } else if (c >= 0xE0 && i + 2 < text.size()) {
+            code = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
+            length = 3;
+        } else if (c >= 0xC0 && i + 1 < text.size()) {
+            code = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3Fu);
+            length = 2;
+        }
+        i += length;
+        // CJK ideographs (with extension A and the compatibility block), CJK punctuation and
+        // the full-width forms.
+        if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3400 && code <= 0x4DBF) ||
+            (code >= 0xF900 && code <= 0xFAFF) || (code >= 0x3000 && code <= 0x303F) ||
+            (code >= 0xFF00 && code <= 0xFFEF))
+            return true;
+        if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) letter = true;
+    }
+    return !letter;
+}
+
+std::vector<std::string> messagesNotInChinese() {
+    std::vector<std::string> found;
+    for (auto& window : UIApplication::sharedApplication()->windows()) walkMessages(*window, found);
+    auto cover = YVLoadingCoverManager::defaultManager()->textLabel;
+    if (cover && cover->window() && showsOnScreen(*cover) && !readsAsChinese(cover->text()))
+        found.push_back("\"" + cover->text() + "\" (the loading cover)");
     return found;
 }
 

@@ -30,6 +30,37 @@ ClipsAtFrameStart clipsBeforeDrawing();
 // per text: the text, its class and the clipping view.
 std::vector<std::string> clippedTexts(const ClipsAtFrameStart& atFrameStart);
 
+// Texts hidden in part by a view laid over them: a label whose drawn text lies partly under a
+// navigation bar, tab bar or toolbar painted after it, or under the whole width of another view
+// with a background of its own painted after it (a card laid over a list; not a panel beside
+// it, a passing message, an alert or a sheet), while the rest of it is seen and no scroll view
+// around it can bring it out (one at the top of its content under a cover above the text, at
+// its end under one below it, or no scroll view at all). Text a user scrolled under a bar is not
+// hidden. One line per text: the text, its class and the view over it.
+std::vector<std::string> textsPartlyHidden();
+
+// Two texts on screen drawn over each other: labels (a button's title included) in different
+// branches of the view tree whose drawn texts, as far as they are seen, overlap, neither of them
+// covered by a view laid later. One line per pair.
+std::vector<std::string> overlappingTexts();
+
+// Messages shown to the user in another language than Chinese: the texts of toasts, alerts,
+// action sheets and the loading cover that hold Latin letters and no Chinese character. One line
+// per text.
+std::vector<std::string> messagesNotInChinese();
+// Whether a message reads as Chinese: it holds a Chinese character, or no letter at all.
+bool readsAsChinese(const std::string& text);
+
+// The part of a view a user sees, in its window's coordinates: inside the window and every
+// ancestor that clips; empty when none of it is. (Whether it is shown at all, hidden or
+// transparent, is the caller's to check.)
+CGRect seenRect(const UIView& view);
+// A view laid later than the view or one of its ancestors, or a window above the view's own,
+// paints over the view's middle (a screen laid over another, the keyboard).
+bool hiddenFromUser(const UIView& view);
+// Words of failure messages, failure footers and empty views ("加载失败.", "网络不给力", "暂无数据").
+bool saysFailure(const std::string& text);
+
 // What the screen on top shows a user, judged from the views on screen:
 // - Failure: a failure message anywhere on screen: a toast or the loading cover's text with
 //   some text, or a visible text that says a load failed or that there is nothing to show

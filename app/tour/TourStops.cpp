@@ -15,6 +15,7 @@ std::vector<StopList> allStopLists() {
         {"detail", detailStops(), prepareDetail},
         {"publish", publishStops(), preparePublish},
         {"usercenter", usercenterStops()},
+        {"usercenter-settings", usercenterSettingsStops(), prepareUsercenterSettings},
         {"games", gamesStops(), prepareGames},
         {"riddles-poems", riddlesAndPoemsStops(), prepareRiddlesAndPoems},
         {"campaign", campaignStops()},

@@ -3,7 +3,7 @@
 // lists, so that each list stays short). allStopLists() names them and joins them in this order:
 // login (the first-time screens of the launch), the shell (launch, tabs, links), the cover page,
 // the answer robot (two lists), the answer tab and highlights, the question detail, asking and
-// answering, the user centre, the games (two lists), the campaigns.
+// answering, the user centre (two lists), the games (two lists), the campaigns.
 #include <vector>
 
 #include "app/tour/TourStop.h"
@@ -18,6 +18,7 @@ std::vector<Stop> answertabStops();
 std::vector<Stop> detailStops();
 std::vector<Stop> publishStops();
 std::vector<Stop> usercenterStops();
+std::vector<Stop> usercenterSettingsStops();
 std::vector<Stop> gamesStops();
 std::vector<Stop> riddlesAndPoemsStops();
 std::vector<Stop> campaignStops();
@@ -29,6 +30,7 @@ void prepareDetail(Driver& d);
 void preparePublish(Driver& d);
 void prepareGames(Driver& d);
 void prepareRiddlesAndPoems(Driver& d);
+void prepareUsercenterSettings(Driver& d);
 
 std::vector<StopList> allStopLists();
 

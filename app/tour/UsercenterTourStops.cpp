@@ -153,17 +153,14 @@ void askAgain(Driver& d, const std::string& text) {
 }
 }  // namespace
 
-// The stops of the user centre, the message box and the settings, from the home screen. Signed
-// out, the "我的" tab shows its login cover, whose button opens the login screen; a sign-in
+// The stops of the user centre, the message box and the personal settings, from the home screen.
+// Signed out, the "我的" tab shows its login cover, whose button opens the login screen; a sign-in
 // through the QQ application (its consent screen answers for the demo user's QQ number) shows the
 // user's card and rows, and "我的消息" opens the message box. Then a message's screen (the newest
 // message, a request for help, opens its question), the user page of a message's author, the
 // feedback form with a text typed; the tab signed in, the user's own questions, answers and
 // collections, the personal settings screen and its editors (gender, region on two levels, then a
-// district sent, introduction, keywords, a picture of the album framed on the crop screen), the
-// more page, the about page and the system settings, whose QQ reminder switched off brings the
-// QQ reminder bar to the success page of a question asked then (the lists after this one expect
-// the user still signed in).
+// district sent, introduction, keywords, a picture of the album framed on the crop screen).
 std::vector<Stop> usercenterStops() {
     return {
         {"usercenter-my-tab-signed-out", "YVMyInfoViewController", [](Driver& d) { d.tapTab(3); }},
@@ -248,6 +245,39 @@ std::vector<Stop> usercenterStops() {
              d.tapText("取消");
              d.settle(1.0);
          }},
+    };
+}
+
+// The demo user signed in through the QQ application's consent screen, unless somebody is.
+void prepareUsercenterSettings(Driver& d) {
+    d.tapTab(3);
+    d.settle(0.5);
+    auto* screen = Driver::visibleScreen();
+    const bool signedOut = screen && Driver::findVisible(*screen->view(), [](const UIView& v) {
+                               auto* label = dynamic_cast<const UILabel*>(&v);
+                               return label && label->text() == "立即登录";
+                           });
+    if (signedOut) {
+        OutsideApplication::setInstalled(OutsideApplication::App::QQ, true);
+        yv::AppConfig::shared().qqDemoAccount = "100001";
+        d.tapText("立即登录");
+        d.settle(1.0);
+        d.tapText("QQ登录");
+        d.settle(1.0);
+        d.tapText("授权并登录");
+        d.settle(5.0);
+    }
+    d.returnHome();
+}
+
+// The stops of the more page and the system settings, and what the QQ reminder's switch changes,
+// from the home screen with the demo user signed in: the more page, the about page and the system
+// settings, whose QQ reminder switched off brings the QQ reminder bar to the success page of a
+// question asked then; an answer to a request for help with its reminder bar; the user's own
+// question, one of its answers on its own screen, asked about twice (the lists after this one
+// expect the user still signed in).
+std::vector<Stop> usercenterSettingsStops() {
+    return {
         {"usercenter-more", "YVMoreViewController", [](Driver& d) { openMyTabRow(d, "更多"); }},
         {"usercenter-about", "YVAboutViewController", [](Driver& d) { d.tapText("关于悠维"); }},
         {"usercenter-settings", "YVSettingViewController",

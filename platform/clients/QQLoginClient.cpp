@@ -187,6 +187,7 @@ struct QQLoginClient::Pending {
     std::string account;
     uint32_t bitmap = 0;
     bool passwordLogin = false;
+    bool quickLogin = false;  // the exchange for the QQ number a quick login has just signed in
     std::weak_ptr<QQLoginClientDelegate> target;
     bool awaitingPicture = false;
 };
@@ -272,6 +273,7 @@ int32_t QQLoginClient::exchangeSignature(const std::string& account, uint32_t, u
     const bool granted = !s.grantedAccount.empty() && s.grantedAccount == account;
     const bool stored = hasStoredPassword(account);
     start(account, sigBitmap, false, target);
+    pending_->quickLogin = granted;
     if (granted) s.grantedAccount.clear();  // a quick login signs in once
     QQServerAnswer answer;
     if (!s.script.answers.empty()) {
@@ -350,7 +352,9 @@ void QQLoginClient::deliver(const QQServerAnswer& answer) {
     auto& record = store.accounts[account];
     record.verified = true;
     store.lastAccount = account;
-    if (pending->passwordLogin) {
+    // The QQ application signed the account in on this device as a password would: a quick login
+    // leaves the same long-lived signature, so later starts restore it without the password.
+    if (pending->passwordLogin || pending->quickLogin) {
         Keychain::setPassword(kKeychainService, secretKey(account, "A1"), randomText(32, "0123456789abcdef"));
         record.passwordUntil = now() + kPasswordSignatureLife;
     }

@@ -7,7 +7,9 @@
 // on this device asks for the characters of a picture first; a quick login is offered by the QQ
 // application stand-in's consent screen for the configured demo account. Tests script the
 // server's answers instead (QQLoginClient::script()). Signatures are kept in the keychain
-// stand-in, the last account and the signatures' expiry in Library/QQLoginClient/.
+// stand-in, the last account and the signatures' expiry in Library/QQLoginClient/. A password
+// login and the exchange after a quick login both keep the account's password signature (30
+// days) and its SKEY (a day), so a later start finds them.
 //
 // Every call that starts something answers 0 when it started (the outcome comes later, on the
 // main queue, to the callback target given with the call, else to the delegate) or a result code

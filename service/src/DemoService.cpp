@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -170,6 +172,9 @@ void setXMLContent(httplib::Response& res, std::string xml) {
 
 }  // namespace
 
+// Fresh copies of the data kept running at once (see DemoService.h).
+constexpr size_t kFreshCopiesKept = 2;
+
 struct DemoService::Impl {
     DemoServiceOptions opt;
     std::unique_ptr<demo::Store> store;
@@ -179,6 +184,24 @@ struct DemoService::Impl {
     std::mutex lifecycle;
     AnswerCache answerCache;
     std::atomic<uint64_t> answersFromCache{0};
+    // The fresh copies of the data (each with its folder, which goes when it stops), the newest
+    // last, and how many were made.
+    struct FreshCopy {
+        std::unique_ptr<DemoService> service;
+        std::string folder;
+        ~FreshCopy() {
+            if (!service) return;
+            service->stop();
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+        FreshCopy(std::unique_ptr<DemoService> s, std::string f) : service(std::move(s)), folder(std::move(f)) {}
+        FreshCopy(FreshCopy&&) = default;
+        FreshCopy& operator=(FreshCopy&&) = default;
+    };
+    std::mutex copiesMutex;
+    std::deque<FreshCopy> copies;
+    uint64_t copiesMade = 0;
 
     explicit Impl(DemoServiceOptions o)
         : opt(std::move(o)), server(opt.limits, [this](const std::string& line) { log(line); }) {
@@ -486,6 +509,42 @@ struct DemoService::Impl {
         res.status = 404;
     }
 
+    // Starts a service on a copy of the data as first seeded, in "<data>/fresh-copies/<slot>",
+    // and answers its address. The slot cycles through one more than the copies kept, so the
+    // folder a new copy empties is never one a running copy uses.
+    void handleFreshCopy(const httplib::Request&, httplib::Response& res) {
+        std::string address;
+        {
+            std::lock_guard<std::mutex> lock(copiesMutex);
+            const uint64_t number = ++copiesMade;
+            const std::string folder = opt.dataDir + "/fresh-copies/" + std::to_string(number % (kFreshCopiesKept + 1));
+            if (copies.size() >= kFreshCopiesKept) copies.pop_front();
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            DemoServiceOptions o = opt;
+            o.dataDir = folder;
+            if (opt.log)
+                o.log = [log = opt.log, number](const std::string& line) {
+                    log("[fresh copy " + std::to_string(number) + "] " + line);
+                };
+            auto copy = std::make_unique<DemoService>(o);
+            if (copy->start(0, "127.0.0.1") < 0) return sendError(res, 500, 500, "无法启动数据副本");
+            address = copy->serverURL();
+            copies.emplace_back(std::move(copy), folder);
+        }
+        log("fresh copy of the data at " + address);
+        res.set_content(address, "text/plain; charset=utf-8");
+    }
+
+    void stopCopies() {
+        std::deque<FreshCopy> stopping;
+        {
+            std::lock_guard<std::mutex> lock(copiesMutex);
+            stopping.swap(copies);
+        }
+        stopping.clear();
+    }
+
     void setup() {
         server.setQuickAnswerer([this](std::string_view target, const demo::HttpServer::HeaderLookup& header) {
             return quickAnswer(target, header);
@@ -503,6 +562,8 @@ struct DemoService::Impl {
         demo::registerAccountService(server, *store, [this](const httplib::Request& req) { return serverOf(req); });
         demo::registerWeChatService(
             server, *store, [this](const httplib::Request& req) { return serverOf(req); }, [this] { return now(); });
+        server.Post("/demo/fresh-copy",
+                    [this](const httplib::Request& req, httplib::Response& res) { handleFreshCopy(req, res); });
         server.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悠维演示服务</title></head><body>"
@@ -561,10 +622,13 @@ int DemoService::start(int port, const std::string& host) {
 }
 
 void DemoService::stop() {
-    std::lock_guard<std::mutex> lock(impl_->lifecycle);
-    if (impl_->port < 0) return;
-    impl_->server.stopServing();
-    impl_->port = -1;
+    {
+        std::lock_guard<std::mutex> lock(impl_->lifecycle);
+        if (impl_->port < 0) return;
+        impl_->server.stopServing();
+        impl_->port = -1;
+    }
+    impl_->stopCopies();
 }
 
 int DemoService::port() const { return impl_->port; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,22 +12,30 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
+#include "app/tour/TourFreshCopy.h"
 #include "app/tour/TourStops.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITabBar.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
@@ -116,6 +125,49 @@ INSTANTIATE_TEST_SUITE_P(Tour, TourList, testing::ValuesIn(yv::tour::allStopList
                              return name;
                          });
 
+// The tour on a demo service that people use (scripts/run without a display runs it on the
+// service whose data it keeps): each run tours a fresh copy of the data the service starts for it,
+// so a second run on the same service finds every list as the first did, and the service's own
+// data stays as it was. Each list twice, the second run as a new installation.
+class TourTwice : public testing::TestWithParam<yv::tour::StopList> {};
+
+TEST_P(TourTwice, OnOneServiceBothRunsPassAndTheServicesOwnDataStays) {
+    const std::vector<yv::tour::StopList> lists = {GetParam()};
+    TourService demo;
+    ASSERT_GT(demo.service().start(), 0);
+    const std::string state = testenv::sandbox() + "/demo-service/state.json";
+    const auto before = yv::Files::read(state);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run == 2) {
+            yv::Sandbox::setHome(testenv::sandbox() + "/second-installation");
+            testenv::restartProcess();
+        }
+        std::string note;
+        const std::string copy = yv::tour::freshCopyOf(demo.service().serverURL(), &note);
+        EXPECT_NE(copy, demo.service().serverURL()) << note;
+        apptest::launch(copy);
+        const auto report = yv::tour::run(lists, yv::Sandbox::home() + "/tour");
+        EXPECT_TRUE(report.ok()) << report.summary();
+    }
+    EXPECT_EQ(yv::Files::read(state), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tour, TourTwice, testing::ValuesIn(yv::tour::allStopLists()),
+                         [](const testing::TestParamInfo<yv::tour::StopList>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// A server that gives no fresh copy (not a demo service) is toured as it is.
+TEST(Tour, TourAServerWithoutFreshCopiesAsItIs) {
+    testenv::TestServer server;
+    std::string note;
+    EXPECT_EQ(yv::tour::freshCopyOf(server.baseURL(), &note), server.baseURL());
+    EXPECT_NE(note.find("touring it as it is"), std::string::npos) << note;
+}
+
 TEST(Tour, ListsAndStopsHaveUniqueNamesAndOnlyTheFirstStartsAtTheLaunch) {
     std::set<std::string> lists, stops;
     const auto all = yv::tour::allStopLists();
@@ -197,6 +249,162 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[1].find("先截后长"), std::string::npos) << found[1];
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
+}
+
+// A text partly under a bar or a card laid over it counts where no scroll view can bring it out:
+// at the top of its content under a navigation bar or a card, at the bottom under a tab bar, or
+// outside any scroll view. Not text wholly under a bar, beside it, scrolled there, beside a panel
+// laid over part of its width, or hidden by a view laid over it.
+TEST(Tour, FindsTextHalfUnderABarThatCannotBeScrolledOut) {
+    struct Case {
+        const char* what;
+        CGRect text;         // in the content, whose top is the window's
+        double scrolled;     // the content's offset (-1: no scroll view)
+        bool tabBar;         // the bar at the bottom instead of the top
+        bool coveredByPage;  // a page laid over the text (not over the bar)
+        CGRect card;         // a white view laid over the content (none when empty)
+        bool found;
+    };
+    const CGRect none = CGRectZero;
+    const Case cases[] = {
+        {"half under the navigation bar", CGRectMake(10, 50, 200, 30), -1, false, false, none, true},
+        {"half under it at the top of a list", CGRectMake(10, 50, 200, 30), 0, false, false, none, true},
+        {"scrolled under it", CGRectMake(10, 90, 200, 30), 40, false, false, none, false},
+        {"wholly under it", CGRectMake(10, 10, 200, 30), -1, false, false, none, false},
+        {"below it", CGRectMake(10, 70, 200, 30), -1, false, false, none, false},
+        {"half under the tab bar of a list that scrolls on", CGRectMake(10, 505, 200, 30), 0, true, false, none, false},
+        {"half under the tab bar at the list's end", CGRectMake(10, 1505, 200, 30), 1000, true, false, none, true},
+        {"under a page laid over it", CGRectMake(10, 50, 200, 30), -1, false, true, none, false},
+        {"half under a card at the top of a list", CGRectMake(10, 130, 200, 30), 0, false, false,
+         CGRectMake(0, 64, 320, 83), true},
+        {"beside a panel over part of it", CGRectMake(10, 130, 200, 30), 0, false, false, CGRectMake(160, 64, 160, 504),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        std::shared_ptr<UIView> content = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+        if (c.scrolled >= 0) {
+            auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 568));
+            scroll->setContentSize(CGSizeMake(320, 1568));
+            scroll->setContentOffset(CGPointMake(0, c.scrolled));
+            window->addSubview(scroll);
+            scroll->addSubview(content);
+            content->setFrame(CGRectMake(0, 0, 320, 1568));
+        } else {
+            window->addSubview(content);
+        }
+        auto label = std::make_shared<UILabel>(c.text);
+        label->setText("我的擅长");
+        label->setFont(UIFont::systemFontOfSize(20));
+        content->addSubview(label);
+        if (c.coveredByPage) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 64, 320, 504));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        }
+        if (c.card.size.width > 0) {
+            auto card = std::make_shared<UIView>(c.card);
+            card->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(card);
+        }
+        std::shared_ptr<UIView> bar;
+        if (c.tabBar)
+            bar = std::make_shared<UITabBar>(CGRectMake(0, 519, 320, 49));
+        else
+            bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 64));
+        window->addSubview(bar);
+        const auto found = yv::tour::textsPartlyHidden();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        if (c.found && !found.empty()) {
+            EXPECT_NE(found[0].find("\"我的擅长\" (UILabel"), std::string::npos) << found[0];
+        }
+        window->setHidden(true);
+    }
+}
+
+// Two texts drawn over each other are found, not two that only touch, nor two hidden under what is
+// laid over them (a page, a picture such as a blurred snapshot, a bar), nor one laid over the place
+// another keeps for it in clear colour. A picture laid beside them hides nothing.
+TEST(Tour, FindsTextsDrawnOverEachOther) {
+    enum class Cover { None, Page, Picture, PictureBeside, Bar };
+    struct Case {
+        const char* what;
+        CGRect action;  // the second text's frame, in a row laid over the first one's cell
+        Cover cover;
+        bool placeKept;  // the first text keeps the second's place in clear colour
+        bool found;
+    };
+    const Case cases[] = {
+        {"a time over an action row", CGRectMake(20, 110, 120, 20), Cover::None, false, true},
+        {"touching", CGRectMake(20, 119, 120, 20), Cover::None, false, false},
+        {"apart", CGRectMake(20, 200, 120, 20), Cover::None, false, false},
+        {"hidden under a page", CGRectMake(20, 110, 120, 20), Cover::Page, false, false},
+        {"hidden under a picture", CGRectMake(20, 110, 120, 20), Cover::Picture, false, false},
+        {"beside a picture", CGRectMake(20, 110, 120, 20), Cover::PictureBeside, false, true},
+        {"hidden under a bar", CGRectMake(20, 110, 120, 20), Cover::Bar, false, false},
+        {"in the place kept for it", CGRectMake(20, 100, 16, 20), Cover::None, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        auto cell = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
+        window->addSubview(cell);
+        auto time = std::make_shared<UILabel>(CGRectMake(20, 100, 120, 20));
+        time->setFont(UIFont::systemFontOfSize(14));
+        if (c.placeKept)
+            time->setAttributedText({{"心", nullptr, UIColor::clearColor()}, {"心相印", nullptr, nullptr}});
+        else
+            time->setText("5分钟前");
+        cell->addSubview(time);
+        auto row = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
+        cell->addSubview(row);
+        auto action = std::make_shared<UILabel>(c.action);
+        action->setFont(UIFont::systemFontOfSize(14));
+        action->setText(c.placeKept ? "心" : "补充");
+        row->addSubview(action);
+        if (c.cover == Cover::Page) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        } else if (c.cover == Cover::Picture || c.cover == Cover::PictureBeside) {
+            // No background of its own: only its picture hides what lies under it.
+            auto picture = std::make_shared<UIImageView>(c.cover == Cover::Picture ? CGRectMake(0, 0, 320, 568)
+                                                                                   : CGRectMake(0, 300, 320, 268));
+            picture->setImage(UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xff808080u)));
+            window->addSubview(picture);
+        } else if (c.cover == Cover::Bar) {
+            window->addSubview(std::make_shared<UINavigationBar>(CGRectMake(0, 80, 320, 64)));
+        }
+        const auto found = yv::tour::overlappingTexts();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        if (c.found && !found.empty()) {
+            EXPECT_NE(found[0].find("\"5分钟前\" (UILabel at (20, 101.5"), std::string::npos) << found[0];
+        }
+        window->setHidden(true);
+    }
+}
+
+// Messages read as Chinese when they hold a Chinese character or no letter; an alert in English is
+// found, with its title, message and button.
+TEST(Tour, FindsMessagesThatAreNotInChinese) {
+    EXPECT_TRUE(yv::tour::readsAsChinese("网络不给力"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("快速登录失败了：0x6"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("QQ登录"));
+    EXPECT_TRUE(yv::tour::readsAsChinese("5"));
+    EXPECT_TRUE(yv::tour::readsAsChinese(""));
+    EXPECT_FALSE(yv::tour::readsAsChinese("Action: 3"));
+    EXPECT_FALSE(yv::tour::readsAsChinese("network error"));
+
+    testenv::keyWindow();
+    EXPECT_TRUE(yv::tour::messagesNotInChinese().empty());
+    auto alert = std::make_shared<UIAlertView>("Error", "network error", nullptr, "OK");
+    alert->show();
+    testenv::settle(1);
+    EXPECT_EQ(yv::tour::messagesNotInChinese(),
+              (std::vector<std::string>{"\"Error\" (UIAlertView)", "\"network error\" (UIAlertView)",
+                                        "\"OK\" (UIAlertView)"}));
+    alert->dismissWithClickedButtonIndex(0, false);
 }
 
 // A failure text counts where the user sees it: not under a view laid over it with a background

@@ -452,6 +452,53 @@ TEST_F(ServiceTest, AuditFailuresComeBackAndCanBeAskedAgain) {
         history(me.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->at("auditId").empty());
 }
 
+// A fresh copy of the data starts as the seeded data does, apart from the service's own: a
+// question asked on the service is not in the copy, one asked in the copy not on the service; a
+// third copy stops the first, and the copies stop with the service.
+TEST_F(ServiceTest, FreshCopiesOfTheDataLeaveTheServicesOwnDataAlone) {
+    auto newest = [](Client& c) {
+        return c
+            .get("catquestions",
+                 {{"category", ""}, {"offset", "0"}, {"limit", "1"}, {"refqid", ""}, {"ignoreLogin", "true"}})
+            .root->all("question")
+            .front()
+            ->at("title");
+    };
+    Client guest(port);
+    const std::string seeded = newest(guest);
+    Client me = signedIn();
+    expectClean(me.post("ask", {{"title", "服务上问的问题还在吗？"}}), "YVStatusContainerObject", "ask");
+    ASSERT_EQ(newest(guest), "服务上问的问题还在吗？");
+
+    auto freshCopy = [&] {
+        Answer a = guest.raw("POST", "/demo/fresh-copy", "", "text/plain");
+        EXPECT_EQ(a.http, 200) << a.body;
+        const std::string prefix = "http://127.0.0.1:";
+        EXPECT_EQ(a.body.rfind(prefix, 0), 0u) << a.body;
+        return a.body.rfind(prefix, 0) == 0 ? std::stoi(a.body.substr(prefix.size())) : 0;
+    };
+    const int first = freshCopy();
+    ASSERT_GT(first, 0);
+    ASSERT_NE(first, port);
+    Client inCopy(first);
+    EXPECT_EQ(newest(inCopy), seeded);
+    Client meInCopy(first);
+    EXPECT_EQ(meInCopy.signIn(kDemoLogin).status(), 0);
+    expectClean(meInCopy.post("ask", {{"title", "副本里问的问题"}}), "YVStatusContainerObject", "ask in the copy");
+    EXPECT_EQ(newest(inCopy), "副本里问的问题");
+    EXPECT_EQ(newest(guest), "服务上问的问题还在吗？");
+
+    const int second = freshCopy();
+    Client inSecond(second);
+    EXPECT_EQ(newest(inSecond), seeded) << "each copy starts fresh";
+    EXPECT_EQ(newest(inCopy), "副本里问的问题") << "two copies run side by side";
+    freshCopy();
+    EXPECT_EQ(inCopy.get("catquestions", {}).http, 0) << "the third copy stops the first";
+    EXPECT_EQ(newest(inSecond), seeded);
+    service->stop();
+    EXPECT_EQ(inSecond.get("catquestions", {}).http, 0) << "the copies stop with the service";
+}
+
 // The composers' limits, counted as they count (blanks left out, and for comments line breaks):
 // everything the application sends is taken, one unit more is refused.
 TEST_F(ServiceTest, TextLimitsAreTheComposers) {

@@ -20,6 +20,12 @@ void addPerTestReset(std::function<void()> reset);
 // called before every test after the foundation's own reset and before those of
 // addPerTestReset, whatever order the static initialisers registering them ran in.
 void addLayerReset(std::function<void()> reset);
+// The application's process ends and starts again within the test, as a quit and a new start
+// would leave it: requests in flight and queued tasks are dropped, background work ends, user
+// defaults, cookies and the URL cache are read again from the files, notification observers go,
+// and the layers' singletons and the suites' resets run as before a case; the sandbox (its files
+// and the keychain's), the clock and the configuration stay.
+void restartProcess();
 // The manual clock of the current test.
 std::shared_ptr<yv::ManualClock> clock();
 // The sandbox folder of the current test.

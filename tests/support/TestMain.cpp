@@ -65,6 +65,19 @@ class PerTestListener : public testing::EmptyTestEventListener {
 }  // namespace
 
 namespace testenv {
+void restartProcess() {
+    // What a process leaves running ends with it: requests, background writes, queued tasks.
+    yv::HTTPClient::resetForTesting();
+    yv::waitForBackgroundWork();
+    yv::ParsePool::shared().waitUntilIdle();
+    yv::RunLoop::main().reset();
+    NSUserDefaults::resetStandardUserDefaults();
+    NSNotificationCenter::defaultCenter().removeAllObservers();
+    yv::DamagedFiles::setObserver(nullptr);
+    yv::Keychain::choose(yv::Keychain::Backend::File);
+    for (auto& r : layerResets()) r();
+    for (auto& r : resets()) r();
+}
 void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
 void addLayerReset(std::function<void()> reset) { layerResets().push_back(std::move(reset)); }
 std::shared_ptr<yv::ManualClock> clock() { return currentClock(); }

@@ -251,6 +251,21 @@ TEST(QQLoginClient, QuickLoginThroughTheQQApplication) {
             EXPECT_EQ(login.log->events, (std::vector<std::string>{"ok:100001 SKEY uin=100001"}));
             EXPECT_EQ(login.client->decodeQuickLoginResult(url, action, uin), QQLoginClient::kResultQuickLoginRefused);
             EXPECT_EQ(login.client->lastAccount(), "100001");
+            // The signatures it leaves are a password login's: a later start restores the
+            // account without the password, its SKEY for a day, then through the password
+            // signature, which holds 30 days.
+            Login later;
+            EXPECT_FALSE(later.client->needsPassword("100001", kAppId));
+            EXPECT_TRUE(later.client->hasValidSignature("100001", kAppId, QQLoginClient::kSigSKEY));
+            advance(2 * 86400.0);
+            EXPECT_FALSE(later.client->hasValidSignature("100001", kAppId, QQLoginClient::kSigSKEY));
+            EXPECT_EQ(later.client->exchangeSignature("100001", kAppId, kPasswordBitmap, later.log), 0);
+            advance(1);
+            EXPECT_EQ(later.log->events, (std::vector<std::string>{"ok:100001 LSKEY SKEY VKEY STWEB uin=100001"}));
+            advance(30 * 86400.0);
+            EXPECT_TRUE(later.client->needsPassword("100001", kAppId));
+        } else {
+            EXPECT_TRUE(login.client->needsPassword("100001", kAppId));
         }
     }
 }
