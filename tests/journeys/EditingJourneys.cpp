@@ -44,15 +44,16 @@ void editAQuestionAndCopyItToTheSearch(Journey& j) {
     j.key(SDLK_RIGHT, KMOD_SHIFT);
     j.key(SDLK_c, KMOD_CTRL);
     if (Journey::pasteboard() != "长城") j.fail("copied: the pasteboard holds \"" + Journey::pasteboard() + "\"");
-    // Back home (the keyboard goes first), the cover's search takes the words pasted.
+    // Back on the answer page (the keyboard goes first), its search takes the words pasted.
     j.key(SDLK_ESCAPE);
     j.key(SDLK_ESCAPE);
     j.step("answer-again", "YVNewQAViewController");
-    j.key(SDLK_ESCAPE);
-    j.click("请输入您的问题");
+    j.clickPicture("qaSeach.png");
     j.step("search", "YVSearchViewController");
+    // The question asked stands selected in the field; the right button on it shows the menu.
     const UIView* field = Journey::editedInput();
-    if (!field) return j.fail("search: no field takes the question");
+    if (!field || Journey::editedText() != "长城有多长")
+        return j.fail("search: the question asked is not in the field");
     j.rightClick(*field, "the search field");
     j.step("edit-menu", "YVSearchViewController");
     j.clickMenuItem("粘贴");

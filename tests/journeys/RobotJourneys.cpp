@@ -1,5 +1,6 @@
 // Asking the answer robot by typing (the desktop's input method composing Chinese), opening what
-// its cards lead to and coming back with Escape.
+// its cards lead to and coming back with Escape; asking again from the answer page's search, whose
+// field holds the last question selected, so the new one replaces it.
 #include "tests/journeys/JourneySteps.h"
 #include "tests/journeys/JourneyTest.h"
 
@@ -11,6 +12,13 @@ void composeAndSend(Journey& j, const std::string& pinyin, const std::string& qu
     j.compose(pinyin);
     j.type(question);
     j.key(SDLK_RETURN);
+}
+
+// From the answer page: its search button opens the search screen again, the question asked in
+// its field.
+void askAgain(Journey& j, const std::string& pinyin, const std::string& question) {
+    j.clickPicture("qaSeach.png");
+    composeAndSend(j, pinyin, question);
 }
 
 // From the home screen: the cover's question field opens the search screen.
@@ -50,8 +58,7 @@ void robotRiddlesAndIdioms(Journey& j) {
     j.step("riddle-list", "YVRiddleViewController");
     j.key(SDLK_ESCAPE);
     j.step("riddles-again", "YVNewQAViewController");
-    j.key(SDLK_ESCAPE);
-    askFromHome(j, "daixindechengyu", "带心的成语");
+    askAgain(j, "daixindechengyu", "带心的成语");
     j.step("idioms", "YVNewQAViewController");
     if (!j.sees("带心的成语")) j.fail("idioms: the answer page is not for 带心的成语 alone");
     j.click("查看更多");
@@ -86,8 +93,7 @@ void robotRecordsAndPhoneNumbers(Journey& j) {
     j.step("record-page", "YVShareWebViewController");
     j.key(SDLK_ESCAPE);
     j.step("records-again", "YVNewQAViewController");
-    j.key(SDLK_ESCAPE);
-    askFromHome(j, "changyongkefudianhua", "常用客服电话");
+    askAgain(j, "changyongkefudianhua", "常用客服电话");
     j.step("phone-numbers", "YVNewQAViewController");
     j.click("查看更多");
     j.step("phone-numbers-more", "YVNewQAViewController");
