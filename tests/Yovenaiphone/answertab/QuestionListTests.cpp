@@ -173,7 +173,7 @@ TEST_F(AnswerTabList, AFailingServiceShowsTheFailureNotAnEmptyList) {
         Reply reply;
         const char* toast;
     } cases[] = {
-        {"HTML error page", Reply::text("<html>oops</html>", 500), "请求失败：内部服务器错误 (500)"},
+        {"HTML error page", Reply::text("<html>oops</html>", 500), "请求失败：内部服务器错误（500）"},
         {"connection closed", Reply::closing(), nullptr},
         {"not XML", Reply::text("garbage"), "数据解析失败"},
     };
