@@ -403,7 +403,7 @@ std::vector<std::string> textsPartlyHidden() {
                 const double restY = coverAbove ? (CGRectGetMaxY(under) + CGRectGetMaxY(text)) / 2
                                                 : (text.origin.y + under.origin.y) / 2;
                 const CGPoint rest{CGRectGetMidX(text), restY};
-                const bool restHidden = std::any_of(covers.begin(), covers.end(), [&](const auto& other) {
+                const bool restHidden = std::any_of(covers.begin(), covers.end(), [&, at = at](const auto& other) {
                     return other.first > i && other.first != at && !order[other.first]->isDescendantOfView(label) &&
                            CGRectContainsPoint(other.second, rest);
                 });
