@@ -882,7 +882,7 @@ TEST_F(ServiceTest, EachSubjectHasAPictureOfItsOwnServedAtTwiceItsSize) {
         ASSERT_EQ(status, 200) << name;
         EXPECT_EQ(type, "image/png") << name;
         ASSERT_GT(png.size(), 24u) << name;
-        const auto word = [&](size_t at) {
+        const auto word = [&png = png](size_t at) {
             return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
                    uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
         };
