@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Snapshot.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -113,7 +114,7 @@ UIViewController* frontScreenIn(UIView& view) {
         if (c->appearState() == UIViewController::AppearState::Disappearing) return nullptr;
         if (!frontContainer(*c, view)) return c;
     }
-    auto subviews = view.subviews();
+    yv::SnapshotOf<UIView> subviews(view.subviews());
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (UIViewController* found = frontScreenIn(**it)) return found;
     return nullptr;
