@@ -15,7 +15,8 @@
 // without preparation in turns. Printed, for each round and for all rounds together: the median
 // and 99th-percentile frame times, their ratio and whether it meets the goal; the minor page
 // faults a frame (a frame-sized buffer made anew costs about 700 of them); the heap allocations a
-// frame makes (all of the process's: ours, the C++ library's, Pango's, Cairo's); and, since on a shared
+// frame makes (all of the process's: ours, the C++ library's, Pango's, Cairo's; and of those, the
+// ones through C++'s operator new); and, since on a shared
 // machine a frame's CPU time also varies with what the other processes do to the caches (which
 // no frame's content causes), the least time of each frame over the rounds ("least of rounds":
 // a row coming in costs its frame that in every round), split into layout and drawing for the
@@ -99,6 +100,13 @@ uint64_t allocationsSoFar() {
     return 0;
 #endif
 }
+uint64_t newAllocationsSoFar() {
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+    return benchalloc::newAllocations();
+#else
+    return 0;
+#endif
+}
 
 long minorFaults() {
     rusage u{};
@@ -134,7 +142,7 @@ namespace {
 struct ScrollFrame {
     double ms = 0, layoutMs = 0, drawMs = 0, wallMs = 0, preparedMs = 0;
     long faults = 0;
-    uint64_t allocations = 0;
+    uint64_t allocations = 0, newAllocations = 0;
     bool rowIn = false;  // a row came into sight
 };
 
@@ -207,7 +215,7 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             for (int i = 0; i < kFrames; ++i) {
                 ScrollFrame& f = out[static_cast<size_t>(i)];
                 const long f0 = minorFaults();
-                const uint64_t a0 = allocationsSoFar();
+                const uint64_t a0 = allocationsSoFar(), n0 = newAllocationsSoFar();
                 const double w0 = wallMs(), t0 = threadMs();
                 // The window's frame: the step, layout, and a whole frame into the kept pixels.
                 scrollOn();
@@ -218,6 +226,7 @@ static void BM_ScrollPictureList(benchmark::State& state) {
                 f.wallMs = wallMs() - w0;
                 f.faults = minorFaults() - f0;
                 f.allocations = allocationsSoFar() - a0;
+                f.newAllocations = newAllocationsSoFar() - n0;
                 f.ms = t1 - t0;
                 f.layoutMs = laidOut - t0;
                 f.drawMs = t1 - laidOut;
@@ -261,19 +270,20 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             }
         }
         long faults = 0;
-        uint64_t allocations = 0;
+        uint64_t allocations = 0, newAllocations = 0;
         for (const auto& f : all) {
             faults += f.faults;
             allocations += f.allocations;
+            newAllocations += f.newAllocations;
         }
         const Figures pooled = timesOf(all, &ScrollFrame::ms), wall = timesOf(all, &ScrollFrame::wallMs);
         printRatio("all rounds", pooled);
         std::printf("all rounds, wall-clock time: median %.3f ms, p99 %.3f ms (%.2f x)\n", wall.median(), wall.p99(),
                     wall.median() > 0 ? wall.p99() / wall.median() : 0);
-        std::printf("%.1f faults a frame, %.1f allocations a frame, same pixels: %s\n",
-                    static_cast<double>(faults) / double(all.size()),
-                    static_cast<double>(allocations) / double(all.size()),
-                    kept->pixelData() == keptPixels ? "yes" : "no");
+        std::printf(
+            "%.1f faults a frame, %.1f allocations a frame (%.1f through operator new), same pixels: %s\n",
+            static_cast<double>(faults) / double(all.size()), static_cast<double>(allocations) / double(all.size()),
+            static_cast<double>(newAllocations) / double(all.size()), kept->pixelData() == keptPixels ? "yes" : "no");
         char what[64];
         std::snprintf(what, sizeof what, "least of %d rounds", kRounds);
         const Figures leastAll = timesOf(least, &ScrollFrame::ms);
@@ -305,6 +315,7 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             state.counters["faults_per_frame"] = static_cast<double>(faults) / double(all.size());
 #ifdef YV_BENCH_COUNTS_ALLOCATIONS
             state.counters["allocs_per_frame"] = static_cast<double>(allocations) / double(all.size());
+            state.counters["new_per_frame"] = static_cast<double>(newAllocations) / double(all.size());
 #endif
         } else {
             state.counters["unprepared_p99_over_median"] = pooled.median() > 0 ? pooled.p99() / pooled.median() : 0;

@@ -9,5 +9,7 @@ namespace benchalloc {
 
 // Allocations made since the program started.
 uint64_t allocations();
+// Of those, the ones made through C++'s operator new (ours and the C++ library's).
+uint64_t newAllocations();
 
 }  // namespace benchalloc
