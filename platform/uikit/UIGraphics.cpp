@@ -325,6 +325,7 @@ std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
         uikit_internal::renderViewTree(*w, *canvas, now);
     }
     yv::StatusBar::draw(*canvas, now);
+    canvas->endFrame();
     return canvas;
 }
 
