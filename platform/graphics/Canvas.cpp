@@ -282,9 +282,12 @@ struct yv::CairoCanvas::Impl {
         opacity = 1;
         opacities.clear();
         inkStarts.clear();
-        ink.reset();
         enlargingAllowed = 0;
-        if (tracksInk)
+        if (!tracksInk)
+            ink.reset();
+        else if (ink)
+            ink->restart(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(), false);
+        else
             ink = std::make_unique<yv::InkCanvas>(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(),
                                                   false);
     }
