@@ -96,6 +96,30 @@ cairo_surface_t* largeSurface(int w, int h) {
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                 double pixelsPerPoint, double alpha) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
+    if (!tile) {
+        // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
+        // shown): the picture's own extent is the destination, so neither the clip nor the padded
+        // edge changes a pixel, and without them Cairo copies the pixels straight (a fifth of the
+        // work of the clipped, padded paint).
+        cairo_matrix_t toSource, device;
+        cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
+        cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
+        cairo_get_matrix(cr, &device);
+        if (cairo_matrix_invert(&device) == CAIRO_STATUS_SUCCESS) {
+            cairo_matrix_t deviceToSource;
+            cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+            const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+            if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
+                std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_set_source_surface(cr, src, -std::round(deviceToSource.x0), -std::round(deviceToSource.y0));
+                cairo_paint_with_alpha(cr, alpha);
+                cairo_restore(cr);
+                return;
+            }
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
     cairo_clip(cr);
