@@ -5,6 +5,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/BuildFolders.h"
+
 yv::BundleInfo& yv::BundleInfo::main() {
     static yv::BundleInfo info;
     return info;
@@ -49,14 +51,12 @@ std::string folder() {
     std::lock_guard lk(bundleMutex());
     auto& f = folderStorage();
     if (f.empty()) {
-        if (const char* r = std::getenv("YV_RESOURCES"); r && *r) f = r;
-#ifdef YV_RESOURCES_DIR
-        else
-            f = YV_RESOURCES_DIR;
-#else
+        if (const char* r = std::getenv("YV_RESOURCES"); r && *r)
+            f = r;
+        else if (const char* built = buildfolders::resources(); *built)
+            f = built;
         else
             f = "resources";
-#endif
     }
     return f;
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/foundation/BuildFolders.h"
+
 namespace yv::VectorPictures {
 namespace {
 
@@ -232,32 +234,23 @@ std::vector<uint8_t> renderPNG(std::string_view svg, int width, int height, std:
     return out;
 }
 
-std::string renderedFolder() {
-#ifdef YV_RENDERED_PICTURES_DIR
-    return YV_RENDERED_PICTURES_DIR;
-#else
-    return {};
-#endif
-}
+std::string renderedFolder() { return buildfolders::renderedPictures(); }
 
 std::string renderedFileFor(const std::string& svgPath) {
-#if defined(YV_RENDERED_PICTURES_DIR) && defined(YV_RESOURCES_DIR)
     namespace fs = std::filesystem;
-    const std::string resources = YV_RESOURCES_DIR "/";
+    const std::string folder = buildfolders::renderedPictures();
+    if (folder.empty() || !*buildfolders::resources()) return {};
+    const std::string resources = std::string(buildfolders::resources()) + "/";
     if (!svgPath.starts_with(resources) || !svgPath.ends_with(".svg")) return {};
     const std::string relative = svgPath.substr(resources.size(), svgPath.size() - resources.size() - 4);
     if (relative.empty() || relative.find("..") != std::string::npos) return {};
-    const std::string rendered = std::string(YV_RENDERED_PICTURES_DIR) + "/" + relative + "@2x.png";
+    const std::string rendered = folder + "/" + relative + "@2x.png";
     std::error_code ec;
     const auto renderedTime = fs::last_write_time(rendered, ec);
     if (ec) return {};
     const auto documentTime = fs::last_write_time(svgPath, ec);
     if (ec || renderedTime < documentTime) return {};
     return rendered;
-#else
-    (void)svgPath;
-    return {};
-#endif
 }
 
 bool libraryLoaded() { return loaded; }

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
+const std::string kModule = testenv::buildPath("app/libyv-demo-service.so");
 
 TEST(DemoServiceModule, MakesAServiceThatAnswersAndLogsIntoTheApplication) {
     svctest::LogCapture log;
@@ -18,7 +19,7 @@ TEST(DemoServiceModule, MakesAServiceThatAnswersAndLogsIntoTheApplication) {
     options.dataDir = testenv::sandbox() + "/module-service";
     options.log = log.sink();
     std::string error;
-    auto service = yv::app::makeDemoServiceFromModule(options, error, YV_DEMO_SERVICE_MODULE_PATH);
+    auto service = yv::app::makeDemoServiceFromModule(options, error, kModule);
     ASSERT_TRUE(service) << error;
     const int port = service->start();
     ASSERT_GT(port, 0);
@@ -33,7 +34,7 @@ TEST(DemoServiceModule, MakesAServiceThatAnswersAndLogsIntoTheApplication) {
 
     // Loading it again gives another service of the same module.
     options.dataDir = testenv::sandbox() + "/module-service-2";
-    EXPECT_TRUE(yv::app::makeDemoServiceFromModule(options, error, YV_DEMO_SERVICE_MODULE_PATH));
+    EXPECT_TRUE(yv::app::makeDemoServiceFromModule(options, error, kModule));
 }
 
 TEST(DemoServiceModule, ReportsAFileThatIsNotTheModule) {

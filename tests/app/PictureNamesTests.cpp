@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnvironment.h"
+
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = YV_SOURCE_DIR;
+const fs::path kSourceRoot = testenv::sourcePath("");
 const char* const kApplicationFolders[] = {"Yovenaiphone", "TMCommon", "KazelPassport", "KZSpeechRecognizer"};
 // Picture names the sources hold that are not resources: the services' own.
 const std::set<std::string> kRemotePictures = {

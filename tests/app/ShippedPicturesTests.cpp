@@ -11,6 +11,7 @@
 #include "app/tour/TourChecks.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/VectorDrawing.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ TEST(ShippedPictures, TheEdgeCheckTellsStairsFromSmoothAndStraightEdges) {
 }
 
 TEST(ShippedPictures, NoShippedPictureIsHardEdged) {
-    const fs::path resources = fs::path(YV_SOURCE_DIR) / "resources";
+    const fs::path resources = fs::path(testenv::sourcePath("resources"));
     std::vector<std::string> hardEdged;
     int checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(resources)) {

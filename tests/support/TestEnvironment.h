@@ -32,4 +32,6 @@ std::shared_ptr<yv::ManualClock> clock();
 const std::string& sandbox();
 // Path of a file under the source tree (for fixtures).
 std::string sourcePath(const std::string& relative);
+// Path of a file under the build folder (executables and modules the suites start or load).
+std::string buildPath(const std::string& relative);
 }  // namespace testenv

@@ -82,7 +82,6 @@ void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move
 void addLayerReset(std::function<void()> reset) { layerResets().push_back(std::move(reset)); }
 std::shared_ptr<yv::ManualClock> clock() { return currentClock(); }
 const std::string& sandbox() { return currentSandbox(); }
-std::string sourcePath(const std::string& relative) { return std::string(YV_SOURCE_DIR) + "/" + relative; }
 }  // namespace testenv
 
 int main(int argc, char** argv) {

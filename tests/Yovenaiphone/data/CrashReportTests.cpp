@@ -18,6 +18,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/Yovenaiphone/shell/ShellTestSupport.h"
 #include "tests/support/Settle.h"
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 
@@ -51,20 +52,24 @@ struct Death {
     std::string stderrText;
 };
 
+// The helper executable the build put beside this suite.
+std::string crashHelperPath() { return testenv::buildPath("tests/Yovenaiphone/data/data_crash_helper"); }
+
 // Runs the helper in the test's sandbox and waits for it.
 Death crashHelper(const std::string& how, double clock = kLateDecember, int countedBefore = 0) {
     const std::string errPath = testenv::sandbox() + "/helper-stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {YV_CRASH_HELPER, testenv::sandbox(), how, std::to_string(clock),
+    const std::string helper = crashHelperPath();
+    std::vector<std::string> args = {helper, testenv::sandbox(), how, std::to_string(clock),
                                      std::to_string(countedBefore)};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     Death d;
-    const int rc = posix_spawn(&pid, YV_CRASH_HELPER, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return d;
     int status = 0;
@@ -158,7 +163,7 @@ TEST_F(CrashReports, EachCrashSignalLeavesOneReportAndStillEndsTheProcessWithTha
             while (std::getline(frames, frame) &&
                    (frame.find("/libasan.so") != std::string::npos || frame.find("/libtsan.so") != std::string::npos)) {
             }
-            EXPECT_EQ(frame.rfind("    \"" + std::string(YV_CRASH_HELPER) + "(", 0), 0u) << report;
+            EXPECT_EQ(frame.rfind("    \"" + crashHelperPath() + "(", 0), 0u) << report;
         }
     }
 }

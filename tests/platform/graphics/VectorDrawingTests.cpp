@@ -14,6 +14,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/VectorDrawing.h"
 #include "tests/platform/graphics/PixelColors.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -164,7 +165,7 @@ TEST_F(VectorDrawing, ABrokenDocumentIsAMissingPicture) {
 }
 
 TEST(VectorPictures, TheBuildRenderedEveryShippedPictureAtTheDeviceScale) {
-    const fs::path resources = fs::path(YV_SOURCE_DIR) / "resources";
+    const fs::path resources = fs::path(testenv::sourcePath("resources"));
     int documents = 0;
     for (const auto& entry : fs::recursive_directory_iterator(resources)) {
         if (entry.path().extension() != ".svg") continue;
