@@ -16,6 +16,9 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+#include "bench/support/AllocationCount.h"
+#endif
 
 namespace benchdirect {
 
@@ -107,17 +110,38 @@ inline void line(cairo_t* cr, CGPoint a, CGPoint b, RGB c, double width) {
 
 // Runs both sides in every iteration (bench/SideBySide.h): `project(picture)` draws a frame
 // through the project, `direct(picture)` the same frame with Cairo and Pango directly; both get
-// the avatar picture surface. Reports the CPU milliseconds per frame of each, their ratio, and
-// the Pango layouts the project made per frame.
+// the avatar picture surface. Reports the CPU milliseconds per frame of each, their ratio, the
+// Pango layouts the project made per frame and, where the benchmark counts them, the heap
+// allocations a frame of each side made (all of them, and those through operator new).
 template <class State, class Project, class Direct>
 void runSideBySide(State& state, Project&& project, Direct&& direct) {
     cairo_surface_t* picture = avatarSurface();
     const uint64_t layoutsBefore = yv::TextLayout::layoutsMade();
+    uint64_t projectAllocations = 0, directAllocations = 0, projectNew = 0, directNew = 0;
+    auto counted = [](uint64_t& all, uint64_t& byNew, auto&& draw) {
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+        const uint64_t before = benchalloc::allocations(), newBefore = benchalloc::newAllocations();
+        draw();
+        all += benchalloc::allocations() - before;
+        byNew += benchalloc::newAllocations() - newBefore;
+#else
+        (void)all;
+        (void)byNew;
+        draw();
+#endif
+    };
     benchside::run(
-        state, "project", "direct", [&] { project(picture); }, [&] { direct(picture); });
+        state, "project", "direct", [&] { counted(projectAllocations, projectNew, [&] { project(picture); }); },
+        [&] { counted(directAllocations, directNew, [&] { direct(picture); }); });
     cairo_surface_destroy(picture);
-    state.counters["layouts_per_frame"] =
-        static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["layouts_per_frame"] = static_cast<double>(yv::TextLayout::layoutsMade() - layoutsBefore) / n;
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+    state.counters["project_allocs"] = static_cast<double>(projectAllocations) / n;
+    state.counters["direct_allocs"] = static_cast<double>(directAllocations) / n;
+    state.counters["project_new"] = static_cast<double>(projectNew) / n;
+    state.counters["direct_new"] = static_cast<double>(directNew) / n;
+#endif
 }
 
 }  // namespace benchdirect

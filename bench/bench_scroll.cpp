@@ -14,7 +14,9 @@
 // layouts forgotten before each, so every round shapes the rows coming in anew), with and
 // without preparation in turns. Printed, for each round and for all rounds together: the median
 // and 99th-percentile frame times, their ratio and whether it meets the goal; the minor page
-// faults a frame (a frame-sized buffer made anew costs about 700 of them); and, since on a shared
+// faults a frame (a frame-sized buffer made anew costs about 700 of them); the heap allocations a
+// frame makes (all of the process's: ours, the C++ library's, Pango's, Cairo's; and of those, the
+// ones through C++'s operator new); and, since on a shared
 // machine a frame's CPU time also varies with what the other processes do to the caches (which
 // no frame's content causes), the least time of each frame over the rounds ("least of rounds":
 // a row coming in costs its frame that in every round), split into layout and drawing for the
@@ -31,6 +33,9 @@
 #include <string>
 #include <vector>
 
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+#include "bench/support/AllocationCount.h"
+#endif
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextLayout.h"
@@ -87,6 +92,22 @@ double threadMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Heap allocations made so far (0 where the benchmark does not count them).
+uint64_t allocationsSoFar() {
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+    return benchalloc::allocations();
+#else
+    return 0;
+#endif
+}
+uint64_t newAllocationsSoFar() {
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+    return benchalloc::newAllocations();
+#else
+    return 0;
+#endif
+}
+
 long minorFaults() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
@@ -121,6 +142,7 @@ namespace {
 struct ScrollFrame {
     double ms = 0, layoutMs = 0, drawMs = 0, wallMs = 0, preparedMs = 0;
     long faults = 0;
+    uint64_t allocations = 0, newAllocations = 0;
     bool rowIn = false;  // a row came into sight
 };
 
@@ -193,6 +215,7 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             for (int i = 0; i < kFrames; ++i) {
                 ScrollFrame& f = out[static_cast<size_t>(i)];
                 const long f0 = minorFaults();
+                const uint64_t a0 = allocationsSoFar(), n0 = newAllocationsSoFar();
                 const double w0 = wallMs(), t0 = threadMs();
                 // The window's frame: the step, layout, and a whole frame into the kept pixels.
                 scrollOn();
@@ -202,6 +225,8 @@ static void BM_ScrollPictureList(benchmark::State& state) {
                 const double t1 = threadMs();
                 f.wallMs = wallMs() - w0;
                 f.faults = minorFaults() - f0;
+                f.allocations = allocationsSoFar() - a0;
+                f.newAllocations = newAllocationsSoFar() - n0;
                 f.ms = t1 - t0;
                 f.layoutMs = laidOut - t0;
                 f.drawMs = t1 - laidOut;
@@ -245,13 +270,20 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             }
         }
         long faults = 0;
-        for (const auto& f : all) faults += f.faults;
+        uint64_t allocations = 0, newAllocations = 0;
+        for (const auto& f : all) {
+            faults += f.faults;
+            allocations += f.allocations;
+            newAllocations += f.newAllocations;
+        }
         const Figures pooled = timesOf(all, &ScrollFrame::ms), wall = timesOf(all, &ScrollFrame::wallMs);
         printRatio("all rounds", pooled);
         std::printf("all rounds, wall-clock time: median %.3f ms, p99 %.3f ms (%.2f x)\n", wall.median(), wall.p99(),
                     wall.median() > 0 ? wall.p99() / wall.median() : 0);
-        std::printf("%.1f faults a frame, same pixels: %s\n", static_cast<double>(faults) / double(all.size()),
-                    kept->pixelData() == keptPixels ? "yes" : "no");
+        std::printf(
+            "%.1f faults a frame, %.1f allocations a frame (%.1f through operator new), same pixels: %s\n",
+            static_cast<double>(faults) / double(all.size()), static_cast<double>(allocations) / double(all.size()),
+            static_cast<double>(newAllocations) / double(all.size()), kept->pixelData() == keptPixels ? "yes" : "no");
         char what[64];
         std::snprintf(what, sizeof what, "least of %d rounds", kRounds);
         const Figures leastAll = timesOf(least, &ScrollFrame::ms);
@@ -281,8 +313,15 @@ static void BM_ScrollPictureList(benchmark::State& state) {
             state.counters["p99_over_median"] = pooled.median() > 0 ? pooled.p99() / pooled.median() : 0;
             state.counters["least_p99_over_median"] = leastAll.median() > 0 ? leastAll.p99() / leastAll.median() : 0;
             state.counters["faults_per_frame"] = static_cast<double>(faults) / double(all.size());
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+            state.counters["allocs_per_frame"] = static_cast<double>(allocations) / double(all.size());
+            state.counters["new_per_frame"] = static_cast<double>(newAllocations) / double(all.size());
+#endif
         } else {
             state.counters["unprepared_p99_over_median"] = pooled.median() > 0 ? pooled.p99() / pooled.median() : 0;
+#ifdef YV_BENCH_COUNTS_ALLOCATIONS
+            state.counters["unprepared_allocs_per_frame"] = static_cast<double>(allocations) / double(all.size());
+#endif
             state.counters["unprepared_least_p99_over_median"] =
                 leastAll.median() > 0 ? leastAll.p99() / leastAll.median() : 0;
         }

@@ -96,6 +96,30 @@ cairo_surface_t* largeSurface(int w, int h) {
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                 double pixelsPerPoint, double alpha) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
+    if (!tile) {
+        // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
+        // shown): the picture's own extent is the destination, so neither the clip nor the padded
+        // edge changes a pixel, and without them Cairo copies the pixels straight (a fifth of the
+        // work of the clipped, padded paint).
+        cairo_matrix_t toSource, device;
+        cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
+        cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
+        cairo_get_matrix(cr, &device);
+        if (cairo_matrix_invert(&device) == CAIRO_STATUS_SUCCESS) {
+            cairo_matrix_t deviceToSource;
+            cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+            const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+            if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
+                std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_set_source_surface(cr, src, -std::round(deviceToSource.x0), -std::round(deviceToSource.y0));
+                cairo_paint_with_alpha(cr, alpha);
+                cairo_restore(cr);
+                return;
+            }
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
     cairo_clip(cr);
@@ -231,7 +255,49 @@ struct yv::CairoCanvas::Impl {
     int enlargingAllowed = 0;
     std::vector<size_t> inkStarts;
 
-    bool drawing() const { return hiddenFrom < 0; }
+    // A whole frame's clearing waits for the frame's first drawing: when that is an opaque fill
+    // over every pixel (a screen's background), the clearing would only be painted over, and is
+    // left out (a whole pass over the frame's pixels). Anything else, and any reading of the
+    // pixels, clears first, on the surface itself (whatever group is open).
+    mutable bool clearPending = false;
+    UIColor clearColor;
+    void clearNow() const {
+        if (!clearPending) return;
+        clearPending = false;
+        cairo_t* c = cairo_create(surface);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        setColor(c, clearColor);
+        cairo_paint(c);
+        cairo_destroy(c);
+    }
+    // Whether filling `r` with `color` (no rounding) sets every pixel of the frame: opaque, at full
+    // opacity, upright, into the surface (no open group), with the frame's clip alone.
+    bool fillCoversFrame(const CGRect& r, const UIColor& color) const {
+        if (color.alpha < 1 || opacity < 1) return false;
+        if (std::find_if(stack.begin(), stack.end(), [](char k) { return k != 's'; }) != stack.end()) return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0) return false;
+        const auto covers = [&](double x0, double y0, double x1, double y1) {
+            cairo_user_to_device(cr, &x0, &y0);
+            cairo_user_to_device(cr, &x1, &y1);
+            return std::min(x0, x1) <= 0 && std::min(y0, y1) <= 0 && std::max(x0, x1) >= width &&
+                   std::max(y0, y1) >= height;
+        };
+        if (!covers(r.origin.x, r.origin.y, r.origin.x + r.size.width, r.origin.y + r.size.height)) return false;
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        const bool whole =
+            clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+            covers(clip->rectangles[0].x, clip->rectangles[0].y, clip->rectangles[0].x + clip->rectangles[0].width,
+                   clip->rectangles[0].y + clip->rectangles[0].height);
+        cairo_rectangle_list_destroy(clip);
+        return whole;
+    }
+    bool drawing() const {
+        if (hiddenFrom >= 0) return false;
+        clearNow();
+        return true;
+    }
     void startContext() {
         cr = cairo_create(surface);
         cairo_scale(cr, scale, scale);
@@ -240,9 +306,12 @@ struct yv::CairoCanvas::Impl {
         opacity = 1;
         opacities.clear();
         inkStarts.clear();
-        ink.reset();
         enlargingAllowed = 0;
-        if (tracksInk)
+        if (!tracksInk)
+            ink.reset();
+        else if (ink)
+            ink->restart(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(), false);
+        else
             ink = std::make_unique<yv::InkCanvas>(CGAffineTransformMakeScale(scale, scale), yv::PixelBox::unlimited(),
                                                   false);
     }
@@ -285,6 +354,7 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
+    impl_->clearNow();  // a frame left unfinished is cleared as it would have been
     if (devicePixels.empty()) {
         cairo_rectangle(cr, 0, 0, impl_->width, impl_->height);
     } else {
@@ -299,6 +369,11 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
     cairo_restore(cr);
     // Rectangles on whole pixels keep the clip a region: no antialiased mask.
     cairo_clip(cr);
+    if (devicePixels.empty()) {
+        impl_->clearColor = background;
+        impl_->clearPending = true;
+        return;
+    }
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColor(cr, background);
@@ -469,7 +544,9 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
 
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
     if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
-    if (!impl_->drawing() || !isFiniteRect(r)) return;
+    if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
+    if (impl_->clearPending && !(cornerRadius > 0) && impl_->fillCoversFrame(r, c)) impl_->clearPending = false;
+    if (!impl_->drawing()) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
     setColor(impl_->cr, c, impl_->opacity);
@@ -999,6 +1076,7 @@ bool yv::CairoCanvas::writePNG(const std::string& path) const {
     // Straight from the surface: the same bytes as snapshot()->pngData() without the two copies
     // of the frame those make (a screen picture at twice the size is 3 MB).
     if (impl_->width <= 0 || impl_->height <= 0) return false;
+    impl_->clearNow();
     cairo_surface_flush(impl_->surface);
     std::vector<uint8_t> bytes;
     const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
@@ -1012,6 +1090,7 @@ bool yv::CairoCanvas::writePNG(const std::string& path) const {
 
 std::shared_ptr<UIImage> yv::CairoCanvas::snapshot() const {
     if (impl_->width <= 0 || impl_->height <= 0) return nullptr;
+    impl_->clearNow();
     cairo_surface_flush(impl_->surface);
     const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
     int stride = cairo_image_surface_get_stride(impl_->surface);
@@ -1027,7 +1106,10 @@ int yv::CairoCanvas::pixelStride() const { return cairo_image_surface_get_stride
 double yv::CairoCanvas::scale() const { return impl_->scale; }
 int yv::CairoCanvas::pixelHeight() const { return impl_->height; }
 
+void yv::CairoCanvas::endFrame() { impl_->clearNow(); }
+
 const uint32_t* yv::CairoCanvas::pixelData() const {
+    impl_->clearNow();
     cairo_surface_flush(impl_->surface);
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(impl_->surface));
 }

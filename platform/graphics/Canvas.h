@@ -96,8 +96,13 @@ public:
     // the start (no transform but the scale, no clip, no open save or group); then, when
     // `devicePixels` holds boxes, the clip becomes those boxes (whole pixels), and what the
     // clip holds is set to `background` (transparent: cleared). Drawing stays within that clip
-    // until the next beginFrame.
+    // until the next beginFrame. A whole frame (no boxes) is cleared as it starts drawing, and
+    // not at all when its first drawing is an opaque fill over all of it; reading the pixels
+    // (pixelData, snapshot, writePNG) or endFrame finishes the clearing.
     void beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background);
+    // Ends the frame begun: every pixel is as it was drawn (for pixels read by others, as a
+    // window's surface is).
+    void endFrame();
     // Tracking of ink for beginInk/endInk (off by default: it costs a little on every drawing).
     void setTracksInk(bool on);
     void save() override;

@@ -93,6 +93,17 @@ yv::InkCanvas::InkCanvas(const CGAffineTransform& deviceTransform, const PixelBo
     state_.clip = clip;
 }
 
+void yv::InkCanvas::restart(const CGAffineTransform& deviceTransform, const PixelBox& clip, bool followsClips) {
+    followsClips_ = followsClips;
+    preparesPictures_ = false;
+    state_ = State{};
+    state_.m = deviceTransform;
+    state_.clip = clip;
+    saved_.clear();
+    groups_.clear();
+    marks_.clear();
+}
+
 yv::PixelBox yv::InkCanvas::bounds() const {
     PixelBox all;
     for (const Mark& m : marks_) all.unite(m.box);

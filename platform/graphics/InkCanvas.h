@@ -36,6 +36,9 @@ public:
     explicit InkCanvas(const Canvas& from);
     // `followsClips` false: clips are left out, every drawing counts whole (ink tracking).
     InkCanvas(const CGAffineTransform& deviceTransform, const PixelBox& clip, bool followsClips = true);
+    // Starts again as the constructor of the same arguments would, keeping the room its lists
+    // took (ink tracking starts one every frame).
+    void restart(const CGAffineTransform& deviceTransform, const PixelBox& clip, bool followsClips = true);
 
     // One drawing: its pixels, and whether drawing it with its alpha multiplied by an opacity
     // gives what an off-screen group at that opacity would (one fill, stroke, plain picture or

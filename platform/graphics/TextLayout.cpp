@@ -314,21 +314,91 @@ struct LayoutKey {
 
 FontKey fontKey(const UIFontRef& f) { return {f->fontName(), f->pointSize(), f->isBold()}; }
 
+// A lookup compares the stored keys with the caller's own runs and style through a probe:
+// finding a text that is laid out already (every frame, for every label) copies none of its
+// strings and allocates nothing. The probe hashes and compares exactly as the key it stands for.
+struct LayoutProbe {
+    const yv::AttributedText& runs;
+    const UIFont& baseFont;
+    UIColor baseColor;
+    const Params& params;
+    int lineBreakMode = 0;
+};
+
 size_t mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 size_t hashOf(double d) { return std::hash<double>{}(d); }
-size_t hashOf(const FontKey& f) { return mix(mix(std::hash<std::string>{}(f.name), hashOf(f.size)), f.bold); }
+size_t fontHash(const std::string& name, double size, bool bold) {
+    return mix(mix(std::hash<std::string>{}(name), hashOf(size)), bold);
+}
+size_t hashOf(const FontKey& f) { return fontHash(f.name, f.size, f.bold); }
+size_t hashOf(const UIFont& f) { return fontHash(f.fontName(), f.pointSize(), f.isBold()); }
+bool sameFont(const FontKey& k, const UIFont& f) {
+    return k.size == f.pointSize() && k.bold == f.isBold() && k.name == f.fontName();
+}
+
+size_t headHash(size_t baseFont, double width, double spacing, int wrap, int alignment, int lineBreakMode,
+                bool justify) {
+    size_t h = mix(mix(baseFont, hashOf(width)), hashOf(spacing));
+    return mix(
+        mix(mix(mix(h, static_cast<size_t>(wrap)), static_cast<size_t>(alignment)), static_cast<size_t>(lineBreakMode)),
+        justify);
+}
+size_t withRun(size_t h, const std::string& text, size_t font, const double (&rgba)[4]) {
+    h = mix(mix(h, std::hash<std::string>{}(text)), font);
+    for (double c : rgba) h = mix(h, hashOf(c));
+    return h;
+}
+
+// The colour a run of the probe is drawn in, as its key stores it.
+void rgbaOf(const yv::TextRun& r, const UIColor& baseColor, double (&out)[4]) {
+    const UIColor& c = r.color ? *r.color : baseColor;
+    out[0] = c.red;
+    out[1] = c.green;
+    out[2] = c.blue;
+    out[3] = c.alpha;
+}
 
 struct LayoutKeyHash {
+    using is_transparent = void;
     size_t operator()(const LayoutKey& k) const {
-        size_t h = mix(mix(hashOf(k.baseFont), hashOf(k.width)), hashOf(k.spacing));
-        h = mix(mix(mix(mix(h, static_cast<size_t>(k.wrap)), static_cast<size_t>(k.alignment)),
-                    static_cast<size_t>(k.lineBreakMode)),
-                k.justify);
-        for (const auto& r : k.runs) {
-            h = mix(mix(h, std::hash<std::string>{}(r.text)), hashOf(r.font));
-            for (double c : r.rgba) h = mix(h, hashOf(c));
+        size_t h = headHash(hashOf(k.baseFont), k.width, k.spacing, k.wrap, k.alignment, k.lineBreakMode, k.justify);
+        for (const auto& r : k.runs) h = withRun(h, r.text, hashOf(r.font), r.rgba);
+        return h;
+    }
+    size_t operator()(const LayoutProbe& q) const {
+        const Params& p = q.params;
+        size_t h = headHash(hashOf(q.baseFont), p.width, p.spacing, p.wrap, p.alignment, q.lineBreakMode, p.justify);
+        for (const auto& r : q.runs) {
+            if (r.text.empty()) continue;
+            double rgba[4];
+            rgbaOf(r, q.baseColor, rgba);
+            h = withRun(h, r.text, hashOf(r.font ? *r.font : q.baseFont), rgba);
         }
         return h;
+    }
+};
+
+struct LayoutKeyEqual {
+    using is_transparent = void;
+    bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a == b; }
+    bool operator()(const LayoutProbe& q, const LayoutKey& k) const { return (*this)(k, q); }
+    bool operator()(const LayoutKey& k, const LayoutProbe& q) const {
+        const Params& p = q.params;
+        if (k.width != p.width || k.spacing != p.spacing || k.wrap != p.wrap || k.alignment != p.alignment ||
+            k.lineBreakMode != q.lineBreakMode || k.justify != p.justify || !sameFont(k.baseFont, q.baseFont))
+            return false;
+        size_t i = 0;
+        for (const auto& r : q.runs) {
+            if (r.text.empty()) continue;
+            if (i == k.runs.size()) return false;
+            const RunKey& rk = k.runs[i++];
+            double rgba[4];
+            rgbaOf(r, q.baseColor, rgba);
+            if (!std::equal(rgba, rgba + 4, rk.rgba) || rk.text != r.text ||
+                !sameFont(rk.font, r.font ? *r.font : q.baseFont))
+                return false;
+        }
+        return i == k.runs.size();
     }
 };
 
@@ -369,12 +439,14 @@ public:
     // Call with FontSystem::lock() held.
     Full* find(const yv::AttributedText& runs, const yv::TextStyle& style, const UIFontRef& baseFont, const Params& p,
                bool make = true) {
-        LayoutKey key = keyFor(runs, style, baseFont, p);
-        if (auto it = index_.find(key); it != index_.end()) {
+        const LayoutProbe probe{runs, *baseFont, style.color ? *style.color : UIColor(0, 0, 0, 1), p,
+                                static_cast<int>(style.lineBreakMode)};
+        if (auto it = index_.find(probe); it != index_.end()) {
             order_.splice(order_.begin(), order_, it->second);  // now the most recently used
             return &it->second->second;
         }
         if (!make) return nullptr;
+        LayoutKey key = keyFor(runs, style, baseFont, p);
         size_t bytes = textBytes(key);
         while (!order_.empty() && (index_.size() >= kCapacity || textBytes_ + bytes > kTextBudget)) {
             textBytes_ -= textBytes(order_.back().first);
@@ -416,7 +488,7 @@ private:
     size_t textBytes_ = 0;
     using Entry = std::pair<LayoutKey, Full>;
     std::list<Entry> order_;
-    std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash> index_;
+    std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash, LayoutKeyEqual> index_;
 };
 
 LayoutCache& cache() {

@@ -137,6 +137,7 @@ std::vector<CGRect> yv::ScreenFrames::drawWhole(double now) {
     pass.frame = frame_;
     for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas_, pass);
     StatusBar::draw(*canvas_, now);
+    canvas_->endFrame();
     lastFrameTime_ = now;
     ++wholeFrames_;
     return {{{0, 0}, {double(canvas_->pixelWidth()), double(canvas_->pixelHeight())}}};

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Snapshot.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -57,12 +58,22 @@ std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
 }
 
 std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
-    std::vector<UIWindow*> sorted = windows_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    // Asked several times a frame; the windows are nearly always in order of level already, and
+    // then neither a sorted copy nor the sort's buffer is made.
+    const auto byLevel = [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); };
     std::vector<std::shared_ptr<UIWindow>> out;
-    for (auto* w : sorted)
-        if (auto s = w->self<UIWindow>()) out.push_back(s);
+    out.reserve(windows_.size());
+    const auto take = [&](const std::vector<UIWindow*>& sorted) {
+        for (auto* w : sorted)
+            if (auto s = w->self<UIWindow>()) out.push_back(std::move(s));
+    };
+    if (std::is_sorted(windows_.begin(), windows_.end(), byLevel)) {
+        take(windows_);
+    } else {
+        std::vector<UIWindow*> sorted = windows_;
+        std::stable_sort(sorted.begin(), sorted.end(), byLevel);
+        take(sorted);
+    }
     return out;
 }
 
@@ -113,7 +124,7 @@ UIViewController* frontScreenIn(UIView& view) {
         if (c->appearState() == UIViewController::AppearState::Disappearing) return nullptr;
         if (!frontContainer(*c, view)) return c;
     }
-    auto subviews = view.subviews();
+    yv::SnapshotOf<UIView> subviews(view.subviews());
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (UIViewController* found = frontScreenIn(**it)) return found;
     return nullptr;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/foundation/FunctionRef.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Snapshot.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -92,7 +94,7 @@ namespace {
 // line) are drawn with their alpha multiplied, with no off-screen pixels at all; anything
 // else goes through an off-screen group the size of what it draws rather than of the clip
 // (a 5-point pulsing dot used to cost a full-screen group every frame).
-void drawAtOpacity(yv::Canvas& c, double opacity, const std::function<void(yv::Canvas&)>& draw) {
+void drawAtOpacity(yv::Canvas& c, double opacity, yv::FunctionRef<void(yv::Canvas&)> draw) {
     if (!c.paintsPixels()) {
         c.beginGroup();
         draw(c);
@@ -115,7 +117,7 @@ void drawAtOpacity(yv::Canvas& c, double opacity, const std::function<void(yv::C
 
 // Draws `draw` into a group cut to what it draws, ended by endGroupWithShadow.
 void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, double radius,
-                           const std::function<void(yv::Canvas&)>& draw) {
+                           yv::FunctionRef<void(yv::Canvas&)> draw) {
     if (!c.paintsPixels()) {
         c.beginGroup();
         draw(c);
@@ -132,7 +134,7 @@ void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, d
 
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
 void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
-                const std::function<void(yv::Canvas&)>& inner) {
+                yv::FunctionRef<void(yv::Canvas&)> inner) {
     const CGRect b = p.bounds;
     // A shape mask clips everything the layer draws, background and border included.
     auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layer.mask());
@@ -213,7 +215,7 @@ void rememberInk(const CALayer& layer, const yv::Canvas& c, const CGRect& device
 }
 
 // Draws a placed layer's subtree through `paint`, noting or skipping it as the pass says.
-void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, const std::function<void()>& paint) {
+void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, yv::FunctionRef<void()> paint) {
     if (outsideChanges(layer, c, pass)) return;
     const bool remember = pass.frame != 0 && c.paintsPixels();
     if (remember) c.beginInk();
@@ -228,7 +230,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
         view.drawRect(p.bounds);
         UIGraphicsPopContext();
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
-        auto subviews = view.subviews();
+        yv::SnapshotOf<UIView> subviews(view.subviews());
         for (auto& s : subviews) renderViewTree(*s, c, pass);
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
@@ -323,6 +325,7 @@ std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
         uikit_internal::renderViewTree(*w, *canvas, now);
     }
     yv::StatusBar::draw(*canvas, now);
+    canvas->endFrame();
     return canvas;
 }
 

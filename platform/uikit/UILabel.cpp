@@ -17,6 +17,13 @@ UILabel::UILabel(const CGRect& frame) : UIView(frame) {
 void UILabel::setText(const std::string& text) {
     text_ = text;
     attributed_.clear();
+    if (text_.empty()) {
+        plainRuns_.clear();
+    } else if (plainRuns_.size() == 1 && !plainRuns_[0].font && !plainRuns_[0].color) {
+        plainRuns_[0].text = text_;
+    } else {
+        plainRuns_.assign(1, yv::TextRun{text_, nullptr, nullptr});
+    }
     lineSpacing_ = 0;
     setNeedsDisplay();
 }
@@ -25,6 +32,7 @@ void UILabel::setAttributedText(const yv::AttributedText& text) { setAttributedT
 
 void UILabel::setAttributedText(const yv::AttributedText& text, double paragraphLineSpacing) {
     attributed_ = text;
+    plainRuns_.clear();
     text_.clear();
     for (auto& r : attributed_) text_ += r.text;
     lineSpacing_ = std::isfinite(paragraphLineSpacing) ? paragraphLineSpacing : 0;
@@ -44,11 +52,7 @@ yv::TextStyle UILabel::textStyle() const {
     return s;
 }
 
-yv::AttributedText UILabel::runs() const {
-    if (!attributed_.empty()) return attributed_;
-    if (text_.empty()) return {};
-    return yv::AttributedText{yv::TextRun{text_, nullptr, nullptr}};
-}
+const yv::AttributedText& UILabel::runs() const { return attributed_.empty() ? plainRuns_ : attributed_; }
 
 CGSize UILabel::sizeThatFits(CGSize size) {
     if (text_.empty()) return CGSizeZero;
@@ -73,7 +77,7 @@ void UILabel::drawTextInRect(const CGRect& rect) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx || text_.empty()) return;
     yv::TextStyle style = textStyle();
-    yv::AttributedText text = runs();
+    const yv::AttributedText& text = runs();
     if (adjustsFontSize_ && numberOfLines_ == 1 && style.font) {
         CGSize natural = yv::TextLayout::measure(text, style, CGSize{0, 0});
         if (natural.width > rect.size.width && natural.width > 0) {

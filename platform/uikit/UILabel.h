@@ -64,11 +64,12 @@ public:
     // The measuring style of this label (font, colour, alignment, breaking, line limit).
     yv::TextStyle textStyle() const;
     // The text as runs (plain text is one run).
-    yv::AttributedText runs() const;
+    const yv::AttributedText& runs() const;
 
 private:
     std::string text_;
     yv::AttributedText attributed_;
+    yv::AttributedText plainRuns_;  // plain text as its one run, kept with it (measured and drawn every frame)
     double lineSpacing_ = 0;
     UIFontRef font_;
     UIColorRef textColor_;

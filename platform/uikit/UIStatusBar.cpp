@@ -1,9 +1,11 @@
 #include "platform/uikit/UIStatusBar.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/graphics/FontSystem.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIApplication.h"
@@ -17,6 +19,33 @@ constexpr int kSignalDots = 5;
 constexpr double kSignalDot = 5.5, kSignalPitch = 6.5;
 constexpr double kBatteryWidth = 22.5, kBatteryHeight = 10, kBatteryNub = 1.5;
 constexpr double kStatusTimeSize = 12;
+
+// What the bar's time is drawn with, kept from the frame before: the bar is drawn in every frame,
+// and formatting the time, making its font, colour and runs anew each time allocated a dozen
+// times a frame. The text is the same within a whole second of the clock on one formatter (a
+// zone's offset is whole seconds), so it is formatted again only when either changes.
+struct ShownTime {
+    const yv::DateFormatter* formatter = nullptr;
+    double second = NAN;
+    yv::AttributedText runs{yv::TextRun{}};
+    yv::TextStyle style;
+};
+
+const ShownTime& shownTime(double now, const UIColor& ink) {
+    thread_local ShownTime shown;
+    const auto formatter = yv::DateFormatter::shared("HH:mm");
+    const double second = std::floor(now);
+    if (formatter.get() != shown.formatter || second != shown.second) {
+        shown.runs.front().text = formatter->format(NSDateFromSeconds(now));
+        shown.formatter = formatter.get();
+        shown.second = second;
+    }
+    if (!shown.style.font || std::strcmp(shown.style.font->familyName().c_str(), yv::FontSystem::bundledFamily()) != 0)
+        shown.style.font = UIFont::boldSystemFontOfSize(kStatusTimeSize);
+    if (!shown.style.color || *shown.style.color != ink) shown.style.color = std::make_shared<UIColor>(ink);
+    shown.style.numberOfLines = 1;
+    return shown;
+}
 }  // namespace
 
 namespace yv::StatusBar {
@@ -48,14 +77,11 @@ void draw(yv::Canvas& canvas, double now) {
                            ink);
 
     // The time, in the middle.
-    yv::TextStyle text;
-    text.font = UIFont::boldSystemFontOfSize(kStatusTimeSize);
-    text.color = std::make_shared<UIColor>(ink);
-    text.numberOfLines = 1;
-    const std::string time = timeText(now);
-    const CGSize size = yv::TextLayout::measure(time, text, CGSizeZero);
-    canvas.drawText({yv::TextRun{time, nullptr, nullptr}},
-                    CGRectMake((width - size.width) / 2, (kHeight - size.height) / 2, size.width, size.height), text);
+    const ShownTime& time = shownTime(now, ink);
+    const CGSize size = yv::TextLayout::measure(time.runs, time.style, CGSizeZero);
+    canvas.drawText(time.runs,
+                    CGRectMake((width - size.width) / 2, (kHeight - size.height) / 2, size.width, size.height),
+                    time.style);
 
     // The battery, full: an outline, its charge inside and the nub of its terminal.
     const double right = width - kStatusEdge;

@@ -235,11 +235,18 @@ std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(const CGRect& rect) {
-    ensureLoaded();
     std::vector<NSIndexPath> out;
+    rowsInRect(rect, out);
+    return out;
+}
+
+// The rows in `rect`, in order, into `out` (emptied first).
+void UITableView::rowsInRect(const CGRect& rect, std::vector<NSIndexPath>& out) {
+    ensureLoaded();
+    out.clear();
     CGRect r = CGRectStandardize(rect);
     double lo = r.origin.y, hi = r.origin.y + r.size.height;
-    if (hi <= lo) return out;
+    if (hi <= lo) return;
     for (auto it = sectionFrom(lo); it != sections_.end() && it->top < hi; ++it) {
         const Section& sec = *it;
         if (sec.rows == 0) continue;
@@ -252,7 +259,6 @@ std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(const CGRect& rect
             if (bottom > lo && bottom > top) out.push_back({s, row});
         }
     }
-    return out;
 }
 
 // ---- visible rows ----
@@ -338,10 +344,11 @@ void UITableView::updateVisible() {
     if (backgroundView_) backgroundView_->setFrame(vis);
 
     // Rows.
-    auto wanted = indexPathsForRowsInRect(vis);
-    std::set<NSIndexPath> wantedSet(wanted.begin(), wanted.end());
+    // In order of rows: membership is a binary search.
+    std::vector<NSIndexPath>& wanted = wanted_;
+    rowsInRect(vis, wanted);
     for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wantedSet.count(it->first)) {
+        if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
             ++it;
             continue;
         }

@@ -319,6 +319,8 @@ private:
     double contentHeight_ = 0;
     bool needsReload_ = true;
     bool updatingVisible_ = false;
+    std::vector<NSIndexPath> wanted_;  // updateVisible's rows, kept for its next pass (it runs every frame)
+    void rowsInRect(const CGRect& rect, std::vector<NSIndexPath>& out);
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
     // Where the rows were last laid out, the step since the layout before, and the rows readied
     // ahead since the data was last read (the most recent last).

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Snapshot.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -231,7 +232,7 @@ void UIView::notifyWillMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow) {
     auto keep = self<UIView>();
     if (viewController_) viewController_->rootViewWillMoveToWindow({}, newWindow, oldWindow);
     willMoveToWindow(newWindow);
-    auto subs = subviews_;
+    yv::SnapshotOf<UIView> subs(subviews_);
     for (auto& s : subs) s->notifyWillMoveToWindow(newWindow, oldWindow);
 }
 
@@ -244,7 +245,7 @@ void UIView::notifyDidMoveToWindow(UIWindow* newWindow, UIWindow* oldWindow) {
     }
     didMoveToWindow();
     if (viewController_) viewController_->rootViewDidMoveToWindow({}, newWindow, oldWindow);
-    auto subs = subviews_;
+    yv::SnapshotOf<UIView> subs(subviews_);
     for (auto& s : subs) s->notifyDidMoveToWindow(newWindow, oldWindow);
     if (newWindow) {
         needsLayout_ = true;
@@ -412,7 +413,7 @@ void UIView::layoutSubtree() {
         layoutSubviews();
         if (viewController_ && viewController_ == vc) vc->viewDidLayoutSubviews();
     }
-    auto subs = subviews_;
+    yv::SnapshotOf<UIView> subs(subviews_);
     for (auto& s : subs)
         if (s->superview_ == this) s->layoutSubtree();
 }
