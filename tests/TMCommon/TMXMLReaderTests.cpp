@@ -611,6 +611,17 @@ TEST_F(XMLReader, LargeDocumentsReadAsInOnePiece) {
         EXPECT_EQ(r->title, c.title);
     }
 
+    // UTF-16 with characters of two code units, which pieces cut in the middle.
+    std::u16string wide = u"<r><title>";
+    for (int i = 0; i < 200000; ++i) wide += u"\U00020000";
+    wide += u"</title></r>";
+    std::string utf16 = "\xff\xfe";
+    for (char16_t unit : wide) {
+        utf16.push_back(static_cast<char>(unit & 0xFF));
+        utf16.push_back(static_cast<char>(unit >> 8));
+    }
+    EXPECT_EQ(read<ProbedRoot>(utf16)->title, repeated("\xf0\xa0\x80\x80", 200000));
+
     // A failure after many lines is placed where it is, and what came before is kept.
     const int lines = 100000;
     const std::string bad = "<r>\n" + repeated("<title>x</title>\n", lines) + "<title>&nope;</title></r>";
