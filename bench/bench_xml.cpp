@@ -1,9 +1,13 @@
-// Reading a 1 MB answer of nested lists into models, next to expat alone on the same bytes
-// with empty handlers. The side-by-side benchmark runs both in every iteration and prints their
-// ratio. Run: build/bench/bench_xml --benchmark_counters_tabular=true
+// Reading an answer of nested lists into models, next to expat alone on the same bytes with
+// empty handlers. The side-by-side benchmarks run both in every iteration and print their ratio
+// and each side's CPU nanoseconds per byte at 100 kB, 1 MB and 10 MB: the reader's cost is meant
+// to be linear in the answer's size, so its cost per byte is the same at every size.
+// Run: build/bench/bench_xml --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <sys/resource.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -89,14 +93,14 @@ void registerModels() {
     (void)done;
 }
 
-// About 1 MB: questions with a user and a list of answers, each with a user and pictures.
-const std::string& answerBytes(bool withDates) {
-    static std::string with, without;
-    std::string& out = withDates ? with : without;
+// About `size` bytes: questions with a user and a list of answers, each with a user and pictures.
+const std::string& answerBytes(bool withDates, size_t size = 1024 * 1024) {
+    static std::map<std::pair<bool, size_t>, std::string> made;
+    std::string& out = made[{withDates, size}];
     if (!out.empty()) return out;
     out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<answer><result><status>0</status><message></message></result>";
     int q = 0;
-    while (out.size() < 1024 * 1024) {
+    while (out.size() < size) {
         out += "\n<question id=\"" + std::to_string(100000 + q) + "\"><title>怎样才能学好数学？第" + std::to_string(q) +
                "题</title><content>想知道有什么好的方法 &amp; 经验，谢谢大家 &lt;急&gt;</content><score>" +
                std::to_string(q % 50) + ".5</score><answercount>3</answercount><solved>" + (q % 2 ? "true" : "false") +
@@ -170,21 +174,49 @@ void BM_ReadIntoModels(benchmark::State& s) { intoModels(s, false); }
 void BM_ExpatEmptyHandlers_WithDates(benchmark::State& s) { expatAlone(s, true); }
 void BM_ReadIntoModels_WithDates(benchmark::State& s) { intoModels(s, true); }
 
-// Both sides in every iteration, timed apart (bench/SideBySide.h).
-void BM_SideBySide_1MBWithDates_ModelsVsExpat(benchmark::State& state) {
-    const std::string& xml = answerBytes(true);
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+// Both sides in every iteration, timed apart (bench/SideBySide.h), on an answer of `size`
+// bytes. Besides the side-by-side counters: each side's CPU nanoseconds per byte
+// ("models_ns_B", "expat_ns_B") and minor page faults per iteration ("models_flt", "expat_flt"):
+// memory the allocator gave back to the system after one read and takes again for the next.
+void sideBySide(benchmark::State& state, size_t size) {
+    const std::string& xml = answerBytes(true, size);
     auto serializer = answerSerializer();
+    long modelFaults = 0, expatFaults = 0;
     benchside::run(
         state, "models", "expat",
         [&] {
+            const long f0 = minorFaults();
             if (!readIntoModels(xml, serializer)) state.SkipWithError("the answer did not read");
+            modelFaults += minorFaults() - f0;
         },
-        [&] { parseWithExpat(xml); });
+        [&] {
+            const long f0 = minorFaults();
+            parseWithExpat(xml);
+            expatFaults += minorFaults() - f0;
+        });
+    const double iterations = static_cast<double>(state.iterations());
+    const double bytes = static_cast<double>(xml.size());
+    state.counters["models_ns_B"] = state.counters["models_ms"] * 1e6 / bytes;
+    state.counters["expat_ns_B"] = state.counters["expat_ms"] * 1e6 / bytes;
+    state.counters["models_flt"] = static_cast<double>(modelFaults) / iterations;
+    state.counters["expat_flt"] = static_cast<double>(expatFaults) / iterations;
 }
+
+void BM_SideBySide_100kBWithDates_ModelsVsExpat(benchmark::State& s) { sideBySide(s, 100 * 1024); }
+void BM_SideBySide_1MBWithDates_ModelsVsExpat(benchmark::State& s) { sideBySide(s, 1024 * 1024); }
+void BM_SideBySide_10MBWithDates_ModelsVsExpat(benchmark::State& s) { sideBySide(s, 10 * 1024 * 1024); }
 
 }  // namespace
 
+BENCHMARK(BM_SideBySide_100kBWithDates_ModelsVsExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SideBySide_1MBWithDates_ModelsVsExpat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideBySide_10MBWithDates_ModelsVsExpat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadIntoModels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatEmptyHandlers_WithDates)->Unit(benchmark::kMillisecond);

@@ -176,9 +176,9 @@ void assign(M& member, TMValue&& v) {
         if (std::holds_alternative<std::monostate>(v)) {
             member.reset();
         } else {
-            typename is_optional<M>::type inner{};
-            assign(inner, std::move(v));
-            member = std::move(inner);
+            // A fresh value in place, then the assignment: a text moves once, into the member.
+            member.emplace();
+            assign(*member, std::move(v));
         }
     } else if constexpr (std::is_same_v<M, std::string>) {
         if (auto s = std::get_if<std::string>(&v)) member = std::move(*s);

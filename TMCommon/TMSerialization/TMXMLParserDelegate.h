@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TMCommon/TMSerialization/TMParsingTarget.h"
@@ -46,6 +47,8 @@ public:
     // Names of the elements skipped because no mapped property takes them (the outermost
     // element of each skipped subtree).
     const std::vector<std::string>& skippedElements() const { return skipped_; }
+    // The same names, handed over (the delegate's list is left empty).
+    std::vector<std::string> takeSkippedElements() { return std::move(skipped_); }
     // True once an object element would nest objects deeper than kTMXMLMaximumDepth (the root
     // object counts as one); from then on every event is ignored and the parse must stop.
     // Elements inside a skipped element build nothing and may nest to any depth: they are

@@ -376,13 +376,29 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
     // External entities are never read: no handler for them and no parameter entity parsing.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
+    // The document goes to the parser in pieces. The parser copies whatever it is handed into a
+    // buffer of its own: a document handed over whole would cost a second copy of itself, rounded
+    // up to a power of two (16 MB for a 10 MB answer), fresh memory beside the models that the
+    // allocator takes from the system and gives back read after read, page faults that make a
+    // large answer cost more per byte than a small one. A piece is copied into a buffer that
+    // stays small and is reused; the price is that the parser counts lines and columns in every
+    // piece but the last. The parser scans a token it holds back for the next piece again from
+    // its start, so once a token runs longer than a quarter of a piece (a long attribute value or
+    // comment, never seen in answers) the rest goes over at once: such a token is scanned twice
+    // at most, not once per piece.
+    constexpr size_t kPiece = size_t(64) << 10;
+    constexpr size_t kLargestPiece = size_t(1) << 30;  // the parser takes an int
     std::optional<NSError> error;
     const char* data = input.data();
     size_t left = input.size();
-    constexpr size_t kChunk = size_t(1) << 30;
+    size_t fed = 0;
     do {
-        size_t n = std::min(left, kChunk);
-        bool final = n == left;
+        // Where the parser stopped: the start of the token it holds back for the next piece.
+        const XML_Index tokenStart = XML_GetCurrentByteIndex(parser);
+        const size_t pending =
+            tokenStart >= 0 && static_cast<size_t>(tokenStart) < fed ? fed - static_cast<size_t>(tokenStart) : 0;
+        const size_t n = std::min(left, pending > kPiece / 4 ? kLargestPiece : kPiece);
+        const bool final = n == left;
         if (XML_Parse(parser, data, static_cast<int>(n), final) == XML_STATUS_ERROR) {
             XML_Error code = XML_GetErrorCode(parser);
             nlohmann::json where = {{"NSXMLParserErrorLineNumber", XML_GetCurrentLineNumber(parser)},
@@ -399,11 +415,12 @@ std::optional<NSError> TMXMLSerializer::deserializeIntoObject(std::string_view b
         }
         data += n;
         left -= n;
+        fed += n;
     } while (left > 0);
     XML_ParserFree(parser);
     parseDateFormatter_ = nullptr;
     if (!error) delegate.parserDidEndDocument();
-    skipped_ = delegate.skippedElements();
+    skipped_ = delegate.takeSkippedElements();
     return error;
 }
 

@@ -1,5 +1,8 @@
+#include <expat.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <nlohmann/json.hpp>
@@ -524,4 +527,110 @@ TEST_F(XMLReader, SkippedSubtreesOfAnyDepthAreRead) {
         for (; !inner->location.empty(); inner = inner->location[0]) ++objects;
         EXPECT_EQ(objects, c.expectedObjects);
     }
+}
+
+// ---- the reader's own memory and documents read in pieces ----------------------------------
+
+namespace {
+// Heap bytes in use as glibc counts them (nothing under an allocator that replaces it).
+size_t readerTestHeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The most heap the process held while a document was being read: every assignment of a
+// HeapProbe member samples it.
+size_t readerTestHeapPeak = 0;
+struct HeapProbe {};
+// Found by argument-dependent lookup from the accessors the declaration table makes.
+[[maybe_unused]] void assign(HeapProbe&, TMValue&&) {
+    readerTestHeapPeak = std::max(readerTestHeapPeak, readerTestHeapInUse());
+}
+
+class ProbedRoot : public TMSerializable {
+public:
+    std::optional<std::string> dataID;
+    std::optional<std::string> title;
+    HeapProbe probe;
+    TM_SERIALIZABLE(ProbedRoot)
+};
+// clang-format off
+TM_PROPERTIES(ProbedRoot, TM_OF(dataID, "NSString*"), TM_OF(title, "NSString*"), TM_OF(probe, "NSInteger"))
+// clang-format on
+
+std::string repeated(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+}  // namespace
+
+// The parser copies what it is handed into a buffer of its own: a document handed over whole
+// would cost a second copy of itself (rounded up to a power of two) on every read, beside the
+// models. What the reader holds for itself stays small whatever the document's size.
+TEST_F(XMLReader, HoldsLittleMoreThanTheModelsWhateverTheDocumentsSize) {
+    {
+        std::vector<char> calibration(2 << 20, 1);
+        if (readerTestHeapInUse() < calibration.size()) GTEST_SKIP() << "the allocator in use does not count the heap";
+    }
+    // About 4 MB of comments (which build nothing) between assignments that sample the heap.
+    const std::string xml = "<r>" + repeated("<!--" + std::string(4000, 'x') + "--><probe>1</probe>", 1000) + "</r>";
+    auto s = TMXMLSerializer::createWithRootObjectClass(ProbedRoot::classInfo());
+    auto root = std::make_shared<ProbedRoot>();
+    const size_t before = readerTestHeapInUse();
+    readerTestHeapPeak = before;
+    ASSERT_FALSE(s->deserializeIntoObject(xml, *root));
+    EXPECT_LT(readerTestHeapPeak - before, size_t(512) << 10) << "for a document of " << xml.size() << " bytes";
+}
+
+// Documents go to the parser in pieces: tokens and characters that pieces cut, tokens longer
+// than a piece, and failures far into a document read as they would in one piece.
+TEST_F(XMLReader, LargeDocumentsReadAsInOnePiece) {
+    const std::string id = repeated("0123456789", 150000);                // a 1.5 MB attribute value
+    const std::string chinese = repeated("中文", 250000);                 // 1.5 MB of 3-byte characters
+    const std::string comment = "<!--" + repeated("-x", 750000) + "-->";  // a 1.5 MB token that builds nothing
+    const std::string comments = repeated("<!--" + std::string(10000, 'c') + "-->", 150);
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::optional<std::string> dataID, title;
+    };
+    const Case cases[] = {
+        {"attribute", "<r id=\"" + id + "\"><title>t</title></r>", id, "t"},
+        {"text", "<r><title>" + chinese + "</title></r>", std::nullopt, chinese},
+        {"text with entities", "<r><title>" + repeated("a&amp;中&lt;", 200000) + "</title></r>", std::nullopt,
+         repeated("a&中<", 200000)},
+        {"comment and CDATA", "<r>" + comment + "<title>a<![CDATA[" + chinese + "]]>b</title></r>", std::nullopt, "ab"},
+        {"tokens across pieces", "<r>" + comments + "<title>" + id + "</title>" + comments + "</r>", std::nullopt, id},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = read<ProbedRoot>(c.xml);
+        EXPECT_EQ(r->dataID, c.dataID);
+        EXPECT_EQ(r->title, c.title);
+    }
+
+    // UTF-16 with characters of two code units, which pieces cut in the middle.
+    std::u16string wide = u"<r><title>";
+    for (int i = 0; i < 200000; ++i) wide += u"\U00020000";
+    wide += u"</title></r>";
+    std::string utf16 = "\xff\xfe";
+    for (char16_t unit : wide) {
+        utf16.push_back(static_cast<char>(unit & 0xFF));
+        utf16.push_back(static_cast<char>(unit >> 8));
+    }
+    EXPECT_EQ(read<ProbedRoot>(utf16)->title, repeated("\xf0\xa0\x80\x80", 200000));
+
+    // A failure after many lines is placed where it is, and what came before is kept.
+    const int lines = 100000;
+    const std::string bad = "<r>\n" + repeated("<title>x</title>\n", lines) + "<title>&nope;</title></r>";
+    auto s = TMXMLSerializer::createWithRootObjectClass(ProbedRoot::classInfo());
+    auto r = std::make_shared<ProbedRoot>();
+    auto err = s->deserializeIntoObject(bad, *r);
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->code, XML_ERROR_UNDEFINED_ENTITY);
+    EXPECT_EQ(err->userInfo["NSXMLParserErrorLineNumber"], lines + 2);
+    EXPECT_EQ(err->userInfo["NSXMLParserErrorColumn"], 7);
+    EXPECT_EQ(r->title, "x");
 }
