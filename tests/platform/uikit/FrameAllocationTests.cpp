@@ -3,6 +3,7 @@
 // before made, so a frame where no row comes into sight makes almost no allocation of ours, and
 // one where a row comes in only what the row's new text needs. Counted through operator new (ours
 // and the C++ library's; Cairo's and Pango's own are not), on the test's thread alone.
+// Not built under the sanitizers, whose runtimes replace operator new themselves.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
