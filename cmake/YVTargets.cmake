@@ -1,49 +1,52 @@
-# Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON): every library parses the standard headers
-# almost all its sources include once instead of once per source (a fifth to a third of a
-# typical source's compile time). The list holds only headers that do not change with the
-# project, so a precompiled header is made again only when the compiler or its flags change.
-# The JSON library stays out: loading a precompiled header costs with its size, and with JSON
-# in it sources that do not use JSON (most) compiled slower than without any. Sources still
-# include what they use: the build without must stay green too.
-option(YV_PRECOMPILE_HEADERS "Precompile the standard headers of each library" OFF)
+# Every source is compiled on its own, so the build itself shows a source that leans on another's
+# includes, and file-scope names need only be unique within their source (docs/decisions/build.md,
+# "Each source compiled once").
+#
+# Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON, the default): the outside headers almost every
+# source includes are parsed once per target instead of once per source: the standard library's,
+# and for the test suites GoogleTest's. A precompiled header is only worth it where most sources
+# use most of it, since loading one costs with its size: the JSON library stays out (a fifth of
+# the sources use it, and with it in, the others compiled slower than without any), and so do
+# GLib, Pango, Cairo and SDL, which a few sources of the platform layer include. The lists hold
+# only headers that do not change with the project, so a precompiled header is made again only
+# when the compiler or its flags change. Sources still include what they use: with OFF the tree
+# builds too (the header is forced in, so it hides a missing standard include, nothing more).
+option(YV_PRECOMPILE_HEADERS "Precompile the standard (and test library) headers of each target" ON)
 set(YV_PRECOMPILED_HEADERS
-    <algorithm> <array> <chrono> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex>
-    <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex> <optional> <set> <span>
+    <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+set(YV_PRECOMPILED_TEST_HEADERS <gtest/gtest.h>)
+# Targets of fewer sources than this take no precompiled header: making one costs about two
+# sources' compile time.
+set(YV_PRECOMPILE_MIN_SOURCES 4)
 
-# yv_precompile_headers(<target>): the target's sources get YV_PRECOMPILED_HEADERS precompiled.
+# yv_precompile_headers(<target> [TEST]): the target's sources get YV_PRECOMPILED_HEADERS (and, for
+# TEST, YV_PRECOMPILED_TEST_HEADERS) precompiled.
 function(yv_precompile_headers target)
-  if(YV_PRECOMPILE_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${YV_PRECOMPILED_HEADERS})
+  cmake_parse_arguments(A "TEST" "" "" ${ARGN})
+  if(NOT YV_PRECOMPILE_HEADERS)
+    return()
   endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs count)
+  if(count LESS YV_PRECOMPILE_MIN_SOURCES)
+    return()
+  endif()
+  set(headers ${YV_PRECOMPILED_HEADERS})
+  if(A_TEST)
+    list(APPEND headers ${YV_PRECOMPILED_TEST_HEADERS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# Unity builds (-DYV_UNITY_BUILD=ON, the default): a target's sources are compiled in batches of
-# YV_UNITY_BATCH_SIZE, each batch one translation unit, so the project's and the libraries'
-# headers are parsed and their templates instantiated once per batch instead of once per source
-# (that parsing is most of a source's compile time). Small batches keep an incremental rebuild
-# of one touched source short. Sources of one target therefore share a namespace scope: names
-# in anonymous namespaces must not repeat within a target. OFF compiles each source alone.
-option(YV_UNITY_BUILD "Compile each target's sources in small batches" ON)
-set(YV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-
-# yv_unity_build(<target>): the target's sources are compiled in batches when YV_UNITY_BUILD is on.
-function(yv_unity_build target)
-  if(YV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YV_UNITY_BATCH_SIZE})
-    # GCC warns when a class defined in an included file uses a type from an anonymous
-    # namespace, which is meant for headers; a batch includes its sources, so every test on a
-    # fixture of the file's own anonymous namespace would warn.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
-endfunction()
-
-# yv_library(<target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>] [NO_UNITY_BUILD])
+# yv_library(<target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>])
 # One library made of every .cpp under <folder> (recursively), but those under the EXCLUDE
-# subfolders of <folder> (libraries of their own). NO_UNITY_BUILD compiles each of its sources
-# alone even when YV_UNITY_BUILD is on. Include paths are rooted at the project root, so headers
-# are included as "platform/foundation/RunLoop.h".
+# subfolders of <folder> (libraries of their own). Include paths are rooted at the project root,
+# so headers are included as "platform/foundation/RunLoop.h".
 function(yv_library target)
-  cmake_parse_arguments(A "NO_UNITY_BUILD" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   foreach(sub ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${sub}/")
@@ -53,9 +56,6 @@ function(yv_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
     yv_precompile_headers(${target})
-    if(NOT A_NO_UNITY_BUILD)
-      yv_unity_build(${target})
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -100,7 +100,7 @@ function(yv_test target)
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
   yv_suite_needs(${target})
   set_property(GLOBAL APPEND PROPERTY YV_TEST_EXECUTABLES ${target})
-  yv_unity_build(${target})
+  yv_precompile_headers(${target} TEST)
   if(YV_TEST_SHARDS GREATER 0)
     foreach(shard RANGE 1 ${YV_TEST_SHARDS})
       math(EXPR index "${shard} - 1")
