@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NSDate.h"
@@ -35,6 +36,9 @@ struct ShownTime {
     double second = NAN;
     yv::AttributedText runs{yv::TextRun{}};
     yv::TextStyle style;
+    // The text's size, measured once for each text and font: the ink, which the style carries,
+    // is chosen after the glyphs are placed and does not change it.
+    std::optional<CGSize> size;
 };
 
 ShownTime& shownTime(double now) {
@@ -45,10 +49,15 @@ ShownTime& shownTime(double now) {
         shown.runs.front().text = formatter->format(NSDateFromSeconds(now));
         shown.formatter = formatter.get();
         shown.second = second;
+        shown.size.reset();
     }
-    if (!shown.style.font || std::strcmp(shown.style.font->familyName().c_str(), yv::FontSystem::bundledFamily()) != 0)
+    if (!shown.style.font ||
+        std::strcmp(shown.style.font->familyName().c_str(), yv::FontSystem::bundledFamily()) != 0) {
         shown.style.font = UIFont::boldSystemFontOfSize(kStatusTimeSize);
+        shown.size.reset();
+    }
     shown.style.numberOfLines = 1;
+    if (!shown.size) shown.size = yv::TextLayout::measure(shown.runs, shown.style, CGSizeZero);
     return shown;
 }
 
@@ -91,8 +100,7 @@ std::string timeText(double now) { return yv::DateFormatter::shared("HH:mm")->fo
 GlyphBoxes glyphBoxes(double now) {
     const double width = screenWidth();
     const double middle = kHeight / 2;
-    const ShownTime& time = shownTime(now);
-    const CGSize size = yv::TextLayout::measure(time.runs, time.style, CGSizeZero);
+    const CGSize size = *shownTime(now).size;
     const double right = width - kStatusEdge;
     return {
         CGRectMake(kStatusEdge, middle - kSignalDot / 2, (kSignalDots - 1) * kSignalPitch + kSignalDot, kSignalDot),
