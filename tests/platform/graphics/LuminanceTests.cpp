@@ -24,8 +24,8 @@ TEST(Luminance, MeasuresColoursAndPixelsAsTheGuidelinesDo) {
         EXPECT_NEAR(yv::pixelLuminance(c.pixel), c.luminance, 1e-4);
     }
     // A pixel half covered by white shows over black as the premultiplied channels say.
-    EXPECT_NEAR(yv::pixelLuminance(0x80808080), yv::relativeLuminance(UIColor(0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0)),
-                1e-9);
+    EXPECT_NEAR(yv::pixelLuminance(0x80808080),
+                yv::relativeLuminance(UIColor(0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0)), 1e-9);
 }
 
 TEST(Luminance, ContrastRatiosRunFromOneToTwentyOneInEitherOrder) {
