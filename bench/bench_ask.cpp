@@ -142,8 +142,9 @@ public:
         benchreplay::Recorder recorder(scale);
         for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, recorder);
         if (!surface_) {
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(screen.width * scale)),
-                                                  static_cast<int>(std::ceil(screen.height * scale)));
+            surface_ =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(screen.width * scale)),
+                                           static_cast<int>(std::ceil(screen.height * scale)));
             cr_ = cairo_create(surface_);
         }
         benchreplay::replay(cr_, recorder.ops, scale);  // pictures decoded, as a program keeps them
@@ -220,8 +221,8 @@ static void BM_TapToCards_VsServicePlusDirectDraw(benchmark::State& state) {
     char* argv[] = {arg0, nullptr};
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
 
-    std::vector<std::string> questions = {"猜个谜语",     "长城的历史",       "附近有什么好吃的", "推荐几首古诗",
-                                          "带心的成语",   "北京到上海怎么走", "常用客服电话"};
+    std::vector<std::string> questions = {"猜个谜语",   "长城的历史",       "附近有什么好吃的", "推荐几首古诗",
+                                          "带心的成语", "北京到上海怎么走", "常用客服电话"};
     if (benchrun::smoke()) questions.resize(2);
     const int rounds = benchrun::unlessSmoke(8, 1);
     AskBench bench;
@@ -315,9 +316,8 @@ static void BM_TapToCards_VsServicePlusDirectDraw(benchmark::State& state) {
                     median(direct), median(floor), median(ratios));
     }
     const double ratio = median(allRatios);
-    std::printf("%-18s %6zu %12.2f %12.2f %12.2f %12.2f %8.2f (goal <= 3: %s)\n", "all", allTap.size(),
-                median(allTap), median(allService), median(allDirect), median(allFloor), ratio,
-                ratio <= 3 ? "met" : "NOT met");
+    std::printf("%-18s %6zu %12.2f %12.2f %12.2f %12.2f %8.2f (goal <= 3: %s)\n", "all", allTap.size(), median(allTap),
+                median(allService), median(allDirect), median(allFloor), ratio, ratio <= 3 ? "met" : "NOT met");
     std::printf("after the device moved (no fix held): tap to cards %.2f ms (median of %zu)\n", median(withoutFix),
                 withoutFix.size());
     std::printf("the service was asked %d times in %d timed rounds (the page's question and the floor's)\n",

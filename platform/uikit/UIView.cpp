@@ -265,10 +265,21 @@ bool UIView::clipsToBounds() const { return layer_->masksToBounds(); }
 void UIView::setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
 void UIView::setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
 
+namespace {
+// The platform's default tint, a blue.
+const UIColor kDefaultTint(0, 122 / 255.0, 1, 1);
+}  // namespace
+
 UIColorRef UIView::tintColor() const {
     for (const UIView* v = this; v; v = v->superview_)
         if (v->tintColor_) return v->tintColor_;
-    return UIColor::colorWithRed(0, 122 / 255.0, 1);
+    return std::make_shared<UIColor>(kDefaultTint);
+}
+
+UIColor UIView::tintColorValue() const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v->tintColor_) return *v->tintColor_;
+    return kDefaultTint;
 }
 void UIView::setTintColor(UIColorRef color) { tintColor_ = std::move(color); }
 

@@ -150,6 +150,8 @@ public:
     virtual void setContentMode(UIViewContentMode mode);
     // The tint: this view's own, else the superview's, else the system blue.
     UIColorRef tintColor() const;
+    // The same tint as a value: drawing that reads it every frame allocates nothing.
+    UIColor tintColorValue() const;
     virtual void setTintColor(UIColorRef color);
 
     // Touch handling.
