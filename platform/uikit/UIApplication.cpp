@@ -5,7 +5,6 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Snapshot.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -124,7 +123,8 @@ UIViewController* frontScreenIn(UIView& view) {
         if (c->appearState() == UIViewController::AppearState::Disappearing) return nullptr;
         if (!frontContainer(*c, view)) return c;
     }
-    yv::SnapshotOf<UIView> subviews(view.subviews());
+    // Reads the tree only (no view's code runs): the list itself is walked.
+    const auto& subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (UIViewController* found = frontScreenIn(**it)) return found;
     return nullptr;
