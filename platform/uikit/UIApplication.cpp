@@ -132,10 +132,20 @@ UIViewController* frontScreenIn(UIView& view) {
 }  // namespace
 
 UIViewController* UIApplication::frontmostScreen() const {
-    auto shown = windows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (UIViewController* found = frontScreenIn(**it)) return found;
-    return nullptr;
+    // Asked by the status bar every frame, and only reads: the windows in order of level (the
+    // list itself when it is in order, as nearly always) are not copied.
+    const auto byLevel = [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); };
+    auto frontIn = [](const std::vector<UIWindow*>& shown) -> UIViewController* {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            if ((*it)->weak_from_this().expired()) continue;  // on its way out, as windows() leaves it
+            if (UIViewController* found = frontScreenIn(**it)) return found;
+        }
+        return nullptr;
+    };
+    if (std::is_sorted(windows_.begin(), windows_.end(), byLevel)) return frontIn(windows_);
+    std::vector<UIWindow*> sorted = windows_;
+    std::stable_sort(sorted.begin(), sorted.end(), byLevel);
+    return frontIn(sorted);
 }
 
 // ---- URLs ----
