@@ -1,6 +1,6 @@
 // A question asked from the cover page, from the tap to the frame that shows its answer's cards,
 // side by side with its floor: the demo service's own answer to the very request the page sent
-// (a keep-alive libcurl handle on this thread) plus the answer page drawn once with Cairo and Pango
+// (a keep-alive libcurl handle on this thread, with the same cookies) plus the answer page drawn once with Cairo and Pango
 // directly (bench/DirectReplay.h: recorded from the views, then drawn by hand). The application
 // runs as it does in the window, on the wall clock, with the demo service in this process; it is
 // launched here, signed in (QQ) as the demo user, and its launch took a fix (the place every
@@ -44,6 +44,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/net/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
@@ -155,13 +156,15 @@ public:
         return wallMs() - t0;
     }
 
-    // The service's answer to `url` through the kept handle (negative on failure).
+    // The service's answer to `url` through the kept handle, sent with the application's cookies
+    // (the signed-in user's) as the page sent it (negative on failure).
     double serviceAnswer(const std::string& url) {
         if (!curl_) curl_ = curl_easy_init();
         std::string body;
+        const std::string cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url).value_or("");
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &collectBody);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
         const double t0 = wallMs();
