@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     s.setQuickAnswerer([](int loop, const demo::HttpServer::QuickRequest& r) {
         if (loop < 0 || loop >= 2) yvfuzz::fail("a loop out of range", std::to_string(loop));
         if (r.cookie || !r.target.starts_with("/kept/"))
-            return std::shared_ptr<const demo::HttpServer::PreparedAnswer>();
-        return r.target.starts_with("/kept/large") ? large : small;
+            return static_cast<const std::shared_ptr<const demo::HttpServer::PreparedAnswer>*>(nullptr);
+        return r.target.starts_with("/kept/large") ? &large : &small;
     });
     const std::string any = ".*";
     s.Get(any, [](const httplib::Request& req, httplib::Response& res) { readForm(req, nullptr, res); });

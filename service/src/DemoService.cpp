@@ -196,13 +196,18 @@ struct DemoService::Impl {
     struct alignas(64) LoopCache {
         struct Entry {
             std::shared_ptr<const CachedAnswer> answer;
+            // The loop's own share of the answer's bytes, handed to the front end as it stands.
+            std::shared_ptr<const demo::HttpServer::PreparedAnswer> prepared;
             std::string logLine;  // escaped, without the time
         };
+        uint64_t version = 0;
         std::unordered_map<std::string, Entry> entries;  // by target and Host
+        size_t bytes = 0;
         std::string key;
         std::atomic<uint64_t> answered{0};
     };
     static constexpr size_t kLoopCacheEntries = 1024;
+    static constexpr size_t kLoopCacheBytes = 16 * 1024 * 1024;
     std::vector<LoopCache> loopCaches;
     // The fresh copies of the data (each with its folder, which goes when it stops), the newest
     // last, and how many were made.
@@ -459,27 +464,40 @@ struct DemoService::Impl {
     // whose path needs no decoding. Everything else goes to handleFront as usual. Each loop
     // remembers what it found for a target and host while the state's version holds, with its
     // log line, so that a request asked again takes no lock and builds no text.
-    std::shared_ptr<const demo::HttpServer::PreparedAnswer> quickAnswer(int loop,
-                                                                        const demo::HttpServer::QuickRequest& r) {
+    const std::shared_ptr<const demo::HttpServer::PreparedAnswer>* quickAnswer(
+        int loop, const demo::HttpServer::QuickRequest& r) {
         if (r.cookie) return nullptr;
         LoopCache& mine = loopCaches[static_cast<size_t>(loop)];
+        // What the loop found belongs to one version of the state: a change lets it all go.
+        const uint64_t version = store->version();
+        if (mine.version != version) {
+            mine.entries.clear();
+            mine.bytes = 0;
+            mine.version = version;
+        }
         mine.key.assign(r.target);
         mine.key.push_back('\n');
         if (r.host) mine.key.append(*r.host);
-        const uint64_t version = store->version();
         auto found = mine.entries.find(mine.key);
-        if (found == mine.entries.end() || found->second.answer->version != version) {
+        if (found == mine.entries.end()) {
             auto answer = keptAnswerFor(r);
             if (!answer || answer->version != version) return nullptr;
-            if (mine.entries.size() >= kLoopCacheEntries) mine.entries.clear();
-            LoopCache::Entry entry{answer, demo::escapeForLog("GET " + redactedTarget(std::string(r.target)) +
-                                                              " 200 result=" + std::to_string(answer->status) + " " +
-                                                              std::to_string(answer->prepared->body.size()) + "B 0ms")};
-            found = mine.entries.insert_or_assign(mine.key, std::move(entry)).first;
+            const size_t size = answer->prepared->body.size() + mine.key.size();
+            if (mine.entries.size() >= kLoopCacheEntries || mine.bytes + size > kLoopCacheBytes) {
+                mine.entries.clear();
+                mine.bytes = 0;
+            }
+            LoopCache::Entry entry{answer, answer->prepared,
+                                   demo::escapeForLog("GET " + redactedTarget(std::string(r.target)) +
+                                                      " 200 result=" + std::to_string(answer->status) + " " +
+                                                      std::to_string(answer->prepared->body.size()) + "B 0ms")};
+            mine.bytes += size;
+            found = mine.entries.emplace(mine.key, std::move(entry)).first;
         }
-        mine.answered.fetch_add(1, std::memory_order_relaxed);
+        // One writer: no locked increment.
+        mine.answered.store(mine.answered.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (opt.log) logEscaped(found->second.logLine);
-        return found->second.answer->prepared;
+        return &found->second.prepared;
     }
 
     // The kept answer for a quick request, looked up as handleFront keeps it.

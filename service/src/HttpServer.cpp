@@ -618,7 +618,7 @@ void HttpServer::runLoop(Loop& loop) {
         // Asleep until an event or the first deadline (a pause in accepting at most 100 ms).
         int timeout = -1;
         if (auto due = loop.timers.nextDue()) {
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - loop.now).count();
             timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60000));
         }
         if (loop.acceptPaused != Clock::time_point{}) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
@@ -642,11 +642,13 @@ void HttpServer::runLoop(Loop& loop) {
                 takeBack(loop);
             } else if (auto c = loop.take(fd)) {
                 if (c->out) {
-                    if (!sendPrepared(*c)) {
+                    const Sent sent = sendPrepared(*c, *c->out);
+                    if (sent == Sent::kBroken) {
                         closeConnection(loop, *c);
-                    } else if (c->out) {
+                    } else if (sent == Sent::kPart) {
                         wait(loop, std::move(c));
                     } else {
+                        c->out.reset();
                         afterPrepared(loop, std::move(c));
                     }
                     continue;
@@ -782,16 +784,22 @@ void HttpServer::examine(Loop& loop, std::unique_ptr<Connection> c) {
                 request.target = std::string_view(c->in).substr(head.targetBegin, head.targetSize);
                 if (head.host) request.host = std::string_view(c->in).substr(head.host->first, head.host->second);
                 request.cookie = head.cookie;
-                if (auto answer = quick_(loop.index, request)) {
-                    c->out = std::move(answer);
+                if (const auto* held = quick_(loop.index, request)) {
+                    // Sent from the answerer's own share; the connection takes one only when it
+                    // must wait to send the rest.
+                    const PreparedAnswer& answer = **held;
                     c->outSent = 0;
                     c->outClose = head.close || c->peerClosed || ++c->served >= limits_.maxRequestsPerConnection ||
                                   stopping_.load(std::memory_order_relaxed);
                     c->in.erase(0, end);
                     c->requestSize = 0;
                     c->scanned = 0;
-                    if (!sendPrepared(*c)) return closeConnection(loop, *c);
-                    if (c->out) return wait(loop, std::move(c));  // the rest as the socket makes room
+                    const Sent sent = sendPrepared(*c, answer);
+                    if (sent == Sent::kBroken) return closeConnection(loop, *c);
+                    if (sent == Sent::kPart) {
+                        c->out = *held;
+                        return wait(loop, std::move(c));  // the rest as the socket makes room
+                    }
                     if (c->outClose) return closeAfterAnswer(loop, std::move(c));
                     // Kept alive: a pipelined request may be here already.
                     c->started = !c->in.empty();
@@ -807,9 +815,9 @@ void HttpServer::examine(Loop& loop, std::unique_ptr<Connection> c) {
     }
 }
 
-bool HttpServer::sendPrepared(Connection& c) {
-    const std::string& head = c.outClose ? c.out->closeHead : c.out->keepAliveHead;
-    const std::string& body = c.out->body;
+HttpServer::Sent HttpServer::sendPrepared(Connection& c, const PreparedAnswer& answer) {
+    const std::string& head = c.outClose ? answer.closeHead : answer.keepAliveHead;
+    const std::string& body = answer.body;
     const std::size_t total = head.size() + body.size();
     while (c.outSent < total) {
         iovec parts[2];
@@ -828,14 +836,13 @@ bool HttpServer::sendPrepared(Connection& c) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return true;  // armed for room to write, within the request time-out
+            return Sent::kPart;  // the rest as the socket makes room
         } else {
-            return false;
+            return Sent::kBroken;
         }
     }
-    c.out.reset();
     c.outSent = 0;
-    return true;
+    return Sent::kAll;
 }
 
 void HttpServer::afterPrepared(Loop& loop, std::unique_ptr<Connection> c) {

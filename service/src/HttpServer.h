@@ -74,10 +74,12 @@ public:
         std::optional<std::string_view> host;  // the first Host field's value
         bool cookie = false;                   // a Cookie field came
     };
-    // Asked on loop `loop`'s own thread for every such request; nothing sends the request on to
-    // a worker as usual. It must be quick and must not block. What the socket does not take at
-    // once is sent as it makes room, within the request time-out. Set before startServing.
-    using QuickAnswerer = std::function<std::shared_ptr<const PreparedAnswer>(int loop, const QuickRequest&)>;
+    // Asked on loop `loop`'s own thread for every such request; null sends the request on to a
+    // worker as usual. The answer it points to must stay held by the answerer until it is next
+    // asked on the same loop (the loop takes a share of it only when the socket does not take it
+    // at once: what is left is sent as the socket makes room, within the request time-out). It
+    // must be quick and must not block. Set before startServing.
+    using QuickAnswerer = std::function<const std::shared_ptr<const PreparedAnswer>*(int loop, const QuickRequest&)>;
     void setQuickAnswerer(QuickAnswerer answerer);
 
     struct Connection;
@@ -105,8 +107,9 @@ private:
     void drain(Loop& loop, std::unique_ptr<Connection> c);
     // Keeps the connection in its loop until its next event or its deadline.
     void wait(Loop& loop, std::unique_ptr<Connection> c);
-    // Sends what the socket takes of the prepared answer; false when the connection broke.
-    bool sendPrepared(Connection& c);
+    // Sends what the socket takes of the prepared answer from c.outSent on.
+    enum class Sent { kAll, kPart, kBroken };
+    static Sent sendPrepared(Connection& c, const PreparedAnswer& answer);
     // Goes on after a prepared answer went out whole.
     void afterPrepared(Loop& loop, std::unique_ptr<Connection> c);
     void takeBack(Loop& loop);

@@ -84,9 +84,11 @@ void LogWriter::run() {
             c.wake = false;
             return std::tuple(c.stopping, c.flushAsked, c.flushAsked != c.flushDone);
         };
-        const auto [stopping, flushTo, flushing] =
-            sleeping_.load() ? control_.withLockedWhen([&](const Control& c) { return c.wake || pending(c); }, take)
-                             : control_.withLockedWhen(gather_, pending, take);
+        const auto taken = sleeping_.load()
+                               ? control_.withLockedWhen([&](const Control& c) { return c.wake || pending(c); }, take)
+                               : control_.withLockedWhen(gather_, pending, take);
+        const bool stopping = std::get<0>(taken), flushing = std::get<2>(taken);
+        const uint64_t flushTo = std::get<1>(taken);
         collect(batch);
         if (batch.empty() && !stopping && !flushing) {
             // Nothing came: sleep until a line does. A line handed over before the writer said so

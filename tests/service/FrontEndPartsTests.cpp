@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ServiceTimerWheel, DeadlinesFallDueWithinATickOfThemWhateverTheirOrder) {
     // Within a round, at its end, over several rounds, and already past.
-    const std::vector<WheelClock::duration> afters = {5ms,  0ms,  10ms,   11ms,   639ms,  640ms,
+    const std::vector<WheelClock::duration> afters = {5ms,   0ms, 10ms,   11ms,   639ms, 640ms,
                                                       641ms, 2s,  1999ms, 3333ms, -50ms, 20ms};
     std::vector<Timed> timers(afters.size());
     for (size_t i = 0; i < afters.size(); ++i) at(timers[i], afters[i]);
