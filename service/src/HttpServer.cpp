@@ -560,14 +560,14 @@ int HttpServer::startServing(const std::string& host, int port) {
 void HttpServer::stopServing() {
     if (loops_.empty()) return;
     stopping_ = true;
-    // Workers reading or writing give up at once.
-    busy_.withLocked([](const std::set<int>& busy) {
-        for (int fd : busy) ::shutdown(fd, SHUT_RDWR);
-    });
     for (auto& loop : loops_)
         if (loop->wakeFd >= 0) wakeLoop(loop->wakeFd);
     for (auto& loop : loops_)
         if (loop->thread.joinable()) loop->thread.join();
+    // No loop hands a worker anything more; workers reading or writing give up at once.
+    busy_.withLocked([](const std::set<int>& busy) {
+        for (int fd : busy) ::shutdown(fd, SHUT_RDWR);
+    });
     if (workers_) workers_->shutdown();
     workers_.reset();
     for (auto& loop : loops_) {
