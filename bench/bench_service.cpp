@@ -19,7 +19,9 @@
 // side and round for the side-by-side run, YV_LOAD_ROUNDS rounds, 5), YV_LOAD_THREADS (the
 // side-by-side run's client threads, 4), YV_FLOOR_THREADS (one per core), YV_LOAD_TIMEOUT_MS
 // (2000), and YV_LOAD_TARGET=host:port to load a service that is already running instead of one
-// started in-process on a fresh data folder (not for the side-by-side run).
+// started in-process on a fresh data folder (not for the side-by-side run). A smoke run
+// (YV_BENCH_SMOKE=1) loads with 20 clients for one second (one round, one client thread, a floor of
+// two threads, side by side) and fails on any answer that is not a whole 200.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include "bench/floor/EpollFloor.h"
+#include "bench/support/BenchRun.h"
 #include "service/src/DemoService.h"
 #include "service/src/HttpServer.h"
 #include "service/src/LogWriter.h"
@@ -275,8 +278,8 @@ double loadAverage() {
 
 void BM_ServiceUnderLoad(benchmark::State& state) {
     const bool keepAlive = state.range(0) != 0;
-    const int clients = setting("YV_LOAD_CLIENTS", 500);
-    const int seconds = setting("YV_LOAD_SECONDS", 30);
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(500, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(30, 1));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
     // Clients and the service's connections both need descriptors.
     rlimit files{};
@@ -338,6 +341,8 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(all.errors);
     state.counters["not_200"] = static_cast<double>(all.badStatus);
     state.counters["load1"] = load;
+    if (benchrun::smoke() && (all.micros.empty() || all.errors > 0 || all.badStatus > 0))
+        state.SkipWithError("requests failed or were answered other than 200");
     if (service) service->stop();
     service.reset();
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
@@ -445,12 +450,12 @@ double median(std::vector<double> x) {
 // and the machine's load. The service logs every request as the executable does, to a file.
 void BM_QuestionListSideBySide(benchmark::State& state) {
     const bool keepAlive = state.range(0) != 0;
-    const int clients = setting("YV_LOAD_CLIENTS", 200);
-    const int seconds = setting("YV_LOAD_SECONDS", 10);
-    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", 5));
-    const int threads = std::max(1, setting("YV_LOAD_THREADS", 4));
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(200, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(10, 1));
+    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", benchrun::unlessSmoke(5, 1)));
+    const int threads = std::max(1, setting("YV_LOAD_THREADS", benchrun::unlessSmoke(4, 1)));
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    const int floorThreads = std::max(1, setting("YV_FLOOR_THREADS", cores));
+    const int floorThreads = std::max(1, setting("YV_FLOOR_THREADS", benchrun::unlessSmoke(cores, 2)));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
     const double loadBefore = loadAverage();
     rlimit files{};
@@ -540,6 +545,8 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
         p99Ratio, floorCPU > 0 ? cpu / floorCPU : 0, loadBefore, median(loads),
         static_cast<unsigned long long>(failures));
     std::filesystem::remove_all(dataDir);
+    if (benchrun::smoke() && (failures > 0 || rps <= 0))
+        state.SkipWithError("requests to the service failed or were answered other than 200");
 }
 
 }  // namespace

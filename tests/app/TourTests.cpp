@@ -44,11 +44,13 @@ namespace {
 // The demo service in the test process, on the test's clock, with the requests it received.
 class TourService {
 public:
-    TourService() {
+    // `offerUpdate`: the login list opens on the update alert; a service as people start it
+    // (scripts/run) offers none.
+    explicit TourService(bool offerUpdate = true) {
         auto clock = testenv::clock();
         DemoServiceOptions options;
         options.dataDir = testenv::sandbox() + "/demo-service";
-        options.offerUpdate = true;  // the login list opens on the update alert
+        options.offerUpdate = offerUpdate;
         options.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -159,6 +161,26 @@ INSTANTIATE_TEST_SUITE_P(Tour, TourTwice, testing::ValuesIn(yv::tour::allStopLis
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A demo service started as people start it offers no update, and the tour's first stops show the
+// update alert and answer it: the fresh copy the tour asks for offers one, so the login list passes
+// on such a service (scripts/run tours one without a display).
+TEST(Tour, OnAServiceThatOffersNoUpdateTheFreshCopyShowsTheUpdateAlert) {
+    const auto all = yv::tour::allStopLists();
+    ASSERT_TRUE(all.front().startsAtLaunch);
+    const std::vector<yv::tour::StopList> lists = {all.front()};
+    TourService demo(false);
+    ASSERT_GT(demo.service().start(), 0);
+    std::string note;
+    const std::string copy = yv::tour::freshCopyOf(demo.service().serverURL(), &note);
+    ASSERT_NE(copy, demo.service().serverURL()) << note;
+    apptest::launch(copy);
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    EXPECT_TRUE(report.ok()) << report.summary();
+    ASSERT_GE(report.stops.size(), 2u);
+    EXPECT_EQ(report.stops[0].name, "update-alert");
+    EXPECT_NE(report.stops[0].dump.find("暂不更新"), std::string::npos) << report.stops[0].dump;
+}
 
 // A server that gives no fresh copy (not a demo service) is toured as it is.
 TEST(Tour, TourAServerWithoutFreshCopiesAsItIs) {
