@@ -4,7 +4,7 @@
 // main run loop on the wall clock between frames and hands each input event to dispatchSDLEvent
 // (UISDLEvents.h: touches, the status bar's tap, the wheel, typed and composed text, the edit
 // keys, the right button, Escape). The desktop's clipboard is the pasteboard's while the window
-// is open. Not used by tests.
+// is open. Tests run it in a helper process (tests/platform/uikit/WindowCloseTests.cpp).
 #include <functional>
 #include <memory>
 #include <string>
