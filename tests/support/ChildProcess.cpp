@@ -216,8 +216,8 @@ VirtualDisplay::VirtualDisplay() {
     prepareAttributes(attr);
     // -noreset: an X server resets when its last client leaves, and refuses the next one meanwhile
     // (a program that opens window after window in a row then fails to start one now and then).
-    std::vector<std::string> argv = {xvfb, "-displayfd", std::to_string(kDisplayFd), "-screen", "0", "1024x1400x24",
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {
+        xvfb, "-displayfd", std::to_string(kDisplayFd), "-screen", "0", "1024x1400x24", "-nolisten", "tcp", "-noreset"};
     auto args = pointers(argv);
     const int rc = ::posix_spawn(&pid_, xvfb.c_str(), &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

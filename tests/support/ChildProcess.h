@@ -32,7 +32,7 @@ public:
     struct Exit {
         bool ended = false;  // false: still running after the wait (then killed)
         bool signalled = false;
-        int code = -1;  // the exit code when it exited
+        int code = -1;   // the exit code when it exited
         int signal = 0;  // the signal that ended it
     };
     // Reads the rest of standard output and waits for the end (killing it after `seconds`).

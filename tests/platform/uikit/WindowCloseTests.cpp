@@ -29,7 +29,8 @@ TEST(WindowClose, ManyClosesWithRequestsInFlightEndCleanly) {
     ASSERT_FALSE(x.display().empty());
     testenv::TestServer server;
     for (int path = 0; path < 4; ++path)
-        server.on("/answer" + std::to_string(path), testenv::TestServer::Reply::text("<root/>").after(0.001 * (path + 1)));
+        server.on("/answer" + std::to_string(path),
+                  testenv::TestServer::Reply::text("<root/>").after(0.001 * (path + 1)));
     constexpr int kCycles = 25;
     testenv::ChildProcess helper({windowCloseHelper(), "cycles", server.baseURL(), std::to_string(kCycles)},
                                  onDisplay(x));

@@ -39,8 +39,8 @@ int cycles(const std::string& server, int count) {
         options.onFrame = [&server, &inFlight] {
             for (int path = 0; inFlight < 2; path = (path + 1) % 4) {
                 ++inFlight;
-                auto op = HTTPRequestOperation::operationWithRequest(
-                    NSURLRequest(server + "/answer" + std::to_string(path)));
+                auto op =
+                    HTTPRequestOperation::operationWithRequest(NSURLRequest(server + "/answer" + std::to_string(path)));
                 op->setCompletionBlockWithSuccess([&inFlight](auto&, auto&) { --inFlight; },
                                                   [&inFlight](auto&, auto&) { --inFlight; });
                 op->start();
@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     if (mode == "cycles" && argc == 4) return cycles(argv[2], std::atoi(argv[3]));
     if (mode == "stale-message" && argc == 2) return refusedRequest(true);
     if (mode == "other-error" && argc == 2) return refusedRequest(false);
-    std::fprintf(stderr,
-                 "usage: uikit_window_close_helper cycles <server URL> <n> | stale-message | other-error\n");
+    std::fprintf(stderr, "usage: uikit_window_close_helper cycles <server URL> <n> | stale-message | other-error\n");
     return 2;
 }
