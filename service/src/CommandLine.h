@@ -18,8 +18,8 @@ struct CommandLine {
     DemoServiceOptions options;
     int port = 18080;
     std::string host = "127.0.0.1";
-    bool help = false;     // --help or -h: print usage() and end well, whatever else is given
-    std::string error;     // empty when the line was good
+    bool help = false;  // --help or -h: print usage() and end well, whatever else is given
+    std::string error;  // empty when the line was good
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);  // without the program's name

@@ -62,7 +62,9 @@ TEST(ServiceProgram, HelpEndsWellABadOptionIsRefusedBeforeStarting) {
     } cases[] = {
         {{"--help"}, 0, "--offer-update    name a newer release", ""},
         {{"-h"}, 0, "usage: yv-demo-service --data DIR", ""},
-        {{"--data", testenv::sandbox().c_str(), "--port", "eighty"}, 2, "",
+        {{"--data", testenv::sandbox().c_str(), "--port", "eighty"},
+         2,
+         "",
          "yv-demo-service: --port takes a number from 0 to 65535, not \"eighty\"\nusage:"},
         {{"--prot", "80"}, 2, "", "yv-demo-service: unknown option \"--prot\""},
     };
