@@ -87,7 +87,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         if (input.quit) running = false;
         yv::updateSDLTextInputRect(input);
         frames->runAndDraw(options.onFrame);
-        if (frames->timeIsUp()) running = false;
+        if (frames->timeIsUp() || (options.shouldClose && options.shouldClose())) running = false;
     }
     frames.reset();
     yv::uisdl().SDL_StopTextInput();

@@ -22,6 +22,9 @@ struct UISDLWindowOptions {
     double maxSeconds = 0;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
+    // Looked at after every wake-up: true closes the window as the desktop's close button does
+    // (what makes it true wakes the window by posting to the main run loop).
+    std::function<bool()> shouldClose;
 };
 
 // Returns 0 when the window was closed normally, 1 when SDL could not start.

@@ -91,7 +91,7 @@ std::atomic<int> childErrorFiles{0};
 }  // namespace
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment, std::string folder,
-                           std::string errorFile)
+                           std::string errorFile, bool errorsToOutput)
     : errorFile_(errorFile.empty() ? sandbox() + "/child-" + std::to_string(++childErrorFiles) + ".stderr"
                                    : std::move(errorFile)) {
     int pipeEnds[2];
@@ -100,7 +100,11 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorsToOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attr;
     prepareAttributes(attr);
@@ -163,6 +167,10 @@ bool ChildProcess::waitForLine(const std::string& text, double seconds) {
 
 void ChildProcess::signal(int sig) const {
     if (pid_ > 0 && !reaped_) ::kill(pid_, sig);
+}
+
+void ChildProcess::signalGroup(int sig) const {
+    if (pid_ > 0 && !reaped_) ::kill(-pid_, sig);
 }
 
 ChildProcess::Exit ChildProcess::wait(double seconds) {

@@ -14,9 +14,10 @@ class ChildProcess {
 public:
     // Starts argv[0] (a path) with the test's environment plus `environment` ("NAME=value", each
     // replacing the test's own variable of that name; "NAME=" alone removes it), in `folder` when
-    // given. Its standard error goes to `errorFile` (a file of the test's sandbox when empty).
+    // given. Its standard error goes to `errorFile` (a file of the test's sandbox when empty), or
+    // with `errorsToOutput` into the pipe with its standard output (read and waited for as one).
     explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment = {},
-                          std::string folder = {}, std::string errorFile = {});
+                          std::string folder = {}, std::string errorFile = {}, bool errorsToOutput = false);
     // Kills a child still running (SIGKILL, its process group too when it leads one) and waits for it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -28,6 +29,8 @@ public:
     // or `seconds` pass (false).
     bool waitForLine(const std::string& text, double seconds = 60);
     void signal(int sig) const;
+    // To its whole process group (it leads one), as a terminal's Ctrl-C reaches a command.
+    void signalGroup(int sig) const;
 
     struct Exit {
         bool ended = false;  // false: still running after the wait (then killed)

@@ -101,10 +101,10 @@ TEST(SandboxFolders, WhatAnEarlierVersionLeftIsMovedOnceWithoutLoss) {
 
 // The data folder and the new places on different file systems: the leftovers are copied across.
 TEST(SandboxFolders, LeftoversMoveAcrossFileSystems) {
-    struct stat here {}, shm {};
+    struct stat here {
+    }, shm{};
     ASSERT_EQ(::stat(testenv::sandbox().c_str(), &here), 0);
-    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == here.st_dev)
-        GTEST_SKIP() << "no second file system at /dev/shm";
+    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == here.st_dev) GTEST_SKIP() << "no second file system at /dev/shm";
     char name[] = "/dev/shm/yv-sandbox-XXXXXX";
     ASSERT_TRUE(::mkdtemp(name));
     const std::string elsewhere = name;
