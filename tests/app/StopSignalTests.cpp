@@ -86,8 +86,8 @@ TEST(StopSignals, TheHeadlessRunStopsAndWritesItsScreen) {
         SCOPED_TRACE(nameOf(sig));
         const std::string screen = testenv::sandbox() + "/screen-" + nameOf(sig) + ".png";
         testenv::ChildProcess app({yovena(), "--headless", "--screenshot", screen, "--service", "http://127.0.0.1:1"},
-                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_HOME=" + testenv::sandbox() + "/home"}, {},
-                                  {}, true);
+                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_HOME=" + testenv::sandbox() + "/home"}, {}, {},
+                                  true);
         ASSERT_TRUE(app.started());
         ASSERT_TRUE(app.waitForLine("first frame after")) << app.output();
         app.signal(sig);
@@ -139,9 +139,9 @@ TEST(StopSignals, TheRunScriptPassesThemOnAndStopsTheService) {
         SCOPED_TRACE(c.what);
         const std::string home = testenv::sandbox() + "/run-home-" + nameOf(c.sig);
         const std::string tmp = temporaryFolders(std::string("tmp-run-") + nameOf(c.sig));
-        testenv::ChildProcess run({"/bin/bash", tree + "/scripts/run"},
-                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_API_SERVER=", "YV_TOUR_DIR=", "TMPDIR=" + tmp,
-                                   "YV_HOME=" + home});
+        testenv::ChildProcess run(
+            {"/bin/bash", tree + "/scripts/run"},
+            {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_API_SERVER=", "YV_TOUR_DIR=", "TMPDIR=" + tmp, "YV_HOME=" + home});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitForLine("2 of ")) << run.output() << run.errorOutput();
         EXPECT_TRUE(testenv::processRunsWith(home + "/demo-service")) << "the service runs";
@@ -152,8 +152,7 @@ TEST(StopSignals, TheRunScriptPassesThemOnAndStopsTheService) {
         const auto exit = run.wait();
         ASSERT_TRUE(exit.ended && !exit.signalled) << exit.signal;
         EXPECT_EQ(exit.code, 128 + c.sig) << run.output() << run.errorOutput();
-        EXPECT_NE(run.output().find(std::string("interrupted by ") + nameOf(c.sig)), std::string::npos)
-            << run.output();
+        EXPECT_NE(run.output().find(std::string("interrupted by ") + nameOf(c.sig)), std::string::npos) << run.output();
         EXPECT_FALSE(testenv::processRunsWith(home + "/demo-service")) << "the service stopped";
         EXPECT_TRUE(fs::exists(home + "/tour/tour.txt"));
         EXPECT_EQ(leftIn(tmp), std::vector<std::string>{}) << "the tour's sandbox is gone";
