@@ -315,8 +315,11 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
             return true;
         }
     }
+    // "北京到上海的航班": a way of travelling chosen on the trip card (or asked for) is answered
+    // with the page of results about it, never with the community's questions about another way.
+    const bool travel = to != std::string::npos && travelKinds(q) != 0;
     // A question without a single Chinese word ("???") finds nothing at all.
-    if (has(q, "天气") || (nothingElse && !core(q).empty())) {
+    if (has(q, "天气") || travel || (nothingElse && !core(q).empty())) {
         const std::string query = core(q);
         x.open("vr").leaf("vrsubtype", has(q, "天气") ? "天气" : "网页").leaf("vrtype", "web");
         x.leaf("vrid", has(q, "天气") ? "weather" : "web").leaf("type", "vr");
@@ -340,7 +343,7 @@ void say(Ctx& c) {
                   static_cast<long long>(++requestCounter));
     c.debug = rid;
     const std::string& q = *query;
-    auto similar = searchQuestions(c.st, q);
+    auto similar = similarQuestions(c, q);
 
     if (c.param("uid")) {
         // The older reply: one reply record with the community questions inside it.
