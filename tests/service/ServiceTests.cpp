@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/VectorPictures.h"
 #include "service/src/Content.h"
 #include "service/src/DemoService.h"
@@ -675,6 +676,26 @@ TEST_F(ServiceTest, EverySampleQuestionOfTheCoverGetsAnAnswer) {
         size_t cards = 0;
         for (auto& child : a.root->children) cards += child->name != "result" ? 1 : 0;
         EXPECT_GT(cards, 0u) << describe(a);
+    }
+}
+
+// The riddle game's tip asks the robot "猜谜语 " and the riddle's face (a face of 21 or more
+// UTF-16 units cut to its first 18 and "…"): the answer leads with that very riddle.
+TEST_F(ServiceTest, ARiddleTipFindsItsOwnRiddle) {
+    Client guest(port);
+    for (const auto& r : demo::content::riddles()) {
+        SCOPED_TRACE(r.face);
+        std::string face = r.face;
+        if (yv::Text::utf16Length(face) >= 21) face = yv::Text::utf16Prefix(face, 18) + "…";
+        Answer a = guest.get("say", {{"query", "猜谜语 " + face}});
+        ASSERT_TRUE(a.root) << describe(a);
+        const Node* riddles = a.root->child("riddles");
+        ASSERT_TRUE(riddles) << describe(a);
+        EXPECT_EQ(riddles->at("hitType"), "by_face");
+        const auto found = riddles->all("riddle");
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front()->at("face"), r.face);
+        EXPECT_EQ(found.front()->at("answer"), r.answer);
     }
 }
 
