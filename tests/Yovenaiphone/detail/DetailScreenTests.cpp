@@ -18,6 +18,7 @@
 #include "Yovenaiphone/detail/YVCommentsViewController.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/detail/YVMutipleHeadAnswerView.h"
 #include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
@@ -579,6 +580,8 @@ TEST_F(DetailScreen, PostsShowAtOnceAsLocalRecords) {
     EXPECT_TRUE(d->haveMyAnswer);
     EXPECT_FALSE(d->questionTableView->tableFooterView()) << "the call-to-answer bar is gone";
     EXPECT_EQ(d->tableViewNumberOfRowsInSection(d->questionTableView.get(), 0), 3);
+    ASSERT_TRUE(d->questionDetailHeadView->answerPeopleView);
+    EXPECT_EQ(d->questionDetailHeadView->answerPeopleView->answerCountLabel->text(), "有3人参与回答");
 
     // A follow-up under answer 2, anonymous.
     post("publishFollowUpQuestion", "2");
