@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "service/src/Api.h"
 #include "service/src/Content.h"
@@ -171,9 +172,13 @@ std::string travelNote(const std::string& query) {
 std::string searchPage(Ctx& c) {
     std::string query = c.value("query");
     std::string body = "<div class=\"card\">“" + esc(query) + "”的搜索结果</div>";
-    if (const std::string note = travelNote(query); !note.empty())
-        body += "<div class=\"card\">" + esc(note) + "</div>";
     auto found = searchQuestions(c.st, query);
+    if (const std::string note = travelNote(query); !note.empty()) {
+        body += "<div class=\"card\">" + esc(note) + "</div>";
+        // Beside the way of travelling asked about, only the community's questions about it.
+        const unsigned kinds = travelKinds(query);
+        std::erase_if(found, [&](const Question* q) { return !(travelKinds(q->title) & kinds); });
+    }
     for (size_t i = 0; i < found.size() && i < 10; ++i)
         body += "<div class=\"card\"><a href=\"" + esc(c.frontBase + "view/question?id=" + found[i]->id) + "\">" +
                 esc(found[i]->title) + "</a></div>";

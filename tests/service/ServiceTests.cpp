@@ -733,6 +733,8 @@ TEST_F(ServiceTest, ATravelQuestionIsAnsweredAboutItsOwnWayOfTravelling) {
         auto [code, page] = guest.fetch(url.substr(server.size()));
         EXPECT_EQ(code, 200);
         EXPECT_NE(page.find(c.pageSays), std::string::npos) << page.substr(0, 2000);
+        EXPECT_EQ(page.find("必吃的小吃"), std::string::npos) << "no questions about other things beside it";
+        EXPECT_EQ(page.find(train) != std::string::npos, c.findsTheTrainQuestion);
 
         bool found = false;
         Answer s = guest.get("search4say", {{"query", c.query}, {"offset", "0"}, {"limit", "20"}});
