@@ -273,6 +273,46 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
 }
 
+// The status bar is judged by the pixels its glyphs cover: the ink the platform takes reads on a
+// dark bar; dark ink asked for over it reads 1.5:1 and says it was asked; a bar pale under the
+// battery alone and black elsewhere is read glyph by glyph, and no ink serves it; hidden, it is
+// not judged.
+TEST(Tour, MeasuresHowTheStatusBarReadsOverWhatIsBehindIt) {
+    auto window = testenv::keyWindow(0, UIColor::colorWithRed(0x1E / 255.0, 0x2A / 255.0, 0x4A / 255.0));
+    auto app = UIApplication::sharedApplication();
+    auto bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.shown);
+    EXPECT_FALSE(bar.styleAsked);
+    EXPECT_GT(bar.time, 10);
+    EXPECT_TRUE(bar.unreadable().empty());
+
+    app->setStatusBarStyle(UIStatusBarStyle::Default);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.styleAsked);
+    EXPECT_NEAR(bar.time, 1.48, 0.02);
+    EXPECT_EQ(bar.unreadable(),
+              (std::vector<std::string>{"the signal at 1.5:1 (under 4.5:1)", "the time at 1.5:1 (under 4.5:1)",
+                                        "the battery at 1.5:1 (under 4.5:1)"}));
+    app->setStatusBarStyle(UIStatusBarStyle::Automatic);
+
+    window->setBackgroundColor(UIColor::blackColor());
+    auto light = std::make_shared<UIView>(CGRectMake(280, 0, 40, 20));
+    light->setBackgroundColor(UIColor::colorWithWhite(0.75));
+    window->addSubview(light);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_GT(bar.signal, 20);
+    EXPECT_GT(bar.time, 20);
+    EXPECT_LT(bar.battery, 2);
+    ASSERT_EQ(bar.unreadable().size(), 1u);
+    EXPECT_EQ(bar.unreadable()[0].rfind("the battery at ", 0), 0u) << bar.unreadable()[0];
+
+    app->setStatusBarHidden(true);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_FALSE(bar.shown);
+    EXPECT_TRUE(bar.unreadable().empty());
+    app->setStatusBarHidden(false);
+}
+
 // A text partly under a bar or a card laid over it counts where no scroll view can bring it out:
 // at the top of its content under a navigation bar or a card, at the bottom under a tab bar, or
 // outside any scroll view. Not text wholly under a bar, beside it, scrolled there, beside a panel
