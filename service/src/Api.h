@@ -141,8 +141,16 @@ void writeQuestionDetail(Ctx& c, const Question& q);
 void writeRelated(Ctx& c, const Question& q);
 // The search terms of a text: each pair of neighbouring Chinese characters and each ASCII word.
 std::vector<std::string> termsOf(const std::string& text);
-// Questions ranked by how well they match a text, best first.
+// The ways of travelling a text names, one bit each; 0 when it names none.
+enum TravelKind : unsigned { kTravelAir = 1, kTravelRail = 2, kTravelCoach = 4, kTravelCar = 8 };
+unsigned travelKinds(const std::string& text);
+// Questions ranked by how well they match a text, best first. A question whose title names a
+// way of travelling matches a text that names ways of travelling only when it names one of
+// them: a question about flights finds no train questions.
 std::vector<const Question*> searchQuestions(const State& st, const std::string& text);
+// The community questions similar to a question the signed-in user words: the search, less the
+// user's own question of that very title (a question is not similar to itself).
+std::vector<const Question*> similarQuestions(const Ctx& c, const std::string& text);
 // Pages a list by offset and limit.
 template <class T>
 std::vector<T> page(const std::vector<T>& all, int64_t offset, int64_t limit) {

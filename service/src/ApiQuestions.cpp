@@ -353,7 +353,7 @@ void search(Ctx& c) {
     if (!offset) return;
     auto limit = c.integer("limit", 10, 1, 50);
     if (!limit) return;
-    for (auto* q : page(searchQuestions(c.st, *query), *offset, *limit)) writeQANewQuestion(c, "question", *q, 1);
+    for (auto* q : page(similarQuestions(c, *query), *offset, *limit)) writeQANewQuestion(c, "question", *q, 1);
 }
 
 void smartbox(Ctx& c) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 #include "service/src/Api.h"
@@ -595,12 +597,31 @@ std::string lowered(const std::string& s) {
 
 }  // namespace
 
+unsigned travelKinds(const std::string& text) {
+    static const std::vector<std::pair<unsigned, std::vector<std::string>>> words = {
+        {kTravelAir, {"航班", "飞机", "机票", "航空"}},
+        {kTravelRail, {"火车", "高铁", "动车", "列车"}},
+        {kTravelCoach, {"长途车", "大巴", "客车", "汽车站"}},
+        {kTravelCar, {"自驾", "开车", "驾车"}},
+    };
+    unsigned kinds = 0;
+    for (auto& [kind, list] : words)
+        for (auto& w : list)
+            if (text.find(w) != std::string::npos) kinds |= kind;
+    return kinds;
+}
+
 std::vector<const Question*> searchQuestions(const State& st, const std::string& text) {
     auto terms = termsOf(text);
     std::vector<std::pair<int64_t, const Question*>> scored;
     if (terms.empty()) return {};
+    const unsigned travel = travelKinds(text);
     for (auto& [id, q] : st.questions) {
         if (q.auditFailed) continue;
+        if (travel) {
+            const unsigned named = travelKinds(q.title);
+            if (named && !(named & travel)) continue;
+        }
         const std::string title = lowered(q.title), body = lowered(q.content);
         int64_t score = 0;
         for (auto& t : terms) {
@@ -617,6 +638,13 @@ std::vector<const Question*> searchQuestions(const State& st, const std::string&
     std::vector<const Question*> out;
     for (auto& [s, q] : scored) out.push_back(q);
     return out;
+}
+
+std::vector<const Question*> similarQuestions(const Ctx& c, const std::string& text) {
+    auto found = searchQuestions(c.st, text);
+    if (!c.me) return found;
+    std::erase_if(found, [&](const Question* q) { return q->uid == c.me->id && q->title == text; });
+    return found;
 }
 
 // ---- writes ------------------------------------------------------------------------------------
