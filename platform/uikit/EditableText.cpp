@@ -33,12 +33,14 @@ bool EditableText::beginEditingSession() {
     if (!view.canBecomeFirstResponder()) return false;
     auto keep = view.self<UIView>();
     if (!delegateAllowsBeginning()) return false;
-    UIKeyboard::beginSwitch();
+    // Text that can only be selected takes no keyboard: the one up for another input goes.
+    const bool typing = isTextEditable();
+    if (typing) UIKeyboard::beginSwitch();
     const bool ok = view.UIResponder::becomeFirstResponder();
-    UIKeyboard::endSwitch();
+    if (typing) UIKeyboard::endSwitch();
     if (!ok) return false;
     editingBegan();
-    if (view.isFirstResponder()) UIKeyboard::inputDidBeginEditing(&view);
+    if (typing && view.isFirstResponder()) UIKeyboard::inputDidBeginEditing(&view);
     return true;
 }
 
@@ -73,9 +75,15 @@ bool EditableText::replaceRangeWithText(NSRange range, const std::string& text) 
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
     if (range.length == 0 && text.empty()) return false;
+    if (!typeable(keyboardType, text)) return false;
     if (!delegateAllowsChange(range, text)) return false;
     replaceText(range, text);
     return true;
+}
+
+bool EditableText::typeable(UIKeyboardType type, const std::string& text) {
+    if (type != UIKeyboardType::NumberPad && type != UIKeyboardType::PhonePad) return true;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void EditableText::deleteBackward() {

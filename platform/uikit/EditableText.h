@@ -5,7 +5,9 @@
 // and tells as editing begins, changes and ends.
 //
 // Every change by editing goes through replaceRangeWithText: refused when the input cannot be
-// edited or when its delegate says no. Main thread only.
+// edited, when its keyboard cannot type the new text (the number and phone pads type digits only,
+// so a letter typed, composed or pasted into a QQ number is refused whole) or when its delegate
+// says no. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +46,10 @@ public:
         return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
     }
     TextEditing::TouchTracker& touchTracker() override { return *touches_; }
+
+    // Whether `text` can be typed on the keyboard of `type`: the number and phone pads type the
+    // digits 0 to 9 only; every other keyboard types anything.
+    static bool typeable(UIKeyboardType type, const std::string& text);
 
 protected:
     // Whether the delegate lets editing begin, end, or `range` be replaced by `text`.

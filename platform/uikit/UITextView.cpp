@@ -138,20 +138,21 @@ void UITextView::scrollRangeToVisible(NSRange range) { scrollIndexToVisible(NSMa
 
 // ---- editing ----
 
-bool UITextView::canBecomeFirstResponder() { return editable && windowPointer() != nullptr; }
+bool UITextView::canBecomeFirstResponder() { return (editable || selectable) && windowPointer() != nullptr; }
 
 bool UITextView::becomeFirstResponder() { return beginEditingSession(); }
 
 bool UITextView::resignFirstResponder() { return endEditingSession(); }
 
+// Text that can only be selected is never edited: its delegate hears of no editing.
 bool UITextView::delegateAllowsBeginning() {
     auto d = delegate();
-    return !d || d->textViewShouldBeginEditing(this);
+    return !editable || !d || d->textViewShouldBeginEditing(this);
 }
 
 bool UITextView::delegateAllowsEnding() {
     auto d = delegate();
-    return !d || d->textViewShouldEndEditing(this);
+    return !editable || !d || d->textViewShouldEndEditing(this);
 }
 
 bool UITextView::delegateAllowsChange(NSRange range, const std::string& text) {
@@ -162,12 +163,14 @@ bool UITextView::delegateAllowsChange(NSRange range, const std::string& text) {
 void UITextView::editingBegan() {
     auto keep = self<UITextView>();
     if (caretOnBegin_) selection_ = {std::min<uint64_t>(*caretOnBegin_, yv::Text::utf16Length(text_)), 0};
+    if (!editable) return;
     if (auto d = delegate()) d->textViewDidBeginEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, keep);
 }
 
 void UITextView::editingEnded() {
     auto keep = self<UITextView>();
+    if (!editable) return;
     if (auto d = delegate()) d->textViewDidEndEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, keep);
 }
@@ -199,8 +202,19 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     if (touches.empty()) return;
     const bool taken = touchTracker().touchesEnded(*this, *touches.front());
     const CGPoint p = touches.front()->locationInView(this);
+    // A tap on text that can only be selected puts its selection away, or, when there is none,
+    // is the tap of what holds the text (a table's row opens).
+    if (!editable && isFirstResponder() && selection_.length == 0) {
+        resignFirstResponder();
+        return;
+    }
     if (taken || !pointInside(p, event)) return;
-    if (editable && !isFirstResponder()) beginEditingWithCaretAt(indexAtPoint(p));
+    if (editable && !isFirstResponder()) {
+        beginEditingWithCaretAt(indexAtPoint(p));
+    } else if (!editable) {
+        UIScrollView::touchesBegan(touches, event);
+        UIScrollView::touchesEnded(touches, event);
+    }
 }
 
 // ---- drawing ----
@@ -223,11 +237,12 @@ void UITextView::drawRect(const CGRect&) {
             ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
     if (!isFirstResponder()) return;
-    if (selection_.length == 0)
-        ctx->fillRect(caretRectForIndex(selection_.location), tint);
-    else
+    if (selection_.length == 0) {
+        if (editable) ctx->fillRect(caretRectForIndex(selection_.location), tint);
+    } else {
         yv::TextEditing::drawSelectionHandles(*ctx, caretRectForIndex(selection_.location),
                                               caretRectForIndex(NSMaxRange(selection_)), tint);
+    }
 }
 
 void UITextView::appendDumpAttributes(std::string& line) const {

@@ -11,6 +11,13 @@
 // UITextViewTextDidEndEditingNotification. Editing by keys, mouse and the edit menu:
 // UITextInput.h (while it is edited a drag on the text selects; the wheel still scrolls). It
 // draws the selection as a tinted band between two handles, or the caret.
+//
+// Text that is not editable but selectable (the default) is read, selected and copied as on the
+// phone: a long press (or a right click) selects the word there and shows the edit menu
+// ("拷贝"); the view then holds the selection as the first responder, without a keyboard and
+// without telling its delegate of editing, and takes the keys that select and copy; a drag on it
+// selects anew, and a tap puts the selection away. A tap on it while nothing is selected is the
+// tap of the views that hold it (a table's row opens).
 #include <functional>
 #include <memory>
 #include <optional>
