@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/foundation/Snapshot.h"
@@ -119,7 +118,9 @@ class yv::ScreenFrames::Occlusion {
 public:
     // Walks the windows as a whole frame draws them at `now`, through `toDevice`.
     void take(double now, const CGAffineTransform& toDevice) {
-        ends_.clear();
+        // Numbered across every frames' walks, so that a layer's memo from another walk is told.
+        static uint64_t walks = 0;
+        walk_ = ++walks;
         covers_.clear();
         next_ = 0;
         for (auto& w : UIApplication::sharedApplication()->windows())
@@ -128,11 +129,11 @@ public:
     // Whether `box` (device pixels), drawn by `layer` or what it holds, lies wholly under a cover
     // drawn after them.
     bool hides(const CALayer* layer, const PixelBox& box) const {
-        if (box.empty() || covers_.empty()) return false;
-        const auto end = ends_.find(layer);
-        if (end == ends_.end()) return false;
+        if (!layer || box.empty() || covers_.empty()) return false;
+        const CALayer::RenderMemo& memo = layer->renderMemo();
+        if (memo.coverWalk != walk_) return false;
         return std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) {
-            return c.order > end->second && c.box.x0 <= box.x0 && c.box.y0 <= box.y0 && c.box.x1 >= box.x1 &&
+            return c.order > memo.lastDrawn && c.box.x0 <= box.x0 && c.box.y0 <= box.y0 && c.box.x1 >= box.x1 &&
                    c.box.y1 >= box.y1;
         });
     }
@@ -169,11 +170,13 @@ private:
             yv::SnapshotOf<UIView> subviews(view->subviews());
             for (auto& sub : subviews) walk(*sub->layer(), sub.get(), m, clip, covering, now);
         }
-        ends_[&layer] = next_;
+        CALayer::RenderMemo& memo = layer.renderMemo();
+        memo.coverWalk = walk_;
+        memo.lastDrawn = next_;
     }
 
-    std::unordered_map<const CALayer*, uint64_t> ends_;  // the last order drawn within each layer
-    std::vector<Cover> covers_;
+    std::vector<Cover> covers_;  // kept from walk to walk: a warm frame allocates nothing here
+    uint64_t walk_ = 0;
     uint64_t next_ = 0;
 };
 
