@@ -20,8 +20,7 @@ std::string editedField() {
 }
 
 void expectEditing(Journey& j, const std::string& step, const std::string& placeholder) {
-    if (editedField() != placeholder)
-        j.fail(step + ": editing \"" + editedField() + "\", not \"" + placeholder + "\"");
+    if (editedField() != placeholder) j.fail(step + ": editing \"" + editedField() + "\", not \"" + placeholder + "\"");
 }
 
 // Without the QQ application: the QQ number and the password reached by Tab in reading order (and

@@ -13,7 +13,8 @@ using journey::Journey;
 
 const char* const kQuestion = "长城到底是不是从太空能看到？";
 const char* const kAnswer =
-    "这是一个流传很广的误会。长城虽然很长，但宽度只有几米，在近地轨道上用肉眼几乎看不到，宇航员杨利伟也说过没有看到长城。";
+    "这是一个流传很广的误会。长城虽然很长，但宽度只有几米，在近地轨道上用肉眼几乎看不到，宇航员杨利伟也说过没有看到长城"
+    "。";
 
 void expectPasteboard(Journey& j, const std::string& step, const std::string& text) {
     if (Journey::pasteboard() != text) j.fail(step + ": the pasteboard holds \"" + Journey::pasteboard() + "\"");
