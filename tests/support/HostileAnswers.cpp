@@ -97,6 +97,16 @@ TestServer::Handler endlessChunkedBody(const std::string& contentType) {
     };
 }
 
+TestServer::Handler foldedHead(size_t fields, size_t foldedLines) {
+    return [fields, foldedLines](const TestServer::Request&) {
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\nConnection: close\r\n";
+        head.reserve(head.size() + 4 * (fields + foldedLines) + 8);
+        for (size_t i = 0; i < fields; ++i) head += "a:\r\n";
+        for (size_t i = 0; i < foldedLines; ++i) head += "\tc\r\n";
+        return TestServer::Reply::rawBytes(head + "\r\n<ok/>");
+    };
+}
+
 std::string transparentPNG(uint32_t width, uint32_t height) {
     // Rows of a filter byte and four bytes a pixel, all zero.
     const uint64_t raw = uint64_t(height) * (1 + uint64_t(width) * 4);
@@ -173,6 +183,24 @@ std::optional<uint64_t> PeakMemory::statusBytes(const char* field) {
     }
     return std::nullopt;
 }
+
+namespace {
+constexpr bool hostileUnderSanitizer() {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+double wallBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
 
 uint64_t PeakMemory::budget(uint64_t bytes) {
 #if defined(__SANITIZE_THREAD__)

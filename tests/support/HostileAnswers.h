@@ -18,8 +18,11 @@ TestServer::Handler hugeDeclaredBody(uint64_t bytes = kOneGiB, const std::string
 // a gzip-compressed body that decodes to `decodedBytes` zero bytes (about a thousandth of that
 // on the wire), without a declared length;
 TestServer::Handler gzipBomb(uint64_t decodedBytes = kOneGiB, const std::string& contentType = "text/xml");
-// a chunked body that never ends.
+// a chunked body that never ends;
 TestServer::Handler endlessChunkedBody(const std::string& contentType = "text/xml");
+// a head of `fields` short fields ("a:"), the last of them continued on `foldedLines` folded
+// lines ("\tc"), four bytes a line, and the body "<ok/>".
+TestServer::Handler foldedHead(size_t fields, size_t foldedLines);
 
 // A valid PNG of width × height transparent pixels (its compressed rows repeat, so a 16000 ×
 // 16000 picture is about 1 MB).
@@ -27,6 +30,10 @@ std::string transparentPNG(uint32_t width, uint32_t height);
 // `jpeg` (a small, valid JPEG) with the size in its frame header replaced: the rest of the file
 // still describes the small picture.
 std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t height);
+
+// Wall seconds a step that takes `seconds` on a quiet machine may take here: sanitizers make
+// the application some ten times slower.
+double wallBudget(double seconds);
 
 // The process's peak resident memory, from a point on: reset() marks the point (clearing the
 // kernel's high-water mark where /proc allows it), growth() says how far the peak went above the
