@@ -442,13 +442,16 @@ struct UIWebView::Impl {
 
     void pageArrived(const std::vector<uint8_t>& body, const std::string& contentType, const std::string& url) {
         Load& l = *load;
+        // A page that cannot be shown fails like one that cannot be had: the page shown stays.
+        auto arrived = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
+        if (arrived->failure()) return failLoad(pageFailure(*arrived, url));
         NSURLRequest shown = l.request;
         shown.URL = url;
         shown.mainDocumentURL = url;
         commitHistory(l.nav, shown);
         pageRequest = shown;
         l.committed = true;
-        page = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
+        page = std::move(arrived);
         scroll->setContentOffset({0, -scroll->contentInset().top}, false);
         tellProgress(0.5);
         relayout();
@@ -470,6 +473,11 @@ struct UIWebView::Impl {
         auto doc = std::make_shared<yv::HTMLDocument>(html, url, host);
         slot->doc = doc;
         return doc;
+    }
+
+    // Why a page (or frame) cannot be shown, as its load's error.
+    static NSError pageFailure(const yv::HTMLDocument& doc, const std::string& url) {
+        return NSURLErrorMake(NSURLErrorCannotParseResponse, url, doc.failure().value_or(""));
     }
 
     // ---- resources ----
@@ -618,6 +626,10 @@ struct UIWebView::Impl {
     void frameArrived(const std::string& key, const std::vector<uint8_t>& body, const std::string& type,
                       const std::string& url) {
         auto doc = makeDocument(pageHTML(body, type, url), url, true, key, load->id);
+        if (doc->failure()) {
+            const NSError e = pageFailure(*doc, url);
+            return frameFinished(key, &e);
+        }
         if (page) page->setFrame(key, doc);
         auto& f = load->frames[key];
         f.arrived = true;
@@ -671,6 +683,9 @@ struct UIWebView::Impl {
         double height = page->layout(b.size.width);
         startQueued();
         height = page->layout(b.size.width);
+        // The page library failed on the page as it laid it out: it shows nothing, and the load
+        // that brought it fails.
+        if (page->failure() && load && load->committed) failLoad(pageFailure(*page, pageRequest.URL));
         CGSize content = page->contentSize();
         CGRect doc{{0, 0}, {std::max(b.size.width, content.width), std::max(height, 0.0)}};
         if (documentView->frame() != doc) documentView->setFrame(doc);
