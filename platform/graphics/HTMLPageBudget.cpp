@@ -81,18 +81,18 @@ bool pageCountPieces(std::string_view text, size_t limit, size_t& pieces, size_t
 // ---- tags ---------------------------------------------------------------------------------------
 
 enum PageTagFlag : uint32_t {
-    kVoid = 1 << 0,             // no content, no end tag
-    kSpecial = 1 << 1,          // the parser's "special" category
-    kFormatting = 1 << 2,       // kept in the list of active formatting elements
-    kScopeBoundary = 1 << 3,    // ends the search of an end tag's element
-    kRawText = 1 << 4,          // its content is text up to its end tag
-    kClosesP = 1 << 5,          // its start tag closes an open <p>
-    kTableStructure = 1 << 6,   // part of a table's grid
-    kMarker = 1 << 7,           // puts a marker in the list of active formatting elements
-    kHeadContent = 1 << 8,      // may stay in <head>
-    kForeign = 1 << 9,          // svg and math: "/>" closes their elements
-    kTableContext = 1 << 10,    // text and tags directly in it are not in a cell
-    kTableScope = 1 << 11,      // ends the search of a table part's end tag
+    kVoid = 1 << 0,            // no content, no end tag
+    kSpecial = 1 << 1,         // the parser's "special" category
+    kFormatting = 1 << 2,      // kept in the list of active formatting elements
+    kScopeBoundary = 1 << 3,   // ends the search of an end tag's element
+    kRawText = 1 << 4,         // its content is text up to its end tag
+    kClosesP = 1 << 5,         // its start tag closes an open <p>
+    kTableStructure = 1 << 6,  // part of a table's grid
+    kMarker = 1 << 7,          // puts a marker in the list of active formatting elements
+    kHeadContent = 1 << 8,     // may stay in <head>
+    kForeign = 1 << 9,         // svg and math: "/>" closes their elements
+    kTableContext = 1 << 10,   // text and tags directly in it are not in a cell
+    kTableScope = 1 << 11,     // ends the search of a table part's end tag
 };
 
 uint32_t pageTagFlags(std::string_view name) {
@@ -104,26 +104,26 @@ uint32_t pageTagFlags(std::string_view name) {
         add({"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
              "keygen", "link", "meta", "param", "source", "track", "wbr"},
             kVoid);
-        add({"address", "applet",   "area",     "article", "aside",   "base",       "basefont", "bgsound",
-             "blockquote", "body",  "br",       "button",  "caption", "center",     "col",      "colgroup",
-             "dd",      "details",  "dir",      "div",     "dl",      "dt",         "embed",    "fieldset",
-             "figcaption", "figure", "footer",  "form",    "frame",   "frameset",   "h1",       "h2",
-             "h3",      "h4",       "h5",       "h6",      "head",    "header",     "hgroup",   "hr",
-             "html",    "iframe",   "img",      "input",   "keygen",  "li",         "link",     "listing",
-             "main",    "marquee",  "menu",     "meta",    "nav",     "noembed",    "noframes", "noscript",
-             "object",  "ol",       "p",        "param",   "plaintext", "pre",      "script",   "section",
-             "select",  "source",   "style",    "summary", "table",   "tbody",      "td",       "template",
-             "textarea", "tfoot",   "th",       "thead",   "title",   "tr",         "track",    "ul",
-             "wbr",     "xmp"},
+        add({"address",    "applet",  "area",   "article", "aside",     "base",     "basefont", "bgsound",
+             "blockquote", "body",    "br",     "button",  "caption",   "center",   "col",      "colgroup",
+             "dd",         "details", "dir",    "div",     "dl",        "dt",       "embed",    "fieldset",
+             "figcaption", "figure",  "footer", "form",    "frame",     "frameset", "h1",       "h2",
+             "h3",         "h4",      "h5",     "h6",      "head",      "header",   "hgroup",   "hr",
+             "html",       "iframe",  "img",    "input",   "keygen",    "li",       "link",     "listing",
+             "main",       "marquee", "menu",   "meta",    "nav",       "noembed",  "noframes", "noscript",
+             "object",     "ol",      "p",      "param",   "plaintext", "pre",      "script",   "section",
+             "select",     "source",  "style",  "summary", "table",     "tbody",    "td",       "template",
+             "textarea",   "tfoot",   "th",     "thead",   "title",     "tr",       "track",    "ul",
+             "wbr",        "xmp"},
             kSpecial);
         add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"},
             kFormatting);
         add({"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}, kScopeBoundary);
         add({"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext"}, kRawText);
-        add({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-             "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
-             "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form", "plaintext",
-             "table", "xmp", "hr", "li", "dd", "dt"},
+        add({"address",  "article",    "aside",   "blockquote", "center", "details", "dialog", "dir",  "div", "dl",
+             "fieldset", "figcaption", "figure",  "footer",     "header", "hgroup",  "main",   "menu", "nav", "ol",
+             "p",        "section",    "summary", "ul",         "h1",     "h2",      "h3",     "h4",   "h5",  "h6",
+             "pre",      "listing",    "form",    "plaintext",  "table",  "xmp",     "hr",     "li",   "dd",  "dt"},
             kClosesP);
         add({"tr", "td", "th", "tbody", "thead", "tfoot", "caption", "colgroup", "col"}, kTableStructure);
         add({"applet", "object", "marquee", "td", "th", "caption", "template"}, kMarker);
@@ -268,10 +268,10 @@ public:
     struct Open {
         uint32_t name;
         uint32_t flags;
-        bool emitted;      // given to the page library (not left out)
-        bool table;        // an emitted table
-        bool leftTable;    // a table left out for its nesting
-        uint64_t serial;   // of a formatting element, else 0
+        bool emitted;     // given to the page library (not left out)
+        bool table;       // an emitted table
+        bool leftTable;   // a table left out for its nesting
+        uint64_t serial;  // of a formatting element, else 0
     };
 
     uint32_t nameId(const std::string& name) {
@@ -493,10 +493,8 @@ public:
         // what the page's elements leave of the matches; the page's own style elements take
         // theirs first, in order, and the linked style sheets what is left.
         const uint64_t share = budget_.maxSelectorMatches / std::max<uint64_t>(elements_, kFewestElements);
-        uint64_t selectors =
-            std::min<uint64_t>(kMostSelectors, share > HTMLPageBudget::kDefaultSelectors
-                                                   ? share - HTMLPageBudget::kDefaultSelectors
-                                                   : 0);
+        uint64_t selectors = std::min<uint64_t>(
+            kMostSelectors, share > HTMLPageBudget::kDefaultSelectors ? share - HTMLPageBudget::kDefaultSelectors : 0);
         if (styles_.empty()) {
             bounded.html = std::move(out_);
         } else {
@@ -556,8 +554,10 @@ private:
         std::string_view t = page_.substr(begin, end - begin);
         const uint64_t perPiece = workAt(model_.depth());
         size_t limit = budget_.maxPieces - pieces_;
-        if (budget_.maxWork > work_) limit = std::min<uint64_t>(limit, (budget_.maxWork - work_) / perPiece);
-        else limit = 0;
+        if (budget_.maxWork > work_)
+            limit = std::min<uint64_t>(limit, (budget_.maxWork - work_) / perPiece);
+        else
+            limit = 0;
         size_t counted = 0, fits = 0;
         const bool whole = pageCountPieces(t, limit, counted, fits);
         pieces_ += counted;
@@ -611,8 +611,9 @@ private:
         const bool tablePart = tag.name == "table" || tag.name == "tbody" || tag.name == "thead" ||
                                tag.name == "tfoot" || tag.name == "tr";
         const long index = tag.name == "table" ? model_.find(name, 0)
-                           : tablePart         ? model_.find(name, kTableScope)
-                           : model_.find(name, (flags & (kSpecial | kFormatting)) ? kScopeBoundary : kSpecial);
+                           : tablePart
+                               ? model_.find(name, kTableScope)
+                               : model_.find(name, (flags & (kSpecial | kFormatting)) ? kScopeBoundary : kSpecial);
         if (tag.name == "p" && index < 0) {
             // "</p>" without an open <p> makes an empty one.
             if (model_.depth() <= budget_.maxDepth && admitElement(model_.depth())) emitTag(tag);
@@ -660,8 +661,7 @@ private:
             }
         }
         if (flags & kClosesP) closeP();
-        if (pageHeading(tagName) && !model_.stack().empty() &&
-            pageHeading(model_.nameOf(model_.stack().back().name)))
+        if (pageHeading(tagName) && !model_.stack().empty() && pageHeading(model_.nameOf(model_.stack().back().name)))
             model_.popTo(model_.stack().size() - 1);
         if (tagName == "option" || tagName == "optgroup") {
             if (model_.topIs("option")) model_.popTo(model_.stack().size() - 1);
@@ -726,8 +726,10 @@ private:
             contentEnd = tag.name == "plaintext" ? page_.size() : pageRawTextEnd(page_, tag.end, tag.name);
             PageTag close;
             end = contentEnd;
-            if (contentEnd < page_.size() && pageReadTag(page_, contentEnd, close)) end = close.end;
-            else end = page_.size();
+            if (contentEnd < page_.size() && pageReadTag(page_, contentEnd, close))
+                end = close.end;
+            else
+                end = page_.size();
         }
 
         if (leftOut) {
@@ -801,7 +803,7 @@ private:
     PageModel model_;
     std::string out_;
     std::vector<std::pair<size_t, size_t>> styles_;  // contents of style elements in out_
-    size_t elements_ = 3;                             // html, head and body
+    size_t elements_ = 3;                            // html, head and body
     size_t pieces_ = 0, tags_ = 0;
     uint64_t work_ = 0;
     bool cut_ = false, trimmed_ = false;
@@ -823,9 +825,8 @@ struct ParseArena {
 
     ParseArena(size_t limit, double seconds)
         : limit(limit),
-          deadline(std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(seconds))) {
+          deadline(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(seconds))) {
         blocks.prev = blocks.next = &blocks;
     }
     ~ParseArena() {
@@ -973,8 +974,10 @@ std::string HTMLPageBudget::boundStyleSheet(std::string_view css, uint64_t& sele
         if (css[i] == '"' || css[i] == '\'') {
             const char q = css[i];
             for (size_t j = i + 1; j < n; ++j) {
-                if (css[j] == '\\') ++j;
-                else if (css[j] == q || css[j] == '\n') return j + 1;
+                if (css[j] == '\\')
+                    ++j;
+                else if (css[j] == q || css[j] == '\n')
+                    return j + 1;
             }
             return n;
         }
@@ -1034,7 +1037,7 @@ std::string HTMLPageBudget::boundStyleSheet(std::string_view css, uint64_t& sele
             }
             ++i;
         }
-        if (!ended) break;  // an unfinished rule: the style sheet ends there
+        if (!ended) break;   // an unfinished rule: the style sheet ends there
         if (ended == ';') {  // a statement (@import, @charset) or a stray declaration
             at = i + 1;
             continue;

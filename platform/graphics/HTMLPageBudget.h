@@ -61,9 +61,9 @@ struct HTMLPageBudget {
     }
 
     struct BoundedPage {
-        std::string html;           // what the page library is given
-        size_t elements = 0;        // elements as counted (html, head and body included)
-        bool trimmed = false;       // something of the page was left out
+        std::string html;            // what the page library is given
+        size_t elements = 0;         // elements as counted (html, head and body included)
+        bool trimmed = false;        // something of the page was left out
         uint64_t selectorsLeft = 0;  // the selectors style sheets linked from it may still bring
     };
     // The page shaped to the budget (`html` itself when it is within it). What the page library

@@ -107,6 +107,33 @@ TestServer::Handler foldedHead(size_t fields, size_t foldedLines) {
     };
 }
 
+namespace {
+std::string hostileRepeat(const std::string& unit, size_t times) {
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+}  // namespace
+
+std::string deeplyNestedPage(size_t levels) { return hostileRepeat("<div class=x>", levels) + "最深处"; }
+
+std::string unclosedElementsPage(size_t bytes) { return hostileRepeat("<div><span><b>", bytes / 14) + "最深处"; }
+
+std::string unreadableStylePage() {
+    return "<html><head><style>@media (,max-width:200px){p{margin:0}}</style></head><body><p>正文</p></body></html>";
+}
+
+std::string nestedTablesPage(size_t levels) {
+    return hostileRepeat("<table><tr><td>", levels) + "最深处" + hostileRepeat("</td></tr></table>", levels);
+}
+
+std::string styleRuleFloodPage() {
+    std::string page = "<style>";
+    for (int i = 0; i < 100000; ++i) page += ".c" + std::to_string(i) + " p{margin:0}";
+    return page + "</style>" + hostileRepeat("<div><p>段落</p></div>", 2000);
+}
+
 std::string transparentPNG(uint32_t width, uint32_t height) {
     // Rows of a filter byte and four bytes a pixel, all zero.
     const uint64_t raw = uint64_t(height) * (1 + uint64_t(width) * 4);

@@ -24,6 +24,18 @@ TestServer::Handler endlessChunkedBody(const std::string& contentType = "text/xm
 // lines ("\tc"), four bytes a line, and the body "<ok/>".
 TestServer::Handler foldedHead(size_t fields, size_t foldedLines);
 
+// Pages of a hostile server, each well within the 8 MiB a page may have:
+// `levels` nested blocks ("<div class=x>", 1.3 MB for 100,000), never closed, then "最深处";
+std::string deeplyNestedPage(size_t levels = 100000);
+// "<div><span><b>" repeated to `bytes`, never closed, then "最深处";
+std::string unclosedElementsPage(size_t bytes = 466 * 1024);
+// a page whose style rule the page library throws std::out_of_range on;
+std::string unreadableStylePage();
+// `levels` tables nested in one another's cells, then "最深处";
+std::string nestedTablesPage(size_t levels = 30);
+// 100,000 style rules over 2,000 paragraphs.
+std::string styleRuleFloodPage();
+
 // A valid PNG of width × height transparent pixels (its compressed rows repeat, so a 16000 ×
 // 16000 picture is about 1 MB).
 std::string transparentPNG(uint32_t width, uint32_t height);

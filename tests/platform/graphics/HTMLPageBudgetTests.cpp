@@ -38,13 +38,15 @@ const HTMLPageBudget& budget() { return HTMLPageBudget::standard(); }
 }  // namespace
 
 TEST(HTMLPageBudget, PagesAsSitesWriteThemPassUntouched) {
-    const std::string indented = "<!DOCTYPE html>\n<html>\n  <head>\n    <meta charset=\"utf-8\">\n"
-                                 "    <title>百科</title>\n    <style>p { margin: 0 } .a, .b > i { color: red }</style>\n"
-                                 "  </head>\n  <body>\n" +
-                                 budgetRepeat("    <div class=\"item\">\n      <p>词条 <a href=\"/x?a=1&amp;b=2\">"
-                                              "链接</a></p>\n    </div>\n",
-                                              300) +
-                                 "  </body>\n</html>\n";
+    const std::string indented =
+        "<!DOCTYPE html>\n<html>\n  <head>\n    <meta charset=\"utf-8\">\n"
+        "    <title>百科</title>\n    <style>p { margin: 0 } .a, .b > i { color: red }</style>\n"
+        "  </head>\n  <body>\n" +
+        budgetRepeat(
+            "    <div class=\"item\">\n      <p>词条 <a href=\"/x?a=1&amp;b=2\">"
+            "链接</a></p>\n    </div>\n",
+            300) +
+        "  </body>\n</html>\n";
     struct Case {
         const char* name;
         std::string html;
@@ -53,13 +55,14 @@ TEST(HTMLPageBudget, PagesAsSitesWriteThemPassUntouched) {
         {"unclosed list items", "<ul>" + budgetRepeat("<li>条目", 3000) + "</ul>"},
         {"unclosed paragraphs", budgetRepeat("<p>段落", 3000)},
         {"unclosed cells and rows", "<table>" + budgetRepeat("<tr>" + budgetRepeat("<td>格", 8), 400) + "</table>"},
-        {"unclosed options and terms",
-         "<select>" + budgetRepeat("<option>选项", 500) + "</select><dl>" + budgetRepeat("<dt>词<dd>义", 500) + "</dl>"},
+        {"unclosed options and terms", "<select>" + budgetRepeat("<option>选项", 500) + "</select><dl>" +
+                                           budgetRepeat("<dt>词<dd>义", 500) + "</dl>"},
         {"misnested formatting", budgetRepeat("<b><i>粗斜</b>斜</i> ", 1000)},
         {"unclosed formatting in paragraphs", budgetRepeat("<p><font color=red>红", 500)},
         {"links without their end tags", budgetRepeat("<a href=\"/a\">链接", 1000)},
-        {"tables three deep", "<table><tr><td><table><tr><td><table><tr><td>深</td></tr></table></td></tr></table>"
-                              "</td></tr></table>"},
+        {"tables three deep",
+         "<table><tr><td><table><tr><td><table><tr><td>深</td></tr></table></td></tr></table>"
+         "</td></tr></table>"},
         {"attributes with '>' and quotes", "<div title=\"a > b\" data-x='<p>'>文字</div><img alt=x>"},
     };
     for (const auto& c : cases) {
@@ -81,12 +84,13 @@ TEST(HTMLPageBudget, NestingPastTheDepthIsLeftOutWithItsText) {
         std::string html;
         const char* shown;  // text that must stay
     } cases[] = {
-        {"100,000 nested blocks, closed", budgetRepeat("<div>", 100000) + "最深处" + budgetRepeat("</div>", 100000) + "之后",
-         "最深处\n之后"},
+        {"100,000 nested blocks, closed",
+         budgetRepeat("<div>", 100000) + "最深处" + budgetRepeat("</div>", 100000) + "之后", "最深处\n之后"},
         {"100,000 nested blocks, never closed", budgetRepeat("<div>", 100000) + "最深处", "最深处"},
         {"blocks, spans and bold never closed", budgetRepeat("<div><span><b>", 40000) + "最深处", "最深处"},
-        {"a script and a style past the depth", budgetRepeat("<div>", 300) + "<script>var a = '<p>';</script>"
-                                                                               "<style>p{color:red}</style>文字",
+        {"a script and a style past the depth",
+         budgetRepeat("<div>", 300) + "<script>var a = '<p>';</script>"
+                                      "<style>p{color:red}</style>文字",
          "文字"},
         {"tables past their nesting", budgetRepeat("<table><tr><td>格", 30) + "最深处", "最深处"},
     };
@@ -139,9 +143,8 @@ TEST(HTMLPageBudget, ThePageIsCutWhereItsElementsTextOrWorkRunOut) {
 
 TEST(HTMLPageBudget, ScriptsNulBytesAndStyleRulesPastTheirShareAreLeftOut) {
     // No script engine: a script's text is never given to the page library.
-    const auto scripted = HTMLPageBudget::boundPage("<p>前</p><script>var s = '" + std::string(100000, 'x') +
-                                                        "';</script><p>后</p>",
-                                                    budget());
+    const auto scripted = HTMLPageBudget::boundPage(
+        "<p>前</p><script>var s = '" + std::string(100000, 'x') + "';</script><p>后</p>", budget());
     EXPECT_EQ(scripted.html, "<p>前</p><script></script><p>后</p>");
     EXPECT_TRUE(scripted.trimmed);
     // The page library reads a C string.
@@ -152,8 +155,8 @@ TEST(HTMLPageBudget, ScriptsNulBytesAndStyleRulesPastTheirShareAreLeftOut) {
     // its 5,000 rules, and its linked style sheets get none.
     std::string rules;
     for (int i = 0; i < 5000; ++i) rules += ".c" + std::to_string(i) + " p{margin:0}";
-    const auto styled = HTMLPageBudget::boundPage("<style>" + rules + "</style>" + budgetRepeat("<p>x</p>", 1996),
-                                                  budget());
+    const auto styled =
+        HTMLPageBudget::boundPage("<style>" + rules + "</style>" + budgetRepeat("<p>x</p>", 1996), budget());
     EXPECT_TRUE(styled.trimmed);
     EXPECT_EQ(styled.elements, 2000u);
     EXPECT_NE(styled.html.find(".c1871 p{margin:0}</style>"), std::string::npos);
@@ -223,9 +226,10 @@ TEST(HTMLPageBudget, WhatThePageLibraryFailsOnFailsThatPageOnly) {
     EXPECT_EQ(*inline_.failure(), "无法显示此页面。");
     EXPECT_EQ(inline_.text(), "");
     // As a linked style sheet, it is left out like one that did not arrive; a later one holds.
-    yv::HTMLDocument linked("<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"stylesheet\" href=\"t.css\">"
-                            "<p class=\"x\">正文</p>",
-                            "http://h/p.html", budgetHost());
+    yv::HTMLDocument linked(
+        "<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"stylesheet\" href=\"t.css\">"
+        "<p class=\"x\">正文</p>",
+        "http://h/p.html", budgetHost());
     linked.setStyleSheet("http://h/s.css", rule);
     EXPECT_GT(linked.layout(320), 0);
     EXPECT_FALSE(linked.failure());
