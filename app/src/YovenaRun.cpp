@@ -169,6 +169,7 @@ int runTour(const Options& options, int argc, char** argv) {
         run.beforeStop = [&](size_t index, size_t count) {
             if (index == count / 2 && faulty->fault() == tour::ServiceFault::Killed) faulty->kill();
         };
+        run.failsOnlyPages = tour::changesOnlyPages(faulty->fault());
         report = tour::run(tour::allStopLists(), options.tourDirectory, run);
     } else {
         report = tour::run(options.tourDirectory);

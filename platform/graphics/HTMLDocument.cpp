@@ -169,6 +169,10 @@ uint64_t layoutWorkOf(const litehtml::element::ptr& root, uint64_t limit) {
     return work;
 }
 
+namespace {
+bool htmlStyleSheetReads(std::string_view css);
+}  // namespace
+
 struct HTMLDocument::Impl {
     std::string html;
     std::string documentURL, baseURL;
@@ -185,8 +189,9 @@ struct HTMLDocument::Impl {
     bool rebuild = true, relayout = true;
     int laidWidth = -1;
     // The page as shaped to its budget (once), and the selectors its linked style sheets may
-    // bring: what is left of them while a build reads them.
-    bool shaped = false;
+    // bring: what is left of them while a build reads them. A page whose own style keeps it from
+    // being shown goes without style, linked style sheets included.
+    bool shaped = false, unstyled = false;
     uint64_t sheetSelectors = 0, selectorsLeft = 0;
     // Style sheets handed in since the last build that held, and those left out because the
     // page could not be built or laid out with them.
@@ -208,12 +213,22 @@ struct HTMLDocument::Impl {
         rebuild = false;
         relayout = true;
         if (!shaped) {
+            // The first build: of the page as it arrived, shaped to its budget.
             shaped = true;
-            const HTMLPageBudget& budget = HTMLPageBudget::standard();
-            HTMLPageBudget::BoundedPage bounded = HTMLPageBudget::boundPage(html, budget);
-            if (!HTMLPageBudget::rehearseParse(bounded.html, budget)) return fail(kPageTooComplex);
-            html = std::move(bounded.html);
-            sheetSelectors = bounded.selectorsLeft;
+            const std::string source = std::move(html);
+            const char* problem = shape(source, HTMLPageBudget::Style::Kept);
+            if (!problem && !(problem = build())) return;
+            // The page library fails on the page: without the style elements it cannot read (each
+            // read alone), as without linked style sheets it cannot read.
+            if (problem == kPageUnreadable &&
+                !shape(source, HTMLPageBudget::Style::Kept,
+                       [](std::string_view css) { return htmlStyleSheetReads(css); }) &&
+                !build())
+                return;
+            // Its own style is what the page library fails on, or what makes its layout too
+            // costly: it is shown without.
+            if ((problem = shape(source, HTMLPageBudget::Style::LeftOut)) || (problem = build())) return fail(problem);
+            return;
         }
         // A style sheet that keeps the page from being built, or laid out within its budget, is
         // left out as one that did not arrive.
@@ -225,6 +240,19 @@ struct HTMLDocument::Impl {
             newSheets.clear();
         }
         newSheets.clear();
+    }
+    // Shapes the page to its budget and rehearses its parse; what keeps it from being shown (then
+    // nothing of it is kept), or nothing.
+    const char* shape(std::string_view source, HTMLPageBudget::Style style,
+                      const std::function<bool(std::string_view css)>& readable = {}) {
+        const HTMLPageBudget& budget = HTMLPageBudget::standard();
+        HTMLPageBudget::BoundedPage bounded = HTMLPageBudget::boundPage(source, budget, style, readable);
+        html.clear();
+        if (!HTMLPageBudget::rehearseParse(bounded.html, budget)) return kPageTooComplex;
+        html = std::move(bounded.html);
+        sheetSelectors = bounded.selectorsLeft;
+        unstyled = style == HTMLPageBudget::Style::LeftOut;
+        return nullptr;
     }
     // Builds the page's tree; what keeps it from being shown, or nothing.
     const char* build() {
@@ -260,6 +288,21 @@ struct HTMLDocument::Impl {
         }
     }
 };
+
+namespace {
+// Whether the page library reads a style sheet without failing: read alone, in an empty page.
+bool htmlStyleSheetReads(std::string_view css) {
+    HTMLDocument::Impl probe;
+    probe.container = std::make_unique<HTMLContainer>(probe);
+    try {
+        const std::string page = "<style>" + std::string(css) + "</style>";
+        litehtml::document::createFromUTF8(page.c_str(), probe.container.get(), &sharedContext());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
 
 // A frame box: its own element kind so that it can show the frame's document.
 class HTMLFrameElement : public litehtml::html_tag {
@@ -528,7 +571,7 @@ void HTMLContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     std::string resolved = resolve(url.c_str(), baseurl.c_str());
     owner_.addResource(HTMLResourceKind::StyleSheet, resolved);
     auto it = owner_.styleSheets.find(resolved);
-    const bool kept = it != owner_.styleSheets.end() && !owner_.refusedSheets.count(resolved);
+    const bool kept = it != owner_.styleSheets.end() && !owner_.refusedSheets.count(resolved) && !owner_.unstyled;
     // Its rules within what the page's elements leave of the style rules' budget.
     text = kept ? HTMLPageBudget::boundStyleSheet(it->second, owner_.selectorsLeft) : std::string();
     baseurl = resolved;

@@ -53,9 +53,11 @@ public:
     std::vector<std::pair<HTMLResourceKind, std::string>> resources() const;
     // Why the page cannot be shown (a sentence for the user), or nothing. The page is shaped to
     // its budget before the page library reads it (HTMLPageBudget.h: what is past the budget is
-    // left out); one that cannot be read within it, or that the page library fails on, shows
-    // nothing. A style sheet it fails on, or with which the page's layout would go beyond its
-    // budget, is left out instead, like one that did not arrive.
+    // left out). When the page library fails on the page, or its layout would go beyond its
+    // budget, the page is shown without its style; when even that fails, or the page cannot be
+    // read within its budget, it shows nothing. A linked style sheet the page library fails on,
+    // or with which the layout would go beyond its budget, is left out, like one that did not
+    // arrive.
     const std::optional<std::string>& failure() const;
 
     void setStyleSheet(const std::string& url, std::string css);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -149,7 +150,8 @@ struct PageTag {
     size_t begin = 0, end = 0;  // the tag's bytes (for Text: one '<' that starts no tag)
     std::string name;
     bool selfClosing = false;
-    uint64_t attributes = 0;  // a hash of the attributes' text, to tell repeated formatting apart
+    uint64_t attributes = 0;                        // a hash of the attributes' text, to tell repeated formatting apart
+    std::vector<std::pair<size_t, size_t>> styles;  // where its style attributes lie
 };
 
 uint64_t pageHash(std::string_view s) {
@@ -223,8 +225,12 @@ bool pageReadTag(std::string_view s, size_t at, PageTag& tag) {
             continue;
         }
         // A name (its first character may be '=').
-        ++i;
+        const size_t nameBegin = i++;
         while (i < n && !pageBlank(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=') ++i;
+        const bool style = i - nameBegin == 5 && pageLower(s[nameBegin]) == 's' && pageLower(s[nameBegin + 1]) == 't' &&
+                           pageLower(s[nameBegin + 2]) == 'y' && pageLower(s[nameBegin + 3]) == 'l' &&
+                           pageLower(s[nameBegin + 4]) == 'e';
+        size_t attributeEnd = i;
         while (i < n && pageBlank(s[i])) ++i;
         if (i < n && s[i] == '=') {
             ++i;
@@ -236,7 +242,9 @@ bool pageReadTag(std::string_view s, size_t at, PageTag& tag) {
             } else {
                 while (i < n && !pageBlank(s[i]) && s[i] != '>') ++i;
             }
+            attributeEnd = i;
         }
+        if (style) tag.styles.emplace_back(nameBegin, attributeEnd);
     }
     return false;
 }
@@ -467,7 +475,13 @@ private:
 
 class PageShaper {
 public:
-    PageShaper(std::string_view page, const HTMLPageBudget& budget) : page_(page), budget_(budget), model_(budget) {
+    PageShaper(std::string_view page, const HTMLPageBudget& budget, HTMLPageBudget::Style style,
+               const std::function<bool(std::string_view css)>& readable)
+        : page_(page),
+          budget_(budget),
+          model_(budget),
+          styled_(style == HTMLPageBudget::Style::Kept),
+          readable_(readable) {
         out_.reserve(page.size());
     }
 
@@ -592,7 +606,13 @@ private:
 
     void emitTag(const PageTag& tag) {
         ++tags_;
-        out_.append(page_.substr(tag.begin, tag.end - tag.begin));
+        size_t from = tag.begin;
+        if (!styled_)
+            for (auto [begin, end] : tag.styles) {
+                out_.append(page_.substr(from, begin - from));
+                from = end;
+            }
+        out_.append(page_.substr(from, tag.end - from));
     }
 
     size_t endTag(const PageTag& tag) {
@@ -749,8 +769,10 @@ private:
         if ((flags & kRawText) && !voidElement) {
             if (!admitElement(model_.depth())) return tag.end;
             std::string_view content = page_.substr(tag.end, contentEnd - tag.end);
-            // There is no script engine: a script's text is never read, and is left out.
-            if (tag.name == "script" && !content.empty()) {
+            // There is no script engine: a script's text is never read, and is left out; so is a
+            // style sheet when the page goes without its style.
+            const bool unreadableStyle = tag.name == "style" && (!styled_ || (readable_ && !readable_(content)));
+            if ((tag.name == "script" || unreadableStyle) && !content.empty()) {
                 content = {};
                 trimmed_ = true;
             }
@@ -807,6 +829,8 @@ private:
     size_t pieces_ = 0, tags_ = 0;
     uint64_t work_ = 0;
     bool cut_ = false, trimmed_ = false;
+    const bool styled_;
+    const std::function<bool(std::string_view css)>& readable_;
 };
 
 // ---- rehearsing the parse -----------------------------------------------------------------------
@@ -934,12 +958,13 @@ size_t HTMLPageBudget::textPieces(std::string_view text) {
     return pieces;
 }
 
-HTMLPageBudget::BoundedPage HTMLPageBudget::boundPage(std::string_view html, const HTMLPageBudget& budget) {
+HTMLPageBudget::BoundedPage HTMLPageBudget::boundPage(std::string_view html, const HTMLPageBudget& budget, Style style,
+                                                      const std::function<bool(std::string_view css)>& readable) {
     // The page library reads the page as a C string.
     const size_t nul = html.find('\0');
     const bool cutAtNul = nul != std::string_view::npos;
     if (cutAtNul) html = html.substr(0, nul);
-    BoundedPage bounded = PageShaper(html, budget).run();
+    BoundedPage bounded = PageShaper(html, budget, style, readable).run();
     bounded.trimmed |= cutAtNul;
     return bounded;
 }

@@ -11,12 +11,14 @@
 // out, its style rules where they would cost more than their share), then the parse the page
 // library will make of it is rehearsed within a memory budget (rehearseParse: the same parser on
 // the same text, so the very tree the page library builds is measured before it is built), and
-// once built its layout is weighed (HTMLDocument). Past a budget the page shows what fits, or
-// cannot be shown at all.
+// once built its layout is weighed (HTMLDocument). Past a budget the page shows what fits (without
+// its style, when its style is what the page library fails on or what makes its layout too
+// costly), or cannot be shown at all.
 //
 // Why these figures: docs/decisions/platform.md, "Web page budgets".
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,9 +68,14 @@ struct HTMLPageBudget {
         bool trimmed = false;        // something of the page was left out
         uint64_t selectorsLeft = 0;  // the selectors style sheets linked from it may still bring
     };
+    // Whether a page keeps its style (its style elements and attributes), or goes without it:
+    // how a page is shown whose style the page library fails on.
+    enum class Style { Kept, LeftOut };
     // The page shaped to the budget (`html` itself when it is within it). What the page library
-    // reads ends at a NUL byte, and so does the page.
-    static BoundedPage boundPage(std::string_view html, const HTMLPageBudget& budget);
+    // reads ends at a NUL byte, and so does the page. With `readable`, a style element whose
+    // style sheet it says no to is left out (emptied).
+    static BoundedPage boundPage(std::string_view html, const HTMLPageBudget& budget, Style style = Style::Kept,
+                                 const std::function<bool(std::string_view css)>& readable = {});
 
     struct ParseFigures {
         size_t depth = 0, elements = 0, pieces = 0;

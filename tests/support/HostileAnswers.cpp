@@ -134,6 +134,8 @@ std::string styleRuleFloodPage() {
     return page + "</style>" + hostileRepeat("<div><p>段落</p></div>", 2000);
 }
 
+std::string parseErrorFloodPage() { return hostileRepeat("<div>", 250) + hostileRepeat("<body>", 60000) + "最深处"; }
+
 std::string transparentPNG(uint32_t width, uint32_t height) {
     // Rows of a filter byte and four bytes a pixel, all zero.
     const uint64_t raw = uint64_t(height) * (1 + uint64_t(width) * 4);

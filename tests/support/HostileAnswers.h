@@ -33,8 +33,11 @@ std::string unclosedElementsPage(size_t bytes = 466 * 1024);
 std::string unreadableStylePage();
 // `levels` tables nested in one another's cells, then "最深处";
 std::string nestedTablesPage(size_t levels = 30);
-// 100,000 style rules over 2,000 paragraphs.
+// 100,000 style rules over 2,000 paragraphs;
 std::string styleRuleFloodPage();
+// 60,000 "<body>" tags 250 elements deep: each a parse error for which the parser keeps a copy
+// of the elements open (some 120 MB in all).
+std::string parseErrorFloodPage();
 
 // A valid PNG of width × height transparent pixels (its compressed rows repeat, so a 16000 ×
 // 16000 picture is about 1 MB).

@@ -284,9 +284,9 @@ TEST_F(WebPageScreen, AFailedLoadDropsTheLineAndShowsNoMessage) {
 }
 
 // Pages of a hostile server (nested 100,000 deep, elements never closed, a style rule the page
-// library throws on, tables nested 30 deep) show what fits of them or nothing, as a failed load
-// does, within a second (ten under a sanitizer) and 150 MB above the memory in use before; the
-// screen still leaves by its back button and the next screen shows its page.
+// library throws on, tables nested 30 deep, a flood of parse errors) show what fits of them or
+// nothing, as a failed load does, within a second (ten under a sanitizer) and 150 MB above the memory in use before;
+// the screen still leaves by its back button and the next screen shows its page.
 TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) {
     struct Case {
         const char* name;
@@ -295,8 +295,9 @@ TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) 
     } cases[] = {
         {"100,000 nested blocks", testenv::deeplyNestedPage(), "最深处"},
         {"466 KB of elements never closed", testenv::unclosedElementsPage(), "最深处"},
-        {"a style rule the page library throws on", testenv::unreadableStylePage(), nullptr},
+        {"a style rule the page library throws on", testenv::unreadableStylePage(), "正文"},
         {"tables nested 30 deep", testenv::nestedTablesPage(), "最深处"},
+        {"60,000 parse errors 250 deep", testenv::parseErrorFloodPage(), nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -217,14 +217,18 @@ TEST(HTMLPageBudget, TheParseRehearsalRefusesWhatItsBudgetCannotHold) {
     EXPECT_TRUE(HTMLPageBudget::rehearseParse(bounded.html, budget()));
 }
 
-TEST(HTMLPageBudget, WhatThePageLibraryFailsOnFailsThatPageOnly) {
-    // The page library throws std::out_of_range on this rule.
+TEST(HTMLPageBudget, WhatThePageLibraryFailsOnIsLeftOut) {
+    // The page library throws std::out_of_range on this rule: the style element that holds it is
+    // left out (its other rules with it), the page's other style stays.
     const std::string rule = "@media (,max-width:200px){p{margin:0}}";
-    yv::HTMLDocument inline_("<style>" + rule + "</style><p>正文</p>", "http://h/p.html", budgetHost());
-    EXPECT_EQ(inline_.layout(320), 0);
-    ASSERT_TRUE(inline_.failure());
-    EXPECT_EQ(*inline_.failure(), "无法显示此页面。");
-    EXPECT_EQ(inline_.text(), "");
+    yv::HTMLDocument page("<style>" + rule +
+                              " .h{display:none}</style><style>.g{display:none}</style>"
+                              "<p class=\"h\">留下</p><p class=\"g\">隐藏</p>"
+                              "<p style=\"display:none\">也隐藏</p><p>正文</p>",
+                          "http://h/p.html", budgetHost());
+    EXPECT_GT(page.layout(320), 0);
+    EXPECT_FALSE(page.failure());
+    EXPECT_EQ(page.text(), "留下\n正文");
     // As a linked style sheet, it is left out like one that did not arrive; a later one holds.
     yv::HTMLDocument linked(
         "<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"stylesheet\" href=\"t.css\">"
@@ -239,13 +243,13 @@ TEST(HTMLPageBudget, WhatThePageLibraryFailsOnFailsThatPageOnly) {
     EXPECT_EQ(linked.text(), "");
 }
 
-TEST(HTMLPageBudget, LayoutsBeyondTheirBudgetAreNotMade) {
+TEST(HTMLPageBudget, LayoutsBeyondTheirBudgetGoWithoutTheStyleThatMakesThem) {
     // Cells made by style, nested: each lays out what it holds some three times over.
     const std::string cells = budgetRepeat("<div style=\"display:table-cell\">", 30) + "内容";
     yv::HTMLDocument page(cells, "http://h/p.html", budgetHost());
-    EXPECT_EQ(page.layout(320), 0);
-    ASSERT_TRUE(page.failure());
-    EXPECT_EQ(*page.failure(), "页面内容过于复杂，无法显示。");
+    EXPECT_GT(page.layout(320), 0);
+    EXPECT_FALSE(page.failure());
+    EXPECT_EQ(page.text(), "内容");
     // A style sheet that would make them so is left out.
     yv::HTMLDocument styled("<link rel=\"stylesheet\" href=\"s.css\">" + budgetRepeat("<div class=\"c\">", 30) + "内容",
                             "http://h/p.html", budgetHost());
@@ -253,4 +257,16 @@ TEST(HTMLPageBudget, LayoutsBeyondTheirBudgetAreNotMade) {
     EXPECT_GT(styled.layout(320), 0);
     EXPECT_FALSE(styled.failure());
     EXPECT_EQ(styled.text(), "内容");
+}
+
+TEST(HTMLPageBudget, APageItsBudgetCannotReadShowsNothing) {
+    // 60,000 "<body>" tags 250 elements deep: the parser keeps a copy of the open elements for
+    // each, past the memory its rehearsal may hold.
+    const std::string page = budgetRepeat("<div>", 250) + budgetRepeat("<body>", 60000) + "最深处";
+    EXPECT_FALSE(HTMLPageBudget::rehearseParse(HTMLPageBudget::boundPage(page, budget()).html, budget()));
+    yv::HTMLDocument doc(page, "http://h/p.html", budgetHost());
+    EXPECT_EQ(doc.layout(320), 0);
+    ASSERT_TRUE(doc.failure());
+    EXPECT_EQ(*doc.failure(), "页面内容过于复杂，无法显示。");
+    EXPECT_EQ(doc.text(), "");
 }

@@ -1,9 +1,9 @@
 // Pages of a hostile server, each within the 8 MiB a page may have, through the loopback
 // server: nested 100,000 deep, elements never closed, a style rule the page library throws on,
-// tables nested 30 deep, a flood of style rules. Each page shows what fits of it or fails its
-// load with a Chinese reason, within a second (ten under a sanitizer) and 150 MB above the memory
-// in use before it, while a request made beside it is answered and the page shown before stays
-// when the next one cannot be shown.
+// tables nested 30 deep, a flood of style rules, cells made by style nested 30 deep, a flood of
+// parse errors. Each page shows what fits of it or fails its load with a Chinese reason, within a second (ten under a
+// sanitizer) and 150 MB above the memory in use before it, while a request made beside it is answered and the page
+// shown before stays when the next one cannot be shown.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,12 +42,12 @@ TEST(WebViewHostilePages, EachShowsWhatFitsOrFailsAtOnceWhileTheRestGoesOn) {
     struct Case {
         const char* name;
         std::string page;
-        const char* shows;     // text of the page that shows, or nothing when the load fails
-        const char* failure;   // the load's description when it fails
+        const char* shows;    // text of the page that shows, or nothing when the load fails
+        const char* failure;  // the load's description when it fails
     } cases[] = {
         {"100,000 nested blocks", testenv::deeplyNestedPage(), "最深处", nullptr},
         {"466 KB of elements never closed", testenv::unclosedElementsPage(), "最深处", nullptr},
-        {"a style rule the page library throws on", testenv::unreadableStylePage(), nullptr, "无法显示此页面。"},
+        {"a style rule the page library throws on", testenv::unreadableStylePage(), "正文", nullptr},
         {"tables nested 30 deep", testenv::nestedTablesPage(), "最深处", nullptr},
         {"100,000 style rules", testenv::styleRuleFloodPage(), "段落", nullptr},
         {"cells made by style, nested 30 deep",
@@ -56,7 +56,8 @@ TEST(WebViewHostilePages, EachShowsWhatFitsOrFailsAtOnceWhileTheRestGoesOn) {
              for (int i = 0; i < 30; ++i) page += "<div style=\"display:table-cell\">";
              return page + "内容";
          }(),
-         nullptr, "页面内容过于复杂，无法显示。"},
+         "内容", nullptr},
+        {"60,000 parse errors 250 deep", testenv::parseErrorFloodPage(), nullptr, "页面内容过于复杂，无法显示。"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +111,10 @@ TEST(WebViewHostilePages, AFrameThatCannotBeShownFailsAlone) {
     auto recorder = std::make_shared<HostileRecorder>(f.server.baseURL());
     f.delegate = recorder;
     f.web->setDelegate(recorder);
-    f.server.on("/hostile", hostileHTML(testenv::unreadableStylePage()));
+    f.server.on("/hostile", hostileHTML(testenv::parseErrorFloodPage()));
     f.server.on("/framed", hostileHTML("<p>外页</p><iframe src=\"/hostile\"></iframe>"));
     f.load("/framed");
-    EXPECT_EQ(recorder->description, "无法显示此页面。");
+    EXPECT_EQ(recorder->description, "页面内容过于复杂，无法显示。");
     ASSERT_FALSE(recorder->log.empty());
     EXPECT_EQ(recorder->log.back(), "finish");
     EXPECT_EQ(f.web->pageText(), "外页");
