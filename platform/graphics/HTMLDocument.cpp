@@ -226,8 +226,12 @@ struct HTMLDocument::Impl {
                 !build())
                 return;
             // Its own style is what the page library fails on, or what makes its layout too
-            // costly: it is shown without.
-            if ((problem = shape(source, HTMLPageBudget::Style::LeftOut)) || (problem = build())) return fail(problem);
+            // costly: it is shown without (unless it has none).
+            const std::string styled = std::move(html);
+            if (const char* unstyledProblem = shape(source, HTMLPageBudget::Style::LeftOut))
+                return fail(unstyledProblem);
+            if (html == styled) return fail(problem);
+            if ((problem = build())) return fail(problem);
             return;
         }
         // A style sheet that keeps the page from being built, or laid out within its budget, is

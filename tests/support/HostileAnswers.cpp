@@ -229,7 +229,7 @@ constexpr bool hostileUnderSanitizer() {
 }
 }  // namespace
 
-double wallBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
+double timeBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
 
 uint64_t PeakMemory::budget(uint64_t bytes) {
 #if defined(__SANITIZE_THREAD__)

@@ -46,9 +46,9 @@ std::string transparentPNG(uint32_t width, uint32_t height);
 // still describes the small picture.
 std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t height);
 
-// Wall seconds a step that takes `seconds` on a quiet machine may take here: sanitizers make
-// the application some ten times slower.
-double wallBudget(double seconds);
+// The seconds (of the wall clock or of a thread's processor) a step that takes `seconds` here may
+// take in this build: sanitizers make the application some ten times slower.
+double timeBudget(double seconds);
 
 // The process's peak resident memory, from a point on: reset() marks the point (clearing the
 // kernel's high-water mark where /proc allows it), growth() says how far the peak went above the

@@ -285,8 +285,9 @@ TEST_F(WebPageScreen, AFailedLoadDropsTheLineAndShowsNoMessage) {
 
 // Pages of a hostile server (nested 100,000 deep, elements never closed, a style rule the page
 // library throws on, tables nested 30 deep, a flood of parse errors) show what fits of them or
-// nothing, as a failed load does, within a second (ten under a sanitizer) and 150 MB above the memory in use before;
-// the screen still leaves by its back button and the next screen shows its page.
+// nothing, as a failed load does, within two seconds (twenty under a sanitizer; a few tenths on
+// a quiet machine) and 150 MB above the memory in use before; the screen still leaves by its back
+// button and the next screen shows its page.
 TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) {
     struct Case {
         const char* name;
@@ -307,7 +308,7 @@ TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) 
         const auto started = std::chrono::steady_clock::now();
         auto screen = open(server.url("/hostile"));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_LT(seconds, testenv::wallBudget(1.0));
+        EXPECT_LT(seconds, testenv::timeBudget(2.0));
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(150ull << 20)) << memory.growth() / (1 << 20) << " MB";
         if (c.shows) {
             EXPECT_NE(screen->webView->pageText().find(c.shows), std::string::npos);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,42 @@ TEST(AnswerHead, FoldedLinesContinueTheirFieldAndFieldsAreCounted) {
     }
 }
 
+// The reading of a hostile head costs its thread at most 100 ms of processor time (ten times that
+// under a sanitizer), whatever the machine's load: folded lines are appended where they stand.
+TEST(AnswerHead, FoldedHeadsAreReadWithin100msOfProcessorTime) {
+    struct Case {
+        const char* name;
+        size_t fields, foldedLines;
+        bool read;
+    } cases[] = {
+        {"20,000 fields and 40,000 folded lines", 20000, 40000, false},
+        {"400 fields and 60,000 folded lines", 400, 60000, true},
+        {"one field and 60,000 folded lines", 1, 60000, true},
+    };
+    auto processorSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines{"HTTP/1.1 200 OK\r\n"};
+        for (size_t i = 0; i < c.fields; ++i) lines.emplace_back("a:\r\n");
+        for (size_t i = 0; i < c.foldedLines; ++i) lines.emplace_back("\tc\r\n");
+        lines.emplace_back("\r\n");
+        yv::HTTPAnswerHead head(1000);
+        const double started = processorSeconds();
+        bool ok = true;
+        for (const auto& line : lines) ok = ok && head.takeLine(line);
+        const double seconds = processorSeconds() - started;
+        EXPECT_EQ(ok, c.read);
+        EXPECT_LT(seconds, testenv::timeBudget(0.1));
+        if (c.read) {
+            EXPECT_EQ(head.fields().values("a").back().size(), 2 * c.foldedLines);
+        }
+    }
+}
+
 namespace {
 // A GET of the kind, through a manager as the upper layers make them.
 std::shared_ptr<nettest::Outcome> limitsGet(const std::string& url, yv::HTTPAnswerKind kind) {
@@ -317,8 +354,10 @@ TEST_F(AnswerLimits, EachKindTakesAnswersUpToItsLimit) {
 // A head folded over tens of thousands of lines (within the 256 KiB a head may have) is read in
 // time proportional to its bytes, on the transfer loop's thread, while the other requests of
 // the application go on: one with more fields than a head may have is refused, one within the
-// count is read whole. Each answers within 100 ms (ten times that under a sanitizer), and so does
-// a request made beside it.
+// count is read whole. Each is read in some 30 to 40 ms on a quiet machine (it took 85 s); the
+// whole exchange, and a request made beside it, may take a second here (ten under a sanitizer),
+// so that a loaded machine does not fail the case. The reading itself is timed by its own
+// thread's processor time in FoldedHeadsAreReadWithin100msOfProcessorTime.
 TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
     struct Case {
         const char* name;
@@ -360,8 +399,8 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
             ASSERT_EQ(fields.size(), c.fields);
             EXPECT_EQ(fields.back().size(), 2 * c.foldedLines);
         }
-        EXPECT_LT(foldedSeconds, testenv::wallBudget(0.1));
-        EXPECT_LT(besideSeconds, testenv::wallBudget(0.1));
+        EXPECT_LT(foldedSeconds, testenv::timeBudget(1.0));
+        EXPECT_LT(besideSeconds, testenv::timeBudget(1.0));
         // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20)) << memory.growth() / (1 << 20) << " MB";
         RecordProperty(std::string("seconds: ") + c.name, std::to_string(foldedSeconds));

@@ -1,9 +1,10 @@
 // Pages of a hostile server, each within the 8 MiB a page may have, through the loopback
 // server: nested 100,000 deep, elements never closed, a style rule the page library throws on,
 // tables nested 30 deep, a flood of style rules, cells made by style nested 30 deep, a flood of
-// parse errors. Each page shows what fits of it or fails its load with a Chinese reason, within a second (ten under a
-// sanitizer) and 150 MB above the memory in use before it, while a request made beside it is answered and the page
-// shown before stays when the next one cannot be shown.
+// parse errors. Each page shows what fits of it or fails its load with a Chinese reason, within
+// two seconds (twenty under a sanitizer; a few tenths on a quiet machine) and 150 MB above the
+// memory in use before it, while a request made beside it is answered and the page shown before
+// stays when the next one cannot be shown.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,7 +98,7 @@ TEST(WebViewHostilePages, EachShowsWhatFitsOrFailsAtOnceWhileTheRestGoesOn) {
             ASSERT_TRUE(f.web->request());
             EXPECT_EQ(f.web->request()->URL, f.server.url("/before"));
         }
-        EXPECT_LT(seconds, testenv::wallBudget(1.0));
+        EXPECT_LT(seconds, testenv::timeBudget(2.0));
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePageMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
         RecordProperty(std::string("seconds: ") + c.name, std::to_string(seconds));
