@@ -1,7 +1,8 @@
 // Fuzzes web pages as the web view shows them: the input gives a page's HTML, the text of the
 // style sheets it asks for and the HTML of its frames (each with repetition written compactly,
 // yvfuzz::expandRepeats, so that pages nested a hundred thousand deep or with tens of thousands of
-// rules are a few bytes away: the page up to the web view's 8 MiB, the others up to 1 MiB);
+// rules are a few bytes away: the page up to 2 MiB, past which the budget reads only its tags,
+// the others up to 256 KiB);
 // yv::HTMLDocument reads the page, is handed the resources it reports (style sheets, a small
 // picture, frame documents), is laid out at two widths, painted on a canvas, and asked for its
 // text, links and the link under a few points.
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    const std::string css = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 1 << 20);
-    const std::string frameHTML = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 1 << 20);
-    const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 8 << 20);
+    const std::string css = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
+    const std::string frameHTML = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
+    const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 2 << 20);
 
     std::vector<std::pair<yv::HTMLResourceKind, std::string>> needed, frameNeeded;
     yv::HTMLDocument page(html, kPageURL, hostRecording(&needed));

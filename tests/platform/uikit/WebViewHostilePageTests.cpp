@@ -120,3 +120,42 @@ TEST(WebViewHostilePages, AFrameThatCannotBeShownFailsAlone) {
     EXPECT_EQ(recorder->log.back(), "finish");
     EXPECT_EQ(f.web->pageText(), "外页");
 }
+
+// A page of 300 pictures of 2048 × 2048 (16 KB each on the wire, 16 MiB each decoded: the page
+// took 1.6 GB for 100 of them): the page asks for 256 pictures at most and keeps 96 MiB of their
+// pixels (six of these), leaving the others out as pictures that did not arrive; it finishes
+// within two seconds (twenty under a sanitizer) and 150 MB. A page of 40 frames loads 16.
+TEST(WebViewHostilePages, PicturesAndFramesPastThePagesBudgetAreLeftOut) {
+    WebFixture f;
+    const std::string png = testenv::transparentPNG(2048, 2048);
+    std::string page = "<body style=\"margin:0\">";
+    for (int i = 0; i < 300; ++i) page += "<img style=\"display:block\" src=\"/i/" + std::to_string(i) + ".png\">";
+    f.server.on("/p", hostileHTML(page));
+    for (int i = 0; i < 300; ++i)
+        f.server.on("/i/" + std::to_string(i) + ".png",
+                    TestServer::Reply::text(png).header("Content-Type", "image/png"));
+    testenv::PeakMemory memory;
+    memory.reset();
+    const auto started = std::chrono::steady_clock::now();
+    f.load("/p");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_FALSE(f.delegate->log.empty());
+    EXPECT_EQ(f.delegate->log.back(), "finish");
+    EXPECT_EQ(f.server.requestCount(), 1u + 256u);
+    // Six pictures of 2048 points take their room; the others none.
+    EXPECT_EQ(f.web->scrollView()->contentSize().height, 6 * 2048.0);
+    EXPECT_LT(seconds, testenv::timeBudget(2.0));
+    EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePageMemoryBudget))
+        << memory.growth() / (1 << 20) << " MB";
+    RecordProperty("seconds", std::to_string(seconds));
+    RecordProperty("MB above idle at the peak", std::to_string(memory.growth() >> 20));
+
+    std::string framed;
+    for (int i = 0; i < 40; ++i) framed += "<iframe src=\"/f/" + std::to_string(i) + "\"></iframe>";
+    f.server.on("/framed", hostileHTML(framed));
+    for (int i = 0; i < 40; ++i) f.server.on("/f/" + std::to_string(i), hostileHTML("<p>框架</p>"));
+    f.server.clearRequests();
+    f.load("/framed");
+    EXPECT_EQ(f.delegate->log.back(), "finish");
+    EXPECT_EQ(f.server.requestCount(), 1u + 16u);
+}
