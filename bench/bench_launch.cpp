@@ -10,7 +10,8 @@
 // from its entry. Goals: first frame at most 2.5 times the floor's, exit at most 2 times.
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch --benchmark_counters_tabular=true.
 // YV_BENCH_YOVENA=<path> launches that application executable instead of the one built beside
-// the benchmark (to set two builds side by side, run alternately against the same floor).
+// the benchmark (to set two builds side by side, run alternately against the same floor). A smoke
+// run (YV_BENCH_SMOKE=1) launches once and counts the wake-ups over one second.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #include "platform/foundation/Sandbox.h"
 #include "service/src/DemoService.h"
 
@@ -135,7 +137,10 @@ static void BM_LaunchToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrun::unlessSmoke(10, 1));
 
 namespace {
 double mainThreadWakeUps(pid_t pid) {
@@ -152,7 +157,8 @@ double mainThreadWakeUps(pid_t pid) {
 
 // Headless at rest: `yovena --headless` on the home screen's launch, its main thread's wake-ups
 // a second (voluntary context switches from /proc) over 15 seconds, from 5 seconds after its
-// start. Goal: at most one a second between the application's own timers.
+// start. Goal: at most one a second between the application's own timers. An application that
+// ends before it is stopped, or does not end well when it is, fails the benchmark.
 static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
     const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-idle");
     DemoService service(root + "/demo-service");
@@ -183,14 +189,26 @@ static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
             state.SkipWithError("the application did not start");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const int settling = benchrun::unlessSmoke(5, 1), measured = benchrun::unlessSmoke(15, 1);
+        std::this_thread::sleep_for(std::chrono::seconds(settling));
         const double w0 = mainThreadWakeUps(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(15));
+        std::this_thread::sleep_for(std::chrono::seconds(measured));
         const double w1 = mainThreadWakeUps(pid);
-        state.counters["wakeups_per_s"] = (w1 - w0) / 15;
-        kill(pid, SIGINT);
+        state.counters["wakeups_per_s"] = (w1 - w0) / measured;
         int status = 0;
-        waitpid(pid, &status, 0);
+        const bool running = waitpid(pid, &status, WNOHANG) == 0;
+        if (running) {
+            kill(pid, SIGINT);
+            waitpid(pid, &status, 0);
+        }
+        if (!running || w0 < 0 || w1 < 0) {
+            state.SkipWithError("the application ended before it was stopped");
+            break;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the application did not end well when stopped");
+            break;
+        }
     }
     service.stop();
     std::error_code ec;
