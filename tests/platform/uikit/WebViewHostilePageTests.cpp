@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperationManager.h"
 #include "platform/net/NSURLError.h"
+#include "platform/uikit/UIScrollView.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
 #include "tests/support/HostileAnswers.h"
 #include "tests/support/TestEnvironment.h"
