@@ -168,7 +168,13 @@ struct SavedPicture {
 SavedPicture savePicture(Ctx& c, const FormFile& f);
 // Picture parts "pic1".."pic9" of a composer post; fails the request on a bad picture.
 bool collectPictures(Ctx& c, std::vector<std::string>& ids);
-// Reads "latitude", "longitude", "locationName" and "hide" of a composer post.
-Place placeFromForm(const Ctx& c);
+// A latitude (range 90) or longitude (range 180) as decimal text ("-"? digits ("." digits)?) within
+// its range; nothing for anything else ("nan", "inf", "0x1p3", "1e2", " 1").
+inline constexpr size_t kMaxCoordinateText = 32;
+std::optional<double> decimalCoordinate(std::string_view text, double range);
+// Reads "latitude", "longitude", "locationName" and "hide" of a composer post into `place` (empty
+// when neither coordinate is given). Coordinates that are not decimal text within range fail the
+// request ("坐标不正确") and return false, so that a post never loses its place silently.
+bool placeFromForm(Ctx& c, Place& place);
 
 }  // namespace demo

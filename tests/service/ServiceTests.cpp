@@ -798,6 +798,9 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
         {"idioms", {{"action", "pronounce"}, {"char", "ab"}}, 7},
         {"poem", {{"query", "abc"}, {"wyct_friend", "true"}}, 7},
         {"location", {{"latitude", "north"}, {"longitude", "116"}}, 7},
+        {"location", {{"latitude", "0x1p3"}, {"longitude", "116"}}, 7},  // 8 to strtod
+        {"nearby", {{"uid", "10001"}, {"latitude", "39.9"}, {"longitude", "1e2"}}, 7},
+        {"nearby", {{"uid", "10001"}, {"latitude", "inf"}, {"longitude", "116"}}, 7},
         {"say", {{"query", std::string(600, 'a')}}, 5},
         {"agree", {{"uid", "10002"}, {"qid", "1"}, {"aid", "1"}}, 3},
         {"anniv7/api/GetLuckyMoney", {{"lmid", "lm9999"}}, 2},
