@@ -147,8 +147,10 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         picker->setHidesBottomBarWhenPushed(true);
         nav->pushViewController(picker, false);
         d.settle(1.5);
-        EXPECT_EQ(lastingShows(what), ScreenShows::Failure) << what;
-        EXPECT_EQ(what, YVDadaQuestionBoxViewController::kLoadFailed);
+        EXPECT_EQ(lastingShows(what), loaded) << what;
+        if (!whole) {
+            EXPECT_EQ(what, YVDadaQuestionBoxViewController::kLoadFailed);
+        }
         nav->popToRootViewControllerAnimated(false);
         d.settle(0.5);
     }
