@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/foundation/BuildFolders.h"
+#include "platform/foundation/ProgramFolders.h"
 
 namespace yv::VectorPictures {
 namespace {
@@ -234,13 +234,14 @@ std::vector<uint8_t> renderPNG(std::string_view svg, int width, int height, std:
     return out;
 }
 
-std::string renderedFolder() { return buildfolders::renderedPictures(); }
+std::string renderedFolder() { return ProgramFolders::current().renderedPictures; }
 
 std::string renderedFileFor(const std::string& svgPath) {
     namespace fs = std::filesystem;
-    const std::string folder = buildfolders::renderedPictures();
-    if (folder.empty() || !*buildfolders::resources()) return {};
-    const std::string resources = std::string(buildfolders::resources()) + "/";
+    const ProgramFolders& program = ProgramFolders::current();
+    const std::string& folder = program.renderedPictures;
+    if (folder.empty() || program.resources.empty()) return {};
+    const std::string resources = program.resources + "/";
     if (!svgPath.starts_with(resources) || !svgPath.ends_with(".svg")) return {};
     const std::string relative = svgPath.substr(resources.size(), svgPath.size() - resources.size() - 4);
     if (relative.empty() || relative.find("..") != std::string::npos) return {};
