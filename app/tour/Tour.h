@@ -11,8 +11,10 @@
 // that clips it (see clippedTexts), lies partly under a bar or a card (textsPartlyHidden) or is drawn
 // over another text (overlappingTexts), when a message is not in Chinese (messagesNotInChinese), when
 // its picture shows a picture drawn larger than its pixels
-// (yv::CairoCanvas::setEnlargedPictureObserver), when the application logged a warning or an
-// error, or when its files could not be written.
+// (yv::CairoCanvas::setEnlargedPictureObserver) or a picture drawn from a document at a size the
+// build did not render it at (yv::DrawingRenderer::setRequestObserver: a run at the device scale
+// never loads the renderer), when the application logged a warning or an error, or when its files
+// could not be written.
 #include <cstddef>
 #include <functional>
 #include <string>
