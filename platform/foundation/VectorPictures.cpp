@@ -240,12 +240,18 @@ std::string renderedFolder() { return buildfolders::renderedPictures(); }
 
 namespace {
 // The build's file "<rendered>/<folders>/<stem><suffix>" for "<resources>/<folders>/<stem>.svg"
-// when it is at least as new as the document; else empty.
-std::string renderedFileWith(const std::string& svgPath, const std::string& suffix) {
+// (or a link to it) when it is at least as new as the document; else empty.
+std::string renderedFileWith(const std::string& linkedPath, const std::string& suffix) {
     namespace fs = std::filesystem;
     const std::string folder = buildfolders::renderedPictures();
     if (folder.empty() || !*buildfolders::resources()) return {};
     const std::string resources = std::string(buildfolders::resources()) + "/";
+    std::string svgPath = linkedPath;
+    if (!svgPath.starts_with(resources)) {
+        std::error_code ec;
+        const auto real = fs::canonical(linkedPath, ec);
+        if (!ec) svgPath = real.string();
+    }
     if (!svgPath.starts_with(resources) || !svgPath.ends_with(".svg")) return {};
     const std::string relative = svgPath.substr(resources.size(), svgPath.size() - resources.size() - 4);
     if (relative.empty() || relative.find("..") != std::string::npos) return {};

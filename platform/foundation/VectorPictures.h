@@ -50,8 +50,9 @@ int pixelsFor(double points, double scale);
 
 // The file the build rendered for the picture at `svgPath` at twice its size: for
 // "<resources>/<folders>/<stem>.svg" the file "<rendered>/<folders>/<stem>@2x.png", when `svgPath`
-// lies in the resources folder of the source tree this program was built from and the rendered
-// file is at least as new as the document; else the empty text (render from the document then).
+// lies in the resources folder of the source tree this program was built from (or is a link to a
+// document there) and the rendered file is at least as new as the document; else the empty text
+// (render from the document then).
 std::string renderedFileFor(const std::string& svgPath);
 // The same for the other sizes the build renders a picture at (kSizesFile lists them): the file
 // "<rendered>/<folders>/<stem>@<width>x<height>.png" of exactly that many pixels.

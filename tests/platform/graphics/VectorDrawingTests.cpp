@@ -266,6 +266,15 @@ TEST(VectorPictures, TheBuildRenderedEveryListedSize) {
     }
     EXPECT_EQ(yv::VectorPictures::renderedFileFor((resources / "female.svg").string(), 29, 29), "")
         << "a size not listed";
+    // A link to a shipped document (a folder of links stands in for the resources) finds the same.
+    const fs::path links = fs::path(testenv::sandbox()) / "links";
+    fs::create_directories(links);
+    fs::create_symlink(resources / "female.svg", links / "female.svg");
+    const std::string linked = yv::VectorPictures::renderedFileFor((links / "female.svg").string(), 28, 28);
+    EXPECT_FALSE(linked.empty());
+    EXPECT_EQ(linked, yv::VectorPictures::renderedFileFor((resources / "female.svg").string(), 28, 28));
+    EXPECT_EQ(yv::VectorPictures::renderedFileFor((links / "female.svg").string()),
+              yv::VectorPictures::renderedFileFor((resources / "female.svg").string()));
 }
 
 TEST_F(VectorDrawing, PicturesDrawnLargerThanTheirPixelsAreReported) {
