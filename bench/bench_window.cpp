@@ -6,7 +6,7 @@
 // ("pulse", the least a program showing that screen must do). Reports each one's CPU share
 // (user and system time of the whole process over the measured seconds, from /proc) and its
 // main thread's wake-ups a second (voluntary context switches), and the application's ratios to
-// both. Without a DISPLAY it starts Xvfb (apt-get install xvfb) on a free display.
+// both. Without a DISPLAY it starts Xvfb (bench/support/Display.h).
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 40 s).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -33,6 +33,7 @@
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/TourDriver.h"
+#include "bench/support/Display.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
@@ -217,33 +218,11 @@ Sample sample(pid_t pid) {
     return s;
 }
 
-// Starts Xvfb on a free display when none is set; returns its pid or 0.
-pid_t ensureDisplay() {
-    if (std::getenv("DISPLAY")) return 0;
-    for (int n = 91; n < 99; ++n) {
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        const std::string display = ":" + std::to_string(n);
-        Child x = spawnChild({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1400x24", "-nolisten", "tcp"});
-        if (x.pid <= 0) return 0;
-        close(x.out);
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                setenv("DISPLAY", display.c_str(), 1);
-                return x.pid;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-    }
-    return 0;
-}
-
 std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 }  // namespace
 
 static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
-    const pid_t xvfb = ensureDisplay();
+    const pid_t xvfb = benchdisplay::ensureDisplay();
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
@@ -291,10 +270,7 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
         }
         if (!ready) state.SkipWithError("a window did not come up");
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
+    benchdisplay::stopDisplay(xvfb);
 }
 BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
 

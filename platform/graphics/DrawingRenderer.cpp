@@ -9,6 +9,8 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -39,28 +41,29 @@ constexpr size_t kMostWaiting = 128;
 // Past this many bytes the disk cache is trimmed to half, the least recently used first (once a
 // process, as it first writes).
 constexpr uintmax_t kDiskCacheBytes = 64u << 20;
-// Sizes looked up among the build's renderings before the list of answers is forgotten.
-constexpr size_t kMostLookUps = 4096;
 // A picture shrinks without loss when shown at less than this share of its pixels along a side.
 constexpr double kClearlySmaller = 0.75;
 
 struct RenderJob {
     yv::PictureKey key;
     std::shared_ptr<const yv::VectorDrawing> drawing;
+    std::weak_ptr<const yv::PicturePixels> picture;  // a rendering of a picture gone is not kept
     std::string name;
     std::string folder;  // the disk cache's, as it was when asked (empty: none)
 };
 
+// What is known of one picture (by its pixels' id), forgotten with it.
+struct PictureRenderings {
+    std::map<std::pair<int, int>, bool> built;  // whether the build rendered it at that size
+    std::set<std::pair<int, int>> failed;       // sizes that could not be rendered
+    std::pair<int, int> latest{0, 0};           // the size of the latest rendering made
+    int uniform = 0;                            // 1: every row is one colour, 2: every column is (4: looked at)
+};
+
 struct RendererState {
-    std::deque<RenderJob> waiting;  // newest first
+    std::deque<RenderJob> waiting;                                   // newest first
     std::unordered_set<yv::PictureKey, yv::PictureKeyHash> pending;  // waiting or being made
-    std::unordered_set<yv::PictureKey, yv::PictureKeyHash> failed;
-    // Whether the build rendered the picture at that size (looked up once).
-    std::unordered_map<yv::PictureKey, bool, yv::PictureKeyHash> built;
-    // The size of the latest rendering made of each picture.
-    std::unordered_map<uint64_t, std::pair<int, int>> latest;
-    // Per picture: 1 when every row is one colour, 2 when every column is (4: looked at).
-    std::unordered_map<uint64_t, int> uniform;
+    std::unordered_map<uint64_t, PictureRenderings> pictures;
     int making = 0, threads = 0;
     uint64_t requested = 0, made = 0;
     bool diskTrimmed = false;
@@ -86,8 +89,7 @@ cairo_surface_t* surfaceWithPixels(const uint32_t* px, int w, int h) {
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(data + size_t(row) * stride, px + size_t(row) * w, size_t(w) * 4);
+    for (int row = 0; row < h; ++row) std::memcpy(data + size_t(row) * stride, px + size_t(row) * w, size_t(w) * 4);
     cairo_surface_mark_dirty(s);
     return s;
 }
@@ -95,9 +97,9 @@ cairo_surface_t* surfaceWithPixels(const uint32_t* px, int w, int h) {
 // Bit 1: every row of the picture is one colour; bit 2: every column is.
 int uniformSides(const UIImage& image) {
     const uint64_t id = image.pixelsId();
-    if (auto known = rendererState().withLocked([&](const RendererState& s) {
-            auto it = s.uniform.find(id);
-            return it == s.uniform.end() ? 0 : it->second;
+    if (const int known = rendererState().withLocked([&](RendererState& s) {
+            auto it = s.pictures.find(id);
+            return it == s.pictures.end() ? 0 : it->second.uniform;
         }))
         return known & 3;
     const int w = image.pixelWidth(), h = image.pixelHeight();
@@ -109,7 +111,7 @@ int uniformSides(const UIImage& image) {
             columns = columns && px[size_t(y) * w + x] == px[x];
         }
     const int sides = (rows ? 1 : 0) | (columns ? 2 : 0);
-    rendererState().withLocked([&](RendererState& s) { s.uniform[id] = sides | 4; });
+    rendererState().withLocked([&](RendererState& s) { s.pictures[id].uniform = sides | 4; });
     return sides;
 }
 
@@ -125,10 +127,12 @@ bool ownPixelsServe(const UIImage& image, int w, int h) {
 
 // The build's rendering of the picture at w × h pixels, kept; null when the build has none.
 cairo_surface_t* builtRendering(const UIImage& image, int w, int h) {
-    const yv::PictureKey key = yv::PictureKey::rendered(image.pixelsId(), w, h);
-    const int known = rendererState().withLocked([&](const RendererState& s) {
-        auto it = s.built.find(key);
-        return it == s.built.end() ? -1 : it->second ? 1 : 0;
+    const uint64_t id = image.pixelsId();
+    const int known = rendererState().withLocked([&](RendererState& s) {
+        auto picture = s.pictures.find(id);
+        if (picture == s.pictures.end()) return -1;
+        auto it = picture->second.built.find({w, h});
+        return it == picture->second.built.end() ? -1 : it->second ? 1 : 0;
     });
     if (known == 0) return nullptr;
     const std::string file = yv::VectorPictures::renderedFileFor(image.vectorDrawing()->path, w, h);
@@ -137,11 +141,8 @@ cairo_surface_t* builtRendering(const UIImage& image, int w, int h) {
                                        picture->imageOrientation() == UIImageOrientation::Up
                                    ? surfaceWithPixels(picture->pixels().data(), w, h)
                                    : nullptr;
-    rendererState().withLocked([&](RendererState& s) {
-        if (s.built.size() >= kMostLookUps) s.built.clear();
-        s.built[key] = surface != nullptr;
-    });
-    return surface ? yv::PictureCache::shared().keep(key, surface) : nullptr;
+    rendererState().withLocked([&](RendererState& s) { s.pictures[id].built[{w, h}] = surface != nullptr; });
+    return surface ? yv::PictureCache::shared().keep(yv::PictureKey::rendered(id, w, h), surface) : nullptr;
 }
 
 // The file's stem, made of letters, digits, "-", "_" and "." only, at most 64 of them.
@@ -240,16 +241,21 @@ void renderRequests() {
                                                  ++s.making;
                                                  return next;
                                              });
-        cairo_surface_t* made = makeRendering(job);
+        cairo_surface_t* made = job.picture.expired() ? nullptr : makeRendering(job);
         // Kept before it stops being pending, so a frame finds one or the other.
         if (made) cairo_surface_destroy(yv::PictureCache::shared().keep(job.key, made));
+        // A picture that went meanwhile took what was kept of it, or takes it now. (Once gone, it
+        // is gone before its pixels forget what was kept of them.)
+        if (made && job.picture.expired()) yv::PictureCache::shared().forgetPixels(job.key.pixels);
         state.withLocked([&](RendererState& s) {
             s.pending.erase(job.key);
-            if (made) {
-                s.latest[job.key.pixels] = {job.key.w, job.key.h};
+            if (job.picture.expired()) {
+                s.pictures.erase(job.key.pixels);
+            } else if (made) {
+                s.pictures[job.key.pixels].latest = {job.key.w, job.key.h};
                 ++s.made;
             } else {
-                s.failed.insert(job.key);
+                s.pictures[job.key.pixels].failed.insert({job.key.w, job.key.h});
             }
         });
         // The main loop runs it, and a window draws a whole frame after running anything.
@@ -268,8 +274,8 @@ yv::DrawingRenderer::Choice yv::DrawingRenderer::choose(const UIImage& image, in
     if (ownPixelsServe(image, width, height)) return {};
     request(image, width, height);
     const auto latest = rendererState().withLocked([&](const RendererState& s) {
-        auto it = s.latest.find(image.pixelsId());
-        return it == s.latest.end() ? std::pair<int, int>{0, 0} : it->second;
+        auto it = s.pictures.find(image.pixelsId());
+        return it == s.pictures.end() ? std::pair<int, int>{0, 0} : it->second.latest;
     });
     if (latest.first > 0)
         if (cairo_surface_t* last =
@@ -285,11 +291,14 @@ void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
         cairo_surface_destroy(kept);
         return;
     }
-    RenderJob job{key, image.vectorDrawing(), image.name(), diskFolder()};
+    RenderJob job{key, image.vectorDrawing(), image.sharedPixels(), image.name(), diskFolder()};
     int start = 0;
     std::shared_ptr<const std::function<void(const Request&)>> observer;
     const bool asked = rendererState().withLocked([&](RendererState& s) {
-        if (s.pending.contains(key) || s.failed.contains(key)) return false;
+        if (s.pending.contains(key)) return false;
+        if (auto picture = s.pictures.find(key.pixels);
+            picture != s.pictures.end() && picture->second.failed.contains({width, height}))
+            return false;
         ++s.requested;
         s.pending.insert(key);
         s.waiting.push_front(std::move(job));
@@ -304,8 +313,11 @@ void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
     });
     if (!asked) return;
     for (int i = 0; i < start; ++i) std::thread(renderRequests).detach();
-    if (observer && *observer)
-        (*observer)({image.name(), width, height, image.pixelWidth(), image.pixelHeight()});
+    if (observer && *observer) (*observer)({image.name(), width, height, image.pixelWidth(), image.pixelHeight()});
+}
+
+void yv::DrawingRenderer::forget(uint64_t pixels) {
+    rendererState().withLocked([&](RendererState& s) { s.pictures.erase(pixels); });
 }
 
 void yv::DrawingRenderer::setRequestObserver(std::function<void(const Request&)> observer) {

@@ -45,6 +45,10 @@ Choice choose(const UIImage& image, int width, int height);
 // already, or failed before (choose does this). Any thread.
 void request(const UIImage& image, int width, int height);
 
+// Forgets what it knows of the pixels `pixels` (UIImage::pixelsId): the last picture holding them
+// went (what the renderer's threads make of them meanwhile is not kept).
+void forget(uint64_t pixels);
+
 // Hears each rendering asked for (the picture's name, the size asked for, and the picture's own
 // pixels), on the asking thread: the tour fails a stop whose screen needs the renderer. Null: none.
 struct Request {

@@ -51,11 +51,13 @@ cairo_surface_t* yv::PictureCache::keep(const PictureKey& key, cairo_surface_t* 
         s.order.emplace_front(key, surface);
         s.index[key] = s.order.begin();
         s.bytes += surfaceBytes(surface);
+        ++s.perPixels[key.pixels];
         ++s.made;
         while (s.bytes > s.maxBytes && s.order.size() > 1) {
             auto& last = s.order.back();
             s.bytes -= surfaceBytes(last.second);
             s.index.erase(last.first);
+            if (--s.perPixels[last.first.pixels] == 0) s.perPixels.erase(last.first.pixels);
             dropped.push_back(last.second);
             s.order.pop_back();
         }
@@ -77,9 +79,30 @@ size_t yv::PictureCache::bytes() const {
     return state_.withLocked([](const State& s) { return s.bytes; });
 }
 
+void yv::PictureCache::forgetPixels(uint64_t pixels) {
+    std::vector<cairo_surface_t*> dropped;
+    state_.withLocked([&](State& s) {
+        auto count = s.perPixels.find(pixels);
+        if (count == s.perPixels.end()) return;
+        s.perPixels.erase(count);
+        for (auto it = s.order.begin(); it != s.order.end();) {
+            if (it->first.pixels != pixels) {
+                ++it;
+                continue;
+            }
+            s.bytes -= surfaceBytes(it->second);
+            s.index.erase(it->first);
+            dropped.push_back(it->second);
+            it = s.order.erase(it);
+        }
+    });
+    for (cairo_surface_t* d : dropped) cairo_surface_destroy(d);
+}
+
 void yv::PictureCache::clear() {
     std::list<Entry> all = state_.withLocked([](State& s) {
         s.index.clear();
+        s.perPixels.clear();
         s.bytes = 0;
         return std::exchange(s.order, {});
     });

@@ -7,7 +7,7 @@
 // (the publish bar's picture thumbnails are resizable pictures whose caps cover them: scaled every
 // frame, they cost 5 ms); a picture drawn from a document, rendered at the pixels it covers.
 // Keyed by the picture's pixels (UIImage::pixelsId); the least recently used go first once the
-// kept pixels pass the cache's bytes.
+// kept pixels pass the cache's bytes, and what is kept of a picture's pixels goes with them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,6 +60,9 @@ public:
     // What is kept now: surfaces and the bytes of their pixels.
     size_t count() const;
     size_t bytes() const;
+    // Drops what is kept of the pixels `pixels` (UIImage::pixelsId): the last picture holding them
+    // went.
+    void forgetPixels(uint64_t pixels);
     // Drops everything kept (tests).
     void clear();
 
@@ -71,6 +74,7 @@ private:
         std::unordered_map<PictureKey, std::list<Entry>::iterator, PictureKeyHash> index;
         size_t bytes = 0;
         uint64_t made = 0;
+        std::unordered_map<uint64_t, size_t> perPixels;  // entries kept of each picture's pixels
     };
     Locked<State> state_;
 };

@@ -22,6 +22,8 @@ struct UISDLWindowOptions {
     double maxSeconds = 0;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
+    // Called once the first frame is on the window (the launch's report of its time).
+    std::function<void()> afterFirstFrame;
 };
 
 // Returns 0 when the window was closed normally, 1 when SDL could not start.

@@ -145,8 +145,8 @@ TEST_F(DrawingRendererTest, ARenderingIsAskedForOnceAndMadeOffTheDrawingThread) 
     ASSERT_TRUE(detailed);
     std::vector<std::string> heard;
     renderer::setRequestObserver([&](const renderer::Request& r) {
-        heard.push_back(r.name + " " + std::to_string(r.pictureWidth) + "x" + std::to_string(r.pictureHeight) +
-                        " at " + std::to_string(r.width) + "x" + std::to_string(r.height));
+        heard.push_back(r.name + " " + std::to_string(r.pictureWidth) + "x" + std::to_string(r.pictureHeight) + " at " +
+                        std::to_string(r.width) + "x" + std::to_string(r.height));
     });
     const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread(), made = renderer::made();
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(renderer::choose(*detailed, 30, 30).surface, nullptr);
@@ -258,6 +258,19 @@ TEST_F(DrawingRendererTest, ADocumentThatCannotBeRenderedIsAskedForOnce) {
     EXPECT_EQ(renderer::made(), made);
 }
 
+TEST_F(DrawingRendererTest, ARenderingOfAPictureThatWentIsNotKept) {
+    auto detailed = UIImage::imageNamed("detailed");
+    ASSERT_TRUE(detailed);
+    const yv::PictureKey key = yv::PictureKey::rendered(detailed->pixelsId(), 30, 30);
+    renderer::choose(*detailed, 30, 30);
+    UIImage::clearNamedCache();
+    detailed.reset();  // while it is made, or after: either way its rendering goes with it
+    settle();
+    cairo_surface_t* kept = yv::PictureCache::shared().find(key);
+    EXPECT_EQ(kept, nullptr);
+    if (kept) cairo_surface_destroy(kept);
+}
+
 TEST(DrawingRenderer, TheSizesTheBuildRenderedAreReadNotRendered) {
     // The shipped pictures: "female" is listed at 28 × 28 (resources/rendered-sizes.txt).
     UIImage::clearNamedCache();
@@ -269,8 +282,8 @@ TEST(DrawingRenderer, TheSizesTheBuildRenderedAreReadNotRendered) {
     ASSERT_NE(choice.surface, nullptr);
     EXPECT_TRUE(choice.exact);
     const auto px = pixelsOf(choice.surface);
-    auto file = UIImage::imageWithContentsOfFile(
-        yv::VectorPictures::renderedFileFor(female->vectorDrawing()->path, 28, 28));
+    auto file =
+        UIImage::imageWithContentsOfFile(yv::VectorPictures::renderedFileFor(female->vectorDrawing()->path, 28, 28));
     ASSERT_TRUE(file);
     EXPECT_EQ(px, file->pixels());
     EXPECT_EQ(renderer::requested(), asked);

@@ -3,9 +3,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/PictureCache.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 // A picture of `side` × `side` pixels: side × side × 4 bytes.
@@ -19,7 +22,7 @@ bool holds(yv::PictureCache& cache, const yv::PictureKey& key) {
 }
 }  // namespace
 
-TEST(PictureCache, EveryPartOfTheKeyTellsPicturesApart) {
+TEST(KeptPictures, EveryPartOfTheKeyTellsPicturesApart) {
     yv::PictureCache cache;
     const yv::PictureKey base{7, yv::PictureKey::Part, 1, 2, 3, 4, 5};
     std::vector<yv::PictureKey> others(10, base);
@@ -39,7 +42,7 @@ TEST(PictureCache, EveryPartOfTheKeyTellsPicturesApart) {
     EXPECT_EQ(yv::PictureKey::rendered(7, 4, 5), (yv::PictureKey{7, yv::PictureKey::Rendered, 0, 0, 0, 4, 5}));
 }
 
-TEST(PictureCache, KeepingAKeptKeyHandsBackWhatIsKept) {
+TEST(KeptPictures, KeepingAKeptKeyHandsBackWhatIsKept) {
     yv::PictureCache cache;
     const yv::PictureKey key{1, yv::PictureKey::Scaled, 0, 0, 0, 3, 3};
     cairo_surface_t* first = cache.keep(key, square(3));
@@ -53,7 +56,7 @@ TEST(PictureCache, KeepingAKeptKeyHandsBackWhatIsKept) {
     cairo_surface_destroy(second);
 }
 
-TEST(PictureCache, TheLeastRecentlyUsedGoPastTheBytes) {
+TEST(KeptPictures, TheLeastRecentlyUsedGoPastTheBytes) {
     // Room for three pictures of 10 × 10 pixels (400 bytes each).
     yv::PictureCache cache(1200);
     const auto key = [](uint64_t n) { return yv::PictureKey::rendered(n, 10, 10); };
@@ -80,4 +83,37 @@ TEST(PictureCache, TheLeastRecentlyUsedGoPastTheBytes) {
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
     EXPECT_FALSE(holds(cache, key(6)));
+}
+
+TEST(KeptPictures, WhatIsKeptOfAPicturesPixelsGoesWithThem) {
+    yv::PictureCache cache;
+    const yv::PictureKey scaled{7, yv::PictureKey::Scaled, 0, 0, 0, 5, 5}, part{7, yv::PictureKey::Part, 0, 1, 1, 2, 2},
+        other{8, yv::PictureKey::Scaled, 0, 0, 0, 5, 5};
+    for (const auto& key : {scaled, part, other}) cairo_surface_destroy(cache.keep(key, square(5)));
+    cache.forgetPixels(7);
+    EXPECT_FALSE(holds(cache, scaled));
+    EXPECT_FALSE(holds(cache, part));
+    EXPECT_TRUE(holds(cache, other));
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.bytes(), 5u * 5 * 4);
+    cache.forgetPixels(7);  // nothing kept of them: nothing happens
+    EXPECT_EQ(cache.count(), 1u);
+}
+
+// The canvas keeps a picture shown at half its pixels scaled; when the last picture holding those
+// pixels goes (its resizable copy included), so does what was kept of them.
+TEST(KeptPictures, APictureThatGoesTakesWhatTheCanvasKeptOfIt) {
+    auto& shared = yv::PictureCache::shared();
+    auto picture = UIImage::imageWithPixels(100, 100, std::vector<uint32_t>(100 * 100, 0xFF336699u), 1);
+    auto capped = picture->resizableImageWithCapInsets({10, 10, 10, 10});
+    const yv::PictureKey scaled{picture->pixelsId(), yv::PictureKey::Scaled, 0, 0, 0, 50, 50};
+    {
+        yv::CairoCanvas canvas(50, 50, 1);
+        canvas.drawImage(*picture, {{0, 0}, {50, 50}});
+    }
+    EXPECT_TRUE(holds(shared, scaled));
+    picture.reset();
+    EXPECT_TRUE(holds(shared, scaled)) << "its resizable copy holds the same pixels";
+    capped.reset();
+    EXPECT_FALSE(holds(shared, scaled));
 }

@@ -189,6 +189,27 @@ TEST_F(VectorDrawing, ANamedDocumentIsAPictureDrawnAtTheCanvasDensity) {
     EXPECT_TRUE(mark->imageWithScaleAndOrientation(2, UIImageOrientation::Up)->vectorDrawing());
 }
 
+// Named pictures are kept while something holds them, and the most recently asked for besides
+// (8 MB of pixels): a picture nothing holds goes once newer ones fill that.
+TEST_F(VectorDrawing, ANamedPictureNothingHoldsGoesOnceNewerOnesFillTheRecentOnes) {
+    // 600 × 600 points: 1200 × 1200 pixels, 5.8 MB.
+    for (const char* name : {"large1", "large2"})
+        std::ofstream(folder_ / (std::string(name) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='600' height='600'><rect width='9' height='9'/></svg>";
+    std::weak_ptr<UIImage> mark = UIImage::imageNamed("mark");
+    auto held = UIImage::imageNamed("large1");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(mark.expired()) << "among the recent ones";
+    EXPECT_EQ(UIImage::imageNamed("mark"), mark.lock()) << "the same picture while kept";
+    ASSERT_TRUE(UIImage::imageNamed("large2"));
+    ASSERT_TRUE(UIImage::imageNamed("large1"));
+    EXPECT_TRUE(mark.expired()) << "gone with its pixels";
+    EXPECT_EQ(UIImage::imageNamed("large1"), held) << "held by its user, it stays the same picture";
+    auto again = UIImage::imageNamed("mark");
+    ASSERT_TRUE(again) << "read again when asked for";
+    EXPECT_EQ(again->pixels(), rendered(kMark, 20, 20));
+}
+
 TEST_F(VectorDrawing, ABrokenDocumentIsAMissingPicture) {
     std::ofstream(folder_ / "broken.svg") << "<svg width='4' height='4'><g";
     std::ofstream(folder_ / "sizeless.svg") << "<svg><rect width='4' height='4'/></svg>";
