@@ -1,7 +1,9 @@
 #include "platform/graphics/DrawingRenderer.h"
 
 #include <cairo.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -232,6 +234,9 @@ cairo_surface_t* makeRendering(const RenderJob& job) {
 // A renderer thread: makes the newest rendering asked for, keeps it, and wakes the main loop so
 // that its next frame draws it.
 void renderRequests() {
+    // What they make shows in a later frame: the thread that draws this one comes first (on a busy
+    // machine a window's first frame at a new zoom otherwise waits for the renderings it asked for).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     auto& state = rendererState();
     for (;;) {
         RenderJob job = state.withLockedWhen([](const RendererState& s) { return !s.waiting.empty(); },
