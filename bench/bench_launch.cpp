@@ -12,7 +12,9 @@
 // memory against the floor program's (below).
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch --benchmark_counters_tabular=true.
 // YV_BENCH_YOVENA=<path> launches that application executable instead of the one built beside
-// the benchmark (to set two builds side by side, run alternately against the same floor).
+// the benchmark (to set two builds side by side, run alternately against the same floor). A smoke
+// run (YV_BENCH_SMOKE=1) launches once and counts the wake-ups over one second, opens each zoom's
+// window once on SDL's dummy driver and tours once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/Display.h"
 #include "platform/foundation/Sandbox.h"
 #include "service/src/DemoService.h"
@@ -141,7 +144,10 @@ static void BM_LaunchToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrun::unlessSmoke(10, 1));
 
 namespace {
 double median(std::vector<double> v) {
@@ -164,8 +170,10 @@ double loadNow() {
 // ("zoom<Z>_first_frame_ms") and its ratio to zoom 1's ("zoom<Z>_ratio", of the medians), and the
 // load average before and after. Goal: every zoom within 1.2 times zoom 1.
 static void BM_WindowLaunch_AtZoomsAgainstZoom1(benchmark::State& state) {
-    const pid_t xvfb = benchdisplay::ensureDisplay();
-    if (!std::getenv("DISPLAY")) {
+    // A smoke run needs no display: the windows draw into SDL's dummy driver.
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
     }
@@ -185,8 +193,9 @@ static void BM_WindowLaunch_AtZoomsAgainstZoom1(benchmark::State& state) {
             // Each iteration starts at another zoom, so that none always runs first.
             const size_t z = (k + static_cast<size_t>(n)) % zooms.size();
             const std::string home = root + "/home" + std::to_string(n) + "-" + zooms[z];
-            const Launch l = launchOnce({applicationPath(), "--window", "--zoom", zooms[z], "--seconds", "1.5"}, home,
-                                        service.serverURL());
+            const Launch l = launchOnce({applicationPath(), "--window", "--zoom", zooms[z], "--seconds",
+                                         benchrun::unlessSmoke<std::string>("1.5", "0.2")},
+                                        home, service.serverURL());
             if (l.seenFrameMs < 0) {
                 state.SkipWithError(("the window at zoom " + zooms[z] + " did not report its first frame").c_str());
                 break;
@@ -208,7 +217,7 @@ static void BM_WindowLaunch_AtZoomsAgainstZoom1(benchmark::State& state) {
     std::filesystem::remove_all(root, ec);
     benchdisplay::stopDisplay(xvfb);
 }
-BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(7)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(benchrun::unlessSmoke(7, 1))->Unit(benchmark::kSecond);
 
 // The headless tour's peak memory, side by side with the floor program's (its largest resident
 // memory, from the kernel as /usr/bin/time -v reports it): in every iteration `yovena --tour DIR`
@@ -240,7 +249,7 @@ static void BM_TourPeakMemory_AgainstFloor(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_TourPeakMemory_AgainstFloor)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TourPeakMemory_AgainstFloor)->Iterations(benchrun::unlessSmoke(5, 1))->Unit(benchmark::kSecond);
 
 namespace {
 double mainThreadWakeUps(pid_t pid) {
@@ -257,7 +266,8 @@ double mainThreadWakeUps(pid_t pid) {
 
 // Headless at rest: `yovena --headless` on the home screen's launch, its main thread's wake-ups
 // a second (voluntary context switches from /proc) over 15 seconds, from 5 seconds after its
-// start. Goal: at most one a second between the application's own timers.
+// start. Goal: at most one a second between the application's own timers. An application that
+// ends before it is stopped, or does not end well when it is, fails the benchmark.
 static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
     const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-idle");
     DemoService service(root + "/demo-service");
@@ -288,14 +298,26 @@ static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
             state.SkipWithError("the application did not start");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const int settling = benchrun::unlessSmoke(5, 1), measured = benchrun::unlessSmoke(15, 1);
+        std::this_thread::sleep_for(std::chrono::seconds(settling));
         const double w0 = mainThreadWakeUps(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(15));
+        std::this_thread::sleep_for(std::chrono::seconds(measured));
         const double w1 = mainThreadWakeUps(pid);
-        state.counters["wakeups_per_s"] = (w1 - w0) / 15;
-        kill(pid, SIGINT);
+        state.counters["wakeups_per_s"] = (w1 - w0) / measured;
         int status = 0;
-        waitpid(pid, &status, 0);
+        const bool running = waitpid(pid, &status, WNOHANG) == 0;
+        if (running) {
+            kill(pid, SIGINT);
+            waitpid(pid, &status, 0);
+        }
+        if (!running || w0 < 0 || w1 < 0) {
+            state.SkipWithError("the application ended before it was stopped");
+            break;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the application did not end well when stopped");
+            break;
+        }
     }
     service.stop();
     std::error_code ec;

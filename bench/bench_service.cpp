@@ -14,7 +14,8 @@
 // environment: YV_LOAD_CLIENTS (500; 200 for the side-by-side run), YV_LOAD_SECONDS (30; 10 per
 // side and round for the side-by-side run, YV_LOAD_ROUNDS rounds, 3), YV_LOAD_TIMEOUT_MS (2000),
 // and YV_LOAD_TARGET=host:port to load a service that is already running instead of one started
-// in-process on a fresh data folder.
+// in-process on a fresh data folder. A smoke run (YV_BENCH_SMOKE=1) loads with 20 clients for one
+// second (one round, one thread, side by side) and fails on any answer that is not a whole 200.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #include "service/src/DemoService.h"
 #include "service/src/LogWriter.h"
 
@@ -268,8 +270,8 @@ double loadAverage() {
 
 void BM_ServiceUnderLoad(benchmark::State& state) {
     const bool keepAlive = state.range(0) != 0;
-    const int clients = setting("YV_LOAD_CLIENTS", 500);
-    const int seconds = setting("YV_LOAD_SECONDS", 30);
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(500, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(30, 1));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
     // Clients and the service's connections both need descriptors.
     rlimit files{};
@@ -331,6 +333,8 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(all.errors);
     state.counters["not_200"] = static_cast<double>(all.badStatus);
     state.counters["load1"] = load;
+    if (benchrun::smoke() && (all.micros.empty() || all.errors > 0 || all.badStatus > 0))
+        state.SkipWithError("requests failed or were answered other than 200");
     if (service) service->stop();
     service.reset();
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
@@ -510,10 +514,10 @@ SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, int 
 }
 
 void BM_QuestionListSideBySide(benchmark::State& state) {
-    const int clients = setting("YV_LOAD_CLIENTS", 200);
-    const int seconds = setting("YV_LOAD_SECONDS", 10);
-    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", 3));
-    const int threads = std::max(1, setting("YV_LOAD_THREADS", 4));
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(200, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(10, 1));
+    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", benchrun::unlessSmoke(3, 1)));
+    const int threads = std::max(1, setting("YV_LOAD_THREADS", benchrun::unlessSmoke(4, 1)));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -590,6 +594,8 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
             ? median(ours, &SideFigures::cpuMicros) / median(floor, &SideFigures::cpuMicros)
             : 0);
     std::filesystem::remove_all(dataDir);
+    if (benchrun::smoke() && (failures > 0 || rps <= 0))
+        state.SkipWithError("requests to the service failed or were answered other than 200");
 }
 
 }  // namespace

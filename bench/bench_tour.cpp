@@ -5,7 +5,11 @@
 // in its CPU time (bench/SideBySide.h). Prints one line per stop, the worst ratios and the home
 // screen's ("cover", the home tab at rest); the counters hold the worst, the median, the home
 // screen's ratio and how many stops draw over 2 and 3 times their direct drawing.
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute).
+// A stop that fails (as the tour reports it) fails the benchmark, naming each failed stop and why.
+// Beside it, every screen's first visit in a window at zoom 2 against the same screen once its
+// pictures are rendered (below).
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute). A smoke run
+// (YV_BENCH_SMOKE=1) tours the first stop list alone and draws each screen once each way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include "app/tour/TourStops.h"
 #include "bench/DirectReplay.h"
 #include "bench/SideBySide.h"
+#include "bench/support/BenchRun.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,8 +51,9 @@ struct StopFigure {
     double ratio() const { return directMs > 0 ? projectMs / directMs : 0; }
 };
 
-// Draws the screen shown now both ways until the project side has used about `budgetMs` of CPU.
-StopFigure measureScreen(const std::string& name, double budgetMs) {
+// Draws the screen shown now both ways, at least `leastRounds` times, until the project side has
+// used about `budgetMs` of CPU.
+StopFigure measureScreen(const std::string& name, double budgetMs, int leastRounds) {
     const double scale = UIScreen::mainScreen()->scale();
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     benchreplay::Recorder recorder(scale);
@@ -82,7 +88,7 @@ StopFigure measureScreen(const std::string& name, double budgetMs) {
         if (views && drawn) f.differs = yv::compareImages(*drawn, *views).badFraction;
     }
     double p = 0, d = 0;
-    while (f.rounds < 3 || (p < budgetMs && f.rounds < 40)) {
+    while (f.rounds < leastRounds || (p < budgetMs && f.rounds < 40)) {
         const double c0 = benchside::threadCPUms();
         project();
         const double c1 = benchside::threadCPUms();
@@ -107,6 +113,7 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     yv::RunLoop::main().setClock(clock);
     DemoServiceOptions demo;
     demo.dataDir = home + "/demo-service";
+    demo.offerUpdate = true;  // the tour's first stop is the update alert, as on its own service
     demo.clock = [clock] {
         return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double>(clock->now())));
@@ -126,13 +133,20 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
 
     std::vector<StopFigure> figures;
-    int failed = 0;
+    // Each failed stop with its failures, in the tour's order.
+    std::vector<std::string> failed;
+    auto lists = yv::tour::allStopLists();
+    if (benchrun::smoke()) lists.resize(1);
     for (auto _ : state) {
-        auto report = yv::tour::run(yv::tour::allStopLists(), home + "/tour", [&](const yv::tour::StopResult& stop) {
-            if (!stop.ok()) ++failed;
-            figures.push_back(measureScreen(stop.name, 40));
+        auto report = yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
+            figures.push_back(measureScreen(stop.name, benchrun::unlessSmoke(40.0, 0.0), benchrun::unlessSmoke(3, 1)));
         });
-        benchmark::DoNotOptimize(report.ok());
+        for (const auto& stop : report.stops) {
+            if (stop.ok()) continue;
+            std::string why;
+            for (const auto& f : stop.failures) why += (why.empty() ? "" : "; ") + f;
+            failed.push_back(stop.name + " (" + why + ")");
+        }
     }
     UIApplication::sharedApplication()->simulateTerminate();
     service.stop();
@@ -162,7 +176,7 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
                         f.ratio());
         }
     state.counters["stops"] = static_cast<double>(figures.size());
-    state.counters["failed_stops"] = failed;
+    state.counters["failed_stops"] = static_cast<double>(failed.size());
     state.counters["worst_ratio"] = sorted.front().ratio();
     state.counters["median_ratio"] = sorted[sorted.size() / 2].ratio();
     state.counters["home_ratio"] = homeRatio;
@@ -170,6 +184,15 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
         static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 2; }));
     state.counters["over_3x"] =
         static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 3; }));
+    if (!failed.empty()) {
+        std::string message =
+            std::to_string(failed.size()) + " of " + std::to_string(figures.size()) + " stops failed:";
+        for (const auto& f : failed) {
+            std::printf("failed stop: %s\n", f.c_str());
+            message += " " + f;
+        }
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_TourStops_ViewsVsDirect)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -219,8 +242,10 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
 
     std::vector<VisitFigure> figures;
+    auto lists = yv::tour::allStopLists();
+    if (benchrun::smoke()) lists.resize(1);
     for (auto _ : state) {
-        yv::tour::run(yv::tour::allStopLists(), home + "/tour", [&](const yv::tour::StopResult& stop) {
+        yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
             VisitFigure f;
             f.name = stop.name;
             const uint64_t asked = yv::DrawingRenderer::requested();
@@ -233,7 +258,7 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
             yv::DrawingRenderer::waitUntilIdle();
             yv::RunLoop::main().runUntilIdle();
             std::vector<double> wall, cpu;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < benchrun::unlessSmoke(3, 1); ++i) {
                 const double w1 = benchside::wallms(), c1 = benchside::threadCPUms();
                 auto warm = yv::UIRender::renderScreen(4);
                 benchmark::DoNotOptimize(warm->pixelData());

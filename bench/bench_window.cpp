@@ -7,7 +7,8 @@
 // (user and system time of the whole process over the measured seconds, from /proc) and its
 // main thread's wake-ups a second (voluntary context switches), and the application's ratios to
 // both. Without a DISPLAY it starts Xvfb (bench/support/Display.h).
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 40 s).
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 40 s). A smoke run
+// (YV_BENCH_SMOKE=1) draws into SDL's dummy video driver instead of a display, for a second.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -33,6 +34,7 @@
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/TourDriver.h"
+#include "bench/support/BenchRun.h"
 #include "bench/support/Display.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
@@ -45,8 +47,8 @@
 extern char** environ;
 
 namespace {
-constexpr double kWarmUpSeconds = 4;
-constexpr double kMeasuredSeconds = 20;
+const double kWarmUpSeconds = benchrun::unlessSmoke(4.0, 0.2);
+const double kMeasuredSeconds = benchrun::unlessSmoke(20.0, 1.0);
 const char* const kReady = "ready\n";
 
 void say(const char* line) {
@@ -56,8 +58,8 @@ void say(const char* line) {
 
 // ---- the children ----
 
-// The application in window mode, past the update offer and the first-time login, on the home
-// screen.
+// The application in window mode, past the first-time login, on the home screen (the service
+// offers no update, as people start it).
 int idleApplication(double seconds) {
     const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-window");
     yv::Sandbox::setHome(home);
@@ -73,11 +75,12 @@ int idleApplication(double seconds) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), true);
     yv::tour::Driver driver;
     driver.settle(1);
-    driver.tapText("暂不更新");  // the demo service offers an update at the first launch
-    driver.settle(0.5);
     driver.tapText("跳过直接进入");
     driver.settle(4);
-    if (!driver.failures.empty()) return 1;
+    if (!driver.failures.empty()) {
+        for (const auto& f : driver.failures) std::fprintf(stderr, "bench_window: %s\n", f.c_str());
+        return 1;
+    }
     loop.setClock(std::make_shared<yv::WallClock>());
     loop.postDelayed(1.0, [] { say(kReady); });
     UISDLWindowOptions options;
@@ -222,13 +225,16 @@ std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").
 }  // namespace
 
 static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
-    const pid_t xvfb = benchdisplay::ensureDisplay();
-    if (!std::getenv("DISPLAY")) {
+    // A smoke run needs no display: the children draw into SDL's dummy driver, and no window
+    // shows on the desktop of whoever runs the tests.
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
     }
     // The children end by themselves a little after the measured seconds.
-    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + 3;
+    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
     for (auto _ : state) {
         const std::string self = selfPath(), seconds = std::to_string(total);
         Child app = spawnChild({self, "--idle-application", seconds});
@@ -278,8 +284,5 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--idle-application") return idleApplication(std::stod(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--bare-window") return bareWindow(std::stod(argv[2]), false);
     if (argc == 3 && std::string(argv[1]) == "--bare-window-pulse") return bareWindow(std::stod(argv[2]), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchrun::runBenchmarks(argc, argv);
 }

@@ -8,7 +8,7 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVModelRegistration.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
-#include "Yovenaiphone/login/YVLoginScreenHooks.h"
+#include "Yovenaiphone/shell/YVLoginScreenHooks.h"
 #include "platform/clients/PlatformClients.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Keychain.h"

@@ -19,8 +19,8 @@
 // --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
 //                without it the configuration's (YV_API_SERVER), except that the tour starts the
 //                demo service in the application's process (from its module, beside the executable),
-//                offering an update; a service the tour is given must offer one too (the tour's
-//                first stop is the update alert: yv-demo-service --offer-update)
+//                offering an update (the tour's first stop is the update alert); a demo service the
+//                tour is given starts a fresh copy of its data for it, which offers one
 // --zoom Z       the window's first size, in window pixels per pixel of the phone (1: 640 × 1136;
 //                default: the largest that fits the display); the window can be resized
 // --help, -h     prints the usage and exits

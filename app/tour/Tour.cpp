@@ -157,6 +157,10 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
+    // Where the screen asks for its status bar's style, its design chose the look: noted.
+    const StatusBarContrast bar = statusBarContrast();
+    for (auto& faint : bar.unreadable())
+        (bar.styleAsked ? r.notes : r.failures).push_back("status bar hard to read over what is behind it: " + faint);
     return r;
 }
 }  // namespace

@@ -10,6 +10,8 @@
 // asked for a picture the resources lack (listed by name), when a text on it is cut by a view
 // that clips it (see clippedTexts), lies partly under a bar or a card (textsPartlyHidden) or is drawn
 // over another text (overlappingTexts), when a message is not in Chinese (messagesNotInChinese), when
+// the status bar's ink the platform chose reads under 4.5:1 over what is behind it (statusBarContrast;
+// a screen that asks for its style gets a note instead), when
 // its picture shows a picture drawn larger than its pixels
 // (yv::CairoCanvas::setEnlargedPictureObserver) or a picture drawn from a document at a size the
 // build did not render it at (yv::DrawingRenderer::setRequestObserver: a run at the device scale
@@ -39,7 +41,8 @@ struct StopResult {
     std::string showsWhat;
     // In a run against a failing service: what went otherwise than in a run against the working
     // one (steps that could not do something, another screen on top, what the application
-    // logged), reported without failing the stop.
+    // logged), reported without failing the stop. In any run: a status bar hard to read in the
+    // style its screen asks for.
     std::vector<std::string> notes;
     bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }

@@ -192,6 +192,19 @@ std::vector<CGRect> yv::ScreenFrames::drawChanges(double now) {
 std::vector<CGRect> yv::ScreenFrames::drawBoxes(std::vector<PixelBox> boxes, double now) {
     const PixelBox screen{0, 0, double(canvas_->pixelWidth()), double(canvas_->pixelHeight())};
     for (auto& b : boxes) b = b.intersection(screen);
+    // The status bar's ink follows what is behind its glyphs: a box that reaches into one of its
+    // ink areas draws all three, so the ink is chosen from them as a whole frame shows them and is
+    // drawn alike in all.
+    if (StatusBar::isShown()) {
+        const CGAffineTransform toDevice = CGAffineTransformMakeScale(canvas_->scale(), canvas_->scale());
+        std::vector<PixelBox> areas;
+        for (const CGRect& area : StatusBar::inkAreas(now))
+            areas.push_back(grownByPixel(PixelBox::around(area, toDevice)).roundedOut().intersection(screen));
+        const bool reached = std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) {
+            return std::any_of(areas.begin(), areas.end(), [&](const PixelBox& a) { return b.intersects(a); });
+        });
+        if (reached) boxes.insert(boxes.end(), areas.begin(), areas.end());
+    }
     boxes = mergedBoxes(std::move(boxes));
     if (boxes.empty()) return {};
     std::vector<CGRect> rects;

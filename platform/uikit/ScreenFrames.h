@@ -7,8 +7,9 @@
 //   changed), with layout first; it notes what each layer drew (CALayer::renderMemo);
 // - a partial frame when only the clock moved: the boxes of the layers whose animations run on
 //   screen (where they were at the last frame and where they are now) and of the views that
-//   asked to be drawn again at a time (redrawAt), and nothing else: layers whose subtree drew
-//   elsewhere are left out;
+//   asked to be drawn again at a time (redrawAt), and, where these reach one of the status bar's
+//   ink areas, all three (its ink is chosen from what is behind them); nothing else: layers whose
+//   subtree drew elsewhere are left out;
 // - no frame at all otherwise: nextChangeTime() says when one is due, so the window can sleep.
 //
 // After a frame is shown, prepareAhead() runs the work views asked to have done before the

@@ -40,7 +40,7 @@ void UIApplication::resetForTesting() {
     app->userSettings_ = {};
     app->remoteRequests_ = 0;
     app->statusBarHidden_ = false;
-    app->statusBarStyle_ = UIStatusBarStyle::Default;
+    app->statusBarStyle_ = UIStatusBarStyle::Automatic;
     app->networkActivity_ = false;
     app->ignoringInteraction_ = 0;
     if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();

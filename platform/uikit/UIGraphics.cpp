@@ -303,7 +303,8 @@ CGAffineTransform placement(const CALayerPresentation& p) {
 
 namespace yv::UIRender {
 
-std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
+namespace {
+std::shared_ptr<yv::CairoCanvas> renderScreenOf(double scale, bool withStatusBar) {
     CGRect screen = UIScreen::mainScreen()->bounds();
     const double s = effectiveScale(scale);
     // The last screen's pixels are drawn over when nobody kept them: a new 2.9 MB canvas every
@@ -324,10 +325,15 @@ std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
         w->layoutIfNeeded();
         uikit_internal::renderViewTree(*w, *canvas, now);
     }
-    yv::StatusBar::draw(*canvas, now);
+    if (withStatusBar) yv::StatusBar::draw(*canvas, now);
     canvas->endFrame();
     return canvas;
 }
+}  // namespace
+
+std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) { return renderScreenOf(scale, true); }
+
+std::shared_ptr<yv::CairoCanvas> renderScreenWithoutStatusBar(double scale) { return renderScreenOf(scale, false); }
 
 bool writeScreenPNG(const std::string& path, double scale) { return renderScreen(scale)->writePNG(path); }
 

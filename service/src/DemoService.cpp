@@ -512,7 +512,7 @@ struct DemoService::Impl {
     // Starts a service on a copy of the data as first seeded, in "<data>/fresh-copies/<slot>",
     // and answers its address. The slot cycles through one more than the copies kept, so the
     // folder a new copy empties is never one a running copy uses.
-    void handleFreshCopy(const httplib::Request&, httplib::Response& res) {
+    void handleFreshCopy(const httplib::Request& req, httplib::Response& res) {
         std::string address;
         {
             std::lock_guard<std::mutex> lock(copiesMutex);
@@ -523,6 +523,9 @@ struct DemoService::Impl {
             std::filesystem::remove_all(folder, ec);
             DemoServiceOptions o = opt;
             o.dataDir = folder;
+            // The tour's first stop is the update alert: it asks its copy for the offer, which a
+            // copy answers in its own version check only, whatever the service was started with.
+            if (req.get_param_value("offerUpdate") == "1") o.offerUpdate = true;
             if (opt.log)
                 o.log = [log = opt.log, number](const std::string& line) {
                     log("[fresh copy " + std::to_string(number) + "] " + line);

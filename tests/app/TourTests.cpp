@@ -46,11 +46,13 @@ namespace {
 // The demo service in the test process, on the test's clock, with the requests it received.
 class TourService {
 public:
-    TourService() {
+    // `offerUpdate`: the login list opens on the update alert; a service as people start it
+    // (scripts/run) offers none.
+    explicit TourService(bool offerUpdate = true) {
         auto clock = testenv::clock();
         DemoServiceOptions options;
         options.dataDir = testenv::sandbox() + "/demo-service";
-        options.offerUpdate = true;  // the login list opens on the update alert
+        options.offerUpdate = offerUpdate;
         options.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -168,6 +170,26 @@ INSTANTIATE_TEST_SUITE_P(Tour, TourTwice, testing::ValuesIn(yv::tour::allStopLis
                              return name;
                          });
 
+// A demo service started as people start it offers no update, and the tour's first stops show the
+// update alert and answer it: the fresh copy the tour asks for offers one, so the login list passes
+// on such a service (scripts/run tours one without a display).
+TEST(Tour, OnAServiceThatOffersNoUpdateTheFreshCopyShowsTheUpdateAlert) {
+    const auto all = yv::tour::allStopLists();
+    ASSERT_TRUE(all.front().startsAtLaunch);
+    const std::vector<yv::tour::StopList> lists = {all.front()};
+    TourService demo(false);
+    ASSERT_GT(demo.service().start(), 0);
+    std::string note;
+    const std::string copy = yv::tour::freshCopyOf(demo.service().serverURL(), &note);
+    ASSERT_NE(copy, demo.service().serverURL()) << note;
+    apptest::launch(copy);
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    EXPECT_TRUE(report.ok()) << report.summary();
+    ASSERT_GE(report.stops.size(), 2u);
+    EXPECT_EQ(report.stops[0].name, "update-alert");
+    EXPECT_NE(report.stops[0].dump.find("暂不更新"), std::string::npos) << report.stops[0].dump;
+}
+
 // A server that gives no fresh copy (not a demo service) is toured as it is.
 TEST(Tour, TourAServerWithoutFreshCopiesAsItIs) {
     testenv::TestServer server;
@@ -257,6 +279,46 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[1].find("先截后长"), std::string::npos) << found[1];
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
+}
+
+// The status bar is judged by the pixels its glyphs cover: the ink the platform takes reads on a
+// dark bar; dark ink asked for over it reads 1.5:1 and says it was asked; a bar pale under the
+// battery alone and black elsewhere is read glyph by glyph, and no ink serves it; hidden, it is
+// not judged.
+TEST(Tour, MeasuresHowTheStatusBarReadsOverWhatIsBehindIt) {
+    auto window = testenv::keyWindow(0, UIColor::colorWithRed(0x1E / 255.0, 0x2A / 255.0, 0x4A / 255.0));
+    auto app = UIApplication::sharedApplication();
+    auto bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.shown);
+    EXPECT_FALSE(bar.styleAsked);
+    EXPECT_GT(bar.time, 10);
+    EXPECT_TRUE(bar.unreadable().empty());
+
+    app->setStatusBarStyle(UIStatusBarStyle::Default);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.styleAsked);
+    EXPECT_NEAR(bar.time, 1.48, 0.02);
+    EXPECT_EQ(bar.unreadable(),
+              (std::vector<std::string>{"the signal at 1.5:1 (under 4.5:1)", "the time at 1.5:1 (under 4.5:1)",
+                                        "the battery at 1.5:1 (under 4.5:1)"}));
+    app->setStatusBarStyle(UIStatusBarStyle::Automatic);
+
+    window->setBackgroundColor(UIColor::blackColor());
+    auto light = std::make_shared<UIView>(CGRectMake(280, 0, 40, 20));
+    light->setBackgroundColor(UIColor::colorWithWhite(0.75));
+    window->addSubview(light);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_GT(bar.signal, 20);
+    EXPECT_GT(bar.time, 20);
+    EXPECT_LT(bar.battery, 2);
+    ASSERT_EQ(bar.unreadable().size(), 1u);
+    EXPECT_EQ(bar.unreadable()[0].rfind("the battery at ", 0), 0u) << bar.unreadable()[0];
+
+    app->setStatusBarHidden(true);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_FALSE(bar.shown);
+    EXPECT_TRUE(bar.unreadable().empty());
+    app->setStatusBarHidden(false);
 }
 
 // A text partly under a bar or a card laid over it counts where no scroll view can bring it out:

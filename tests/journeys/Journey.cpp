@@ -623,6 +623,8 @@ void Journey::step(const std::string& name, const std::string& expectedScreen, S
     for (auto& under : yv::tour::textsPartlyHidden()) fail("text partly hidden: " + under);
     for (auto& both : yv::tour::overlappingTexts()) fail("texts over each other: " + both);
     for (auto& message : yv::tour::messagesNotInChinese()) fail("message not in Chinese: " + message);
+    if (const auto bar = yv::tour::statusBarContrast(); !bar.styleAsked)
+        for (auto& faint : bar.unreadable()) fail("status bar hard to read over what is behind it: " + faint);
 
     std::string line = title + "  " + shown + (failures_.size() == failedBefore ? "  ok" : "  FAILED");
     for (size_t i = failedBefore; i < failures_.size(); ++i) line += "\n    " + failures_[i];

@@ -9,7 +9,8 @@
 // view dump and checks what a person would see wrong:
 // - the tour's checks (app/tour/TourChecks.h): pictures the resources lack, text cut by a view
 //   that clips it, text half hidden under a bar or a card, texts drawn over each other, messages
-//   not in Chinese, a screen that shows nothing, a failure message (also one that passed since
+//   not in Chinese, a status bar the platform inked that reads under 4.5:1 over what is behind
+//   it, a screen that shows nothing, a failure message (also one that passed since
 //   the last step, as a toast does), a warning or an error logged;
 // - another screen on top than the step expects;
 // - a click, key, drag or wheel turn that did nothing: once the application has settled, the

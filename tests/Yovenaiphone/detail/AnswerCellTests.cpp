@@ -7,9 +7,9 @@
 
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"

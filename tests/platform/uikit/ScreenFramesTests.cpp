@@ -22,6 +22,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "tests/platform/uikit/UIKitTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -140,8 +141,9 @@ TEST(ScreenFrames, FramesAreDrawnIntoTheSamePixels) {
     EXPECT_NE(kept.get(), other.get()) << "a screen still held is not drawn over";
 }
 
-// While the dot pulses, each partial frame draws the dot's box only, and the screen comes out
-// exactly as a whole frame at that time would draw it.
+// While the dot pulses, each partial frame draws the dot's box only (and, as the box of the big
+// disc reaches the battery's ink area, the status bar's ink areas: StatusBarTests), and the screen
+// comes out exactly as a whole frame at that time would draw it.
 TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
     auto window = stillScreen();
     auto dot = pulsingDot(*window, {300, 30});
@@ -152,14 +154,25 @@ TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
     loop.fastForwardBy(1.4);
     frames.drawWhole(loop.now());
     const double screenArea = canvas->pixelWidth() * double(canvas->pixelHeight());
+    std::vector<CGRect> inkAreas;
+    double inkArea = 0;
+    for (const CGRect& a : yv::StatusBar::inkAreas(loop.now())) {
+        const double scale = canvas->scale();
+        inkAreas.push_back(CGRectInset(
+            CGRectMake(a.origin.x * scale, a.origin.y * scale, a.size.width * scale, a.size.height * scale), -2, -2));
+        inkArea += inkAreas.back().size.width * inkAreas.back().size.height;
+    }
     for (int i = 0; i < 12; ++i) {
         const double due = frames.nextChangeTime(loop.now());
         ASSERT_NEAR(due - loop.now(), yv::ScreenFrames::kFrameInterval, 1e-6);
         loop.fastForwardBy(due - loop.now());
         const auto boxes = frames.drawChanges(loop.now());
         ASSERT_FALSE(boxes.empty());
-        EXPECT_LT(area(boxes), screenArea / 100) << "frame " << i;
-        for (const CGRect& b : boxes) EXPECT_TRUE(CGRectIntersectsRect(b, CGRectMake(520, 0, 120, 120)));
+        EXPECT_LT(area(boxes), screenArea / 100 + inkArea) << "frame " << i;
+        for (const CGRect& b : boxes)
+            EXPECT_TRUE(CGRectIntersectsRect(b, CGRectMake(520, 0, 120, 120)) ||
+                        std::any_of(inkAreas.begin(), inkAreas.end(),
+                                    [&](const CGRect& a) { return CGRectContainsRect(a, b); }));
         EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u) << "frame " << i;
     }
     EXPECT_EQ(frames.wholeFrames(), 1u);
