@@ -217,7 +217,7 @@ static void BM_WindowLaunch_AtZoomsAgainstZoom1(benchmark::State& state) {
     std::filesystem::remove_all(root, ec);
     benchdisplay::stopDisplay(xvfb);
 }
-BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(benchrun::unlessSmoke(7, 1))->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(benchrun::unlessSmoke(15, 1))->Unit(benchmark::kSecond);
 
 // The headless tour's peak memory, side by side with the floor program's (its largest resident
 // memory, from the kernel as /usr/bin/time -v reports it): in every iteration `yovena --tour DIR`

@@ -94,7 +94,7 @@ cairo_surface_t* largeSurface(int w, int h) {
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
-                double pixelsPerPoint, double alpha) {
+                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     if (!tile) {
         // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
@@ -134,6 +134,7 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     }
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_filter(pat, filter);
     cairo_set_source(cr, pat);
     cairo_paint_with_alpha(cr, alpha);
     cairo_pattern_destroy(pat);
@@ -852,6 +853,20 @@ bool paintDrawing(cairo_t* cr, const UIImage& image, const CGRect& dest, double 
         const int w = std::max(1, static_cast<int>(std::lround(dest.size.width * density))),
                   h = std::max(1, static_cast<int>(std::lround(dest.size.height * density)));
         const auto choice = yv::DrawingRenderer::choose(image, w, h);
+        if (choice.meanwhile && image.imageOrientation() == UIImageOrientation::Up && image.pixelWidth() > 0 &&
+            image.pixelHeight() > 0 && w % image.pixelWidth() == 0 && h % image.pixelHeight() == 0 &&
+            w / image.pixelWidth() == h / image.pixelHeight()) {
+            // At a whole multiple of its pixels (a window at zoom 2 or 3) each pixel is repeated
+            // until the rendering comes: the device-scale picture magnified, at half the work of
+            // blending neighbours.
+            cairo_surface_t* own = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
+                image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
+            paintPatch(cr, own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), alpha,
+                       CAIRO_FILTER_NEAREST);
+            cairo_surface_destroy(own);
+            return true;
+        }
         if (!choice.surface) return false;
         paintPatch(cr, choice.surface, choice.width, choice.height, dest, false, image.scale(), alpha);
         cairo_surface_destroy(choice.surface);

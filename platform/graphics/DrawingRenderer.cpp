@@ -286,7 +286,7 @@ yv::DrawingRenderer::Choice yv::DrawingRenderer::choose(const UIImage& image, in
         if (cairo_surface_t* last =
                 PictureCache::shared().find(PictureKey::rendered(image.pixelsId(), latest.first, latest.second)))
             return {last, latest.first, latest.second, false};
-    return {};
+    return {nullptr, 0, 0, false, true};
 }
 
 void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {

@@ -36,6 +36,8 @@ struct Choice {
     cairo_surface_t* surface = nullptr;
     int width = 0, height = 0;  // the rendering's pixels
     bool exact = false;         // the rendering is of the size asked for (else the last one made)
+    // No rendering is at hand yet (one is asked for): the picture's own pixels stand in.
+    bool meanwhile = false;
 };
 // For `image` (which has a vectorDrawing) shown over width × height pixels at the canvas's
 // density. Asks for a rendering when none that serves is at hand. Any thread.

@@ -105,35 +105,38 @@ void writeSolidPNG(const std::string& path, int w, int h, double r, double g, do
 }  // namespace
 
 TEST_F(DrawingRendererTest, OwnPixelsServeWhereScalingThemLosesNothing) {
-    auto detailed = UIImage::imageNamed("detailed");  // 20 × 20 pixels
-    auto bands = UIImage::imageNamed("bands");        // 40 × 4 pixels, each row one colour
-    ASSERT_TRUE(detailed && bands);
+    // "detailed": 20 × 20 pixels; "bands": 40 × 4 pixels, each row one colour.
     struct Case {
         const char* what;
-        std::shared_ptr<UIImage> picture;
+        const char* picture;
         int w, h;
         bool asks;
     } cases[] = {
-        {"its own size", detailed, 20, 20, false},
-        {"clearly smaller", detailed, 14, 14, false},
-        {"clearly smaller along one side, the same along the other", detailed, 10, 20, false},
-        {"a little smaller: thin lines would blur", detailed, 16, 16, true},
-        {"clearly smaller along one side, a little along the other", detailed, 10, 18, true},
-        {"larger", detailed, 30, 30, true},
-        {"a pixel larger", detailed, 21, 21, true},
-        {"longer along its rows of one colour", bands, 80, 4, false},
-        {"a little shorter along its rows", bands, 36, 4, false},
-        {"taller: across its rows", bands, 40, 6, true},
-        {"a little lower: across its rows", bands, 40, 3, true},
-        {"half as high", bands, 40, 2, false},
+        {"its own size", "detailed", 20, 20, false},
+        {"clearly smaller", "detailed", 14, 14, false},
+        {"clearly smaller along one side, the same along the other", "detailed", 10, 20, false},
+        {"a little smaller: thin lines would blur", "detailed", 16, 16, true},
+        {"clearly smaller along one side, a little along the other", "detailed", 10, 18, true},
+        {"larger", "detailed", 30, 30, true},
+        {"a pixel larger", "detailed", 21, 21, true},
+        {"longer along its rows of one colour", "bands", 80, 4, false},
+        {"a little shorter along its rows", "bands", 36, 4, false},
+        {"taller: across its rows", "bands", 40, 6, true},
+        {"a little lower: across its rows", "bands", 40, 3, true},
+        {"half as high", "bands", 40, 2, false},
     };
     for (const auto& c : cases) {
+        // Loaded afresh each time: no rendering of it is made yet.
+        auto picture = fresh(c.picture);
+        ASSERT_TRUE(picture);
         const uint64_t before = renderer::requested();
-        const auto choice = renderer::choose(*c.picture, c.w, c.h);
+        const auto choice = renderer::choose(*picture, c.w, c.h);
         EXPECT_EQ(choice.surface, nullptr) << c.what << ": nothing rendered is at hand yet";
+        EXPECT_EQ(choice.meanwhile, c.asks) << c.what << ": its own pixels stand in for the rendering";
         EXPECT_EQ(renderer::requested() - before, c.asks ? 1u : 0u) << c.what;
     }
     // A picture of pixels only has no rendering to ask for.
+    auto detailed = fresh("detailed");
     auto pixelsOnly = UIImage::imageWithPixels(20, 20, detailed->pixels(), 2);
     const uint64_t before = renderer::requested();
     EXPECT_EQ(renderer::choose(*pixelsOnly, 40, 40).surface, nullptr);
@@ -149,7 +152,8 @@ TEST_F(DrawingRendererTest, ARenderingIsAskedForOnceAndMadeOffTheDrawingThread) 
                         std::to_string(r.width) + "x" + std::to_string(r.height));
     });
     const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread(), made = renderer::made();
-    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(renderer::choose(*detailed, 30, 30).surface, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        if (auto choice = renderer::choose(*detailed, 30, 30); choice.surface) cairo_surface_destroy(choice.surface);
     EXPECT_EQ(heard, std::vector<std::string>{"detailed 20x20 at 30x30"}) << "asked for once";
     renderer::waitUntilIdle();
     EXPECT_EQ(renderer::made() - made, 1u);

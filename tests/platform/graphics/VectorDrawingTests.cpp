@@ -148,11 +148,17 @@ TEST_F(VectorDrawing, ANamedDocumentIsAPictureDrawnAtTheCanvasDensity) {
         canvas.drawImage(*pixelsOnly, {{0, 0}, {10, 10}});
         return pixelsOf(canvas);
     };
-    // At 3 pixels a point its own pixels, scaled; at 4.5 the rendering made at 3, scaled.
+    // At 4 pixels a point, twice its own, each of its pixels repeated (the picture magnified); at
+    // 3 the rendering made at 4, scaled; at 4.5 the one made at 3.
+    std::vector<uint32_t> doubled(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) doubled[y * 40 + x] = mark->pixels()[(y / 2) * 20 + x / 2];
     const struct {
         double scale;
         std::vector<uint32_t> meanwhile;
-    } densities[] = {{3.0, drawnFrom(mark->pixels(), 20, 3)}, {4.5, drawnFrom(rendered(kMark, 30, 30), 30, 4.5)}};
+    } densities[] = {{4.0, doubled},
+                     {3.0, drawnFrom(rendered(kMark, 40, 40), 40, 3)},
+                     {4.5, drawnFrom(rendered(kMark, 30, 30), 30, 4.5)}};
     for (const auto& d : densities) {
         SCOPED_TRACE(d.scale);
         const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread();
