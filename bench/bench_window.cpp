@@ -3,11 +3,13 @@
 // `yovena --window`, in a child process) idle on the home screen, whose festival dot pulses for
 // ever; a bare SDL program that shows a picture and waits for events ("wait"); and the same
 // program drawing a pulsing dot of the home screen's size with Cairo at 60 frames a second
-// ("pulse", the least a program showing that screen must do). Reports each one's CPU share
+// ("pulse", the least a program showing that screen must do); and, as a second benchmark, the
+// application left at its first-time login screen over the home screen beside the waiting
+// program (nothing seen moves there). Reports each one's CPU share
 // (user and system time of the whole process over the measured seconds, from /proc) and its
 // main thread's wake-ups a second (voluntary context switches), and the application's ratios to
 // both. Without a DISPLAY it starts Xvfb (bench/support/Display.h).
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 40 s). A smoke run
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 80 s). A smoke run
 // (YV_BENCH_SMOKE=1) draws into SDL's dummy video driver instead of a display, for a second.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -59,8 +61,9 @@ void say(const char* line) {
 // ---- the children ----
 
 // The application in window mode, past the first-time login, on the home screen (the service
-// offers no update, as people start it).
-int idleApplication(double seconds) {
+// offers no update, as people start it); with `underLogin`, left at the first-time login screen
+// laid over the home screen (whose dot pulses on beneath it).
+int idleApplication(double seconds, bool underLogin) {
     const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-window");
     yv::Sandbox::setHome(home);
     DemoService service(home + "/demo-service");
@@ -75,7 +78,7 @@ int idleApplication(double seconds) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), true);
     yv::tour::Driver driver;
     driver.settle(1);
-    driver.tapText("跳过直接进入");
+    if (!underLogin) driver.tapText("跳过直接进入");
     driver.settle(4);
     if (!driver.failures.empty()) {
         for (const auto& f : driver.failures) std::fprintf(stderr, "bench_window: %s\n", f.c_str());
@@ -276,12 +279,59 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
         }
         if (!ready) state.SkipWithError("a window did not come up");
     }
-    benchdisplay::stopDisplay(xvfb);
+    benchdisplay::stopDisplay(xvfb);  // the next benchmark starts a display of its own
 }
 BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The window at rest under the first-time login screen, beside the bare SDL program that waits:
+// nothing seen moves, so the window should cost as little as the program that waits.
+static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no display and no Xvfb");
+        return;
+    }
+    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
+    for (auto _ : state) {
+        const std::string self = selfPath(), seconds = std::to_string(total);
+        Child app = spawnChild({self, "--idle-application-under-login", seconds});
+        Child wait = spawnChild({self, "--bare-window", seconds});
+        const bool ready = waitReady(app, 90) && waitReady(wait, 30);
+        if (ready) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
+            const Sample a0 = sample(app.pid), w0 = sample(wait.pid);
+            std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
+            const Sample a1 = sample(app.pid), w1 = sample(wait.pid);
+            state.counters["app_cpu_pct"] = (a1.cpuSeconds - a0.cpuSeconds) / kMeasuredSeconds * 100;
+            state.counters["wait_cpu_pct"] = (w1.cpuSeconds - w0.cpuSeconds) / kMeasuredSeconds * 100;
+            state.counters["app_wakeups_s"] = (a1.wakeUps - a0.wakeUps) / kMeasuredSeconds;
+            state.counters["wait_wakeups_s"] = (w1.wakeUps - w0.wakeUps) / kMeasuredSeconds;
+        }
+        for (Child* c : {&app, &wait}) {
+            if (c->pid > 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ready ? 30 : 0);
+                while (waitpid(c->pid, nullptr, WNOHANG) == 0) {
+                    if (std::chrono::steady_clock::now() >= until) {
+                        kill(c->pid, SIGKILL);
+                        waitpid(c->pid, nullptr, 0);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+            if (c->out >= 0) close(c->out);
+        }
+        if (!ready) state.SkipWithError("a window did not come up");
+    }
+    benchdisplay::stopDisplay(xvfb);
+}
+BENCHMARK(BM_IdleWindowUnderTheLogin_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--idle-application") return idleApplication(std::stod(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--idle-application") return idleApplication(std::stod(argv[2]), false);
+    if (argc == 3 && std::string(argv[1]) == "--idle-application-under-login")
+        return idleApplication(std::stod(argv[2]), true);
     if (argc == 3 && std::string(argv[1]) == "--bare-window") return bareWindow(std::stod(argv[2]), false);
     if (argc == 3 && std::string(argv[1]) == "--bare-window-pulse") return bareWindow(std::stod(argv[2]), true);
     return benchrun::runBenchmarks(argc, argv);

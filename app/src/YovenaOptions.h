@@ -11,8 +11,9 @@
 //                first rendered frame; runs until interrupted, or S seconds (0: exit after the
 //                first frame), then writes the screen to FILE when given
 // --tour DIR     drives the application through every built screen on a manual clock, in a
-//                fresh sandbox, writing a picture and a view dump per stop into DIR; exit code 0
-//                when every stop showed its screen
+//                fresh sandbox, writing a picture and a view dump per stop into DIR and printing
+//                "n of N" per stop as it is done; exit code 0 when every stop showed its screen,
+//                128 + the signal's number when SIGINT or SIGTERM ended it early
 // --service-fault KIND   the tour against a failing service (see app/tour/TourFaultServer.h):
 //                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour);
 //                exit code 0 when every stop showed content or a failure message

@@ -165,7 +165,28 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
 }
 }  // namespace
 
+namespace {
+// A stop's line under `heading`, then its failures, what it showed and its notes.
+std::string describeStop(const std::string& heading, const StopResult& s, bool underServiceFault) {
+    std::string text = heading + "  " + s.expectedScreen;
+    if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
+    text += s.ok() ? "  ok\n" : "  FAILED\n";
+    for (auto& f : s.failures) text += "    " + f + "\n";
+    if (underServiceFault)
+        text += std::string("    shows ") + screenShowsName(s.shows) + (s.showsWhat.empty() ? "" : ": " + s.showsWhat) +
+                "\n";
+    for (auto& n : s.notes) text += "    note: " + n + "\n";
+    return text;
+}
+}  // namespace
+
+std::string progressLines(size_t number, size_t count, const StopResult& stop, bool underServiceFault) {
+    return describeStop(std::to_string(number) + " of " + std::to_string(count) + "  " + stop.name, stop,
+                        underServiceFault);
+}
+
 bool Report::ok() const {
+    if (interrupted) return false;
     for (auto& s : stops)
         if (!s.ok()) return false;
     return !stops.empty();
@@ -174,17 +195,11 @@ bool Report::ok() const {
 std::string Report::summary() const {
     std::string text;
     int n = 0;
-    for (auto& s : stops) {
-        text += numbered(++n, s.name.c_str()) + "  " + s.expectedScreen;
-        if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
-        text += s.ok() ? "  ok\n" : "  FAILED\n";
-        for (auto& f : s.failures) text += "    " + f + "\n";
-        if (underServiceFault)
-            text += std::string("    shows ") + screenShowsName(s.shows) +
-                    (s.showsWhat.empty() ? "" : ": " + s.showsWhat) + "\n";
-        for (auto& n : s.notes) text += "    note: " + n + "\n";
-    }
+    for (auto& s : stops) text += describeStop(numbered(++n, s.name.c_str()), s, underServiceFault);
     if (stops.empty()) text += "no stops\n";
+    if (interrupted)
+        text +=
+            "interrupted after " + std::to_string(stops.size()) + " of " + std::to_string(plannedStops) + " stops\n";
     return text;
 }
 
@@ -204,28 +219,38 @@ std::string Report::showsCounts() const {
 }
 
 namespace {
-Report runLists(const std::vector<StopList>& lists, const std::string& directory,
-                const std::function<void(const StopResult&)>& atStop, const FaultRun* fault) {
+Report runLists(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+                const FaultRun* fault) {
     Report report;
     report.underServiceFault = fault != nullptr;
     size_t count = 0;
     for (auto& list : lists) count += list.stops.size();
+    report.plannedStops = count;
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
     int number = 0;
     for (auto& list : lists) {
         if (list.stops.empty()) continue;
+        if (control.stopRequested && control.stopRequested()) {
+            report.interrupted = true;
+            break;
+        }
         Driver driver;
         driver.serviceMayFail = fault != nullptr;
         if (!list.startsAtLaunch) driver.returnHome();
         // What the preparation could not do counts against the list's first stop.
         if (list.prepare) list.prepare(driver);
         for (auto& stop : list.stops) {
+            if (control.stopRequested && control.stopRequested()) {
+                report.interrupted = true;
+                break;
+            }
             if (fault && fault->beforeStop) fault->beforeStop(static_cast<size_t>(number), count);
             report.stops.push_back(visit(stop, ++number, driver, log, directory, fault));
-            if (atStop) atStop(report.stops.back());
+            if (control.afterStop) control.afterStop(static_cast<size_t>(number), count, report.stops.back());
         }
+        if (report.interrupted) break;
     }
     writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary() + report.showsCounts());
     return report;
@@ -234,7 +259,9 @@ Report runLists(const std::vector<StopList>& lists, const std::string& directory
 
 Report run(const std::vector<StopList>& lists, const std::string& directory,
            const std::function<void(const StopResult&)>& atStop) {
-    return runLists(lists, directory, atStop, nullptr);
+    RunControl control;
+    if (atStop) control.afterStop = [&atStop](size_t, size_t, const StopResult& stop) { atStop(stop); };
+    return runLists(lists, directory, control, nullptr);
 }
 
 Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault) {
@@ -242,5 +269,10 @@ Report run(const std::vector<StopList>& lists, const std::string& directory, con
 }
 
 Report run(const std::string& directory) { return run(allStopLists(), directory); }
+
+Report run(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+           const FaultRun* fault) {
+    return runLists(lists, directory, control, fault);
+}
 
 }  // namespace yv::tour

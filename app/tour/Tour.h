@@ -51,8 +51,13 @@ struct StopResult {
 struct Report {
     std::vector<StopResult> stops;
     bool underServiceFault = false;  // a run against a failing service
+    // Ended before its last stop (RunControl::stopRequested); `plannedStops` is how many it had.
+    bool interrupted = false;
+    size_t plannedStops = 0;
+    // Every stop visited is ok, and the tour was not interrupted.
     bool ok() const;
-    // One line per stop: number, name, expected and shown screen, "ok" or the failures.
+    // One line per stop: number, name, expected and shown screen, "ok" or the failures (and a
+    // last line when the tour was interrupted).
     std::string summary() const;
     // How many stops showed content, a failure message and nothing, and how many reached their
     // screen, on one line.
@@ -71,6 +76,19 @@ struct FaultRun {
     std::function<void(size_t index, size_t count)> beforeStop;
 };
 
+// How a run is followed and ended early (the application's --tour).
+struct RunControl {
+    // Called once each stop's files are written, with its number (from 1), the number of stops
+    // and its result.
+    std::function<void(size_t number, size_t count, const StopResult& stop)> afterStop;
+    // Looked at before each stop: true ends the tour there; the report then says so.
+    std::function<bool()> stopRequested;
+};
+// A stop as the tour's progress shows it: "<n> of <count>  <name>  <screen>  ok" (or the screen
+// shown and "FAILED"), then the stop's failures (and what it showed, against a failing service),
+// one per line.
+std::string progressLines(size_t number, size_t count, const StopResult& stop, bool underServiceFault);
+
 // Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
 // is called at each stop once its files are written, with the screen still shown (benchmarks
 // measure the screens there).
@@ -80,5 +98,9 @@ Report run(const std::vector<StopList>& lists, const std::string& directory,
 Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
+// The stop lists, followed and ended early by `control`, against a failing service when `fault`
+// is given.
+Report run(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+           const FaultRun* fault = nullptr);
 
 }  // namespace yv::tour

@@ -40,18 +40,17 @@ void yv::RunLoop::post(Task task) {
 }
 
 void yv::RunLoop::setWakeUpHook(std::function<void()> hook) {
-    std::lock_guard lk(mu_);
-    wakeUpHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    // Waits for a call in progress: what the old hook reaches (the window's SDL) may go as soon as
+    // this returns.
+    wakeUpHook_.withLocked([&](std::function<void()>& h) { h = std::move(hook); });
 }
 
 void yv::RunLoop::callWakeUpHook() {
     if (isMainThread()) return;  // the main thread looks at the loop again before it waits
-    std::shared_ptr<const std::function<void()>> hook;
-    {
-        std::lock_guard lk(mu_);
-        hook = wakeUpHook_;
-    }
-    if (hook) (*hook)();
+    // Called under the hook's lock, so that no call outlives its hook's removal.
+    wakeUpHook_.withLocked([](const std::function<void()>& h) {
+        if (h) h();
+    });
 }
 
 yv::RunLoop::TaskId yv::RunLoop::postDelayed(double delay, Task task) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/foundation/BuildFolders.h"
+#include "platform/foundation/ProgramFolders.h"
 
 namespace yv::VectorPictures {
 namespace {
@@ -236,16 +236,17 @@ std::vector<uint8_t> renderPNG(std::string_view svg, int width, int height, std:
     return out;
 }
 
-std::string renderedFolder() { return buildfolders::renderedPictures(); }
+std::string renderedFolder() { return ProgramFolders::current().renderedPictures; }
 
 namespace {
 // The build's file "<rendered>/<folders>/<stem><suffix>" for "<resources>/<folders>/<stem>.svg"
 // (or a link to it) when it is at least as new as the document; else empty.
 std::string renderedFileWith(const std::string& linkedPath, const std::string& suffix) {
     namespace fs = std::filesystem;
-    const std::string folder = buildfolders::renderedPictures();
-    if (folder.empty() || !*buildfolders::resources()) return {};
-    const std::string resources = std::string(buildfolders::resources()) + "/";
+    const ProgramFolders& program = ProgramFolders::current();
+    const std::string& folder = program.renderedPictures;
+    if (folder.empty() || program.resources.empty()) return {};
+    const std::string resources = program.resources + "/";
     std::string svgPath = linkedPath;
     if (!svgPath.starts_with(resources)) {
         std::error_code ec;

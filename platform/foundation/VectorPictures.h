@@ -50,9 +50,9 @@ int pixelsFor(double points, double scale);
 
 // The file the build rendered for the picture at `svgPath` at twice its size: for
 // "<resources>/<folders>/<stem>.svg" the file "<rendered>/<folders>/<stem>@2x.png", when `svgPath`
-// lies in the resources folder of the source tree this program was built from (or is a link to a
-// document there) and the rendered file is at least as new as the document; else the empty text
-// (render from the document then).
+// lies in the program's resources folder (ProgramFolders.h: installed, or of the source tree this
+// program was built from), or is a link to a document there, and the rendered file is at least as
+// new as the document; else the empty text (render from the document then).
 std::string renderedFileFor(const std::string& svgPath);
 // The same for the other sizes the build renders a picture at (kSizesFile lists them): the file
 // "<rendered>/<folders>/<stem>@<width>x<height>.png" of exactly that many pixels.
@@ -70,7 +70,7 @@ struct ListedSize {
 // named in `errors` (when given) and left out.
 std::vector<ListedSize> listedSizes(std::string_view text, std::vector<std::string>* errors = nullptr);
 
-// Where the build puts the rendered pictures (tests; empty when the program was built without).
+// Where the program's rendered pictures are (tests; empty when the program was built without).
 std::string renderedFolder();
 
 // Whether this process has loaded librsvg (tests check that what is drawn at the device scale

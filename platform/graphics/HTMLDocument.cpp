@@ -586,6 +586,42 @@ std::vector<CGRect> leafBoxes(const litehtml::element::ptr& el) {
     return out;
 }
 
+// Where a link takes a tap, in page coordinates: the boxes of what it holds and, unless it flows
+// in a line of text, its own border box (a link laid out as a block or an inline block is
+// clickable over all of it, its padding included, as a browser's is).
+std::vector<CGRect> linkBoxes(const litehtml::element::ptr& link) {
+    std::vector<CGRect> out;
+    if (link->get_display() != litehtml::display_inline && link->get_display() != litehtml::display_none) {
+        const litehtml::position content = link->get_placement();
+        const litehtml::margins padding = link->get_paddings(), border = link->get_borders();
+        const CGRect box = CGRectMake(content.x - padding.left - border.left, content.y - padding.top - border.top,
+                                      content.width + padding.width() + border.width(),
+                                      content.height + padding.height() + border.height());
+        if (box.size.width > 0 && box.size.height > 0) out.push_back(box);
+    }
+    for (const CGRect& leaf : leafBoxes(link)) out.push_back(leaf);
+    return out;
+}
+
+// The text a link shows, its blanks folded (one blank between words, none at the ends).
+std::string linkText(const litehtml::element::ptr& link) {
+    std::string raw;
+    walk(link, [&](const litehtml::element::ptr& e) {
+        if (e->get_children_count() != 0 || e->get_display() == litehtml::display_none) return;
+        litehtml::tstring t;
+        e->get_text(t);
+        raw += t;
+    });
+    std::string out;
+    for (char ch : raw) {
+        const bool blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : ch;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 bool isBlockish(litehtml::style_display d) {
     return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table ||
            d == litehtml::display_table_row || d == litehtml::display_table_caption;
@@ -669,10 +705,11 @@ std::vector<HTMLDocument::Link> HTMLDocument::links() const {
         if (!tag || litehtml::t_strcasecmp(tag, "a") != 0) return;
         const char* href = e->get_attr("href");
         if (!href) return;
-        auto boxes = leafBoxes(e);
+        auto boxes = linkBoxes(e);
         Link l;
         l.href = impl_->container->resolve(href, nullptr);
         if (l.href.empty()) return;
+        l.text = linkText(e);
         l.frame = boxes.empty() ? rectOf(e->get_placement()) : boxes.front();
         out.push_back(std::move(l));
     });
@@ -688,7 +725,7 @@ std::optional<std::string> HTMLDocument::linkAtPoint(CGPoint point) const {
         if (!tag || litehtml::t_strcasecmp(tag, "a") != 0) return;
         const char* href = e->get_attr("href");
         if (!href) return;
-        for (const auto& box : leafBoxes(e))
+        for (const auto& box : linkBoxes(e))
             if (CGRectContainsPoint(CGRectInset(box, -2, -2), point)) {
                 std::string url = impl_->container->resolve(href, nullptr);
                 if (!url.empty()) found = url;

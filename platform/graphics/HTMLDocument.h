@@ -68,11 +68,15 @@ public:
     void paint(Canvas& canvas, const CGRect& clip) const;
 
     // The address of the link under a point of the page (resolved; "javascript:" and other
-    // schemes kept as written after resolution), or nothing.
+    // schemes kept as written after resolution), or nothing. A link takes the points of what it
+    // holds and, unless it flows in a line of text (a block, an inline block), of its whole
+    // border box.
     std::optional<std::string> linkAtPoint(CGPoint point) const;
     struct Link {
         std::string href;
-        CGRect frame;  // the first box of the link, page coordinates
+        std::string text;  // what it shows, blanks folded
+        CGRect frame;      // its border box, or the first box of what it holds when it flows in a
+                           // line of text; page coordinates
     };
     std::vector<Link> links() const;
     struct Frame {

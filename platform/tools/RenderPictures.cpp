@@ -5,7 +5,11 @@
 // librsvg (platform/foundation/VectorPictures.h). Only pictures whose rendered file is missing or
 // older than the document are rendered again. The build runs it; it exits non-zero, naming them,
 // when a picture cannot be rendered or the list names what is not a picture.
+//
+// yv-render-pictures --size <pixels> <document> <png>: renders one picture into a square of that
+// many pixels a side (the application's icon for the desktop, installed beside its SVG document).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -50,11 +54,34 @@ bool renderInto(const fs::path& document, const fs::path& target, int width, int
     ++rendered;
     return true;
 }
+
+int renderOneSquare(const char* pixels, const char* documentPath, const char* pngPath) {
+    char* end = nullptr;
+    const long side = std::strtol(pixels, &end, 10);
+    if (*end || side < 1 || side > 4096) {
+        std::fprintf(stderr, "yv-render-pictures: --size takes 1 to 4096 pixels, not %s\n", pixels);
+        return 2;
+    }
+    const auto document = yv::Files::read(documentPath);
+    std::string why = "cannot be read";
+    std::vector<uint8_t> png;
+    if (document) png = yv::VectorPictures::renderPNG(*document, static_cast<int>(side), static_cast<int>(side), &why);
+    if (png.empty() || !yv::Files::writeAtomically(
+                           pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0644)) {
+        std::fprintf(stderr, "yv-render-pictures: %s: %s\n", documentPath,
+                     png.empty() ? why.c_str() : "cannot write the picture");
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "--size") return renderOneSquare(argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: yv-render-pictures <resources> <output>\n");
+        std::fprintf(stderr,
+                     "usage: yv-render-pictures <resources> <output>\n"
+                     "       yv-render-pictures --size <pixels> <document> <png>\n");
         return 2;
     }
     const fs::path source = argv[1], output = argv[2];

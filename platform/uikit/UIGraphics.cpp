@@ -1,6 +1,7 @@
 #include "platform/uikit/UIGraphics.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/FunctionRef.h"
@@ -214,12 +215,19 @@ void rememberInk(const CALayer& layer, const yv::Canvas& c, const CGRect& device
     memo.frame = frame;
 }
 
+const CALayer*& drawnLayer() {
+    static const CALayer* layer = nullptr;
+    return layer;
+}
+
 // Draws a placed layer's subtree through `paint`, noting or skipping it as the pass says.
 void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, yv::FunctionRef<void()> paint) {
     if (outsideChanges(layer, c, pass)) return;
     const bool remember = pass.frame != 0 && c.paintsPixels();
     if (remember) c.beginInk();
+    const CALayer* outer = std::exchange(drawnLayer(), &layer);
     paint();
+    drawnLayer() = outer;
     if (remember) rememberInk(layer, c, c.endInk(), pass.frame);
 }
 
@@ -245,6 +253,8 @@ void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& 
     });
 }
 }  // namespace
+
+const CALayer* layerBeingDrawn() { return drawnLayer(); }
 
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     auto layer = view.layer();

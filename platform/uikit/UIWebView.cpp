@@ -829,12 +829,18 @@ std::string UIWebView::pageText() const {
     return impl_->page->text();
 }
 
-std::vector<std::pair<std::string, CGRect>> UIWebView::linkFrames() const {
-    std::vector<std::pair<std::string, CGRect>> out;
+std::vector<UIWebView::PageLink> UIWebView::pageLinks() const {
+    std::vector<PageLink> out;
     if (!impl_->page) return out;
     impl_->relayout();
     for (const auto& l : impl_->page->links())
-        out.emplace_back(l.href, impl_->documentView->convertRectToView(l.frame, this));
+        out.push_back({l.href, l.text, impl_->documentView->convertRectToView(l.frame, this)});
+    return out;
+}
+
+std::vector<std::pair<std::string, CGRect>> UIWebView::linkFrames() const {
+    std::vector<std::pair<std::string, CGRect>> out;
+    for (auto& l : pageLinks()) out.emplace_back(std::move(l.url), l.frame);
     return out;
 }
 

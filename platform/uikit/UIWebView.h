@@ -114,10 +114,17 @@ public:
     // profile ("Mozilla/5.0 (iPhone; CPU iPhone OS 8_1) Mobile").
     static std::string defaultUserAgent();
     // The page's title, its text as shown (blocks on lines of their own) and its links with their
-    // first boxes in this view's coordinates (for dumps and tests).
+    // boxes in this view's coordinates (yv::HTMLDocument::Link; for dumps, tests and the
+    // desktop's Escape).
     std::string pageTitle() const;
     std::string pageText() const;
     std::vector<std::pair<std::string, CGRect>> linkFrames() const;
+    struct PageLink {
+        std::string url;
+        std::string text;
+        CGRect frame;
+    };
+    std::vector<PageLink> pageLinks() const;
 
     void layoutSubviews() override;
     void appendDumpAttributes(std::string& line) const override;

@@ -2,7 +2,8 @@
 // screen's content or a failure message, never an empty window. The cases run the shell's stops
 // (launch, the four tabs, links that open a question, the poem game and the login screen), which
 // load from the service on every tab, and open the screens whose failure showed only in passing
-// or not at all (the question box, the magazine list, the account web login page); the whole tour
+// or not at all (the question box, the question type picker, the magazine list, the account web
+// login page); the whole tour
 // under each failure runs from scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "KazelPassport/KazelPassport.h"
 #include "Yovenaiphone/answertab/YVCategoryQuestionViewController.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
+#include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
 #include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourDriver.h"
@@ -127,6 +129,17 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         ASSERT_TRUE(label);
         EXPECT_FALSE(label->isHidden());
         EXPECT_EQ(label->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        nav->popToRootViewControllerAnimated(false);
+        d.settle(0.5);
+    }
+    {
+        SCOPED_TRACE("the question type picker");
+        auto picker = std::make_shared<YVDadaSelectQuestionTypeViewController>();
+        picker->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(picker, false);
+        d.settle(1.5);
+        EXPECT_EQ(lastingShows(what), ScreenShows::Failure) << what;
+        EXPECT_EQ(what, YVDadaQuestionBoxViewController::kLoadFailed);
         nav->popToRootViewControllerAnimated(false);
         d.settle(0.5);
     }

@@ -32,8 +32,10 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UIWindowInput.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/KeyWindow.h"
@@ -79,9 +81,29 @@ private:
     std::unique_ptr<DemoService> service_;
 };
 
+// Screens that can go back (pushed or presented) where the phone offers no way back that Escape
+// could take: a developer's test screen without a control to leave it, the answer tab's asking
+// page and its question-type list (left by choosing), the tour's own screen of composer pieces,
+// and the photo browser (a tap anywhere closes it).
+const std::set<std::string> kNoWayBack = {"SWTestViewController", "YVAnswerViewController",
+                                          "YVDadaSelectQuestionTypeViewController", "yv::tour::PublishPiecesTourScreen",
+                                          "PHBPhotoScrollViewController"};
+
+// Whether the screen in front was pushed above a navigation stack's root or presented.
+bool frontScreenCanGoBack() {
+    for (UIViewController* c = UIApplication::sharedApplication()->frontmostScreen(); c;
+         c = c->parentViewControllerPointer()) {
+        if (c->presentingViewController()) return true;
+        if (auto* nav = dynamic_cast<UINavigationController*>(c->parentViewControllerPointer()))
+            if (!nav->viewControllers().empty() && nav->viewControllers().front().get() != c) return true;
+    }
+    return false;
+}
+
 // Each stop list alone, from a fresh launch and its own preparation (ctest runs the lists side by
 // side; the application's --tour runs them one after another): every stop shows the screen it
-// expects, has a view dump and a picture, and nothing failed on the way.
+// expects, has a view dump and a picture, and nothing failed on the way. At every stop whose
+// screen can go back, the desktop's Escape finds the way back (but on the screens that have none).
 class TourList : public testing::TestWithParam<yv::tour::StopList> {};
 
 TEST_P(TourList, EveryStopShowsItsScreen) {
@@ -95,8 +117,13 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
 
     const std::string directory = testenv::sandbox() + "/tour";
     const uint64_t renderings = yv::DrawingRenderer::requested();
-    const auto report = yv::tour::run(lists, directory);
+    std::vector<std::string> noEscape;
+    const auto report = yv::tour::run(lists, directory, [&](const yv::tour::StopResult& stop) {
+        if (frontScreenCanGoBack() && !kNoWayBack.contains(stop.shownScreen) && yv::WindowInput::goBackTarget().empty())
+            noEscape.push_back(stop.name + " (" + stop.shownScreen + ")");
+    });
     demo.service().stop();
+    EXPECT_TRUE(noEscape.empty()) << "Escape finds no way back at: " << testing::PrintToString(noEscape);
     // Every picture is shown at the device scale at its own pixels, scaled down, or at a size the
     // build rendered: none is rendered, and the vector renderer is never loaded.
     yv::DrawingRenderer::waitUntilIdle();

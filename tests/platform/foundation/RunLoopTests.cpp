@@ -120,6 +120,39 @@ TEST(RunLoop, TheWakeUpHookHearsOtherThreadsOnly) {
     EXPECT_EQ(calls.load(), 3);
 }
 
+// The window tears down what its hook reaches as soon as it has removed the hook: removing it
+// waits for a call in progress on another thread, and no call starts after.
+TEST(RunLoop, RemovingTheWakeUpHookWaitsForACallInProgress) {
+    std::atomic<bool> entered{false}, release{false}, finished{false}, removing{false};
+    std::atomic<int> laterCalls{0};
+    loop().setWakeUpHook([&] {
+        if (entered.exchange(true)) {
+            ++laterCalls;
+            return;
+        }
+        while (!release.load()) std::this_thread::yield();
+        finished = true;
+    });
+    std::thread waker([] { yv::RunLoop::main().post([] {}); });
+    while (!entered.load()) std::this_thread::yield();
+    bool finishedWhenRemoved = false;
+    std::thread remover([&] {
+        removing = true;
+        yv::RunLoop::main().setWakeUpHook(nullptr);
+        finishedWhenRemoved = finished.load();
+    });
+    // Give the removal every chance to overtake the call before it may end.
+    while (!removing.load()) std::this_thread::yield();
+    for (int i = 0; i < 10000; ++i) std::this_thread::yield();
+    release = true;
+    remover.join();
+    waker.join();
+    EXPECT_TRUE(finishedWhenRemoved);
+    std::thread([] { yv::RunLoop::main().post([] {}); }).join();
+    EXPECT_EQ(laterCalls.load(), 0);
+    loop().runUntilIdle();
+}
+
 struct TimerCase {
     const char* name;
     double interval;
