@@ -15,7 +15,8 @@
 //                "n of N" per stop as it is done; exit code 0 when every stop showed its screen,
 //                128 + the signal's number when SIGINT or SIGTERM ended it early
 // --service-fault KIND   the tour against a failing service (see app/tour/TourFaultServer.h):
-//                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour);
+//                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour),
+//                or hostile answers: folded-head, deep-page, unclosed-page or bad-css;
 //                exit code 0 when every stop showed content or a failure message
 // --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
 //                without it the configuration's (YV_API_SERVER), except that the tour starts the

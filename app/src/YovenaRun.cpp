@@ -163,10 +163,12 @@ int runTour(const Options& options, int argc, char** argv) {
     };
     control.stopRequested = [] { return stopSignal() != 0; };
     tour::FaultRun faultRun;
-    if (faulty)
+    if (faulty) {
         faultRun.beforeStop = [&](size_t index, size_t count) {
             if (index == count / 2 && faulty->fault() == tour::ServiceFault::Killed) faulty->kill();
         };
+        faultRun.failsOnlyPages = tour::changesOnlyPages(faulty->fault());
+    }
     const tour::Report report =
         tour::run(tour::allStopLists(), options.tourDirectory, control, faulty ? &faultRun : nullptr);
     std::fputs(report.showsCounts().c_str(), stdout);

@@ -120,7 +120,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (fault) {
         // What the failing service changes is noted; a screen showing nothing fails the stop.
         r.notes = std::exchange(r.failures, {});
-        if (r.shows == ScreenShows::Nothing)
+        if (r.shows == ScreenShows::Nothing && !(fault->failsOnlyPages && stop.showsNothingWhenLoaded))
             r.failures.push_back("the screen shows nothing: neither content nor a failure message");
         auto noted = std::remove_if(r.notes.begin(), r.notes.end(), [](const std::string& note) {
             return note.starts_with("asks for pictures that do not exist");

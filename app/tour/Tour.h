@@ -74,6 +74,9 @@ struct FaultRun {
     // Called before each stop with its index and the number of stops (to kill the service
     // midway, say).
     std::function<void(size_t index, size_t count)> beforeStop;
+    // The service answers every request but web pages as it should: a stop whose screen shows
+    // nothing when everything loads (Stop::showsNothingWhenLoaded) may show nothing.
+    bool failsOnlyPages = false;
 };
 
 // How a run is followed and ended early (the application's --tour).
