@@ -8,7 +8,7 @@
 // program (nothing seen moves there). Reports each one's CPU share
 // (user and system time of the whole process over the measured seconds, from /proc) and its
 // main thread's wake-ups a second (voluntary context switches), and the application's ratios to
-// both. Without a DISPLAY it starts Xvfb (apt-get install xvfb) on a free display.
+// both. Without a DISPLAY it starts Xvfb (bench/support/Display.h).
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 80 s). A smoke run
 // (YV_BENCH_SMOKE=1) draws into SDL's dummy video driver instead of a display, for a second.
 #include <SDL.h>
@@ -37,6 +37,7 @@
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/TourDriver.h"
 #include "bench/support/BenchRun.h"
+#include "bench/support/Display.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
@@ -223,28 +224,6 @@ Sample sample(pid_t pid) {
     return s;
 }
 
-// Starts Xvfb on a free display when none is set; returns its pid or 0.
-pid_t ensureDisplay() {
-    if (std::getenv("DISPLAY")) return 0;
-    for (int n = 91; n < 99; ++n) {
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        const std::string display = ":" + std::to_string(n);
-        Child x = spawnChild({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1400x24", "-nolisten", "tcp"});
-        if (x.pid <= 0) return 0;
-        close(x.out);
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                setenv("DISPLAY", display.c_str(), 1);
-                return x.pid;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-    }
-    return 0;
-}
-
 std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 }  // namespace
 
@@ -252,7 +231,7 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
     // A smoke run needs no display: the children draw into SDL's dummy driver, and no window
     // shows on the desktop of whoever runs the tests.
     if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const pid_t xvfb = benchrun::smoke() ? 0 : ensureDisplay();
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
     if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
@@ -300,11 +279,7 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
         }
         if (!ready) state.SkipWithError("a window did not come up");
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-        unsetenv("DISPLAY");  // the next benchmark starts a display of its own
-    }
+    benchdisplay::stopDisplay(xvfb);  // the next benchmark starts a display of its own
 }
 BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -312,7 +287,7 @@ BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond)
 // nothing seen moves, so the window should cost as little as the program that waits.
 static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
     if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const pid_t xvfb = benchrun::smoke() ? 0 : ensureDisplay();
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
     if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
@@ -349,11 +324,7 @@ static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
         }
         if (!ready) state.SkipWithError("a window did not come up");
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-        unsetenv("DISPLAY");
-    }
+    benchdisplay::stopDisplay(xvfb);
 }
 BENCHMARK(BM_IdleWindowUnderTheLogin_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
 

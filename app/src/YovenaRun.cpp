@@ -52,8 +52,13 @@ bool launch(int argc, char** argv, bool window) {
     return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), window);
 }
 
-int runWindow(const Options& options, int argc, char** argv) {
+int runWindow(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     UISDLWindowOptions window;
+    // As the headless run reports its first frame: from the process's entry to the first frame
+    // on the window.
+    window.afterFirstFrame = [started] {
+        std::fprintf(stderr, "yovena: first frame after %.1f ms\n", millisecondsSince(started));
+    };
     // The desktop shows the application's name as the phone's home screen would: "悠维".
     window.title = BundleInfo::main().displayName;
     window.zoom = options.zoom;
@@ -206,7 +211,7 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
     HTTPTransferLoop::shared();
     switch (options.mode) {
         case Options::Mode::Window:
-            return runWindow(options, argc, argv);
+            return runWindow(options, argc, argv, started);
         case Options::Mode::Tour:
             return runTour(options, argc, argv);
         case Options::Mode::Headless:

@@ -13,6 +13,7 @@
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 
@@ -61,6 +62,13 @@ std::string describeEnlarged(const yv::CairoCanvas::EnlargedPicture& p) {
     return (p.name.empty() ? std::string("a downloaded picture") : "\"" + p.name + "\"") + " (" + size + ")";
 }
 
+std::string describeRendering(const yv::DrawingRenderer::Request& r) {
+    char size[96];
+    std::snprintf(size, sizeof size, "%d×%d pixels asked for at %d×%d", r.pictureWidth, r.pictureHeight, r.width,
+                  r.height);
+    return "\"" + r.name + "\" (" + size + ")";
+}
+
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -74,6 +82,14 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     r.expectedScreen = stop.expectedScreen;
     // Each stop lists every missing picture it asks for, also those an earlier stop asked for.
     UIImage::forgetMissingNames();
+    // Pictures drawn at a size the build did not render (resources/rendered-sizes.txt) are
+    // rendered by librsvg, which a run at the device scale never loads.
+    std::vector<std::string> rendered;
+    std::mutex renderedMutex;
+    yv::DrawingRenderer::setRequestObserver([&](const yv::DrawingRenderer::Request& request) {
+        std::lock_guard lock(renderedMutex);
+        rendered.push_back(describeRendering(request));
+    });
     driver.startWatchingForFailures();
     try {
         if (stop.step) stop.step(driver);
@@ -131,8 +147,12 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     });
     const bool written = UIRender::writeScreenPNG(r.picturePath);
     yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
+    yv::DrawingRenderer::setRequestObserver(nullptr);
     if (!written) r.failures.push_back("cannot write " + r.picturePath);
     if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
+    if (!rendered.empty())
+        r.failures.push_back("draws pictures at sizes the build does not render (resources/rendered-sizes.txt): " +
+                             joined(rendered));
     for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);

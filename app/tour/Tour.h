@@ -13,8 +13,10 @@
 // the status bar's ink the platform chose reads under 4.5:1 over what is behind it (statusBarContrast;
 // a screen that asks for its style gets a note instead), when
 // its picture shows a picture drawn larger than its pixels
-// (yv::CairoCanvas::setEnlargedPictureObserver), when the application logged a warning or an
-// error, or when its files could not be written.
+// (yv::CairoCanvas::setEnlargedPictureObserver) or a picture drawn from a document at a size the
+// build did not render it at (yv::DrawingRenderer::setRequestObserver: a run at the device scale
+// never loads the renderer), when the application logged a warning or an error, or when its files
+// could not be written.
 #include <cstddef>
 #include <functional>
 #include <string>

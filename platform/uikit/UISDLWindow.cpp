@@ -74,7 +74,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     // The desktop's clipboard is the pasteboard's while the window is open.
     UIPasteboard::setBackend(yv::makeSDLClipboard());
     yv::SDLInputState input;
-    bool running = true;
+    bool running = true, shown = false;
     auto frames = std::make_unique<UISDLFrames>(window, options.maxSeconds);
     while (running) {
         frames->waitForWork();
@@ -87,6 +87,10 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         if (input.quit) running = false;
         yv::updateSDLTextInputRect(input);
         frames->runAndDraw(options.onFrame);
+        if (!shown) {
+            shown = true;
+            if (options.afterFirstFrame) options.afterFirstFrame();
+        }
         if (frames->timeIsUp() || (options.shouldClose && options.shouldClose())) running = false;
     }
     frames.reset();

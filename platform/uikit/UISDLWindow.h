@@ -22,6 +22,8 @@ struct UISDLWindowOptions {
     double maxSeconds = 0;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
+    // Called once the first frame is on the window (the launch's report of its time).
+    std::function<void()> afterFirstFrame;
     // Looked at after every wake-up: true closes the window as the desktop's close button does
     // (what makes it true wakes the window by posting to the main run loop).
     std::function<bool()> shouldClose;

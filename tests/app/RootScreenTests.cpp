@@ -25,7 +25,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIGraphics.h"
@@ -103,6 +105,29 @@ TEST_F(RootScreen, GoldenWithItsTabBar) {
     auto canvas = yv::UIRender::renderScreen(2);
     ASSERT_TRUE(canvas);
     EXPECT_EQ(testenv::compareWithGolden(*canvas, "app", "root-screen", 12, 0.004), "");
+}
+
+// A window at zoom 2 draws the screen at 4 pixels a point. Its first frame renders none of the
+// home screen's pictures on the thread that draws it: each is drawn from its pixels meanwhile
+// and asked for; the renderer's threads render them, and the next frame draws them, asking for
+// nothing more.
+TEST_F(RootScreen, AFirstFrameAtAnotherZoomRendersNoPictureOnItsThread) {
+    launch();
+    apptest::skipFirstTimeLogin();
+    settle(1);
+    const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread(), asked = yv::DrawingRenderer::requested();
+    auto first = yv::UIRender::renderScreen(4);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere);
+    const uint64_t askedFirst = yv::DrawingRenderer::requested() - asked;
+    EXPECT_GE(askedFirst, 5u) << "the home screen and its tab bar show pictures";
+    yv::DrawingRenderer::waitUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
+    auto next = yv::UIRender::renderScreen(4);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(yv::DrawingRenderer::requested() - asked, askedFirst);
+    EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere);
+    EXPECT_GT(yv::compareImages(*next->snapshot(), *first->snapshot()).badFraction, 0) << "sharper now";
 }
 
 TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {

@@ -23,6 +23,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/VectorPictures.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertView.h"
@@ -114,6 +116,7 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
     apptest::launch(demo.service().serverURL());
 
     const std::string directory = testenv::sandbox() + "/tour";
+    const uint64_t renderings = yv::DrawingRenderer::requested();
     std::vector<std::string> noEscape;
     const auto report = yv::tour::run(lists, directory, [&](const yv::tour::StopResult& stop) {
         if (frontScreenCanGoBack() && !kNoWayBack.contains(stop.shownScreen) && yv::WindowInput::goBackTarget().empty())
@@ -121,6 +124,11 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
     });
     demo.service().stop();
     EXPECT_TRUE(noEscape.empty()) << "Escape finds no way back at: " << testing::PrintToString(noEscape);
+    // Every picture is shown at the device scale at its own pixels, scaled down, or at a size the
+    // build rendered: none is rendered, and the vector renderer is never loaded.
+    yv::DrawingRenderer::waitUntilIdle();
+    EXPECT_EQ(yv::DrawingRenderer::requested(), renderings);
+    EXPECT_FALSE(yv::VectorPictures::libraryLoaded()) << "the tour loaded librsvg";
 
     EXPECT_TRUE(report.ok()) << report.summary();
     ASSERT_EQ(report.stops.size(), expected);
@@ -613,6 +621,36 @@ TEST(Tour, ReportsAStopThatShowsAPictureLargerThanItsPixels) {
                                        "shown at 40×40)"})
         << report.summary();
     EXPECT_TRUE(report.stops[2].ok()) << report.summary();
+}
+
+// A picture drawn from a document at a size the build did not render it at fails the stop that
+// shows it, named with its pixels and the size asked for: a run at the device scale must not need
+// the renderer.
+TEST(Tour, ReportsAStopThatDrawsAPictureAtASizeTheBuildDidNotRender) {
+    testenv::TestServer server;
+    apptest::launch(server.baseURL());
+    apptest::skipFirstTimeLogin();
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"unlisted", "YVSHomepageViewController",
+              [](yv::tour::Driver&) {
+                  // The 15-point sex mark at 20 points: 40 × 40 pixels, which no list gives it.
+                  auto view = std::make_shared<UIImageView>(CGRectMake(100, 300, 20, 20));
+                  view->setImage(UIImage::imageNamed("female.png"));
+                  UIApplication::sharedApplication()->keyWindow()->addSubview(view);
+              }},
+         }}};
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    yv::DrawingRenderer::waitUntilIdle();
+    ASSERT_EQ(report.stops.size(), 2u);
+    EXPECT_TRUE(report.stops[0].ok()) << report.summary();
+    EXPECT_EQ(report.stops[1].failures,
+              std::vector<std::string>{"draws pictures at sizes the build does not render "
+                                       "(resources/rendered-sizes.txt): \"female.png\" (30×30 pixels asked for at "
+                                       "40×40)"})
+        << report.summary();
 }
 
 }  // namespace
