@@ -1,10 +1,9 @@
 // A question asked from the cover page, from the tap to the frame that shows its answer's cards,
 // side by side with its floor: the demo service's own answer to the very request the page sent
-// (a keep-alive libcurl handle on this thread, with the same cookies) plus the answer page drawn once with Cairo and Pango
-// directly (bench/DirectReplay.h: recorded from the views, then drawn by hand). The application
-// runs as it does in the window, on the wall clock, with the demo service in this process; it is
-// launched here, signed in (QQ) as the demo user, and its launch took a fix (the place every
-// question carries).
+// (a keep-alive libcurl handle on this thread, with the same cookies) plus the answer page drawn once with Cairo and
+// Pango directly (bench/DirectReplay.h: recorded from the views, then drawn by hand). The application runs as it does
+// in the window, on the wall clock, with the demo service in this process; it is launched here, signed in (QQ) as the
+// demo user, and its launch took a fix (the place every question carries).
 //
 // Rounds go through the cover's sample questions (riddles, encyclopedia, nearby places, poems,
 // idioms, travel, phone numbers), each asked once untimed first, so that both sides get the
@@ -161,7 +160,8 @@ public:
     double serviceAnswer(const std::string& url) {
         if (!curl_) curl_ = curl_easy_init();
         std::string body;
-        const std::string cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url).value_or("");
+        const std::string cookies =
+            NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(url).value_or("");
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl_, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
