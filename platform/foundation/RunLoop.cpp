@@ -70,6 +70,29 @@ yv::RunLoop::TaskId yv::RunLoop::postAt(double when, Task task) {
     return id;
 }
 
+yv::RunLoop::TaskId yv::RunLoop::postAgainDelayed(TaskId id, double delay) {
+    const double when = now() + (delay > 0 ? delay : 0);
+    TaskId again = 0;
+    {
+        std::lock_guard lk(mu_);
+        auto due = dueById_.find(id);
+        if (due == dueById_.end()) return 0;
+        auto task = delayed_.extract({due->second, id});
+        if (task.empty()) return 0;
+        again = nextId_++;
+        // The nodes move to their new keys: neither map allocates.
+        task.key() = {when, again};
+        delayed_.insert(std::move(task));
+        auto byId = dueById_.extract(due);
+        byId.key() = again;
+        byId.mapped() = when;
+        dueById_.insert(std::move(byId));
+    }
+    cv_.notify_all();
+    callWakeUpHook();
+    return again;
+}
+
 void yv::RunLoop::cancel(TaskId id) {
     Task dropped;  // destroyed after the lock is released: its captures may post or cancel
     std::lock_guard lk(mu_);

@@ -37,6 +37,11 @@ public:
     TaskId postDelayed(double delay, Task task);
     TaskId postAt(double when, Task task);
     void cancel(TaskId id);
+    // Moves a delayed call that has not run to `delay` seconds from now, as cancelling it and
+    // posting its task again would (it gets a new id and runs after the calls posted before
+    // it for the same time), without allocating. Returns the new id, or 0 when `id` names no
+    // pending call (then nothing is done).
+    TaskId postAgainDelayed(TaskId id, double delay);
 
     // Runs the queued tasks and every delayed call that is due now (now read once).
     // Tasks posted while pumping run in the same pass. Returns the number of tasks run.

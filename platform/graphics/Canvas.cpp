@@ -939,9 +939,25 @@ void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, 
         yv::TextDrawing::draw(impl_->cr, text, r, style);
         return;
     }
+    drawTextAtOpacity(text, r, style, nullptr);
+}
+
+void yv::CairoCanvas::drawLaidText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style,
+                                   const yv::LaidText& laid) {
+    if (impl_->ink) impl_->ink->drawLaidText(text, r, style, laid);
+    if (!impl_->drawing() || !isFiniteRect(r)) return;
+    if (impl_->opacity >= 1) {
+        yv::TextDrawing::draw(impl_->cr, laid, r, style);
+        return;
+    }
+    drawTextAtOpacity(text, r, style, &laid);
+}
+
+void yv::CairoCanvas::drawTextAtOpacity(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style,
+                                        const yv::LaidText* laid) {
     // The text's colours are part of its layout: under an opacity scope it goes through a
     // group the size of its glyphs.
-    CGRect ink = yv::TextDrawing::inkBounds(text, r, style);
+    CGRect ink = laid ? yv::TextDrawing::inkBounds(*laid, r, style) : yv::TextDrawing::inkBounds(text, r, style);
     if (CGRectIsNull(ink) || impl_->opacity <= 0) return;
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
@@ -949,7 +965,10 @@ void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, 
     cairo_rectangle(cr, ink.origin.x - 2, ink.origin.y - 2, ink.size.width + 4, ink.size.height + 4);
     cairo_clip(cr);
     cairo_push_group(cr);
-    yv::TextDrawing::draw(cr, text, r, style);
+    if (laid)
+        yv::TextDrawing::draw(cr, *laid, r, style);
+    else
+        yv::TextDrawing::draw(cr, text, r, style);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, impl_->opacity);
     cairo_restore(cr);

@@ -6,7 +6,6 @@
 
 #include "platform/foundation/FunctionRef.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Snapshot.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -238,8 +237,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
         view.drawRect(p.bounds);
         UIGraphicsPopContext();
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
-        yv::SnapshotOf<UIView> subviews(view.subviews());
-        for (auto& s : subviews) renderViewTree(*s, c, pass);
+        view.forEachSubview([&](UIView& s) { renderViewTree(s, c, pass); });
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
         UIGraphicsPopContext();
