@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/LogRedaction.h"
+
 namespace {
 std::function<void(const std::string&)>& observer() {
     static std::function<void(const std::string&)> o;
@@ -19,7 +21,11 @@ bool toStandardError() {
 }  // namespace
 
 namespace yv::KZALog {
-void write(const std::string& line) {
+void write(const std::string& rawLine) {
+    // A line may carry what a failure's description or an address holds: its secrets are hidden
+    // before anyone sees it, as in the application's log.
+    if (!toStandardError() && !observer()) return;
+    const std::string line = redactSecrets(rawLine);
     if (toStandardError()) std::fprintf(stderr, "KazelPassport: %s\n", line.c_str());
     if (observer()) observer()(line);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The account library's diagnostics: lines for the developer's system log, never shown to the
 // user. They are written to standard error only in a development run (YV_DEBUG_LOG=1); callers
-// never pass credentials, account ids, tokens or answer bodies.
+// never pass credentials, account ids, tokens or answer bodies, and what a line still carries (a
+// failure's description, an address) has its secrets hidden (yv::redactSecrets) before standard
+// error or the observer sees it.
 #include <functional>
 #include <string>
 

@@ -26,8 +26,17 @@ constexpr Field kFields[] = {
 bool KZAPKeyChain::save(const std::string& key, const nlohmann::json& data) {
     // The archive is one JSON document holding the value, so "nothing" and an empty text differ.
     // Writing over the item (the keychain file is replaced atomically) instead of deleting it
-    // first means a failed write leaves the earlier item in place.
-    return yv::Keychain::setPassword(key, key, nlohmann::json::array({data}).dump());
+    // first means a failed write leaves the earlier item in place. A value with text that is not
+    // UTF-8 (a name from a login page's address) has no JSON text: it is not stored, as a failed
+    // write, rather than stored changed.
+    std::string archive;
+    try {
+        archive = nlohmann::json::array({data}).dump();
+    } catch (const nlohmann::json::type_error&) {
+        yv::KZALog::write("Archive of " + key + " failed: its text is not UTF-8");
+        return false;
+    }
+    return yv::Keychain::setPassword(key, key, archive);
 }
 
 std::optional<nlohmann::json> KZAPKeyChain::load(const std::string& key) {

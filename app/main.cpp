@@ -5,12 +5,17 @@
 #include "Yovenaiphone/data/UncaughtExceptionHandler.h"
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
+#include "app/src/StopSignals.h"
 #include "app/src/YovenaOptions.h"
 #include "app/src/YovenaRun.h"
 #include "platform/foundation/DateFormatter.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+    // Before any thread starts: they inherit the blocked stop signals (StopSignals.h).
+    yv::app::takeStopSignals();
+    // Lines reach a pipe as they are written (the tour's progress, read by scripts and people).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // First, while no other thread holds the dynamic loader: the crash handler's unwinder, which
     // the launch would otherwise wait for until the network libraries were loaded (yv::app::run
     // starts loading them).

@@ -8,16 +8,22 @@
 // ("first_frame_ms", "floor_first_frame_ms") and to the process's exit ("exit_ms",
 // "floor_exit_ms"), with their ratios; "self_first_frame_ms" is the application's own figure,
 // from its entry. Goals: first frame at most 2.5 times the floor's, exit at most 2 times.
+// Beside it: the window's launch at several zooms against zoom 1, and the headless tour's peak
+// memory against the floor program's (below).
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_launch --benchmark_counters_tabular=true.
 // YV_BENCH_YOVENA=<path> launches that application executable instead of the one built beside
-// the benchmark (to set two builds side by side, run alternately against the same floor).
+// the benchmark (to set two builds side by side, run alternately against the same floor). A smoke
+// run (YV_BENCH_SMOKE=1) launches once and counts the wake-ups over one second, opens each zoom's
+// window once on SDL's dummy driver and tours once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +33,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
+#include "bench/support/Display.h"
 #include "platform/foundation/Sandbox.h"
 #include "service/src/DemoService.h"
-
-extern char** environ;
 
 namespace {
 std::string applicationPath() {
@@ -42,6 +48,7 @@ struct Launch {
     double wallMs = -1;        // spawn to exit
     double seenFrameMs = -1;   // spawn to the report of the first frame
     double firstFrameMs = -1;  // the program's own figure
+    double peakMB = -1;        // its largest resident memory (as /usr/bin/time -v reports it)
 };
 
 // Runs `args` once with the sandbox `home` and the service; reads its report from stderr.
@@ -83,8 +90,10 @@ Launch launchOnce(const std::vector<std::string>& args, const std::string& home,
     close(out[0]);
     if (spawned != 0) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     l.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    l.peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
     const auto at = report.find("first frame after ");
     if (at != std::string::npos) l.firstFrameMs = std::strtod(report.c_str() + at + 18, nullptr);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) l.wallMs = -1;
@@ -135,7 +144,112 @@ static void BM_LaunchToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrun::unlessSmoke(10, 1));
+
+namespace {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double loadNow() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+}  // namespace
+
+// The window's launch at several zooms, side by side with zoom 1 (its floor): in every iteration
+// `yovena --window --zoom Z --seconds 1.5` at each zoom, in turn, each with a fresh sandbox (no
+// picture rendered for that zoom yet: the first launch after installation or a zoom change),
+// against the demo service in this process, on the display DISPLAY names or on an Xvfb of its
+// own. Reports per zoom the median time from the spawn to the first frame on the window
+// ("zoom<Z>_first_frame_ms") and its ratio to zoom 1's ("zoom<Z>_ratio", of the medians), and the
+// load average before and after. Goal: every zoom within 1.2 times zoom 1.
+static void BM_WindowLaunch_AtZoomsAgainstZoom1(benchmark::State& state) {
+    // A smoke run needs no display: the windows draw into SDL's dummy driver.
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no display and no Xvfb");
+        return;
+    }
+    const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-zoom");
+    DemoService service(root + "/demo-service");
+    if (service.start() < 0) {
+        state.SkipWithError("the demo service did not start");
+        benchdisplay::stopDisplay(xvfb);
+        return;
+    }
+    const std::vector<std::string> zooms = {"1", "1.5", "2", "3"};
+    std::vector<std::vector<double>> frames(zooms.size());
+    const double loadBefore = loadNow();
+    int n = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < zooms.size(); ++k) {
+            // Each iteration starts at another zoom, so that none always runs first.
+            const size_t z = (k + static_cast<size_t>(n)) % zooms.size();
+            const std::string home = root + "/home" + std::to_string(n) + "-" + zooms[z];
+            const Launch l = launchOnce({applicationPath(), "--window", "--zoom", zooms[z], "--seconds",
+                                         benchrun::unlessSmoke<std::string>("1.5", "0.2")},
+                                        home, service.serverURL());
+            if (l.seenFrameMs < 0) {
+                state.SkipWithError(("the window at zoom " + zooms[z] + " did not report its first frame").c_str());
+                break;
+            }
+            frames[z].push_back(l.seenFrameMs);
+        }
+        ++n;
+    }
+    const double base = median(frames[0]);
+    for (size_t z = 0; z < zooms.size(); ++z) {
+        const double m = median(frames[z]);
+        state.counters["zoom" + zooms[z] + "_first_frame_ms"] = m;
+        if (z > 0) state.counters["zoom" + zooms[z] + "_ratio"] = base > 0 ? m / base : 0;
+    }
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadNow();
+    service.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    benchdisplay::stopDisplay(xvfb);
+}
+BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(benchrun::unlessSmoke(15, 1))->Unit(benchmark::kSecond);
+
+// The headless tour's peak memory, side by side with the floor program's (its largest resident
+// memory, from the kernel as /usr/bin/time -v reports it): in every iteration `yovena --tour DIR`
+// (which starts the demo service itself) and then the floor program. Reports the medians
+// ("tour_peak_mb", "floor_peak_mb"), their ratio ("ratio"), and the load average before and after.
+// Goal: the tour within 4 times the floor.
+static void BM_TourPeakMemory_AgainstFloor(benchmark::State& state) {
+    const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-tour-memory");
+    std::vector<double> tour, floor;
+    const double loadBefore = loadNow();
+    int n = 0;
+    for (auto _ : state) {
+        const std::string home = root + "/home" + std::to_string(n);
+        const Launch t = launchOnce({applicationPath(), "--tour", home + "/tour"}, home, "http://127.0.0.1:9");
+        const Launch f = launchOnce({YV_LAUNCH_FLOOR_PATH}, home, "http://127.0.0.1:9");
+        if (t.wallMs < 0 || f.wallMs < 0) {
+            state.SkipWithError("the tour or the floor program failed");
+            break;
+        }
+        tour.push_back(t.peakMB);
+        floor.push_back(f.peakMB);
+        ++n;
+    }
+    state.counters["tour_peak_mb"] = median(tour);
+    state.counters["floor_peak_mb"] = median(floor);
+    state.counters["ratio"] = median(floor) > 0 ? median(tour) / median(floor) : 0;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadNow();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_TourPeakMemory_AgainstFloor)->Iterations(benchrun::unlessSmoke(5, 1))->Unit(benchmark::kSecond);
 
 namespace {
 double mainThreadWakeUps(pid_t pid) {
@@ -152,7 +266,8 @@ double mainThreadWakeUps(pid_t pid) {
 
 // Headless at rest: `yovena --headless` on the home screen's launch, its main thread's wake-ups
 // a second (voluntary context switches from /proc) over 15 seconds, from 5 seconds after its
-// start. Goal: at most one a second between the application's own timers.
+// start. Goal: at most one a second between the application's own timers. An application that
+// ends before it is stopped, or does not end well when it is, fails the benchmark.
 static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
     const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-idle");
     DemoService service(root + "/demo-service");
@@ -183,14 +298,26 @@ static void BM_HeadlessIdleWakeUps(benchmark::State& state) {
             state.SkipWithError("the application did not start");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const int settling = benchrun::unlessSmoke(5, 1), measured = benchrun::unlessSmoke(15, 1);
+        std::this_thread::sleep_for(std::chrono::seconds(settling));
         const double w0 = mainThreadWakeUps(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(15));
+        std::this_thread::sleep_for(std::chrono::seconds(measured));
         const double w1 = mainThreadWakeUps(pid);
-        state.counters["wakeups_per_s"] = (w1 - w0) / 15;
-        kill(pid, SIGINT);
+        state.counters["wakeups_per_s"] = (w1 - w0) / measured;
         int status = 0;
-        waitpid(pid, &status, 0);
+        const bool running = waitpid(pid, &status, WNOHANG) == 0;
+        if (running) {
+            kill(pid, SIGINT);
+            waitpid(pid, &status, 0);
+        }
+        if (!running || w0 < 0 || w1 < 0) {
+            state.SkipWithError("the application ended before it was stopped");
+            break;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the application did not end well when stopped");
+            break;
+        }
     }
     service.stop();
     std::error_code ec;

@@ -25,7 +25,8 @@
 // two sides alternate; each figure is the best of the rounds (on a shared machine the other
 // rounds measure the neighbours), and the ratios are given for the medians too. Printed:
 // requests per second, CPU milliseconds per request and the ratios the request path is held to.
-// Run: build/bench/bench_requests [rounds]
+// Run: build/bench/bench_requests [rounds]. A smoke run (YV_BENCH_SMOKE=1) makes one round of
+// 20 concurrent and 50 sequential requests and fails like a run when a request fails.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -60,6 +61,7 @@
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVCommentContainerObject.h"
+#include "bench/support/BenchRun.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
@@ -512,11 +514,11 @@ void print(const char* what, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchrun::unlessSmoke(5, 1);
     // For profiling one path alone: "project-concurrent", "project-sequential", "client-sequential" or
     // "one-hop-sequential".
     const std::string only = argc > 2 ? argv[2] : "";
-    constexpr int kConcurrent = 200, kSequential = 1000;
+    const int kConcurrent = benchrun::unlessSmoke(200, 20), kSequential = benchrun::unlessSmoke(1000, 50);
     const std::string large = commentAnswer(20 * 1000), small = commentAnswer(1);
     ServerProcess server(large, small);  // forked before any thread exists
 

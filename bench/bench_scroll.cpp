@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRun.h"
 #ifdef YV_BENCH_COUNTS_ALLOCATIONS
 #include "bench/support/AllocationCount.h"
 #endif
@@ -50,7 +51,10 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-constexpr int kRows = 2000, kPhotos = 8, kWarmUpFrames = 120, kFrames = 600, kRounds = 5;
+constexpr int kRows = 2000, kPhotos = 8;
+// A smoke run (YV_BENCH_SMOKE=1) scrolls a tenth of the frames, in one round each way.
+const int kWarmUpFrames = benchrun::unlessSmoke(120, 12), kFrames = benchrun::unlessSmoke(600, 60),
+          kRounds = benchrun::unlessSmoke(5, 1);
 constexpr double kRowHeight = 66, kStep = 9;
 
 std::shared_ptr<UIImage> photo(int n) {

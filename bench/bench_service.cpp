@@ -3,18 +3,25 @@
 // percentiles, time-outs (no whole answer within 2 s) and errors, once with a new connection
 // per request and once with kept-alive connections, and the machine's load average.
 //
-// The question list side by side: 200 kept-alive clients ask for the first page of the
-// question list, first of the service and then of a plain epoll server (one thread, about 40
-// lines) that sends the very bytes the service answered, for the same time each, in turns;
-// printed are both sides' requests per second, p50 and p99, the server's CPU per request, and
-// the ratios the service is held to (throughput at least a third of the plain server's, p99 at
-// most twice its p99). The service logs every request as the executable does, to a file.
+// The question list side by side with its floor: 200 clients ask for the first page of the
+// question list, first of the service and then of the floor (bench/floor/EpollFloor.h: one
+// epoll thread per core, each on its own listening socket, sending the very bytes the service
+// answered), for the same time each, in turns, five rounds; once on kept-alive connections and
+// once on a new connection per request. Printed are the set-up (cores, the service's loops, the
+// floor's threads, clients and their threads, the load before), each round's requests per
+// second, p50 and p99, the server's CPU per request and the ratios, and at the end the medians
+// of the rounds with the ratios the service is held to (throughput at least 0.6 of the floor's,
+// p99 at most 1.5 times its p99) and the load during the run. The service logs every request as
+// the executable does, to a file.
 //
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_service. Settings from the
 // environment: YV_LOAD_CLIENTS (500; 200 for the side-by-side run), YV_LOAD_SECONDS (30; 10 per
-// side and round for the side-by-side run, YV_LOAD_ROUNDS rounds, 3), YV_LOAD_TIMEOUT_MS (2000),
-// and YV_LOAD_TARGET=host:port to load a service that is already running instead of one started
-// in-process on a fresh data folder.
+// side and round for the side-by-side run, YV_LOAD_ROUNDS rounds, 5), YV_LOAD_THREADS (the
+// side-by-side run's client threads, 4), YV_FLOOR_THREADS (one per core), YV_LOAD_TIMEOUT_MS
+// (2000), and YV_LOAD_TARGET=host:port to load a service that is already running instead of one
+// started in-process on a fresh data folder (not for the side-by-side run). A smoke run
+// (YV_BENCH_SMOKE=1) loads with 20 clients for one second (one round, one client thread, a floor of
+// two threads, side by side) and fails on any answer that is not a whole 200.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,7 +50,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/floor/EpollFloor.h"
+#include "bench/support/BenchRun.h"
 #include "service/src/DemoService.h"
+#include "service/src/HttpServer.h"
 #include "service/src/LogWriter.h"
 
 namespace {
@@ -268,8 +278,8 @@ double loadAverage() {
 
 void BM_ServiceUnderLoad(benchmark::State& state) {
     const bool keepAlive = state.range(0) != 0;
-    const int clients = setting("YV_LOAD_CLIENTS", 500);
-    const int seconds = setting("YV_LOAD_SECONDS", 30);
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(500, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(30, 1));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
     // Clients and the service's connections both need descriptors.
     rlimit files{};
@@ -331,12 +341,14 @@ void BM_ServiceUnderLoad(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(all.errors);
     state.counters["not_200"] = static_cast<double>(all.badStatus);
     state.counters["load1"] = load;
+    if (benchrun::smoke() && (all.micros.empty() || all.errors > 0 || all.badStatus > 0))
+        state.SkipWithError("requests failed or were answered other than 200");
     if (service) service->stop();
     service.reset();
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
 }
 
-// ---- the question list side by side with a plain epoll server ------------------------------
+// ---- the question list side by side with its floor ------------------------------------------
 
 double processCPUSeconds() {
     rusage u{};
@@ -351,14 +363,16 @@ double threadCPUSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// One whole answer to a GET of `path`, exactly as it came (status line, headers and body).
-std::string fetchAnswer(const sockaddr_in& target, const std::string& path) {
+// One whole answer to a GET of `path`, exactly as it came (status line, headers and body); with
+// `close` the request asks for the connection to end after it.
+std::string fetchAnswer(const sockaddr_in& target, const std::string& path, bool close) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         ::close(fd);
         return {};
     }
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: yv-load\r\n\r\n";
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: yv-load\r\n" +
+                                (close ? "Connection: close\r\n" : "") + "\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string in;
     char buf[64 * 1024];
@@ -376,103 +390,16 @@ std::string fetchAnswer(const sockaddr_in& target, const std::string& path) {
     return in;
 }
 
-// The floor: one thread, epoll, and for every request head the same prepared bytes.
-class PlainServer {
-public:
-    explicit PlainServer(std::string reply) : reply_(std::move(reply)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        address_.sin_family = AF_INET;
-        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
-        ::listen(listen_, 1024);
-        socklen_t len = sizeof address_;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address_), &len);
-        ::pipe2(stop_, O_CLOEXEC);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PlainServer() {
-        [[maybe_unused]] ssize_t n = ::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(listen_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    const sockaddr_in& address() const { return address_; }
-
-private:
-    void serve() {
-        pthread_setname_np(pthread_self(), "yv-plain");
-        int ep = ::epoll_create1(EPOLL_CLOEXEC);
-        auto watch = [&](int fd, uint32_t events, int op) {
-            epoll_event e{};
-            e.events = events;
-            e.data.fd = fd;
-            ::epoll_ctl(ep, op, fd, &e);
-        };
-        watch(listen_, EPOLLIN, EPOLL_CTL_ADD);
-        watch(stop_[0], EPOLLIN, EPOLL_CTL_ADD);
-        struct Conn {
-            std::string in, out;
-        };
-        std::unordered_map<int, Conn> conns;
-        epoll_event events[256];
-        for (;;) {
-            int n = ::epoll_wait(ep, events, 256, -1);
-            for (int i = 0; i < n; ++i) {
-                const int fd = events[i].data.fd;
-                if (fd == stop_[0]) {
-                    for (auto& [c, _] : conns) ::close(c);
-                    ::close(ep);
-                    return;
-                }
-                if (fd == listen_) {
-                    for (int c; (c = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
-                        int on = 1;
-                        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                        watch(c, EPOLLIN, EPOLL_CTL_ADD);
-                        conns[c];
-                    }
-                    continue;
-                }
-                Conn& c = conns[fd];
-                char buf[16 * 1024];
-                ssize_t r;
-                while ((r = ::recv(fd, buf, sizeof buf, 0)) > 0) c.in.append(buf, static_cast<size_t>(r));
-                for (size_t end; (end = c.in.find("\r\n\r\n")) != std::string::npos; c.in.erase(0, end + 4))
-                    c.out += reply_;
-                while (!c.out.empty()) {
-                    ssize_t w = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-                    if (w <= 0) break;
-                    c.out.erase(0, static_cast<size_t>(w));
-                }
-                if (r == 0 || (r < 0 && errno != EAGAIN)) {
-                    ::close(fd);
-                    conns.erase(fd);
-                } else {
-                    watch(fd, c.out.empty() ? uint32_t{EPOLLIN} : uint32_t{EPOLLIN | EPOLLOUT}, EPOLL_CTL_MOD);
-                }
-            }
-        }
-    }
-
-    std::string reply_;
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    sockaddr_in address_{};
-    std::thread thread_;
-};
-
 struct SideFigures {
     double perSecond = 0, p50 = 0, p99 = 0, cpuMicros = 0;
     uint64_t failures = 0;
 };
 
-// `clients` kept-alive clients on `threads` threads asking for `path` for `seconds`; the CPU
-// per request is the process's less the clients' own.
-SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, int clients, int threads, int seconds,
-                        std::chrono::milliseconds timeout) {
+// `clients` clients on `threads` threads asking for `path` for `seconds`, on kept-alive
+// connections or on a new one per request; the CPU per request is the process's less the
+// clients' own.
+SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, bool keepAlive, int clients, int threads,
+                        int seconds, std::chrono::milliseconds timeout) {
     std::vector<Totals> parts(static_cast<size_t>(threads));
     std::vector<double> clientCPU(static_cast<size_t>(threads));
     std::vector<std::thread> runners;
@@ -483,7 +410,7 @@ SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, int 
         runners.emplace_back([&, t, share] {
             pthread_setname_np(pthread_self(), "yv-load");
             const double c0 = threadCPUSeconds();
-            Load load(target, share, true, timeout, static_cast<unsigned>(t * 7919), {path});
+            Load load(target, share, keepAlive, timeout, static_cast<unsigned>(t * 7919), {path});
             parts[static_cast<size_t>(t)] = load.run(until);
             clientCPU[static_cast<size_t>(t)] = threadCPUSeconds() - c0;
         });
@@ -509,12 +436,28 @@ SideFigures loadOnePath(const sockaddr_in& target, const std::string& path, int 
     return f;
 }
 
+double median(std::vector<double> x) {
+    if (x.empty()) return 0;
+    std::sort(x.begin(), x.end());
+    return x.size() % 2 ? x[x.size() / 2] : (x[x.size() / 2 - 1] + x[x.size() / 2]) / 2;
+}
+
+// The first page of the question list (kept answers the service's loops send themselves),
+// asked by many clients at once of the service and of its floor (bench/floor/EpollFloor.h: one
+// thread per core sending the very bytes the service answered), for the same time each, in
+// turns, several rounds; printed are each round's figures and the medians of the rounds with
+// their ratios and the goals (throughput at least 0.6 of the floor's, p99 at most 1.5 times),
+// and the machine's load. The service logs every request as the executable does, to a file.
 void BM_QuestionListSideBySide(benchmark::State& state) {
-    const int clients = setting("YV_LOAD_CLIENTS", 200);
-    const int seconds = setting("YV_LOAD_SECONDS", 10);
-    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", 3));
-    const int threads = std::max(1, setting("YV_LOAD_THREADS", 4));
+    const bool keepAlive = state.range(0) != 0;
+    const int clients = setting("YV_LOAD_CLIENTS", benchrun::unlessSmoke(200, 20));
+    const int seconds = setting("YV_LOAD_SECONDS", benchrun::unlessSmoke(10, 1));
+    const int rounds = std::max(1, setting("YV_LOAD_ROUNDS", benchrun::unlessSmoke(5, 1)));
+    const int threads = std::max(1, setting("YV_LOAD_THREADS", benchrun::unlessSmoke(4, 1)));
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int floorThreads = std::max(1, setting("YV_FLOOR_THREADS", benchrun::unlessSmoke(cores, 2)));
     const auto timeout = std::chrono::milliseconds(setting("YV_LOAD_TIMEOUT_MS", 2000));
+    const double loadBefore = loadAverage();
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
@@ -535,22 +478,33 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     target.sin_port = htons(static_cast<uint16_t>(port));
-    const std::string reply = fetchAnswer(target, kQuestionList);
+    // Rendered once by a handler, then kept: the first answer is not the one measured.
+    fetchAnswer(target, kQuestionList, !keepAlive);
+    const std::string reply = fetchAnswer(target, kQuestionList, !keepAlive);
     if (reply.compare(0, 12, "HTTP/1.1 200") != 0) return state.SkipWithError("no answer to copy");
-    PlainServer plain(reply);
+    benchfloor::EpollFloor floor(reply, floorThreads);
+    const int loops = demo::HttpServer(options.limits, nullptr).loopCount();
+    std::printf(
+        "question list side by side with its floor: %d cores, load %.2f before; service %d loops, floor %d threads; "
+        "%d %s clients on %d threads; %d rounds of %d s a side, in turns\n",
+        cores, loadBefore, loops, floor.threads(), clients, keepAlive ? "kept-alive" : "new-connection", threads,
+        rounds, seconds);
+    std::fflush(stdout);
 
-    std::vector<SideFigures> ours, floor;
-    double load = 0;
+    std::vector<SideFigures> ours, floors;
+    std::vector<double> loads;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
-            ours.push_back(loadOnePath(target, kQuestionList, clients, threads, seconds, timeout));
-            floor.push_back(loadOnePath(plain.address(), kQuestionList, clients, threads, seconds, timeout));
-            load = loadAverage();
+            ours.push_back(loadOnePath(target, kQuestionList, keepAlive, clients, threads, seconds, timeout));
+            floors.push_back(
+                loadOnePath(floor.address(), kQuestionList, keepAlive, clients, threads, seconds, timeout));
+            loads.push_back(loadAverage());
+            const SideFigures &o = ours.back(), &f = floors.back();
             std::printf(
-                "round %d (load %.2f): service %.0f req/s p50 %.2f ms p99 %.2f ms %.1f us CPU/req; plain %.0f req/s "
-                "p50 %.2f ms p99 %.2f ms %.1f us CPU/req\n",
-                r + 1, load, ours.back().perSecond, ours.back().p50, ours.back().p99, ours.back().cpuMicros,
-                floor.back().perSecond, floor.back().p50, floor.back().p99, floor.back().cpuMicros);
+                "round %d (load %.2f): service %.0f req/s p50 %.2f ms p99 %.2f ms %.1f us CPU/req; floor %.0f req/s "
+                "p50 %.2f ms p99 %.2f ms %.1f us CPU/req; throughput %.3fx, p99 %.2fx\n",
+                r + 1, loads.back(), o.perSecond, o.p50, o.p99, o.cpuMicros, f.perSecond, f.p50, f.p99, f.cpuMicros,
+                f.perSecond > 0 ? o.perSecond / f.perSecond : 0, f.p99 > 0 ? o.p99 / f.p99 : 0);
             std::fflush(stdout);
         }
     }
@@ -559,42 +513,51 @@ void BM_QuestionListSideBySide(benchmark::State& state) {
     service.reset();
     logWriter.reset();
     ::close(logFile);
-    // The median round of each figure.
-    auto median = [](const std::vector<SideFigures>& v, double SideFigures::*field) {
+    auto of = [](const std::vector<SideFigures>& v, double SideFigures::*field) {
         std::vector<double> x;
         for (auto& f : v) x.push_back(f.*field);
-        std::sort(x.begin(), x.end());
-        return x.empty() ? 0.0 : x[x.size() / 2];
+        return median(x);
     };
     uint64_t failures = 0;
     for (auto& f : ours) failures += f.failures;
-    const double rps = median(ours, &SideFigures::perSecond), plainRps = median(floor, &SideFigures::perSecond);
-    const double p99 = median(ours, &SideFigures::p99), plainP99 = median(floor, &SideFigures::p99);
+    const double rps = of(ours, &SideFigures::perSecond), floorRps = of(floors, &SideFigures::perSecond);
+    const double p99 = of(ours, &SideFigures::p99), floorP99 = of(floors, &SideFigures::p99);
+    const double cpu = of(ours, &SideFigures::cpuMicros), floorCPU = of(floors, &SideFigures::cpuMicros);
+    const double throughputRatio = floorRps > 0 ? rps / floorRps : 0, p99Ratio = floorP99 > 0 ? p99 / floorP99 : 0;
     state.counters["clients"] = clients;
+    state.counters["keepalive"] = keepAlive;
     state.counters["service_req_per_s"] = rps;
-    state.counters["plain_req_per_s"] = plainRps;
+    state.counters["floor_req_per_s"] = floorRps;
     state.counters["service_p99_ms"] = p99;
-    state.counters["plain_p99_ms"] = plainP99;
-    state.counters["service_cpu_us"] = median(ours, &SideFigures::cpuMicros);
-    state.counters["plain_cpu_us"] = median(floor, &SideFigures::cpuMicros);
-    state.counters["throughput_ratio"] = plainRps > 0 ? rps / plainRps : 0;
-    state.counters["p99_ratio"] = plainP99 > 0 ? p99 / plainP99 : 0;
+    state.counters["floor_p99_ms"] = floorP99;
+    state.counters["service_cpu_us"] = cpu;
+    state.counters["floor_cpu_us"] = floorCPU;
+    state.counters["throughput_ratio"] = throughputRatio;
+    state.counters["p99_ratio"] = p99Ratio;
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["from_cache"] = static_cast<double>(answersFromCache);
-    state.counters["load1"] = load;
+    state.counters["load1"] = median(loads);
     std::printf(
-        "question list, %d kept-alive clients, median of %d rounds: throughput %.3fx the plain server (goal >= "
-        "0.333), p99 %.2fx (goal <= 2.00), CPU per request %.2fx\n",
-        clients, rounds, plainRps > 0 ? rps / plainRps : 0, plainP99 > 0 ? p99 / plainP99 : 0,
-        median(floor, &SideFigures::cpuMicros) > 0
-            ? median(ours, &SideFigures::cpuMicros) / median(floor, &SideFigures::cpuMicros)
-            : 0);
+        "question list, %d %s clients, median of %d rounds: service %.0f req/s p99 %.2f ms, floor %.0f req/s p99 "
+        "%.2f ms; throughput %.3fx the floor (goal >= 0.60), p99 %.2fx (goal <= 1.50), CPU per request %.2fx; load "
+        "%.2f before, %.2f (median) during; %llu failures\n",
+        clients, keepAlive ? "kept-alive" : "new-connection", rounds, rps, p99, floorRps, floorP99, throughputRatio,
+        p99Ratio, floorCPU > 0 ? cpu / floorCPU : 0, loadBefore, median(loads),
+        static_cast<unsigned long long>(failures));
     std::filesystem::remove_all(dataDir);
+    if (benchrun::smoke() && (failures > 0 || rps <= 0))
+        state.SkipWithError("requests to the service failed or were answered other than 200");
 }
 
 }  // namespace
 
-BENCHMARK(BM_QuestionListSideBySide)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_QuestionListSideBySide)
+    ->ArgName("keepalive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ServiceUnderLoad)
     ->ArgName("keepalive")
     ->Arg(0)

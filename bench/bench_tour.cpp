@@ -5,11 +5,17 @@
 // in its CPU time (bench/SideBySide.h). Prints one line per stop, the worst ratios and the home
 // screen's ("cover", the home tab at rest); the counters hold the worst, the median, the home
 // screen's ratio and how many stops draw over 2 and 3 times their direct drawing.
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute).
+// A stop that fails (as the tour reports it) fails the benchmark, naming each failed stop and why.
+// Beside it, every screen's first visit in a window at zoom 2 against the same screen once its
+// pictures are rendered (below).
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute). A smoke run
+// (YV_BENCH_SMOKE=1) tours the first stop list alone and draws each screen once each way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -22,10 +28,12 @@
 #include "app/tour/TourStops.h"
 #include "bench/DirectReplay.h"
 #include "bench/SideBySide.h"
+#include "bench/support/BenchRun.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
@@ -43,8 +51,9 @@ struct StopFigure {
     double ratio() const { return directMs > 0 ? projectMs / directMs : 0; }
 };
 
-// Draws the screen shown now both ways until the project side has used about `budgetMs` of CPU.
-StopFigure measureScreen(const std::string& name, double budgetMs) {
+// Draws the screen shown now both ways, at least `leastRounds` times, until the project side has
+// used about `budgetMs` of CPU.
+StopFigure measureScreen(const std::string& name, double budgetMs, int leastRounds) {
     const double scale = UIScreen::mainScreen()->scale();
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     benchreplay::Recorder recorder(scale);
@@ -79,7 +88,7 @@ StopFigure measureScreen(const std::string& name, double budgetMs) {
         if (views && drawn) f.differs = yv::compareImages(*drawn, *views).badFraction;
     }
     double p = 0, d = 0;
-    while (f.rounds < 3 || (p < budgetMs && f.rounds < 40)) {
+    while (f.rounds < leastRounds || (p < budgetMs && f.rounds < 40)) {
         const double c0 = benchside::threadCPUms();
         project();
         const double c1 = benchside::threadCPUms();
@@ -104,6 +113,7 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     yv::RunLoop::main().setClock(clock);
     DemoServiceOptions demo;
     demo.dataDir = home + "/demo-service";
+    demo.offerUpdate = true;  // the tour's first stop is the update alert, as on its own service
     demo.clock = [clock] {
         return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double>(clock->now())));
@@ -123,13 +133,20 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
 
     std::vector<StopFigure> figures;
-    int failed = 0;
+    // Each failed stop with its failures, in the tour's order.
+    std::vector<std::string> failed;
+    auto lists = yv::tour::allStopLists();
+    if (benchrun::smoke()) lists.resize(1);
     for (auto _ : state) {
-        auto report = yv::tour::run(yv::tour::allStopLists(), home + "/tour", [&](const yv::tour::StopResult& stop) {
-            if (!stop.ok()) ++failed;
-            figures.push_back(measureScreen(stop.name, 40));
+        auto report = yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
+            figures.push_back(measureScreen(stop.name, benchrun::unlessSmoke(40.0, 0.0), benchrun::unlessSmoke(3, 1)));
         });
-        benchmark::DoNotOptimize(report.ok());
+        for (const auto& stop : report.stops) {
+            if (stop.ok()) continue;
+            std::string why;
+            for (const auto& f : stop.failures) why += (why.empty() ? "" : "; ") + f;
+            failed.push_back(stop.name + " (" + why + ")");
+        }
     }
     UIApplication::sharedApplication()->simulateTerminate();
     service.stop();
@@ -159,7 +176,7 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
                         f.ratio());
         }
     state.counters["stops"] = static_cast<double>(figures.size());
-    state.counters["failed_stops"] = failed;
+    state.counters["failed_stops"] = static_cast<double>(failed.size());
     state.counters["worst_ratio"] = sorted.front().ratio();
     state.counters["median_ratio"] = sorted[sorted.size() / 2].ratio();
     state.counters["home_ratio"] = homeRatio;
@@ -167,5 +184,127 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
         static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 2; }));
     state.counters["over_3x"] =
         static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.ratio() > 3; }));
+    if (!failed.empty()) {
+        std::string message =
+            std::to_string(failed.size()) + " of " + std::to_string(figures.size()) + " stops failed:";
+        for (const auto& f : failed) {
+            std::printf("failed stop: %s\n", f.c_str());
+            message += " " + f;
+        }
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_TourStops_ViewsVsDirect)->Iterations(1)->Unit(benchmark::kSecond);
+
+namespace {
+struct VisitFigure {
+    std::string name;
+    double firstMs = 0, firstCPUms = 0;  // the stop's first frame at 4 pixels a point
+    double warmMs = 0, warmCPUms = 0;    // the median of three after its pictures were rendered
+    uint64_t asked = 0;                  // renderings that first frame asked for
+};
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+}  // namespace
+
+// Every screen of the tour visited for the first time in a window at zoom 2 (frames of 4 pixels a
+// point, as UIRender::renderScreen(4) draws them, the window's whole frames), side by side with
+// the same screen once its pictures are rendered (its floor): at each stop the first frame at
+// that density, timed on this thread (wall and CPU); then the renderer's threads finish what it
+// asked for and the frame is drawn three more times. Prints one line per stop and the worst
+// first frames; the counters hold the worst and the median first frame, how many stops' first
+// frames take over 16.7 ms (a display's frame), and the median ratio of first to warm frames.
+// Goal: no first-visit frame over 16.7 ms.
+static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
+    const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-visit");
+    yv::Sandbox::setHome(home);
+    auto clock = std::make_shared<yv::ManualClock>(yv::WallClock().now());
+    yv::RunLoop::main().setClock(clock);
+    DemoServiceOptions demo;
+    demo.dataDir = home + "/demo-service";
+    demo.clock = [clock] {
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(clock->now())));
+    };
+    DemoService service(demo);
+    if (service.start() < 0) {
+        state.SkipWithError("the demo service did not start");
+        return;
+    }
+    auto& config = yv::AppConfig::shared();
+    config.apiServer = service.serverURL();
+    YVSetupApplication();
+    char arg0[] = "bench_tour";
+    char* argv[] = {arg0, nullptr};
+    UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
+
+    std::vector<VisitFigure> figures;
+    auto lists = yv::tour::allStopLists();
+    if (benchrun::smoke()) lists.resize(1);
+    for (auto _ : state) {
+        yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
+            VisitFigure f;
+            f.name = stop.name;
+            const uint64_t asked = yv::DrawingRenderer::requested();
+            const double w0 = benchside::wallms(), c0 = benchside::threadCPUms();
+            auto first = yv::UIRender::renderScreen(4);
+            benchmark::DoNotOptimize(first->pixelData());
+            f.firstMs = benchside::wallms() - w0;
+            f.firstCPUms = benchside::threadCPUms() - c0;
+            f.asked = yv::DrawingRenderer::requested() - asked;
+            yv::DrawingRenderer::waitUntilIdle();
+            yv::RunLoop::main().runUntilIdle();
+            std::vector<double> wall, cpu;
+            for (int i = 0; i < benchrun::unlessSmoke(3, 1); ++i) {
+                const double w1 = benchside::wallms(), c1 = benchside::threadCPUms();
+                auto warm = yv::UIRender::renderScreen(4);
+                benchmark::DoNotOptimize(warm->pixelData());
+                wall.push_back(benchside::wallms() - w1);
+                cpu.push_back(benchside::threadCPUms() - c1);
+            }
+            f.warmMs = medianOf(wall);
+            f.warmCPUms = medianOf(cpu);
+            figures.push_back(f);
+        });
+    }
+    UIApplication::sharedApplication()->simulateTerminate();
+    service.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    if (figures.empty()) {
+        state.SkipWithError("no stops");
+        return;
+    }
+    std::printf("%-36s %9s %9s %9s %9s %6s\n", "stop", "first_ms", "first_cpu", "warm_ms", "warm_cpu", "asked");
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf("%02zu-%-33s %9.2f %9.2f %9.2f %9.2f %6llu\n", i + 1, figures[i].name.c_str(), figures[i].firstMs,
+                    figures[i].firstCPUms, figures[i].warmMs, figures[i].warmCPUms,
+                    static_cast<unsigned long long>(figures[i].asked));
+    std::vector<VisitFigure> sorted = figures;
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.firstMs > b.firstMs; });
+    std::printf("slowest first frames:\n");
+    for (size_t i = 0; i < std::min<size_t>(10, sorted.size()); ++i)
+        std::printf("  %-34s %7.2f ms (CPU %.2f; warm %.2f), %llu pictures asked for\n", sorted[i].name.c_str(),
+                    sorted[i].firstMs, sorted[i].firstCPUms, sorted[i].warmMs,
+                    static_cast<unsigned long long>(sorted[i].asked));
+    std::vector<double> firsts, ratios;
+    for (auto& f : figures) {
+        firsts.push_back(f.firstMs);
+        if (f.warmMs > 0) ratios.push_back(f.firstMs / f.warmMs);
+    }
+    double load[1] = {0};
+    state.counters["stops"] = static_cast<double>(figures.size());
+    state.counters["worst_first_ms"] = sorted.front().firstMs;
+    state.counters["worst_first_cpu_ms"] = std::max_element(figures.begin(), figures.end(), [](auto& a, auto& b) {
+                                               return a.firstCPUms < b.firstCPUms;
+                                           })->firstCPUms;
+    state.counters["median_first_ms"] = medianOf(firsts);
+    state.counters["median_first_to_warm"] = medianOf(ratios);
+    state.counters["over_16_7ms"] =
+        static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.firstMs > 16.7; }));
+    state.counters["load"] = getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+BENCHMARK(BM_TourStops_FirstVisitAtZoom2)->Iterations(1)->Unit(benchmark::kSecond);

@@ -3,11 +3,14 @@
 // `yovena --window`, in a child process) idle on the home screen, whose festival dot pulses for
 // ever; a bare SDL program that shows a picture and waits for events ("wait"); and the same
 // program drawing a pulsing dot of the home screen's size with Cairo at 60 frames a second
-// ("pulse", the least a program showing that screen must do). Reports each one's CPU share
+// ("pulse", the least a program showing that screen must do); and, as a second benchmark, the
+// application left at its first-time login screen over the home screen beside the waiting
+// program (nothing seen moves there). Reports each one's CPU share
 // (user and system time of the whole process over the measured seconds, from /proc) and its
 // main thread's wake-ups a second (voluntary context switches), and the application's ratios to
-// both. Without a DISPLAY it starts Xvfb (apt-get install xvfb) on a free display.
-// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 40 s).
+// both. Without a DISPLAY it starts Xvfb (bench/support/Display.h).
+// Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_window (about 80 s). A smoke run
+// (YV_BENCH_SMOKE=1) draws into SDL's dummy video driver instead of a display, for a second.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -33,6 +36,8 @@
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "app/tour/TourDriver.h"
+#include "bench/support/BenchRun.h"
+#include "bench/support/Display.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
@@ -44,8 +49,8 @@
 extern char** environ;
 
 namespace {
-constexpr double kWarmUpSeconds = 4;
-constexpr double kMeasuredSeconds = 20;
+const double kWarmUpSeconds = benchrun::unlessSmoke(4.0, 0.2);
+const double kMeasuredSeconds = benchrun::unlessSmoke(20.0, 1.0);
 const char* const kReady = "ready\n";
 
 void say(const char* line) {
@@ -55,9 +60,10 @@ void say(const char* line) {
 
 // ---- the children ----
 
-// The application in window mode, past the update offer and the first-time login, on the home
-// screen.
-int idleApplication(double seconds) {
+// The application in window mode, past the first-time login, on the home screen (the service
+// offers no update, as people start it); with `underLogin`, left at the first-time login screen
+// laid over the home screen (whose dot pulses on beneath it).
+int idleApplication(double seconds, bool underLogin) {
     const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-window");
     yv::Sandbox::setHome(home);
     DemoService service(home + "/demo-service");
@@ -72,11 +78,12 @@ int idleApplication(double seconds) {
     UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), true);
     yv::tour::Driver driver;
     driver.settle(1);
-    driver.tapText("暂不更新");  // the demo service offers an update at the first launch
-    driver.settle(0.5);
-    driver.tapText("跳过直接进入");
+    if (!underLogin) driver.tapText("跳过直接进入");
     driver.settle(4);
-    if (!driver.failures.empty()) return 1;
+    if (!driver.failures.empty()) {
+        for (const auto& f : driver.failures) std::fprintf(stderr, "bench_window: %s\n", f.c_str());
+        return 1;
+    }
     loop.setClock(std::make_shared<yv::WallClock>());
     loop.postDelayed(1.0, [] { say(kReady); });
     UISDLWindowOptions options;
@@ -217,39 +224,20 @@ Sample sample(pid_t pid) {
     return s;
 }
 
-// Starts Xvfb on a free display when none is set; returns its pid or 0.
-pid_t ensureDisplay() {
-    if (std::getenv("DISPLAY")) return 0;
-    for (int n = 91; n < 99; ++n) {
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        const std::string display = ":" + std::to_string(n);
-        Child x = spawnChild({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1400x24", "-nolisten", "tcp"});
-        if (x.pid <= 0) return 0;
-        close(x.out);
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                setenv("DISPLAY", display.c_str(), 1);
-                return x.pid;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-    }
-    return 0;
-}
-
 std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 }  // namespace
 
 static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
-    const pid_t xvfb = ensureDisplay();
-    if (!std::getenv("DISPLAY")) {
+    // A smoke run needs no display: the children draw into SDL's dummy driver, and no window
+    // shows on the desktop of whoever runs the tests.
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
         state.SkipWithError("no display and no Xvfb");
         return;
     }
     // The children end by themselves a little after the measured seconds.
-    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + 3;
+    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
     for (auto _ : state) {
         const std::string self = selfPath(), seconds = std::to_string(total);
         Child app = spawnChild({self, "--idle-application", seconds});
@@ -291,19 +279,60 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
         }
         if (!ready) state.SkipWithError("a window did not come up");
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
+    benchdisplay::stopDisplay(xvfb);  // the next benchmark starts a display of its own
 }
 BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The window at rest under the first-time login screen, beside the bare SDL program that waits:
+// nothing seen moves, so the window should cost as little as the program that waits.
+static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
+    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
+    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no display and no Xvfb");
+        return;
+    }
+    const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
+    for (auto _ : state) {
+        const std::string self = selfPath(), seconds = std::to_string(total);
+        Child app = spawnChild({self, "--idle-application-under-login", seconds});
+        Child wait = spawnChild({self, "--bare-window", seconds});
+        const bool ready = waitReady(app, 90) && waitReady(wait, 30);
+        if (ready) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
+            const Sample a0 = sample(app.pid), w0 = sample(wait.pid);
+            std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
+            const Sample a1 = sample(app.pid), w1 = sample(wait.pid);
+            state.counters["app_cpu_pct"] = (a1.cpuSeconds - a0.cpuSeconds) / kMeasuredSeconds * 100;
+            state.counters["wait_cpu_pct"] = (w1.cpuSeconds - w0.cpuSeconds) / kMeasuredSeconds * 100;
+            state.counters["app_wakeups_s"] = (a1.wakeUps - a0.wakeUps) / kMeasuredSeconds;
+            state.counters["wait_wakeups_s"] = (w1.wakeUps - w0.wakeUps) / kMeasuredSeconds;
+        }
+        for (Child* c : {&app, &wait}) {
+            if (c->pid > 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ready ? 30 : 0);
+                while (waitpid(c->pid, nullptr, WNOHANG) == 0) {
+                    if (std::chrono::steady_clock::now() >= until) {
+                        kill(c->pid, SIGKILL);
+                        waitpid(c->pid, nullptr, 0);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+            if (c->out >= 0) close(c->out);
+        }
+        if (!ready) state.SkipWithError("a window did not come up");
+    }
+    benchdisplay::stopDisplay(xvfb);
+}
+BENCHMARK(BM_IdleWindowUnderTheLogin_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond);
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--idle-application") return idleApplication(std::stod(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--idle-application") return idleApplication(std::stod(argv[2]), false);
+    if (argc == 3 && std::string(argv[1]) == "--idle-application-under-login")
+        return idleApplication(std::stod(argv[2]), true);
     if (argc == 3 && std::string(argv[1]) == "--bare-window") return bareWindow(std::stod(argv[2]), false);
     if (argc == 3 && std::string(argv[1]) == "--bare-window-pulse") return bareWindow(std::stod(argv[2]), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchrun::runBenchmarks(argc, argv);
 }

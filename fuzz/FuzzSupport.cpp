@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,23 @@ void writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) fail("cannot write a harness file", path);
+}
+
+std::string expandRepeats(std::string_view input, size_t maxBytes) {
+    std::string out;
+    for (size_t at = 0; at < input.size() && out.size() < maxBytes;) {
+        if (static_cast<unsigned char>(input[at]) != 0xFF || at + 2 >= input.size()) {
+            out += input[at++];
+            continue;
+        }
+        const size_t times = size_t{1} << (static_cast<unsigned char>(input[at + 1]) % 23);
+        const size_t length = std::min<size_t>(static_cast<unsigned char>(input[at + 2]), input.size() - at - 3);
+        const std::string_view unit = input.substr(at + 3, length);
+        at += 3 + length;
+        for (size_t i = 0; i < times && !unit.empty() && out.size() < maxBytes; ++i) out += unit;
+    }
+    if (out.size() > maxBytes) out.resize(maxBytes);
+    return out;
 }
 
 void fail(const char* what, const std::string& detail) {

@@ -21,6 +21,12 @@ std::string freshFolder(const std::string& name);
 // Replaces the file with the bytes (no temporary file, no mode games: the reader's business).
 void writeFile(const std::string& path, std::string_view bytes);
 
+// Inputs that describe repetition compactly, so that a small input reaches sizes a reader must
+// bound (nesting a hundred thousand deep, tens of thousands of header lines): the byte 0xFF,
+// then a byte n and a byte k, then k bytes, stand for those k bytes written 2^(n mod 23) times;
+// everything else stands for itself. The result stops at `maxBytes`.
+std::string expandRepeats(std::string_view input, size_t maxBytes);
+
 // A finding: prints what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* what, const std::string& detail = {});
 

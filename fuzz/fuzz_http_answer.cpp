@@ -3,7 +3,9 @@
 // arrives (gzip and deflate decoding, the limits of received and decoded bytes and of expansion).
 // libcurl's framing (the status line's syntax, chunks) is not ours and is not fuzzed here.
 //
-// Input: four bytes of settings, then the head's lines (up to an empty line), then the body.
+// Input: four bytes of settings, then the head's lines (up to an empty line), then the body, with
+// repetition written compactly (yvfuzz::expandRepeats, up to 1 MiB), so that heads of tens of
+// thousands of fields or folded lines are a few bytes away.
 //   byte 0: bit 0 a HEAD request; bit 1 the harness compresses the body itself, as the head's
 //           Content-Encoding says (so that valid streams of any content are common); bit 2 the
 //           limits of a real kind of request (byte 3 picks it) instead of small ones
@@ -11,7 +13,8 @@
 //   byte 2: the small limit on bytes (64 × (1 + byte))
 //   byte 3: the small limit on expansion (1 + byte), or the kind
 // Beyond "no crash, no sanitizer report, no leak":
-// - a head that ends complete declares no body over the limit (unless no body comes);
+// - a head that ends complete declares no body over the limit (unless no body comes), and holds
+//   at most 500 fields;
 // - a body read holds what was decoded and never more than the limit, received or decoded; a
 //   refused one holds nothing;
 // - a plain body reads as the bytes sent; a body the harness compressed reads as what it
@@ -80,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = 1 + data[1] % 64;
     yv::HTTPAnswerLimits limits{64u * (1u + data[2]), 32u * (1u + data[2]), 1u + data[3]};
     if (realKind) limits = yv::HTTPAnswerLimits::forKind(static_cast<yv::HTTPAnswerKind>(data[3] % 5));
-    std::string_view input(reinterpret_cast<const char*>(data) + 4, size - 4);
+    const std::string expanded =
+        yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4), 1 << 20);
+    std::string_view input(expanded);
 
     // The head, line by line as libcurl hands it over.
     yv::HTTPAnswerHead head(limits.maxBytes, bodyless);
@@ -102,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!headRead) return 0;
     if (head.complete() && !bodyless && head.status() != 204 && head.status() != 304 && head.contentLength())
         YV_FUZZ_CHECK(*head.contentLength() <= limits.maxBytes);
+    YV_FUZZ_CHECK(head.fields().size() <= 500, std::to_string(head.fields().size()));
 
     const std::optional<std::string> encoding = head.fields().value("Content-Encoding");
     const std::string_view sent = input.substr(at);

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+#include "Yovenaiphone/shell/YVWXDirectJumpManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/clients/ClientURL.h"
 #include "platform/clients/OutsideApplication.h"

@@ -1,11 +1,13 @@
 // Fuzzes the demo service's front end with whole requests: the input's bytes go to the service's
 // HTTP server (its own reading of request lines, headers and declared bodies within its limits,
 // then the HTTP library's parsing) over a loopback connection, which then closes its sending
-// side. Each request that reaches a handler has its form read as the service reads it: the query,
-// then a url-encoded or a multipart body. Beyond "no crash, no sanitizer report":
+// side. Targets under "/kept/" are answered by the loops themselves with a prepared answer, as
+// the service answers what it keeps; every other request that reaches a handler has its form
+// read as the service reads it: the query, then a url-encoded or a multipart body. Beyond "no
+// crash, no sanitizer report":
 // - the server answers with HTTP and closes the connection soon after the client's end (no
 //   request keeps it waiting);
-// - it still answers a plain request afterwards.
+// - it still answers a plain request afterwards, and a kept one.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -119,8 +121,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     limits.ioTimeout = std::chrono::milliseconds(2000);
     limits.requestTimeout = std::chrono::milliseconds(4000);
     limits.workers = 2;
+    limits.loops = 2;
     server() = std::make_unique<demo::HttpServer>(limits, nullptr);
     auto& s = *server();
+    // What the service keeps, sent by the loops: a prepared answer per target under "/kept/"
+    // (a small one, and one larger than a socket takes at once), for requests without cookies.
+    static const auto small = s.prepareAnswer("text/plain", {{"X-Kept", "1"}}, "kept");
+    static const auto large = s.prepareAnswer("text/plain", {}, std::string(4 << 20, 'k'));
+    s.setQuickAnswerer([](int loop, const demo::HttpServer::QuickRequest& r) {
+        if (loop < 0 || loop >= 2) yvfuzz::fail("a loop out of range", std::to_string(loop));
+        if (r.cookie || !r.target.starts_with("/kept/"))
+            return static_cast<const std::shared_ptr<const demo::HttpServer::PreparedAnswer>*>(nullptr);
+        return r.target.starts_with("/kept/large") ? &large : &small;
+    });
     const std::string any = ".*";
     s.Get(any, [](const httplib::Request& req, httplib::Response& res) { readForm(req, nullptr, res); });
     s.Delete(any, [](const httplib::Request& req, httplib::Response& res) { readForm(req, nullptr, res); });
@@ -162,5 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string plain;
     exchange("GET /front/check?a=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", plain, std::chrono::seconds(30));
     YV_FUZZ_CHECK(plain.rfind("HTTP/1.1 200", 0) == 0, "a plain request afterwards: " + plain.substr(0, 200));
+    std::string kept;
+    exchange("GET /kept/a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", kept, std::chrono::seconds(30));
+    YV_FUZZ_CHECK(kept.rfind("HTTP/1.1 200", 0) == 0 && kept.ends_with("\r\n\r\nkept"),
+                  "a kept answer afterwards: " + kept.substr(0, 200));
     return 0;
 }

@@ -1,12 +1,17 @@
 // Fuzzes web pages as the web view shows them: the input gives a page's HTML, the text of the
-// style sheets it asks for and the HTML of its frames; yv::HTMLDocument reads the page, is handed
-// the resources it reports (style sheets, a small picture, frame documents), is laid out at two
-// widths, painted on a canvas, and asked for its text, links and the link under a few points.
-// Beyond "no crash, no sanitizer report":
+// style sheets it asks for and the HTML of its frames (each with repetition written compactly,
+// yvfuzz::expandRepeats, so that pages nested a hundred thousand deep or with tens of thousands of
+// rules are a few bytes away: the page up to 2 MiB, past which the budget reads only its tags,
+// the others up to 256 KiB);
+// yv::HTMLDocument reads the page, is handed the resources it reports (style sheets, a small
+// picture, frame documents), is laid out at two widths, painted on a canvas, and asked for its
+// text, links and the link under a few points.
+// Beyond "no crash, no sanitizer report" (and the run's time and memory limits):
 // - heights and sizes are finite and not negative, and a layout at the same width again gives
 //   the same height;
 // - every resource is reported once;
-// - links lie within the page and the link under a point is one of the page's links.
+// - links lie within the page and the link under a point is one of the page's links;
+// - a page that cannot be shown says why, and shows nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -48,9 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    const std::string css = in.ConsumeRandomLengthString(1500);
-    const std::string frameHTML = in.ConsumeRandomLengthString(1500);
-    const std::string html = in.ConsumeRemainingBytesAsString();
+    const std::string css = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
+    const std::string frameHTML = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
+    const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 2 << 20);
 
     std::vector<std::pair<yv::HTMLResourceKind, std::string>> needed, frameNeeded;
     yv::HTMLDocument page(html, kPageURL, hostRecording(&needed));
@@ -96,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (const auto& frame : page.frames()) YV_FUZZ_CHECK(finiteSize(frame.frame.size));
+    if (page.failure()) {
+        YV_FUZZ_CHECK(!page.failure()->empty());
+        YV_FUZZ_CHECK(wide == 0 && page.text().empty() && links.empty());
+    }
     (void)content;
     return 0;
 }

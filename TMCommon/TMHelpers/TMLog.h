@@ -46,15 +46,8 @@ void setObserver(Observer observer);
 bool writesToStandardError();
 // True when messages go anywhere: to standard error or to an observer.
 bool isOn();
-// The text with the values of secrets replaced by "***": tickets, keys, SKEYs, tokens,
-// passwords, signatures, OAuth codes and the like, named by a field whose name is one of
-// "secret", "ticket", "skey", "lskey", "vkey", "y_key", "kzid", "code", "sig", "sigs",
-// "signature", "password", "passwd", "pwd" or ends in "token", "secret", "password" or "skey"
-// (letter case aside), in the forms answers, requests and headers write them:
-//   <secret>VALUE</secret>       an XML element's text (attributes are looked at the same way)
-//   "access_token": "VALUE"      a JSON member (text or number)
-//   skey=VALUE                   a query, form or cookie pair, or an attribute ("VALUE" quoted)
-//   Authorization: VALUE         to the end of the line
-// Everything else is kept byte for byte. Linear in the text's length.
+// The text with the values of secrets replaced by "***" (yv::redactSecrets,
+// platform/foundation/LogRedaction.h, which says what is hidden; the account library, which stands
+// on the platform only, hides its lines' secrets with it too).
 std::string redactSecrets(std::string_view text);
 }  // namespace TMLog

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/publish/YVRecorderView.h"
+#include "Yovenaiphone/widgets/YVRecorderView.h"
 #include "platform/uikit/UIViewController.h"
 
 struct NSNotification;

@@ -108,17 +108,23 @@ void YVDadaQuestionBoxViewController::categoriesFailed(const std::string& messag
     if (!failureLabel) {
         const CGRect b = view()->bounds();
         const double x = kChooserX + 20;
-        failureLabel = yv::makeLabel({.text = kLoadFailed,
-                                      .font = UIFont::systemFontOfSize(16),
-                                      .color = colorFromHexString("#555555"),
-                                      .frame = CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80),
-                                      .lines = 0,
-                                      .alignment = NSTextAlignment::Center,
-                                      .background = UIColor::clearColor(),
-                                      .parent = view().get()});
-        failureLabel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+        failureLabel =
+            makeLoadFailedLabel(view().get(), CGRectMake(x, b.size.height / 2 - 40, b.size.width - x - 14, 80));
     }
     failureLabel->setHidden(false);
+}
+
+std::shared_ptr<UILabel> YVDadaQuestionBoxViewController::makeLoadFailedLabel(UIView* parent, CGRect frame) {
+    auto label = yv::makeLabel({.text = kLoadFailed,
+                                .font = UIFont::systemFontOfSize(16),
+                                .color = colorFromHexString("#555555"),
+                                .frame = frame,
+                                .lines = 0,
+                                .alignment = NSTextAlignment::Center,
+                                .background = UIColor::clearColor(),
+                                .parent = parent});
+    label->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+    return label;
 }
 
 void YVDadaQuestionBoxViewController::modelDidFinishLoadWithResult(TMDataProvider* from,

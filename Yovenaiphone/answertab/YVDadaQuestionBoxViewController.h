@@ -60,6 +60,11 @@ public:
     void initDataWithAdept();
     void initDataWithCategory();
 
+    // The words a chooser left empty by a failed load of the categories shows in its place
+    // (kLoadFailed, grey, centred over `frame` of `parent`): the question box's and the question
+    // type picker's.
+    static std::shared_ptr<UILabel> makeLoadFailedLabel(UIView* parent, CGRect frame);
+
     // Adds to the end of every category's entries an entry "全部问题" that stands for the whole
     // category (its real name the category's name, its id the category's id).
     static void appendAllQuestionsEntries(const std::vector<std::shared_ptr<YVCategoryObject>>& categories);

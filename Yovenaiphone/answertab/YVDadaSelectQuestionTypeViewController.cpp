@@ -14,6 +14,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
@@ -153,6 +154,19 @@ void YVDadaSelectQuestionTypeViewController::initDataWithCategory() {
     if (!expandTableView) return;
     expandTableView->haveKeys = false;
     expandTableView->reloadWithDataArray(totalDataArray);
+    if (failureLabel) failureLabel->setHidden(true);
+}
+
+void YVDadaSelectQuestionTypeViewController::categoriesFailed(const std::string& message) {
+    TMMessageCenter::defaultCenter()->sendMessage(message, true);
+    if (!isViewLoaded() || !expandTableView || !expandTableView->sectionInfoArray.empty()) return;
+    if (!failureLabel) {
+        // Above the middle, where the toast that comes with it does not cover it.
+        const CGRect b = view()->bounds();
+        failureLabel = YVDadaQuestionBoxViewController::makeLoadFailedLabel(
+            view().get(), CGRectMake(20, b.size.height / 3 - 40, b.size.width - 40, 80));
+    }
+    failureLabel->setHidden(false);
 }
 
 // ---- answers ----
@@ -161,10 +175,7 @@ void YVDadaSelectQuestionTypeViewController::modelDidFinishLoadWithResult(
     TMDataProvider* from, const std::shared_ptr<TMSerializable>& result) {
     if (!from || from != categoryProvider.get()) return;
     auto answer = std::dynamic_pointer_cast<YVCategoryContainerObject>(result);
-    if (!answer || answer->category1.empty()) {
-        TMMessageCenter::defaultCenter()->sendMessage(kDataError, true);
-        return;
-    }
+    if (!answer || answer->category1.empty()) return categoriesFailed(kDataError);
     categoryContainer = answer;
     YVDadaQuestionBoxViewController::appendAllQuestionsEntries(answer->category1);
     initDataWithCategory();
@@ -172,5 +183,5 @@ void YVDadaSelectQuestionTypeViewController::modelDidFinishLoadWithResult(
 
 void YVDadaSelectQuestionTypeViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
     if (!from || from != categoryProvider.get()) return;
-    TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
+    categoriesFailed(error.localizedDescription);
 }

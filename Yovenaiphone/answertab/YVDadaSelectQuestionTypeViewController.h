@@ -10,7 +10,9 @@
 // signed-in user's record into the login manager. "login", "logout" and "changedKeywords" do the
 // same and rebuild the keyword rows (offline only the stored categories are read); the keyword
 // rows reach the chooser with the next categories answer. An answer without categories shows
-// "数据错误，请稍候重试.", a failure its own description. Leaving it drops the running requests;
+// "数据错误，请稍候重试.", a failure its own description, and the chooser keeps the rows it has;
+// while it has none the picker then says so where they would be ("分类加载失败，请稍候重试",
+// `failureLabel`), since the toast goes and the screen would be left empty. Leaving it drops the running requests;
 // an answer that comes after is dropped. The platform has no back gesture, so a swipe to the
 // right pops the picker (it has no bar). Main thread only.
 #include <memory>
@@ -21,6 +23,7 @@
 #include "platform/uikit/UIViewController.h"
 
 class ExpandTableViewController;
+class UILabel;
 class UISwipeGestureRecognizer;
 class YVCategoryContainerObject;
 class YVCategoryObject;
@@ -45,6 +48,8 @@ public:
     std::shared_ptr<YVCategoryContainerObject> categoryContainer;
     std::vector<std::shared_ptr<YVCategoryObject>> totalDataArray;
     std::shared_ptr<UISwipeGestureRecognizer> backSwipe;
+    // Shown in place of the empty chooser after a failed load of the categories; null until then.
+    std::shared_ptr<UILabel> failureLabel;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -65,6 +70,7 @@ private:
     // refresh. The picker hears the answer only while it is showing.
     void requestCategoriesAndUser();
     void goBack();
+    void categoriesFailed(const std::string& message);
     bool showing_ = false;
     size_t keywordRowCount_ = 0;  // the keyword rows at the front of totalDataArray
 };

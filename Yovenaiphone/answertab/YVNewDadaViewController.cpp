@@ -355,7 +355,7 @@ void YVNewDadaViewController::handleListAnswer(const std::shared_ptr<YVNearlyQue
     updateForPlaceholderCell();
 }
 
-void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError& error) {
+void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, const NSError&) {
     if (from && from == rankProvider.get()) {
         commonAnswerSteps();
         finishReloadingData();
@@ -366,10 +366,9 @@ void YVNewDadaViewController::modelDidFinishLoadWithError(TMDataProvider* from, 
     finishReloadingData();
     // The page was not received: the next pull-up asks for it again.
     pageCursor.giveBack();
-    // Said as the channel lists say it. A list left empty shows the failure where its rows would
-    // be, never the empty list's text nor a blank screen; rows already listed stay as they are.
+    // No message (as designed), but a list left empty shows the failure where its rows would be,
+    // never the empty list's text nor a blank screen; rows already listed stay as they are.
     loadFailed = true;
-    TMMessageCenter::defaultCenter()->sendMessage(error.localizedDescription, true);
     if (dataArray.empty()) {
         tableView->reloadData();
         updateForPlaceholderCell();

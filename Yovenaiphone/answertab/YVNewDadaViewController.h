@@ -11,10 +11,10 @@
 // the answer of the request currently held for the current mode changes the list: a late answer of a replaced request
 // is dropped.
 //
-// A failed list request ends the loading and keeps the rows shown; the error's description shows
-// as a toast, as the channel lists show it, and a list that the failure leaves without rows says
-// so where the rows would be (the placeholder row's text "加载失败.") until a list answer
-// arrives, a pull-down asking again; an answer without questions says "暂无相关内容".
+// A failed list request ends the loading and keeps the rows shown, with no message; a list that
+// the failure leaves without rows says so where the rows would be (the placeholder row's text
+// "加载失败.") until a list answer arrives, a pull-down asking again; an answer without questions
+// says "暂无相关内容".
 //
 // For a signed-in user the screen also carries the user card (YVPersonInfoView: level and
 // today's rank, from "rankoftoday"), which slides up under the bar on any drag, row tap or

@@ -20,7 +20,7 @@
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
 #include "Yovenaiphone/answertab/YVSearchBar.h"
-#include "Yovenaiphone/publish/YVRecorderView.h"
+#include "Yovenaiphone/widgets/YVRecorderView.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"

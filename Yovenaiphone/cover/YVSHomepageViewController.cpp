@@ -10,10 +10,10 @@
 #include "Yovenaiphone/data/YVStatisticsManager.h"
 #include "Yovenaiphone/data/models/YVHomePageOperationContainerObject.h"
 #include "Yovenaiphone/data/providers/YVHomePageOperationProvider.h"
-#include "Yovenaiphone/games/YVFestivalDot.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
+#include "Yovenaiphone/widgets/YVFestivalDot.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/WeakBind.h"
@@ -34,12 +34,14 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-// The storyboard's geometry: the cover's top lies this far down the screen in the down
-// position, under the bar that holds the search field; the band of sample questions shows its
-// header and three rows above the tab bar there.
-constexpr double kCoverTopWhenDown = 92;
+// The storyboard's geometry: the bar holds the search field, with this much of the bar below it,
+// and the cover's top lies at the bar's bottom in the down position. There the band of sample
+// questions shows its header above the tab bar: the topic card, and the voice button its spacing
+// puts under it, fill the cover above (the rows come up with the cover).
+constexpr double kSearchHeight = 36;
+constexpr double kBarBelowSearch = 10;
 constexpr double kTabBarHeight = 49;
-constexpr double kBandVisibleWhenDown = 36 + 3 * 34;
+constexpr double kBandVisibleWhenDown = 36;
 constexpr double kVoiceSize = 60;
 constexpr double kBannerHeight = 64;
 constexpr UIViewAnimationOptions kSpringOptions = 0x30000;  // linear curve
@@ -109,15 +111,17 @@ void YVSHomepageViewController::loadView() {
     // between its rest positions; in the up position its top slides under the bar.
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double W = screen.size.width, H = screen.size.height;
-    const double coverHeight = H + coverMoveDistance - kCoverTopWhenDown;
-    const double bandTop = H - kTabBarHeight - kBandVisibleWhenDown - kCoverTopWhenDown;
+    const double searchTop = tallScreen() ? 62 : 22;  // as setupSubviews sets it
+    const double coverTopWhenDown = searchTop + kSearchHeight + kBarBelowSearch;
+    const double coverHeight = H + coverMoveDistance - coverTopWhenDown;
+    const double bandTop = H - kTabBarHeight - kBandVisibleWhenDown - coverTopWhenDown;
     auto me = self<YVSHomepageViewController>();
 
     auto root = std::make_shared<UIView>(screen);
     root->setBackgroundColor(colorFromHexString("#2F86D6"));
     setView(root);
 
-    coverView = constrained(std::make_shared<UIView>(CGRectMake(0, kCoverTopWhenDown, W, coverHeight)));
+    coverView = constrained(std::make_shared<UIView>(CGRectMake(0, coverTopWhenDown, W, coverHeight)));
     coverView->setBackgroundColor(colorFromHexString("#5B9BD5"));
     coverView->setClipsToBounds(true);
     root->addSubview(coverView);
@@ -198,6 +202,12 @@ void YVSHomepageViewController::loadView() {
     voiceBottomSpaceConstraint =
         pin(coverBottomView, NSLayoutAttribute::Top, voiceBtn, NSLayoutAttribute::Bottom, tallScreen() ? 150 : 130);
     coverView->addConstraint(voiceBottomSpaceConstraint);
+
+    // The bar, laid over the cover: in the up position the cover's top slides under it, and the
+    // status bar keeps the bar's blue behind it.
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, W, coverTopWhenDown));
+    bar->setBackgroundColor(colorFromHexString("#2F86D6"));
+    root->addSubview(bar);
 
     searchBtn = constrained(UIButton::buttonWithType(UIButtonType::Custom));
     searchBtn->setBackgroundColor(UIColor::whiteColor());

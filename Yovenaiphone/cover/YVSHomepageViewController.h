@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "TMCommon/TMModel/TMDataProviderDelegate.h"
-#include "Yovenaiphone/publish/YVRecorderView.h"
+#include "Yovenaiphone/widgets/YVRecorderView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UITableView.h"

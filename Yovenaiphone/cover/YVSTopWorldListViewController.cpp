@@ -46,12 +46,12 @@ void YVSTopWorldListViewController::requestNextPage() {
     if (topWorldCategory) {
         std::optional<std::string> lastID;
         if (!dataArray.empty() && dataArray.back()) lastID = dataArray.back()->dataID;
-        topWorldProvider =
-            YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID(topWorldCategory, kPageSize, lastID);
+        askedFor(
+            YVTopWorldProvider::createWithTopWorldCategoryWithLimitWithLastID(topWorldCategory, kPageSize, lastID));
     } else {
-        if (!dataArray.empty()) TMLogDebug("use offset %lld", static_cast<long long>(searchResultOffset));
-        topWorldProvider = YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(topWorldKeyWord, kPageSize,
-                                                                                            searchResultOffset);
+        if (!dataArray.empty()) TMLogDebug("use offset %lld", static_cast<long long>(pageCursor.offset()));
+        askedFor(YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(topWorldKeyWord, kPageSize,
+                                                                                  pageCursor.offset()));
     }
     topWorldProvider->setDelegate(self<YVSTopWorldListViewController>());
     topWorldProvider->startRefresh();
@@ -72,7 +72,7 @@ void YVSTopWorldListViewController::endList() {
 
 void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
                                                                  const std::shared_ptr<TMSerializable>& result) {
-    if (!isLatest(provider)) return;
+    if (!pageCursor.isCurrent(provider)) return;
     // Every answer ends the loading state; an empty page used to leave the list marked as loading.
     finishReloadingData();
     auto answer = acceptedAnswer(result);
@@ -83,7 +83,7 @@ void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider*
     }
     appendRecords(answer->sjzz);
     TMLogDebug("after array count %zu  after offset %lld", dataArray.size(),
-               static_cast<long long>(searchResultOffset));
+               static_cast<long long>(pageCursor.offset()));
     // A category page after a row without an id would be asked for with an empty "beforeid",
     // which is the first page again: the list ends there instead of repeating itself.
     if (topWorldCategory && !(dataArray.back() && dataArray.back()->dataID)) {
@@ -94,7 +94,7 @@ void YVSTopWorldListViewController::modelDidFinishLoadWithResult(TMDataProvider*
 }
 
 void YVSTopWorldListViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError&) {
-    if (!isLatest(provider)) return;
+    if (!pageCursor.isCurrent(provider)) return;
     flash(kLoadFailed);
     finishReloadingData();
 }

@@ -10,13 +10,14 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 
-bool YVSTopWorldRecordsViewController::isLatest(const TMDataProvider* provider) const {
-    return topWorldProvider && provider == topWorldProvider.get();
+void YVSTopWorldRecordsViewController::askedFor(const std::shared_ptr<YVTopWorldProvider>& provider) {
+    topWorldProvider = provider;
+    pageCursor.asked(provider);
 }
 
 void YVSTopWorldRecordsViewController::appendRecords(const std::vector<std::shared_ptr<YVTopWorld>>& records) {
     dataArray.insert(dataArray.end(), records.begin(), records.end());
-    searchResultOffset += static_cast<int64_t>(records.size());
+    pageCursor.setOffset(pageCursor.offset() + static_cast<int64_t>(records.size()));
     tableView->reloadData();
 }
 

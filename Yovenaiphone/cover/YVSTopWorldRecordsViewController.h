@@ -1,8 +1,11 @@
 #pragma once
 // The base of the two world-records lists (one category, keyword search): the records shown,
-// the provider of the latest request, the count of records received, the rows — 102 points
-// high, each opening its record's page — the banner header above them, and the messages of a
-// failed answer. Only the latest request's answer may change the list (isLatest).
+// the provider of the latest request, the rows — 102 points high, each opening its record's
+// page — the banner header above them, and the messages of a failed answer. The page cursor
+// (YVPullTableViewController::pageCursor) holds the request whose answer counts, the only one that
+// may change the list (every request is asked through it, and a cleared list asks none), and the
+// offset of keyword pages: the records received since the rows were last replaced, so a page
+// shorter than ten moves the next one by what it held.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +26,6 @@ public:
     static constexpr const char* kPageTitle = "世界之最";
 
     std::vector<std::shared_ptr<YVTopWorld>> dataArray;
-    // Records received (since the rows were last replaced): the offset of keyword pages.
-    int64_t searchResultOffset = 0;
     std::shared_ptr<YVTopWorldProvider> topWorldProvider;
 
     int64_t tableViewNumberOfRowsInSection(UITableView* tableView, int64_t section) override;
@@ -36,8 +37,9 @@ public:
     void tableViewDidSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
 
 protected:
-    bool isLatest(const TMDataProvider* provider) const;
-    // Appends a page's records and reloads the rows.
+    // Holds `provider` as the latest request, the one whose answer counts.
+    void askedFor(const std::shared_ptr<YVTopWorldProvider>& provider);
+    // Appends a page's records, moves the keyword offset on by their number and reloads the rows.
     void appendRecords(const std::vector<std::shared_ptr<YVTopWorld>>& records);
     // Registers the row's interface file with the table under its reuse identifier.
     void registerRows();

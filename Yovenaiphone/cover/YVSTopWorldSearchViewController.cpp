@@ -76,7 +76,7 @@ void YVSTopWorldSearchViewController::searchBarTextDidChange(UISearchBar* bar, c
     removeFooterViewNotInset();
     // The request for the text that was cleared is dropped with its provider: its answer would
     // fill the list again under an empty bar.
-    topWorldProvider = nullptr;
+    askedFor(nullptr);
     finishReloadingData();
 }
 
@@ -93,8 +93,7 @@ void YVSTopWorldSearchViewController::startSearch() {
 }
 
 void YVSTopWorldSearchViewController::request(int64_t offset) {
-    topWorldProvider =
-        YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(currentKeyWord, kPageSize, offset);
+    askedFor(YVTopWorldProvider::createWithTopWorldKeyWordWithLimitWithOffset(currentKeyWord, kPageSize, offset));
     topWorldProvider->setDelegate(self<YVSTopWorldSearchViewController>());
     topWorldProvider->startRefresh();
 }
@@ -106,8 +105,8 @@ void YVSTopWorldSearchViewController::beginToReloadData(int64_t refreshPos) {
         return;
     }
     judgeFromSearch = false;
-    TMLogDebug("use offset %lld", static_cast<long long>(searchResultOffset));
-    request(searchResultOffset);
+    TMLogDebug("use offset %lld", static_cast<long long>(pageCursor.offset()));
+    request(pageCursor.offset());
 }
 
 void YVSTopWorldSearchViewController::showNoResult() {
@@ -123,7 +122,7 @@ void YVSTopWorldSearchViewController::showNoResult() {
 
 void YVSTopWorldSearchViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
                                                                    const std::shared_ptr<TMSerializable>& result) {
-    if (!isLatest(provider)) return;
+    if (!pageCursor.isCurrent(provider)) return;
     finishReloadingData();
     auto answer = acceptedAnswer(result);
     if (!answer) return;
@@ -141,7 +140,7 @@ void YVSTopWorldSearchViewController::modelDidFinishLoadWithResult(TMDataProvide
     noResultView = nullptr;
     if (judgeFromSearch) {
         dataArray.clear();
-        searchResultOffset = 0;
+        pageCursor.setOffset(0);
         removeFooterViewNotInset();
     }
     appendRecords(answer->sjzz);
@@ -149,7 +148,7 @@ void YVSTopWorldSearchViewController::modelDidFinishLoadWithResult(TMDataProvide
 }
 
 void YVSTopWorldSearchViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError&) {
-    if (!isLatest(provider)) return;
+    if (!pageCursor.isCurrent(provider)) return;
     flash(kLoadFailed);
     finishReloadingData();
 }

@@ -6,7 +6,7 @@
 #include "Yovenaiphone/data/YVDateFormatter.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"

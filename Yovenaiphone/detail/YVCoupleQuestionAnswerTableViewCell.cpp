@@ -9,10 +9,10 @@
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
@@ -189,9 +189,7 @@ void CoupleCell::layoutBody(const YVQuestionDetailAnswer& answer) {
                                                               UIFont::systemFontOfSize(16.5));
     answerTextView->setTextColor(colorFromHexString("#333333"));
     CGRect t = answerTextView->frame();
-    // The text starts on the line of the name and of the time under it (not 5 points in), and so
-    // ends inside the card.
-    answerTextView->setFrame(CGRectMake(name.origin.x, tempLastItemY, t.size.width, t.size.height));
+    answerTextView->setFrame(CGRectMake(name.origin.x + 5, tempLastItemY, t.size.width, t.size.height));
     t = answerTextView->frame();
     addSubview(answerTextView);
     tempLastItemY += static_cast<float>(t.size.height - 8);

@@ -93,6 +93,9 @@ public:
 protected:
     void doFakeThing(const NSNotification& note) override;
     bool answersFromCacheOffline() const override { return false; }
+    const std::vector<std::shared_ptr<YVQuestionDetailAnswer>>& answersDescribingAShare() const override {
+        return realQuestionAnswerArray;
+    }
 
 private:
     // The answerer's follow-up answer (object: the answer id) opens the composer for it.

@@ -9,8 +9,8 @@
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -192,9 +192,7 @@ void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& an
     tempLastItemY += 4;
     questionContentTextView->initDataWithFixedWidthWithContentWithFont(250, text, UIFont::systemFontOfSize(16.5));
     CGRect t = questionContentTextView->frame();
-    // The text starts on the line of the name and of the time under it (not 5 points in), and so
-    // ends inside the card.
-    questionContentTextView->setFrame(CGRectMake(name.origin.x, tempLastItemY, t.size.width, t.size.height));
+    questionContentTextView->setFrame(CGRectMake(name.origin.x + 5, tempLastItemY, t.size.width, t.size.height));
     t = questionContentTextView->frame();
     tempLastItemY += static_cast<float>(t.size.height - 3);
 

@@ -586,7 +586,8 @@ void Detail::shareBtnClick() {
     const auto title = question ? question->title : std::nullopt;
     if (question && question->solved) {
         panel->setTitleStr(title);
-        panel->setDescriptionStr(questionAnswerArray.empty() ? std::string() : questionAnswerArray.front()->content);
+        const auto& answers = answersDescribingAShare();
+        panel->setDescriptionStr(answers.empty() || !answers.front() ? std::string() : answers.front()->content);
         panel->setWeixinFCTitle(std::string());
     } else {
         panel->setTitleStr(std::string("我分享了以下问题"));

@@ -157,6 +157,11 @@ protected:
     // Without a connection, the all-answers screen shows the question's cached answer; the
     // single-answer screen always asks the network.
     virtual bool answersFromCacheOffline() const { return true; }
+    // The answers whose first describes a solved question when it is shared: the rows here; all
+    // of the question's answers on the single-answer screen, which shows at most one of them.
+    virtual const std::vector<std::shared_ptr<YVQuestionDetailAnswer>>& answersDescribingAShare() const {
+        return questionAnswerArray;
+    }
 
 private:
     void observe(const char* name, void (YVMutipleQuestionDetailViewController::*handler)(const NSNotification&));

@@ -11,7 +11,10 @@
 
 YVFestivalViewController::YVFestivalViewController() {
     // The layout file: the picture over the whole page, the title in a bar-high strip with "返回",
-    // the heading and the greeting on a light panel over the picture, the two buttons side by side below them.
+    // the heading and the greeting on a light panel over the picture, the two buttons side by side
+    // below them. The strip has a colour of its own (the blackboard frame's brown), so its white
+    // texts and the status bar read over any picture; the panel is opaque, so nothing of the
+    // picture shows through the greeting.
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double W = screen.size.width;
     backGroundImg = std::make_shared<YVImageView>(CGRectMake(0, 0, W, screen.size.height));
@@ -23,8 +26,10 @@ YVFestivalViewController::YVFestivalViewController() {
     backBtn = yv::makeButton(pageButtonLook, {.title = "返回", .frame = CGRectMake(8, 27, 50, 30)});
     backBtn->setBackgroundColor(UIColor::clearColor());
     backBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    panel = std::make_shared<UIView>(CGRectMake(12, 84, W - 24, 300));
-    panel->setBackgroundColor(UIColor::colorWithWhite(1, 0.85));
+    titleBar = std::make_shared<UIView>(CGRectMake(0, 0, W, 64));
+    titleBar->setBackgroundColor(colorFromHexString("#7A4E2D"));
+    panel = std::make_shared<UIView>(CGRectMake(12, 84, W - 24, 250));
+    panel->setBackgroundColor(colorFromHexString("#FFFDF8"));
     titleLabel = std::make_shared<UILabel>(CGRectMake(60, 27, W - 120, 30));
     titleLabel->setFont(UIFont::boldSystemFontOfSize(18));
     titleLabel->setTextAlignment(NSTextAlignment::Center);
@@ -32,7 +37,7 @@ YVFestivalViewController::YVFestivalViewController() {
     contentTitleLabel = std::make_shared<UILabel>(CGRectMake(20, 96, W - 40, 24));
     contentTitleLabel->setFont(UIFont::boldSystemFontOfSize(18));
     contentTitleLabel->setTextColor(colorFromHexString("#9c221a"));
-    contentView = std::make_shared<UITextView>(CGRectMake(20, 128, W - 40, 250));
+    contentView = std::make_shared<UITextView>(CGRectMake(20, 128, W - 40, 196));
     contentView->editable = false;
     contentView->setBackgroundColor(UIColor::clearColor());
     moreBtn = yv::makeButton(pageButtonLook, {.title = "了解更多", .frame = CGRectMake(20, 400, (W - 50) / 2, 40)});
@@ -45,7 +50,7 @@ void YVFestivalViewController::loadView() {
     auto root = view();
     root->setBackgroundColor(colorFromHexString("#F1F1F1"));
     for (const std::shared_ptr<UIView>& part : std::initializer_list<std::shared_ptr<UIView>>{
-             backGroundImg, backBtn, titleLabel, panel, contentTitleLabel, contentView, moreBtn, poemBtn})
+             backGroundImg, titleBar, backBtn, titleLabel, panel, contentTitleLabel, contentView, moreBtn, poemBtn})
         root->addSubview(part);
 }
 

@@ -43,7 +43,8 @@ public:
     std::shared_ptr<UIButton> poemBtn;
     std::shared_ptr<UIButton> moreBtn;
     std::shared_ptr<UIButton> backBtn;
-    std::shared_ptr<UIView> panel;  // the light panel under the heading and the greeting
+    std::shared_ptr<UIView> titleBar;  // the bar-high strip behind "返回" and the title
+    std::shared_ptr<UIView> panel;     // the light panel under the heading and the greeting
 
     // The layout file's views on a root view of the screen's size.
     void loadView() override;

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIKeyCommand.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 
@@ -86,6 +87,11 @@ void YVPicCodeViewController::setPicData(const std::vector<uint8_t>& data) {
 void YVPicCodeViewController::viewWillDisappear(bool animated) {
     YVLoginManager::sharedLoginManager()->resetLoginProcess();
     UIViewController::viewWillDisappear(animated);
+}
+
+std::vector<UIKeyCommand> YVPicCodeViewController::keyCommands() {
+    return {{UIKeyInputReturn, 0,
+             yv::weakBind(this, [](YVPicCodeViewController& screen) { screen.onSubmitPicBottonPress(nullptr); })}};
 }
 
 void YVPicCodeViewController::onRefreshBottonPress(UIButton*) {

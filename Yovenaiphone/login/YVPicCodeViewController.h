@@ -3,8 +3,9 @@
 // password login, a field for its characters, another picture on request, and the submission.
 // The QQ account screen makes it for the first picture of an attempt (setImageData, then a
 // push); later pictures of the attempt replace the one shown (setPicData). Submitting and asking
-// for another picture go to the login manager. Leaving it resets the client's login process.
-// Main thread only.
+// for another picture go to the login manager. Leaving it resets the client's login process. On a
+// desktop's keyboard Return submits the form, as its "确定" does (the phone's return key does
+// nothing here). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    // Return: onSubmitPicBottonPress.
+    std::vector<UIKeyCommand> keyCommands() override;
 
     void onRefreshBottonPress(UIButton* sender);
     void onSubmitPicBottonPress(UIButton* sender);

@@ -233,6 +233,13 @@ void YVNewQAViewController::onUpdateFinished(const OptionalText& text) {
     if (text) TMMessageCenter::defaultCenter()->sendMessage(*text, true);
 }
 
+// What the dispatch reads of one answer.
+struct YVNewQAViewController::CardAnswer {
+    YVQANewContainerObject& answer;
+    // The encyclopedia entries and paragraphs that show anything.
+    std::vector<std::shared_ptr<YVQAReplyObject>> baike, baikepara;
+};
+
 void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
                                                          const std::shared_ptr<TMSerializable>& object) {
     if (provider != qaProvider.get() || loaded) return;
@@ -266,142 +273,185 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
 
     container = answer;
     ridText = answer->result ? answer->result->debug : std::nullopt;
-    bool noCardYet = true;
-
-    if (answer->riddles) {
-        loadRiddleView();
-        riddleView->loadRiddleData(answer->riddles);
-        placeCard(*riddleView);
-        noCardYet = false;
-    }
-    if (answer->firmtel) {
-        loadPhoneView();
-        phoneView->updatePhoneList(answer->firmtel);
-        placeCard(*phoneView);
-        noCardYet = false;
-    }
-    if (answer->idioms) {
-        loadidiomView();
-        idiomsArray = YVArchivedCopy(answer->idioms->idiom);
-        idiomView->loadIdiomData(answer->idioms);
-        placeCard(*idiomView);
-        noCardYet = false;
-    }
-    if (YVWorldTopView::showsAnything(answer->sjzz)) {
-        loadWorldTopView();
-        worldTopView->updateContent(answer->sjzz);
-        placeCard(*worldTopView);
-        noCardYet = false;
-    }
-    if (answer->verses) {
-        loadPoemView();
-        poemView->setBProperty(answer->verses->tag.has_value());
-        poemsArray = YVArchivedCopy(answer->verses->verse);
-        poemView->loadPoemData(answer->verses);
-        placeCard(*poemView);
-        noCardYet = false;
-    }
     // Entries with nothing to show are left out; none left makes no card, as an absent section.
-    const auto baike = YVQABaikeView::entriesShowingAnything(answer->baike, false);
-    const auto baikepara = YVQABaikeView::entriesShowingAnything(answer->baikepara, true);
-    bool weightedBaikeLater = false;
-    if (!baike.empty()) {
-        if (baike.size() >= 2) {
-            std::vector<std::shared_ptr<YVQAReplyObject>> unweighted;
-            for (auto& e : baike)
-                if (!e->weight) unweighted.push_back(e);
-            // Only weighted entries leave the card nothing to show: no card.
-            if (!unweighted.empty()) {
-                loadBaikeView();
-                baikeView->setWeight(false);
-                baikeView->updateData(unweighted);
-                placeCard(*baikeView);
-                noCardYet = false;
-            }
-        } else if (baike.front()->weight) {
-            weightedBaikeLater = true;
-            noCardYet = false;
-        } else {
-            loadBaikeView();
-            baikeView->setWeight(false);
-            baikeView->updateData(baike);
-            placeCard(*baikeView);
-            noCardYet = false;
-        }
-    }
-    if (!baikepara.empty()) {
+    const CardAnswer cards{*answer, YVQABaikeView::entriesShowingAnything(answer->baike, false),
+                           YVQABaikeView::entriesShowingAnything(answer->baikepara, true)};
+    bool anyCard = false;
+    for (const CardKind& kind : cardKinds())
+        if ((this->*kind.make)(cards)) anyCard = true;
+    placeClosingCards(*answer, anyCard);
+    setContentSizeFromOffset();
+    if (gDebugMode) YVRobotDebugLogAppend(debugTimerString);
+}
+
+// ---------------------------------------------------------------- the dispatch into cards
+
+std::span<const YVNewQAViewController::CardKind> YVNewQAViewController::cardKinds() {
+    static constexpr CardKind kinds[] = {
+        {"riddles", &YVNewQAViewController::makeRiddleCard},
+        {"firmtel", &YVNewQAViewController::makePhoneCard},
+        {"idioms", &YVNewQAViewController::makeIdiomCard},
+        {"sjzz", &YVNewQAViewController::makeWorldTopCard},
+        {"verses", &YVNewQAViewController::makePoemCard},
+        {"baike", &YVNewQAViewController::makeBaikeCard},
+        {"baikepara", &YVNewQAViewController::makeBaikeParagraphCard},
+        {"vr", &YVNewQAViewController::makeVerticalCard},
+        // A lone weighted encyclopedia entry, made after the others (it stacks under the
+        // recommended questions).
+        {"baike", &YVNewQAViewController::makeWeightedBaikeCard},
+    };
+    return kinds;
+}
+
+bool YVNewQAViewController::makeRiddleCard(const CardAnswer& cards) {
+    if (!cards.answer.riddles) return false;
+    loadRiddleView();
+    riddleView->loadRiddleData(cards.answer.riddles);
+    placeCard(*riddleView);
+    return true;
+}
+
+bool YVNewQAViewController::makePhoneCard(const CardAnswer& cards) {
+    if (!cards.answer.firmtel) return false;
+    loadPhoneView();
+    phoneView->updatePhoneList(cards.answer.firmtel);
+    placeCard(*phoneView);
+    return true;
+}
+
+bool YVNewQAViewController::makeIdiomCard(const CardAnswer& cards) {
+    if (!cards.answer.idioms) return false;
+    loadidiomView();
+    idiomsArray = YVArchivedCopy(cards.answer.idioms->idiom);
+    idiomView->loadIdiomData(cards.answer.idioms);
+    placeCard(*idiomView);
+    return true;
+}
+
+bool YVNewQAViewController::makeWorldTopCard(const CardAnswer& cards) {
+    if (!YVWorldTopView::showsAnything(cards.answer.sjzz)) return false;
+    loadWorldTopView();
+    worldTopView->updateContent(cards.answer.sjzz);
+    placeCard(*worldTopView);
+    return true;
+}
+
+bool YVNewQAViewController::makePoemCard(const CardAnswer& cards) {
+    if (!cards.answer.verses) return false;
+    loadPoemView();
+    poemView->setBProperty(cards.answer.verses->tag.has_value());
+    poemsArray = YVArchivedCopy(cards.answer.verses->verse);
+    poemView->loadPoemData(cards.answer.verses);
+    placeCard(*poemView);
+    return true;
+}
+
+bool YVNewQAViewController::makeBaikeCard(const CardAnswer& cards) {
+    const auto& baike = cards.baike;
+    if (baike.empty()) return false;
+    if (baike.size() >= 2) {
+        std::vector<std::shared_ptr<YVQAReplyObject>> unweighted;
+        for (auto& e : baike)
+            if (!e->weight) unweighted.push_back(e);
+        // Only weighted entries leave the card nothing to show: no card.
+        if (unweighted.empty()) return false;
         loadBaikeView();
-        baikeView->setBBaikeParagrph(true);
         baikeView->setWeight(false);
-        baikeView->updateData(baikepara);
+        baikeView->updateData(unweighted);
         placeCard(*baikeView);
-        noCardYet = false;
+        return true;
     }
-    if (!answer->vr.empty()) {
-        for (auto& e : answer->vr)
-            if (e->vrsubtype == "悠维app中间交互") {
-                const bool six = yv::DeviceProfile::current().systemVersionNumber() >= 6.0;
-                auto alert =
-                    std::make_shared<UIAlertView>("",
-                                                  six ? "打开手机中【设置>隐私>定位服务>悠维】，允许“悠维”确定您的位置"
-                                                      : "打开手机中【设置>定位服务>悠维】功能，允许“悠维”确定您的位置",
-                                                  nullptr, "我知道了");
-                alert->show();
-                break;
-            }
-        auto& first = answer->vr.front();
-        if (first->vrsubtype == "中间交互") {
-            if (first->root && first->root->cmd_id == "50110") {
-                tripFrom = first->root->trip_from;
-                tripTo = first->root->trip_to;
-                loadTravelView();
-                placeCard(*qaTravelView);
-                noCardYet = false;
-            }
-        } else if (first->vrsubtype == "搜索商户") {
-            loadNearlyView();
-            nearlyView->updateNearlyList(first);
-            placeCard(*nearlyView);
-            noCardYet = false;
-        } else if (first->searchUrl) {
-            loadWebView();
-            qaWebView->setSearchURL(first->searchUrl);
-            qaWebView->setBHiddenInfo(first->yovena);
-            placeCard(*qaWebView);
-            noCardYet = false;
-            vrID = first->vrid;
-            // The page load starts after the dispatch, on the main queue. Only the first layout
-            // of this dispatch writes the render time.
-            auto firstRender = std::make_shared<bool>(true);
-            auto url = first->url;
-            yv::RunLoop::main().post(webLoadSteps_.bind(this, [firstRender, url](YVNewQAViewController& page) {
-                if (!page.qaWebView) return;
-                page.qaWebView->loadWebViewByUrlLoadedBlockFailedBlockUrl(
-                    page.webLoadSteps_.bind(&page,
-                                            [firstRender](YVNewQAViewController& p) {
-                                                if (gDebugMode && *firstRender)
-                                                    YVRobotDebugLogAppend(formatText(
-                                                        "渲染:%fs", yv::RunLoop::main().now() - p.webViewStart));
-                                                *firstRender = false;
-                                                p.updateViewLayoutByWebViewLoadedFlag(true);
-                                            }),
-                    page.webLoadSteps_.bind(
-                        &page, [](YVNewQAViewController& p) { p.updateViewLayoutByWebViewLoadedFlag(false); }),
-                    url);
-            }));
+    // A lone weighted entry is the weighted card's (makeWeightedBaikeCard), which comes later.
+    if (baike.front()->weight) return false;
+    loadBaikeView();
+    baikeView->setWeight(false);
+    baikeView->updateData(baike);
+    placeCard(*baikeView);
+    return true;
+}
+
+bool YVNewQAViewController::makeBaikeParagraphCard(const CardAnswer& cards) {
+    if (cards.baikepara.empty()) return false;
+    loadBaikeView();
+    baikeView->setBBaikeParagrph(true);
+    baikeView->setWeight(false);
+    baikeView->updateData(cards.baikepara);
+    placeCard(*baikeView);
+    return true;
+}
+
+bool YVNewQAViewController::makeVerticalCard(const CardAnswer& cards) {
+    const auto& vr = cards.answer.vr;
+    if (vr.empty()) return false;
+    for (auto& e : vr)
+        if (e->vrsubtype == "悠维app中间交互") {
+            const bool six = yv::DeviceProfile::current().systemVersionNumber() >= 6.0;
+            auto alert =
+                std::make_shared<UIAlertView>("",
+                                              six ? "打开手机中【设置>隐私>定位服务>悠维】，允许“悠维”确定您的位置"
+                                                  : "打开手机中【设置>定位服务>悠维】功能，允许“悠维”确定您的位置",
+                                              nullptr, "我知道了");
+            alert->show();
+            break;
         }
+    auto& first = vr.front();
+    if (first->vrsubtype == "中间交互") {
+        if (!first->root || first->root->cmd_id != "50110") return false;
+        tripFrom = first->root->trip_from;
+        tripTo = first->root->trip_to;
+        loadTravelView();
+        placeCard(*qaTravelView);
+        return true;
     }
-    if (weightedBaikeLater) {
-        loadBaikeView();
-        baikeView->setWeight(true);
-        baikeView->updateData(baike);
-        placeCard(*baikeView);
+    if (first->vrsubtype == "搜索商户") {
+        loadNearlyView();
+        nearlyView->updateNearlyList(first);
+        placeCard(*nearlyView);
+        return true;
     }
-    if (!answer->question.empty()) {
-        auto list = answer->question;
-        if (answer->autoAnswer && answer->autoAnswer->question) {
-            answer->autoAnswer->question->goodAnswer = true;
-            list.insert(list.begin(), answer->autoAnswer->question);
+    if (!first->searchUrl) return false;
+    loadWebView();
+    qaWebView->setSearchURL(first->searchUrl);
+    qaWebView->setBHiddenInfo(first->yovena);
+    placeCard(*qaWebView);
+    vrID = first->vrid;
+    // The page load starts after the dispatch, on the main queue. Only the first layout of this
+    // dispatch writes the render time.
+    auto firstRender = std::make_shared<bool>(true);
+    auto url = first->url;
+    yv::RunLoop::main().post(webLoadSteps_.bind(this, [firstRender, url](YVNewQAViewController& page) {
+        if (!page.qaWebView) return;
+        page.qaWebView->loadWebViewByUrlLoadedBlockFailedBlockUrl(
+            page.webLoadSteps_.bind(&page,
+                                    [firstRender](YVNewQAViewController& p) {
+                                        if (gDebugMode && *firstRender)
+                                            YVRobotDebugLogAppend(
+                                                formatText("渲染:%fs", yv::RunLoop::main().now() - p.webViewStart));
+                                        *firstRender = false;
+                                        p.updateViewLayoutByWebViewLoadedFlag(true);
+                                    }),
+            page.webLoadSteps_.bind(&page,
+                                    [](YVNewQAViewController& p) { p.updateViewLayoutByWebViewLoadedFlag(false); }),
+            url);
+    }));
+    return true;
+}
+
+bool YVNewQAViewController::makeWeightedBaikeCard(const CardAnswer& cards) {
+    if (cards.baike.size() != 1 || !cards.baike.front()->weight) return false;
+    loadBaikeView();
+    baikeView->setWeight(true);
+    baikeView->updateData(cards.baike);
+    placeCard(*baikeView);
+    return true;
+}
+
+void YVNewQAViewController::placeClosingCards(YVQANewContainerObject& answer, bool anyCard) {
+    if (!answer.question.empty()) {
+        auto list = answer.question;
+        if (answer.autoAnswer && answer.autoAnswer->question) {
+            answer.autoAnswer->question->goodAnswer = true;
+            list.insert(list.begin(), answer.autoAnswer->question);
         }
         bool footer = false, bar = true;
         if (list.size() >= 4) {
@@ -411,20 +461,18 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
             bar = !footer;
         }
         loadRecommendView(footer);
-        recommendView->updateWithQuestionArray(list, answer->search ? answer->search->itemCount : 0);
+        recommendView->updateWithQuestionArray(list, answer.search ? answer.search->itemCount : 0);
         placeCard(*recommendView);
         if (bar) showBottomBar();
-    } else if (answer->search && answer->search->itemCount != 0) {
+    } else if (answer.search && answer.search->itemCount != 0) {
         loadEmptyMoreView();
         placeCard(*qaEmptyMoreView);
         showBottomBar();
-    } else if (noCardYet) {
+    } else if (!anyCard) {
         loadEmptyView();
     } else {
         showBottomBar();
     }
-    setContentSizeFromOffset();
-    if (gDebugMode) YVRobotDebugLogAppend(debugTimerString);
 }
 
 // ---------------------------------------------------------------- cards

@@ -6,8 +6,8 @@
 //
 // Asking: the location manager is asked for one fix (at most kLocationTimeout seconds); the
 // "say" request goes with the fix, or without one when there is none; the first answer of the
-// request is dispatched into cards (see modelDidFinishLoadWithResult), a later one or one of a
-// replaced request is ignored. The question equal to the configured robot debug access code
+// request is dispatched into cards (see modelDidFinishLoadWithResult and cardKinds), a later one
+// or one of a replaced request is ignored. The question equal to the configured robot debug access code
 // turns the developer panel and the process-wide debug mode on instead of asking.
 //
 // Stacking: every card sits 10 points below the one above it, in one fixed order (cardsInOrder)
@@ -23,6 +23,7 @@
 // number of digits, "+", "-", "#" and blanks).
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
     std::string debugTimerString;
     double positionStart = 0, reqStart = 0, webViewStart = 0;
 
-    // ---- cards (Part of the dispatch) ----
+    // ---- cards (made by the dispatch) ----
     std::shared_ptr<YVRiddleView> riddleView;
     std::shared_ptr<YVQAPhoneView> phoneView;
     std::shared_ptr<YVChengyuView> idiomView;
@@ -209,6 +210,34 @@ public:
     void openWebPage(const std::string& url);
 
 private:
+    // ---- the dispatch into cards ----
+    // What the dispatch reads of one answer (defined beside it).
+    struct CardAnswer;
+    // A kind of card an answer may bring: the answer's section it shows and the maker that, when
+    // the answer has that section with something to show, makes and places the card and answers
+    // true.
+    struct CardKind {
+        const char* section;
+        bool (YVNewQAViewController::*make)(const CardAnswer&);
+    };
+    // Every kind, in the fixed order in which the dispatch makes the cards (their stacking order
+    // is cardsInOrder's): riddles, phone numbers, idioms, world records, poems, encyclopedia
+    // entries, encyclopedia paragraphs, the vertical card (travel, nearby places or a web page)
+    // and a lone weighted encyclopedia entry.
+    static std::span<const CardKind> cardKinds();
+    bool makeRiddleCard(const CardAnswer& cards);
+    bool makePhoneCard(const CardAnswer& cards);
+    bool makeIdiomCard(const CardAnswer& cards);
+    bool makeWorldTopCard(const CardAnswer& cards);
+    bool makePoemCard(const CardAnswer& cards);
+    bool makeBaikeCard(const CardAnswer& cards);
+    bool makeBaikeParagraphCard(const CardAnswer& cards);
+    bool makeVerticalCard(const CardAnswer& cards);
+    bool makeWeightedBaikeCard(const CardAnswer& cards);
+    // After the kinds: the recommended questions, else the "more" card when the search found
+    // some, else the empty card when no kind made a card; and the bottom bar where it belongs.
+    void placeClosingCards(YVQANewContainerObject& answer, bool anyCard);
+
     void placeCard(UIView& card);
     void askWithLocation(const CLLocation& location);
     void askWithoutLocation();

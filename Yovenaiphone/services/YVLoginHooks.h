@@ -9,7 +9,7 @@
 // public-account check YVWXBindManager's. The calls into screens (the binding screen and the link
 // handler's three) belong to the screen subsystems, which this floor does not reach: they do
 // nothing (and make no binding screen) until registerScreenCalls fills them, as the application's
-// set-up does (login/YVLoginScreenHooks.h). Tests replace single calls. Main thread only.
+// set-up does (shell/YVLoginScreenHooks.h). Tests replace single calls. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>

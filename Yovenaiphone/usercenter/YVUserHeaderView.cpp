@@ -21,8 +21,13 @@
 #include "platform/uikit/UILabel.h"
 
 namespace {
-constexpr double kPhotoSize = 64;
-constexpr double kTextLeft = 104;
+constexpr double kPhotoSize = 48;
+constexpr double kTextLeft = 88;
+// The tab shows the header's lower 190 points (175 on a 480-point screen), the top 20 of them
+// under the status bar; more shows when the list is pulled down. The photo and the texts start
+// below the status bar in both, and end above the numbers, which stand 160 points down.
+constexpr double kCardTop = 98;
+constexpr double kSeparatorTop = 155;
 
 // A decimal count as the service writes it ("12"); anything else counts as 0.
 double headerCountOf(const std::string& text) {
@@ -51,32 +56,35 @@ void YVUserHeaderView::buildFromInterfaceFile() {
     userBgImgView->setImage(UIImage::imageNamed("userHeaderBG.png"));
     addSubview(userBgImgView);
 
-    protraitBgImgView = std::make_shared<UIImageView>(CGRectMake(20, 72, kPhotoSize + 6, kPhotoSize + 6));
+    protraitBgImgView = std::make_shared<UIImageView>(CGRectMake(20, kCardTop, kPhotoSize + 6, kPhotoSize + 6));
     protraitBgImgView->setBackgroundColor(UIColor::colorWithWhite(1, 0.6));
     protraitBgImgView->layer()->setCornerRadius((kPhotoSize + 6) / 2);
     addSubview(protraitBgImgView);
-    userPortraitImgView = yv::loadFromInterfaceFile<YVPortraitView>(CGRectMake(23, 75, kPhotoSize, kPhotoSize));
+    userPortraitImgView =
+        yv::loadFromInterfaceFile<YVPortraitView>(CGRectMake(23, kCardTop + 3, kPhotoSize, kPhotoSize));
     addSubview(userPortraitImgView);
 
     const yv::LabelOptions headerLabelLook{.color = UIColor::whiteColor(), .background = UIColor::clearColor()};
-    userNameLabel = yv::makeLabel(headerLabelLook, {.font = UIFont::boldSystemFontOfSize(17),
-                                                    .frame = CGRectMake(kTextLeft, 78, width - kTextLeft - 40, 20)});
+    userNameLabel =
+        yv::makeLabel(headerLabelLook, {.font = UIFont::boldSystemFontOfSize(17),
+                                        .frame = CGRectMake(kTextLeft, kCardTop, width - kTextLeft - 40, 20)});
     addSubview(userNameLabel);
-    userSexy = std::make_shared<UIImageView>(CGRectMake(width - 36, 81, 14, 14));
+    userSexy = std::make_shared<UIImageView>(CGRectMake(width - 36, kCardTop + 3, 14, 14));
     userSexy->setHidden(true);
     addSubview(userSexy);
 
-    levelImgView = std::make_shared<UIImageView>(CGRectMake(kTextLeft, 104, 30, 16));
+    levelImgView = std::make_shared<UIImageView>(CGRectMake(kTextLeft, kCardTop + 22, 30, 16));
     addSubview(levelImgView);
-    userLevel = yv::makeLabel(
-        headerLabelLook, {.font = UIFont::boldSystemFontOfSize(11), .frame = CGRectMake(kTextLeft + 5, 104, 20, 16)});
+    userLevel = yv::makeLabel(headerLabelLook, {.font = UIFont::boldSystemFontOfSize(11),
+                                                .frame = CGRectMake(kTextLeft + 5, kCardTop + 22, 20, 16)});
     addSubview(userLevel);
 
-    userIntroduce = yv::makeLabel(headerLabelLook, {.font = UIFont::systemFontOfSize(12),
-                                                    .frame = CGRectMake(kTextLeft, 126, width - kTextLeft - 10, 16)});
+    userIntroduce =
+        yv::makeLabel(headerLabelLook, {.font = UIFont::systemFontOfSize(12),
+                                        .frame = CGRectMake(kTextLeft, kCardTop + 39, width - kTextLeft - 10, 16)});
     addSubview(userIntroduce);
 
-    sepImgView = std::make_shared<UIImageView>(CGRectMake(0, 152, width, 0.5));
+    sepImgView = std::make_shared<UIImageView>(CGRectMake(0, kSeparatorTop, width, 0.5));
     sepImgView->setBackgroundColor(UIColor::colorWithWhite(1, 0.4));
     addSubview(sepImgView);
 

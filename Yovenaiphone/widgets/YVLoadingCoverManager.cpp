@@ -138,9 +138,7 @@ void YVLoadingCoverManager::dismissLoadingWithContent(const std::string& text) {
     auto cover = loadingView;
     auto ring = indicatorCircle;
     auto logo = indicatorBG;
-    // A message says what happened: no ring turns beside it as if something were still awaited.
-    ring->layer()->removeAllAnimations();
-    ring->setHidden(true);
+    // The ring keeps turning beside the text until ring and logo fade out together.
     std::weak_ptr<UIView> shown = cover;
     UIView::animateWithDuration(
         1.0, 1.5, UIViewAnimationOptionCurveLinear,

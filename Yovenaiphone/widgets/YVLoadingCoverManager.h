@@ -12,9 +12,7 @@
 // A cover belongs to the screen on top when it shows (the screen coming in, when it shows while
 // one comes in: a screen's loading lays its cover before it appears) and goes, of whatever variant,
 // when that screen starts to disappear: no cover or brief message stays over the next screen (a
-// link opened from outside, a tab changed by code, a screen pushed). A brief message
-// (dismissLoadingWithContent) shows the logo without the spinning ring: it says what happened,
-// nothing is awaited any more. Main thread only.
+// link opened from outside, a tab changed by code, a screen pushed). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -58,7 +58,8 @@ public:
     bool isFirstPage() const { return firstPage_; }
     bool isLoading() const { return loading_; }
     void setLoading(bool loading) { loading_ = loading; }
-    // Moves the offset alone (a screen whose list ends before its cap, and tests).
+    // Moves the offset alone: a screen whose list ends before its cap, a list whose pages go by
+    // the rows received rather than by whole steps (the world records), and tests.
     void setOffset(int64_t offset) { offset_ = offset; }
 
 private:

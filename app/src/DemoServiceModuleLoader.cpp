@@ -3,15 +3,15 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <system_error>
+
+#include "platform/foundation/ProgramFolders.h"
 
 namespace yv::app {
 
 std::string demoServiceModulePath() {
-    std::error_code ec;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return kDemoServiceModuleFile;
-    return (executable.parent_path() / kDemoServiceModuleFile).string();
+    const std::string& folder = ProgramFolders::current().modules;
+    if (folder.empty()) return kDemoServiceModuleFile;
+    return (std::filesystem::path(folder) / kDemoServiceModuleFile).string();
 }
 
 std::unique_ptr<DemoServiceModuleInstance> makeDemoServiceFromModule(const DemoServiceOptions& options,

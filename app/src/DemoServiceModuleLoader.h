@@ -9,7 +9,9 @@
 
 namespace yv::app {
 
-// Where the module lies: beside the running executable (the build writes it beside `yovena`).
+// Where the module lies: the program's modules folder (platform/foundation/ProgramFolders.h):
+// beside the executable in the build tree (the build writes it beside `yovena`), <prefix>/lib/yovena
+// when installed.
 std::string demoServiceModulePath();
 
 // A service not yet started, or null with `error` saying why (the module is missing, or is not

@@ -11,16 +11,18 @@
 //                first rendered frame; runs until interrupted, or S seconds (0: exit after the
 //                first frame), then writes the screen to FILE when given
 // --tour DIR     drives the application through every built screen on a manual clock, in a
-//                fresh sandbox, writing a picture and a view dump per stop into DIR; exit code 0
-//                when every stop showed its screen
+//                fresh sandbox, writing a picture and a view dump per stop into DIR and printing
+//                "n of N" per stop as it is done; exit code 0 when every stop showed its screen,
+//                128 + the signal's number when SIGINT or SIGTERM ended it early
 // --service-fault KIND   the tour against a failing service (see app/tour/TourFaultServer.h):
-//                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour);
+//                refuse, garbage, half-xml, html-500, silent or killed (midway through the tour),
+//                or hostile answers: folded-head, deep-page, unclosed-page or bad-css;
 //                exit code 0 when every stop showed content or a failure message
 // --service URL  the service's API server (scheme, host, port), e.g. http://127.0.0.1:18080;
 //                without it the configuration's (YV_API_SERVER), except that the tour starts the
 //                demo service in the application's process (from its module, beside the executable),
-//                offering an update; a service the tour is given must offer one too (the tour's
-//                first stop is the update alert: yv-demo-service --offer-update)
+//                offering an update (the tour's first stop is the update alert); a demo service the
+//                tour is given starts a fresh copy of its data for it, which offers one
 // --zoom Z       the window's first size, in window pixels per pixel of the phone (1: 640 × 1136;
 //                default: the largest that fits the display); the window can be resized
 // --help, -h     prints the usage and exits

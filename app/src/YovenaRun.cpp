@@ -1,18 +1,16 @@
 #include "app/src/YovenaRun.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "Yovenaiphone/shell/AppDelegate.h"
 #include "Yovenaiphone/shell/YVApplicationSetup.h"
 #include "Yovenaiphone/shell/YVNewMainViewController.h"
 #include "app/src/DemoServiceModuleLoader.h"
+#include "app/src/StopSignals.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourFaultServer.h"
 #include "app/tour/TourFreshCopy.h"
@@ -36,29 +34,6 @@
 
 namespace yv::app {
 namespace {
-volatile std::sig_atomic_t stopRequested = 0;
-void onSignal(int) { stopRequested = 1; }
-
-// SIGINT and SIGTERM stop the headless run. They are blocked in every thread and taken by one
-// thread of their own, which posts the stop to the main run loop: a signal handler cannot wake
-// a loop asleep until its next timer. Call before any long-lived thread starts: a thread started
-// earlier (main's short one building the date formatters) keeps the signals.
-void takeStopSignalsOnAThread() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    // A thread started before this keeps the signals: the handler then only sets the flag.
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        int signal = 0;
-        if (sigwait(&set, &signal) != 0) return;
-        RunLoop::main().post([] { stopRequested = 1; });
-    }).detach();
-}
-
 double millisecondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
@@ -77,12 +52,19 @@ bool launch(int argc, char** argv, bool window) {
     return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), window);
 }
 
-int runWindow(const Options& options, int argc, char** argv) {
+int runWindow(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
     UISDLWindowOptions window;
+    // As the headless run reports its first frame: from the process's entry to the first frame
+    // on the window.
+    window.afterFirstFrame = [started] {
+        std::fprintf(stderr, "yovena: first frame after %.1f ms\n", millisecondsSince(started));
+    };
     // The desktop shows the application's name as the phone's home screen would: "悠维".
     window.title = BundleInfo::main().displayName;
     window.zoom = options.zoom;
     window.maxSeconds = options.seconds.value_or(0);
+    // SIGINT or SIGTERM closes it as the desktop's close button does.
+    window.shouldClose = [] { return stopSignal() != 0; };
     launch(argc, argv, true);
     // The application's icon, the logo the login screens and the About page show.
     window.icon = UIImage::imageNamed("icon120x120");
@@ -98,7 +80,7 @@ int runHeadless(const Options& options, int argc, char** argv, std::chrono::stea
     frame.reset();
     // Asleep until the next timer, posted task or stop: nothing wakes the loop in between.
     const double seconds = options.seconds ? std::max(0.0, *options.seconds) : 1e9;
-    if (seconds > 0) loop.runUntil([] { return stopRequested != 0; }, seconds);
+    if (seconds > 0) loop.runUntil([] { return stopSignal() != 0; }, seconds);
     if (!options.screenshot.empty()) {
         frame = UIRender::renderScreen();
         if (!frame || !frame->writePNG(options.screenshot)) {
@@ -115,6 +97,15 @@ int runTour(const Options& options, int argc, char** argv) {
     // service), so every run shows the same screens.
     const std::string home = Sandbox::makeTemporaryFolder("yovena-tour");
     Sandbox::setHome(home);
+    // The sandbox is the tour's alone: it goes however the tour ends, after the services in it
+    // (declared below, so gone before it).
+    struct RemovedAtTheEnd {
+        std::string folder;
+        ~RemovedAtTheEnd() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removed{home};
     // The sandbox is thrown away after the tour: so are its keychain items, which the desktop's
     // keyring would keep.
     Keychain::choose(Keychain::Backend::File);
@@ -163,24 +154,33 @@ int runTour(const Options& options, int argc, char** argv) {
         HTTPRequestOperation::setTimesOutOnManualClock(true);
     }
     launch(argc, argv, false);
-    tour::Report report;
+    // Each stop as it is done, "n of N" first (stdout is line-buffered: a reader sees each at once);
+    // SIGINT or SIGTERM ends the tour after the stop it is at.
+    tour::RunControl control;
+    control.afterStop = [&](size_t number, size_t count, const tour::StopResult& stop) {
+        std::fputs(tour::progressLines(number, count, stop, faulty != nullptr).c_str(), stdout);
+        std::fflush(stdout);
+    };
+    control.stopRequested = [] { return stopSignal() != 0; };
+    tour::FaultRun faultRun;
     if (faulty) {
-        tour::FaultRun run;
-        run.beforeStop = [&](size_t index, size_t count) {
+        faultRun.beforeStop = [&](size_t index, size_t count) {
             if (index == count / 2 && faulty->fault() == tour::ServiceFault::Killed) faulty->kill();
         };
-        report = tour::run(tour::allStopLists(), options.tourDirectory, run);
-    } else {
-        report = tour::run(options.tourDirectory);
+        faultRun.failsOnlyPages = tour::changesOnlyPages(faulty->fault());
     }
-    std::fputs(report.summary().c_str(), stdout);
+    const tour::Report report =
+        tour::run(tour::allStopLists(), options.tourDirectory, control, faulty ? &faultRun : nullptr);
     std::fputs(report.showsCounts().c_str(), stdout);
+    if (report.interrupted)
+        std::printf("interrupted by %s after %zu of %zu stops\n", stopSignal() == SIGINT ? "SIGINT" : "SIGTERM",
+                    report.stops.size(), report.plannedStops);
     std::printf("pictures and view dumps in %s\n", options.tourDirectory.c_str());
+    std::fflush(stdout);
     UIApplication::sharedApplication()->simulateTerminate();
     if (faulty) faulty->stop();
     if (service) service->stop();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    if (report.interrupted) return 128 + stopSignal();
     return report.ok() ? 0 : 1;
 }
 }  // namespace
@@ -199,7 +199,6 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
         return 0;
     }
     if (!options.service.empty()) useService(options.service);
-    if (options.mode == Options::Mode::Headless) takeStopSignalsOnAThread();
     // Beside the launch, the fonts are set up, the launch picture is decoded and the HTTP
     // client's loop starts, whose thread loads the network libraries, so that the first text,
     // the first screen and the first request find them ready. In that order, and after every
@@ -212,7 +211,7 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
     HTTPTransferLoop::shared();
     switch (options.mode) {
         case Options::Mode::Window:
-            return runWindow(options, argc, argv);
+            return runWindow(options, argc, argv, started);
         case Options::Mode::Tour:
             return runTour(options, argc, argv);
         case Options::Mode::Headless:

@@ -1,9 +1,9 @@
 #include "Yovenaiphone/games/YVCampaignEntry.h"
-#include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/services/debug/XLDebugContainerView.h"
 #include "Yovenaiphone/services/debug/XLDebugManager.h"
 #include "Yovenaiphone/services/debug/XLSystemInfoView.h"
 #include "app/tour/HubTourSteps.h"
+#include "app/tour/LoginTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/clients/OutsideApplication.h"
@@ -23,10 +23,8 @@ std::vector<Stop> campaignStops() {
         {"festival-page", "YVFestivalViewController",
          [](Driver& d) {
              // The invitation page is for a signed-out user; the user centre's stops signed in
-             // before, so sign out as the system settings' logout does.
-             auto manager = YVLoginManager::sharedLoginManager();
-             if (manager && manager->isOnLogin) manager->loginOut();
-             d.settle(0.5);
+             // before.
+             signOut(d);
              d.tapTab(2);
              tapHubRow(d, YVCampaignEntry::kFestivalTitle);
              d.settle(1.0);

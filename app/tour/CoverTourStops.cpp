@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "Yovenaiphone/cover/YVSHomepageViewController.h"
-#include "Yovenaiphone/publish/YVRecorderView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "Yovenaiphone/widgets/YVRecorderView.h"
 #include "app/tour/CoverTourSteps.h"
 #include "app/tour/HubTourSteps.h"
 #include "app/tour/TourDriver.h"

@@ -95,7 +95,7 @@ std::vector<Stop> detailStops() {
         {"detail-answerers-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
         {"detail-comments", "YVCommentsViewController", [](Driver& d) { tapFirstCommentButton(d); }},
         {"detail-comments-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
-        {"detail-newer-screen", "YVSQuestionDetailViewController", [](Driver& d) { pushNewerDetailScreen(d); }},
+        {"detail-newer-screen", "YVSQuestionDetailViewController", [](Driver& d) { pushNewerDetailScreen(d); }, true},
         {"detail-newer-back", "YVMutipleQuestionDetailViewController", [](Driver& d) { d.tapText("返回"); }},
         {"detail-single-answer", "YVCoupleQuestionDetailViewController", [](Driver& d) { tapFirstAnswerRow(d); }},
         {"detail-share-panel", "YVCoupleQuestionDetailViewController",

@@ -15,6 +15,7 @@
 #include "Yovenaiphone/widgets/PHBPhotoScrollViewController.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
 #include "app/tour/CoverTourSteps.h"
+#include "app/tour/LoginTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/UIColor.h"
@@ -200,23 +201,11 @@ std::vector<Stop> publishStops() {
          }},
         {"publish-ask-success", "YVPublishSuccessViewController",
          [](Driver& d) {
-             // The tour signs no one in: the composer's submit opens the login screen. Once
-             // signed in the composer puts this page in its place; the tour shows the same
-             // page for the composer's record.
+             // Signed out, the composer's submit opens the login screen first; signed in, the
+             // composer posts the question and puts this page, with the user's card, in its place.
              d.tapText("提交");
              d.settle(1);
-             if (auto* login = Driver::visibleScreen(); login && login->navigationController())
-                 if (auto presenter = login->navigationController()->presentingViewController())
-                     presenter->dismissViewControllerAnimated(false, nullptr);
-             d.settle(0.5);
-             auto* ask = screen<YVNewPublishQuestionViewController>(d, "the question composer");
-             if (!ask) return;
-             auto page =
-                 std::make_shared<YVPublishSuccessViewController>(YVPublishSuccessViewController::kInterfaceFile);
-             page->questionDic = {{"title", ask->textView->textView->text()}, {"paramType", "publishQustion"}};
-             for (const auto& picture : *ask->bottomView->selectedImages)
-                 page->questionImages.push_back(picture->jpegData(0.5));
-             openFromTour(d, page);
+             signInWithQQ(d);
              d.settle(2);
          }},
         {"publish-answer-composer", "YVMutipleQuestionDetailViewController",

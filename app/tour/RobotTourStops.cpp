@@ -11,6 +11,7 @@
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
 
 namespace yv::tour {
 
@@ -108,7 +109,14 @@ std::vector<Stop> robotMoreStops() {
         {"robot-home-9", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
         {"robot-web-results", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "北京天气"); }},
         {"robot-home-10", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
-        {"robot-empty", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "？？？"); }},
+        // A question without a word the robot can read, typed into the cover's search.
+        {"robot-empty", "YVNewQAViewController",
+         [](Driver& d) {
+             d.tapText("请输入您的问题");
+             d.settle(0.5);
+             d.typeText("？？？");
+             if (!UIKeyboard::typeReturn()) d.fail("the keyboard takes no return");
+         }},
         {"robot-home-11", "YVSHomepageViewController", [](Driver& d) { d.tapText("首页"); }},
         {"robot-world-records", "YVNewQAViewController", [](Driver& d) { tapSampleQuestion(d, "世界上最高的山"); }},
         {"robot-share-web", "YVShareWebViewController", [](Driver& d) { d.tapText("世界上最高的山峰"); }},

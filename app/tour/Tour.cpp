@@ -13,6 +13,7 @@
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 
@@ -61,6 +62,13 @@ std::string describeEnlarged(const yv::CairoCanvas::EnlargedPicture& p) {
     return (p.name.empty() ? std::string("a downloaded picture") : "\"" + p.name + "\"") + " (" + size + ")";
 }
 
+std::string describeRendering(const yv::DrawingRenderer::Request& r) {
+    char size[96];
+    std::snprintf(size, sizeof size, "%d×%d pixels asked for at %d×%d", r.pictureWidth, r.pictureHeight, r.width,
+                  r.height);
+    return "\"" + r.name + "\" (" + size + ")";
+}
+
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -74,6 +82,14 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     r.expectedScreen = stop.expectedScreen;
     // Each stop lists every missing picture it asks for, also those an earlier stop asked for.
     UIImage::forgetMissingNames();
+    // Pictures drawn at a size the build did not render (resources/rendered-sizes.txt) are
+    // rendered by librsvg, which a run at the device scale never loads.
+    std::vector<std::string> rendered;
+    std::mutex renderedMutex;
+    yv::DrawingRenderer::setRequestObserver([&](const yv::DrawingRenderer::Request& request) {
+        std::lock_guard lock(renderedMutex);
+        rendered.push_back(describeRendering(request));
+    });
     driver.startWatchingForFailures();
     try {
         if (stop.step) stop.step(driver);
@@ -104,7 +120,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (fault) {
         // What the failing service changes is noted; a screen showing nothing fails the stop.
         r.notes = std::exchange(r.failures, {});
-        if (r.shows == ScreenShows::Nothing)
+        if (r.shows == ScreenShows::Nothing && !(fault->failsOnlyPages && stop.showsNothingWhenLoaded))
             r.failures.push_back("the screen shows nothing: neither content nor a failure message");
         auto noted = std::remove_if(r.notes.begin(), r.notes.end(), [](const std::string& note) {
             return note.starts_with("asks for pictures that do not exist");
@@ -131,17 +147,46 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     });
     const bool written = UIRender::writeScreenPNG(r.picturePath);
     yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
+    yv::DrawingRenderer::setRequestObserver(nullptr);
     if (!written) r.failures.push_back("cannot write " + r.picturePath);
     if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
+    if (!rendered.empty())
+        r.failures.push_back("draws pictures at sizes the build does not render (resources/rendered-sizes.txt): " +
+                             joined(rendered));
     for (auto& cut : clippedTexts(clips)) r.failures.push_back("cut text: " + cut);
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
+    // Where the screen asks for its status bar's style, its design chose the look: noted.
+    const StatusBarContrast bar = statusBarContrast();
+    for (auto& faint : bar.unreadable())
+        (bar.styleAsked ? r.notes : r.failures).push_back("status bar hard to read over what is behind it: " + faint);
     return r;
 }
 }  // namespace
 
+namespace {
+// A stop's line under `heading`, then its failures, what it showed and its notes.
+std::string describeStop(const std::string& heading, const StopResult& s, bool underServiceFault) {
+    std::string text = heading + "  " + s.expectedScreen;
+    if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
+    text += s.ok() ? "  ok\n" : "  FAILED\n";
+    for (auto& f : s.failures) text += "    " + f + "\n";
+    if (underServiceFault)
+        text += std::string("    shows ") + screenShowsName(s.shows) + (s.showsWhat.empty() ? "" : ": " + s.showsWhat) +
+                "\n";
+    for (auto& n : s.notes) text += "    note: " + n + "\n";
+    return text;
+}
+}  // namespace
+
+std::string progressLines(size_t number, size_t count, const StopResult& stop, bool underServiceFault) {
+    return describeStop(std::to_string(number) + " of " + std::to_string(count) + "  " + stop.name, stop,
+                        underServiceFault);
+}
+
 bool Report::ok() const {
+    if (interrupted) return false;
     for (auto& s : stops)
         if (!s.ok()) return false;
     return !stops.empty();
@@ -150,17 +195,11 @@ bool Report::ok() const {
 std::string Report::summary() const {
     std::string text;
     int n = 0;
-    for (auto& s : stops) {
-        text += numbered(++n, s.name.c_str()) + "  " + s.expectedScreen;
-        if (s.shownScreen != s.expectedScreen) text += " (shown: " + s.shownScreen + ")";
-        text += s.ok() ? "  ok\n" : "  FAILED\n";
-        for (auto& f : s.failures) text += "    " + f + "\n";
-        if (underServiceFault)
-            text += std::string("    shows ") + screenShowsName(s.shows) +
-                    (s.showsWhat.empty() ? "" : ": " + s.showsWhat) + "\n";
-        for (auto& n : s.notes) text += "    note: " + n + "\n";
-    }
+    for (auto& s : stops) text += describeStop(numbered(++n, s.name.c_str()), s, underServiceFault);
     if (stops.empty()) text += "no stops\n";
+    if (interrupted)
+        text +=
+            "interrupted after " + std::to_string(stops.size()) + " of " + std::to_string(plannedStops) + " stops\n";
     return text;
 }
 
@@ -180,28 +219,38 @@ std::string Report::showsCounts() const {
 }
 
 namespace {
-Report runLists(const std::vector<StopList>& lists, const std::string& directory,
-                const std::function<void(const StopResult&)>& atStop, const FaultRun* fault) {
+Report runLists(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+                const FaultRun* fault) {
     Report report;
     report.underServiceFault = fault != nullptr;
     size_t count = 0;
     for (auto& list : lists) count += list.stops.size();
+    report.plannedStops = count;
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     LogWatch log;
     int number = 0;
     for (auto& list : lists) {
         if (list.stops.empty()) continue;
+        if (control.stopRequested && control.stopRequested()) {
+            report.interrupted = true;
+            break;
+        }
         Driver driver;
         driver.serviceMayFail = fault != nullptr;
         if (!list.startsAtLaunch) driver.returnHome();
         // What the preparation could not do counts against the list's first stop.
         if (list.prepare) list.prepare(driver);
         for (auto& stop : list.stops) {
+            if (control.stopRequested && control.stopRequested()) {
+                report.interrupted = true;
+                break;
+            }
             if (fault && fault->beforeStop) fault->beforeStop(static_cast<size_t>(number), count);
             report.stops.push_back(visit(stop, ++number, driver, log, directory, fault));
-            if (atStop) atStop(report.stops.back());
+            if (control.afterStop) control.afterStop(static_cast<size_t>(number), count, report.stops.back());
         }
+        if (report.interrupted) break;
     }
     writeText((std::filesystem::path(directory) / "tour.txt").string(), report.summary() + report.showsCounts());
     return report;
@@ -210,7 +259,9 @@ Report runLists(const std::vector<StopList>& lists, const std::string& directory
 
 Report run(const std::vector<StopList>& lists, const std::string& directory,
            const std::function<void(const StopResult&)>& atStop) {
-    return runLists(lists, directory, atStop, nullptr);
+    RunControl control;
+    if (atStop) control.afterStop = [&atStop](size_t, size_t, const StopResult& stop) { atStop(stop); };
+    return runLists(lists, directory, control, nullptr);
 }
 
 Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault) {
@@ -218,5 +269,10 @@ Report run(const std::vector<StopList>& lists, const std::string& directory, con
 }
 
 Report run(const std::string& directory) { return run(allStopLists(), directory); }
+
+Report run(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+           const FaultRun* fault) {
+    return runLists(lists, directory, control, fault);
+}
 
 }  // namespace yv::tour

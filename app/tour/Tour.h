@@ -10,9 +10,13 @@
 // asked for a picture the resources lack (listed by name), when a text on it is cut by a view
 // that clips it (see clippedTexts), lies partly under a bar or a card (textsPartlyHidden) or is drawn
 // over another text (overlappingTexts), when a message is not in Chinese (messagesNotInChinese), when
+// the status bar's ink the platform chose reads under 4.5:1 over what is behind it (statusBarContrast;
+// a screen that asks for its style gets a note instead), when
 // its picture shows a picture drawn larger than its pixels
-// (yv::CairoCanvas::setEnlargedPictureObserver), when the application logged a warning or an
-// error, or when its files could not be written.
+// (yv::CairoCanvas::setEnlargedPictureObserver) or a picture drawn from a document at a size the
+// build did not render it at (yv::DrawingRenderer::setRequestObserver: a run at the device scale
+// never loads the renderer), when the application logged a warning or an error, or when its files
+// could not be written.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -37,7 +41,8 @@ struct StopResult {
     std::string showsWhat;
     // In a run against a failing service: what went otherwise than in a run against the working
     // one (steps that could not do something, another screen on top, what the application
-    // logged), reported without failing the stop.
+    // logged), reported without failing the stop. In any run: a status bar hard to read in the
+    // style its screen asks for.
     std::vector<std::string> notes;
     bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }
@@ -46,8 +51,13 @@ struct StopResult {
 struct Report {
     std::vector<StopResult> stops;
     bool underServiceFault = false;  // a run against a failing service
+    // Ended before its last stop (RunControl::stopRequested); `plannedStops` is how many it had.
+    bool interrupted = false;
+    size_t plannedStops = 0;
+    // Every stop visited is ok, and the tour was not interrupted.
     bool ok() const;
-    // One line per stop: number, name, expected and shown screen, "ok" or the failures.
+    // One line per stop: number, name, expected and shown screen, "ok" or the failures (and a
+    // last line when the tour was interrupted).
     std::string summary() const;
     // How many stops showed content, a failure message and nothing, and how many reached their
     // screen, on one line.
@@ -64,7 +74,23 @@ struct FaultRun {
     // Called before each stop with its index and the number of stops (to kill the service
     // midway, say).
     std::function<void(size_t index, size_t count)> beforeStop;
+    // The service answers every request but web pages as it should: a stop whose screen shows
+    // nothing when everything loads (Stop::showsNothingWhenLoaded) may show nothing.
+    bool failsOnlyPages = false;
 };
+
+// How a run is followed and ended early (the application's --tour).
+struct RunControl {
+    // Called once each stop's files are written, with its number (from 1), the number of stops
+    // and its result.
+    std::function<void(size_t number, size_t count, const StopResult& stop)> afterStop;
+    // Looked at before each stop: true ends the tour there; the report then says so.
+    std::function<bool()> stopRequested;
+};
+// A stop as the tour's progress shows it: "<n> of <count>  <name>  <screen>  ok" (or the screen
+// shown and "FAILED"), then the stop's failures (and what it showed, against a failing service),
+// one per line.
+std::string progressLines(size_t number, size_t count, const StopResult& stop, bool underServiceFault);
 
 // Runs the stop lists in order into `directory` (created when missing). `atStop`, when given,
 // is called at each stop once its files are written, with the screen still shown (benchmarks
@@ -75,5 +101,9 @@ Report run(const std::vector<StopList>& lists, const std::string& directory,
 Report run(const std::vector<StopList>& lists, const std::string& directory, const FaultRun& fault);
 // The whole tour (allStopLists()).
 Report run(const std::string& directory);
+// The stop lists, followed and ended early by `control`, against a failing service when `fault`
+// is given.
+Report run(const std::vector<StopList>& lists, const std::string& directory, const RunControl& control,
+           const FaultRun* fault = nullptr);
 
 }  // namespace yv::tour

@@ -9,14 +9,20 @@
 
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
@@ -636,6 +642,72 @@ PictureEdges pictureEdges(const UIImage& picture) {
     const auto px = picture.orientedPixels(&w, &h);
     if (w <= 0 || h <= 0 || px.size() < size_t(w) * h) return {};
     return EdgeCounter(px, w, h).count();
+}
+
+namespace {
+// What the status bar's glyphs cover, pixel by pixel, against the screen drawn with and without it.
+struct GlyphBackdrop {
+    double coverage = 0;      // the sum of the glyphs' coverage
+    double luminanceSum = 0;  // of what is behind, each pixel weighted by its coverage
+    double backdrop() const { return coverage > 0 ? luminanceSum / coverage : 0; }
+};
+}  // namespace
+
+StatusBarContrast statusBarContrast() {
+    StatusBarContrast result;
+    if (!StatusBar::isShown()) return result;
+    result.shown = true;
+    result.styleAsked = StatusBar::style() != UIStatusBarStyle::Automatic;
+    const double now = RunLoop::main().now();
+    const auto shown = UIRender::renderScreen();
+    const auto behind = UIRender::renderScreenWithoutStatusBar();
+    const double width = UIScreen::mainScreen()->bounds().size.width;
+    // The glyphs alone, white on nothing: their alpha is how much of each pixel they cover.
+    CairoCanvas glyphs(width, StatusBar::kHeight, shown->scale());
+    StatusBar::drawGlyphs(glyphs, now, UIColor(1, 1, 1, 1));
+
+    const int columns = std::min(glyphs.pixelWidth(), shown->pixelWidth());
+    const int rows = std::min(glyphs.pixelHeight(), shown->pixelHeight());
+    const auto at = [](const CairoCanvas& c, int x, int y) {
+        return c
+            .pixelData()[static_cast<size_t>(y) * static_cast<size_t>(c.pixelStride() / 4) + static_cast<size_t>(x)];
+    };
+    // The ink: what the screen shows where a glyph covers a pixel whole.
+    double inkSum = 0;
+    int inkPixels = 0;
+    GlyphBackdrop parts[3];
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const uint32_t alpha = at(glyphs, x, y) >> 24;
+            if (alpha == 0) continue;
+            if (alpha == 0xFF) {
+                inkSum += pixelLuminance(at(*shown, x, y));
+                ++inkPixels;
+            }
+            // The signal dots on the left third, the time in the middle one, the battery on the right.
+            GlyphBackdrop& part = parts[std::min(2, x * 3 / columns)];
+            const double coverage = alpha / 255.0;
+            part.coverage += coverage;
+            part.luminanceSum += coverage * pixelLuminance(at(*behind, x, y));
+        }
+    const double ink = inkPixels > 0 ? inkSum / inkPixels : 0;
+    double* ratios[] = {&result.signal, &result.time, &result.battery};
+    for (int i = 0; i < 3; ++i) *ratios[i] = contrastRatio(ink, parts[i].backdrop());
+    return result;
+}
+
+std::vector<std::string> StatusBarContrast::unreadable() const {
+    std::vector<std::string> lines;
+    if (!shown) return lines;
+    const std::pair<const char*, double> parts[] = {
+        {"the signal", signal}, {"the time", time}, {"the battery", battery}};
+    for (auto& [name, ratio] : parts)
+        if (ratio < kReadableContrast) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s at %.1f:1 (under %.1f:1)", name, ratio, kReadableContrast);
+            lines.emplace_back(line);
+        }
+    return lines;
 }
 
 }  // namespace yv::tour

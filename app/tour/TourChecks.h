@@ -44,6 +44,25 @@ std::vector<std::string> textsPartlyHidden();
 // covered by a view laid later. One line per pair.
 std::vector<std::string> overlappingTexts();
 
+// How well the status bar reads over what is behind it, as the screen is drawn now: for each of
+// its signal dots, time and battery, the contrast ratio (yv::contrastRatio) of its ink with the
+// pixels its glyphs cover. The ink is read from the screen's picture where the glyphs cover a
+// pixel whole; what is behind is the picture without the status bar, the mean relative luminance
+// of the pixels under the glyphs, each weighted by how much of it they cover. So a glyph over a
+// busy picture is judged by what its strokes lie on, and ink that vanishes into a bar (black on
+// black) measures 1:1. All zero while the bar is hidden.
+struct StatusBarContrast {
+    bool shown = false;
+    // The screen in front asks for its style (UIViewController::preferredStatusBarStyle) instead
+    // of leaving the ink to the platform: its design chose the look.
+    bool styleAsked = false;
+    double signal = 0, time = 0, battery = 0;
+    // The glyphs that read under yv::kReadableContrast (4.5:1), one line each ("the time at
+    // 1.4:1 (under 4.5:1)").
+    std::vector<std::string> unreadable() const;
+};
+StatusBarContrast statusBarContrast();
+
 // Messages shown to the user in another language than Chinese: the texts of toasts, alerts,
 // action sheets and the loading cover that hold Latin letters and no Chinese character. One line
 // per text.

@@ -27,8 +27,16 @@ struct FaultKindName {
     const char* name;
 };
 constexpr FaultKindName kFaultKindNames[] = {
-    {ServiceFault::Refuse, "refuse"},    {ServiceFault::Garbage, "garbage"}, {ServiceFault::HalfXML, "half-xml"},
-    {ServiceFault::HTML500, "html-500"}, {ServiceFault::Silent, "silent"},   {ServiceFault::Killed, "killed"},
+    {ServiceFault::Refuse, "refuse"},
+    {ServiceFault::Garbage, "garbage"},
+    {ServiceFault::HalfXML, "half-xml"},
+    {ServiceFault::HTML500, "html-500"},
+    {ServiceFault::Silent, "silent"},
+    {ServiceFault::Killed, "killed"},
+    {ServiceFault::FoldedHead, "folded-head"},
+    {ServiceFault::DeepPage, "deep-page"},
+    {ServiceFault::UnclosedPage, "unclosed-page"},
+    {ServiceFault::BadStyle, "bad-css"},
 };
 
 bool faultNamesEqual(std::string_view a, std::string_view b) {
@@ -187,9 +195,14 @@ int faultPortOf(const std::string& url) {
     return colon == std::string::npos ? -1 : std::atoi(url.c_str() + colon + 1);
 }
 
-// The working service's answer to `request`, cut to half its body when `half`, as one answer
-// that closes the connection; nothing when the service could not answer.
-std::optional<std::string> faultPassOn(const std::string& upstream, const std::string& request, bool half, int wakeFd) {
+// What a hostile kind does to an answer passed on: its head's lines (status line first, without
+// line ends) and its body.
+using FaultChange = void (*)(std::vector<std::string>& head, std::string& body);
+
+// The working service's answer to `request`, cut to half its body when `half` and changed by
+// `change`, as one answer that closes the connection; nothing when the service could not answer.
+std::optional<std::string> faultPassOn(const std::string& upstream, const std::string& request, bool half, int wakeFd,
+                                       FaultChange change = nullptr) {
     const int fd = faultConnectLoopback(faultPortOf(upstream));
     if (fd < 0) return std::nullopt;
     std::string answer;
@@ -207,7 +220,7 @@ std::optional<std::string> faultPassOn(const std::string& upstream, const std::s
         body = answer.substr(headEnd + 4);
     }
     if (half) body.resize(body.size() / 2);
-    std::string out;
+    std::vector<std::string> lines;
     size_t at = 0;
     while (at < headEnd) {
         size_t end = answer.find("\r\n", at);
@@ -218,11 +231,62 @@ std::optional<std::string> faultPassOn(const std::string& upstream, const std::s
                              (faultNamesEqual(line.substr(0, colon), "Content-Length") ||
                               faultNamesEqual(line.substr(0, colon), "Transfer-Encoding") ||
                               faultNamesEqual(line.substr(0, colon), "Connection"));
-        if (!dropped) out.append(line).append("\r\n");
+        if (!dropped) lines.emplace_back(line);
         at = end + 2;
     }
+    if (change) change(lines, body);
+    std::string out;
+    for (const auto& line : lines) out.append(line).append("\r\n");
     out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     return out;
+}
+
+// Whether the answer whose head this is brings a web page.
+bool faultIsPage(const std::vector<std::string>& head) {
+    for (size_t i = 1; i < head.size(); ++i) {
+        const size_t colon = head[i].find(':');
+        if (colon == std::string::npos || !faultNamesEqual(std::string_view(head[i]).substr(0, colon), "Content-Type"))
+            continue;
+        std::string value = head[i].substr(colon + 1);
+        for (auto& ch : value) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return value.find("text/html") != std::string::npos;
+    }
+    return false;
+}
+
+// `markup` put into a page right after the start tag of `element` (its opening "<element"), or
+// at its start when there is none.
+void faultInsertAfter(std::string& page, const char* element, const std::string& markup) {
+    std::string lower = page;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    size_t at = lower.find(std::string("<") + element);
+    at = at == std::string::npos ? 0 : lower.find('>', at);
+    at = at == std::string::npos ? 0 : at + 1;
+    page.insert(at, markup);
+}
+
+std::string faultRepeated(const std::string& unit, size_t times) {
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+void faultFoldHead(std::vector<std::string>& head, std::string&) {
+    for (int i = 0; i < 20000; ++i) head.emplace_back("a:");
+    for (int i = 0; i < 40000; ++i) head.emplace_back("\tc");
+}
+
+void faultDeepenPage(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "body", faultRepeated("<div class=x>", 100000));
+}
+
+void faultLeavePageOpen(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "body", faultRepeated("<div><span><b>", 466 * 1024 / 14));
+}
+
+void faultBreakPageStyle(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "head", "<style>@media (,max-width:200px){p{margin:0}}</style>");
 }
 
 std::string faultGarbageAnswer(uint64_t seed) {
@@ -259,6 +323,10 @@ std::optional<ServiceFault> serviceFaultNamed(std::string_view name) {
     for (auto& k : kFaultKindNames)
         if (name == k.name) return k.fault;
     return std::nullopt;
+}
+
+bool changesOnlyPages(ServiceFault fault) {
+    return fault == ServiceFault::DeepPage || fault == ServiceFault::UnclosedPage || fault == ServiceFault::BadStyle;
 }
 
 const std::vector<ServiceFault>& allServiceFaults() {
@@ -335,6 +403,18 @@ void FaultServer::serve(Connection& c) {
             case ServiceFault::HalfXML:
             case ServiceFault::Killed:
                 answer = faultPassOn(upstream_, *request, fault_ == ServiceFault::HalfXML, wakePipe_[0]);
+                break;
+            case ServiceFault::FoldedHead:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultFoldHead);
+                break;
+            case ServiceFault::DeepPage:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultDeepenPage);
+                break;
+            case ServiceFault::UnclosedPage:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLeavePageOpen);
+                break;
+            case ServiceFault::BadStyle:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultBreakPageStyle);
                 break;
             case ServiceFault::Silent:
                 // Reads on (and throws away) until the client gives up or the server stops.

@@ -11,6 +11,12 @@
 //   silent    connections are taken and requests read, but never answered
 //   killed    requests are passed to the working service until kill(), which resets every
 //             connection and stops listening: from then on connections are refused
+// and kinds of hostile answers, each within the limits of an answer: every request is passed to
+// the working service and
+//   folded-head    its answer's head gets 20,000 short fields and 40,000 folded lines
+//   deep-page      a web page gets 100,000 nested blocks at the start of its body
+//   unclosed-page  a web page gets 466 KB of "<div><span><b>" never closed at the start of its body
+//   bad-css        a web page gets a style rule the page library throws on
 #include <atomic>
 #include <list>
 #include <memory>
@@ -23,16 +29,29 @@
 
 namespace yv::tour {
 
-enum class ServiceFault { Refuse, Garbage, HalfXML, HTML500, Silent, Killed };
+enum class ServiceFault {
+    Refuse,
+    Garbage,
+    HalfXML,
+    HTML500,
+    Silent,
+    Killed,
+    FoldedHead,
+    DeepPage,
+    UnclosedPage,
+    BadStyle
+};
 
 const char* serviceFaultName(ServiceFault fault);
 std::optional<ServiceFault> serviceFaultNamed(std::string_view name);
 const std::vector<ServiceFault>& allServiceFaults();
+// The kinds whose every answer is the working service's, changed only where it is a web page.
+bool changesOnlyPages(ServiceFault fault);
 
 class FaultServer {
 public:
-    // `upstream`: the working service ("http://127.0.0.1:<port>") that half-xml and killed pass
-    // requests to; the other kinds never use it.
+    // `upstream`: the working service ("http://127.0.0.1:<port>") that half-xml, killed and the
+    // hostile kinds pass requests to; the other kinds never use it.
     FaultServer(ServiceFault fault, std::string upstream);
     ~FaultServer();
     FaultServer(const FaultServer&) = delete;

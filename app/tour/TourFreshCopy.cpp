@@ -10,7 +10,9 @@
 namespace yv::tour {
 namespace {
 constexpr double kFreshCopyWait = 10.0;  // wall seconds
-constexpr const char* kFreshCopyPath = "/demo/fresh-copy";
+// The copy offers an update whatever the service was started with: the tour's first stop is the
+// update alert, and people start the service without the offer.
+constexpr const char* kFreshCopyPath = "/demo/fresh-copy?offerUpdate=1";
 
 // A copy's address as the demo service answers it: "http://" and a loopback host and port, nothing
 // else (the answer of another server is not taken for one).

@@ -21,6 +21,10 @@ struct Stop {
     const char* name;            // unique, file-name safe: the files are "<nn>-<name>.png/.txt"
     const char* expectedScreen;  // class name of the screen on top at this stop
     void (*step)(Driver& driver);
+    // The screen shows no words and no picture of its own even when everything loads (its design
+    // shows nothing there): against a service that fails only where this screen does not ask,
+    // showing nothing is not a fault.
+    bool showsNothingWhenLoaded = false;
 };
 
 // A subsystem's stops and what they start from.

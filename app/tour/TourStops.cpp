@@ -3,7 +3,8 @@
 namespace yv::tour {
 
 std::vector<StopList> allStopLists() {
-    // Login first: the launch of a fresh installation shows its first-time screen. The campaign
+    // Login first: the launch of a fresh installation shows its first-time screen. Asking a
+    // question signs in, and the user centre's stops sign out before they start. The campaign
     // stops come last: they sign in.
     return {
         {"login", loginStops(), nullptr, true},
@@ -14,7 +15,7 @@ std::vector<StopList> allStopLists() {
         {"answertab", answertabStops()},
         {"detail", detailStops(), prepareDetail},
         {"publish", publishStops(), preparePublish},
-        {"usercenter", usercenterStops()},
+        {"usercenter", usercenterStops(), prepareUsercenter},
         {"usercenter-settings", usercenterSettingsStops(), prepareUsercenterSettings},
         {"games", gamesStops(), prepareGames},
         {"riddles-poems", riddlesAndPoemsStops(), prepareRiddlesAndPoems},

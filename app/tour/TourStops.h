@@ -30,6 +30,7 @@ void prepareDetail(Driver& d);
 void preparePublish(Driver& d);
 void prepareGames(Driver& d);
 void prepareRiddlesAndPoems(Driver& d);
+void prepareUsercenter(Driver& d);
 void prepareUsercenterSettings(Driver& d);
 
 std::vector<StopList> allStopLists();

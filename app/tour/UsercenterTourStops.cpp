@@ -9,11 +9,10 @@
 #include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "Yovenaiphone/widgets/YVAvatarView.h"
 #include "app/tour/CoverTourSteps.h"
+#include "app/tour/LoginTourSteps.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
-#include "platform/clients/OutsideApplication.h"
 #include "platform/clients/UIImagePickerController.h"
-#include "platform/foundation/Config.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -153,6 +152,9 @@ void askAgain(Driver& d, const std::string& text) {
 }
 }  // namespace
 
+// The user centre's stops start signed out; asking a question signed in before.
+void prepareUsercenter(Driver& d) { signOut(d); }
+
 // The stops of the user centre, the message box and the personal settings, from the home screen.
 // Signed out, the "我的" tab shows its login cover, whose button opens the login screen; a sign-in
 // through the QQ application (its consent screen answers for the demo user's QQ number) shows the
@@ -167,13 +169,7 @@ std::vector<Stop> usercenterStops() {
         {"usercenter-login", "YVQQLoginViewController", [](Driver& d) { d.tapText("立即登录"); }},
         {"usercenter-messages", "YVMsgViewController",
          [](Driver& d) {
-             // The QQ application of this device holds the demo user's QQ number.
-             OutsideApplication::setInstalled(OutsideApplication::App::QQ, true);
-             yv::AppConfig::shared().qqDemoAccount = "100001";
-             d.tapText("QQ登录");
-             d.settle(1.0);
-             d.tapText("授权并登录");
-             d.settle(5.0);
+             signInWithQQ(d);
              d.tapText("我的消息");
              d.settle(1.0);
          }},
@@ -258,14 +254,9 @@ void prepareUsercenterSettings(Driver& d) {
                                return label && label->text() == "立即登录";
                            });
     if (signedOut) {
-        OutsideApplication::setInstalled(OutsideApplication::App::QQ, true);
-        yv::AppConfig::shared().qqDemoAccount = "100001";
         d.tapText("立即登录");
         d.settle(1.0);
-        d.tapText("QQ登录");
-        d.settle(1.0);
-        d.tapText("授权并登录");
-        d.settle(5.0);
+        signInWithQQ(d);
     }
     d.returnHome();
 }

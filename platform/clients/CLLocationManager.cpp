@@ -76,7 +76,21 @@ void CLLocationManager::stopUpdatingLocation() {
 
 void CLLocationManager::scheduleFirstAnswer() {
     const bool denied = refused();
-    yv::RunLoop::main().postDelayed(denied ? 0 : LocationServices::shared().fixDelay,
+    auto& service = LocationServices::shared();
+    // A recent fix where the device still is answers at once, as a phone hands its last fix.
+    if (std::optional<CLLocation> recent = denied ? std::nullopt : service.recentFix()) {
+        yv::RunLoop::main().postDelayed(0, answers_.bind(this, [fix = *recent](CLLocationManager& manager) {
+            if (!manager.updating_) return;
+            if (refused()) {
+                manager.updating_ = false;
+                manager.fail(NSError(kCLErrorDomain, kCLErrorDenied));
+                return;
+            }
+            manager.deliver(fix);
+        }));
+        return;
+    }
+    yv::RunLoop::main().postDelayed(denied ? 0 : service.fixDelay,
                                     answers_.bind(this, [denied](CLLocationManager& manager) {
                                         if (!manager.updating_) return;
                                         auto& service = LocationServices::shared();
@@ -97,6 +111,7 @@ void CLLocationManager::scheduleFirstAnswer() {
 void CLLocationManager::deliver(const CLLocation& fix) {
     auto keep = self<CLLocationManager>();
     location_ = fix;
+    LocationServices::shared().noteFix({}, fix);
     if (auto d = delegate()) d->locationManagerDidUpdateLocations(this, {fix});
 }
 

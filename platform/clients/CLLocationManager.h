@@ -6,9 +6,11 @@
 // denied or restricted, fails at once (later, on the main queue) with kCLErrorDenied. While the
 // permission is not determined nothing comes until it is granted (from system version 8.0 the
 // application must ask with requestAlwaysAuthorization / requestWhenInUseAuthorization; below
-// 8.0 starting updates asks). Otherwise the first fix comes after the service's fix delay and
-// later ones only when the device moves by more than the distance filter. A manager that is
-// stopped or gone hears nothing more. Main thread only.
+// 8.0 starting updates asks). Otherwise the first fix comes after the service's fix delay, or at
+// once (on the next turn of the main queue) when the service holds a recent fix taken where the
+// device still is (the last fix any manager heard: yv::LocationServices::recentFix); later ones
+// come only when the device moves by more than the distance filter. A manager that is stopped
+// or gone hears nothing more. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>

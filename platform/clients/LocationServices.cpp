@@ -4,6 +4,7 @@
 
 #include "platform/clients/CLLocationManager.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NSDate.h"
 
 namespace yv {
 
@@ -37,6 +38,8 @@ void LocationServices::applyConfiguration() {
 void LocationServices::resetForTesting() {
     applyConfiguration();
     fixDelay = 0.5;
+    recentFixAge = 300;
+    lastFix_.reset();
     failure.reset();
     geocodeDelay = 0.3;
     geocodeFailure.reset();
@@ -45,10 +48,18 @@ void LocationServices::resetForTesting() {
 
 void LocationServices::moveTo(double latitude, double longitude) {
     position.coordinate = CLLocationCoordinate2DMake(latitude, longitude);
+    lastFix_.reset();
     std::vector<std::shared_ptr<CLLocationManager>> alive;
     for (auto* m : managers_)
         if (auto s = m->self<CLLocationManager>()) alive.push_back(std::move(s));
     for (auto& m : alive) m->serviceDeviceMoved({});
+}
+
+std::optional<CLLocation> LocationServices::recentFix() const {
+    if (!lastFix_ || failure) return std::nullopt;
+    const double age = NSDateTimeIntervalSince(NSDateNow(), lastFix_->timestamp);
+    if (age < 0 || age > recentFixAge) return std::nullopt;
+    return lastFix_;
 }
 
 void LocationServices::setPermissionStatus(PrivacyPermission::Status status) { permission.setStatus(status); }

@@ -1,6 +1,7 @@
 #include "platform/clients/URLOpener.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,10 @@ bool URLOpener::launchWithXdgOpen(const std::string& url) {
         // The child starts the opener in a grandchild and leaves at once, so the opener belongs
         // to init and nobody has to wait for it. Only async-signal-safe calls from here on.
         if (::fork() == 0) {
+            // The opener gets no signal blocked, whatever this process blocks for itself.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
                 ::dup2(null, STDIN_FILENO);

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/BuildFolders.h"
+#include "platform/foundation/ProgramFolders.h"
 
 yv::BundleInfo& yv::BundleInfo::main() {
     static yv::BundleInfo info;
@@ -53,8 +53,8 @@ std::string folder() {
     if (f.empty()) {
         if (const char* r = std::getenv("YV_RESOURCES"); r && *r)
             f = r;
-        else if (const char* built = buildfolders::resources(); *built)
-            f = built;
+        else if (const std::string& shipped = ProgramFolders::current().resources; !shipped.empty())
+            f = shipped;
         else
             f = "resources";
     }

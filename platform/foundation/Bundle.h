@@ -39,7 +39,8 @@ struct DeviceProfile {
 };
 
 namespace Resources {
-// The folder of bundled resources (resources/ of the source tree unless YV_RESOURCES says otherwise).
+// The folder of bundled resources: YV_RESOURCES when set, else the program's (ProgramFolders.h:
+// the installed ones beside the executable, or resources/ of the source tree it was built from).
 std::string folder();  // a copy: another thread may set it meanwhile
 void setFolder(const std::string& path);
 // Path of a bundled file, or empty when there is none.

@@ -40,18 +40,17 @@ void yv::RunLoop::post(Task task) {
 }
 
 void yv::RunLoop::setWakeUpHook(std::function<void()> hook) {
-    std::lock_guard lk(mu_);
-    wakeUpHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    // Waits for a call in progress: what the old hook reaches (the window's SDL) may go as soon as
+    // this returns.
+    wakeUpHook_.withLocked([&](std::function<void()>& h) { h = std::move(hook); });
 }
 
 void yv::RunLoop::callWakeUpHook() {
     if (isMainThread()) return;  // the main thread looks at the loop again before it waits
-    std::shared_ptr<const std::function<void()>> hook;
-    {
-        std::lock_guard lk(mu_);
-        hook = wakeUpHook_;
-    }
-    if (hook) (*hook)();
+    // Called under the hook's lock, so that no call outlives its hook's removal.
+    wakeUpHook_.withLocked([](const std::function<void()>& h) {
+        if (h) h();
+    });
 }
 
 yv::RunLoop::TaskId yv::RunLoop::postDelayed(double delay, Task task) {
@@ -69,6 +68,29 @@ yv::RunLoop::TaskId yv::RunLoop::postAt(double when, Task task) {
     cv_.notify_all();
     callWakeUpHook();
     return id;
+}
+
+yv::RunLoop::TaskId yv::RunLoop::postAgainDelayed(TaskId id, double delay) {
+    const double when = now() + (delay > 0 ? delay : 0);
+    TaskId again = 0;
+    {
+        std::lock_guard lk(mu_);
+        auto due = dueById_.find(id);
+        if (due == dueById_.end()) return 0;
+        auto task = delayed_.extract({due->second, id});
+        if (task.empty()) return 0;
+        again = nextId_++;
+        // The nodes move to their new keys: neither map allocates.
+        task.key() = {when, again};
+        delayed_.insert(std::move(task));
+        auto byId = dueById_.extract(due);
+        byId.key() = again;
+        byId.mapped() = when;
+        dueById_.insert(std::move(byId));
+    }
+    cv_.notify_all();
+    callWakeUpHook();
+    return again;
 }
 
 void yv::RunLoop::cancel(TaskId id) {

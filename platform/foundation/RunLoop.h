@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Locked.h"
 
 namespace yv {
 
@@ -36,6 +37,11 @@ public:
     TaskId postDelayed(double delay, Task task);
     TaskId postAt(double when, Task task);
     void cancel(TaskId id);
+    // Moves a delayed call that has not run to `delay` seconds from now, as cancelling it and
+    // posting its task again would (it gets a new id and runs after the calls posted before
+    // it for the same time), without allocating. Returns the new id, or 0 when `id` names no
+    // pending call (then nothing is done).
+    TaskId postAgainDelayed(TaskId id, double delay);
 
     // Runs the queued tasks and every delayed call that is due now (now read once).
     // Tasks posted while pumping run in the same pass. Returns the number of tasks run.
@@ -63,7 +69,10 @@ public:
     double nextWakeTime() const;
     // Called, on the calling thread, whenever another thread than the main one posts, delays
     // or cancels work or wakes the loop: for a main thread that waits elsewhere than in
-    // runUntil (the window waits for its input events). Null removes it.
+    // runUntil (the window waits for its input events). Null removes it. Calls are made one at
+    // a time under the hook's own lock, so once setWakeUpHook returns, the hook it replaced is
+    // neither running nor called again (the window tears down what its hook reaches right
+    // after). The hook must be short and must not post to the loop or set the hook.
     void setWakeUpHook(std::function<void()> hook);
     bool hasPendingWork() const;
     // Drops everything queued and delayed (between tests).
@@ -81,7 +90,7 @@ private:
     std::map<TaskId, double> dueById_;
     TaskId nextId_ = 1;
     bool woken_ = false;  // wake() was called since runUntil last looked
-    std::shared_ptr<const std::function<void()>> wakeUpHook_;
+    Locked<std::function<void()>> wakeUpHook_;
     void callWakeUpHook();
     std::shared_ptr<Clock> clock_;
     std::thread::id mainThread_;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/foundation/BuildFolders.h"
+#include "platform/foundation/ProgramFolders.h"
 
 namespace yv::VectorPictures {
 namespace {
@@ -40,6 +40,7 @@ struct RsvgFunctions {
 };
 
 std::atomic<bool> loaded{false};
+thread_local uint64_t rendersHere = 0;
 
 // The table, the library loaded on the first call (thread-safe), or null with the reason printed
 // once when it cannot be loaded.
@@ -179,6 +180,7 @@ bool render(std::string_view svg, int width, int height, uint32_t* pixels, int s
         return fail("the picture is larger than a picture may be");
     const auto size = declaredSize(svg);
     if (!size) return fail("the document declares no size");
+    ++rendersHere;
     const RsvgFunctions* f = rsvgLibrary();
     if (!f) return fail("librsvg could not be loaded");
     GError* gerror = nullptr;
@@ -234,17 +236,27 @@ std::vector<uint8_t> renderPNG(std::string_view svg, int width, int height, std:
     return out;
 }
 
-std::string renderedFolder() { return buildfolders::renderedPictures(); }
+std::string renderedFolder() { return ProgramFolders::current().renderedPictures; }
 
-std::string renderedFileFor(const std::string& svgPath) {
+namespace {
+// The build's file "<rendered>/<folders>/<stem><suffix>" for "<resources>/<folders>/<stem>.svg"
+// (or a link to it) when it is at least as new as the document; else empty.
+std::string renderedFileWith(const std::string& linkedPath, const std::string& suffix) {
     namespace fs = std::filesystem;
-    const std::string folder = buildfolders::renderedPictures();
-    if (folder.empty() || !*buildfolders::resources()) return {};
-    const std::string resources = std::string(buildfolders::resources()) + "/";
+    const ProgramFolders& program = ProgramFolders::current();
+    const std::string& folder = program.renderedPictures;
+    if (folder.empty() || program.resources.empty()) return {};
+    const std::string resources = program.resources + "/";
+    std::string svgPath = linkedPath;
+    if (!svgPath.starts_with(resources)) {
+        std::error_code ec;
+        const auto real = fs::canonical(linkedPath, ec);
+        if (!ec) svgPath = real.string();
+    }
     if (!svgPath.starts_with(resources) || !svgPath.ends_with(".svg")) return {};
     const std::string relative = svgPath.substr(resources.size(), svgPath.size() - resources.size() - 4);
     if (relative.empty() || relative.find("..") != std::string::npos) return {};
-    const std::string rendered = folder + "/" + relative + "@2x.png";
+    const std::string rendered = folder + "/" + relative + suffix;
     std::error_code ec;
     const auto renderedTime = fs::last_write_time(rendered, ec);
     if (ec) return {};
@@ -252,7 +264,57 @@ std::string renderedFileFor(const std::string& svgPath) {
     if (ec || renderedTime < documentTime) return {};
     return rendered;
 }
+}  // namespace
+
+std::string renderedFileFor(const std::string& svgPath) { return renderedFileWith(svgPath, "@2x.png"); }
+
+std::string renderedFileFor(const std::string& svgPath, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
+    return renderedFileWith(svgPath, "@" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+}
+
+std::vector<ListedSize> listedSizes(std::string_view text, std::vector<std::string>* errors) {
+    std::vector<ListedSize> sizes;
+    size_t lineNumber = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+        while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+        if (line.empty()) continue;
+        const size_t gap = line.find_first_of(" \t");
+        std::string_view picture = line.substr(0, gap), size = gap == std::string_view::npos ? "" : line.substr(gap);
+        while (!size.empty() && blank(size.front())) size.remove_prefix(1);
+        ListedSize listed{std::string(picture)};
+        const size_t x = size.find('x');
+        const auto number = [](std::string_view digits, int& out) {
+            if (digits.empty() || digits.size() > 5) return false;
+            out = 0;
+            for (char c : digits) {
+                if (c < '0' || c > '9') return false;
+                out = out * 10 + (c - '0');
+            }
+            return out > 0 && out <= kMaxSide;
+        };
+        const bool sane = !picture.empty() && picture.find("..") == std::string_view::npos &&
+                          !picture.starts_with('/') && x != std::string_view::npos &&
+                          number(size.substr(0, x), listed.width) && number(size.substr(x + 1), listed.height) &&
+                          int64_t(listed.width) * listed.height <= kMaxPixels;
+        if (!sane) {
+            if (errors) errors->push_back("line " + std::to_string(lineNumber) + ": " + std::string(line));
+            continue;
+        }
+        sizes.push_back(std::move(listed));
+    }
+    return sizes;
+}
 
 bool libraryLoaded() { return loaded; }
+
+uint64_t rendersOnThisThread() { return rendersHere; }
 
 }  // namespace yv::VectorPictures

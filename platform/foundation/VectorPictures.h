@@ -50,15 +50,34 @@ int pixelsFor(double points, double scale);
 
 // The file the build rendered for the picture at `svgPath` at twice its size: for
 // "<resources>/<folders>/<stem>.svg" the file "<rendered>/<folders>/<stem>@2x.png", when `svgPath`
-// lies in the resources folder of the source tree this program was built from and the rendered
-// file is at least as new as the document; else the empty text (render from the document then).
+// lies in the program's resources folder (ProgramFolders.h: installed, or of the source tree this
+// program was built from), or is a link to a document there, and the rendered file is at least as
+// new as the document; else the empty text (render from the document then).
 std::string renderedFileFor(const std::string& svgPath);
+// The same for the other sizes the build renders a picture at (kSizesFile lists them): the file
+// "<rendered>/<folders>/<stem>@<width>x<height>.png" of exactly that many pixels.
+std::string renderedFileFor(const std::string& svgPath, int width, int height);
 
-// Where the build puts the rendered pictures (tests; empty when the program was built without).
+// The list, in the resources folder, of the sizes besides the device scale's that the build
+// renders pictures at: one "<picture> <width>x<height>" a line (the picture's document under the
+// resources folder without ".svg", its size in pixels); "#" starts a comment.
+inline constexpr const char* kSizesFile = "rendered-sizes.txt";
+struct ListedSize {
+    std::string picture;
+    int width = 0, height = 0;
+};
+// The sizes the list's text holds; a line that is not a picture and a size within kMaxSide is
+// named in `errors` (when given) and left out.
+std::vector<ListedSize> listedSizes(std::string_view text, std::vector<std::string>* errors = nullptr);
+
+// Where the program's rendered pictures are (tests; empty when the program was built without).
 std::string renderedFolder();
 
 // Whether this process has loaded librsvg (tests check that what is drawn at the device scale
 // does not).
 bool libraryLoaded();
+// Renderings made on the calling thread so far (tests check that a frame renders nothing on the
+// thread that draws it).
+uint64_t rendersOnThisThread();
 
 }  // namespace yv::VectorPictures

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/VectorPictures.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/InkCanvas.h"
+#include "platform/graphics/PictureCache.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/graphics/VectorDrawing.h"
@@ -94,7 +94,7 @@ cairo_surface_t* largeSurface(int w, int h) {
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
-                double pixelsPerPoint, double alpha) {
+                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     if (!tile) {
         // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
@@ -134,6 +134,7 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     }
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_filter(pat, filter);
     cairo_set_source(cr, pat);
     cairo_paint_with_alpha(cr, alpha);
     cairo_pattern_destroy(pat);
@@ -631,86 +632,9 @@ void yv::CairoCanvas::clipToPolygon(const std::vector<CGPoint>& points) {
 }
 
 namespace {
-// Pictures as the canvas paints them, kept between frames (every canvas, every thread): a picture
-// shown smaller than its pixels, scaled once to the pixels it covers (downscaling with Cairo's
-// good filter reads every source pixel, every frame: a list of photo thumbnails spent most of
-// its frames there); a turned picture, turned once; the parts of a resizable picture, cut once,
-// and a stretched part shown smaller than its pixels, scaled once (the publish bar's picture
-// thumbnails are resizable pictures whose caps cover them: scaled every frame, they cost 5 ms).
-// Keyed by the picture's pixels (UIImage::pixelsId), the least recently used go first past
-// kPictureCacheBytes.
-constexpr size_t kPictureCacheBytes = 48u << 20;
+using yv::PictureKey;
 
-struct PictureKey {
-    uint64_t pixels;
-    int kind;  // 0: turned, 1: scaled, 2: a part, 3: a part scaled, 4: a drawing rendered at w × h
-    int orientation, x, y, w, h;
-    int shownW = 0, shownH = 0;  // a part scaled: the pixels it is scaled to
-    // A part of a drawing rendered at renderedW × renderedH pixels (0: of the picture's pixels).
-    int renderedW = 0, renderedH = 0;
-    bool operator==(const PictureKey&) const = default;
-};
-struct PictureKeyHash {
-    size_t operator()(const PictureKey& k) const {
-        size_t h = std::hash<uint64_t>{}(k.pixels);
-        for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h, k.shownW, k.shownH, k.renderedW, k.renderedH})
-            h = h * 1000003u ^ std::hash<int>{}(v);
-        return h;
-    }
-};
-
-class PictureCache {
-public:
-    // A new reference to the kept surface, or null.
-    cairo_surface_t* find(const PictureKey& key) {
-        std::lock_guard lk(mu_);
-        auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        order_.splice(order_.begin(), order_, it->second);
-        return cairo_surface_reference(it->second->second);
-    }
-    // Keeps `surface` (takes one reference) and returns a new one to it.
-    cairo_surface_t* keep(const PictureKey& key, cairo_surface_t* surface) {
-        std::lock_guard lk(mu_);
-        if (auto it = index_.find(key); it != index_.end()) {
-            cairo_surface_destroy(surface);
-            order_.splice(order_.begin(), order_, it->second);
-            return cairo_surface_reference(it->second->second);
-        }
-        order_.emplace_front(key, surface);
-        index_[key] = order_.begin();
-        bytes_ += bytesOf(surface);
-        ++made_;
-        while (bytes_ > kPictureCacheBytes && order_.size() > 1) {
-            auto& last = order_.back();
-            bytes_ -= bytesOf(last.second);
-            index_.erase(last.first);
-            cairo_surface_destroy(last.second);
-            order_.pop_back();
-        }
-        return cairo_surface_reference(surface);
-    }
-    uint64_t made() const {
-        std::lock_guard lk(mu_);
-        return made_;
-    }
-
-private:
-    static size_t bytesOf(cairo_surface_t* s) {
-        return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
-               static_cast<size_t>(cairo_image_surface_get_height(s));
-    }
-    mutable std::mutex mu_;
-    std::list<std::pair<PictureKey, cairo_surface_t*>> order_;
-    std::unordered_map<PictureKey, std::list<std::pair<PictureKey, cairo_surface_t*>>::iterator, PictureKeyHash> index_;
-    size_t bytes_ = 0;
-    uint64_t made_ = 0;
-};
-
-PictureCache& pictureCache() {
-    static auto* cache = new PictureCache();  // lives for the whole process
-    return *cache;
-}
+yv::PictureCache& pictureCache() { return yv::PictureCache::shared(); }
 
 // The picture's pixels as shown (turned when its orientation asks), as a surface: the picture's
 // own pixels, read in place, when shown as stored.
@@ -723,7 +647,7 @@ cairo_surface_t* shownPixels(const UIImage& image, int& W, int& H) {
         return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)),
                                                    CAIRO_FORMAT_ARGB32, W, H, W * 4);
     }
-    const PictureKey key{image.pixelsId(), 0, static_cast<int>(image.imageOrientation()), 0, 0, 0, 0};
+    const PictureKey key{image.pixelsId(), PictureKey::Turned, static_cast<int>(image.imageOrientation())};
     if (cairo_surface_t* kept = pictureCache().find(key)) {
         W = cairo_image_surface_get_width(kept), H = cairo_image_surface_get_height(kept);
         return kept;
@@ -750,7 +674,7 @@ cairo_surface_t* scaledSurface(const PictureKey& key, cairo_surface_t* shown, in
 
 // The picture scaled to w × h pixels, kept.
 cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
-    const PictureKey key{image.pixelsId(), 1, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    const PictureKey key{image.pixelsId(), PictureKey::Scaled, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
     return scaledSurface(key, shown, W, H, w, h);
 }
 
@@ -759,35 +683,6 @@ cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int 
 // scaling to cost.
 bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
     return (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H && double(W) * H >= 64 * 64;
-}
-
-// ---------- pictures drawn from documents ----------
-
-bool renderable(int w, int h) {
-    return w > 0 && h > 0 && w <= yv::VectorPictures::kMaxSide && h <= yv::VectorPictures::kMaxSide &&
-           int64_t(w) * h <= yv::VectorPictures::kMaxPixels;
-}
-
-// The picture's document rendered at w × h pixels, kept; null when it cannot be rendered.
-cairo_surface_t* renderedDrawing(const UIImage& image, int w, int h) {
-    const PictureKey key{image.pixelsId(), 4, 0, 0, 0, w, h};
-    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
-    if (!renderable(w, h)) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    const bool ok = yv::VectorPictures::render(image.vectorDrawing()->document, w, h,
-                                               reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
-                                               cairo_image_surface_get_stride(s));
-    cairo_surface_mark_dirty(s);
-    if (!ok) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    return pictureCache().keep(key, s);
 }
 
 // ---------- pictures drawn larger than their pixels ----------
@@ -842,11 +737,14 @@ uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
 void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
     if (image.isResizable() || !isFiniteRect(dest) || m.b != 0 || m.c != 0) return;
     if (image.vectorDrawing()) {
+        // A rendering that serves is at hand, or asked for; else its pixels serve, scaled as below.
         const int w = std::max(1, static_cast<int>(std::lround(std::fabs(dest.size.width * m.a)))),
                   h = std::max(1, static_cast<int>(std::lround(std::fabs(dest.size.height * m.d))));
-        if (w != image.pixelWidth() || h != image.pixelHeight())
-            if (cairo_surface_t* rendered = renderedDrawing(image, w, h)) cairo_surface_destroy(rendered);
-        return;
+        const auto choice = yv::DrawingRenderer::choose(image, w, h);
+        if (choice.surface) {
+            cairo_surface_destroy(choice.surface);
+            return;
+        }
     }
     int W = 0, H = 0;
     cairo_surface_t* shown = shownPixels(image, W, H);
@@ -905,7 +803,8 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
             int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
             CGRect d{{dest.origin.x + dx[i], dest.origin.y + dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
             if (sw <= 0 || sh <= 0 || d.size.width <= 1e-9 || d.size.height <= 1e-9) continue;
-            PictureKey key{image.pixelsId(), 2, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
+            PictureKey key{
+                image.pixelsId(), PictureKey::Part, static_cast<int>(image.imageOrientation()), sx[i], sy[j], sw, sh};
             key.renderedW = renderedW;
             key.renderedH = renderedH;
             cairo_surface_t* part = pictureCache().find(key);
@@ -921,7 +820,7 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
                 const int w = std::max(1, static_cast<int>(std::lround(dw))),
                           h = std::max(1, static_cast<int>(std::lround(dh)));
                 PictureKey scaledKey = key;
-                scaledKey.kind = 3;
+                scaledKey.kind = PictureKey::PartScaled;
                 scaledKey.shownW = w;
                 scaledKey.shownH = h;
                 cairo_surface_t* scaled = scaledSurface(scaledKey, part, sw, sh, w, h);
@@ -940,32 +839,47 @@ void paintNineParts(cairo_t* cr, const UIImage& image, cairo_surface_t* shown, i
     }
 }
 
-// Draws a picture drawn from a document rendered at the pixels it covers (a resizable one at the
-// canvas's density, then cut into its parts). False when its own pixels are those pixels
-// already, when it is turned or skewed, or when the document cannot be rendered: the caller
-// draws its pixels then.
-bool paintDrawing(cairo_t* cr, const UIImage& image, const CGRect& dest, double alpha) {
+// Draws a picture drawn from a document from a rendering of the pixels it covers at the canvas's
+// density (`density` pixels a point; a resizable one at that density, then cut into its parts),
+// as DrawingRenderer chooses. A view's transform scales what is drawn, as it scales a picture of
+// pixels: an animation that grows a picture asks for no renderings. False when its own pixels
+// serve, when it is turned or skewed, or when no rendering is at hand yet: the caller draws its
+// pixels then.
+bool paintDrawing(cairo_t* cr, const UIImage& image, const CGRect& dest, double alpha, double density) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0) return false;
-    const double kx = std::fabs(m.xx), ky = std::fabs(m.yy);
     if (!image.isResizable()) {
-        const int w = std::max(1, static_cast<int>(std::lround(dest.size.width * kx))),
-                  h = std::max(1, static_cast<int>(std::lround(dest.size.height * ky)));
-        if (w == image.pixelWidth() && h == image.pixelHeight()) return false;
-        cairo_surface_t* rendered = renderedDrawing(image, w, h);
-        if (!rendered) return false;
-        paintPatch(cr, rendered, w, h, dest, false, image.scale(), alpha);
-        cairo_surface_destroy(rendered);
+        const int w = std::max(1, static_cast<int>(std::lround(dest.size.width * density))),
+                  h = std::max(1, static_cast<int>(std::lround(dest.size.height * density)));
+        const auto choice = yv::DrawingRenderer::choose(image, w, h);
+        if (choice.meanwhile && image.imageOrientation() == UIImageOrientation::Up && image.pixelWidth() > 0 &&
+            image.pixelHeight() > 0 && w % image.pixelWidth() == 0 && h % image.pixelHeight() == 0 &&
+            w / image.pixelWidth() == h / image.pixelHeight()) {
+            // At a whole multiple of its pixels (a window at zoom 2 or 3) each pixel is repeated
+            // until the rendering comes: the device-scale picture magnified, at half the work of
+            // blending neighbours.
+            cairo_surface_t* own = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
+                image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
+            paintPatch(cr, own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), alpha,
+                       CAIRO_FILTER_NEAREST);
+            cairo_surface_destroy(own);
+            return true;
+        }
+        if (!choice.surface) return false;
+        paintPatch(cr, choice.surface, choice.width, choice.height, dest, false, image.scale(), alpha);
+        cairo_surface_destroy(choice.surface);
         return true;
     }
     const CGSize size = image.size();
-    const int W = yv::VectorPictures::pixelsFor(size.width, kx), H = yv::VectorPictures::pixelsFor(size.height, ky);
-    if (W == image.pixelWidth() && H == image.pixelHeight()) return false;
-    cairo_surface_t* rendered = renderedDrawing(image, W, H);
-    if (!rendered) return false;
-    paintNineParts(cr, image, rendered, W, H, W / size.width, H / size.height, W, H, dest, alpha, false);
-    cairo_surface_destroy(rendered);
+    const int W = yv::VectorPictures::pixelsFor(size.width, density),
+              H = yv::VectorPictures::pixelsFor(size.height, density);
+    const auto choice = yv::DrawingRenderer::choose(image, W, H);
+    if (!choice.surface) return false;
+    paintNineParts(cr, image, choice.surface, choice.width, choice.height, choice.width / size.width,
+                   choice.height / size.height, choice.width, choice.height, dest, alpha, false);
+    cairo_surface_destroy(choice.surface);
     return true;
 }
 }  // namespace
@@ -979,7 +893,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
     alpha = std::min(alpha, 1.0) * impl_->opacity;
     cairo_t* cr = impl_->cr;
-    if (image.vectorDrawing() && paintDrawing(cr, image, dest, alpha)) return;
+    if (image.vectorDrawing() && paintDrawing(cr, image, dest, alpha, impl_->scale)) return;
     int W = 0, H = 0;
     cairo_surface_t* shown = shownPixels(image, W, H);
     if (!shown) return;
@@ -989,7 +903,10 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         const double dw = std::fabs(dest.size.width * m.xx), dh = std::fabs(dest.size.height * m.yy);
-        if (m.xy == 0 && m.yx == 0 && impl_->enlargingAllowed == 0) noteIfEnlarged(image, W, H, dw, dh);
+        // (A picture drawn from a document drawn from its pixels is not: it is asked for at the
+        // pixels it covers, and the renderer hears that.)
+        if (m.xy == 0 && m.yx == 0 && impl_->enlargingAllowed == 0 && !image.vectorDrawing())
+            noteIfEnlarged(image, W, H, dw, dh);
         // Shown upright at fewer pixels than it has: drawn from its pixels at that size.
         if (m.xy == 0 && m.yx == 0 && shownSmallerThanItsPixels(dw, dh, W, H)) {
             const int w = std::max(1, static_cast<int>(std::lround(dw))),
@@ -1004,7 +921,8 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
         cairo_surface_destroy(shown);
         return;
     }
-    paintNineParts(cr, image, shown, W, H, s, s, 0, 0, dest, alpha, impl_->enlargingAllowed == 0);
+    paintNineParts(cr, image, shown, W, H, s, s, 0, 0, dest, alpha,
+                   impl_->enlargingAllowed == 0 && !image.vectorDrawing());
     cairo_surface_destroy(shown);
 }
 
@@ -1021,9 +939,25 @@ void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, 
         yv::TextDrawing::draw(impl_->cr, text, r, style);
         return;
     }
+    drawTextAtOpacity(text, r, style, nullptr);
+}
+
+void yv::CairoCanvas::drawLaidText(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style,
+                                   const yv::LaidText& laid) {
+    if (impl_->ink) impl_->ink->drawLaidText(text, r, style, laid);
+    if (!impl_->drawing() || !isFiniteRect(r)) return;
+    if (impl_->opacity >= 1) {
+        yv::TextDrawing::draw(impl_->cr, laid, r, style);
+        return;
+    }
+    drawTextAtOpacity(text, r, style, &laid);
+}
+
+void yv::CairoCanvas::drawTextAtOpacity(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style,
+                                        const yv::LaidText* laid) {
     // The text's colours are part of its layout: under an opacity scope it goes through a
     // group the size of its glyphs.
-    CGRect ink = yv::TextDrawing::inkBounds(text, r, style);
+    CGRect ink = laid ? yv::TextDrawing::inkBounds(*laid, r, style) : yv::TextDrawing::inkBounds(text, r, style);
     if (CGRectIsNull(ink) || impl_->opacity <= 0) return;
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
@@ -1031,7 +965,10 @@ void yv::CairoCanvas::drawText(const yv::AttributedText& text, const CGRect& r, 
     cairo_rectangle(cr, ink.origin.x - 2, ink.origin.y - 2, ink.size.width + 4, ink.size.height + 4);
     cairo_clip(cr);
     cairo_push_group(cr);
-    yv::TextDrawing::draw(cr, text, r, style);
+    if (laid)
+        yv::TextDrawing::draw(cr, *laid, r, style);
+    else
+        yv::TextDrawing::draw(cr, text, r, style);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, impl_->opacity);
     cairo_restore(cr);

@@ -51,6 +51,13 @@ public:
     // corner of r (a label centres its text vertically itself); the clipping mode clips at the
     // sides of r.
     virtual void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) {}
+    // The same text laid out already within r's size (TextLayout::layOut(text, style, ...), as a
+    // label keeps it): a canvas that can draws `laid` without looking the text up again; by
+    // default, drawText.
+    virtual void drawLaidText(const AttributedText& text, const CGRect& r, const TextStyle& style,
+                              const LaidText& laid) {
+        drawText(text, r, style);
+    }
     // A blurred shadow of the given rectangle (layer shadows).
     virtual void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) {}
 
@@ -122,6 +129,8 @@ public:
     void clipToPolygon(const std::vector<CGPoint>& points) override;
     void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
     void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
+    void drawLaidText(const AttributedText& text, const CGRect& r, const TextStyle& style,
+                      const LaidText& laid) override;
     void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;
     void beginGroupWithin(const CGRect& devicePixels) override;
     void beginOpacity(double alpha) override;
@@ -164,6 +173,9 @@ public:
     static void setEnlargedPictureObserver(std::function<void(const EnlargedPicture&)> observer);
 
 private:
+    // Text under an opacity scope: through a group the size of its glyphs.
+    void drawTextAtOpacity(const AttributedText& text, const CGRect& r, const TextStyle& style, const LaidText* laid);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

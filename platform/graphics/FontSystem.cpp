@@ -155,8 +155,10 @@ const char* bundledFamily() { return kFamily; }
 const std::string& configText() { return state().config; }
 
 std::recursive_mutex& lock() {
-    static std::recursive_mutex m;
-    return m;
+    // Never destroyed, as the state it guards: a laid-out text kept by a view that goes at exit
+    // takes it to give its Pango layouts up.
+    static auto* m = new std::recursive_mutex;
+    return *m;
 }
 
 PangoContext* context() { return state().context; }

@@ -13,6 +13,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/FontSystem.h"
+#include "platform/graphics/HTMLPageBudget.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
@@ -39,13 +40,8 @@ litehtml::context& sharedContext() {
     return *ctx;
 }
 
-// Characters after which (and before which) a line may break although no blank is there:
-// CJK ideographs, kana, Hangul and full-width forms. Closing punctuation stays with the
-// character before it, opening punctuation with the one after it.
-bool isBreakableWide(gunichar c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
-}
+// A line may break around wide characters (html_internal::isBreakableWide). Closing punctuation
+// stays with the character before it, opening punctuation with the one after it.
 bool isClosing(gunichar c) {
     static const std::u32string closing = U"，。、！？；：）」』》】〉〕”’…·．,.!?;:)]}%";
     return closing.find(static_cast<char32_t>(c)) != std::u32string::npos;
@@ -141,6 +137,42 @@ private:
     PendingText pending_;
 };
 
+// What the page says when it cannot be shown.
+constexpr const char* kPageTooComplex = "页面内容过于复杂，无法显示。";
+constexpr const char* kPageUnreadable = "无法显示此页面。";
+
+// The work of laying the tree out once, as HTMLPageBudget::maxLayoutWork counts it (up to
+// `limit`, where the count stops). A box's lines are laid out through every inline element it lies
+// in up to the nearest block, which costs some sixteen times what a block around it costs; and a
+// table lays each cell's content out some three times, so a box's work grows threefold with each
+// cell around it.
+uint64_t layoutWorkOf(const litehtml::element::ptr& root, uint64_t limit) {
+    struct Box {
+        litehtml::element* element;
+        uint64_t depth, inlines, cells;
+    };
+    std::vector<Box> todo{{root.get(), 1, 0, 0}};
+    uint64_t work = 0;
+    while (!todo.empty() && work <= limit) {
+        const Box box = todo.back();
+        todo.pop_back();
+        if (!box.element) continue;
+        uint64_t w = box.depth + HTMLPageBudget::kWorkPerBox + HTMLPageBudget::kInlineWeight * box.inlines;
+        for (uint64_t k = 0; k < box.cells && w <= limit; ++k) w *= 3;
+        work += w;
+        const litehtml::style_display display = box.element->get_display();
+        const uint64_t inlines = display == litehtml::display_inline ? box.inlines + 1 : 0;
+        const uint64_t cells = box.cells + (display == litehtml::display_table_cell ? 1 : 0);
+        for (size_t i = 0; i < box.element->get_children_count(); ++i)
+            todo.push_back({box.element->get_child(static_cast<int>(i)).get(), box.depth + 1, inlines, cells});
+    }
+    return work;
+}
+
+namespace {
+bool htmlStyleSheetReads(std::string_view css);
+}  // namespace
+
 struct HTMLDocument::Impl {
     std::string html;
     std::string documentURL, baseURL;
@@ -156,20 +188,96 @@ struct HTMLDocument::Impl {
     litehtml::document::ptr doc;
     bool rebuild = true, relayout = true;
     int laidWidth = -1;
+    // The page as shaped to its budget (once), and the selectors its linked style sheets may
+    // bring: what is left of them while a build reads them. A page whose own style keeps it from
+    // being shown goes without style, linked style sheets included.
+    bool shaped = false, unstyled = false;
+    uint64_t sheetSelectors = 0, selectorsLeft = 0;
+    // Style sheets handed in since the last build that held, and those left out because the
+    // page could not be built or laid out with them.
+    std::set<std::string> newSheets, refusedSheets;
+    std::optional<std::string> failure;
 
     void addResource(HTMLResourceKind kind, const std::string& url) {
         if (url.empty() || !known.insert({kind, url}).second) return;
         resources.emplace_back(kind, url);
         if (host.resourceNeeded) host.resourceNeeded(kind, url);
     }
+    // The page cannot be shown: it shows nothing from now on.
+    void fail(const char* why) {
+        if (!failure) failure = why;
+        doc.reset();
+    }
     void ensureDocument() {
-        if (doc && !rebuild) return;
+        if (failure || (doc && !rebuild)) return;
         rebuild = false;
         relayout = true;
+        if (!shaped) {
+            // The first build: of the page as it arrived, shaped to its budget.
+            shaped = true;
+            const std::string source = std::move(html);
+            const char* problem = shape(source, HTMLPageBudget::Style::Kept);
+            if (!problem && !(problem = build())) return;
+            // The page library fails on the page: without the style elements it cannot read (each
+            // read alone), as without linked style sheets it cannot read.
+            if (problem == kPageUnreadable &&
+                !shape(source, HTMLPageBudget::Style::Kept,
+                       [](std::string_view css) { return htmlStyleSheetReads(css); }) &&
+                !build())
+                return;
+            // Its own style is what the page library fails on, or what makes its layout too
+            // costly: it is shown without (unless it has none).
+            const std::string styled = std::move(html);
+            if (const char* unstyledProblem = shape(source, HTMLPageBudget::Style::LeftOut))
+                return fail(unstyledProblem);
+            if (html == styled) return fail(problem);
+            if ((problem = build())) return fail(problem);
+            return;
+        }
+        // A style sheet that keeps the page from being built, or laid out within its budget, is
+        // left out as one that did not arrive.
+        for (;;) {
+            const char* problem = build();
+            if (!problem) break;
+            if (newSheets.empty()) return fail(problem);
+            refusedSheets.insert(newSheets.begin(), newSheets.end());
+            newSheets.clear();
+        }
+        newSheets.clear();
+    }
+    // Shapes the page to its budget and rehearses its parse; what keeps it from being shown (then
+    // nothing of it is kept), or nothing.
+    const char* shape(std::string_view source, HTMLPageBudget::Style style,
+                      const std::function<bool(std::string_view css)>& readable = {}) {
+        const HTMLPageBudget& budget = HTMLPageBudget::standard();
+        HTMLPageBudget::BoundedPage bounded = HTMLPageBudget::boundPage(source, budget, style, readable);
+        html.clear();
+        if (!HTMLPageBudget::rehearseParse(bounded.html, budget)) return kPageTooComplex;
+        html = std::move(bounded.html);
+        sheetSelectors = bounded.selectorsLeft;
+        unstyled = style == HTMLPageBudget::Style::LeftOut;
+        return nullptr;
+    }
+    // Builds the page's tree; what keeps it from being shown, or nothing.
+    const char* build() {
         baseURL = documentURL;
         doc.reset();
         container = std::make_unique<HTMLContainer>(*this);
-        doc = litehtml::document::createFromUTF8(html.c_str(), container.get(), &sharedContext());
+        selectorsLeft = sheetSelectors;
+        // The page library's exceptions (std::out_of_range from a style rule it cannot read,
+        // std::bad_alloc) fail this page only.
+        try {
+            doc = litehtml::document::createFromUTF8(html.c_str(), container.get(), &sharedContext());
+        } catch (const std::exception&) {
+            doc.reset();
+            return kPageUnreadable;
+        }
+        const uint64_t limit = HTMLPageBudget::standard().maxLayoutWork;
+        if (doc && doc->root() && layoutWorkOf(doc->root(), limit) > limit) {
+            doc.reset();
+            return kPageTooComplex;
+        }
+        return nullptr;
     }
     void ensureLayout(double width) {
         ensureDocument();
@@ -177,9 +285,28 @@ struct HTMLDocument::Impl {
         if (!doc || (!relayout && w == laidWidth)) return;
         relayout = false;
         laidWidth = w;
-        doc->render(w);
+        try {
+            doc->render(w);
+        } catch (const std::exception&) {
+            fail(kPageUnreadable);
+        }
     }
 };
+
+namespace {
+// Whether the page library reads a style sheet without failing: read alone, in an empty page.
+bool htmlStyleSheetReads(std::string_view css) {
+    HTMLDocument::Impl probe;
+    probe.container = std::make_unique<HTMLContainer>(probe);
+    try {
+        const std::string page = "<style>" + std::string(css) + "</style>";
+        litehtml::document::createFromUTF8(page.c_str(), probe.container.get(), &sharedContext());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
 
 // A frame box: its own element kind so that it can show the frame's document.
 class HTMLFrameElement : public litehtml::html_tag {
@@ -448,7 +575,9 @@ void HTMLContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     std::string resolved = resolve(url.c_str(), baseurl.c_str());
     owner_.addResource(HTMLResourceKind::StyleSheet, resolved);
     auto it = owner_.styleSheets.find(resolved);
-    text = it != owner_.styleSheets.end() ? it->second : std::string();
+    const bool kept = it != owner_.styleSheets.end() && !owner_.refusedSheets.count(resolved) && !owner_.unstyled;
+    // Its rules within what the page's elements leave of the style rules' budget.
+    text = kept ? HTMLPageBudget::boundStyleSheet(it->second, owner_.selectorsLeft) : std::string();
     baseurl = resolved;
 }
 
@@ -522,7 +651,7 @@ void HTMLContainer::split_text(const char* text, const std::function<void(const 
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
             flush();
             on_space(ch.c_str());
-        } else if (isBreakableWide(c) || isOpening(c)) {
+        } else if (html_internal::isBreakableWide(c) || isOpening(c)) {
             if (isClosing(c) || holdOpening) {
                 word += ch;
             } else {
@@ -539,7 +668,7 @@ void HTMLContainer::split_text(const char* text, const std::function<void(const 
         } else {
             if (!word.empty() && !holdOpening) {
                 gunichar last = g_utf8_get_char(g_utf8_prev_char(word.c_str() + word.size()));
-                if (isBreakableWide(last) && !isClosing(c)) flush();
+                if (html_internal::isBreakableWide(last) && !isClosing(c)) flush();
             }
             word += ch;
             holdOpening = false;
@@ -586,6 +715,42 @@ std::vector<CGRect> leafBoxes(const litehtml::element::ptr& el) {
     return out;
 }
 
+// Where a link takes a tap, in page coordinates: the boxes of what it holds and, unless it flows
+// in a line of text, its own border box (a link laid out as a block or an inline block is
+// clickable over all of it, its padding included, as a browser's is).
+std::vector<CGRect> linkBoxes(const litehtml::element::ptr& link) {
+    std::vector<CGRect> out;
+    if (link->get_display() != litehtml::display_inline && link->get_display() != litehtml::display_none) {
+        const litehtml::position content = link->get_placement();
+        const litehtml::margins padding = link->get_paddings(), border = link->get_borders();
+        const CGRect box = CGRectMake(content.x - padding.left - border.left, content.y - padding.top - border.top,
+                                      content.width + padding.width() + border.width(),
+                                      content.height + padding.height() + border.height());
+        if (box.size.width > 0 && box.size.height > 0) out.push_back(box);
+    }
+    for (const CGRect& leaf : leafBoxes(link)) out.push_back(leaf);
+    return out;
+}
+
+// The text a link shows, its blanks folded (one blank between words, none at the ends).
+std::string linkText(const litehtml::element::ptr& link) {
+    std::string raw;
+    walk(link, [&](const litehtml::element::ptr& e) {
+        if (e->get_children_count() != 0 || e->get_display() == litehtml::display_none) return;
+        litehtml::tstring t;
+        e->get_text(t);
+        raw += t;
+    });
+    std::string out;
+    for (char ch : raw) {
+        const bool blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : ch;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 bool isBlockish(litehtml::style_display d) {
     return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table ||
            d == litehtml::display_table_row || d == litehtml::display_table_caption;
@@ -610,9 +775,11 @@ const std::string& HTMLDocument::documentURL() const { return impl_->documentURL
 const std::string& HTMLDocument::baseURL() const { return impl_->baseURL; }
 std::string HTMLDocument::title() const { return impl_->title; }
 std::vector<std::pair<HTMLResourceKind, std::string>> HTMLDocument::resources() const { return impl_->resources; }
+const std::optional<std::string>& HTMLDocument::failure() const { return impl_->failure; }
 
 void HTMLDocument::setStyleSheet(const std::string& url, std::string css) {
     impl_->styleSheets[url] = std::move(css);
+    impl_->newSheets.insert(url);
     impl_->rebuild = true;
 }
 
@@ -656,8 +823,13 @@ void HTMLDocument::paint(Canvas& canvas, const CGRect& clip) const {
     litehtml::position c(static_cast<int>(std::floor(clip.origin.x)), static_cast<int>(std::floor(clip.origin.y)),
                          static_cast<int>(std::ceil(clip.size.width)) + 1,
                          static_cast<int>(std::ceil(clip.size.height)) + 1);
+    if (!impl_->doc) return;
     impl_->container->beginPaint(&canvas);
-    impl_->doc->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &c);
+    try {
+        impl_->doc->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &c);
+    } catch (const std::exception&) {
+        impl_->fail(kPageUnreadable);
+    }
     impl_->container->endPaint();
 }
 
@@ -669,10 +841,11 @@ std::vector<HTMLDocument::Link> HTMLDocument::links() const {
         if (!tag || litehtml::t_strcasecmp(tag, "a") != 0) return;
         const char* href = e->get_attr("href");
         if (!href) return;
-        auto boxes = leafBoxes(e);
+        auto boxes = linkBoxes(e);
         Link l;
         l.href = impl_->container->resolve(href, nullptr);
         if (l.href.empty()) return;
+        l.text = linkText(e);
         l.frame = boxes.empty() ? rectOf(e->get_placement()) : boxes.front();
         out.push_back(std::move(l));
     });
@@ -688,7 +861,7 @@ std::optional<std::string> HTMLDocument::linkAtPoint(CGPoint point) const {
         if (!tag || litehtml::t_strcasecmp(tag, "a") != 0) return;
         const char* href = e->get_attr("href");
         if (!href) return;
-        for (const auto& box : leafBoxes(e))
+        for (const auto& box : linkBoxes(e))
             if (CGRectContainsPoint(CGRectInset(box, -2, -2), point)) {
                 std::string url = impl_->container->resolve(href, nullptr);
                 if (!url.empty()) found = url;

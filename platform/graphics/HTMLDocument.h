@@ -12,6 +12,9 @@
 // empty box.
 //
 // Main thread only (the text measuring takes the shared font lock).
+//
+// Every page goes through the budget of HTMLPageBudget before the page library builds or lays
+// it out; nothing the page library throws leaves this class.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +51,14 @@ public:
     const std::string& baseURL() const;
     std::string title() const;
     std::vector<std::pair<HTMLResourceKind, std::string>> resources() const;
+    // Why the page cannot be shown (a sentence for the user), or nothing. The page is shaped to
+    // its budget before the page library reads it (HTMLPageBudget.h: what is past the budget is
+    // left out). When the page library fails on the page, or its layout would go beyond its
+    // budget, the page is shown without its style; when even that fails, or the page cannot be
+    // read within its budget, it shows nothing. A linked style sheet the page library fails on,
+    // or with which the layout would go beyond its budget, is left out, like one that did not
+    // arrive.
+    const std::optional<std::string>& failure() const;
 
     void setStyleSheet(const std::string& url, std::string css);
     void setImage(const std::string& url, std::shared_ptr<UIImage> image);
@@ -68,11 +79,15 @@ public:
     void paint(Canvas& canvas, const CGRect& clip) const;
 
     // The address of the link under a point of the page (resolved; "javascript:" and other
-    // schemes kept as written after resolution), or nothing.
+    // schemes kept as written after resolution), or nothing. A link takes the points of what it
+    // holds and, unless it flows in a line of text (a block, an inline block), of its whole
+    // border box.
     std::optional<std::string> linkAtPoint(CGPoint point) const;
     struct Link {
         std::string href;
-        CGRect frame;  // the first box of the link, page coordinates
+        std::string text;  // what it shows, blanks folded
+        CGRect frame;      // its border box, or the first box of what it holds when it flows in a
+                           // line of text; page coordinates
     };
     std::vector<Link> links() const;
     struct Frame {

@@ -266,6 +266,13 @@ void yv::InkCanvas::drawText(const AttributedText& text, const CGRect& r, const 
     markUser(ink, 0, false);
 }
 
+void yv::InkCanvas::drawLaidText(const AttributedText&, const CGRect& r, const TextStyle& style, const LaidText& laid) {
+    if (!inkFiniteRect(r)) return;
+    CGRect ink = yv::TextDrawing::inkBounds(laid, r, style);
+    if (CGRectIsNull(ink)) return;
+    markUser(ink, 0, false);
+}
+
 void yv::InkCanvas::drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double) {
     if (!inkFiniteRect(r) || !inkFinite(offset.width) || !inkFinite(offset.height) || c.alpha <= 0) return;
     radius = inkFinite(radius) ? std::max(0.0, radius) : 0;

@@ -78,6 +78,8 @@ public:
     void clipToPolygon(const std::vector<CGPoint>& points) override;
     void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
     void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
+    void drawLaidText(const AttributedText& text, const CGRect& r, const TextStyle& style,
+                      const LaidText& laid) override;
     void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;
     CGAffineTransform deviceTransform() const override { return state_.m; }
     CGRect deviceClipBounds() const override { return state_.clip.rect(); }

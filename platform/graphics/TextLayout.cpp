@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <map>
-#include <unordered_map>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Text.h"
 #include "platform/graphics/FontSystem.h"
@@ -19,42 +22,115 @@ namespace {
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
 constexpr double kUnlimited = 1e7;
 
+// A list that holds its first element without allocating: most texts are one run shown on one
+// line, and a text laid out anew (a row scrolling in) should cost few allocations.
+template <class T>
+class FirstInline {
+public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    T& operator[](size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+    const T& operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+    T& front() { return first_; }
+    const T& front() const { return first_; }
+    T& back() { return (*this)[n_ - 1]; }
+    const T& back() const { return (*this)[n_ - 1]; }
+    void push_back(T v) {
+        if (n_ == 0)
+            first_ = std::move(v);
+        else
+            rest_.push_back(std::move(v));
+        ++n_;
+    }
+    // Keeps the first `n` elements (n no more than the size).
+    void shrinkTo(size_t n) {
+        if (n >= n_) return;
+        rest_.resize(n > 0 ? n - 1 : 0);
+        if (n == 0) first_ = T{};
+        n_ = n;
+    }
+
+    template <class List, class Item>
+    class Iter {
+    public:
+        Iter(List* list, size_t i) : list_(list), i_(i) {}
+        Item& operator*() const { return (*list_)[i_]; }
+        Item* operator->() const { return &(*list_)[i_]; }
+        Iter& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const Iter& o) const { return i_ == o.i_; }
+
+    private:
+        List* list_;
+        size_t i_;
+    };
+    Iter<FirstInline, T> begin() { return {this, 0}; }
+    Iter<FirstInline, T> end() { return {this, n_}; }
+    Iter<const FirstInline, const T> begin() const { return {this, 0}; }
+    Iter<const FirstInline, const T> end() const { return {this, n_}; }
+
+private:
+    T first_{};
+    std::vector<T> rest_;
+    size_t n_ = 0;
+};
+
 // A run with its font and colour resolved against the style.
 struct Span {
     std::string text;
     UIFontRef font;
     UIColor color;
 };
+using Spans = FirstInline<Span>;
 
 bool limited(double v) { return std::isfinite(v) && v > 0 && v < kUnlimited; }
 
+bool isValidUTF8(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
+
 std::string validUTF8(const std::string& s) {
-    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return s;
+    if (isValidUTF8(s)) return s;
     gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
     std::string out(fixed);
     g_free(fixed);
     return out;
 }
 
-std::vector<Span> resolve(const yv::AttributedText& runs, const yv::TextStyle& style) {
+// The runs that show something, with their fonts and colours resolved against the style and
+// their texts as given.
+Spans resolve(const yv::AttributedText& runs, const yv::TextStyle& style) {
     UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
     UIColor baseColor = style.color ? *style.color : UIColor(0, 0, 0, 1);
-    std::vector<Span> spans;
+    Spans spans;
     for (const auto& r : runs) {
         if (r.text.empty()) continue;
-        spans.push_back({validUTF8(r.text), r.font ? r.font : baseFont, r.color ? *r.color : baseColor});
+        spans.push_back({r.text, r.font ? r.font : baseFont, r.color ? *r.color : baseColor});
     }
     return spans;
 }
 
-std::string joined(const std::vector<Span>& spans) {
+// The spans with malformed UTF-8 replaced (as Pango is given them), or none when every text is
+// well formed: then the spans themselves are what is laid out.
+std::vector<Span> repaired(const Spans& spans) {
+    std::vector<Span> out;
+    bool any = false;
+    for (const auto& sp : spans) any = any || !isValidUTF8(sp.text);
+    if (!any) return out;
+    for (const auto& sp : spans) out.push_back({validUTF8(sp.text), sp.font, sp.color});
+    return out;
+}
+
+template <class List>
+std::string joined(const List& spans) {
     std::string s;
     for (const auto& sp : spans) s += sp.text;
     return s;
 }
 
 // The spans covering bytes [from, to) of the joined text.
-std::vector<Span> slice(const std::vector<Span>& spans, size_t from, size_t to) {
+template <class List>
+std::vector<Span> slice(const List& spans, size_t from, size_t to) {
     std::vector<Span> out;
     size_t pos = 0;
     for (const auto& sp : spans) {
@@ -79,11 +155,17 @@ guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v
 std::atomic<uint64_t> layoutsMade{0};
 
 // Call with FontSystem::lock() held. The caller owns the result.
-PangoLayout* makeLayout(const std::vector<Span>& spans, const UIFontRef& baseFont, const Params& p) {
+template <class List>
+PangoLayout* makeLayout(const List& spans, const UIFontRef& baseFont, const Params& p) {
     ++layoutsMade;
     PangoLayout* layout = pango_layout_new(yv::FontSystem::context());
-    std::string text = joined(spans);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    if (spans.size() == 1) {
+        const std::string& text = spans.front().text;  // Pango copies it: no joined copy for one run
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    } else {
+        std::string text = joined(spans);
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    }
     PangoFontDescription* base = yv::FontSystem::describe(baseFont.get());
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
@@ -130,32 +212,42 @@ struct Line {
     double height = 0;
     // The glyphs' ink, from the line's origin (drawX, baseline), in points.
     double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
-    std::string text;  // as shown, "…" included
+    // The line wraps after blanks, which its text (textOf) leaves out.
+    bool endsInWrappedBlanks = false;
 };
+using Lines = FirstInline<Line>;
 
-// A laid-out text: its lines and size. Holds a reference to each Pango layout it points into.
-// Made, used and destroyed with FontSystem::lock() held.
-struct Laid {
-    std::vector<PangoLayout*> layouts;
-    std::vector<Line> lines;
+// A laid-out text: its lines and size. Holds a reference to each Pango layout it points into,
+// given up with FontSystem::lock() held. Made and read with the lock held; whoever keeps one may
+// drop it on any thread.
+struct Laid final : yv::LaidText {
+    FirstInline<PangoLayout*> layouts;
+    Lines lines;
     double width = 0, height = 0;
 
     Laid() = default;
     Laid(const Laid&) = delete;
     Laid& operator=(const Laid&) = delete;
     ~Laid() {
+        if (layouts.empty()) return;
+        std::lock_guard lk(yv::FontSystem::lock());
         for (auto* l : layouts) g_object_unref(l);
     }
 };
 
+const Laid& laidOf(const yv::LaidText& text) { return static_cast<const Laid&>(text); }
+
 double fromPangoUnits(int v) { return v / double(PANGO_SCALE); }
 
-// The text a line shows: its characters, with Pango's ellipsis run as "…".
-std::string shownText(PangoLayout* layout, PangoLayoutLine* line) {
-    const char* text = pango_layout_get_text(layout);
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text a line shows: its characters, with Pango's ellipsis run as "…", without the line
+// feed that ends it or the blanks it wraps after.
+std::string textOf(const Line& l) {
+    const char* text = pango_layout_get_text(l.owner);
     std::string out;
     bool anyRun = false;
-    for (GSList* r = line->runs; r; r = r->next) {
+    for (GSList* r = l.line->runs; r; r = r->next) {
         auto* run = static_cast<PangoGlyphItem*>(r->data);
         anyRun = true;
         if (run->item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS)
@@ -163,15 +255,15 @@ std::string shownText(PangoLayout* layout, PangoLayoutLine* line) {
         else
             out.append(text + run->item->offset, static_cast<size_t>(run->item->length));
     }
-    if (!anyRun) out.assign(text + line->start_index, static_cast<size_t>(line->length));
+    if (!anyRun) out.assign(text + l.line->start_index, static_cast<size_t>(l.line->length));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    if (l.endsInWrappedBlanks)
+        while (!out.empty() && isBlank(out.back())) out.pop_back();
     return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::vector<Line> linesOf(PangoLayout* layout) {
-    std::vector<Line> out;
+Lines linesOf(PangoLayout* layout) {
+    Lines out;
     const char* text = pango_layout_get_text(layout);
     const int textLength = static_cast<int>(std::strlen(text));
     PangoLayoutIter* it = pango_layout_get_iter(layout);
@@ -192,7 +284,6 @@ std::vector<Line> linesOf(PangoLayout* layout) {
         l.inkY = fromPangoUnits(ink.y);
         l.inkWidth = fromPangoUnits(ink.width);
         l.inkHeight = fromPangoUnits(ink.height);
-        l.text = shownText(layout, line);
         // A line that wraps does not count the blanks it ends with, as the platform measured.
         int end = line->start_index + line->length;
         bool wraps = end < textLength && text[end] != '\n' && text[end] != '\r' && !pango_layout_is_ellipsized(layout);
@@ -203,7 +294,7 @@ std::vector<Line> linesOf(PangoLayout* layout) {
                 int x = 0;
                 pango_layout_line_index_to_x(line, blank, FALSE, &x);
                 l.width = std::max(0.0, fromPangoUnits(x - own.x));
-                while (!l.text.empty() && isBlank(l.text.back())) l.text.pop_back();
+                l.endsInWrappedBlanks = true;
             }
         }
         out.push_back(std::move(l));
@@ -213,8 +304,8 @@ std::vector<Line> linesOf(PangoLayout* layout) {
 }
 
 // The single line that replaces line `k` when text is left over. Call with the lock held.
-Line lastLine(Laid& laid, const std::vector<Span>& spans, const UIFontRef& baseFont, Params p, size_t start,
-              NSLineBreakMode mode) {
+template <class List>
+Line lastLine(Laid& laid, const List& spans, const UIFontRef& baseFont, Params p, size_t start, NSLineBreakMode mode) {
     std::string text = joined(spans);
     size_t paraEnd = text.find_first_of("\r\n", start);
     if (paraEnd == std::string::npos) paraEnd = text.size();
@@ -284,39 +375,40 @@ Params paramsFor(const yv::TextStyle& style, CGSize constraint) {
 // anew. A text is now laid out once per width and kept, with the lines it shows under each
 // line limit, until it has not been used for a while (the least recently used text goes first
 // once the cache holds too many texts or too much text: Pango's layouts take memory in
-// proportion to their text, and a text view edited letter by letter makes a new one each time). Everything a layout
-// depends on is in its key, so a change of text, font, colour, width or option finds (or makes) another entry: nothing
-// needs invalidating.
+// proportion to their text, and a text view edited letter by letter makes a new one each time).
+// Everything a layout depends on is in its key, so a change of text, font, colour, width or
+// option finds (or makes) another entry: nothing needs invalidating. A laid-out text handed out
+// stays valid for whoever keeps it (a label keeps its own) after its entry leaves the cache.
+//
+// A text laid out anew (a row scrolling in) costs its entry, the entry's place in the index and
+// a copy of its text; a text of one run shown on one line, no more.
 
-struct FontKey {
-    std::string name;
-    double size = 0;
-    bool bold = false;
-    bool operator==(const FontKey&) const = default;
-};
-struct RunKey {
-    std::string text;
-    FontKey font;
-    double rgba[4] = {0, 0, 0, 0};
-    bool operator==(const RunKey& o) const {
-        return text == o.text && font == o.font && std::equal(rgba, rgba + 4, o.rgba);
+// A text laid out at a width without a line limit, what it shows under each limit, and the key
+// it is found by: the spans (texts as given, fonts and colours resolved), the base font, the
+// layout's parameters and the line break mode.
+struct LayoutEntry {
+    Spans spans;
+    std::vector<Span> repairedSpans;  // the spans as Pango has them, when some text was malformed
+    UIFontRef baseFont;
+    Params params;
+    int lineBreakMode = 0;
+    size_t hash = 0;
+    size_t textBytes = 0;
+    Laid all;                                            // every line
+    std::map<size_t, std::shared_ptr<const Laid>> kept;  // fewer lines, by how many are shown
+    // Least recently used order: the newest entry first.
+    LayoutEntry* newer = nullptr;
+    LayoutEntry* older = nullptr;
+
+    template <class Fn>
+    decltype(auto) withLaidOutSpans(Fn&& fn) const {
+        return repairedSpans.empty() ? fn(spans) : fn(repairedSpans);
     }
 };
-// Everything the full layout (before a line limit) depends on.
-struct LayoutKey {
-    std::vector<RunKey> runs;
-    FontKey baseFont;
-    double width = -1, spacing = 0;
-    int wrap = 0, alignment = 0, lineBreakMode = 0;
-    bool justify = false;
-    bool operator==(const LayoutKey&) const = default;
-};
 
-FontKey fontKey(const UIFontRef& f) { return {f->fontName(), f->pointSize(), f->isBold()}; }
-
-// A lookup compares the stored keys with the caller's own runs and style through a probe:
-// finding a text that is laid out already (every frame, for every label) copies none of its
-// strings and allocates nothing. The probe hashes and compares exactly as the key it stands for.
+// A lookup compares the stored entries with the caller's own runs and style through a probe:
+// finding a text that is laid out already copies none of its strings and allocates nothing. The
+// probe hashes and compares exactly as the entry it stands for.
 struct LayoutProbe {
     const yv::AttributedText& runs;
     const UIFont& baseFont;
@@ -327,107 +419,71 @@ struct LayoutProbe {
 
 size_t mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 size_t hashOf(double d) { return std::hash<double>{}(d); }
-size_t fontHash(const std::string& name, double size, bool bold) {
-    return mix(mix(std::hash<std::string>{}(name), hashOf(size)), bold);
+size_t hashOf(const UIFont& f) {
+    return mix(mix(std::hash<std::string>{}(f.fontName()), hashOf(f.pointSize())), f.isBold());
 }
-size_t hashOf(const FontKey& f) { return fontHash(f.name, f.size, f.bold); }
-size_t hashOf(const UIFont& f) { return fontHash(f.fontName(), f.pointSize(), f.isBold()); }
-bool sameFont(const FontKey& k, const UIFont& f) {
-    return k.size == f.pointSize() && k.bold == f.isBold() && k.name == f.fontName();
+size_t headHash(const UIFont& baseFont, const Params& p, int lineBreakMode) {
+    size_t h = mix(mix(hashOf(baseFont), hashOf(p.width)), hashOf(p.spacing));
+    return mix(mix(mix(mix(h, static_cast<size_t>(p.wrap)), static_cast<size_t>(p.alignment)),
+                   static_cast<size_t>(lineBreakMode)),
+               p.justify);
+}
+size_t withRun(size_t h, const std::string& text, const UIFont& font, const UIColor& c) {
+    h = mix(mix(h, std::hash<std::string>{}(text)), hashOf(font));
+    for (double v : {c.red, c.green, c.blue, c.alpha}) h = mix(h, hashOf(v));
+    return h;
+}
+bool sameColor(const UIColor& a, const UIColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+bool sameParams(const Params& a, const Params& b) {
+    return a.width == b.width && a.spacing == b.spacing && a.wrap == b.wrap && a.alignment == b.alignment &&
+           a.justify == b.justify;
 }
 
-size_t headHash(size_t baseFont, double width, double spacing, int wrap, int alignment, int lineBreakMode,
-                bool justify) {
-    size_t h = mix(mix(baseFont, hashOf(width)), hashOf(spacing));
-    return mix(
-        mix(mix(mix(h, static_cast<size_t>(wrap)), static_cast<size_t>(alignment)), static_cast<size_t>(lineBreakMode)),
-        justify);
-}
-size_t withRun(size_t h, const std::string& text, size_t font, const double (&rgba)[4]) {
-    h = mix(mix(h, std::hash<std::string>{}(text)), font);
-    for (double c : rgba) h = mix(h, hashOf(c));
+size_t hashOf(const LayoutProbe& q) {
+    size_t h = headHash(q.baseFont, q.params, q.lineBreakMode);
+    for (const auto& r : q.runs) {
+        if (r.text.empty()) continue;
+        h = withRun(h, r.text, r.font ? *r.font : q.baseFont, r.color ? *r.color : q.baseColor);
+    }
     return h;
 }
 
-// The colour a run of the probe is drawn in, as its key stores it.
-void rgbaOf(const yv::TextRun& r, const UIColor& baseColor, double (&out)[4]) {
-    const UIColor& c = r.color ? *r.color : baseColor;
-    out[0] = c.red;
-    out[1] = c.green;
-    out[2] = c.blue;
-    out[3] = c.alpha;
+size_t hashOf(const LayoutEntry& e) {
+    size_t h = headHash(*e.baseFont, e.params, e.lineBreakMode);
+    for (const auto& sp : e.spans) h = withRun(h, sp.text, *sp.font, sp.color);
+    return h;
 }
 
-struct LayoutKeyHash {
-    using is_transparent = void;
-    size_t operator()(const LayoutKey& k) const {
-        size_t h = headHash(hashOf(k.baseFont), k.width, k.spacing, k.wrap, k.alignment, k.lineBreakMode, k.justify);
-        for (const auto& r : k.runs) h = withRun(h, r.text, hashOf(r.font), r.rgba);
-        return h;
-    }
-    size_t operator()(const LayoutProbe& q) const {
-        const Params& p = q.params;
-        size_t h = headHash(hashOf(q.baseFont), p.width, p.spacing, p.wrap, p.alignment, q.lineBreakMode, p.justify);
-        for (const auto& r : q.runs) {
-            if (r.text.empty()) continue;
-            double rgba[4];
-            rgbaOf(r, q.baseColor, rgba);
-            h = withRun(h, r.text, hashOf(r.font ? *r.font : q.baseFont), rgba);
-        }
-        return h;
-    }
-};
-
-struct LayoutKeyEqual {
-    using is_transparent = void;
-    bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a == b; }
-    bool operator()(const LayoutProbe& q, const LayoutKey& k) const { return (*this)(k, q); }
-    bool operator()(const LayoutKey& k, const LayoutProbe& q) const {
-        const Params& p = q.params;
-        if (k.width != p.width || k.spacing != p.spacing || k.wrap != p.wrap || k.alignment != p.alignment ||
-            k.lineBreakMode != q.lineBreakMode || k.justify != p.justify || !sameFont(k.baseFont, q.baseFont))
-            return false;
-        size_t i = 0;
-        for (const auto& r : q.runs) {
-            if (r.text.empty()) continue;
-            if (i == k.runs.size()) return false;
-            const RunKey& rk = k.runs[i++];
-            double rgba[4];
-            rgbaOf(r, q.baseColor, rgba);
-            if (!std::equal(rgba, rgba + 4, rk.rgba) || rk.text != r.text ||
-                !sameFont(rk.font, r.font ? *r.font : q.baseFont))
-                return false;
-        }
-        return i == k.runs.size();
-    }
-};
-
-LayoutKey keyFor(const yv::AttributedText& runs, const yv::TextStyle& style, const UIFontRef& baseFont,
-                 const Params& p) {
-    const UIColor baseColor = style.color ? *style.color : UIColor(0, 0, 0, 1);
-    LayoutKey k;
-    for (const auto& r : runs) {
+bool matches(const LayoutEntry& e, const LayoutProbe& q) {
+    if (!sameParams(e.params, q.params) || e.lineBreakMode != q.lineBreakMode || !(*e.baseFont == q.baseFont))
+        return false;
+    size_t i = 0;
+    for (const auto& r : q.runs) {
         if (r.text.empty()) continue;
-        const UIColor c = r.color ? *r.color : baseColor;
-        k.runs.push_back({r.text, fontKey(r.font ? r.font : baseFont), {c.red, c.green, c.blue, c.alpha}});
+        if (i == e.spans.size()) return false;
+        const Span& sp = e.spans[i++];
+        if (!sameColor(sp.color, r.color ? *r.color : q.baseColor) || sp.text != r.text ||
+            !(*sp.font == (r.font ? *r.font : q.baseFont)))
+            return false;
     }
-    k.baseFont = fontKey(baseFont);
-    k.width = p.width;
-    k.spacing = p.spacing;
-    k.wrap = p.wrap;
-    k.alignment = p.alignment;
-    k.lineBreakMode = static_cast<int>(style.lineBreakMode);
-    k.justify = p.justify;
-    return k;
+    return i == e.spans.size();
 }
 
-// A text laid out at a width without a line limit, and what it shows under each limit.
-struct Full {
-    std::vector<Span> spans;
-    UIFontRef baseFont;
-    Params params;
-    std::shared_ptr<Laid> all;                           // every line
-    std::map<size_t, std::shared_ptr<const Laid>> kept;  // by the number of lines shown
+// The index holds each entry once: entries, distinct by construction, compare by identity.
+struct LayoutEntryHash {
+    using is_transparent = void;
+    size_t operator()(const std::shared_ptr<LayoutEntry>& e) const { return e->hash; }
+    size_t operator()(const LayoutProbe& q) const { return hashOf(q); }
+};
+struct LayoutEntryEqual {
+    using is_transparent = void;
+    bool operator()(const std::shared_ptr<LayoutEntry>& a, const std::shared_ptr<LayoutEntry>& b) const {
+        return a == b;
+    }
+    bool operator()(const LayoutProbe& q, const std::shared_ptr<LayoutEntry>& e) const { return matches(*e, q); }
+    bool operator()(const std::shared_ptr<LayoutEntry>& e, const LayoutProbe& q) const { return matches(*e, q); }
 };
 
 class LayoutCache {
@@ -437,58 +493,77 @@ public:
 
     // The entry for the text, made when there is none (unless `make` is false: then null).
     // Call with FontSystem::lock() held.
-    Full* find(const yv::AttributedText& runs, const yv::TextStyle& style, const UIFontRef& baseFont, const Params& p,
-               bool make = true) {
+    std::shared_ptr<LayoutEntry> find(const yv::AttributedText& runs, const yv::TextStyle& style,
+                                      const UIFontRef& baseFont, const Params& p, bool make = true) {
         const LayoutProbe probe{runs, *baseFont, style.color ? *style.color : UIColor(0, 0, 0, 1), p,
                                 static_cast<int>(style.lineBreakMode)};
         if (auto it = index_.find(probe); it != index_.end()) {
-            order_.splice(order_.begin(), order_, it->second);  // now the most recently used
-            return &it->second->second;
+            touch(it->get());
+            return *it;
         }
         if (!make) return nullptr;
-        LayoutKey key = keyFor(runs, style, baseFont, p);
-        size_t bytes = textBytes(key);
-        while (!order_.empty() && (index_.size() >= kCapacity || textBytes_ + bytes > kTextBudget)) {
-            textBytes_ -= textBytes(order_.back().first);
-            index_.erase(order_.back().first);
-            order_.pop_back();
+        auto entry = std::make_shared<LayoutEntry>();
+        entry->spans = resolve(runs, style);
+        entry->repairedSpans = repaired(entry->spans);
+        entry->baseFont = baseFont;
+        entry->params = p;
+        entry->lineBreakMode = probe.lineBreakMode;
+        entry->hash = hashOf(*entry);
+        for (const auto& sp : entry->spans) entry->textBytes += sp.text.size();
+        while (newest_ && (index_.size() >= kCapacity || textBytes_ + entry->textBytes > kTextBudget)) forget(oldest_);
+        Laid& all = entry->all;
+        if (!entry->spans.empty()) {
+            PangoLayout* layout =
+                entry->withLaidOutSpans([&](const auto& spans) { return makeLayout(spans, baseFont, p); });
+            all.layouts.push_back(layout);
+            all.lines = linesOf(layout);
         }
-        textBytes_ += bytes;
-        order_.emplace_front(key, Full{});
-        index_.emplace(std::move(key), order_.begin());
-        Full& full = order_.front().second;
-        full.spans = resolve(runs, style);
-        full.baseFont = baseFont;
-        full.params = p;
-        full.all = std::make_shared<Laid>();
-        if (!full.spans.empty()) {
-            PangoLayout* layout = makeLayout(full.spans, baseFont, p);
-            full.all->layouts.push_back(layout);
-            full.all->lines = linesOf(layout);
+        for (const auto& l : all.lines) {
+            all.width = std::max(all.width, l.width);
+            all.height = std::max(all.height, l.top + l.height);
         }
-        for (const auto& l : full.all->lines) {
-            full.all->width = std::max(full.all->width, l.width);
-            full.all->height = std::max(full.all->height, l.top + l.height);
-        }
-        return &full;
+        index_.insert(entry);
+        textBytes_ += entry->textBytes;
+        link(entry.get());
+        return entry;
     }
 
     void clear() {
         index_.clear();
-        order_.clear();
+        newest_ = oldest_ = nullptr;
         textBytes_ = 0;
     }
 
 private:
-    static size_t textBytes(const LayoutKey& k) {
-        size_t n = 0;
-        for (const auto& r : k.runs) n += r.text.size();
-        return n;
+    void link(LayoutEntry* e) {
+        e->older = newest_;
+        e->newer = nullptr;
+        if (newest_) newest_->newer = e;
+        newest_ = e;
+        if (!oldest_) oldest_ = e;
     }
+    void unlink(LayoutEntry* e) {
+        (e->newer ? e->newer->older : newest_) = e->older;
+        (e->older ? e->older->newer : oldest_) = e->newer;
+        e->newer = e->older = nullptr;
+    }
+    // Now the most recently used.
+    void touch(LayoutEntry* e) {
+        if (e == newest_) return;
+        unlink(e);
+        link(e);
+    }
+    // Out of the cache; the entry goes with it unless a laid-out text of it is still kept.
+    void forget(LayoutEntry* e) {
+        unlink(e);
+        textBytes_ -= e->textBytes;
+        index_.erase(std::shared_ptr<LayoutEntry>(std::shared_ptr<LayoutEntry>(), e));  // found by identity
+    }
+
     size_t textBytes_ = 0;
-    using Entry = std::pair<LayoutKey, Full>;
-    std::list<Entry> order_;
-    std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash, LayoutKeyEqual> index_;
+    LayoutEntry* newest_ = nullptr;
+    LayoutEntry* oldest_ = nullptr;
+    std::unordered_set<std::shared_ptr<LayoutEntry>, LayoutEntryHash, LayoutEntryEqual> index_;
 };
 
 LayoutCache& cache() {
@@ -497,20 +572,22 @@ LayoutCache& cache() {
 }
 
 // The lines of `full` shown under a limit of `keep` lines, the last one cut as the mode says.
-std::shared_ptr<Laid> limitedTo(Full& full, size_t keep, NSLineBreakMode mode) {
+std::shared_ptr<const Laid> limitedTo(const LayoutEntry& full, size_t keep, NSLineBreakMode mode) {
     auto laid = std::make_shared<Laid>();
-    auto all = full.all->lines;
-    for (auto* l : full.all->layouts) laid->layouts.push_back(static_cast<PangoLayout*>(g_object_ref(l)));
+    Lines all = full.all.lines;
+    for (auto* l : full.all.layouts) laid->layouts.push_back(static_cast<PangoLayout*>(g_object_ref(l)));
     if (keep < all.size()) {
         if (mode != NSLineBreakMode::ByWordWrapping && mode != NSLineBreakMode::ByCharWrapping) {
             Line& k = all[keep - 1];
-            Line replaced =
-                lastLine(*laid, full.spans, full.baseFont, full.params, static_cast<size_t>(k.line->start_index), mode);
+            Line replaced = full.withLaidOutSpans([&](const auto& spans) {
+                return lastLine(*laid, spans, full.baseFont, full.params, static_cast<size_t>(k.line->start_index),
+                                mode);
+            });
             replaced.baseline = k.top + (replaced.baseline - replaced.top);
             replaced.top = k.top;
             k = std::move(replaced);
         }
-        all.resize(keep);
+        all.shrinkTo(keep);
     }
     for (const auto& l : all) {
         laid->width = std::max(laid->width, l.width);
@@ -521,7 +598,7 @@ std::shared_ptr<Laid> limitedTo(Full& full, size_t keep, NSLineBreakMode mode) {
 }
 
 // How many lines of `all` the style's line limit and the constraint's height let show.
-size_t linesShown(const std::vector<Line>& all, const yv::TextStyle& style, CGSize constraint) {
+size_t linesShown(const Lines& all, const yv::TextStyle& style, CGSize constraint) {
     size_t keep = all.size();
     if (style.numberOfLines > 0) keep = std::min(keep, static_cast<size_t>(style.numberOfLines));
     if (limited(constraint.height)) {
@@ -532,15 +609,17 @@ size_t linesShown(const std::vector<Line>& all, const yv::TextStyle& style, CGSi
     return keep;
 }
 
-std::shared_ptr<const Laid> shown(Full& full, size_t keep, NSLineBreakMode mode) {
-    auto& slot = full.kept[keep];
-    if (!slot) slot = limitedTo(full, keep, mode);
+// The entry's text under a limit of `keep` lines: all of it (held through the entry, nothing
+// made) or the kept shorter form.
+std::shared_ptr<const Laid> shown(const std::shared_ptr<LayoutEntry>& full, size_t keep, NSLineBreakMode mode) {
+    if (keep >= full->all.lines.size()) return std::shared_ptr<const Laid>(full, &full->all);
+    auto& slot = full->kept[keep];
+    if (!slot) slot = limitedTo(*full, keep, mode);
     return slot;
 }
 
-// The text laid out within the constraint. Call with FontSystem::lock() held, and drop the
-// result before releasing it.
-std::shared_ptr<const Laid> layOut(const yv::AttributedText& runs, const yv::TextStyle& style, CGSize constraint) {
+// The text laid out within the constraint. Call with FontSystem::lock() held.
+std::shared_ptr<const Laid> laidOut(const yv::AttributedText& runs, const yv::TextStyle& style, CGSize constraint) {
     UIFontRef baseFont = style.font ? style.font : UIFont::systemFontOfSize(17);
     const Params p = paramsFor(style, constraint);
     // A left-aligned text measured without a width (a one-line label's size) and then drawn at a
@@ -549,17 +628,17 @@ std::shared_ptr<const Laid> layOut(const yv::AttributedText& runs, const yv::Tex
     if (p.width >= 0 && p.alignment == PANGO_ALIGN_LEFT && !p.justify) {
         Params natural = p;
         natural.width = -1;
-        if (Full* n = cache().find(runs, style, baseFont, natural, false)) {
-            const auto& all = n->all->lines;
-            if (all.empty()) return n->all;
+        if (auto n = cache().find(runs, style, baseFont, natural, false)) {
+            const auto& all = n->all.lines;
+            if (all.empty()) return shown(n, 0, style.lineBreakMode);
             size_t keep = linesShown(all, style, constraint);
-            if (keep == all.size() && std::lround(n->all->width * PANGO_SCALE) <= std::lround(p.width * PANGO_SCALE))
-                return shown(*n, keep, style.lineBreakMode);
+            if (keep == all.size() && std::lround(n->all.width * PANGO_SCALE) <= std::lround(p.width * PANGO_SCALE))
+                return shown(n, keep, style.lineBreakMode);
         }
     }
-    Full& full = *cache().find(runs, style, baseFont, p);
-    const auto& all = full.all->lines;
-    if (all.empty()) return full.all;
+    auto full = cache().find(runs, style, baseFont, p);
+    const auto& all = full->all.lines;
+    if (all.empty()) return shown(full, 0, style.lineBreakMode);
     return shown(full, linesShown(all, style, constraint), style.lineBreakMode);
 }
 
@@ -576,7 +655,7 @@ yv::TextStyle editingStyle(const yv::TextStyle& style) {
 
 // The line a caret at byte `b` sits on: the last that starts at or before it, so that the end
 // of a wrapped line is the start of the next one.
-size_t lineOfByte(const std::vector<Line>& lines, int b) {
+size_t lineOfByte(const Lines& lines, int b) {
     size_t pick = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].line->start_index <= b) pick = i;
@@ -585,7 +664,7 @@ size_t lineOfByte(const std::vector<Line>& lines, int b) {
 
 // Where an empty text's caret goes: a line of one blank, its start moved by the alignment.
 CGRect emptyCaret(const yv::TextStyle& style, CGSize constraint) {
-    auto laid = layOut(plain(" "), editingStyle(style), {0, 0});
+    auto laid = laidOut(plain(" "), editingStyle(style), {0, 0});
     const double height = laid->lines.empty() ? 0 : laid->lines.front().height;
     double x = 0;
     if (limited(constraint.width)) {
@@ -597,9 +676,19 @@ CGRect emptyCaret(const yv::TextStyle& style, CGSize constraint) {
 }  // namespace
 
 namespace yv::TextLayout {
+std::shared_ptr<const yv::LaidText> layOut(const yv::AttributedText& text, const yv::TextStyle& style,
+                                           CGSize constraint) {
+    std::lock_guard lk(yv::FontSystem::lock());
+    return laidOut(text, style, constraint);
+}
+
+CGSize boundingSize(const yv::LaidText& text) { return {laidOf(text).width, laidOf(text).height}; }
+
+CGSize measure(const yv::LaidText& text) { return roundedUp(boundingSize(text)); }
+
 CGSize boundingSize(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
     std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(text, style, constraint);
+    auto laid = laidOut(text, style, constraint);
     return {laid->width, laid->height};
 }
 
@@ -617,9 +706,9 @@ CGSize measure(const std::string& text, const yv::TextStyle& style, CGSize const
 
 std::vector<std::string> lines(const yv::AttributedText& text, const yv::TextStyle& style, CGSize constraint) {
     std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(text, style, constraint);
+    auto laid = laidOut(text, style, constraint);
     std::vector<std::string> out;
-    for (const auto& l : laid->lines) out.push_back(l.text);
+    for (const auto& l : laid->lines) out.push_back(textOf(l));
     return out;
 }
 
@@ -629,7 +718,7 @@ std::vector<std::string> lines(const std::string& text, const yv::TextStyle& sty
 
 CGRect caretRect(const std::string& text, const yv::TextStyle& style, CGSize constraint, uint64_t index) {
     std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    auto laid = laidOut(plain(text), editingStyle(style), {constraint.width, 0});
     if (laid->lines.empty()) return emptyCaret(style, constraint);
     const Line& first = laid->lines.front();
     const char* shown = pango_layout_get_text(first.owner);
@@ -642,7 +731,7 @@ CGRect caretRect(const std::string& text, const yv::TextStyle& style, CGSize con
 
 uint64_t indexAtPoint(const std::string& text, const yv::TextStyle& style, CGSize constraint, CGPoint point) {
     std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    auto laid = laidOut(plain(text), editingStyle(style), {constraint.width, 0});
     if (laid->lines.empty()) return 0;
     size_t i = 0;
     while (i + 1 < laid->lines.size() && point.y >= laid->lines[i].top + laid->lines[i].height) ++i;
@@ -664,7 +753,7 @@ std::vector<CGRect> rangeRects(const std::string& text, const yv::TextStyle& sty
     std::vector<CGRect> out;
     if (range.length == 0) return out;
     std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(plain(text), editingStyle(style), {constraint.width, 0});
+    auto laid = laidOut(plain(text), editingStyle(style), {constraint.width, 0});
     if (laid->lines.empty()) return out;
     const char* shown = pango_layout_get_text(laid->lines.front().owner);
     const int from = static_cast<int>(yv::Text::utf16IndexToByteOffset(shown, static_cast<size_t>(range.location)));
@@ -698,30 +787,25 @@ std::string fontConfiguration() { return yv::FontSystem::configText(); }
 void prepareInBackground() { yv::FontSystem::prepareInBackground(); }
 }  // namespace yv::TextLayout
 
-namespace yv::TextDrawing {
-void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
-    if (!cr) return;
-    std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(text, style, r.size);
-    if (laid->lines.empty()) return;
+namespace {
+void drawLaid(cairo_t* cr, const Laid& laid, const CGRect& r, const yv::TextStyle& style) {
+    if (laid.lines.empty()) return;
     cairo_save(cr);
     if (style.lineBreakMode == NSLineBreakMode::ByClipping && limited(r.size.width)) {
         cairo_rectangle(cr, r.origin.x, r.origin.y - 1e4, r.size.width, 2e4);
         cairo_clip(cr);
     }
-    for (const auto& l : laid->lines) {
+    for (const auto& l : laid.lines) {
         cairo_move_to(cr, r.origin.x + l.drawX, r.origin.y + l.baseline);
         pango_cairo_show_layout_line(cr, l.line);
     }
     cairo_restore(cr);
 }
 
-CGRect inkBounds(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
-    std::lock_guard lk(yv::FontSystem::lock());
-    auto laid = layOut(text, style, r.size);
+CGRect inkBoundsOf(const Laid& laid, const CGRect& r, const yv::TextStyle& style) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
-    for (const auto& l : laid->lines) {
+    for (const auto& l : laid.lines) {
         if (l.inkWidth <= 0 || l.inkHeight <= 0) continue;
         const double ox = r.origin.x + l.drawX + l.inkX, oy = r.origin.y + l.baseline + l.inkY;
         if (!any) {
@@ -739,5 +823,28 @@ CGRect inkBounds(const yv::AttributedText& text, const CGRect& r, const yv::Text
         if (x1 <= x0) return CGRectNull;
     }
     return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+}  // namespace
+
+namespace yv::TextDrawing {
+void draw(cairo_t* cr, const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
+    if (!cr) return;
+    std::lock_guard lk(yv::FontSystem::lock());
+    drawLaid(cr, *laidOut(text, style, r.size), r, style);
+}
+
+void draw(cairo_t* cr, const yv::LaidText& text, const CGRect& r, const yv::TextStyle& style) {
+    if (!cr) return;
+    std::lock_guard lk(yv::FontSystem::lock());
+    drawLaid(cr, laidOf(text), r, style);
+}
+
+CGRect inkBounds(const yv::AttributedText& text, const CGRect& r, const yv::TextStyle& style) {
+    std::lock_guard lk(yv::FontSystem::lock());
+    return inkBoundsOf(*laidOut(text, style, r.size), r, style);
+}
+
+CGRect inkBounds(const yv::LaidText& text, const CGRect& r, const yv::TextStyle& style) {
+    return inkBoundsOf(laidOf(text), r, style);
 }
 }  // namespace yv::TextDrawing

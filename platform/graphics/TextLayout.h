@@ -31,6 +31,16 @@ struct TextRun {
 };
 using AttributedText = std::vector<TextRun>;
 
+// A text laid out for a style within a size (TextLayout::layOut): its lines, ready to be measured
+// and drawn again without being looked up. Whoever keeps one (a label keeps its own until its
+// text, font, width or attributes change) may drop it on any thread. Its contents are the text
+// layout's own.
+class LaidText {
+protected:
+    LaidText() = default;
+    ~LaidText() = default;
+};
+
 struct TextStyle {
     UIFontRef font;    // null: system font of 17
     UIColorRef color;  // null: black
@@ -43,6 +53,13 @@ struct TextStyle {
 }  // namespace yv
 
 namespace yv::TextLayout {
+// The text laid out within `constraint` exactly as measure and drawing lay it out (never null).
+std::shared_ptr<const yv::LaidText> layOut(const yv::AttributedText& text, const yv::TextStyle& style,
+                                           CGSize constraint);
+// Its size, as measure and boundingSize give it for the text, style and constraint it was laid
+// out for.
+CGSize measure(const yv::LaidText& text);
+CGSize boundingSize(const yv::LaidText& text);
 // Size of the text laid out within `constraint` (a zero or huge dimension = unlimited), with
 // the style's line breaking, truncation ("…") and line limit. Lines wrap at the width in every
 // mode (by character for ByCharWrapping, by word otherwise, a word too long for a line breaking

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +18,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/DrawingRenderer.h"
+#include "platform/graphics/PictureCache.h"
 #include "platform/graphics/PictureDecoding.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/VectorDrawing.h"
@@ -72,10 +75,68 @@ std::mutex& cacheMutex() {
     static std::mutex m;
     return m;
 }
+// The pictures imageNamed loaded (guarded by cacheMutex), held weakly: a picture no view or
+// screen holds any longer goes with its pixels, as the phone's cache lets them go. The most
+// recently asked for are held besides, within kRecentNamedBytes of pixels, so that a picture shown
+// now and again is not read again each time. (Held for ever, the tour's pictures took 63 MB.)
+constexpr size_t kRecentNamedBytes = 8u << 20;
+class NamedPictures {
+public:
+    // The picture loaded under the name, while something holds it; now the most recent.
+    std::shared_ptr<UIImage> find(const std::string& name) {
+        auto it = all_.find(name);
+        if (it == all_.end()) return nullptr;
+        auto img = it->second.lock();
+        if (!img) {
+            all_.erase(it);
+            return nullptr;
+        }
+        hold(name, img);
+        return img;
+    }
+    bool contains(const std::string& name) { return find(name) != nullptr; }
+    // The picture under the name: the one kept already, else `img`, now kept.
+    std::shared_ptr<UIImage> keep(const std::string& name, std::shared_ptr<UIImage> img) {
+        if (auto kept = find(name)) return kept;
+        all_[name] = img;
+        hold(name, img);
+        // Names whose pictures went are dropped now and then, so the index stays the size of what lives.
+        if (all_.size() > 2 * liveAtLastSweep_ + 64) {
+            std::erase_if(all_, [](const auto& entry) { return entry.second.expired(); });
+            liveAtLastSweep_ = all_.size();
+        }
+        return img;
+    }
+    void clear() {
+        all_.clear();
+        recent_.clear();
+        recentBytes_ = 0;
+        liveAtLastSweep_ = 0;
+    }
+
+private:
+    static size_t bytesOf(const UIImage& img) { return img.pixels().size() * sizeof(uint32_t); }
+    void hold(const std::string& name, const std::shared_ptr<UIImage>& img) {
+        for (auto it = recent_.begin(); it != recent_.end(); ++it)
+            if (it->first == name) {
+                recent_.splice(recent_.begin(), recent_, it);
+                return;
+            }
+        recent_.emplace_front(name, img);
+        recentBytes_ += bytesOf(*img);
+        while (recentBytes_ > kRecentNamedBytes && recent_.size() > 1) {
+            recentBytes_ -= bytesOf(*recent_.back().second);
+            recent_.pop_back();
+        }
+    }
+    std::map<std::string, std::weak_ptr<UIImage>> all_;
+    std::list<std::pair<std::string, std::shared_ptr<UIImage>>> recent_;  // most recent first
+    size_t recentBytes_ = 0, liveAtLastSweep_ = 0;
+};
 // Never destroyed, like what follows: a thread of prepareNamedInBackground may still be loading
 // into it while the process ends.
-std::map<std::string, std::shared_ptr<UIImage>>& namedCache() {
-    static auto* c = new std::map<std::string, std::shared_ptr<UIImage>>();
+NamedPictures& namedCache() {
+    static auto* c = new NamedPictures();
     return *c;
 }
 // Names being loaded by prepareNamedInBackground (guarded by cacheMutex); namedLoaded is
@@ -128,16 +189,25 @@ uint64_t newPixelsId() {
 }
 }  // namespace
 
+namespace {
+std::vector<uint32_t> pixelsSized(std::vector<uint32_t> argb, int w, int h) {
+    argb.resize(static_cast<size_t>(std::max(0, w)) * std::max(0, h));
+    return argb;
+}
+}  // namespace
+
+yv::PicturePixels::~PicturePixels() {
+    PictureCache::shared().forgetPixels(id);
+    DrawingRenderer::forget(id);
+}
+
 UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImageOrientation o, std::string name)
     : width_(std::max(0, w)),
       height_(std::max(0, h)),
-      pixels_(std::move(argb)),
-      pixelsId_(newPixelsId()),
+      pixels_(std::make_shared<const yv::PicturePixels>(pixelsSized(std::move(argb), w, h), newPixelsId())),
       scale_(scale > 0 && std::isfinite(scale) ? scale : 1),
       orientation_(o),
-      name_(std::move(name)) {
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-}
+      name_(std::move(name)) {}
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
@@ -145,8 +215,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         std::unique_lock lk(cacheMutex());
         // Being loaded in the background: waited for rather than decoded twice.
         namedLoaded().wait(lk, [&] { return !namesBeingLoaded().contains(name); });
-        auto it = namedCache().find(name);
-        if (it != namedCache().end()) return it->second;
+        if (auto kept = namedCache().find(name)) return kept;
     }
     if (auto img = loadNamed(name)) return img;
     reportMissingName(name);
@@ -187,7 +256,7 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
     if (auto img = loadNamedDrawing(stem)) {
         img->name_ = name;
         std::lock_guard lk(cacheMutex());
-        return namedCache().emplace(name, img).first->second;
+        return namedCache().keep(name, img);
     }
     std::vector<std::string> candidates = {stem + "@2x" + ext, stem + ext, name};
     for (const auto& c : candidates) {
@@ -197,7 +266,7 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         if (!img) continue;
         img->name_ = name;
         std::lock_guard lk(cacheMutex());
-        return namedCache().emplace(name, img).first->second;
+        return namedCache().keep(name, img);
     }
     return nullptr;
 }
@@ -305,7 +374,7 @@ std::shared_ptr<UIImage> UIImage::withoutCaps() const {
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const {
-    auto copy = std::make_shared<UIImage>(width_, height_, pixels_, scale, orientation, name_);
+    auto copy = std::make_shared<UIImage>(width_, height_, pixels_->argb, scale, orientation, name_);
     if (orientation == UIImageOrientation::Up) copy->vector_ = vector_;
     return copy;
 }
@@ -316,7 +385,8 @@ std::vector<uint32_t> UIImage::orientedPixels(int* width, int* height) const {
     const int W = swap ? ph : pw, H = swap ? pw : ph;
     if (width) *width = W;
     if (height) *height = H;
-    if (orientation_ == UIImageOrientation::Up) return pixels_;
+    const std::vector<uint32_t>& pixels = pixels_->argb;
+    if (orientation_ == UIImageOrientation::Up) return pixels;
     std::vector<uint32_t> out(static_cast<size_t>(W) * H);
     for (int v = 0; v < H; ++v) {
         for (int u = 0; u < W; ++u) {
@@ -346,7 +416,7 @@ std::vector<uint32_t> UIImage::orientedPixels(int* width, int* height) const {
                 default:
                     break;
             }
-            out[static_cast<size_t>(v) * W + u] = pixels_[static_cast<size_t>(y) * pw + x];
+            out[static_cast<size_t>(v) * W + u] = pixels[static_cast<size_t>(y) * pw + x];
         }
     }
     return out;

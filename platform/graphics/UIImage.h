@@ -12,7 +12,19 @@
 
 namespace yv {
 struct VectorDrawing;
-}
+
+// A picture's pixels and their id, shared by the copies of the picture (the same picture made
+// resizable, without caps): what drawing keeps of the pixels (scaled, turned, cut or rendered
+// versions) goes when the last picture holding them does.
+struct PicturePixels {
+    PicturePixels(std::vector<uint32_t> argb, uint64_t id) : argb(std::move(argb)), id(id) {}
+    ~PicturePixels();
+    PicturePixels(const PicturePixels&) = delete;
+    PicturePixels& operator=(const PicturePixels&) = delete;
+    const std::vector<uint32_t> argb;
+    const uint64_t id;
+};
+}  // namespace yv
 
 // As on the platform, the orientation says how the stored pixels relate to the picture as shown:
 // Left = the pixels are the picture turned 90° clockwise (shown turned back), Right = turned
@@ -69,10 +81,12 @@ public:
     UIImageOrientation imageOrientation() const { return orientation_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    const std::vector<uint32_t>& pixels() const { return pixels_->argb; }
     // The same for images holding the same pixels (copies, the same picture made resizable),
     // never for images made from other pixels: what drawing keeps of a picture is keyed by it.
-    uint64_t pixelsId() const { return pixelsId_; }
+    uint64_t pixelsId() const { return pixels_->id; }
+    // The pixels with their id, shared by the copies (for work that must not keep them alive).
+    const std::shared_ptr<const yv::PicturePixels>& sharedPixels() const { return pixels_; }
     const std::string& name() const { return name_; }
     // The document the picture is drawn from, or null for a picture of pixels only. Kept by
     // copies and resizable versions; a turned version is pixels only.
@@ -110,8 +124,7 @@ private:
     static std::shared_ptr<UIImage> loadNamedDrawing(const std::string& stem);
 
     int width_, height_;
-    std::vector<uint32_t> pixels_;
-    uint64_t pixelsId_;
+    std::shared_ptr<const yv::PicturePixels> pixels_;
     double scale_;
     UIImageOrientation orientation_;
     std::string name_;

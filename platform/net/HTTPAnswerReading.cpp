@@ -7,8 +7,10 @@
 #include "platform/net/NSURLError.h"
 
 namespace {
-// The most header bytes one answer may have (libcurl itself refuses a single line over 100 kB).
+// The most header bytes one answer may have (libcurl itself refuses a single line over 100 kB),
+// and the most fields (docs/decisions/platform.md, "Bad answers").
 constexpr size_t kAnswerHeadMaxBytes = 256 * 1024;
+constexpr size_t kAnswerHeadMaxFields = 500;
 
 std::string_view answerTrimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -110,17 +112,20 @@ bool HTTPAnswerHead::takeLine(std::string_view raw) {
         return true;
     }
     if (line.front() == ' ' || line.front() == '\t') {
+        // Folded continuation of the last field: appended where it stands, so that a head costs
+        // time in proportion to its bytes however it is folded.
         if (fields_.empty()) return true;
-        // Folded continuation of the last field.
-        auto fields = fields_.fields();
-        HTTPHeaderFields rebuilt;
-        for (size_t i = 0; i + 1 < fields.size(); ++i) rebuilt.add(fields[i].first, fields[i].second);
-        rebuilt.add(fields.back().first, fields.back().second + " " + std::string(answerTrimmed(line)));
-        fields_ = std::move(rebuilt);
+        std::string more = " ";
+        more += answerTrimmed(line);
+        fields_.appendToLastValue(more);
         return true;
     }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return true;
+    if (fields_.size() >= kAnswerHeadMaxFields) {
+        refuse(NSURLErrorBadServerResponse, "服务器响应的标头字段过多。");
+        return false;
+    }
     std::string name(answerTrimmed(line.substr(0, colon)));
     std::string_view value = answerTrimmed(line.substr(colon + 1));
     // Fields after the head are a chunked body's trailers: kept, but they frame nothing.

@@ -30,6 +30,10 @@ void yv::HTTPHeaderFields::set(const std::string& name, std::optional<std::strin
 
 void yv::HTTPHeaderFields::add(const std::string& name, const std::string& value) { fields_.emplace_back(name, value); }
 
+void yv::HTTPHeaderFields::appendToLastValue(std::string_view more) {
+    if (!fields_.empty()) fields_.back().second.append(more);
+}
+
 void yv::HTTPHeaderFields::remove(const std::string& name) {
     fields_.erase(
         std::remove_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); }),

@@ -21,6 +21,8 @@ public:
     // Appends a field, keeping the ones of the same name.
     void add(const std::string& name, const std::string& value);
     void remove(const std::string& name);
+    // Appends to the last field's value (nothing when there is no field): a folded header line.
+    void appendToLastValue(std::string_view more);
 
     // The first value of the name.
     std::optional<std::string> value(std::string_view name) const;

@@ -136,10 +136,14 @@ public:
 
     // What the window's renderer remembers of the layer from its last whole frame
     // (platform/uikit/ScreenFrames.h): the box of everything the layer and its subtree drew, in
-    // the layer's bounds coordinates, and the number of that frame (0: never drawn).
+    // the layer's bounds coordinates, and the number of that frame (0: never drawn); and, from
+    // the walk that finds what opaque views hide, the number of that walk and the last place in
+    // the drawing order its subtree took.
     struct RenderMemo {
         CGRect ink = {{0, 0}, {0, 0}};
         uint64_t frame = 0;
+        uint64_t coverWalk = 0;
+        uint64_t lastDrawn = 0;
     };
     RenderMemo& renderMemo() const { return renderMemo_; }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/foundation/Snapshot.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -31,6 +32,8 @@ struct RedrawRequests {
     std::vector<Preparation> preparations;
     bool preparing = false;  // what preparations draw is off screen: it asks for no redraw
     double scale = 0;        // the density of the frames being collected for (0: none)
+    // What the frames being drawn hide (null: nothing known yet).
+    const yv::ScreenFrames::Occlusion* occlusion = nullptr;
 };
 RedrawRequests& redrawRequests() {
     static auto* r = new RedrawRequests();
@@ -109,6 +112,91 @@ std::vector<yv::PixelBox> mergedBoxes(std::vector<yv::PixelBox> boxes) {
 }
 }  // namespace
 
+// ---- what the opaque views hide ----
+
+class yv::ScreenFrames::Occlusion {
+public:
+    // Walks the windows as a whole frame draws them at `now`, through `toDevice`.
+    void take(double now, const CGAffineTransform& toDevice) {
+        // Numbered across every frames' walks, so that a layer's memo from another walk is told.
+        static uint64_t walks = 0;
+        walk_ = ++walks;
+        covers_.clear();
+        next_ = 0;
+        for (auto& w : UIApplication::sharedApplication()->windows())
+            walk(*w->layer(), w.get(), toDevice, PixelBox::unlimited(), true, now);
+    }
+    // Whether `box` (device pixels), drawn by `layer` or what it holds, lies wholly under a cover
+    // drawn after them.
+    bool hides(const CALayer* layer, const PixelBox& box) const {
+        if (!layer || box.empty() || covers_.empty()) return false;
+        const CALayer::RenderMemo& memo = layer->renderMemo();
+        if (memo.coverWalk != walk_) return false;
+        return std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) {
+            return c.order > memo.lastDrawn && c.box.x0 <= box.x0 && c.box.y0 <= box.y0 && c.box.x1 >= box.x1 &&
+                   c.box.y1 >= box.y1;
+        });
+    }
+
+private:
+    struct Cover {
+        PixelBox box;
+        uint64_t order;
+    };
+    // In the order the renderer draws (uikit_internal::renderViewTree): a layer, its standalone
+    // sublayers, then its view's subviews. `covering`: no layer above is below full opacity,
+    // animating, turned or clipping to a rounded shape, so this one may hide what is under it.
+    void walk(const CALayer& layer, UIView* view, const CGAffineTransform& above, PixelBox clip, bool covering,
+              double now) {
+        if (layer.isHidden()) return;
+        const CALayerPresentation p = layer.presentation(now);
+        if (p.opacity <= 0) return;
+        const uint64_t order = ++next_;
+        const CGAffineTransform m = CGAffineTransformConcat(uikit_internal::placement(p), above);
+        const bool upright = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
+        covering = covering && upright && p.opacity >= 1 && !layer.isAnimatingAt(now);
+        const PixelBox box = PixelBox::around(p.bounds, m);
+        if (covering && p.backgroundColor && p.backgroundColor->alpha >= 1 && p.cornerRadius <= 0 && !layer.mask()) {
+            const PixelBox seen = box.intersection(clip);
+            const PixelBox inner{std::ceil(seen.x0), std::ceil(seen.y0), std::floor(seen.x1), std::floor(seen.y1)};
+            if (!inner.empty()) covers_.push_back({inner, order});
+        }
+        if (layer.masksToBounds()) {
+            clip = clip.intersection(box);
+            covering = covering && p.cornerRadius <= 0;
+        }
+        for (auto& sub : layer.sublayers()) walk(*sub, nullptr, m, clip, covering, now);
+        if (view) {
+            yv::SnapshotOf<UIView> subviews(view->subviews());
+            for (auto& sub : subviews) walk(*sub->layer(), sub.get(), m, clip, covering, now);
+        }
+        CALayer::RenderMemo& memo = layer.renderMemo();
+        memo.coverWalk = walk_;
+        memo.lastDrawn = next_;
+    }
+
+    std::vector<Cover> covers_;  // kept from walk to walk: a warm frame allocates nothing here
+    uint64_t walk_ = 0;
+    uint64_t next_ = 0;
+};
+
+namespace {
+// The device pixels an animating layer shows at the time of its chain: what it draws itself and
+// what its subtree drew in the last whole frame.
+yv::PixelBox shownBox(CALayer& layer, const DrawnChain& chain, const CGAffineTransform& toDevice) {
+    CGRect r = ownLook(layer, chain[0].second);
+    if (!CGRectIsNull(layer.renderMemo().ink)) r = CGRectUnion(r, layer.renderMemo().ink);
+    for (const auto& link : chain) r = CGRectApplyAffineTransform(r, uikit_internal::placement(link.second));
+    return grownByPixel(yv::PixelBox::around(r, toDevice));
+}
+
+// Whether the animating layer, shown through `chain`, lies under an opaque cover.
+bool hidden(const yv::ScreenFrames::Occlusion* occlusion, CALayer& layer, const DrawnChain& chain,
+            const CGAffineTransform& toDevice) {
+    return occlusion && occlusion->hides(&layer, shownBox(layer, chain, toDevice));
+}
+}  // namespace
+
 yv::ScreenFrames::ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor background)
     : canvas_(std::move(canvas)), background_(background) {
     canvas_->setTracksInk(true);
@@ -118,6 +206,7 @@ yv::ScreenFrames::ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor back
 
 yv::ScreenFrames::~ScreenFrames() {
     auto& r = redrawRequests();
+    if (r.occlusion == occlusion_.get()) r.occlusion = nullptr;
     if (--r.collectors == 0) {
         r.pending.clear();
         r.preparations.clear();
@@ -128,6 +217,11 @@ yv::ScreenFrames::~ScreenFrames() {
 std::vector<CGRect> yv::ScreenFrames::drawWhole(double now) {
     auto windows = UIApplication::sharedApplication()->windows();
     for (auto& w : windows) w->layoutIfNeeded();
+    // What the opaque views hide, known before drawing so that what asks to be drawn again there
+    // is not asked for.
+    if (!occlusion_) occlusion_ = std::make_unique<Occlusion>();
+    occlusion_->take(now, CGAffineTransformMakeScale(canvas_->scale(), canvas_->scale()));
+    redrawRequests().occlusion = occlusion_.get();
     // What asks to be drawn again asks anew as it is drawn.
     redrawRequests().pending.clear();
     canvas_->beginFrame({}, background_);
@@ -150,6 +244,9 @@ bool yv::ScreenFrames::changesBounded(double now, std::vector<PixelBox>& boxes) 
     for (CALayer* layer : animated) {
         if (!layer->isAnimatingAt(now) && !layer->isAnimatingAt(lastFrameTime_)) continue;
         auto before = chainOnScreen(layer, lastFrameTime_), after = chainOnScreen(layer, now);
+        // Where it is hidden it need not be drawn again.
+        for (auto* chain : {&before, &after})
+            if (*chain && hidden(occlusion_.get(), *layer, **chain, toDevice)) chain->reset();
         if (!before && !after) continue;
         CALayer::RenderMemo& memo = layer->renderMemo();
         if (memo.frame != frame_) return false;  // not drawn in the last whole frame: no bounds known
@@ -192,6 +289,19 @@ std::vector<CGRect> yv::ScreenFrames::drawChanges(double now) {
 std::vector<CGRect> yv::ScreenFrames::drawBoxes(std::vector<PixelBox> boxes, double now) {
     const PixelBox screen{0, 0, double(canvas_->pixelWidth()), double(canvas_->pixelHeight())};
     for (auto& b : boxes) b = b.intersection(screen);
+    // The status bar's ink follows what is behind its glyphs: a box that reaches into one of its
+    // ink areas draws all three, so the ink is chosen from them as a whole frame shows them and is
+    // drawn alike in all.
+    if (StatusBar::isShown()) {
+        const CGAffineTransform toDevice = CGAffineTransformMakeScale(canvas_->scale(), canvas_->scale());
+        std::vector<PixelBox> areas;
+        for (const CGRect& area : StatusBar::inkAreas(now))
+            areas.push_back(grownByPixel(PixelBox::around(area, toDevice)).roundedOut().intersection(screen));
+        const bool reached = std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) {
+            return std::any_of(areas.begin(), areas.end(), [&](const PixelBox& a) { return b.intersects(a); });
+        });
+        if (reached) boxes.insert(boxes.end(), areas.begin(), areas.end());
+    }
     boxes = mergedBoxes(std::move(boxes));
     if (boxes.empty()) return {};
     std::vector<CGRect> rects;
@@ -210,11 +320,16 @@ std::vector<CGRect> yv::ScreenFrames::drawBoxes(std::vector<PixelBox> boxes, dou
 
 double yv::ScreenFrames::nextChangeTime(double now) const {
     double next = std::numeric_limits<double>::infinity();
-    for (CALayer* layer : CALayer::layersHoldingAnimations())
-        if (layer->isAnimatingAt(now) && chainOnScreen(layer, now)) {
+    const double scale = canvas_->scale();
+    const CGAffineTransform toDevice = CGAffineTransformMakeScale(scale, scale);
+    for (CALayer* layer : CALayer::layersHoldingAnimations()) {
+        if (!layer->isAnimatingAt(now)) continue;
+        const auto chain = chainOnScreen(layer, now);
+        if (chain && !hidden(occlusion_.get(), *layer, *chain, toDevice)) {
             next = std::max(now, lastFrameTime_ + kFrameInterval);
             break;
         }
+    }
     for (const auto& r : redrawRequests().pending) next = std::min(next, r.when);
     return next;
 }
@@ -251,6 +366,8 @@ void yv::ScreenUpdates::redrawAt(const yv::Canvas& canvas, const CGRect& userRec
     if (r.collectors == 0 || r.preparing || !std::isfinite(when)) return;
     const PixelBox box = grownByPixel(PixelBox::around(userRect, canvas.deviceTransform())).roundedOut();
     if (box.empty()) return;
+    // A view hidden under an opaque one rests until it shows again.
+    if (r.occlusion && r.occlusion->hides(uikit_internal::layerBeingDrawn(), box)) return;
     for (const auto& p : r.pending)
         if (p.when == when && p.box.x0 == box.x0 && p.box.y0 == box.y0 && p.box.x1 == box.x1 && p.box.y1 == box.y1)
             return;

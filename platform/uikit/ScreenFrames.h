@@ -7,13 +7,20 @@
 //   changed), with layout first; it notes what each layer drew (CALayer::renderMemo);
 // - a partial frame when only the clock moved: the boxes of the layers whose animations run on
 //   screen (where they were at the last frame and where they are now) and of the views that
-//   asked to be drawn again at a time (redrawAt), and nothing else: layers whose subtree drew
-//   elsewhere are left out;
+//   asked to be drawn again at a time (redrawAt), and, where these reach one of the status bar's
+//   ink areas, all three (its ink is chosen from what is behind them); nothing else: layers whose
+//   subtree drew elsewhere are left out;
 // - no frame at all otherwise: nextChangeTime() says when one is due, so the window can sleep.
 //
 // After a frame is shown, prepareAhead() runs the work views asked to have done before the
 // coming frames need it (ScreenUpdates::prepareAhead: the rows about to scroll into a table),
 // so a frame where a row comes in costs about what the others cost.
+//
+// What is hidden rests: a layer that animates, or a view that asked to be drawn again at a time,
+// under an opaque view drawn after it that covers it whole (a login screen laid over the tabs)
+// neither draws nor wakes the window; it does again once it shows (the covers are those of the
+// last whole frame: opaque backgrounds of layers that are wholly opaque, square, upright and
+// still, within what their layers clip to).
 //
 // The same screen comes out either way: a partial frame draws exactly the whole frame's pixels
 // within its boxes. Main thread only.
@@ -60,9 +67,14 @@ public:
     uint64_t wholeFrames() const { return wholeFrames_; }
     uint64_t partialFrames() const { return partialFrames_; }
 
+    // The opaque views of the last whole frame, in the order they were drawn, and which layers
+    // they hide.
+    class Occlusion;
+
 private:
     bool changesBounded(double now, std::vector<PixelBox>& boxes);
     std::vector<CGRect> drawBoxes(std::vector<PixelBox> boxes, double now);
+    std::unique_ptr<Occlusion> occlusion_;
     std::shared_ptr<CairoCanvas> canvas_;
     UIColor background_;
     uint64_t frame_ = 0;  // the last whole frame's number (memos taken then are trusted)

@@ -18,7 +18,9 @@ inline constexpr UIOffset UIOffsetZero{};
 
 enum class UIBarMetrics { Default = 0, Compact = 1, DefaultPrompt = 101, CompactPrompt = 102 };
 enum class UIBarStyle { Default = 0, Black = 1, BlackTranslucent = 2 };
-enum class UIStatusBarStyle { Default = 0, LightContent = 1 };
+// Default: black glyphs; LightContent: white ones. Automatic is the platform's own: nobody asks,
+// and the status bar takes the ink that reads best over what is behind it (UIStatusBar.h).
+enum class UIStatusBarStyle { Default = 0, LightContent = 1, Automatic = -1 };
 
 // The platform's title text attributes (text colour, text shadow colour, text shadow offset,
 // font); an absent member is not set.

@@ -5,7 +5,6 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Snapshot.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitInternal.h"
@@ -40,7 +39,7 @@ void UIApplication::resetForTesting() {
     app->userSettings_ = {};
     app->remoteRequests_ = 0;
     app->statusBarHidden_ = false;
-    app->statusBarStyle_ = UIStatusBarStyle::Default;
+    app->statusBarStyle_ = UIStatusBarStyle::Automatic;
     app->networkActivity_ = false;
     app->ignoringInteraction_ = 0;
     if (auto fr = UIResponder::currentFirstResponder()) fr->resignFirstResponder();
@@ -124,7 +123,8 @@ UIViewController* frontScreenIn(UIView& view) {
         if (c->appearState() == UIViewController::AppearState::Disappearing) return nullptr;
         if (!frontContainer(*c, view)) return c;
     }
-    yv::SnapshotOf<UIView> subviews(view.subviews());
+    // Reads the tree only (no view's code runs): the list itself is walked.
+    const auto& subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (UIViewController* found = frontScreenIn(**it)) return found;
     return nullptr;
@@ -132,10 +132,20 @@ UIViewController* frontScreenIn(UIView& view) {
 }  // namespace
 
 UIViewController* UIApplication::frontmostScreen() const {
-    auto shown = windows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (UIViewController* found = frontScreenIn(**it)) return found;
-    return nullptr;
+    // Asked by the status bar every frame, and only reads: the windows in order of level (the
+    // list itself when it is in order, as nearly always) are not copied.
+    const auto byLevel = [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); };
+    auto frontIn = [](const std::vector<UIWindow*>& shown) -> UIViewController* {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            if ((*it)->weak_from_this().expired()) continue;  // on its way out, as windows() leaves it
+            if (UIViewController* found = frontScreenIn(**it)) return found;
+        }
+        return nullptr;
+    };
+    if (std::is_sorted(windows_.begin(), windows_.end(), byLevel)) return frontIn(windows_);
+    std::vector<UIWindow*> sorted = windows_;
+    std::stable_sort(sorted.begin(), sorted.end(), byLevel);
+    return frontIn(sorted);
 }
 
 // ---- URLs ----

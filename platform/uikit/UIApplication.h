@@ -164,6 +164,7 @@ public:
     void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimation::None) {
         statusBarHidden_ = hidden;
     }
+    // The style kept for when no screen is in front: Automatic until set.
     UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(UIStatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
     bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
@@ -248,7 +249,7 @@ private:
     UIUserNotificationSettings userSettings_;
     int remoteRequests_ = 0;
     bool statusBarHidden_ = false;
-    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Automatic;
     bool networkActivity_ = false;
     int ignoringInteraction_ = 0;
 };

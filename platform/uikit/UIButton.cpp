@@ -261,7 +261,7 @@ void UIButton::drawRect(const CGRect&) {
         ctx->drawImage(*bg, backgroundRectForBounds(b), drawsImageDimmed(backgrounds_) ? kDisabledImageAlpha : 1);
     if (type_ == UIButtonType::DetailDisclosure || type_ == UIButtonType::InfoDark ||
         type_ == UIButtonType::InfoLight || type_ == UIButtonType::ContactAdd) {
-        UIColor c = type_ == UIButtonType::InfoLight ? UIColor(1, 1, 1, 1) : *tintColor();
+        UIColor c = type_ == UIButtonType::InfoLight ? UIColor(1, 1, 1, 1) : tintColorValue();
         CGRect circle{{b.origin.x + b.size.width / 2 - 10, b.origin.y + b.size.height / 2 - 10}, {20, 20}};
         ctx->strokeRect(circle, c, 1.5, 10);
         CGPoint m{circle.origin.x + 10, circle.origin.y + 10};

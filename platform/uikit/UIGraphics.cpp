@@ -1,11 +1,11 @@
 #include "platform/uikit/UIGraphics.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/FunctionRef.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Snapshot.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
@@ -214,12 +214,19 @@ void rememberInk(const CALayer& layer, const yv::Canvas& c, const CGRect& device
     memo.frame = frame;
 }
 
+const CALayer*& drawnLayer() {
+    static const CALayer* layer = nullptr;
+    return layer;
+}
+
 // Draws a placed layer's subtree through `paint`, noting or skipping it as the pass says.
 void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, yv::FunctionRef<void()> paint) {
     if (outsideChanges(layer, c, pass)) return;
     const bool remember = pass.frame != 0 && c.paintsPixels();
     if (remember) c.beginInk();
+    const CALayer* outer = std::exchange(drawnLayer(), &layer);
     paint();
+    drawnLayer() = outer;
     if (remember) rememberInk(layer, c, c.endInk(), pass.frame);
 }
 
@@ -230,8 +237,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
         view.drawRect(p.bounds);
         UIGraphicsPopContext();
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
-        yv::SnapshotOf<UIView> subviews(view.subviews());
-        for (auto& s : subviews) renderViewTree(*s, c, pass);
+        view.forEachSubview([&](UIView& s) { renderViewTree(s, c, pass); });
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
         UIGraphicsPopContext();
@@ -245,6 +251,8 @@ void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& 
     });
 }
 }  // namespace
+
+const CALayer* layerBeingDrawn() { return drawnLayer(); }
 
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     auto layer = view.layer();
@@ -303,7 +311,8 @@ CGAffineTransform placement(const CALayerPresentation& p) {
 
 namespace yv::UIRender {
 
-std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
+namespace {
+std::shared_ptr<yv::CairoCanvas> renderScreenOf(double scale, bool withStatusBar) {
     CGRect screen = UIScreen::mainScreen()->bounds();
     const double s = effectiveScale(scale);
     // The last screen's pixels are drawn over when nobody kept them: a new 2.9 MB canvas every
@@ -324,10 +333,15 @@ std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) {
         w->layoutIfNeeded();
         uikit_internal::renderViewTree(*w, *canvas, now);
     }
-    yv::StatusBar::draw(*canvas, now);
+    if (withStatusBar) yv::StatusBar::draw(*canvas, now);
     canvas->endFrame();
     return canvas;
 }
+}  // namespace
+
+std::shared_ptr<yv::CairoCanvas> renderScreen(double scale) { return renderScreenOf(scale, true); }
+
+std::shared_ptr<yv::CairoCanvas> renderScreenWithoutStatusBar(double scale) { return renderScreenOf(scale, false); }
 
 bool writeScreenPNG(const std::string& path, double scale) { return renderScreen(scale)->writePNG(path); }
 

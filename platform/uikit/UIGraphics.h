@@ -30,6 +30,8 @@ namespace yv::UIRender {
 // (UIStatusBar.h), at `scale` (default: the device's).
 // Layout runs first; animations show their state at the run loop's current time.
 std::shared_ptr<yv::CairoCanvas> renderScreen(double scale = 0);
+// The same without the status bar: what the windows put behind it.
+std::shared_ptr<yv::CairoCanvas> renderScreenWithoutStatusBar(double scale = 0);
 bool writeScreenPNG(const std::string& path, double scale = 0);
 // One view and its subtree in its own bounds (the view's origin at the top left).
 std::shared_ptr<yv::CairoCanvas> renderView(UIView& view, double scale = 0);

@@ -74,6 +74,8 @@ struct RenderPass {
     uint64_t memoFrame = 0;
 };
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass);
+// The layer whose subtree is being drawn by renderViewTree or renderLayerTree (null outside).
+const CALayer* layerBeingDrawn();
 void renderLayerTree(CALayer& layer, yv::Canvas& canvas, const RenderPass& pass);
 // The transform from a layer's bounds coordinates to its superlayer's, as drawn.
 CGAffineTransform placement(const CALayerPresentation& p);

@@ -15,6 +15,7 @@ UILabel::UILabel(const CGRect& frame) : UIView(frame) {
 }
 
 void UILabel::setText(const std::string& text) {
+    if (text != text_ || !attributed_.empty() || lineSpacing_ != 0) forgetLayout();
     text_ = text;
     attributed_.clear();
     if (text_.empty()) {
@@ -31,6 +32,7 @@ void UILabel::setText(const std::string& text) {
 void UILabel::setAttributedText(const yv::AttributedText& text) { setAttributedText(text, 0); }
 
 void UILabel::setAttributedText(const yv::AttributedText& text, double paragraphLineSpacing) {
+    forgetLayout();
     attributed_ = text;
     plainRuns_.clear();
     text_.clear();
@@ -38,8 +40,14 @@ void UILabel::setAttributedText(const yv::AttributedText& text, double paragraph
     lineSpacing_ = std::isfinite(paragraphLineSpacing) ? paragraphLineSpacing : 0;
 }
 
-void UILabel::setFont(UIFontRef font) { font_ = font ? std::move(font) : UIFont::systemFontOfSize(17); }
-void UILabel::setTextColor(UIColorRef color) { textColor_ = color ? std::move(color) : UIColor::blackColor(); }
+void UILabel::setFont(UIFontRef font) {
+    font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
+    forgetLayout();
+}
+void UILabel::setTextColor(UIColorRef color) {
+    textColor_ = color ? std::move(color) : UIColor::blackColor();
+    forgetLayout();
+}
 
 yv::TextStyle UILabel::textStyle() const {
     yv::TextStyle s;
@@ -86,8 +94,12 @@ void UILabel::drawTextInRect(const CGRect& rect) {
             style.font = style.font->fontWithSize(std::floor(size * 2) / 2);
         }
     }
-    // The lines that fit the rectangle, centred vertically as the platform's label does.
-    CGSize s = yv::TextLayout::measure(text, style, rect.size);
+    // The lines that fit the rectangle, centred vertically as the platform's label does. Drawn
+    // as laid out within the rectangle: within its width and their own height they lay out the
+    // same.
+    if (!kept_.laid || kept_.size != rect.size || kept_.font != style.font || kept_.color != style.color)
+        kept_ = {yv::TextLayout::layOut(text, style, rect.size), rect.size, style.font, style.color};
+    const CGSize s = yv::TextLayout::measure(*kept_.laid);
     CGRect r{{rect.origin.x, rect.origin.y + (rect.size.height - s.height) / 2}, {rect.size.width, s.height}};
     if (shadowColor_) {
         yv::TextStyle shadow = style;
@@ -96,7 +108,7 @@ void UILabel::drawTextInRect(const CGRect& rect) {
         for (auto& run : plain) run.color = nullptr;
         ctx->drawText(plain, CGRectOffset(r, shadowOffset_.width, shadowOffset_.height), shadow);
     }
-    ctx->drawText(text, r, style);
+    ctx->drawLaidText(text, r, style, *kept_.laid);
 }
 
 void UILabel::drawRect(const CGRect& rect) { drawTextInRect(bounds()); }

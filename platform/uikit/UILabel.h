@@ -29,19 +29,34 @@ public:
     UIColorRef textColor() const { return textColor_; }
     void setTextColor(UIColorRef color);  // null: black
     NSTextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
+    void setTextAlignment(NSTextAlignment a) {
+        alignment_ = a;
+        forgetLayout();
+    }
     NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
-    void setLineBreakMode(NSLineBreakMode m) { lineBreakMode_ = m; }
+    void setLineBreakMode(NSLineBreakMode m) {
+        lineBreakMode_ = m;
+        forgetLayout();
+    }
     int64_t numberOfLines() const { return numberOfLines_; }
-    void setNumberOfLines(int64_t n) { numberOfLines_ = n; }
+    void setNumberOfLines(int64_t n) {
+        numberOfLines_ = n;
+        forgetLayout();
+    }
     UIColorRef shadowColor() const { return shadowColor_; }
     void setShadowColor(UIColorRef c) { shadowColor_ = std::move(c); }
     CGSize shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(CGSize s) { shadowOffset_ = s; }
     UIColorRef highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(UIColorRef c) { highlightedTextColor_ = std::move(c); }
+    void setHighlightedTextColor(UIColorRef c) {
+        highlightedTextColor_ = std::move(c);
+        forgetLayout();
+    }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool h) { highlighted_ = h; }
+    void setHighlighted(bool h) {
+        highlighted_ = h;
+        forgetLayout();
+    }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
@@ -67,6 +82,18 @@ public:
     const yv::AttributedText& runs() const;
 
 private:
+    // The text as drawTextInRect last laid it out, with the size, font and colour it was laid out
+    // for: drawn frame after frame without being looked up, until the text, its attributes or the
+    // label's style change or it is drawn at another size.
+    struct KeptLayout {
+        std::shared_ptr<const yv::LaidText> laid;
+        CGSize size;
+        UIFontRef font;
+        UIColorRef color;
+    };
+    void forgetLayout() { kept_ = {}; }
+
+    KeptLayout kept_;
     std::string text_;
     yv::AttributedText attributed_;
     yv::AttributedText plainRuns_;  // plain text as its one run, kept with it (measured and drawn every frame)

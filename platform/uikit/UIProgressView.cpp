@@ -36,7 +36,7 @@ void UIProgressView::drawRect(const CGRect&) {
     if (progressImage)
         ctx->drawImage(*progressImage, fill);
     else
-        ctx->fillRect(fill, progressTintColor ? *progressTintColor : *tintColor());
+        ctx->fillRect(fill, progressTintColor ? *progressTintColor : tintColorValue());
 }
 
 void UIProgressView::appendDumpAttributes(std::string& line) const {

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIResponder.h"
 
+#include "platform/uikit/UIKeyCommand.h"
+
 namespace {
 std::weak_ptr<UIResponder>& firstResponder() {
     static auto* w = new std::weak_ptr<UIResponder>();
@@ -40,6 +42,8 @@ void UIResponder::touchesEnded(const UITouchSet& touches, UIEvent* event) {
 void UIResponder::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
     if (auto n = nextResponder()) n->touchesCancelled(touches, event);
 }
+std::vector<UIKeyCommand> UIResponder::keyCommands() { return {}; }
+
 void UIResponder::motionBegan(UIEventSubtype motion, UIEvent* event) {
     if (auto n = nextResponder()) n->motionBegan(motion, event);
 }

@@ -8,6 +8,7 @@
 
 class UITouch;
 class UIEvent;
+struct UIKeyCommand;
 enum class UIEventSubtype;
 
 // The touches of one call (the platform's set of touches); `anyObject` is front().
@@ -32,6 +33,8 @@ public:
     virtual void touchesMoved(const UITouchSet& touches, UIEvent* event);
     virtual void touchesEnded(const UITouchSet& touches, UIEvent* event);
     virtual void touchesCancelled(const UITouchSet& touches, UIEvent* event);
+    // The keys of a hardware keyboard this responder answers (UIKeyCommand.h); none by default.
+    virtual std::vector<UIKeyCommand> keyCommands();
     // Motion (a shake): the default passes it on to the next responder.
     virtual void motionBegan(UIEventSubtype motion, UIEvent* event);
     virtual void motionEnded(UIEventSubtype motion, UIEvent* event);

@@ -93,6 +93,11 @@ void sdlKeyDown(const SDL_KeyboardEvent& k) {
         WindowInput::goBack();
         return;
     }
+    if (key == SDLK_TAB) {
+        WindowInput::tabKey(shift);
+        return;
+    }
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && WindowInput::returnKey(shift, command)) return;
     if (auto edit = editKeyOf(key)) {
         WindowInput::editKey(*edit, shift, command);
         return;

@@ -11,6 +11,7 @@
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UISDLFrames.h"
 #include "platform/uikit/UISDLLibrary.h"
+#include "platform/uikit/UISDLX11Errors.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace {
@@ -37,6 +38,8 @@ constexpr int kTitleBarAllowance = 40;
 }  // namespace
 
 int runSDLWindow(const UISDLWindowOptions& options) {
+    // From before SDL's video starts until after it quits (UISDLX11Errors.h says why).
+    const yv::SDLX11ErrorGuard xErrors;
     // The window's surface is the display's own pixels (X11 shared memory), not a texture that
     // a software OpenGL would draw every frame: the frames are drawn on the processor anyway.
     yv::uisdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -71,7 +74,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     // The desktop's clipboard is the pasteboard's while the window is open.
     UIPasteboard::setBackend(yv::makeSDLClipboard());
     yv::SDLInputState input;
-    bool running = true;
+    bool running = true, shown = false;
     auto frames = std::make_unique<UISDLFrames>(window, options.maxSeconds);
     while (running) {
         frames->waitForWork();
@@ -84,7 +87,11 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         if (input.quit) running = false;
         yv::updateSDLTextInputRect(input);
         frames->runAndDraw(options.onFrame);
-        if (frames->timeIsUp()) running = false;
+        if (!shown) {
+            shown = true;
+            if (options.afterFirstFrame) options.afterFirstFrame();
+        }
+        if (frames->timeIsUp() || (options.shouldClose && options.shouldClose())) running = false;
     }
     frames.reset();
     yv::uisdl().SDL_StopTextInput();

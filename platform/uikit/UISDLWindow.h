@@ -4,7 +4,7 @@
 // main run loop on the wall clock between frames and hands each input event to dispatchSDLEvent
 // (UISDLEvents.h: touches, the status bar's tap, the wheel, typed and composed text, the edit
 // keys, the right button, Escape). The desktop's clipboard is the pasteboard's while the window
-// is open. Not used by tests.
+// is open. Tests run it in a helper process (tests/platform/uikit/WindowCloseTests.cpp).
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +22,11 @@ struct UISDLWindowOptions {
     double maxSeconds = 0;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
+    // Called once the first frame is on the window (the launch's report of its time).
+    std::function<void()> afterFirstFrame;
+    // Looked at after every wake-up: true closes the window as the desktop's close button does
+    // (what makes it true wakes the window by posting to the main run loop).
+    std::function<bool()> shouldClose;
 };
 
 // Returns 0 when the window was closed normally, 1 when SDL could not start.

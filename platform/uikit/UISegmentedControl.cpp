@@ -159,7 +159,7 @@ void UISegmentedControl::drawRect(const CGRect&) {
     yv::Canvas* ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     CGRect b = bounds();
-    UIColor tint = *tintColor();
+    UIColor tint = tintColorValue();
     if (!isEnabled()) tint.alpha *= 0.5;
     auto rects = segmentRects();
     for (size_t i = 0; i < rects.size(); ++i) {

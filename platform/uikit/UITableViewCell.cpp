@@ -79,7 +79,7 @@ public:
         yv::Canvas* ctx = UIGraphicsGetCurrentContext();
         if (!ctx) return;
         CGRect b = bounds();
-        UIColor tint = *tintColor();
+        UIColor tint = tintColorValue();
         UIColor chevron(0.78, 0.78, 0.8, 1);
         auto drawChevron = [&](double x, double cy) {
             ctx->drawLine({x, cy - 6}, {x + 6, cy}, chevron, 2);

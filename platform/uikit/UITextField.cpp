@@ -27,8 +27,7 @@ std::string bullets(const std::string& text) {
 
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
-UITextField::UITextField(const CGRect& frame)
-    : UIControl(frame), touches_(std::make_unique<yv::TextEditing::TouchTracker>()) {
+UITextField::UITextField(const CGRect& frame) : UIControl(frame) {
     font_ = UIFont::systemFontOfSize(17);
     textColor_ = UIColor::blackColor();
 }
@@ -36,10 +35,8 @@ UITextField::UITextField(const CGRect& frame)
 UITextField::~UITextField() = default;
 
 void UITextField::setText(const std::string& text) {
-    text_ = text;
-    selection_ = {yv::Text::utf16Length(text_), 0};
+    setTextByCode(text);
     visibleIndex_ = selection_.location;
-    yv::TextEditing::inputChanged(*this);
     setNeedsLayout();
 }
 
@@ -58,14 +55,7 @@ void UITextField::setRightView(std::shared_ptr<UIView> view) {
     setNeedsLayout();
 }
 
-void UITextField::setSelectedRange(NSRange range) {
-    uint64_t n = yv::Text::utf16Length(text_);
-    range.location = std::min(range.location, n);
-    range.length = std::min(range.length, n - range.location);
-    selection_ = range;
-    visibleIndex_ = NSMaxRange(range);
-    yv::TextEditing::inputChanged(*this);
-}
+void UITextField::selectionChanged() { visibleIndex_ = NSMaxRange(selection_); }
 
 bool UITextField::shows(UITextFieldViewMode mode) const {
     switch (mode) {
@@ -98,15 +88,27 @@ std::string UITextField::displayedText() const { return secureTextEntry ? bullet
 
 bool UITextField::canBecomeFirstResponder() { return isEnabled() && windowPointer() != nullptr; }
 
-bool UITextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
+bool UITextField::becomeFirstResponder() { return beginEditingSession(); }
+
+bool UITextField::resignFirstResponder() { return endEditingSession(); }
+
+bool UITextField::delegateAllowsBeginning() {
+    auto d = delegate();
+    return !d || d->textFieldShouldBeginEditing(this);
+}
+
+bool UITextField::delegateAllowsEnding() {
+    auto d = delegate();
+    return !d || d->textFieldShouldEndEditing(this);
+}
+
+bool UITextField::delegateAllowsChange(NSRange range, const std::string& text) {
+    auto d = delegate();
+    return !d || d->textFieldShouldChangeCharactersInRangeReplacementString(this, range, text);
+}
+
+void UITextField::editingBegan() {
     auto keep = self<UITextField>();
-    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
-    yv::UIKeyboard::beginSwitch();
-    bool ok = UIResponder::becomeFirstResponder();
-    yv::UIKeyboard::endSwitch();
-    if (!ok) return false;
     editing_ = true;
     if (clearsOnBeginEditing) text_.clear();
     const uint64_t n = yv::Text::utf16Length(text_);
@@ -116,36 +118,22 @@ bool UITextField::becomeFirstResponder() {
     if (auto d = delegate()) d->textFieldDidBeginEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this);
     setNeedsLayout();
-    return true;
 }
 
-bool UITextField::resignFirstResponder() {
-    if (!isFirstResponder()) return UIResponder::resignFirstResponder();
+void UITextField::editingStopped() { editing_ = false; }
+
+void UITextField::editingEnded() {
     auto keep = self<UITextField>();
-    // A field that left its window gives the keyboard up whatever its delegate says.
-    bool forced = windowPointer() == nullptr;
-    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(this) && !forced) return false;
-    if (!UIResponder::resignFirstResponder()) return false;
-    editing_ = false;
-    yv::TextEditing::inputChanged(*this);
     if (auto d = delegate()) d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidEndEditingNotification, keep);
-    yv::UIKeyboard::inputDidEndEditing(this);
     setNeedsLayout();
-    return true;
 }
 
-void UITextField::replace(NSRange range, const std::string& replacement) {
+void UITextField::textChanged() {
     auto keep = self<UITextField>();
-    text_ = uikit_text::replaceRange(text_, range, replacement);
-    selection_ = {std::min<uint64_t>(range.location, yv::Text::utf16Length(text_)) + yv::Text::utf16Length(replacement),
-                  0};
-    selection_.location = std::min<uint64_t>(selection_.location, yv::Text::utf16Length(text_));
     visibleIndex_ = selection_.location;
-    yv::TextEditing::inputChanged(*this);
     sendActionsForControlEvents(UIControlEventEditingChanged);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidChangeNotification, keep);
     setNeedsLayout();
@@ -165,42 +153,12 @@ void UITextField::insertText(const std::string& text) {
     replaceRangeWithText(selection_, text);
 }
 
-bool UITextField::replaceRangeWithText(NSRange range, const std::string& text) {
-    auto keep = self<UITextField>();
-    if (!isEnabled()) return false;
-    const uint64_t n = yv::Text::utf16Length(text_);
-    range.location = std::min(range.location, n);
-    range.length = std::min(range.length, n - range.location);
-    if (range.length == 0 && text.empty()) return false;
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(this, range, text))
-        return false;
-    replace(range, text);
-    return true;
-}
-
-bool UITextField::beginEditingWithCaretAt(uint64_t index) {
-    if (isFirstResponder()) {
-        setSelectedRange({index, 0});
-        return true;
-    }
-    caretOnBegin_ = index;
-    const bool began = becomeFirstResponder();
-    caretOnBegin_.reset();
-    return began;
-}
-
-void UITextField::deleteBackward() {
-    NSRange r = selection_.length > 0 ? selection_ : uikit_text::rangeBeforeCaret(text_, selection_.location);
-    if (r.length == 0) return;
-    replaceRangeWithText(r, "");
-}
-
 void UITextField::clearTapped() {
     auto keep = self<UITextField>();
     if (!isFirstResponder() && !becomeFirstResponder()) return;
     if (auto d = delegate(); d && !d->textFieldShouldClear(this)) return;
     if (text_.empty()) return;
-    replace({0, yv::Text::utf16Length(text_)}, "");
+    replaceText({0, yv::Text::utf16Length(text_)}, "");
 }
 
 bool UITextField::onClearButton(CGPoint p) {
@@ -211,25 +169,25 @@ void UITextField::touchesBegan(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UITextField>();
     UIControl::touchesBegan(touches, event);
     if (touches.empty() || !isEnabled() || onClearButton(touches.front()->locationInView(this))) return;
-    touches_->touchesBegan(*this, *touches.front());
+    touchTracker().touchesBegan(*this, *touches.front());
 }
 
 void UITextField::touchesMoved(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UITextField>();
     UIControl::touchesMoved(touches, event);
-    if (!touches.empty()) touches_->touchesMoved(*this, *touches.front());
+    if (!touches.empty()) touchTracker().touchesMoved(*this, *touches.front());
 }
 
 void UITextField::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
     UIControl::touchesCancelled(touches, event);
-    touches_->touchesCancelled();
+    touchTracker().touchesCancelled();
 }
 
 void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UITextField>();
     UIControl::touchesEnded(touches, event);
     if (touches.empty()) return;
-    const bool taken = touches_->touchesEnded(*this, *touches.front());
+    const bool taken = touchTracker().touchesEnded(*this, *touches.front());
     if (!isEnabled()) return;
     CGPoint p = touches.front()->locationInView(this);
     if (!pointInside(p, event)) return;

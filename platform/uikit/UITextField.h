@@ -26,8 +26,8 @@
 #include <string>
 
 #include "platform/graphics/TextLayout.h"
+#include "platform/uikit/EditableText.h"
 #include "platform/uikit/UIControl.h"
-#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 class UIImage;
@@ -57,13 +57,12 @@ public:
     virtual bool textFieldShouldReturn(UITextField* textField) { return true; }
 };
 
-class UITextField : public UIControl, public UITextInput {
+class UITextField : public UIControl, public yv::EditableText {
 public:
     UITextField();
     explicit UITextField(const CGRect& frame);
     ~UITextField() override;
 
-    const std::string& text() const override { return text_; }
     // Moves the caret to the end; tells nobody.
     virtual void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
@@ -93,43 +92,26 @@ public:
     bool adjustsFontSizeToFitWidth = false;
     double minimumFontSize = 0;
 
-    UIKeyboardType keyboardType = UIKeyboardType::Default;
-    UIReturnKeyType returnKeyType = UIReturnKeyType::Default;
-    UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationType::Sentences;
-    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionType::Default;
     UITextSpellCheckingType spellCheckingType = UITextSpellCheckingType::Default;
-    UIKeyboardAppearance keyboardAppearance = UIKeyboardAppearance::Default;
-    bool enablesReturnKeyAutomatically = false;
     bool secureTextEntry = false;
 
     std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UITextFieldDelegate>& d) { delegate_ = d; }
 
     bool isEditing() const { return editing_; }
-    // The caret (length 0) or the selected text, in UTF-16 units.
-    NSRange selectedRange() const override { return selection_; }
-    void setSelectedRange(NSRange range) override;
     bool clearButtonShown() const;
 
     // Typing (UIKeyInput; "\n" is the return key).
-    bool hasText() override { return !text_.empty(); }
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
 
     // Editing (UITextInput).
-    bool replaceRangeWithText(NSRange range, const std::string& text) override;
     bool isTextEditable() const override { return isEnabled(); }
     bool isTextSecure() const override { return secureTextEntry; }
-    bool beginEditingWithCaretAt(uint64_t index) override;
     CGRect caretRectForIndex(uint64_t index) override;
     std::vector<CGRect> selectionRectsForRange(NSRange range) override;
     uint64_t indexAtPoint(CGPoint point) override;
     void scrollIndexToVisible(uint64_t index) override;
     UIView& textInputView() override { return *this; }
-    UITextInputKeyboardTraits keyboardTraits() const override {
-        return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
-    }
-    yv::TextEditing::TouchTracker& touchTracker() override { return *touches_; }
 
     // In a window only.
     bool canBecomeFirstResponder() override;
@@ -159,11 +141,20 @@ public:
     // drags with them.
     bool keepsTouchesFromScrollViews() const override { return editing_; }
 
+protected:
+    bool delegateAllowsBeginning() override;
+    bool delegateAllowsEnding() override;
+    bool delegateAllowsChange(NSRange range, const std::string& text) override;
+    void editingBegan() override;
+    void editingStopped() override;
+    void editingEnded() override;
+    void textChanged() override;
+    void selectionChanged() override;
+
 private:
     bool shows(UITextFieldViewMode mode) const;
     void clearTapped();
     bool onClearButton(CGPoint point);
-    void replace(NSRange range, const std::string& replacement);
     std::string displayedText() const;
     yv::TextStyle style() const;
     // Where the line of text starts (left edge, top of the line) in the field, scrolled so that
@@ -171,15 +162,12 @@ private:
     CGPoint textOrigin();
     double lineHeight() const;
 
-    std::string text_, placeholder_;
+    std::string placeholder_;
     UIFontRef font_;
     UIColorRef textColor_;
     std::shared_ptr<UIView> leftView_, rightView_;
     std::weak_ptr<UITextFieldDelegate> delegate_;
-    NSRange selection_{};
     bool editing_ = false;
-    uint64_t visibleIndex_ = 0;             // the caret place kept in view while editing
-    double scroll_ = 0;                     // how far the text is scrolled left while editing
-    std::optional<uint64_t> caretOnBegin_;  // where a tap that begins editing puts the caret
-    std::unique_ptr<yv::TextEditing::TouchTracker> touches_;
+    uint64_t visibleIndex_ = 0;  // the caret place kept in view while editing
+    double scroll_ = 0;          // how far the text is scrolled left while editing
 };

@@ -307,24 +307,32 @@ void TouchTracker::touchesBegan(UITextInput& input, const UITouch& touch) {
     dragging_ = true;
 }
 
+bool pressAndHold(UITextInput& input, uint64_t index) {
+    auto keep = viewOf(input);
+    const bool readOnly = !input.isTextEditable();
+    if (!input.textInputView().isFirstResponder()) {
+        if (!input.beginEditingWithCaretAt(index)) return false;
+        if (readOnly) selectWordAt(input, index);
+    } else {
+        const NSRange sel = input.selectedRange();
+        const bool onSelection = sel.length > 0 && index >= sel.location && index <= NSMaxRange(sel);
+        if (!onSelection && readOnly) {
+            selectWordAt(input, index);
+        } else if (!onSelection) {
+            input.setSelectedRange({index, 0});
+            remember(input, index);
+        }
+    }
+    return showMenu(input);
+}
+
 void TouchTracker::longPressed(UITextInput& input, uint64_t number) {
     longPressTask_ = 0;
     if (number != touchNumber_ || !down_ || moved_) return;
     auto keep = viewOf(input);
     longPressed_ = true;
     dragging_ = false;
-    const uint64_t index = input.indexAtPoint(last_);
-    if (!input.textInputView().isFirstResponder()) {
-        if (!input.beginEditingWithCaretAt(index)) return;
-    } else {
-        const NSRange sel = input.selectedRange();
-        const bool onSelection = sel.length > 0 && index >= sel.location && index <= NSMaxRange(sel);
-        if (!onSelection) {
-            input.setSelectedRange({index, 0});
-            remember(input, index);
-        }
-    }
-    showMenu(input);
+    pressAndHold(input, input.indexAtPoint(last_));
 }
 
 void TouchTracker::touchesMoved(UITextInput& input, const UITouch& touch) {

@@ -12,7 +12,9 @@
 //   a double tap selects the word (yv::TextBoundaries::wordAt). A touch on an input not being
 //   edited makes it editable with the caret where it lifted. A long press (0.5 s without moving
 //   10 points) makes the input editable if it is not, places the caret (unless it presses on the
-//   selection) and shows the edit menu; so does a right click (yv::WindowInput).
+//   selection) and shows the edit menu; so does a right click (yv::WindowInput). Text that can
+//   only be selected (a text view that is not editable) takes the long press and the right click
+//   by selecting the word there instead of placing a caret, and shows no caret.
 // - The edit menu offers, as the phone does: with a caret, "选择" and "全选" when there is text;
 //   with a selection, "剪切" (editable inputs) and "拷贝", both never in a secure field; "粘贴" when
 //   the input is editable and the pasteboard holds text. "选择" selects the word at the caret (or
@@ -97,6 +99,10 @@ bool copy(UITextInput& input);
 bool cut(UITextInput& input);
 bool paste(UITextInput& input);
 
+// A long press or a right click at `index`: an input not being edited begins (text that can only
+// be selected: with the word there selected), a press beside the selection moves the caret there
+// (selects the word there), and the edit menu shows; false when no menu could show.
+bool pressAndHold(UITextInput& input, uint64_t index);
 // The edit menu: the items that apply now (see above), shown pointing at the selection or caret;
 // false when none applies.
 std::vector<std::string> menuItemTitles(UITextInput& input);

@@ -13,8 +13,7 @@
 
 UITextView::UITextView() : UITextView(CGRectZero) {}
 
-UITextView::UITextView(const CGRect& frame)
-    : UIScrollView(frame), touches_(std::make_unique<yv::TextEditing::TouchTracker>()) {
+UITextView::UITextView(const CGRect& frame) : UIScrollView(frame) {
     font_ = UIFont::systemFontOfSize(12);
     textColor_ = UIColor::blackColor();
     setBackgroundColor(UIColor::whiteColor());
@@ -60,9 +59,7 @@ void UITextView::boundsSizeDidChange(CGSize oldSize) {
 
 void UITextView::setText(const std::string& text) {
     auto keep = self<UITextView>();
-    text_ = text;
-    selection_ = {yv::Text::utf16Length(text_), 0};
-    yv::TextEditing::inputChanged(*this);
+    setTextByCode(text);
     updateContentSize();
     auto snapshot = observers_;
     for (auto& o : snapshot)
@@ -91,12 +88,7 @@ void UITextView::setLayoutManagerDelegate(const std::shared_ptr<NSLayoutManagerD
     updateContentSize();
 }
 
-void UITextView::setSelectedRange(NSRange range) {
-    uint64_t n = yv::Text::utf16Length(text_);
-    range.location = std::min(range.location, n);
-    range.length = std::min(range.length, n - range.location);
-    selection_ = range;
-    yv::TextEditing::inputChanged(*this);
+void UITextView::selectionChanged() {
     if (auto d = delegate()) d->textViewDidChangeSelection(this);
 }
 
@@ -146,44 +138,45 @@ void UITextView::scrollRangeToVisible(NSRange range) { scrollIndexToVisible(NSMa
 
 // ---- editing ----
 
-bool UITextView::canBecomeFirstResponder() { return editable && windowPointer() != nullptr; }
+bool UITextView::canBecomeFirstResponder() { return (editable || selectable) && windowPointer() != nullptr; }
 
-bool UITextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
+bool UITextView::becomeFirstResponder() { return beginEditingSession(); }
+
+bool UITextView::resignFirstResponder() { return endEditingSession(); }
+
+// Text that can only be selected is never edited: its delegate hears of no editing.
+bool UITextView::delegateAllowsBeginning() {
+    auto d = delegate();
+    return !editable || !d || d->textViewShouldBeginEditing(this);
+}
+
+bool UITextView::delegateAllowsEnding() {
+    auto d = delegate();
+    return !editable || !d || d->textViewShouldEndEditing(this);
+}
+
+bool UITextView::delegateAllowsChange(NSRange range, const std::string& text) {
+    auto d = delegate();
+    return !d || d->textViewShouldChangeTextInRangeReplacementText(this, range, text);
+}
+
+void UITextView::editingBegan() {
     auto keep = self<UITextView>();
-    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(this)) return false;
-    yv::UIKeyboard::beginSwitch();
-    bool ok = UIResponder::becomeFirstResponder();
-    yv::UIKeyboard::endSwitch();
-    if (!ok) return false;
     if (caretOnBegin_) selection_ = {std::min<uint64_t>(*caretOnBegin_, yv::Text::utf16Length(text_)), 0};
+    if (!editable) return;
     if (auto d = delegate()) d->textViewDidBeginEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, keep);
-    if (isFirstResponder()) yv::UIKeyboard::inputDidBeginEditing(this);
-    return true;
 }
 
-bool UITextView::resignFirstResponder() {
-    if (!isFirstResponder()) return UIResponder::resignFirstResponder();
+void UITextView::editingEnded() {
     auto keep = self<UITextView>();
-    // A field that left its window gives the keyboard up whatever its delegate says.
-    bool forced = windowPointer() == nullptr;
-    if (auto d = delegate(); d && !d->textViewShouldEndEditing(this) && !forced) return false;
-    if (!UIResponder::resignFirstResponder()) return false;
-    yv::TextEditing::inputChanged(*this);
+    if (!editable) return;
     if (auto d = delegate()) d->textViewDidEndEditing(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, keep);
-    yv::UIKeyboard::inputDidEndEditing(this);
-    return true;
 }
 
-void UITextView::replace(NSRange range, const std::string& replacement) {
+void UITextView::textChanged() {
     auto keep = self<UITextView>();
-    text_ = uikit_text::replaceRange(text_, range, replacement);
-    uint64_t n = yv::Text::utf16Length(text_);
-    selection_ = {std::min<uint64_t>(std::min<uint64_t>(range.location, n) + yv::Text::utf16Length(replacement), n), 0};
-    yv::TextEditing::inputChanged(*this);
     updateContentSize();
     if (auto d = delegate()) d->textViewDidChange(this);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidChangeNotification, keep);
@@ -192,54 +185,36 @@ void UITextView::replace(NSRange range, const std::string& replacement) {
 
 void UITextView::insertText(const std::string& text) { replaceRangeWithText(selection_, text); }
 
-void UITextView::deleteBackward() {
-    NSRange r = selection_.length > 0 ? selection_ : uikit_text::rangeBeforeCaret(text_, selection_.location);
-    if (r.length == 0) return;
-    replaceRangeWithText(r, "");
-}
-
-bool UITextView::replaceRangeWithText(NSRange range, const std::string& text) {
-    auto keep = self<UITextView>();
-    if (!editable) return false;
-    const uint64_t n = yv::Text::utf16Length(text_);
-    range.location = std::min(range.location, n);
-    range.length = std::min(range.length, n - range.location);
-    if (range.length == 0 && text.empty()) return false;
-    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRangeReplacementText(this, range, text)) return false;
-    replace(range, text);
-    return true;
-}
-
-bool UITextView::beginEditingWithCaretAt(uint64_t index) {
-    if (isFirstResponder()) {
-        setSelectedRange({index, 0});
-        return true;
-    }
-    caretOnBegin_ = index;
-    const bool began = becomeFirstResponder();
-    caretOnBegin_.reset();
-    return began;
-}
-
 void UITextView::touchesBegan(const UITouchSet& touches, UIEvent*) {
     auto keep = self<UITextView>();
-    if (!touches.empty()) touches_->touchesBegan(*this, *touches.front());
+    if (!touches.empty()) touchTracker().touchesBegan(*this, *touches.front());
 }
 
 void UITextView::touchesMoved(const UITouchSet& touches, UIEvent*) {
     auto keep = self<UITextView>();
-    if (!touches.empty()) touches_->touchesMoved(*this, *touches.front());
+    if (!touches.empty()) touchTracker().touchesMoved(*this, *touches.front());
 }
 
-void UITextView::touchesCancelled(const UITouchSet&, UIEvent*) { touches_->touchesCancelled(); }
+void UITextView::touchesCancelled(const UITouchSet&, UIEvent*) { touchTracker().touchesCancelled(); }
 
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UITextView>();
     if (touches.empty()) return;
-    const bool taken = touches_->touchesEnded(*this, *touches.front());
+    const bool taken = touchTracker().touchesEnded(*this, *touches.front());
     const CGPoint p = touches.front()->locationInView(this);
+    // A tap on text that can only be selected puts its selection away, or, when there is none,
+    // is the tap of what holds the text (a table's row opens).
+    if (!editable && isFirstResponder() && selection_.length == 0) {
+        resignFirstResponder();
+        return;
+    }
     if (taken || !pointInside(p, event)) return;
-    if (editable && !isFirstResponder()) beginEditingWithCaretAt(indexAtPoint(p));
+    if (editable && !isFirstResponder()) {
+        beginEditingWithCaretAt(indexAtPoint(p));
+    } else if (!editable) {
+        UIScrollView::touchesBegan(touches, event);
+        UIScrollView::touchesEnded(touches, event);
+    }
 }
 
 // ---- drawing ----
@@ -262,11 +237,12 @@ void UITextView::drawRect(const CGRect&) {
             ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
     if (!isFirstResponder()) return;
-    if (selection_.length == 0)
-        ctx->fillRect(caretRectForIndex(selection_.location), tint);
-    else
+    if (selection_.length == 0) {
+        if (editable) ctx->fillRect(caretRectForIndex(selection_.location), tint);
+    } else {
         yv::TextEditing::drawSelectionHandles(*ctx, caretRectForIndex(selection_.location),
                                               caretRectForIndex(NSMaxRange(selection_)), tint);
+    }
 }
 
 void UITextView::appendDumpAttributes(std::string& line) const {

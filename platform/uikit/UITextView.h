@@ -11,6 +11,13 @@
 // UITextViewTextDidEndEditingNotification. Editing by keys, mouse and the edit menu:
 // UITextInput.h (while it is edited a drag on the text selects; the wheel still scrolls). It
 // draws the selection as a tinted band between two handles, or the caret.
+//
+// Text that is not editable but selectable (the default) is read, selected and copied as on the
+// phone: a long press (or a right click) selects the word there and shows the edit menu
+// ("拷贝"); the view then holds the selection as the first responder, without a keyboard and
+// without telling its delegate of editing, and takes the keys that select and copy; a drag on it
+// selects anew, and a tap puts the selection away. A tap on it while nothing is selected is the
+// tap of the views that hold it (a table's row opens).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,8 +25,8 @@
 #include <vector>
 
 #include "platform/graphics/TextLayout.h"
+#include "platform/uikit/EditableText.h"
 #include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 class UITextView;
@@ -57,7 +64,7 @@ public:
     virtual void textViewDidChangeSelection(UITextView* textView) {}
 };
 
-class UITextView : public UIScrollView, public UITextInput {
+class UITextView : public UIScrollView, public yv::EditableText {
 public:
     static constexpr double kLinePadding = 5;
 
@@ -65,7 +72,6 @@ public:
     explicit UITextView(const CGRect& frame);
     ~UITextView() override;
 
-    const std::string& text() const override { return text_; }
     // Moves the caret to the end; tells the text observers only.
     virtual void setText(const std::string& text);
     UIFontRef font() const { return font_; }
@@ -83,46 +89,30 @@ public:
     void setLayoutManagerDelegate(const std::shared_ptr<NSLayoutManagerDelegate>& delegate);
     bool editable = true;
     bool selectable = true;
-    UIKeyboardType keyboardType = UIKeyboardType::Default;
-    UIReturnKeyType returnKeyType = UIReturnKeyType::Default;
-    UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationType::Sentences;
-    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionType::Default;
-    UIKeyboardAppearance keyboardAppearance = UIKeyboardAppearance::Default;
-    bool enablesReturnKeyAutomatically = false;
 
     std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
 
-    NSRange selectedRange() const override { return selection_; }
-    void setSelectedRange(NSRange range) override;
     void scrollRangeToVisible(NSRange range);
 
     // Called with the new text whenever code sets it (held weakly by the observer).
     void addTextObserver(const std::shared_ptr<NSObject>& observer, std::function<void(const std::string&)> handler);
     void removeTextObserver(const NSObject* observer);
 
-    bool hasText() override { return !text_.empty(); }
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
     bool canBecomeFirstResponder() override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
     // Editing (UITextInput).
-    bool replaceRangeWithText(NSRange range, const std::string& text) override;
     bool isTextEditable() const override { return editable; }
     bool isTextSelectable() const override { return selectable; }
     bool isMultiline() const override { return true; }
-    bool beginEditingWithCaretAt(uint64_t index) override;
     CGRect caretRectForIndex(uint64_t index) override;
     std::vector<CGRect> selectionRectsForRange(NSRange range) override;
     uint64_t indexAtPoint(CGPoint point) override;
     void scrollIndexToVisible(uint64_t index) override;
     UIView& textInputView() override { return *this; }
-    UITextInputKeyboardTraits keyboardTraits() const override {
-        return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
-    }
-    yv::TextEditing::TouchTracker& touchTracker() override { return *touches_; }
 
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(const CGRect& rect) override;
@@ -136,16 +126,21 @@ public:
 
 protected:
     void boundsSizeDidChange(CGSize oldSize) override;
+    bool delegateAllowsBeginning() override;
+    bool delegateAllowsEnding() override;
+    bool delegateAllowsChange(NSRange range, const std::string& text) override;
+    void editingBegan() override;
+    void editingEnded() override;
+    void textChanged() override;
+    void selectionChanged() override;
 
 private:
     yv::TextStyle style() const;
     double textWidth(double width) const;
     void updateContentSize();
-    void replace(NSRange range, const std::string& replacement);
     // Where the text's rectangle starts in the view's content.
     CGPoint textOrigin() const;
 
-    std::string text_;
     UIFontRef font_;
     UIColorRef textColor_;
     NSTextAlignment alignment_ = NSTextAlignment::Left;
@@ -153,9 +148,6 @@ private:
     double linePadding_ = kLinePadding;
     std::weak_ptr<NSLayoutManagerDelegate> layoutDelegate_;
     std::weak_ptr<UITextViewDelegate> textDelegate_;
-    NSRange selection_{};
-    std::optional<uint64_t> caretOnBegin_;  // where a tap that begins editing puts the caret
-    std::unique_ptr<yv::TextEditing::TouchTracker> touches_;
     struct Observer {
         std::weak_ptr<NSObject> observer;
         const NSObject* key;

@@ -138,6 +138,7 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, int64_t i
         subviews_.erase(subviews_.begin() + static_cast<long>(indexOfSubview(view.get())));
         size_t i = static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(subviews_.size())));
         subviews_.insert(subviews_.begin() + static_cast<long>(i), keep);
+        ++subviewsChanges_;
         setNeedsLayout();
         return;
     }
@@ -173,6 +174,7 @@ void UIView::bringSubviewToFront(const UIView* view) {
     auto keep = subviews_[i];
     subviews_.erase(subviews_.begin() + static_cast<long>(i));
     subviews_.push_back(keep);
+    ++subviewsChanges_;
 }
 
 void UIView::sendSubviewToBack(const UIView* view) {
@@ -181,12 +183,14 @@ void UIView::sendSubviewToBack(const UIView* view) {
     auto keep = subviews_[i];
     subviews_.erase(subviews_.begin() + static_cast<long>(i));
     subviews_.insert(subviews_.begin(), keep);
+    ++subviewsChanges_;
 }
 
 void UIView::exchangeSubviewAtIndexWithSubviewAtIndex(int64_t a, int64_t b) {
     auto n = static_cast<int64_t>(subviews_.size());
     if (a < 0 || b < 0 || a >= n || b >= n) return;
     std::swap(subviews_[static_cast<size_t>(a)], subviews_[static_cast<size_t>(b)]);
+    ++subviewsChanges_;
 }
 
 void UIView::removeFromSuperview() {
@@ -211,12 +215,14 @@ void UIView::moveToSuperview(UIView* newSuper, int64_t index) {
         size_t i = oldSuper->indexOfSubview(this);
         if (i < oldSuper->subviews_.size())
             oldSuper->subviews_.erase(oldSuper->subviews_.begin() + static_cast<long>(i));
+        ++oldSuper->subviewsChanges_;
         oldSuper->setNeedsLayout();
     }
     superview_ = newSuper;
     if (newSuper) {
         size_t i = static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(newSuper->subviews_.size())));
         newSuper->subviews_.insert(newSuper->subviews_.begin() + static_cast<long>(i), keep);
+        ++newSuper->subviewsChanges_;
     }
 
     if (oldWindow != newWindow) notifyDidMoveToWindow(newWindow, oldWindow);
@@ -265,10 +271,21 @@ bool UIView::clipsToBounds() const { return layer_->masksToBounds(); }
 void UIView::setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
 void UIView::setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
 
+namespace {
+// The platform's default tint, a blue.
+const UIColor kDefaultTint(0, 122 / 255.0, 1, 1);
+}  // namespace
+
 UIColorRef UIView::tintColor() const {
     for (const UIView* v = this; v; v = v->superview_)
         if (v->tintColor_) return v->tintColor_;
-    return UIColor::colorWithRed(0, 122 / 255.0, 1);
+    return std::make_shared<UIColor>(kDefaultTint);
+}
+
+UIColor UIView::tintColorValue() const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v->tintColor_) return *v->tintColor_;
+    return kDefaultTint;
 }
 void UIView::setTintColor(UIColorRef color) { tintColor_ = std::move(color); }
 
@@ -403,6 +420,22 @@ void UIView::setNeedsLayout() {
 
 void UIView::layoutIfNeeded() { layoutSubtree(); }
 
+void UIView::forEachSubview(yv::FunctionRef<void(UIView&)> step) {
+    const uint64_t changes = subviewsChanges_;
+    for (size_t i = 0; i < subviews_.size(); ++i) {
+        std::shared_ptr<UIView> child = subviews_[i];
+        step(*child);
+        if (subviewsChanges_ == changes) continue;
+        // The list changed: the rest of the walk goes over the list as it is now, once.
+        yv::SnapshotOf<UIView> rest(subviews_);
+        auto it = std::find(rest.begin(), rest.end(), child);
+        it = it == rest.end() ? rest.begin() + static_cast<long>(std::min(i, rest.size())) : it + 1;
+        for (; it != rest.end(); ++it)
+            if ((*it)->superview_ == this) step(**it);
+        return;
+    }
+}
+
 void UIView::layoutSubtree() {
     auto keep = self<UIView>();
     if (needsLayout_) {
@@ -413,9 +446,7 @@ void UIView::layoutSubtree() {
         layoutSubviews();
         if (viewController_ && viewController_ == vc) vc->viewDidLayoutSubviews();
     }
-    yv::SnapshotOf<UIView> subs(subviews_);
-    for (auto& s : subs)
-        if (s->superview_ == this) s->layoutSubtree();
+    forEachSubview([](UIView& s) { s.layoutSubtree(); });
 }
 
 CGSize UIView::sizeThatFits(CGSize) { return bounds().size; }

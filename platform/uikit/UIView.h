@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/Badge.h"
+#include "platform/foundation/FunctionRef.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIResponder.h"
@@ -110,6 +111,11 @@ public:
     std::shared_ptr<UIView> superview() const;
     UIView* superviewPointer() const { return superview_; }
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+    // Calls `step` for each subview, back to front, without copying the list: for the tree walks
+    // (layout, drawing) that run the views' own code, which may change the tree. Each view is held
+    // while its step runs. Should the list change meanwhile, the walk goes on over a copy of the
+    // list as it is then, after the view it visited last, skipping views that left this one.
+    void forEachSubview(yv::FunctionRef<void(UIView&)> step);
     // The window at the root of the tree, or null.
     std::shared_ptr<UIWindow> window() const;
     UIWindow* windowPointer() const;
@@ -150,6 +156,8 @@ public:
     virtual void setContentMode(UIViewContentMode mode);
     // The tint: this view's own, else the superview's, else the system blue.
     UIColorRef tintColor() const;
+    // The same tint as a value: drawing that reads it every frame allocates nothing.
+    UIColor tintColorValue() const;
     virtual void setTintColor(UIColorRef color);
 
     // Touch handling.
@@ -273,6 +281,7 @@ private:
     std::shared_ptr<CALayer> layer_;
     UIView* superview_ = nullptr;
     std::vector<std::shared_ptr<UIView>> subviews_;
+    uint64_t subviewsChanges_ = 0;  // counts every change of subviews_ (forEachSubview)
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
     std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     UIViewController* viewController_ = nullptr;

@@ -214,7 +214,10 @@ void recordViewAnimation(CALayer& layer, const std::string& keyPath, const CAVal
 
 void scheduleLayoutPass() {
     auto& id = layoutTask();
-    if (id) yv::RunLoop::main().cancel(id);
+    // Asked for every view that moves or needs layout, many times a frame: the pending pass is
+    // moved behind what was posted since rather than dropped and posted anew.
+    if (id) id = yv::RunLoop::main().postAgainDelayed(id, 0);
+    if (id) return;
     id = yv::RunLoop::main().postDelayed(0, [] {
         layoutTask() = 0;
         layoutAllWindows();

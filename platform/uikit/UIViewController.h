@@ -107,8 +107,9 @@ public:
     UIModalPresentationStyle modalPresentationStyle = UIModalPresentationStyle::FullScreen;
     UIModalTransitionStyle modalTransitionStyle = UIModalTransitionStyle::CoverVertical;
 
-    // Status bar and layout preferences (read by the application object and the containers).
-    virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyle::Default; }
+    // Status bar and layout preferences (read by the application object and the containers). A
+    // screen that asks for no style (Automatic) gets the ink that reads over what is behind it.
+    virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyle::Automatic; }
     virtual bool prefersStatusBarHidden() const { return false; }
     void setNeedsStatusBarAppearanceUpdate() {}
     bool automaticallyAdjustsScrollViewInsets = true;

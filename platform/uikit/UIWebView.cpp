@@ -30,6 +30,12 @@
 
 namespace {
 constexpr int kMaxRedirects = 10;
+// What the pictures and frames of a page (with its frames) may cost: the pixels of the pictures
+// it holds, the pictures it asks for and the frames it loads (docs/decisions/platform.md, "Web
+// page budgets"). Past them a picture or frame is left out, as one that did not arrive.
+constexpr uint64_t kPagePictureBytes = 96ull << 20;
+constexpr int kPagePictures = 256;
+constexpr int kPageFrames = 16;
 
 // The scheme of an address in lower case, or "" when it has none.
 std::string schemeOf(const std::string& url) {
@@ -251,7 +257,11 @@ struct UIWebView::Impl {
     std::unique_ptr<Load> load;
     uint64_t nextLoadId = 1;
     std::vector<std::pair<std::shared_ptr<Slot>, std::pair<yv::HTMLResourceKind, std::string>>> queue;
-    std::map<std::string, std::shared_ptr<UIImage>> images;  // pictures had, by address
+    // The pictures of the page shown (and of the page arriving), by address, and their pixels'
+    // bytes; the pictures and frames its load asked for.
+    std::map<std::string, std::shared_ptr<UIImage>> images;
+    uint64_t pictureBytes = 0;
+    int picturesAsked = 0, framesAsked = 0;
     std::map<std::string, std::string> styleSheets;
 
     explicit Impl(UIWebView* v) : view(v) {}
@@ -413,11 +423,24 @@ struct UIWebView::Impl {
         fetchPage();
     }
 
+    // A picture decoded and kept within the page's budget; nothing when it is none, or when the
+    // page's pictures hold their budget already (then it is not even decoded).
+    std::shared_ptr<UIImage> keepPicture(const std::string& url, const std::vector<uint8_t>& bytes) {
+        if (pictureBytes >= kPagePictureBytes) return nullptr;
+        auto image = UIImage::imageWithData(bytes);
+        if (!image) return nullptr;
+        const uint64_t held = uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight()) * 4;
+        if (held > kPagePictureBytes - pictureBytes) return nullptr;
+        pictureBytes += held;
+        images[url] = image;
+        return image;
+    }
+
     std::string pageHTML(const std::vector<uint8_t>& body, const std::string& contentType, const std::string& url) {
         std::string mime = mimeOf(contentType);
         std::string charset = parameterOf(contentType, "charset");
         if (mime.rfind("image/", 0) == 0) {
-            if (auto image = UIImage::imageWithData(body)) images[url] = image;
+            keepPicture(url, body);
             return "<html><body style=\"margin:0\"><img src=\"" + escapeHTML(url) + "\"></body></html>";
         }
         if (charset.empty()) charset = metaCharset(body);
@@ -442,13 +465,21 @@ struct UIWebView::Impl {
 
     void pageArrived(const std::vector<uint8_t>& body, const std::string& contentType, const std::string& url) {
         Load& l = *load;
+        // The pictures of the page shown stay with it (its document holds them); the budget is
+        // the arriving page's.
+        images.clear();
+        pictureBytes = 0;
+        picturesAsked = framesAsked = 0;
+        // A page that cannot be shown fails like one that cannot be had: the page shown stays.
+        auto arrived = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
+        if (arrived->failure()) return failLoad(pageFailure(*arrived, url));
         NSURLRequest shown = l.request;
         shown.URL = url;
         shown.mainDocumentURL = url;
         commitHistory(l.nav, shown);
         pageRequest = shown;
         l.committed = true;
-        page = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
+        page = std::move(arrived);
         scroll->setContentOffset({0, -scroll->contentInset().top}, false);
         tellProgress(0.5);
         relayout();
@@ -472,6 +503,11 @@ struct UIWebView::Impl {
         return doc;
     }
 
+    // Why a page (or frame) cannot be shown, as its load's error.
+    static NSError pageFailure(const yv::HTMLDocument& doc, const std::string& url) {
+        return NSURLErrorMake(NSURLErrorCannotParseResponse, url, doc.failure().value_or(""));
+    }
+
     // ---- resources ----
 
     // Starts what the documents asked for since the last call.
@@ -483,7 +519,10 @@ struct UIWebView::Impl {
             if (!doc) continue;
             auto [kind, url] = what;
             if (kind == yv::HTMLResourceKind::Frame) {
-                if (!slot->isFrame) startFrame(url, url, UIWebViewNavigationType::Other);
+                if (!slot->isFrame && framesAsked < kPageFrames) {
+                    ++framesAsked;
+                    startFrame(url, url, UIWebViewNavigationType::Other);
+                }
                 continue;
             }
             if (kind == yv::HTMLResourceKind::Image)
@@ -498,12 +537,14 @@ struct UIWebView::Impl {
                 }
             if (kind == yv::HTMLResourceKind::Image && schemeOf(url) == "data") {
                 auto d = decodeDataURL(url);
-                auto image = d ? UIImage::imageWithData(d->bytes) : nullptr;
-                if (image) images[url] = image;
-                doc->setImage(url, image);
+                doc->setImage(url, d ? keepPicture(url, d->bytes) : nullptr);
                 continue;
             }
             if (!isWebScheme(schemeOf(url))) continue;
+            if (kind == yv::HTMLResourceKind::Image &&
+                (picturesAsked >= kPagePictures || pictureBytes >= kPagePictureBytes))
+                continue;
+            if (kind == yv::HTMLResourceKind::Image) ++picturesAsked;
             countStarted(*slot);
             // Captured by copy under their own names: clang 14 cannot capture structured bindings.
             fetch(NSURLRequest(url), true,
@@ -534,9 +575,7 @@ struct UIWebView::Impl {
         auto keep = view->self<UIWebView>();
         if (auto doc = slot->doc.lock()) {
             if (kind == yv::HTMLResourceKind::Image) {
-                auto image = body ? UIImage::imageWithData(*body) : nullptr;
-                if (image) images[url] = image;
-                doc->setImage(url, image);
+                doc->setImage(url, body ? keepPicture(url, *body) : nullptr);
             } else {
                 std::string css = body ? toUTF8(*body, "") : std::string();
                 if (body) styleSheets[url] = css;
@@ -618,6 +657,10 @@ struct UIWebView::Impl {
     void frameArrived(const std::string& key, const std::vector<uint8_t>& body, const std::string& type,
                       const std::string& url) {
         auto doc = makeDocument(pageHTML(body, type, url), url, true, key, load->id);
+        if (doc->failure()) {
+            const NSError e = pageFailure(*doc, url);
+            return frameFinished(key, &e);
+        }
         if (page) page->setFrame(key, doc);
         auto& f = load->frames[key];
         f.arrived = true;
@@ -671,6 +714,9 @@ struct UIWebView::Impl {
         double height = page->layout(b.size.width);
         startQueued();
         height = page->layout(b.size.width);
+        // The page library failed on the page as it laid it out: it shows nothing, and the load
+        // that brought it fails.
+        if (page->failure() && load && load->committed) failLoad(pageFailure(*page, pageRequest.URL));
         CGSize content = page->contentSize();
         CGRect doc{{0, 0}, {std::max(b.size.width, content.width), std::max(height, 0.0)}};
         if (documentView->frame() != doc) documentView->setFrame(doc);
@@ -829,12 +875,18 @@ std::string UIWebView::pageText() const {
     return impl_->page->text();
 }
 
-std::vector<std::pair<std::string, CGRect>> UIWebView::linkFrames() const {
-    std::vector<std::pair<std::string, CGRect>> out;
+std::vector<UIWebView::PageLink> UIWebView::pageLinks() const {
+    std::vector<PageLink> out;
     if (!impl_->page) return out;
     impl_->relayout();
     for (const auto& l : impl_->page->links())
-        out.emplace_back(l.href, impl_->documentView->convertRectToView(l.frame, this));
+        out.push_back({l.href, l.text, impl_->documentView->convertRectToView(l.frame, this)});
+    return out;
+}
+
+std::vector<std::pair<std::string, CGRect>> UIWebView::linkFrames() const {
+    std::vector<std::pair<std::string, CGRect>> out;
+    for (auto& l : pageLinks()) out.emplace_back(std::move(l.url), l.frame);
     return out;
 }
 

@@ -24,7 +24,10 @@
 //     arrived; a frame finishes before the page that holds it;
 //   webViewDidFailLoadWithError — instead of the finish, when the page cannot be had: the
 //     client's error for transport failures and for answers outside 200–299 (a 404 page is a
-//     failure), NSURLErrorCancelled when a new navigation or stopLoading interrupts it.
+//     failure), NSURLErrorCancelled when a new navigation or stopLoading interrupts it, and
+//     NSURLErrorCannotParseResponse (its description the reason, in Chinese) when the page
+//     cannot be shown: beyond its budget however it is shaped, or failed on by the page library
+//     (yv::HTMLDocument::failure). The page shown then stays.
 // Pictures and style sheets that fail to load are left out; the page still finishes.
 // Navigations start on the main queue after the call that asks for them (loadRequest, goBack,
 // a tap, ...), never inside it. The page shown stays until the next page has arrived.
@@ -114,10 +117,17 @@ public:
     // profile ("Mozilla/5.0 (iPhone; CPU iPhone OS 8_1) Mobile").
     static std::string defaultUserAgent();
     // The page's title, its text as shown (blocks on lines of their own) and its links with their
-    // first boxes in this view's coordinates (for dumps and tests).
+    // boxes in this view's coordinates (yv::HTMLDocument::Link; for dumps, tests and the
+    // desktop's Escape).
     std::string pageTitle() const;
     std::string pageText() const;
     std::vector<std::pair<std::string, CGRect>> linkFrames() const;
+    struct PageLink {
+        std::string url;
+        std::string text;
+        CGRect frame;
+    };
+    std::vector<PageLink> pageLinks() const;
 
     void layoutSubviews() override;
     void appendDumpAttributes(std::string& line) const override;

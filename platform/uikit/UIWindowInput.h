@@ -14,7 +14,9 @@
 //   pasting and cutting through the input's delegate like typing;
 // - the right button is a long press on a text input: the caret goes there (unless it clicks
 //   on the selection; an input not yet edited begins editing) and the edit menu shows;
-// - Escape takes the screen's back action (see goBack).
+// - Escape takes the screen's back action (see goBack), Return an alert's default button or the
+//   screen's own command before it types (returnKey), Tab moves between the screen's inputs
+//   (tabKey).
 // Main thread only.
 #include <string>
 
@@ -56,14 +58,36 @@ bool secondaryClick(CGPoint point);
 // Escape: the first of these that applies, and returns whether something was done:
 // 1. the edit menu is up: it goes;
 // 2. an alert or action sheet is up: its cancel button (nothing when it has none);
-// 3. the keyboard is up: the text input being edited gives it up;
-// 4. the screen's back control is tapped as a finger would: of the controls a tap could reach
+// 3. a key command for Escape along the responder chain (UIKeyCommand.h): it runs;
+// 4. the keyboard is up: the text input being edited gives it up;
+// 5. the screen's back control is tapped as a finger would: of the controls a tap could reach
 //    (enabled, shown, the one a tap at its centre lands on), the frontmost one, or beside it
 //    (the same superview) the better of: a navigation bar's back button; a button titled "返回",
-//    "关闭" or "取消" (in that order); a button without a title (a picture) at the screen's top
-//    left (within the top bar's 64 points and a quarter of its width) on a screen that can go
-//    back (pushed onto a navigation stack or presented). Nothing when none is there.
+//    "关闭" (or the developer panel's "close") or "取消" (in that order); on a screen that can go back (pushed onto a
+//    navigation stack or presented), a button without a title (a picture) at the screen's top left (within the top
+//    bar's 64 points and a quarter of its width), then one anywhere whose picture's name has the word "close" or "back"
+//    ("idiomCloseButton.png", "topWorldBackBG.png");
+// 6. a web page's link showing "返回", "关闭" or "取消" that a tap at its centre reaches: tapped;
+// 7. a search bar with text (whose screen offers its way back only while it is empty): its text
+//    is cleared, its delegate hearing the change, and then step 5 is taken;
+// 8. a view laid over the whole screen that takes taps (a guide shown on a first visit; not a
+//    screen's own view): tapped at the screen's centre, unless a control is there.
+// Nothing when none is there.
 bool goBack();
+// Return: an alert's default button when an alert shows (a lone button, or of a pair the one
+// beside the cancel button; none among stacked buttons or a pair without a cancel button), and
+// nothing else while an alert or action sheet shows; else the first key command for Return along
+// the responder chain (UIKeyCommand.h: a form's submit). Returns false when neither applies: the
+// text being edited then takes the key (editKey).
+bool returnKey(bool shift, bool command);
+// Tab (Shift+Tab: `backward`): the next (previous) editable input of the screen in front begins
+// editing, in reading order (rows from the top, each from the left), wrapping; inputs hidden,
+// disabled or out of a tap's reach are passed over, as is one whose delegate will not let it
+// begin. From no input: the first (last). Nothing while an alert or action sheet shows.
+bool tabKey(bool backward);
+// What goBack would do now, in words ("the keyboard", "the button \"返回\"", "the picture button
+// idiomCloseButton.png", "the page's link \"返回\"", ...); empty when it would do nothing.
+std::string goBackTarget();
 
 // Where the input method's candidate window belongs: the caret of the text being edited (a text
 // field's caret, a text view's visible area), in screen points; empty when nothing is edited.

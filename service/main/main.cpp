@@ -1,57 +1,41 @@
-// yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1] [--offer-update]
-// Runs the demo service on 127.0.0.1 until interrupted, logging one line per request to the
-// standard output (written off the request path; every line is out when the service stops).
+// yv-demo-service: the demo service on a loopback address until SIGINT or SIGTERM, logging one line
+// per request to the standard output (written off the request path; every line is out when the
+// service stops). service/src/CommandLine.h describes the command line (--help prints it).
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "service/src/CommandLine.h"
 #include "service/src/DemoService.h"
 #include "service/src/LogWriter.h"
 
-namespace {
-volatile std::sig_atomic_t stopRequested = 0;
-
-void onSignal(int) { stopRequested = 1; }
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: yv-demo-service --port N --data DIR [--resources DIR] [--host 127.0.0.1] [--offer-update]\n");
-    return 2;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
-    DemoServiceOptions options;
-    int port = 18080;
-    std::string host = "127.0.0.1";
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (arg == "--port" && (v = next())) {
-            char* end = nullptr;
-            long p = std::strtol(v, &end, 10);
-            if (*end || p < 0 || p > 65535) return usage();
-            port = static_cast<int>(p);
-        } else if (arg == "--data" && (v = next())) {
-            options.dataDir = v;
-        } else if (arg == "--resources" && (v = next())) {
-            options.resourcesDir = v;
-        } else if (arg == "--host" && (v = next())) {
-            host = v;
-        } else if (arg == "--offer-update") {
-            options.offerUpdate = true;
-        } else {
-            return usage();
-        }
+    demo::CommandLine line = demo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.help) {
+        std::fputs(demo::usage().c_str(), stdout);
+        return 0;
     }
-    if (options.dataDir.empty()) return usage();
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "yv-demo-service: %s\n%s", line.error.c_str(), demo::usage().c_str());
+        return 2;
+    }
+    // SIGINT and SIGTERM are blocked before the service's threads start (they inherit the mask), and
+    // the main thread waits for them: whichever thread the signal is sent to, the main thread takes
+    // it and stops the service.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     demo::LogWriter logWriter(STDOUT_FILENO);
-    options.log = [&logWriter](const std::string& line) { logWriter.write(line); };
+    DemoServiceOptions options = line.options;
+    options.log = [&logWriter](const std::string& text) { logWriter.write(text); };
     // Each connection is a descriptor; the service may hold a few thousand.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -59,19 +43,18 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &files);
     }
     DemoService service(options);
-    int bound = service.start(port, host);
+    const int bound = service.start(line.port, line.host);
     if (bound < 0) {
         std::fprintf(stderr,
                      "yv-demo-service: cannot listen on %s:%d (only names that resolve to loopback addresses "
                      "are allowed)\n",
-                     host.c_str(), port);
+                     line.host.c_str(), line.port);
         return 1;
     }
     logWriter.write("yv-demo-service listening on " + service.baseURL() + " (data " + options.dataDir + ")");
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    // Sleep until SIGINT or SIGTERM.
-    while (!stopRequested) pause();
+    int signal = 0;
+    while (sigwait(&stopSignals, &signal) != 0) {
+    }
     service.stop();
     logWriter.flush();
     return 0;

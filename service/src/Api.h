@@ -141,8 +141,16 @@ void writeQuestionDetail(Ctx& c, const Question& q);
 void writeRelated(Ctx& c, const Question& q);
 // The search terms of a text: each pair of neighbouring Chinese characters and each ASCII word.
 std::vector<std::string> termsOf(const std::string& text);
-// Questions ranked by how well they match a text, best first.
+// The ways of travelling a text names, one bit each; 0 when it names none.
+enum TravelKind : unsigned { kTravelAir = 1, kTravelRail = 2, kTravelCoach = 4, kTravelCar = 8 };
+unsigned travelKinds(const std::string& text);
+// Questions ranked by how well they match a text, best first. A question whose title names a
+// way of travelling matches a text that names ways of travelling only when it names one of
+// them: a question about flights finds no train questions.
 std::vector<const Question*> searchQuestions(const State& st, const std::string& text);
+// The community questions similar to a question the signed-in user words: the search, less the
+// user's own question of that very title (a question is not similar to itself).
+std::vector<const Question*> similarQuestions(const Ctx& c, const std::string& text);
 // Pages a list by offset and limit.
 template <class T>
 std::vector<T> page(const std::vector<T>& all, int64_t offset, int64_t limit) {
@@ -168,7 +176,13 @@ struct SavedPicture {
 SavedPicture savePicture(Ctx& c, const FormFile& f);
 // Picture parts "pic1".."pic9" of a composer post; fails the request on a bad picture.
 bool collectPictures(Ctx& c, std::vector<std::string>& ids);
-// Reads "latitude", "longitude", "locationName" and "hide" of a composer post.
-Place placeFromForm(const Ctx& c);
+// A latitude (range 90) or longitude (range 180) as decimal text ("-"? digits ("." digits)?) within
+// its range; nothing for anything else ("nan", "inf", "0x1p3", "1e2", " 1").
+inline constexpr size_t kMaxCoordinateText = 32;
+std::optional<double> decimalCoordinate(std::string_view text, double range);
+// Reads "latitude", "longitude", "locationName" and "hide" of a composer post into `place` (empty
+// when neither coordinate is given). Coordinates that are not decimal text within range fail the
+// request ("坐标不正确") and return false, so that a post never loses its place silently.
+bool placeFromForm(Ctx& c, Place& place);
 
 }  // namespace demo

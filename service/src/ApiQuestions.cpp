@@ -112,14 +112,13 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
 bool coordinates(Ctx& c, double& lat, double& lon) {
     auto la = c.require("latitude"), lo = c.require("longitude");
     if (!la || !lo) return false;
-    char* e1 = nullptr;
-    char* e2 = nullptr;
-    lat = std::strtod(la->c_str(), &e1);
-    lon = std::strtod(lo->c_str(), &e2);
-    if (*e1 || *e2 || std::isnan(lat) || std::isnan(lon) || std::abs(lat) > 90 || std::abs(lon) > 180) {
+    const auto latitude = decimalCoordinate(*la, 90), longitude = decimalCoordinate(*lo, 180);
+    if (!latitude || !longitude) {
         c.fail(kBadValue, "坐标不正确");
         return false;
     }
+    lat = *latitude;
+    lon = *longitude;
     return true;
 }
 
@@ -354,7 +353,7 @@ void search(Ctx& c) {
     if (!offset) return;
     auto limit = c.integer("limit", 10, 1, 50);
     if (!limit) return;
-    for (auto* q : page(searchQuestions(c.st, *query), *offset, *limit)) writeQANewQuestion(c, "question", *q, 1);
+    for (auto* q : page(similarQuestions(c, *query), *offset, *limit)) writeQANewQuestion(c, "question", *q, 1);
 }
 
 void smartbox(Ctx& c) {
@@ -441,6 +440,8 @@ void ask(Ctx& c) {
         refund = q->score;  // the reward of the held-back question is offered again
     }
     if (*score > c.me->score + refund) return c.fail(kNotEnoughPoints, "积分不足，悬赏失败");
+    Place place;
+    if (!placeFromForm(c, place)) return;
     std::vector<std::string> pictures;
     if (!collectPictures(c, pictures)) return;
 
@@ -457,7 +458,7 @@ void ask(Ctx& c) {
     q->content = text;
     q->anonymous = c.flag("anonymous");
     q->score = *score;
-    q->place = placeFromForm(c);
+    q->place = place;
     q->images = pictures;
     q->time = c.now();
     q->categoryId = guessCategory(*title + text);
@@ -495,6 +496,8 @@ void answer(Ctx& c) {
             if (auto* other = findAnswer(c.st, id); other && other->uid == c.me->id && !other->auditFailed)
                 return c.fail(kRepeated, "你已经回答过这个问题了，可以在回答下补充");
     }
+    Place place;
+    if (!placeFromForm(c, place)) return;
     if (!collectPictures(c, pictures)) return;
     if (!a) {
         Answer fresh;
@@ -507,7 +510,7 @@ void answer(Ctx& c) {
     }
     a->content = *text;
     a->anonymous = c.flag("anonymous");
-    a->place = placeFromForm(c);
+    a->place = place;
     a->images = pictures;
     a->time = c.now();
     bool wasListed = std::find(q->answers.begin(), q->answers.end(), a->id) != q->answers.end();
@@ -532,6 +535,8 @@ void followUp(Ctx& c) {
     bool asker = q->uid == c.me->id, answerer = a->uid == c.me->id;
     if (!asker && !answerer) return c.fail(kNotAllowed, "只有提问者和回答者可以追问或补充");
     if (!checkWrittenText(c, asker ? "追问" : "补充", *text, kFollowUpUnits)) return;
+    Place place;
+    if (!placeFromForm(c, place)) return;
     std::vector<std::string> pictures;
     if (!collectPictures(c, pictures)) return;
     FollowUp f;
@@ -541,7 +546,7 @@ void followUp(Ctx& c) {
     f.ask = asker && !answerer;
     f.anonymous = c.flag("anonymous");
     f.time = c.now();
-    f.place = placeFromForm(c);
+    f.place = place;
     f.images = pictures;
     std::string lastAsk;
     for (auto& earlier : a->followUps)

@@ -57,15 +57,34 @@ void writeReplyBaike(Ctx& c, const std::string& element, const BaikeDef& b, bool
 void riddleSection(Ctx& c, const std::string& q) {
     // "床前明月光的下一句" asks for a poem, not for the riddle of the same words.
     if (!has(q, "谜") && (has(q, "下一句") || has(q, "上一句"))) return;
-    const std::string k = core(q);
+    // "猜谜语 一口咬掉牛尾巴" (the riddle game's tip; a long face comes cut short with "…"): the
+    // riddle's words follow the request, as written ("1+2+3") or in their Chinese words.
+    std::string k = core(q), words;
+    for (const std::string lead : {"猜个谜语", "猜谜语"}) {
+        if (k.size() > lead.size() && k.rfind(lead, 0) == 0) k = k.substr(lead.size());
+        if (q.rfind(lead, 0) == 0) {
+            words = q.substr(lead.size());
+            break;
+        }
+    }
+    words.erase(0, std::min(words.find_first_not_of(' '), words.size()));
+    const std::string ellipsis = "…";
+    const bool cut = words.size() > ellipsis.size() && words.ends_with(ellipsis);
+    if (cut) words.resize(words.size() - ellipsis.size());
     std::vector<const RiddleDef*> found;
     std::string hit;
-    // The riddle's own words find it; a part of them only when the question is about riddles.
+    // The riddle's own words find it; a part of them only when the question is about riddles,
+    // and only when no riddle has exactly those words.
     const bool aboutRiddles = has(q, "谜");
     for (auto& r : content::riddles())
-        if (!k.empty() &&
-            (core(r.face) == k || (aboutRiddles && k.size() >= 6 && core(r.face).find(k) != std::string::npos)))
-            found.push_back(&r);
+        if (!words.empty() && (r.face == words || (cut && r.face.starts_with(words)))) found.push_back(&r);
+    if (found.empty())
+        for (auto& r : content::riddles())
+            if (!k.empty() && core(r.face) == k) found.push_back(&r);
+    if (found.empty())
+        for (auto& r : content::riddles())
+            if (!k.empty() && aboutRiddles && k.size() >= 6 && core(r.face).find(k) != std::string::npos)
+                found.push_back(&r);
     if (!found.empty()) hit = "by_face";
     if (found.empty() && (has(q, "谜底") || has(q, "答案是"))) {
         for (auto& r : content::riddles())
@@ -315,8 +334,11 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
             return true;
         }
     }
+    // "北京到上海的航班": a way of travelling chosen on the trip card (or asked for) is answered
+    // with the page of results about it, never with the community's questions about another way.
+    const bool travel = to != std::string::npos && travelKinds(q) != 0;
     // A question without a single Chinese word ("???") finds nothing at all.
-    if (has(q, "天气") || (nothingElse && !core(q).empty())) {
+    if (has(q, "天气") || travel || (nothingElse && !core(q).empty())) {
         const std::string query = core(q);
         x.open("vr").leaf("vrsubtype", has(q, "天气") ? "天气" : "网页").leaf("vrtype", "web");
         x.leaf("vrid", has(q, "天气") ? "weather" : "web").leaf("type", "vr");
@@ -340,7 +362,7 @@ void say(Ctx& c) {
                   static_cast<long long>(++requestCounter));
     c.debug = rid;
     const std::string& q = *query;
-    auto similar = searchQuestions(c.st, q);
+    auto similar = similarQuestions(c, q);
 
     if (c.param("uid")) {
         // The older reply: one reply record with the community questions inside it.

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 #include "service/src/Api.h"
@@ -594,12 +597,31 @@ std::string lowered(const std::string& s) {
 
 }  // namespace
 
+unsigned travelKinds(const std::string& text) {
+    static const std::vector<std::pair<unsigned, std::vector<std::string>>> words = {
+        {kTravelAir, {"航班", "飞机", "机票", "航空"}},
+        {kTravelRail, {"火车", "高铁", "动车", "列车"}},
+        {kTravelCoach, {"长途车", "大巴", "客车", "汽车站"}},
+        {kTravelCar, {"自驾", "开车", "驾车"}},
+    };
+    unsigned kinds = 0;
+    for (auto& [kind, list] : words)
+        for (auto& w : list)
+            if (text.find(w) != std::string::npos) kinds |= kind;
+    return kinds;
+}
+
 std::vector<const Question*> searchQuestions(const State& st, const std::string& text) {
     auto terms = termsOf(text);
     std::vector<std::pair<int64_t, const Question*>> scored;
     if (terms.empty()) return {};
+    const unsigned travel = travelKinds(text);
     for (auto& [id, q] : st.questions) {
         if (q.auditFailed) continue;
+        if (travel) {
+            const unsigned named = travelKinds(q.title);
+            if (named && !(named & travel)) continue;
+        }
         const std::string title = lowered(q.title), body = lowered(q.content);
         int64_t score = 0;
         for (auto& t : terms) {
@@ -616,6 +638,13 @@ std::vector<const Question*> searchQuestions(const State& st, const std::string&
     std::vector<const Question*> out;
     for (auto& [s, q] : scored) out.push_back(q);
     return out;
+}
+
+std::vector<const Question*> similarQuestions(const Ctx& c, const std::string& text) {
+    auto found = searchQuestions(c.st, text);
+    if (!c.me) return found;
+    std::erase_if(found, [&](const Question* q) { return q->uid == c.me->id && q->title == text; });
+    return found;
 }
 
 // ---- writes ------------------------------------------------------------------------------------
@@ -645,7 +674,10 @@ SavedPicture::Problem uploadProblem(const FormFile& f, std::optional<PictureSize
     if (f.data.size() > kMaxPictureBytes) return SavedPicture::Problem::TooLarge;
     size = readPictureSize(f.data);
     if (!size) return SavedPicture::Problem::BadFormat;
-    if (uint64_t(size->width) * size->height > kMaxPicturePixels) return SavedPicture::Problem::TooLarge;
+    // A strip as long as the pixel budget is as much a burden to a reader as a square.
+    if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
+        uint64_t(size->width) * size->height > kMaxPicturePixels)
+        return SavedPicture::Problem::TooLarge;
     return SavedPicture::Problem::None;
 }
 }  // namespace
@@ -691,25 +723,41 @@ bool collectPictures(Ctx& c, std::vector<std::string>& ids) {
     return true;
 }
 
-Place placeFromForm(const Ctx& c) {
-    Place p;
-    auto lat = c.form.get("latitude"), lon = c.form.get("longitude");
-    if (!lat || !lon) return p;
-    // A coordinate is a number within the range the place look-ups take ("nan" and "inf" read
-    // as numbers too, and would pass for a place nowhere).
-    auto coordinate = [](const std::string& s, double range) {
-        if (s.empty() || s.size() > 24) return false;
-        char* end = nullptr;
-        const double value = std::strtod(s.c_str(), &end);
-        return end && *end == '\0' && std::isfinite(value) && std::fabs(value) <= range;
-    };
-    if (!coordinate(*lat, 90) || !coordinate(*lon, 180)) return p;
-    p.latitude = *lat;
-    p.longitude = *lon;
+std::optional<double> decimalCoordinate(std::string_view text, double range) {
+    // "-"? digits ("." digits)?: what the application writes, and nothing strtod would read
+    // besides (blanks, "+", hexadecimal, exponents, "nan", "inf").
+    if (text.empty() || text.size() > kMaxCoordinateText) return std::nullopt;
+    size_t at = text.front() == '-' ? 1 : 0;
+    const size_t whole = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == whole) return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        const size_t fraction = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == fraction) return std::nullopt;
+    }
+    if (at != text.size()) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || std::fabs(value) > range) return std::nullopt;
+    return value;
+}
+
+bool placeFromForm(Ctx& c, Place& place) {
+    place = Place{};
+    const std::string latitude = c.form.value("latitude"), longitude = c.form.value("longitude");
+    // Neither given, or both empty (a place the composer knows by name only): no place.
+    if (latitude.empty() && longitude.empty()) return true;
+    if (!decimalCoordinate(latitude, 90) || !decimalCoordinate(longitude, 180)) {
+        c.fail(kBadValue, "坐标不正确");
+        return false;
+    }
+    place.latitude = latitude;
+    place.longitude = longitude;
     std::string name = c.form.value("locationName");
-    p.name = validUTF8(name) ? clipUTF16(name, 60) : std::string();
-    p.hide = c.flag("hide");
-    return p;
+    place.name = validUTF8(name) ? clipUTF16(name, 60) : std::string();
+    place.hide = c.flag("hide");
+    return true;
 }
 
 }  // namespace demo

@@ -623,10 +623,9 @@ const std::vector<std::string>& suggestions() {
 }
 
 const std::vector<std::string>& coverPrompts() {
-    static const std::vector<std::string> list = {"猜个谜语",     "长城的历史", "附近有什么好吃的",
-                                                  "推荐几首古诗", "带心的成语", "北京到上海怎么走",
-                                                  "常用客服电话", "苹果",       "长城",
-                                                  "北京天气",     "？？？",     "世界上最高的山"};
+    static const std::vector<std::string> list = {"猜个谜语",   "长城的历史",       "附近有什么好吃的", "推荐几首古诗",
+                                                  "带心的成语", "北京到上海怎么走", "常用客服电话",     "苹果",
+                                                  "长城",       "北京天气",         "世界上最高的山"};
     return list;
 }
 

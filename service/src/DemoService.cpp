@@ -9,7 +9,9 @@
 #include <mutex>
 #include <set>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -108,6 +110,9 @@ struct CachedAnswer {
     uint64_t version = 0;
     int status = demo::kOK;
     std::string message, debug, body;
+    // The whole answer as the front end sends it itself, for requests without a session
+    // (HttpServer::setQuickAnswerer); null for answers that depend on who asks.
+    std::shared_ptr<const demo::HttpServer::PreparedAnswer> prepared;
 };
 
 // Answers of cacheable routes. Any change of the state moves its version on and so drops every
@@ -122,7 +127,7 @@ public:
         return it->second;
     }
     void keep(std::string key, std::shared_ptr<const CachedAnswer> answer) {
-        const size_t size = key.size() + answer->body.size() + answer->message.size() + answer->debug.size();
+        const size_t size = key.size() + sizeOf(*answer);
         std::unique_lock<std::shared_mutex> lock(mu_);
         if (answer->version < version_) return;  // rendered before a change kept meanwhile
         if (answer->version > version_ || answers_.size() >= kMaxAnswers || bytes_ + size > kMaxBytes) {
@@ -131,12 +136,15 @@ public:
             version_ = answer->version;
         }
         auto& slot = answers_[std::move(key)];
-        if (slot) bytes_ -= slot->body.size() + slot->message.size() + slot->debug.size();
+        if (slot) bytes_ -= sizeOf(*slot);
         bytes_ += size;
         slot = std::move(answer);
     }
 
 private:
+    static size_t sizeOf(const CachedAnswer& a) {
+        return a.body.size() + a.message.size() + a.debug.size() + (a.prepared ? a.prepared->body.size() : 0);
+    }
     static constexpr size_t kMaxAnswers = 4096;
     static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
     mutable std::shared_mutex mu_;
@@ -183,7 +191,24 @@ struct DemoService::Impl {
     std::atomic<int> port{-1};
     std::mutex lifecycle;
     AnswerCache answerCache;
-    std::atomic<uint64_t> answersFromCache{0};
+    std::atomic<uint64_t> answersFromCache{0};  // by the handlers; the loops count their own
+    // What each of the front end's loops found for the targets it was asked for, its own.
+    struct alignas(64) LoopCache {
+        struct Entry {
+            std::shared_ptr<const CachedAnswer> answer;
+            // The loop's own share of the answer's bytes, handed to the front end as it stands.
+            std::shared_ptr<const demo::HttpServer::PreparedAnswer> prepared;
+            std::string logLine;  // escaped, without the time
+        };
+        uint64_t version = 0;
+        std::unordered_map<std::string, Entry> entries;  // by target and Host
+        size_t bytes = 0;
+        std::string key;
+        std::atomic<uint64_t> answered{0};
+    };
+    static constexpr size_t kLoopCacheEntries = 1024;
+    static constexpr size_t kLoopCacheBytes = 16 * 1024 * 1024;
+    std::vector<LoopCache> loopCaches;
     // The fresh copies of the data (each with its folder, which goes when it stops), the newest
     // last, and how many were made.
     struct FreshCopy {
@@ -213,13 +238,26 @@ struct DemoService::Impl {
         }
         store = std::make_unique<demo::Store>(opt.dataDir, now(), [this](const std::string& line) { log(line); });
         for (auto group : kRouteGroups) group(routes);
+        loopCaches = std::vector<LoopCache>(static_cast<size_t>(server.loopCount()));
         setup();
     }
 
     // Every line of the log passes here: stamped with the service's time, one line whatever
     // the client sent.
     void log(const std::string& line) const {
-        if (opt.log) opt.log(demo::formatTime(now()) + " " + demo::escapeForLog(line));
+        if (opt.log) logEscaped(demo::escapeForLog(line));
+    }
+    void logEscaped(std::string_view escaped) const {
+        // The time's text is made once per second and thread.
+        thread_local int64_t stampSecond = -1;
+        thread_local std::string stamp, line;
+        const int64_t second = now();
+        if (second != stampSecond || stampSecond < 0) {
+            stamp = demo::formatTime(second) + " ";
+            stampSecond = second;
+        }
+        line.assign(stamp).append(escaped);
+        opt.log(line);
     }
 
     int64_t now() const {
@@ -340,7 +378,7 @@ struct DemoService::Impl {
         // sent again without waiting for the store while nothing has changed.
         auto route = routes.find(uri);
         const bool cacheable = route != routes.end() && route->second.cacheable && !reader && req.method == "GET";
-        const std::string server = cacheable ? serverOf(req) : std::string();
+        const std::string host = cacheable ? serverOf(req) : std::string();
         if (cacheable) {
             std::string who;
             uint64_t version;
@@ -356,7 +394,7 @@ struct DemoService::Impl {
                 version = store->version();
             }
             if (!(route->second.needsLogin && (who.empty() || who == "-"))) {
-                if (auto answer = answerCache.find(answerCacheKey(uri, queryOf(req), server, who), version)) {
+                if (auto answer = answerCache.find(answerCacheKey(uri, queryOf(req), host, who), version)) {
                     ++answersFromCache;
                     res.set_header("X-Yovena-Status", std::to_string(answer->status));
                     return setXMLContent(
@@ -409,7 +447,12 @@ struct DemoService::Impl {
             answer->message = c.message;
             answer->debug = c.debug;
             answer->body = body;
-            answerCache.keep(answerCacheKey(uri, queryOf(req), server, who), std::move(answer));
+            // What a request without a session gets, the front end can send itself.
+            if (who.empty() && !route->second.needsLogin)
+                answer->prepared =
+                    server.prepareAnswer("text/xml; charset=utf-8", {{"X-Yovena-Status", std::to_string(c.status)}},
+                                         answerXML(c.status, c.message, 0, c.debug, body));
+            answerCache.keep(answerCacheKey(uri, queryOf(req), host, who), std::move(answer));
         }
         if (c.millis < 0) c.millis = elapsed();
         res.set_header("X-Yovena-Status", std::to_string(c.status));
@@ -418,9 +461,48 @@ struct DemoService::Impl {
 
     // The answer kept for a GET of a read-only route, sent by the front end itself: only for
     // requests that carry no session cookie (who is signed in is read from the state) and
-    // whose path needs no decoding. Everything else goes to handleFront as usual.
-    std::optional<demo::HttpServer::QuickAnswer> quickAnswer(std::string_view target,
-                                                             const demo::HttpServer::HeaderLookup& header) {
+    // whose path needs no decoding. Everything else goes to handleFront as usual. Each loop
+    // remembers what it found for a target and host while the state's version holds, with its
+    // log line, so that a request asked again takes no lock and builds no text.
+    const std::shared_ptr<const demo::HttpServer::PreparedAnswer>* quickAnswer(
+        int loop, const demo::HttpServer::QuickRequest& r) {
+        if (r.cookie) return nullptr;
+        LoopCache& mine = loopCaches[static_cast<size_t>(loop)];
+        // What the loop found belongs to one version of the state: a change lets it all go.
+        const uint64_t version = store->version();
+        if (mine.version != version) {
+            mine.entries.clear();
+            mine.bytes = 0;
+            mine.version = version;
+        }
+        mine.key.assign(r.target);
+        mine.key.push_back('\n');
+        if (r.host) mine.key.append(*r.host);
+        auto found = mine.entries.find(mine.key);
+        if (found == mine.entries.end()) {
+            auto answer = keptAnswerFor(r);
+            if (!answer || answer->version != version) return nullptr;
+            const size_t size = answer->prepared->body.size() + mine.key.size();
+            if (mine.entries.size() >= kLoopCacheEntries || mine.bytes + size > kLoopCacheBytes) {
+                mine.entries.clear();
+                mine.bytes = 0;
+            }
+            LoopCache::Entry entry{answer, answer->prepared,
+                                   demo::escapeForLog("GET " + redactedTarget(std::string(r.target)) +
+                                                      " 200 result=" + std::to_string(answer->status) + " " +
+                                                      std::to_string(answer->prepared->body.size()) + "B 0ms")};
+            mine.bytes += size;
+            found = mine.entries.emplace(mine.key, std::move(entry)).first;
+        }
+        // One writer: no locked increment.
+        mine.answered.store(mine.answered.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (opt.log) logEscaped(found->second.logLine);
+        return &found->second.prepared;
+    }
+
+    // The kept answer for a quick request, looked up as handleFront keeps it.
+    std::shared_ptr<const CachedAnswer> keptAnswerFor(const demo::HttpServer::QuickRequest& r) {
+        const std::string_view target = r.target;
         const std::string_view path = target.substr(0, target.find('?'));
         std::string_view uri;
         if (path.starts_with("/front/"))
@@ -428,25 +510,15 @@ struct DemoService::Impl {
         else if (path.starts_with("/test/front/"))
             uri = path.substr(12);
         else
-            return std::nullopt;
-        if (uri.empty() || uri.find_first_of("%+") != std::string_view::npos || header("Cookie")) return std::nullopt;
+            return nullptr;
+        if (uri.empty() || uri.find_first_of("%+") != std::string_view::npos) return nullptr;
         auto route = routes.find(std::string(uri));
-        if (route == routes.end() || !route->second.cacheable || route->second.needsLogin) return std::nullopt;
+        if (route == routes.end() || !route->second.cacheable || route->second.needsLogin) return nullptr;
         const std::string_view query = path.size() < target.size() ? target.substr(path.size() + 1) : "";
-        const auto host = header("Host");
         const std::string key = answerCacheKey(std::string(uri), std::string(query),
-                                               serverOfHost(host ? std::string(*host) : std::string()), "");
+                                               serverOfHost(r.host ? std::string(*r.host) : std::string()), "");
         auto answer = answerCache.find(key, store->version());
-        if (!answer) return std::nullopt;
-        ++answersFromCache;
-        demo::HttpServer::QuickAnswer quick;
-        quick.contentType = "text/xml; charset=utf-8";
-        quick.headers.emplace_back("X-Yovena-Status", std::to_string(answer->status));
-        quick.body = answerXML(answer->status, answer->message, 0, answer->debug, answer->body);
-        if (opt.log)
-            log("GET " + redactedTarget(std::string(target)) + " 200 result=" + std::to_string(answer->status) + " " +
-                std::to_string(quick.body.size()) + "B 0ms");
-        return quick;
+        return answer && answer->prepared ? answer : nullptr;
     }
 
     void handlePicture(const httplib::Request& req, httplib::Response& res) {
@@ -512,7 +584,7 @@ struct DemoService::Impl {
     // Starts a service on a copy of the data as first seeded, in "<data>/fresh-copies/<slot>",
     // and answers its address. The slot cycles through one more than the copies kept, so the
     // folder a new copy empties is never one a running copy uses.
-    void handleFreshCopy(const httplib::Request&, httplib::Response& res) {
+    void handleFreshCopy(const httplib::Request& req, httplib::Response& res) {
         std::string address;
         {
             std::lock_guard<std::mutex> lock(copiesMutex);
@@ -523,6 +595,9 @@ struct DemoService::Impl {
             std::filesystem::remove_all(folder, ec);
             DemoServiceOptions o = opt;
             o.dataDir = folder;
+            // The tour's first stop is the update alert: it asks its copy for the offer, which a
+            // copy answers in its own version check only, whatever the service was started with.
+            if (req.get_param_value("offerUpdate") == "1") o.offerUpdate = true;
             if (opt.log)
                 o.log = [log = opt.log, number](const std::string& line) {
                     log("[fresh copy " + std::to_string(number) + "] " + line);
@@ -546,9 +621,8 @@ struct DemoService::Impl {
     }
 
     void setup() {
-        server.setQuickAnswerer([this](std::string_view target, const demo::HttpServer::HeaderLookup& header) {
-            return quickAnswer(target, header);
-        });
+        server.setQuickAnswerer(
+            [this](int loop, const demo::HttpServer::QuickRequest& r) { return quickAnswer(loop, r); });
         const std::string front = R"(/(?:test/)?front/.+)";
         server.Get(front,
                    [this](const httplib::Request& req, httplib::Response& res) { handleFront(req, res, nullptr); });
@@ -644,4 +718,8 @@ std::string DemoService::serverURL() const {
 
 std::string DemoService::baseURL() const { return serverURL() + "/front/"; }
 
-uint64_t DemoService::answersFromCache() const { return impl_->answersFromCache.load(); }
+uint64_t DemoService::answersFromCache() const {
+    uint64_t answered = impl_->answersFromCache.load();
+    for (const auto& loop : impl_->loopCaches) answered += loop.answered.load(std::memory_order_relaxed);
+    return answered;
+}

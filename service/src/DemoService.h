@@ -8,8 +8,10 @@
 // POST /demo/fresh-copy gives a run that must find the data as first seeded (the tour) a copy of
 // its own while the service's own data stays as its users left it: it starts another service in
 // this process, on a free loopback port, on fresh data in "<data>/fresh-copies/", and answers its
-// address ("http://127.0.0.1:<port>") as text. The two newest copies keep running; an older one
-// stops when a third is made, and every copy stops with the service.
+// address ("http://127.0.0.1:<port>") as text. The copy runs with the service's options, and offers
+// an update when asked with "?offerUpdate=1" (the tour, whose first stop is the update alert). The
+// two newest copies keep running; an older one stops when a third is made, and every copy stops
+// with the service.
 //
 //   DemoService svc(dataDir);
 //   int port = svc.start();          // 0 picks a free port; -1 when it could not listen

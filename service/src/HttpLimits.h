@@ -29,6 +29,9 @@ struct HttpLimits {
     std::size_t maxRequestsPerConnection = 1000;
     std::size_t maxConnections = 4096;  // more are answered 503 and closed
     int backlog = 1024;
+    // Event loops, each reading and answering its share of the connections; 0 is one per
+    // processor (at most 64).
+    int loops = 0;
     // Threads that run handlers; 0 is one per processor, at least 4 and at most 16.
     int workers = 0;
 };

@@ -8,27 +8,29 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 
+#include "service/src/TimerWheel.h"
 #include "service/src/Xml.h"
 
 namespace demo {
 
 using Clock = std::chrono::steady_clock;
 
-struct HttpServer::Connection {
+struct HttpServer::Connection : TimerWheel::Entry {
     int fd = -1;
-    bool registered = false;  // in the accepting thread's epoll set (one-shot: disarmed by each event)
-    bool armed = false;       // registered and waiting for its next event
-    std::string remoteIp, localIp;
-    int remotePort = 0, localPort = 0;
+    Loop* loop = nullptr;  // the loop it belongs to, for its whole life
+    uint32_t events = 0;   // what the loop's epoll watches it for; 0 when not registered
+    sockaddr_storage peer{};
 
     std::string in;           // bytes received and not yet handed on; a request starts at 0
     std::size_t scanned = 0;  // the head has been searched for its end up to here
@@ -37,19 +39,45 @@ struct HttpServer::Connection {
     bool draining = false;    // refused: what still comes is read and dropped until closed
     std::size_t drained = 0;
 
-    // The request whose head is whole: head and declared body, and the body alone. A body of
-    // unknown length (a transfer coding) is read by the worker.
+    // The request whose head is whole: head and declared body, and the body alone (reserved
+    // from the bodies' budget while it is read and served). A body of unknown length (chunked)
+    // is read by the worker.
     std::size_t requestSize = 0;
     std::size_t body = 0;
     bool chunked = false;
     std::size_t served = 0;
 
-    // A quick answer the socket did not take at once, and whether the connection ends after it.
-    std::string out;
+    // A prepared answer the socket has not taken whole yet, and whether the connection ends
+    // after it.
+    std::shared_ptr<const HttpServer::PreparedAnswer> out;
+    bool outClose = false;
     std::size_t outSent = 0;
-    bool closeAfterOut = false;
 
-    Clock::time_point deadline;
+    bool linger = false;  // a worker's last answer on it went out: its loop shuts it softly
+};
+
+struct HttpServer::Loop {
+    Loop(int i, Clock::time_point now) : index(i), timers(std::chrono::milliseconds(10), 1024, now), now(now) {}
+    const int index;
+    int listenFd = -1, epollFd = -1, wakeFd = -1;
+    // The loop's connections that wait for something (not those with a worker), by socket.
+    std::vector<std::unique_ptr<Connection>> connections;
+    TimerWheel timers;
+    Clock::time_point now;           // read once per wake
+    Clock::time_point acceptPaused;  // out of descriptors: accepting again from then
+    // Kept-alive connections the workers handed back.
+    yv::Locked<std::vector<std::unique_ptr<Connection>>> back;
+    std::thread thread;
+
+    std::unique_ptr<Connection> take(int fd) {
+        if (fd < 0 || static_cast<std::size_t>(fd) >= connections.size()) return nullptr;
+        return std::move(connections[static_cast<std::size_t>(fd)]);
+    }
+    void keep(std::unique_ptr<Connection> c) {
+        const auto at = static_cast<std::size_t>(c->fd);
+        if (at >= connections.size()) connections.resize(std::max<std::size_t>(at + 1, connections.size() * 2));
+        connections[at] = std::move(c);
+    }
 };
 
 namespace {
@@ -62,6 +90,7 @@ constexpr std::size_t kCoalesce = 64 * 1024;
 constexpr auto kLinger = std::chrono::milliseconds(2000);
 constexpr std::size_t kMaxDrain = 1024 * 1024;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr int kMaxLoops = 64;
 
 bool isLoopback(const sockaddr* a) {
     if (a->sa_family == AF_INET) return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
@@ -98,6 +127,8 @@ const char* reasonOf(int status) {
             return "URI Too Long";
         case 431:
             return "Request Header Fields Too Large";
+        case 501:
+            return "Not Implemented";
         default:
             return "Service Unavailable";
     }
@@ -118,21 +149,47 @@ std::pair<int, const char*> refusalResult(int status) {
             return {5, "请求地址太长了"};
         case 431:
             return {5, "请求头太大了"};
+        case 501:
+            return {7, "不支持的传输编码"};
         default:
             return {status, "服务器繁忙，请稍后再试"};
     }
 }
 
+char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
 bool equalsLower(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-           });
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return lowerAscii(a) == b; });
+}
+
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
 }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+// A field name is a token (RFC 9110 5.1, 5.6.2): no blanks, no separators, nothing else.
+bool isTokenChar(char ch) {
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(ch) != std::string_view::npos;
+}
+
+// Calls `each` with every element of a comma-separated list, trimmed; empty elements are left out.
+template <class F>
+void forEachListElement(std::string_view list, F&& each) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view element = trimmed(list.substr(0, comma));
+        if (!element.empty()) each(element);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
 }
 
 // What the front end learns from a request's line and headers.
@@ -145,6 +202,13 @@ struct Head {
     bool chunked = false;
     std::size_t expectBegin = 0, expectEnd = 0;  // an "Expect: 100-continue" line, when given
 
+    // For a loop's own answer (HttpServer::QuickRequest).
+    bool quick = false;
+    bool close = false;  // Connection: close
+    bool cookie = false;
+    std::size_t targetBegin = 0, targetSize = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> host;  // the first Host value, where it is
+
     static Head refused(int status, std::string why) {
         Head h;
         h.outcome = kRefused;
@@ -154,51 +218,114 @@ struct Head {
     }
 };
 
+// Reads the line and the headers of the request at the start of `in`, once they are whole (a
+// blank line ends them): their sizes within the limits, the body's framing, and what a quick
+// answer needs. Lines end with CR LF only: a bare LF or CR is refused as soon as it is seen,
+// instead of waiting for a line end that never comes. `scanned` remembers how far earlier
+// calls searched.
 Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& limits) {
     const std::size_t lineEnd = in.find("\r\n");
     if (lineEnd == std::string::npos ? in.size() > limits.maxRequestLine : lineEnd > limits.maxRequestLine)
         return Head::refused(414, "request line over " + std::to_string(limits.maxRequestLine) + " bytes");
-    if (lineEnd == std::string::npos) return {};
-    // Bytes arrive in pieces; each piece is searched once, with the three before it.
-    const std::size_t end = in.find("\r\n\r\n", std::max(lineEnd, scanned >= 3 ? scanned - 3 : 0));
-    if (end == std::string::npos) {
-        scanned = in.size();
+    std::size_t end = 0;
+    std::size_t p = scanned;
+    for (; p < in.size(); ++p) {
+        const char ch = in[p];
+        if (ch == '\r') {
+            if (p + 1 == in.size()) break;  // what follows is not here yet
+            if (in[p + 1] != '\n') return Head::refused(400, "a bare CR in the head");
+        } else if (ch == '\n') {
+            if (p == 0 || in[p - 1] != '\r') return Head::refused(400, "a line ending in a bare LF");
+            if (p >= 3 && in[p - 2] == '\n') {
+                end = p + 1;
+                break;
+            }
+        }
+    }
+    scanned = p;
+    if (end == 0) {
         if (in.size() > limits.maxHead)
             return Head::refused(431, "headers over " + std::to_string(limits.maxHead) + " bytes");
         return {};
     }
     Head h;
-    h.end = end + 4;
+    h.end = end;
     if (h.end > limits.maxHead) return Head::refused(431, "headers over " + std::to_string(limits.maxHead) + " bytes");
+
+    // The request line: what a quick answer needs; the library reads the rest.
+    const std::string_view line(in.data(), lineEnd);
+    const std::size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+    const bool http10 = line.ends_with(" HTTP/1.0");
+    if (sp1 != std::string_view::npos && sp2 > sp1 && line.substr(0, sp1) == "GET" && line.substr(sp2) == " HTTP/1.1") {
+        const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+        h.quick = !target.empty() && target.front() == '/' &&
+                  std::all_of(target.begin(), target.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
+        h.targetBegin = sp1 + 1;
+        h.targetSize = target.size();
+    }
+
     bool hasLength = false;
     std::size_t lines = 0;
+    std::vector<std::string_view> codings;
     const std::size_t maxLine = std::min<std::size_t>(limits.maxHeaderLine, CPPHTTPLIB_HEADER_MAX_LENGTH);
-    for (std::size_t p = lineEnd + 2; p < h.end - 2;) {
-        const std::size_t e = in.find("\r\n", p);
+    for (std::size_t at = lineEnd + 2; at < h.end - 2;) {
+        const std::size_t e = in.find("\r\n", at);
         if (++lines > limits.maxHeaders)
             return Head::refused(431, "more than " + std::to_string(limits.maxHeaders) + " header lines");
-        if (e + 2 - p > maxLine) return Head::refused(431, "a header line over " + std::to_string(maxLine) + " bytes");
-        std::string_view line(in.data() + p, e - p);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
-            if (equalsLower(name, "content-length")) {
-                std::size_t n = 0;
-                if (value.empty() || value.size() > 18 ||
-                    !std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-                    return Head::refused(400, "unreadable Content-Length");
-                for (char ch : value) n = n * 10 + static_cast<std::size_t>(ch - '0');
-                if (hasLength && n != h.contentLength) return Head::refused(400, "two different Content-Length");
-                hasLength = true;
-                h.contentLength = n;
-            } else if (equalsLower(name, "transfer-encoding")) {
-                h.chunked = true;
-            } else if (equalsLower(name, "expect") && equalsLower(value, "100-continue")) {
-                h.expectBegin = p;
+        if (e + 2 - at > maxLine) return Head::refused(431, "a header line over " + std::to_string(maxLine) + " bytes");
+        const std::string_view field(in.data() + at, e - at);
+        if (field.front() == ' ' || field.front() == '\t') return Head::refused(400, "a folded header line");
+        const std::size_t colon = field.find(':');
+        if (colon == std::string_view::npos) return Head::refused(400, "a header line without a colon");
+        const std::string_view name = field.substr(0, colon), value = trimmed(field.substr(colon + 1));
+        // A blank before the colon (RFC 9112 5.1), or anything else that is not a token.
+        if (name.empty() || !std::all_of(name.begin(), name.end(), isTokenChar))
+            return Head::refused(400, "a header name that is not a token");
+        if (value.find('\0') != std::string_view::npos) return Head::refused(400, "a NUL in a header value");
+        if (equalsLower(name, "content-length")) {
+            std::size_t n = 0;
+            if (value.empty() || value.size() > 18 ||
+                !std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                return Head::refused(400, "unreadable Content-Length");
+            for (char ch : value) n = n * 10 + static_cast<std::size_t>(ch - '0');
+            if (hasLength && n != h.contentLength) return Head::refused(400, "two different Content-Length");
+            hasLength = true;
+            h.contentLength = n;
+            h.quick = false;
+        } else if (equalsLower(name, "transfer-encoding")) {
+            forEachListElement(value, [&](std::string_view coding) { codings.push_back(coding); });
+            h.chunked = true;
+            h.quick = false;
+        } else if (equalsLower(name, "expect")) {
+            if (equalsLower(value, "100-continue")) {
+                h.expectBegin = at;
                 h.expectEnd = e + 2;
             }
+            h.quick = false;
+        } else if (equalsLower(name, "host")) {
+            if (!h.host) h.host.emplace(static_cast<std::size_t>(value.data() - in.data()), value.size());
+        } else if (equalsLower(name, "connection")) {
+            forEachListElement(value,
+                               [&](std::string_view option) { h.close = h.close || equalsLower(option, "close"); });
+        } else if (equalsLower(name, "cookie")) {
+            h.cookie = true;
+        } else if (equalsLower(name, "range") || equalsLower(name, "accept-encoding") || equalsLower(name, "upgrade")) {
+            h.quick = false;  // answers the library shapes itself
         }
-        p = e + 2;
+        at = e + 2;
+    }
+    if (h.chunked) {
+        // Only "chunked", once and last, frames a body here (RFC 9112 6.1, 6.3): without it last
+        // the body's end cannot be told, and no other coding is undone.
+        if (codings.empty() || !equalsLower(codings.back(), "chunked"))
+            return Head::refused(400, "a transfer coding that does not end in chunked");
+        if (http10) return Head::refused(400, "a transfer coding in an HTTP/1.0 request");
+        if (codings.size() > 1) {
+            const bool twice = std::any_of(codings.begin(), codings.end() - 1,
+                                           [](std::string_view c) { return equalsLower(c, "chunked"); });
+            return twice ? Head::refused(400, "chunked twice")
+                         : Head::refused(501, "a transfer coding other than chunked");
+        }
     }
     // Both would let a client and a proxy disagree on where the next request starts.
     if (hasLength && h.chunked) return Head::refused(400, "both Content-Length and Transfer-Encoding");
@@ -210,12 +337,16 @@ Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& lim
 }
 
 // One request's conversation with its client, as cpp-httplib reads and writes it: first what
-// the accepting thread read ahead, then the socket, within the time-outs; writes are gathered
-// and sent together.
+// the loop read ahead, then the socket, within the time-outs; writes are gathered and sent
+// together.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(HttpServer::Connection& c, const HttpLimits& limits)
-        : c_(c), limits_(limits), deadline_(Clock::now() + limits.requestTimeout) {}
+    ConnectionStream(HttpServer::Connection& c, const HttpLimits& limits, std::string localIp, int localPort)
+        : c_(c),
+          limits_(limits),
+          deadline_(Clock::now() + limits.requestTimeout),
+          localIp_(std::move(localIp)),
+          localPort_(localPort) {}
 
     bool is_readable() const override { return pos_ < c_.in.size() || waitFor(POLLIN); }
     bool is_writable() const override { return !broken_ && waitFor(POLLOUT); }
@@ -249,13 +380,10 @@ public:
         return static_cast<ssize_t>(size);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = c_.remoteIp;
-        port = c_.remotePort;
-    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(c_.peer, ip, port); }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = c_.localIp;
-        port = c_.localPort;
+        ip = localIp_;
+        port = localPort_;
     }
     socket_t socket() const override { return c_.fd; }
 
@@ -303,20 +431,64 @@ private:
     HttpServer::Connection& c_;
     const HttpLimits& limits_;
     const Clock::time_point deadline_;
+    const std::string localIp_;
+    const int localPort_;
     std::size_t pos_ = 0;
     std::string out_;
     bool broken_ = false;
 };
 
+int loopsFor(const HttpLimits& limits) {
+    const int loops = limits.loops > 0 ? limits.loops : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(loops, 1, kMaxLoops);
+}
+
+// A listening socket on `a` (its port set), sharing its port with the loops' other sockets.
+int listenOn(const addrinfo* a, const sockaddr* at, socklen_t length, const HttpLimits& limits) {
+    const int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    if (a->ai_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    // A connection is handed over once its first bytes are in (or the head time-out has
+    // passed): it is accepted with its request ready to read, saving a round through epoll,
+    // which keeps the latency of new connections even under load.
+    int defer =
+        static_cast<int>(std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(limits.headTimeout).count()));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer);
+    if (::bind(fd, at, length) == 0 && ::listen(fd, limits.backlog) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+void watch(int epollFd, int fd) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.fd = fd;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &e);
+}
+
+void wakeLoop(int wakeFd) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+}
+
 }  // namespace
 
 HttpServer::HttpServer(HttpLimits limits, std::function<void(const std::string&)> log)
-    : limits_(limits), log_(std::move(log)) {}
+    : limits_(limits), log_(std::move(log)), loopCount_(loopsFor(limits)) {
+    // The library writes these into its Keep-Alive header and applies the body limit again to
+    // bodies of unknown length.
+    keep_alive_max_count_ = limits_.maxRequestsPerConnection;
+    keep_alive_timeout_sec_ = std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits_.idleTimeout).count());
+    payload_max_length_ = limits_.maxBody;
+}
 
 HttpServer::~HttpServer() { stopServing(); }
 
 int HttpServer::startServing(const std::string& host, int port) {
-    if (listenFd_ >= 0 || host.empty() || port < 0 || port > 65535) return -1;
+    if (!loops_.empty() || host.empty() || port < 0 || port > 65535) return -1;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -334,223 +506,199 @@ int HttpServer::startServing(const std::string& host, int port) {
     std::stable_sort(addresses.begin(), addresses.end(), [](const addrinfo* a, const addrinfo* b) {
         return a->ai_family == AF_INET && b->ai_family != AF_INET;
     });
-    int fd = -1;
+    // One listening socket per loop, all on the port the first one got.
+    std::vector<int> listening;
     for (const addrinfo* a : addresses) {
         if (!loopbackOnly) break;
-        fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
-        int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (a->ai_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-        // A connection is handed over once its first bytes are in (or the head time-out has
-        // passed): it is accepted with its request ready to read, saving a round through epoll,
-        // which keeps the latency of new connections even under load.
-        int defer = static_cast<int>(
-            std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(limits_.headTimeout).count()));
-        ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer);
-        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, limits_.backlog) == 0) break;
-        ::close(fd);
-        fd = -1;
+        const int first = listenOn(a, a->ai_addr, a->ai_addrlen, limits_);
+        if (first < 0) continue;
+        listening.push_back(first);
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(first, reinterpret_cast<sockaddr*>(&bound), &length);
+        for (int i = 1; i < loopCount_; ++i) {
+            const int fd = listenOn(a, reinterpret_cast<const sockaddr*>(&bound), length, limits_);
+            if (fd < 0) break;
+            listening.push_back(fd);
+        }
+        if (static_cast<int>(listening.size()) == loopCount_) break;
+        for (int fd : listening) ::close(fd);
+        listening.clear();
     }
     ::freeaddrinfo(found);
-    if (fd < 0) return -1;
+    if (listening.empty()) return -1;
     sockaddr_storage bound{};
     socklen_t len = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    ::getsockname(listening.front(), reinterpret_cast<sockaddr*>(&bound), &len);
     addressOf(bound, address_, port_);
 
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epollFd_ < 0 || wakeFd_ < 0) {
-        ::close(fd);
-        if (epollFd_ >= 0) ::close(epollFd_);
-        if (wakeFd_ >= 0) ::close(wakeFd_);
-        epollFd_ = wakeFd_ = -1;
-        return -1;
+    const auto now = Clock::now();
+    for (int i = 0; i < loopCount_; ++i) {
+        auto loop = std::make_unique<Loop>(i, now);
+        loop->listenFd = listening[static_cast<std::size_t>(i)];
+        loop->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+        loop->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        const bool ok = loop->epollFd >= 0 && loop->wakeFd >= 0;
+        loops_.push_back(std::move(loop));
+        if (!ok) {
+            stopServing();
+            for (std::size_t k = loops_.size(); k < listening.size(); ++k) ::close(listening[k]);
+            return -1;
+        }
+        watch(loops_.back()->epollFd, loops_.back()->listenFd);
+        watch(loops_.back()->epollFd, loops_.back()->wakeFd);
     }
-    listenFd_ = fd;
-    for (int watched : {listenFd_, wakeFd_}) {
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.fd = watched;
-        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, watched, &e);
-    }
-    // The library writes these into its Keep-Alive header and applies the body limit again to
-    // bodies of unknown length.
-    keep_alive_max_count_ = limits_.maxRequestsPerConnection;
-    keep_alive_timeout_sec_ = std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits_.idleTimeout).count());
-    payload_max_length_ = limits_.maxBody;
 
     int workers = limits_.workers;
     if (workers <= 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 16);
     workers_ = std::make_unique<httplib::ThreadPool>(static_cast<std::size_t>(workers));
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stopping_ = false;
-    }
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    stopping_ = false;
+    for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { runLoop(*l); });
     return port_;
 }
 
 void HttpServer::stopServing() {
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (!acceptor_.joinable()) return;
-        stopping_ = true;
-        // Workers reading or writing give up at once.
-        for (int fd : busy_) ::shutdown(fd, SHUT_RDWR);
-    }
-    wake();
-    acceptor_.join();
-    workers_->shutdown();
+    if (loops_.empty()) return;
+    stopping_ = true;
+    for (auto& loop : loops_)
+        if (loop->wakeFd >= 0) wakeLoop(loop->wakeFd);
+    for (auto& loop : loops_)
+        if (loop->thread.joinable()) loop->thread.join();
+    // No loop hands a worker anything more; workers reading or writing give up at once.
+    busy_.withLocked([](const std::set<int>& busy) {
+        for (int fd : busy) ::shutdown(fd, SHUT_RDWR);
+    });
+    if (workers_) workers_->shutdown();
     workers_.reset();
-    for (auto& c : back_) ::close(c->fd);
-    back_.clear();
-    busy_.clear();
-    ::close(listenFd_);
-    ::close(epollFd_);
-    ::close(wakeFd_);
-    listenFd_ = epollFd_ = wakeFd_ = -1;
-    buffered_ = releasedBody_ = 0;
+    for (auto& loop : loops_) {
+        loop->back.withLocked([](std::vector<std::unique_ptr<Connection>>& back) {
+            for (auto& c : back) ::close(c->fd);
+            back.clear();
+        });
+        for (int fd : {loop->listenFd, loop->epollFd, loop->wakeFd})
+            if (fd >= 0) ::close(fd);
+    }
+    loops_.clear();
+    busy_.withLocked([](std::set<int>& busy) { busy.clear(); });
+    open_ = 0;
+    buffered_ = 0;
     address_.clear();
 }
 
-void HttpServer::wake() {
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+std::shared_ptr<const HttpServer::PreparedAnswer> HttpServer::prepareAnswer(
+    std::string_view contentType, std::vector<std::pair<std::string, std::string>> headers, std::string body) const {
+    auto answer = std::make_shared<PreparedAnswer>();
+    headers.emplace_back("Content-Length", std::to_string(body.size()));
+    headers.emplace_back("Content-Type", std::string(contentType));
+    for (const bool close : {false, true}) {
+        // The answer as the library writes one: status line, header fields in the order of
+        // their names (any letter case), the body.
+        std::vector<std::pair<std::string, std::string>> fields = headers;
+        if (close)
+            fields.emplace_back("Connection", "close");
+        else
+            fields.emplace_back("Keep-Alive", "timeout=" + std::to_string(keep_alive_timeout_sec_) +
+                                                  ", max=" + std::to_string(keep_alive_max_count_));
+        std::stable_sort(fields.begin(), fields.end(),
+                         [](const auto& a, const auto& b) { return lessIgnoringCase(a.first, b.first); });
+        std::string& head = close ? answer->closeHead : answer->keepAliveHead;
+        head = "HTTP/1.1 200 OK\r\n";
+        for (const auto& [name, value] : fields) head.append(name).append(": ").append(value).append("\r\n");
+        head.append("\r\n");
+    }
+    answer->body = std::move(body);
+    return answer;
 }
 
-bool HttpServer::takeBack() {
-    std::vector<std::unique_ptr<Connection>> back;
-    bool stopping;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        back.swap(back_);
-        buffered_ -= std::min(buffered_, releasedBody_);
-        releasedBody_ = 0;
-        stopping = stopping_;
-    }
-    if (stopping) {
-        for (auto& c : back) closeSocket(*c);
-        return false;
-    }
-    for (auto& c : back) {
-        // A kept-alive connection: its next request may already be here (pipelined); else it
-        // waits from the time its answer was sent (the deadline its worker set).
-        c->started = !c->in.empty();
-        if (c->started) c->deadline = Clock::now() + limits_.headTimeout;
-        examine(std::move(c));
-    }
-    return true;
-}
+void HttpServer::setQuickAnswerer(QuickAnswerer answerer) { quick_ = std::move(answerer); }
 
-void HttpServer::acceptLoop() {
-    epoll_event events[64];
-    Clock::time_point acceptPaused{};
+void HttpServer::runLoop(Loop& loop) {
+    epoll_event events[128];
     for (;;) {
+        // Asleep until an event or the first deadline (a pause in accepting at most 100 ms).
         int timeout = -1;
-        if (!deadlines_.empty()) {
-            auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now()).count();
+        if (auto due = loop.timers.nextDue()) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - loop.now).count();
             timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60000));
         }
-        if (acceptPaused != Clock::time_point{}) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
-        // Kept-alive connections come back from the workers without waking this thread (see
-        // finishBusy), so it looks for them at least once per idle time-out.
-        const auto idleMs = std::max<long long>(1, limits_.idleTimeout.count());
-        timeout = timeout < 0 ? static_cast<int>(idleMs) : static_cast<int>(std::min<long long>(timeout, idleMs));
-        int n = ::epoll_wait(epollFd_, events, 64, timeout);
+        if (loop.acceptPaused != Clock::time_point{}) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+        const int n = ::epoll_wait(loop.epollFd, events, 128, timeout);
         if (n < 0 && errno != EINTR) break;
-        // Connections handed back first: a worker re-arms a connection before this thread has
-        // seen it, and its next request may be among these events.
-        if (!takeBack()) break;
+        if (stopping_) break;
+        loop.now = Clock::now();
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
-            if (fd == listenFd_) {
-                acceptAll();
+            if (fd == loop.listenFd) {
+                acceptAll(loop);
                 // Out of file descriptors: the listening socket stays readable, so it is left
                 // out of the set for a moment instead of spinning.
                 if (errno == EMFILE || errno == ENFILE) {
-                    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
-                    acceptPaused = Clock::now() + kAcceptPause;
+                    ::epoll_ctl(loop.epollFd, EPOLL_CTL_DEL, loop.listenFd, nullptr);
+                    loop.acceptPaused = loop.now + kAcceptPause;
                 }
-            } else if (fd == wakeFd_) {
+            } else if (fd == loop.wakeFd) {
                 uint64_t count;
-                [[maybe_unused]] ssize_t r = ::read(wakeFd_, &count, sizeof count);
-            } else if (auto it = waiting_.find(fd); it != waiting_.end()) {
-                std::unique_ptr<Connection> c = std::move(it->second);
-                waiting_.erase(it);
-                c->armed = false;
-                for (auto d = deadlines_.lower_bound(c->deadline); d != deadlines_.end() && d->first == c->deadline;
-                     ++d)
-                    if (d->second == fd) {
-                        deadlines_.erase(d);
-                        break;
+                [[maybe_unused]] ssize_t r = ::read(loop.wakeFd, &count, sizeof count);
+                takeBack(loop);
+            } else if (auto c = loop.take(fd)) {
+                if (c->out) {
+                    const Sent sent = sendPrepared(*c, *c->out);
+                    if (sent == Sent::kBroken) {
+                        closeConnection(loop, *c);
+                    } else if (sent == Sent::kPart) {
+                        wait(loop, std::move(c));
+                    } else {
+                        c->out.reset();
+                        afterPrepared(loop, std::move(c));
                     }
-                if (!c->out.empty()) {
-                    sendQuick(std::move(c));
                     continue;
                 }
                 readFrom(*c);
-                examine(std::move(c));
+                examine(loop, std::move(c));
             }
         }
-        if (acceptPaused != Clock::time_point{} && Clock::now() >= acceptPaused) {
-            epoll_event e{};
-            e.events = EPOLLIN;
-            e.data.fd = listenFd_;
-            ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &e);
-            acceptPaused = {};
+        if (loop.acceptPaused != Clock::time_point{} && loop.now >= loop.acceptPaused) {
+            watch(loop.epollFd, loop.listenFd);
+            loop.acceptPaused = {};
         }
-        if (!takeBack()) break;
-        const auto now = Clock::now();
-        while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
-            const int fd = deadlines_.begin()->second;
-            deadlines_.erase(deadlines_.begin());
-            auto it = waiting_.find(fd);
-            if (it == waiting_.end()) continue;
-            std::unique_ptr<Connection> c = std::move(it->second);
-            waiting_.erase(it);
-            if (c->started && !c->draining && c->out.empty())
-                refuse(std::move(c), 408, "request not whole in time");
+        loop.timers.expire(loop.now, [&](TimerWheel::Entry& e) {
+            std::unique_ptr<Connection> c = loop.take(static_cast<Connection&>(e).fd);
+            if (!c) return;
+            if (c->started && !c->draining && !c->out)
+                refuse(loop, std::move(c), 408, "request not whole in time");
             else
-                closeSocket(*c);
-        }
+                closeConnection(loop, *c);
+        });
     }
-    for (auto& [fd, c] : waiting_) closeSocket(*c);
-    waiting_.clear();
-    deadlines_.clear();
+    for (auto& c : loop.connections)
+        if (c) closeConnection(loop, *c);
+    loop.connections.clear();
 }
 
-void HttpServer::acceptAll() {
+void HttpServer::acceptAll(Loop& loop) {
     for (;;) {
         sockaddr_storage peer{};
         socklen_t len = sizeof peer;
-        int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = ::accept4(loop.listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN, or out of descriptors (errno tells the caller)
         }
-        std::size_t busy;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            busy = busy_.size();
-        }
         auto c = std::make_unique<Connection>();
         c->fd = fd;
-        addressOf(peer, c->remoteIp, c->remotePort);
-        c->localIp = address_;
-        c->localPort = port_;
+        c->loop = &loop;
+        c->peer = peer;
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        c->deadline = Clock::now() + limits_.headTimeout;
-        if (waiting_.size() + busy >= limits_.maxConnections) {
-            refuse(std::move(c), 503, "more than " + std::to_string(limits_.maxConnections) + " connections");
+        c->deadline = loop.now + limits_.headTimeout;
+        if (open_.fetch_add(1) >= limits_.maxConnections) {
+            refuse(loop, std::move(c), 503, "more than " + std::to_string(limits_.maxConnections) + " connections");
             continue;
         }
-        // A new client usually sends its request at once: when it is already here, the
-        // connection goes to a worker without a round through epoll.
+        // A new client usually sends its request at once: when it is already here, it is
+        // answered without a round through epoll.
         readFrom(*c);
-        examine(std::move(c));
+        examine(loop, std::move(c));
     }
 }
 
@@ -576,7 +724,7 @@ void HttpServer::readFrom(Connection& c) {
             }
             if (!c.started) {
                 c.started = true;
-                c.deadline = Clock::now() + limits_.headTimeout;
+                c.deadline = c.loop->now + limits_.headTimeout;
             }
             const std::size_t from = c.in.size() >= 3 ? c.in.size() - 3 : 0;
             c.in.append(buf, static_cast<std::size_t>(n));
@@ -594,197 +742,147 @@ void HttpServer::readFrom(Connection& c) {
     }
 }
 
-void HttpServer::examine(std::unique_ptr<Connection> c) {
-    if (c->draining) {
-        if (c->peerClosed) return closeSocket(*c);
-        return wait(std::move(c));
-    }
-    if (c->requestSize == 0) {
-        // Blank lines before a request line are allowed and ignored.
-        std::size_t blank = 0;
-        while (c->in.compare(blank, 2, "\r\n") == 0) blank += 2;
-        if (blank) {
-            c->in.erase(0, blank);
-            c->scanned = 0;
+void HttpServer::examine(Loop& loop, std::unique_ptr<Connection> c) {
+    for (;;) {
+        if (c->draining) {
+            if (c->peerClosed) return closeConnection(loop, *c);
+            return wait(loop, std::move(c));
         }
-        Head head = readHead(c->in, c->scanned, limits_);
-        if (head.outcome == Head::kRefused) return refuse(std::move(c), head.status, head.why);
-        if (head.outcome == Head::kMore) {
-            if (c->peerClosed) return closeSocket(*c);
-            return wait(std::move(c));
-        }
-        if (buffered_ + head.contentLength > limits_.maxBufferedBodies)
-            return refuse(std::move(c), 503, "bodies being read exceed " + std::to_string(limits_.maxBufferedBodies));
-        c->chunked = head.chunked;
-        c->body = head.contentLength;
-        buffered_ += c->body;
-        std::size_t end = head.end;
-        if (head.expectEnd) {
-            // The expectation is answered here, where the body is read; the handler never sees it.
-            c->in.erase(head.expectBegin, head.expectEnd - head.expectBegin);
-            end -= head.expectEnd - head.expectBegin;
-            if (c->in.size() < end + c->body && !c->chunked) {
-                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                ::send(c->fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (c->requestSize == 0) {
+            // Blank lines before a request line are allowed and ignored.
+            std::size_t blank = 0;
+            while (c->in.compare(blank, 2, "\r\n") == 0) blank += 2;
+            if (blank) {
+                c->in.erase(0, blank);
+                c->scanned = 0;
             }
+            Head head = readHead(c->in, c->scanned, limits_);
+            if (head.outcome == Head::kRefused) return refuse(loop, std::move(c), head.status, head.why);
+            if (head.outcome == Head::kMore) {
+                if (c->peerClosed) return closeConnection(loop, *c);
+                return wait(loop, std::move(c));
+            }
+            if (head.contentLength > 0 && !reserveBody(head.contentLength))
+                return refuse(loop, std::move(c), 503,
+                              "bodies being read exceed " + std::to_string(limits_.maxBufferedBodies));
+            c->chunked = head.chunked;
+            c->body = head.contentLength;
+            std::size_t end = head.end;
+            if (head.expectEnd) {
+                // The expectation is answered here, where the body is read; the handler never sees it.
+                c->in.erase(head.expectBegin, head.expectEnd - head.expectBegin);
+                end -= head.expectEnd - head.expectBegin;
+                if (c->in.size() < end + c->body && !c->chunked) {
+                    static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                    ::send(c->fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+            c->requestSize = end + c->body;
+            c->deadline = loop.now + limits_.requestTimeout;
+            if (quick_ && head.quick) {
+                QuickRequest request;
+                request.target = std::string_view(c->in).substr(head.targetBegin, head.targetSize);
+                if (head.host) request.host = std::string_view(c->in).substr(head.host->first, head.host->second);
+                request.cookie = head.cookie;
+                if (const auto* held = quick_(loop.index, request)) {
+                    // Sent from the answerer's own share; the connection takes one only when it
+                    // must wait to send the rest.
+                    const PreparedAnswer& answer = **held;
+                    c->outSent = 0;
+                    c->outClose = head.close || c->peerClosed || ++c->served >= limits_.maxRequestsPerConnection ||
+                                  stopping_.load(std::memory_order_relaxed);
+                    c->in.erase(0, end);
+                    c->requestSize = 0;
+                    c->scanned = 0;
+                    const Sent sent = sendPrepared(*c, answer);
+                    if (sent == Sent::kBroken) return closeConnection(loop, *c);
+                    if (sent == Sent::kPart) {
+                        c->out = *held;
+                        return wait(loop, std::move(c));  // the rest as the socket makes room
+                    }
+                    if (c->outClose) return closeAfterAnswer(loop, std::move(c));
+                    // Kept alive: a pipelined request may be here already.
+                    c->started = !c->in.empty();
+                    c->deadline = loop.now + (c->started ? limits_.headTimeout : limits_.idleTimeout);
+                    continue;
+                }
+            }
+            readFrom(*c);  // the body may already be waiting
         }
-        c->requestSize = end + c->body;
-        c->deadline = Clock::now() + limits_.requestTimeout;
-        if (quick_ && c->body == 0 && !c->chunked) {
-            if (auto answer = askQuick(c->in, end)) return answerQuick(std::move(c), *answer, end);
-        }
-        readFrom(*c);  // the body may already be waiting
+        if (c->chunked || c->in.size() >= c->requestSize) return dispatch(loop, std::move(c));
+        if (c->peerClosed) return closeConnection(loop, *c);
+        return wait(loop, std::move(c));
     }
-    if (c->chunked || c->in.size() >= c->requestSize) return dispatch(std::move(c));
-    if (c->peerClosed) {
-        buffered_ -= std::min(buffered_, c->body);
-        return closeSocket(*c);
-    }
-    wait(std::move(c));
 }
 
-namespace {
-bool headerNamesEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// A header's value in a whole request head (the first field of that name), found without
-// copying the head.
-std::optional<std::string_view> headerIn(std::string_view head, std::string_view name) {
-    std::size_t p = head.find("\r\n");
-    while (p != std::string_view::npos && p + 2 < head.size()) {
-        p += 2;
-        const std::size_t e = head.find("\r\n", p);
-        if (e == std::string_view::npos || e == p) break;
-        std::string_view line = head.substr(p, e - p);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && headerNamesEqual(line.substr(0, colon), name))
-            return trimmed(line.substr(colon + 1));
-        p = e;
-    }
-    return std::nullopt;
-}
-
-bool lessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
-}  // namespace
-
-void HttpServer::setQuickAnswerer(QuickAnswerer answerer) { quick_ = std::move(answerer); }
-
-std::optional<HttpServer::QuickAnswer> HttpServer::askQuick(const std::string& in, std::size_t headEnd) const {
-    // Only "GET <target> HTTP/1.1" with an origin-form target; anything else is the library's.
-    std::string_view head(in.data(), headEnd);
-    const std::size_t lineEnd = head.find("\r\n");
-    std::string_view line = head.substr(0, lineEnd);
-    if (!line.starts_with("GET /") || !line.ends_with(" HTTP/1.1")) return std::nullopt;
-    std::string_view target = line.substr(4, line.size() - 4 - 9);
-    if (target.find(' ') != std::string_view::npos) return std::nullopt;
-    // Headers whose answer the library shapes itself (ranges, compression, upgrades) or that
-    // ask for more than an answer.
-    for (std::string_view name :
-         {"Range", "Accept-Encoding", "Upgrade", "Expect", "Content-Length", "Transfer-Encoding"})
-        if (headerIn(head, name)) return std::nullopt;
-    return quick_(target, [head](std::string_view name) { return headerIn(head, name); });
-}
-
-void HttpServer::answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd) {
-    const std::string_view head(c->in.data(), headEnd);
-    auto connection = headerIn(head, "Connection");
-    bool close = c->peerClosed || ++c->served >= limits_.maxRequestsPerConnection ||
-                 (connection && headerNamesEqual(*connection, "close"));
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        close = close || stopping_;
-    }
-    // The answer as the library writes one: status line, header fields in the order of their
-    // names (any letter case), the body.
-    std::vector<std::pair<std::string, std::string>> fields = answer.headers;
-    if (close)
-        fields.emplace_back("Connection", "close");
-    else
-        fields.emplace_back("Keep-Alive", "timeout=" + std::to_string(keep_alive_timeout_sec_) +
-                                              ", max=" + std::to_string(keep_alive_max_count_));
-    fields.emplace_back("Content-Length", std::to_string(answer.body.size()));
-    fields.emplace_back("Content-Type", answer.contentType);
-    std::stable_sort(fields.begin(), fields.end(),
-                     [](const auto& a, const auto& b) { return lessIgnoringCase(a.first, b.first); });
-    std::string& out = c->out;
-    out.reserve(256 + answer.body.size());
-    out = "HTTP/1.1 200 OK\r\n";
-    for (const auto& [name, value] : fields) out.append(name).append(": ").append(value).append("\r\n");
-    out.append("\r\n").append(answer.body);
-    c->outSent = 0;
-    c->closeAfterOut = close;
-    c->in.erase(0, headEnd);
-    c->requestSize = 0;
-    c->scanned = 0;
-    c->deadline = Clock::now() + limits_.requestTimeout;
-    sendQuick(std::move(c));
-}
-
-void HttpServer::sendQuick(std::unique_ptr<Connection> c) {
-    while (c->outSent < c->out.size()) {
-        ssize_t n = ::send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+HttpServer::Sent HttpServer::sendPrepared(Connection& c, const PreparedAnswer& answer) {
+    const std::string& head = c.outClose ? answer.closeHead : answer.keepAliveHead;
+    const std::string& body = answer.body;
+    const std::size_t total = head.size() + body.size();
+    while (c.outSent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (c.outSent < head.size())
+            parts[count++] = {const_cast<char*>(head.data()) + c.outSent, head.size() - c.outSent};
+        const std::size_t bodyFrom = c.outSent > head.size() ? c.outSent - head.size() : 0;
+        if (bodyFrom < body.size())
+            parts[count++] = {const_cast<char*>(body.data()) + bodyFrom, body.size() - bodyFrom};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            c->outSent += static_cast<std::size_t>(n);
+            c.outSent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return wait(std::move(c));  // armed for room to write, within the request time-out
+            return Sent::kPart;  // the rest as the socket makes room
         } else {
-            return closeSocket(*c);
+            return Sent::kBroken;
         }
     }
-    std::string().swap(c->out);
-    c->outSent = 0;
-    if (c->closeAfterOut) return closeSocket(*c);
-    // Kept alive: a pipelined request may be here already.
+    c.outSent = 0;
+    return Sent::kAll;
+}
+
+void HttpServer::afterPrepared(Loop& loop, std::unique_ptr<Connection> c) {
+    if (c->outClose) return closeAfterAnswer(loop, std::move(c));
     c->started = !c->in.empty();
-    c->deadline = Clock::now() + (c->started ? limits_.headTimeout : limits_.idleTimeout);
-    examine(std::move(c));
+    c->deadline = loop.now + (c->started ? limits_.headTimeout : limits_.idleTimeout);
+    examine(loop, std::move(c));
 }
 
-bool HttpServer::arm(Connection& c) {
-    if (c.armed) return true;
-    epoll_event e{};
-    e.events = (c.out.empty() ? uint32_t{EPOLLIN} : uint32_t{EPOLLOUT}) | EPOLLONESHOT;
-    e.data.fd = c.fd;
-    if (::epoll_ctl(epollFd_, c.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &e) != 0) return false;
-    c.registered = c.armed = true;
-    return true;
-}
-
-void HttpServer::wait(std::unique_ptr<Connection> c) {
-    const int fd = c->fd;
-    if (!arm(*c)) return closeSocket(*c);
-    deadlines_.emplace(c->deadline, fd);
-    waiting_[fd] = std::move(c);
-}
-
-void HttpServer::dispatch(std::unique_ptr<Connection> c) {
-    // A registered connection is disarmed: its last event was its last until it is armed again.
-    Connection* raw = c.release();
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        busy_.insert(raw->fd);
+void HttpServer::wait(Loop& loop, std::unique_ptr<Connection> c) {
+    const uint32_t events = c->out ? uint32_t{EPOLLOUT} : uint32_t{EPOLLIN};
+    if (c->events != events) {
+        epoll_event e{};
+        e.events = events;
+        e.data.fd = c->fd;
+        if (::epoll_ctl(loop.epollFd, c->events ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c->fd, &e) != 0)
+            return closeConnection(loop, *c);
+        c->events = events;
     }
+    loop.timers.schedule(*c);
+    loop.keep(std::move(c));
+}
+
+void HttpServer::dispatch(Loop& loop, std::unique_ptr<Connection> c) {
+    // While a worker has it, the loop hears nothing of it.
+    loop.timers.cancel(*c);
+    if (c->events) {
+        ::epoll_ctl(loop.epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->events = 0;
+    }
+    Connection* raw = c.release();
+    busy_.withLocked([&](std::set<int>& busy) { busy.insert(raw->fd); });
     workers_->enqueue([this, raw] { serve(raw); });
 }
 
 void HttpServer::serve(Connection* c) {
-    ConnectionStream stream(*c, limits_);
+    ConnectionStream stream(*c, limits_, address_, port_);
     // After a body of unknown length that a handler may have left half read, the connection
     // cannot be trusted to start a new request.
-    bool last = c->peerClosed || c->chunked || ++c->served >= limits_.maxRequestsPerConnection;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        last = last || stopping_;
-    }
+    bool last = c->peerClosed || c->chunked || ++c->served >= limits_.maxRequestsPerConnection || stopping_;
     bool closed = false;
     bool ok = process_request(stream, last, closed, [](httplib::Request&) {});
     ok = stream.flush() && ok;
@@ -795,36 +893,68 @@ void HttpServer::serve(Connection* c) {
 
 void HttpServer::finishBusy(Connection* c, bool keep) {
     std::unique_ptr<Connection> owned(c);
-    // A kept connection with nothing more read waits for its next request from now: it is armed
-    // here and handed back without waking the accepting thread, whose next wake (an event, a
-    // deadline, at the latest the idle time-out) takes it in before it handles any event.
-    // Anything else (a pipelined request, a closed connection) is the accepting thread's at once.
-    bool wakeAcceptor = true;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        busy_.erase(c->fd);
-        releasedBody_ += c->body;
-        c->body = 0;
-        c->requestSize = 0;
-        c->scanned = 0;
-        c->chunked = false;
-        if (keep && !stopping_) {
-            c->deadline = Clock::now() + limits_.idleTimeout;
-            Connection* raw = owned.get();
-            back_.push_back(std::move(owned));
-            // Armed after it is in the list: its next event cannot come before.
-            wakeAcceptor = !raw->in.empty() || !arm(*raw);
-        } else {
-            ::close(c->fd);
-        }
+    busy_.withLocked([&](std::set<int>& busy) { busy.erase(c->fd); });
+    releaseBody(*c);
+    c->requestSize = 0;
+    c->scanned = 0;
+    c->chunked = false;
+    if (stopping_ || (!keep && (c->peerClosed || !hasUnread(*c)))) {
+        ::close(c->fd);
+        --open_;
+        return;
     }
-    if (wakeAcceptor) wake();
+    // Back to its loop, which takes it in when woken (one wake for all that come meanwhile) and
+    // waits for its next request from when its answer went out, or shuts it softly.
+    c->linger = !keep;
+    c->deadline = Clock::now() + limits_.idleTimeout;
+    Loop& loop = *c->loop;
+    const bool first = loop.back.withLocked([&](std::vector<std::unique_ptr<Connection>>& back) {
+        back.push_back(std::move(owned));
+        return back.size() == 1;
+    });
+    if (first) wakeLoop(loop.wakeFd);
 }
 
-void HttpServer::refuse(std::unique_ptr<Connection> c, int status, const std::string& why) {
-    if (log_)
-        log_("refused " + std::to_string(status) + " " + c->remoteIp + ":" + std::to_string(c->remotePort) + ": " +
-             why);
+void HttpServer::takeBack(Loop& loop) {
+    std::vector<std::unique_ptr<Connection>> back;
+    loop.back.withLocked([&](std::vector<std::unique_ptr<Connection>>& b) { back.swap(b); });
+    for (auto& c : back) {
+        if (stopping_) {
+            closeConnection(loop, *c);
+            continue;
+        }
+        if (c->linger) {
+            c->linger = false;
+            closeAfterAnswer(loop, std::move(c));
+            continue;
+        }
+        // Its next request may already be here (pipelined).
+        c->started = !c->in.empty();
+        if (c->started) c->deadline = loop.now + limits_.headTimeout;
+        examine(loop, std::move(c));
+    }
+}
+
+bool HttpServer::reserveBody(std::size_t bytes) {
+    std::size_t now = buffered_.load();
+    do {
+        if (now + bytes > limits_.maxBufferedBodies) return false;
+    } while (!buffered_.compare_exchange_weak(now, now + bytes));
+    return true;
+}
+
+void HttpServer::releaseBody(Connection& c) {
+    if (c.body) buffered_ -= c.body;
+    c.body = 0;
+}
+
+void HttpServer::refuse(Loop& loop, std::unique_ptr<Connection> c, int status, const std::string& why) {
+    if (log_) {
+        std::string ip;
+        int port = 0;
+        addressOf(c->peer, ip, port);
+        log_("refused " + std::to_string(status) + " " + ip + ":" + std::to_string(port) + ": " + why);
+    }
     const auto [result, message] = refusalResult(status);
     Xml x;
     x.open("yovena").open("result").leaf("status", result).leaf("message", message).leaf("millis", 0).close();
@@ -834,22 +964,38 @@ void HttpServer::refuse(std::unique_ptr<Connection> c, int status, const std::st
         "\r\nContent-Type: text/xml; charset=utf-8\r\nX-Yovena-Status: " + std::to_string(result) +
         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     ::send(c->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(c->fd, SHUT_WR);
-    buffered_ -= std::min(buffered_, c->body);
-    c->body = 0;
-    c->draining = true;
-    std::string().swap(c->in);
-    c->deadline = Clock::now() + std::min<Clock::duration>(kLinger, limits_.headTimeout);
-    if (c->peerClosed) return closeSocket(*c);
-    wait(std::move(c));
+    drain(loop, std::move(c));
 }
 
-void HttpServer::closeSocket(Connection& c) {
+void HttpServer::closeAfterAnswer(Loop& loop, std::unique_ptr<Connection> c) {
+    if (c->peerClosed || !hasUnread(*c)) return closeConnection(loop, *c);
+    drain(loop, std::move(c));
+}
+
+bool HttpServer::hasUnread(const Connection& c) {
+    char byte;
+    return !c.in.empty() || ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+void HttpServer::drain(Loop& loop, std::unique_ptr<Connection> c) {
+    ::shutdown(c->fd, SHUT_WR);
+    releaseBody(*c);
+    c->draining = true;
+    c->out.reset();
+    std::string().swap(c->in);
+    c->deadline = loop.now + std::min<Clock::duration>(kLinger, limits_.headTimeout);
+    if (c->peerClosed) return closeConnection(loop, *c);
+    wait(loop, std::move(c));
+}
+
+void HttpServer::closeConnection(Loop& loop, Connection& c) {
     if (c.fd < 0) return;
-    if (c.registered) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
-    ::close(c.fd);
+    loop.timers.cancel(c);
+    releaseBody(c);
+    ::close(c.fd);  // which takes it out of the loop's epoll set too
     c.fd = -1;
-    c.registered = false;
+    c.events = 0;
+    --open_;
 }
 
 }  // namespace demo

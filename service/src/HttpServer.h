@@ -1,10 +1,15 @@
 #pragma once
-// The demo service's HTTP server: cpp-httplib parses and routes each request, this class owns
-// the connections. One thread accepts connections and reads each request's line, headers and
-// declared body without blocking, within the limits of HttpLimits; only a whole request goes to
-// a worker, and a kept-alive connection waits for its next request without holding a worker.
-// So slow or idle clients cannot shut others out, and an over-long or over-size request is
-// answered (414, 431, 413) and closed without being kept in memory.
+// The demo service's HTTP server: cpp-httplib parses and routes each request a handler answers,
+// this class owns the connections. One event loop per processor (HttpLimits::loops), each with
+// a listening socket of its own on the same port (SO_REUSEPORT: the kernel spreads new
+// connections over them), reads request lines, headers and declared bodies without blocking,
+// within the limits of HttpLimits. A loop sends an answer prepared before itself (the quick
+// answerer's, for a request no handler needs to see) and hands every other whole request to a
+// worker; a kept-alive connection waits for its next request in its loop, without holding a
+// worker. So slow or idle clients cannot shut others out, an over-long or over-size request is
+// answered (414, 431, 413) and closed without being kept in memory, and a request whose framing
+// is unsound (a line ending in a bare LF or CR, a blank or folded header name, a transfer coding
+// other than chunked) is answered 400 or 501 and closed at once.
 //
 //   HttpServer server(limits, log);
 //   server.Get(...);                              // routes and handlers as with httplib::Server
@@ -13,17 +18,18 @@
 //   server.stopServing();
 #include <httplib.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "service/src/HttpLimits.h"
 
 namespace demo {
@@ -41,80 +47,90 @@ public:
     // does not resolve, resolves to any other address, or cannot be listened on. Connections are
     // accepted as soon as it returns. Routes must be set before.
     int startServing(const std::string& host, int port);
-    // Closes the listening socket and every connection, and waits for the workers; safe to call
-    // twice and when never started.
+    // Closes the listening sockets and every connection, and waits for the loops and the
+    // workers; safe to call twice and when never started.
     void stopServing();
     // The address listened on ("127.0.0.1", "::1"); empty when not serving.
     const std::string& address() const { return address_; }
+    // The event loops, numbered 0 to loopCount() - 1; fixed when the server is made.
+    int loopCount() const { return loopCount_; }
 
-    // An answer the accepting thread sends itself, without a worker and without the library,
-    // for a request no handler needs to see (an answer kept for an unchanged state). Asked for
-    // every whole "GET <target> HTTP/1.1" without a body, Range, Accept-Encoding, Upgrade or
-    // Expect header; nothing sends the request on to a worker as usual. It must be quick and
-    // must not block. The answer is written as the library writes a 200 answer (Connection or
-    // Keep-Alive, Content-Length and Content-Type added, fields in the order of their names),
-    // without blocking: what the socket does not take at once is sent as it makes room, within
-    // the request time-out.
-    struct QuickAnswer {
-        std::string contentType;
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
+    // An answer written once and sent again as it stands: a 200 answer's head as the library
+    // writes one (status line, header fields in the order of their names, any letter case), once
+    // for a connection kept alive and once for one that closes after it, and the body.
+    struct PreparedAnswer {
+        std::string keepAliveHead, closeHead, body;
     };
-    using HeaderLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
-    using QuickAnswerer = std::function<std::optional<QuickAnswer>(std::string_view target, const HeaderLookup&)>;
-    // Set before startServing.
+    // Adds Content-Length, Content-Type and Keep-Alive (this server's time-out and request
+    // count) or Connection: close to `headers`.
+    std::shared_ptr<const PreparedAnswer> prepareAnswer(std::string_view contentType,
+                                                        std::vector<std::pair<std::string, std::string>> headers,
+                                                        std::string body) const;
+
+    // A request a loop may answer itself: a whole "GET <target> HTTP/1.1" whose target is
+    // printable ASCII, without a body, Range, Accept-Encoding, Upgrade or Expect header.
+    struct QuickRequest {
+        std::string_view target;
+        std::optional<std::string_view> host;  // the first Host field's value
+        bool cookie = false;                   // a Cookie field came
+    };
+    // Asked on loop `loop`'s own thread for every such request; null sends the request on to a
+    // worker as usual. The answer it points to must stay held by the answerer until it is next
+    // asked on the same loop (the loop takes a share of it only when the socket does not take it
+    // at once: what is left is sent as the socket makes room, within the request time-out). It
+    // must be quick and must not block. Set before startServing.
+    using QuickAnswerer = std::function<const std::shared_ptr<const PreparedAnswer>*(int loop, const QuickRequest&)>;
     void setQuickAnswerer(QuickAnswerer answerer);
 
     struct Connection;
+    struct Loop;
 
 private:
-    void acceptLoop();
-    void acceptAll();
+    void runLoop(Loop& loop);
+    void acceptAll(Loop& loop);
     void readFrom(Connection& c);
-    // Looks at what a waiting connection holds: hands a whole request to a worker, answers one
-    // that breaks a limit, or keeps waiting.
-    void examine(std::unique_ptr<Connection> c);
-    void dispatch(std::unique_ptr<Connection> c);
+    // Goes on with a connection of the loop: answers what it can, hands a whole request to a
+    // worker, refuses one that breaks a limit, or waits for more.
+    void examine(Loop& loop, std::unique_ptr<Connection> c);
+    void dispatch(Loop& loop, std::unique_ptr<Connection> c);
     void serve(Connection* c);
-    // Answers a refused request and closes the connection after a short linger.
-    void refuse(std::unique_ptr<Connection> c, int status, const std::string& why);
-    void wait(std::unique_ptr<Connection> c);
-    std::optional<QuickAnswer> askQuick(const std::string& in, std::size_t headEnd) const;
-    // Writes a quick answer for the request that ends at `headEnd`, then goes on with the
-    // connection as with any answer.
-    void answerQuick(std::unique_ptr<Connection> c, const QuickAnswer& answer, std::size_t headEnd);
-    // Sends what is left of a quick answer; waits for room when the socket is full.
-    void sendQuick(std::unique_ptr<Connection> c);
-    // Arms the connection's socket for its next event (one-shot); false when it cannot be.
-    bool arm(Connection& c);
-    // Takes in the kept-alive connections the workers handed back; false when stopping.
-    bool takeBack();
-    void closeSocket(Connection& c);
     void finishBusy(Connection* c, bool keep);
-    void wake();
+    // Answers a refused request and closes the connection after a short linger.
+    void refuse(Loop& loop, std::unique_ptr<Connection> c, int status, const std::string& why);
+    // Ends a connection after its last answer. What the client sent beyond that answer must not
+    // make the connection reset before the client has read it (RFC 9112 9.6): a connection with
+    // more to read is shut for writing and drained for a moment, one without closes at once.
+    void closeAfterAnswer(Loop& loop, std::unique_ptr<Connection> c);
+    static bool hasUnread(const Connection& c);
+    // Shuts the connection for writing and reads and drops what still comes, for at most a
+    // moment and 1 MiB, before it is closed.
+    void drain(Loop& loop, std::unique_ptr<Connection> c);
+    // Keeps the connection in its loop until its next event or its deadline.
+    void wait(Loop& loop, std::unique_ptr<Connection> c);
+    // Sends what the socket takes of the prepared answer from c.outSent on.
+    enum class Sent { kAll, kPart, kBroken };
+    static Sent sendPrepared(Connection& c, const PreparedAnswer& answer);
+    // Goes on after a prepared answer went out whole.
+    void afterPrepared(Loop& loop, std::unique_ptr<Connection> c);
+    void takeBack(Loop& loop);
+    void closeConnection(Loop& loop, Connection& c);
+    void releaseBody(Connection& c);
+    bool reserveBody(std::size_t bytes);
 
     const HttpLimits limits_;
     const std::function<void(const std::string&)> log_;
+    const int loopCount_;
     QuickAnswerer quick_;
-    int listenFd_ = -1;
-    int epollFd_ = -1;
-    int wakeFd_ = -1;
     int port_ = -1;
     std::string address_;
-    std::thread acceptor_;
+    std::vector<std::unique_ptr<Loop>> loops_;
     std::unique_ptr<httplib::ThreadPool> workers_;
 
-    // Connections waiting for (the rest of) a request, by socket; the accepting thread's own.
-    std::map<int, std::unique_ptr<Connection>> waiting_;
-    std::multimap<std::chrono::steady_clock::time_point, int> deadlines_;
-    std::size_t buffered_ = 0;  // declared body bytes of requests being read or served
-
-    // Shared with the workers.
-    std::mutex mu_;
-    bool stopping_ = false;
-    std::set<int> busy_;                             // sockets a worker is serving
-    std::vector<std::unique_ptr<Connection>> back_;  // kept-alive connections handed back
-    std::size_t releasedBody_ = 0;                   // body bytes of finished requests
+    // Shared by the loops and the workers.
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> open_{0};      // connections open, in a loop or with a worker
+    std::atomic<std::size_t> buffered_{0};  // declared body bytes of requests being read or served
+    yv::Locked<std::set<int>> busy_;        // sockets a worker is serving
 };
 
 }  // namespace demo

@@ -3,51 +3,106 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
+#include <utility>
 
 namespace demo {
 
-LogWriter::LogWriter(int fd) : fd_(fd), thread_([this] { run(); }) {}
+namespace {
+std::atomic<uint64_t> nextLogWriterSerial{1};
+
+// The shards a thread writes to, one per writer; each is marked when the thread ends, so that
+// the writer drops it once it is empty.
+struct ThreadLogShards {
+    std::vector<std::pair<uint64_t, std::shared_ptr<LogWriter::Shard>>> mine;
+    ~ThreadLogShards() {
+        for (auto& [serial, shard] : mine) shard->withLocked([](LogWriter::Lines& l) { l.threadGone = true; });
+    }
+};
+thread_local ThreadLogShards threadLogShards;
+}  // namespace
+
+LogWriter::LogWriter(int fd, std::chrono::milliseconds gather)
+    : fd_(fd), gather_(gather), serial_(nextLogWriterSerial++), thread_([this] { run(); }) {}
 
 LogWriter::~LogWriter() {
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stopping_ = true;
-    }
-    work_.notify_one();
+    control_.withLocked([](Control& c) { c.stopping = true; });
     thread_.join();
 }
 
+LogWriter::Shard& LogWriter::shardOfThisThread() {
+    auto& mine = threadLogShards.mine;
+    for (auto& [serial, shard] : mine)
+        if (serial == serial_) return *shard;
+    // Shards of writers gone (only this thread holds them) are let go here.
+    std::erase_if(mine, [](const auto& m) { return m.second.use_count() == 1; });
+    auto shard = std::make_shared<Shard>();
+    shards_.withLocked([&](std::vector<std::shared_ptr<Shard>>& all) { all.push_back(shard); });
+    mine.emplace_back(serial_, shard);
+    return *shard;
+}
+
 void LogWriter::write(std::string_view line) {
-    std::unique_lock<std::mutex> lock(mu_);
-    room_.wait(lock, [&] { return waiting_.size() < kMaxWaiting; });
-    // The writer sleeps only when nothing is waiting, so only the first line wakes it.
-    const bool wake = waiting_.empty();
-    waiting_.append(line);
-    waiting_.push_back('\n');
-    lock.unlock();
-    if (wake) work_.notify_one();
+    shardOfThisThread().withLockedWhen([](const Lines& l) { return l.text.size() < kMaxWaiting; },
+                                       [&](Lines& l) {
+                                           l.text.append(line);
+                                           l.text.push_back('\n');
+                                       });
+    // After the line is in: a writer that went to sleep before it looks at the shards once more
+    // (see run), so either it finds the line or this finds it asleep.
+    if (sleeping_.load()) {
+        bool asleep = true;
+        if (sleeping_.compare_exchange_strong(asleep, false)) control_.withLocked([](Control& c) { c.wake = true; });
+    }
 }
 
 void LogWriter::flush() {
-    std::unique_lock<std::mutex> lock(mu_);
-    room_.wait(lock, [&] { return waiting_.empty() && !writing_; });
+    const uint64_t ticket = control_.withLocked([](Control& c) { return ++c.flushAsked; });
+    control_.withLockedWhen([&](const Control& c) { return c.flushDone >= ticket; }, [](const Control&) {});
+}
+
+void LogWriter::collect(std::string& batch) {
+    shards_.withLocked([&](std::vector<std::shared_ptr<Shard>>& all) {
+        for (auto it = all.begin(); it != all.end();) {
+            const bool gone = (*it)->withLocked([&](Lines& l) {
+                batch.append(l.text);
+                l.text.clear();
+                return l.threadGone;
+            });
+            it = gone ? all.erase(it) : it + 1;
+        }
+    });
 }
 
 void LogWriter::run() {
     std::string batch;
-    std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
-        work_.wait(lock, [&] { return !waiting_.empty() || stopping_; });
-        if (waiting_.empty()) return;  // stopping, and everything is written
-        batch.swap(waiting_);
-        writing_ = true;
-        lock.unlock();
-        room_.notify_all();
+        // Asleep, a line wakes the writer; awake, it gathers for a moment (or until a flush or
+        // the stop asks for what is there).
+        auto pending = [](const Control& c) { return c.stopping || c.flushAsked != c.flushDone; };
+        auto take = [](Control& c) {
+            c.wake = false;
+            return std::tuple(c.stopping, c.flushAsked, c.flushAsked != c.flushDone);
+        };
+        const auto taken = sleeping_.load()
+                               ? control_.withLockedWhen([&](const Control& c) { return c.wake || pending(c); }, take)
+                               : control_.withLockedWhen(gather_, pending, take);
+        const bool stopping = std::get<0>(taken), flushing = std::get<2>(taken);
+        const uint64_t flushTo = std::get<1>(taken);
+        collect(batch);
+        if (batch.empty() && !stopping && !flushing) {
+            // Nothing came: sleep until a line does. A line handed over before the writer said so
+            // is found by this last look.
+            sleeping_.store(true);
+            collect(batch);
+            if (!batch.empty()) sleeping_.store(false);
+        }
         writeAll(batch);
         batch.clear();
-        lock.lock();
-        writing_ = false;
-        if (waiting_.empty()) room_.notify_all();
+        control_.withLocked([&](Control& c) {
+            if (c.flushDone < flushTo) c.flushDone = flushTo;
+        });
+        if (stopping) return;
     }
 }
 

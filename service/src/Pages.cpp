@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "service/src/Api.h"
 #include "service/src/Content.h"
@@ -136,10 +137,48 @@ std::string topWorldPage(const Ctx& c) {
     return htmlPage("世界之最", "<div class=\"card\">记录不存在。</div>");
 }
 
+// What the page of results says about one way of travelling between two places
+// ("北京到上海的航班"); nothing for a text that names no single way or no two places.
+std::string travelNote(const std::string& query) {
+    const auto to = query.find("到");
+    if (to == std::string::npos || to == 0) return "";
+    std::string from = query.substr(0, to), dest = query.substr(to + std::string("到").size());
+    if (from.rfind("从", 0) == 0) from = from.substr(std::string("从").size());
+    dest = dest.substr(0, dest.find("的"));
+    for (const char* w : {"航班", "飞机", "火车", "高铁", "长途车", "自驾"}) dest = dest.substr(0, dest.find(w));
+    if (from.empty() || dest.empty()) return "";
+    switch (travelKinds(query)) {
+        case kTravelAir:
+            return "从" + from + "飞往" + dest +
+                   "的航班每天都有多班，航班时刻以航空公司公布的为准。"
+                   "建议提前两小时到达机场，留出值机、安检和候机的时间。";
+        case kTravelRail:
+            return from + "到" + dest +
+                   "的火车有高铁、动车和普通列车，可在车站或网上购票。"
+                   "出发前请留意车次、发车站和检票口，提前半小时进站。";
+        case kTravelCoach:
+            return from + "到" + dest +
+                   "的长途车从汽车站发车，班次以车站公布的为准。"
+                   "车程较长，建议提前购票，带好身份证件。";
+        case kTravelCar:
+            return "从" + from + "自驾到" + dest +
+                   "，出发前请检查车况、规划好路线和休息的服务区，"
+                   "连续驾驶不要超过四小时。";
+        default:
+            return "";
+    }
+}
+
 std::string searchPage(Ctx& c) {
     std::string query = c.value("query");
     std::string body = "<div class=\"card\">“" + esc(query) + "”的搜索结果</div>";
     auto found = searchQuestions(c.st, query);
+    if (const std::string note = travelNote(query); !note.empty()) {
+        body += "<div class=\"card\">" + esc(note) + "</div>";
+        // Beside the way of travelling asked about, only the community's questions about it.
+        const unsigned kinds = travelKinds(query);
+        std::erase_if(found, [&](const Question* q) { return !(travelKinds(q->title) & kinds); });
+    }
     for (size_t i = 0; i < found.size() && i < 10; ++i)
         body += "<div class=\"card\"><a href=\"" + esc(c.frontBase + "view/question?id=" + found[i]->id) + "\">" +
                 esc(found[i]->title) + "</a></div>";

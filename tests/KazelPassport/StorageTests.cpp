@@ -120,6 +120,16 @@ TEST(KZAPKeyChainTest, FailedSaveKeepsTheStoredItem) {
     EXPECT_EQ(KZAPKeyChain::loadText("kzpp_login_kzid"), "kz_demo_10002");
 }
 
+// Text that is not UTF-8 (a login page's address may carry any bytes) has no JSON archive: it is
+// not stored, as a failed write, and what was stored stays.
+TEST(KZAPKeyChainTest, TextThatIsNotUTF8IsNotStored) {
+    ASSERT_TRUE(KZAPKeyChain::save("kzpp_user_info_uniqName", "小悠"));
+    EXPECT_FALSE(KZAPKeyChain::save("kzpp_user_info_uniqName", std::string("小\xff\xfe悠")));
+    EXPECT_EQ(KZAPKeyChain::loadText("kzpp_user_info_uniqName"), "小悠");
+    ASSERT_FALSE(kztest::logLines().empty());
+    EXPECT_EQ(kztest::logLines().back(), "Archive of kzpp_user_info_uniqName failed: its text is not UTF-8");
+}
+
 TEST(KazelPassportStorageTest, ClientSecretIsKeptInMemoryAndNeverStored) {
     yv::Keychain::setPassword("kzpp_client_secret", "kzpp_client_secret", "[\"old copy\"]");
     auto passport = KazelPassport::sharedInstance();

@@ -4,10 +4,10 @@
 
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVWXDirectJumpManager.h"
 #include "platform/clients/QQShareClient.h"
 #include "platform/clients/WeChatClient.h"
 #include "platform/foundation/Config.h"

@@ -2,7 +2,8 @@
 // screen's content or a failure message, never an empty window. The cases run the shell's stops
 // (launch, the four tabs, links that open a question, the poem game and the login screen), which
 // load from the service on every tab, and open the screens whose failure showed only in passing
-// or not at all (the question box, the magazine list, the account web login page); the whole tour
+// or not at all (the question box, the question type picker, the magazine list, the account web
+// login page); the whole tour
 // under each failure runs from scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "KazelPassport/KazelPassport.h"
 #include "Yovenaiphone/answertab/YVCategoryQuestionViewController.h"
 #include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
+#include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
 #include "Yovenaiphone/games/YVNewDailyViewController.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourDriver.h"
@@ -65,6 +67,7 @@ TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
     run.beforeStop = [&](size_t index, size_t count) {
         if (index == count / 2 && GetParam() == ServiceFault::Killed) faulty.kill();
     };
+    run.failsOnlyPages = yv::tour::changesOnlyPages(GetParam());
     // The shell's stops go on from where the launch and the skipped login left the application.
     const std::vector<yv::tour::StopList> lists{{"shell", yv::tour::shellStops(), nullptr, true}};
     const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour", run);
@@ -79,8 +82,11 @@ TEST_P(FaultTour, EveryStopShowsContentOrAFailureMessage) {
         EXPECT_NE(stop.shows, yv::tour::ScreenShows::Nothing) << report.summary();
         failures += stop.shows == yv::tour::ScreenShows::Failure;
     }
-    // The failure was seen: a screen that loads said so.
-    EXPECT_GT(failures, 0u) << report.summary();
+    // The failure was seen: a screen that loads said so (where only web pages are hostile, the
+    // screens that load answers show them: LoadingScreensStillSayTheirLoadFailed).
+    if (!yv::tour::changesOnlyPages(GetParam())) {
+        EXPECT_GT(failures, 0u) << report.summary();
+    }
     if (GetParam() != ServiceFault::Refuse && GetParam() != ServiceFault::Killed) {
         EXPECT_GT(faulty.requestCount(), 0u);
     }
@@ -113,6 +119,9 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         return yv::tour::whatScreenShows(Driver::visibleScreen(), &what);
     };
     std::string what;
+    // Where only web pages are hostile, the screens that load answers show them.
+    const bool whole = yv::tour::changesOnlyPages(GetParam());
+    const ScreenShows loaded = whole ? ScreenShows::Content : ScreenShows::Failure;
 
     {
         SCOPED_TRACE("the question box, uncovered");
@@ -122,11 +131,26 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         d.settle(1.5);
         channel->moveToLeft();
         d.settle(0.5);
-        EXPECT_EQ(lastingShows(what), ScreenShows::Failure) << what;
+        EXPECT_EQ(lastingShows(what), loaded) << what;
         auto label = channel->boxView->failureLabel;
-        ASSERT_TRUE(label);
-        EXPECT_FALSE(label->isHidden());
-        EXPECT_EQ(label->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        if (!whole) {
+            ASSERT_TRUE(label);
+            EXPECT_FALSE(label->isHidden());
+            EXPECT_EQ(label->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        d.settle(0.5);
+    }
+    {
+        SCOPED_TRACE("the question type picker");
+        auto picker = std::make_shared<YVDadaSelectQuestionTypeViewController>();
+        picker->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(picker, false);
+        d.settle(1.5);
+        EXPECT_EQ(lastingShows(what), loaded) << what;
+        if (!whole) {
+            EXPECT_EQ(what, YVDadaQuestionBoxViewController::kLoadFailed);
+        }
         nav->popToRootViewControllerAnimated(false);
         d.settle(0.5);
     }
@@ -136,9 +160,11 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         magazine->setHidesBottomBarWhenPushed(true);
         nav->pushViewController(magazine, false);
         d.settle(1.0);
-        EXPECT_EQ(lastingShows(what), ScreenShows::Failure);
-        EXPECT_EQ(what, YVNewDailyViewController::kLoadFailed);
-        EXPECT_TRUE(magazine->dataArray.empty());
+        EXPECT_EQ(lastingShows(what), loaded);
+        if (!whole) {
+            EXPECT_EQ(what, YVNewDailyViewController::kLoadFailed);
+            EXPECT_TRUE(magazine->dataArray.empty());
+        }
         nav->popToRootViewControllerAnimated(false);
         d.settle(0.5);
     }
@@ -149,8 +175,9 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         auto* page = dynamic_cast<KZAKazelLoginViewController*>(Driver::visibleScreen());
         ASSERT_TRUE(page) << Driver::screenClassName(Driver::visibleScreen());
         const ScreenShows shows = lastingShows(what);
-        // Random bytes and half a page are still a page the web view shows.
-        if (GetParam() == ServiceFault::Garbage || GetParam() == ServiceFault::HalfXML) {
+        // Random bytes and half a page are still a page the web view shows, and so is what fits
+        // of a hostile page (a style sheet the page library fails on is left out).
+        if (GetParam() == ServiceFault::Garbage || GetParam() == ServiceFault::HalfXML || whole) {
             EXPECT_EQ(shows, ScreenShows::Content) << what;
             EXPECT_FALSE(page->failureLabel && !page->failureLabel->isHidden());
         } else {
@@ -215,13 +242,30 @@ TEST(FaultServer, AnswersAsItsKindSays) {
         {ServiceFault::HalfXML, true, 200, 0},
         {ServiceFault::HTML500, false, 500, NSURLErrorBadServerResponse},
         {ServiceFault::Killed, true, 200, 0},
+        {ServiceFault::FoldedHead, false, 0, NSURLErrorBadServerResponse},
+        {ServiceFault::DeepPage, true, 200, 0},
+        {ServiceFault::UnclosedPage, true, 200, 0},
+        {ServiceFault::BadStyle, true, 200, 0},
+    };
+    // What the hostile kinds put into a web page (and into nothing else).
+    auto pageMarkOf = [](ServiceFault fault) -> std::string {
+        switch (fault) {
+            case ServiceFault::DeepPage:
+                return "<div class=x><div class=x>";
+            case ServiceFault::UnclosedPage:
+                return "<div><span><b><div><span><b>";
+            case ServiceFault::BadStyle:
+                return "<style>@media (,max-width:200px)";
+            default:
+                return {};
+        }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(yv::tour::serviceFaultName(c.fault));
         FaultServer faulty(c.fault, service.serverURL());
         ASSERT_GT(faulty.start(), 0);
-        auto get = [&](const std::string& server) {
-            auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server + "/front/checkupdate"));
+        auto get = [&](const std::string& server, const std::string& path = "/front/checkupdate") {
+            auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server + path));
             bool done = false;
             std::optional<NSError> error;
             op->setCompletionBlockWithSuccess([&](auto&, auto&) { done = true; },
@@ -249,6 +293,19 @@ TEST(FaultServer, AnswersAsItsKindSays) {
             EXPECT_EQ(body.rfind("<?xml", 0), 0u) << body;
             // (The answer names the server it came through: the port may have another length.)
             EXPECT_NEAR(double(body.size()), double(full.size() / 2), 2.0);
+        }
+        if (const std::string mark = pageMarkOf(c.fault); !mark.empty()) {
+            const std::string xml(op->responseData().begin(), op->responseData().end());
+            EXPECT_EQ(xml.find(mark), std::string::npos);
+            auto [page, pageError] = get(faulty.serverURL(), "/mobile/yovenaapp/htm/exp_rule.htm");
+            ASSERT_FALSE(pageError);
+            const std::string html(page->responseData().begin(), page->responseData().end());
+            EXPECT_NE(html.find(mark), std::string::npos);
+            EXPECT_NE(html.find("经验值"), std::string::npos);
+        }
+        if (c.fault == ServiceFault::FoldedHead) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->localizedDescription, "服务器响应的标头字段过多。");
         }
         if (c.fault == ServiceFault::Killed) {
             faulty.kill();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,11 +23,17 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/VectorPictures.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestServer.h"
@@ -97,6 +105,29 @@ TEST_F(RootScreen, GoldenWithItsTabBar) {
     auto canvas = yv::UIRender::renderScreen(2);
     ASSERT_TRUE(canvas);
     EXPECT_EQ(testenv::compareWithGolden(*canvas, "app", "root-screen", 12, 0.004), "");
+}
+
+// A window at zoom 2 draws the screen at 4 pixels a point. Its first frame renders none of the
+// home screen's pictures on the thread that draws it: each is drawn from its pixels meanwhile
+// and asked for; the renderer's threads render them, and the next frame draws them, asking for
+// nothing more.
+TEST_F(RootScreen, AFirstFrameAtAnotherZoomRendersNoPictureOnItsThread) {
+    launch();
+    apptest::skipFirstTimeLogin();
+    settle(1);
+    const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread(), asked = yv::DrawingRenderer::requested();
+    auto first = yv::UIRender::renderScreen(4);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere);
+    const uint64_t askedFirst = yv::DrawingRenderer::requested() - asked;
+    EXPECT_GE(askedFirst, 5u) << "the home screen and its tab bar show pictures";
+    yv::DrawingRenderer::waitUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
+    auto next = yv::UIRender::renderScreen(4);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(yv::DrawingRenderer::requested() - asked, askedFirst);
+    EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere);
+    EXPECT_GT(yv::compareImages(*next->snapshot(), *first->snapshot()).badFraction, 0) << "sharper now";
 }
 
 TEST_F(RootScreen, TappedTabsShowTheirPicturesAndDismissTheLoadingCover) {
@@ -277,6 +308,52 @@ TEST_F(RootScreen, LoginOverlayOnLogout) {
     apptest::signIn("10001", YVLoginManager::kLoginTypeQQ);
     post(nullptr);
     EXPECT_FALSE(overlayScreen());
+}
+
+namespace {
+// The frames a window would draw in `seconds` of the manual clock, in steps of an animation frame:
+// a whole frame where code ran (a timer or task fell due), else a partial one where something
+// seen moves (yv::ScreenFrames).
+struct FramesDrawn {
+    uint64_t whole = 0, partial = 0;
+};
+FramesDrawn framesIn(yv::ScreenFrames& frames, double seconds) {
+    auto& loop = yv::RunLoop::main();
+    const uint64_t whole = frames.wholeFrames(), partial = frames.partialFrames();
+    const int steps = static_cast<int>(std::lround(seconds / yv::ScreenFrames::kFrameInterval));
+    for (int i = 0; i < steps; ++i) {
+        const bool codeRuns = loop.nextWakeTime() <= loop.now() + yv::ScreenFrames::kFrameInterval;
+        settle(yv::ScreenFrames::kFrameInterval);
+        if (codeRuns)
+            frames.drawWhole(loop.now());
+        else if (frames.nextChangeTime(loop.now()) <= loop.now())
+            frames.drawChanges(loop.now());
+    }
+    return {frames.wholeFrames() - whole, frames.partialFrames() - partial};
+}
+}  // namespace
+
+// The first-time login screen lies over the tabs, and under it the home screen's dot pulses for
+// ever: the window draws nothing while nothing seen moves, and draws the dot's frames again once
+// the login screen goes.
+TEST_F(RootScreen, AWindowUnderTheFirstTimeLoginRests) {
+    launch();
+    settle(1);
+    ASSERT_TRUE(root->loginNav && root->loginNav->view()->superviewPointer());
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    yv::ScreenFrames frames(std::make_shared<yv::CairoCanvas>(screen.width, screen.height, 2), UIColor(0, 0, 0, 1));
+    frames.drawWhole(yv::RunLoop::main().now());
+    const FramesDrawn covered = framesIn(frames, 20);
+    EXPECT_LE(covered.partial, 1u) << "the status bar's minute at most";
+    EXPECT_LE(covered.whole, 4u) << "the message poll's timers at most";
+
+    apptest::skipFirstTimeLogin();
+    frames.drawWhole(yv::RunLoop::main().now());
+    const FramesDrawn shown = framesIn(frames, 5);
+    EXPECT_GT(shown.partial, 200u) << "the dot pulses";
+    std::printf("frames in 20 s under the login screen: %llu whole, %llu partial; in 5 s without it: %llu, %llu\n",
+                static_cast<unsigned long long>(covered.whole), static_cast<unsigned long long>(covered.partial),
+                static_cast<unsigned long long>(shown.whole), static_cast<unsigned long long>(shown.partial));
 }
 
 TEST_F(RootScreen, BindingToastUnlessOnThePublicAccountPage) {

@@ -23,6 +23,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/VectorPictures.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertView.h"
@@ -30,8 +32,10 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UIWindowInput.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/KeyWindow.h"
@@ -44,11 +48,13 @@ namespace {
 // The demo service in the test process, on the test's clock, with the requests it received.
 class TourService {
 public:
-    TourService() {
+    // `offerUpdate`: the login list opens on the update alert; a service as people start it
+    // (scripts/run) offers none.
+    explicit TourService(bool offerUpdate = true) {
         auto clock = testenv::clock();
         DemoServiceOptions options;
         options.dataDir = testenv::sandbox() + "/demo-service";
-        options.offerUpdate = true;  // the login list opens on the update alert
+        options.offerUpdate = offerUpdate;
         options.clock = [clock] {
             return std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -75,9 +81,29 @@ private:
     std::unique_ptr<DemoService> service_;
 };
 
+// Screens that can go back (pushed or presented) where the phone offers no way back that Escape
+// could take: a developer's test screen without a control to leave it, the answer tab's asking
+// page and its question-type list (left by choosing), the tour's own screen of composer pieces,
+// and the photo browser (a tap anywhere closes it).
+const std::set<std::string> kNoWayBack = {"SWTestViewController", "YVAnswerViewController",
+                                          "YVDadaSelectQuestionTypeViewController", "yv::tour::PublishPiecesTourScreen",
+                                          "PHBPhotoScrollViewController"};
+
+// Whether the screen in front was pushed above a navigation stack's root or presented.
+bool frontScreenCanGoBack() {
+    for (UIViewController* c = UIApplication::sharedApplication()->frontmostScreen(); c;
+         c = c->parentViewControllerPointer()) {
+        if (c->presentingViewController()) return true;
+        if (auto* nav = dynamic_cast<UINavigationController*>(c->parentViewControllerPointer()))
+            if (!nav->viewControllers().empty() && nav->viewControllers().front().get() != c) return true;
+    }
+    return false;
+}
+
 // Each stop list alone, from a fresh launch and its own preparation (ctest runs the lists side by
 // side; the application's --tour runs them one after another): every stop shows the screen it
-// expects, has a view dump and a picture, and nothing failed on the way.
+// expects, has a view dump and a picture, and nothing failed on the way. At every stop whose
+// screen can go back, the desktop's Escape finds the way back (but on the screens that have none).
 class TourList : public testing::TestWithParam<yv::tour::StopList> {};
 
 TEST_P(TourList, EveryStopShowsItsScreen) {
@@ -90,8 +116,19 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
     apptest::launch(demo.service().serverURL());
 
     const std::string directory = testenv::sandbox() + "/tour";
-    const auto report = yv::tour::run(lists, directory);
+    const uint64_t renderings = yv::DrawingRenderer::requested();
+    std::vector<std::string> noEscape;
+    const auto report = yv::tour::run(lists, directory, [&](const yv::tour::StopResult& stop) {
+        if (frontScreenCanGoBack() && !kNoWayBack.contains(stop.shownScreen) && yv::WindowInput::goBackTarget().empty())
+            noEscape.push_back(stop.name + " (" + stop.shownScreen + ")");
+    });
     demo.service().stop();
+    EXPECT_TRUE(noEscape.empty()) << "Escape finds no way back at: " << testing::PrintToString(noEscape);
+    // Every picture is shown at the device scale at its own pixels, scaled down, or at a size the
+    // build rendered: none is rendered, and the vector renderer is never loaded.
+    yv::DrawingRenderer::waitUntilIdle();
+    EXPECT_EQ(yv::DrawingRenderer::requested(), renderings);
+    EXPECT_FALSE(yv::VectorPictures::libraryLoaded()) << "the tour loaded librsvg";
 
     EXPECT_TRUE(report.ok()) << report.summary();
     ASSERT_EQ(report.stops.size(), expected);
@@ -159,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(Tour, TourTwice, testing::ValuesIn(yv::tour::allStopLis
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A demo service started as people start it offers no update, and the tour's first stops show the
+// update alert and answer it: the fresh copy the tour asks for offers one, so the login list passes
+// on such a service (scripts/run tours one without a display).
+TEST(Tour, OnAServiceThatOffersNoUpdateTheFreshCopyShowsTheUpdateAlert) {
+    const auto all = yv::tour::allStopLists();
+    ASSERT_TRUE(all.front().startsAtLaunch);
+    const std::vector<yv::tour::StopList> lists = {all.front()};
+    TourService demo(false);
+    ASSERT_GT(demo.service().start(), 0);
+    std::string note;
+    const std::string copy = yv::tour::freshCopyOf(demo.service().serverURL(), &note);
+    ASSERT_NE(copy, demo.service().serverURL()) << note;
+    apptest::launch(copy);
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    EXPECT_TRUE(report.ok()) << report.summary();
+    ASSERT_GE(report.stops.size(), 2u);
+    EXPECT_EQ(report.stops[0].name, "update-alert");
+    EXPECT_NE(report.stops[0].dump.find("暂不更新"), std::string::npos) << report.stops[0].dump;
+}
 
 // A server that gives no fresh copy (not a demo service) is toured as it is.
 TEST(Tour, TourAServerWithoutFreshCopiesAsItIs) {
@@ -249,6 +306,46 @@ TEST(Tour, FindsTextCutByAViewThatClipsIt) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[1].find("先截后长"), std::string::npos) << found[1];
     EXPECT_EQ(yv::tour::clippedTexts(yv::tour::clipsBeforeDrawing()).size(), 1u) << "whole in the next frame";
+}
+
+// The status bar is judged by the pixels its glyphs cover: the ink the platform takes reads on a
+// dark bar; dark ink asked for over it reads 1.5:1 and says it was asked; a bar pale under the
+// battery alone and black elsewhere is read glyph by glyph, and no ink serves it; hidden, it is
+// not judged.
+TEST(Tour, MeasuresHowTheStatusBarReadsOverWhatIsBehindIt) {
+    auto window = testenv::keyWindow(0, UIColor::colorWithRed(0x1E / 255.0, 0x2A / 255.0, 0x4A / 255.0));
+    auto app = UIApplication::sharedApplication();
+    auto bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.shown);
+    EXPECT_FALSE(bar.styleAsked);
+    EXPECT_GT(bar.time, 10);
+    EXPECT_TRUE(bar.unreadable().empty());
+
+    app->setStatusBarStyle(UIStatusBarStyle::Default);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_TRUE(bar.styleAsked);
+    EXPECT_NEAR(bar.time, 1.48, 0.02);
+    EXPECT_EQ(bar.unreadable(),
+              (std::vector<std::string>{"the signal at 1.5:1 (under 4.5:1)", "the time at 1.5:1 (under 4.5:1)",
+                                        "the battery at 1.5:1 (under 4.5:1)"}));
+    app->setStatusBarStyle(UIStatusBarStyle::Automatic);
+
+    window->setBackgroundColor(UIColor::blackColor());
+    auto light = std::make_shared<UIView>(CGRectMake(280, 0, 40, 20));
+    light->setBackgroundColor(UIColor::colorWithWhite(0.75));
+    window->addSubview(light);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_GT(bar.signal, 20);
+    EXPECT_GT(bar.time, 20);
+    EXPECT_LT(bar.battery, 2);
+    ASSERT_EQ(bar.unreadable().size(), 1u);
+    EXPECT_EQ(bar.unreadable()[0].rfind("the battery at ", 0), 0u) << bar.unreadable()[0];
+
+    app->setStatusBarHidden(true);
+    bar = yv::tour::statusBarContrast();
+    EXPECT_FALSE(bar.shown);
+    EXPECT_TRUE(bar.unreadable().empty());
+    app->setStatusBarHidden(false);
 }
 
 // A text partly under a bar or a card laid over it counts where no scroll view can bring it out:
@@ -524,6 +621,36 @@ TEST(Tour, ReportsAStopThatShowsAPictureLargerThanItsPixels) {
                                        "shown at 40×40)"})
         << report.summary();
     EXPECT_TRUE(report.stops[2].ok()) << report.summary();
+}
+
+// A picture drawn from a document at a size the build did not render it at fails the stop that
+// shows it, named with its pixels and the size asked for: a run at the device scale must not need
+// the renderer.
+TEST(Tour, ReportsAStopThatDrawsAPictureAtASizeTheBuildDidNotRender) {
+    testenv::TestServer server;
+    apptest::launch(server.baseURL());
+    apptest::skipFirstTimeLogin();
+    const std::vector<yv::tour::StopList> lists = {
+        {"test",
+         {
+             {"home", "YVSHomepageViewController", nullptr},
+             {"unlisted", "YVSHomepageViewController",
+              [](yv::tour::Driver&) {
+                  // The 15-point sex mark at 20 points: 40 × 40 pixels, which no list gives it.
+                  auto view = std::make_shared<UIImageView>(CGRectMake(100, 300, 20, 20));
+                  view->setImage(UIImage::imageNamed("female.png"));
+                  UIApplication::sharedApplication()->keyWindow()->addSubview(view);
+              }},
+         }}};
+    const auto report = yv::tour::run(lists, testenv::sandbox() + "/tour");
+    yv::DrawingRenderer::waitUntilIdle();
+    ASSERT_EQ(report.stops.size(), 2u);
+    EXPECT_TRUE(report.stops[0].ok()) << report.summary();
+    EXPECT_EQ(report.stops[1].failures,
+              std::vector<std::string>{"draws pictures at sizes the build does not render "
+                                       "(resources/rendered-sizes.txt): \"female.png\" (30×30 pixels asked for at "
+                                       "40×40)"})
+        << report.summary();
 }
 
 }  // namespace

@@ -23,7 +23,9 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGraphics.h"
@@ -34,6 +36,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UISDLEvents.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarController.h"
@@ -44,6 +47,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "service/src/DemoService.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace journey {
@@ -406,21 +410,27 @@ void Journey::clickPicture(const std::string& picture) {
     click(*found, picture);
 }
 
-void Journey::clickLink(const std::string& part) {
+CGRect Journey::linkBox(const std::string& part) {
     std::shared_ptr<UIWebView> page;
     windowsFromFront([&](UIView& v) {
         if (auto* web = dynamic_cast<UIWebView*>(&v); web && seenAndUncovered(v)) page = web->self<UIWebView>();
         return page != nullptr;
     });
-    if (!page) return fail("no web page on screen for the link " + part);
+    if (!page) return CGRectZero;
     page->window()->layoutIfNeeded();
-    for (const auto& [url, frame] : page->linkFrames()) {
-        if (url.find(part) == std::string::npos) continue;
-        const CGRect r = page->convertRectToView(frame, nullptr);
+    for (const auto& link : page->pageLinks()) {
+        if (link.url.find(part) == std::string::npos) continue;
+        const CGRect r = page->convertRectToView(link.frame, nullptr);
         const CGPoint origin = page->window()->frame().origin;
-        return pressAndRelease({origin.x + CGRectGetMidX(r), origin.y + CGRectGetMidY(r)}, "the link " + part);
+        return CGRectOffset(r, origin.x, origin.y);
     }
-    fail("the page has no link to " + part);
+    return CGRectZero;
+}
+
+void Journey::clickLink(const std::string& part) {
+    const CGRect r = linkBox(part);
+    if (CGRectIsEmpty(r)) return fail("no web page on screen has a link to " + part);
+    pressAndRelease({CGRectGetMidX(r), CGRectGetMidY(r)}, "the link " + part);
 }
 
 void Journey::drag(CGPoint from, CGPoint to, double seconds) {
@@ -475,6 +485,20 @@ void Journey::key(SDL_Keycode key, Uint16 modifiers) {
 
 void Journey::type(const std::string& text) {
     used("typing \"" + text + "\"");
+    sendText(text);
+    settle(kAfterUse);
+}
+
+void Journey::typeRefused(const std::string& text) {
+    judgeUse();
+    use_.reset();
+    const Use before = Use::now("typing \"" + text + "\"", watch_->requests);
+    sendText(text);
+    settle(kAfterUse);
+    if (!before.same(Use::now(before.what, watch_->requests))) fail(before.what + " was taken: it should be refused");
+}
+
+void Journey::sendText(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         size_t length = std::min(kTextEventBytes, text.size() - at);
         // Whole characters only: back off continuation bytes.
@@ -485,7 +509,6 @@ void Journey::type(const std::string& text) {
         send(e);
         at += length;
     }
-    settle(kAfterUse);
 }
 
 void Journey::compose(const std::string& text) {
@@ -575,6 +598,26 @@ CGPoint Journey::middleOf(const UIView& view) {
     return {origin.x + CGRectGetMidX(r), origin.y + CGRectGetMidY(r)};
 }
 
+Journey::Frames Journey::framesDrawnIn(double seconds) {
+    judgeUse();
+    use_.reset();
+    auto& loop = yv::RunLoop::main();
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    yv::ScreenFrames frames(std::make_shared<yv::CairoCanvas>(screen.width, screen.height, 2 * zoom_),
+                            UIColor(0, 0, 0, 1));
+    frames.drawWhole(loop.now());
+    const int steps = static_cast<int>(std::lround(seconds / yv::ScreenFrames::kFrameInterval));
+    for (int i = 0; i < steps; ++i) {
+        const bool codeRuns = loop.nextWakeTime() <= loop.now() + yv::ScreenFrames::kFrameInterval;
+        testenv::settle(yv::ScreenFrames::kFrameInterval);
+        if (codeRuns)
+            frames.drawWhole(loop.now());
+        else if (frames.nextChangeTime(loop.now()) <= loop.now())
+            frames.drawChanges(loop.now());
+    }
+    return {frames.wholeFrames() - 1, frames.partialFrames()};
+}
+
 // ---- steps ----------------------------------------------------------------------------------------
 
 void Journey::fail(const std::string& message) { failures_.push_back(message); }
@@ -623,6 +666,8 @@ void Journey::step(const std::string& name, const std::string& expectedScreen, S
     for (auto& under : yv::tour::textsPartlyHidden()) fail("text partly hidden: " + under);
     for (auto& both : yv::tour::overlappingTexts()) fail("texts over each other: " + both);
     for (auto& message : yv::tour::messagesNotInChinese()) fail("message not in Chinese: " + message);
+    if (const auto bar = yv::tour::statusBarContrast(); !bar.styleAsked)
+        for (auto& faint : bar.unreadable()) fail("status bar hard to read over what is behind it: " + faint);
 
     std::string line = title + "  " + shown + (failures_.size() == failedBefore ? "  ok" : "  FAILED");
     for (size_t i = failedBefore; i < failures_.size(); ++i) line += "\n    " + failures_[i];

@@ -9,7 +9,8 @@
 // view dump and checks what a person would see wrong:
 // - the tour's checks (app/tour/TourChecks.h): pictures the resources lack, text cut by a view
 //   that clips it, text half hidden under a bar or a card, texts drawn over each other, messages
-//   not in Chinese, a screen that shows nothing, a failure message (also one that passed since
+//   not in Chinese, a status bar the platform inked that reads under 4.5:1 over what is behind
+//   it, a screen that shows nothing, a failure message (also one that passed since
 //   the last step, as a toast does), a warning or an error logged;
 // - another screen on top than the step expects;
 // - a click, key, drag or wheel turn that did nothing: once the application has settled, the
@@ -96,8 +97,11 @@ public:
     void clickTab(int index);
     // Clicks the topmost button or picture on screen showing the picture (by its resource name).
     void clickPicture(const std::string& picture);
-    // Clicks the link of the web page on screen whose address contains `part`.
+    // Clicks the link of the web page on screen whose address contains `part` (the middle of
+    // its box).
     void clickLink(const std::string& part);
+    // The box of that link on screen (points), or an empty rectangle.
+    static CGRect linkBox(const std::string& part);
     // Clicks a point of the screen (points).
     void clickAt(CGPoint point, const std::string& what);
     // Presses at a point, moves to another in steps over `seconds`, releases.
@@ -113,6 +117,9 @@ public:
     void key(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
     // Text typed (or committed by the input method): in events of whole characters.
     void type(const std::string& text);
+    // Text typed that the application must refuse (a letter in a QQ number): fails when it
+    // changed anything.
+    void typeRefused(const std::string& text);
     // The input method's text being composed (empty: dropped).
     void compose(const std::string& text);
     // Lets the application run `seconds` of its clock, waiting for its network answers.
@@ -137,6 +144,13 @@ public:
     static UIScrollView* scrollViewAt(CGPoint point);
     // The middle of a view's seen part, in screen points.
     static CGPoint middleOf(const UIView& view);
+    // The frames the window draws while the application runs `seconds` of its clock untouched:
+    // a whole frame at each animation frame where code ran, else a partial one where something
+    // seen moves (yv::ScreenFrames on the manual clock, as the window draws them).
+    struct Frames {
+        uint64_t whole = 0, partial = 0;
+    };
+    Frames framesDrawnIn(double seconds);
 
     // ---- steps
     // What a step may show besides content.
@@ -157,6 +171,7 @@ private:
     SDL_Point pixel(CGPoint point) const;
     void pressAndRelease(CGPoint point, const std::string& what);
     void turnWheel(CGPoint at, int notches, bool sideways);
+    void sendText(const std::string& text);
     void used(const std::string& what);
     void judgeUse();
     void startApplication(const nlohmann::json& options);

@@ -238,6 +238,70 @@ TEST_F(ServiceLimits, RefusalsSayWhyInAResultRecord) {
     EXPECT_TRUE(log.contains("refused 431"));
 }
 
+// RFC 9112's framing: a field name is a token right up to its colon, a body is framed by its
+// length or by "chunked" alone and last, and lines end with CR LF. What breaks these is answered
+// at once (400, or 501 for a coding the front end cannot undo) and closed, whether or not its
+// answer is kept, and never left waiting for the time-out; what keeps them is served.
+TEST_F(ServiceLimits, RequestsWhoseFramingCannotBeTrustedAreRefusedAtOnce) {
+    auto l = limits(30s);  // a request left waiting would outlast the connection's patience
+    start(l);
+    RawConnection warm(port);  // the categories' answer is kept: refusals come before it is sent
+    ASSERT_TRUE(warm.send(kGet));
+    ASSERT_TRUE(warm.read());
+    const std::string line = "GET /front/categories HTTP/1.1\r\n";
+    auto post = [](const std::string& framing, const std::string& body) {
+        return "POST /front/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/x-www-form-urlencoded\r\n" +
+               framing + "\r\n" + body;
+    };
+    const std::string chunks = "9\r\ncontent=a\r\n0\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a blank before a field name's colon", line + "Host : 127.0.0.1\r\n\r\n", 400},
+        {"a tab before a field name's colon", line + "Host\t: 127.0.0.1\r\n\r\n", 400},
+        {"a folded header line", line + "Host: 127.0.0.1\r\nX-Note: a\r\n  b\r\n\r\n", 400},
+        {"a header line without a colon", line + "Host: 127.0.0.1\r\nX-Note\r\n\r\n", 400},
+        {"an empty field name", line + ": 127.0.0.1\r\n\r\n", 400},
+        {"a NUL in a value", line + "X-Note: a" + std::string(1, '\0') + "b\r\n\r\n", 400},
+        {"lines ending in a bare LF", "GET /front/categories HTTP/1.1\nHost: 127.0.0.1\n\n", 400},
+        {"a request line ending in a bare LF", "GET /front/categories HTTP/1.1\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"a head ending in a bare LF", line + "Host: 127.0.0.1\r\n\n", 400},
+        {"a bare CR", line + "Host: 127.0.0.1\rX-Note: a\r\n\r\n", 400},
+        {"Transfer-Encoding: gzip", post("Transfer-Encoding: gzip\r\n", "xxxx"), 400},
+        {"gzip, then chunked", post("Transfer-Encoding: gzip, chunked\r\n", chunks), 501},
+        {"gzip and chunked on two lines", post("Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunks),
+         501},
+        {"chunked, then gzip", post("Transfer-Encoding: chunked, gzip\r\n", chunks), 400},
+        {"chunked twice", post("Transfer-Encoding: chunked, chunked\r\n", chunks), 400},
+        {"an empty transfer coding", post("Transfer-Encoding: \r\n", chunks), 400},
+        {"chunked in HTTP/1.0",
+         "POST /front/feedback HTTP/1.0\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks, 400},
+        {"chunked alone", post("Transfer-Encoding: chunked\r\n", chunks), 200},
+        {"chunked in capitals", post("Transfer-Encoding: CHUNKED\r\n", chunks), 200},
+        {"blanks around a value", line + "Host:   127.0.0.1 \t\r\n\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(port, "127.0.0.1", 5s);
+        ASSERT_TRUE(conn.send(c.request));
+        auto reply = conn.read();
+        ASSERT_TRUE(reply) << "no answer";
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status == 200) continue;
+        auto root = svctest::parseXML(reply->body);
+        ASSERT_TRUE(root) << reply->body;
+        EXPECT_EQ(root->at("result/status"), "7");
+        EXPECT_EQ(root->at("result/message"), c.status == 501 ? "不支持的传输编码" : "请求格式错误");
+        EXPECT_EQ(reply->header("connection"), "close");
+        EXPECT_TRUE(conn.closedByServer());
+    }
+    EXPECT_TRUE(log.contains("refused 501"));
+}
+
 TEST_F(ServiceLimits, KeptAliveConnectionsServeRequestAfterRequest) {
     auto l = limits(5s);
     l.maxRequestsPerConnection = 4;
@@ -273,14 +337,104 @@ TEST_F(ServiceLimits, KeptAliveConnectionsServeRequestAfterRequest) {
     EXPECT_TRUE(c.closedByServer());
 }
 
+// Kept answers are sent by the loop that reads the request, the others by a worker: on one
+// connection, answers keep the order of the requests whoever sends them, and an answer the socket
+// cannot take at once (a client that sends and does not read) is sent as it makes room.
+TEST_F(ServiceLimits, AnswersKeepTheirRequestsOrderWhoeverSendsThem) {
+    auto l = limits(5s);
+    l.maxRequestsPerConnection = 100000;
+    start(l);
+    RawConnection warm(port);
+    ASSERT_TRUE(warm.send(kGet));
+    auto first = warm.read();
+    ASSERT_TRUE(first);
+    const std::string kept = first->body;
+    const uint64_t fromCache = service->answersFromCache();
+
+    RawConnection c(port);
+    const std::string missing = "GET /front/nosuchthing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_TRUE(c.send(kGet + kGet + missing + kGet + missing + kGet));
+    for (int expected : {200, 200, 404, 200, 404, 200}) {
+        auto reply = c.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, expected);
+        if (expected == 200) {
+            EXPECT_EQ(reply->body, kept);
+        }
+    }
+    EXPECT_EQ(service->answersFromCache(), fromCache + 4);
+
+    // Far more than a socket holds, asked at once.
+    std::string many;
+    const int count = 1 + static_cast<int>((4 << 20) / kept.size());
+    for (int i = 0; i < count; ++i) many += kGet;
+    ASSERT_TRUE(c.send(many));
+    for (int i = 0; i < count; ++i) {
+        auto reply = c.read();
+        ASSERT_TRUE(reply) << "answer " << i << " of " << count << ", " << kept.size() << " bytes each";
+        ASSERT_EQ(reply->status, 200);
+        ASSERT_EQ(reply->body.size(), kept.size());
+    }
+    EXPECT_TRUE(c.openAndQuiet());
+}
+
+// A connection ends after its last answer (the request count reached, "Connection: close")
+// even when the client has sent more: every answer given arrives whole, not cut off by a reset
+// for what the server left unread, whoever sent the last one. (Answers that have not left the
+// server when it closes are what a reset destroys: they pile up as the client sends on.)
+TEST_F(ServiceLimits, ALastAnswerArrivesWholeWhateverFollowsIt) {
+    auto l = limits(5s);
+    l.maxRequestsPerConnection = 1000;
+    start(l);
+    RawConnection warm(port);
+    ASSERT_TRUE(warm.send(kGet));
+    ASSERT_TRUE(warm.read());
+    // With a session cookie, the kept answer goes through a handler.
+    const std::string handled = "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: a=b\r\n";
+    const std::string closing = "Connection: close\r\n\r\n";
+    auto times = [](const std::string& request, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += request;
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::string requests;
+        int answers;  // the last says "Connection: close"
+    };
+    const std::vector<Case> cases = {
+        {"past the request count, kept answers", times(kGet, 1100), 1000},
+        {"past the request count, a handler's answers", times(handled + "\r\n", 1100), 1000},
+        {"after a kept answer that closes",
+         times(kGet, 990) + "GET /front/categories HTTP/1.1\r\n" + closing + times(kGet, 50), 991},
+        {"after a handler's answer that closes", times(kGet, 990) + handled + closing + times(kGet, 50), 991},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(port);
+        ASSERT_TRUE(conn.send(c.requests));
+        for (int i = 1; i <= c.answers; ++i) {
+            auto reply = conn.read();
+            ASSERT_TRUE(reply) << "answer " << i;
+            ASSERT_EQ(reply->status, 200);
+            ASSERT_EQ(reply->header("connection") == "close", i == c.answers) << "answer " << i;
+        }
+        EXPECT_TRUE(conn.closedByServer());
+    }
+}
+
 TEST_F(ServiceLimits, ConnectionsOverTheLimitAreTurnedAway) {
     auto l = limits(5s);
     l.maxConnections = 3;
     start(l);
+    // Each loop accepts its share of the connections: an answer shows a connection was taken.
     std::vector<std::unique_ptr<RawConnection>> open;
     for (int i = 0; i < 3; ++i) {
         open.push_back(std::make_unique<RawConnection>(port));
-        ASSERT_TRUE(open.back()->send("GET /front/cat"));
+        ASSERT_TRUE(open.back()->send(kGet));
+        auto answer = open.back()->read();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
     }
     RawConnection extra(port);
     ASSERT_TRUE(extra.send("GET /front/cat"));

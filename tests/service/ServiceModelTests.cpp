@@ -111,4 +111,46 @@ TEST(ServiceAnswersInModels, TheUpdateCheckNamesANewerReleaseOnlyWhenOffered) {
     }
 }
 
+// A fresh copy of the data (the tour's) offers an update when asked with "offerUpdate=1", though
+// the service was started without the offer: the offer reaches the copy alone, neither the service
+// nor a copy made without asking. A service started with the offer gives copies that offer it.
+TEST(ServiceAnswersInModels, AFreshCopyOffersTheUpdateWhenAskedAndTheServiceStaysAsStarted) {
+    auto offers = [](int port) {
+        svctest::Client guest(port);
+        svctest::Answer a = guest.get("checkupdate", {{"devtype", "apple"}});
+        EXPECT_TRUE(a.root) << a.body;
+        return a.root && YVUpdateManager::sharedManager()->updateAvailable(a.root->at("appInfo/version"));
+    };
+    auto copyOf = [](int port, const std::string& path) {
+        svctest::Answer a = svctest::Client(port).raw("POST", path, "", "text/plain");
+        EXPECT_EQ(a.http, 200) << a.body;
+        const std::string prefix = "http://127.0.0.1:";
+        return a.body.rfind(prefix, 0) == 0 ? std::stoi(a.body.substr(prefix.size())) : 0;
+    };
+    const struct {
+        bool serviceOffers;
+        const char* path;
+        bool copyOffers;
+    } cases[] = {
+        {false, "/demo/fresh-copy?offerUpdate=1", true},
+        {false, "/demo/fresh-copy", false},
+        {false, "/demo/fresh-copy?offerUpdate=0", false},
+        {true, "/demo/fresh-copy", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.serviceOffers ? "offering service, " : "service as started, ") + c.path);
+        DemoServiceOptions options;
+        options.dataDir = testenv::sandbox() + "/demo-" + std::to_string(++n);
+        options.offerUpdate = c.serviceOffers;
+        DemoService service(options);
+        const int port = service.start();
+        ASSERT_GT(port, 0);
+        const int copy = copyOf(port, c.path);
+        ASSERT_GT(copy, 0);
+        EXPECT_EQ(offers(copy), c.copyOffers);
+        EXPECT_EQ(offers(port), c.serviceOffers);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/VectorPictures.h"
 #include "service/src/Content.h"
 #include "service/src/DemoService.h"
@@ -665,6 +666,118 @@ TEST_F(ServiceTest, RobotAnswersGiveTheLongerListsMoreThanACardShows) {
     }
 }
 
+// The cover's sample questions invite a tap: each one gets at least one card from the robot.
+TEST_F(ServiceTest, EverySampleQuestionOfTheCoverGetsAnAnswer) {
+    Client guest(port);
+    for (const auto& prompt : demo::content::coverPrompts()) {
+        SCOPED_TRACE(prompt);
+        Answer a = guest.get("say", {{"query", prompt}});
+        expectClean(a, "YVQANewContainerObject", "say");
+        size_t cards = 0;
+        for (auto& child : a.root->children) cards += child->name != "result" ? 1 : 0;
+        EXPECT_GT(cards, 0u) << describe(a);
+    }
+}
+
+// The riddle game's tip asks the robot "猜谜语 " and the riddle's face (a face of 21 or more
+// UTF-16 units cut to its first 18 and "…"): the answer leads with that very riddle.
+TEST_F(ServiceTest, ARiddleTipFindsItsOwnRiddle) {
+    Client guest(port);
+    for (const auto& r : demo::content::riddles()) {
+        SCOPED_TRACE(r.face);
+        std::string face = r.face;
+        if (yv::Text::utf16Length(face) >= 21) face = yv::Text::utf16Prefix(face, 18) + "…";
+        Answer a = guest.get("say", {{"query", "猜谜语 " + face}});
+        ASSERT_TRUE(a.root) << describe(a);
+        const Node* riddles = a.root->child("riddles");
+        ASSERT_TRUE(riddles) << describe(a);
+        EXPECT_EQ(riddles->at("hitType"), "by_face");
+        const auto found = riddles->all("riddle");
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front()->at("face"), r.face);
+        EXPECT_EQ(found.front()->at("answer"), r.answer);
+    }
+}
+
+// A way of travelling chosen on the trip card is answered about that way: the answer's page of
+// results tells of it, and neither the robot nor the similar-question search offers questions
+// about another way (the seeded high-speed train question answers trains only).
+TEST_F(ServiceTest, ATravelQuestionIsAnsweredAboutItsOwnWayOfTravelling) {
+    Client guest(port);
+    const std::string train = "北京到上海坐高铁要多长时间？";
+    struct Case {
+        const char* query;
+        const char* pageSays;  // on the page of results
+        bool findsTheTrainQuestion;
+    } cases[] = {
+        {"北京到上海的航班", "飞往上海的航班", false},
+        {"北京到上海的长途车", "北京到上海的长途车从汽车站发车", false},
+        {"北京到上海的自驾", "从北京自驾到上海", false},
+        {"北京到上海的火车", "北京到上海的火车有高铁", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        Answer a = guest.get("say", {{"query", c.query}});
+        expectClean(a, "YVQANewContainerObject", "say");
+        bool listed = false;
+        for (auto* q : a.root->all("question")) listed = listed || q->at("title") == train;
+        EXPECT_EQ(listed, c.findsTheTrainQuestion);
+
+        const Node* web = nullptr;
+        for (auto* vr : a.root->all("vr"))
+            if (vr->at("vrtype") == "web") web = vr;
+        ASSERT_TRUE(web) << describe(a);
+        const std::string url = web->at("url");
+        const std::string server = "http://127.0.0.1:" + std::to_string(port);
+        ASSERT_EQ(url.rfind(server, 0), 0u) << url;
+        auto [code, page] = guest.fetch(url.substr(server.size()));
+        EXPECT_EQ(code, 200);
+        EXPECT_NE(page.find(c.pageSays), std::string::npos) << page.substr(0, 2000);
+        EXPECT_EQ(page.find("必吃的小吃"), std::string::npos) << "no questions about other things beside it";
+        EXPECT_EQ(page.find(train) != std::string::npos, c.findsTheTrainQuestion);
+
+        bool found = false;
+        Answer s = guest.get("search4say", {{"query", c.query}, {"offset", "0"}, {"limit", "20"}});
+        ASSERT_TRUE(s.root) << describe(s);
+        for (auto* q : s.root->all("question")) found = found || q->at("title") == train;
+        EXPECT_EQ(found, c.findsTheTrainQuestion);
+    }
+}
+
+// The page after asking searches for questions similar to the one just asked: the asker's own
+// question of that very title is not among them, while everybody else finds it.
+TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
+    Client asker = signedIn();
+    Client other = signedIn(kSecondLogin);
+    Client guest(port);
+    const std::string title = "长城到底有多长？";
+    expectClean(asker.post("ask", {{"title", title}, {"content", ""}}), "YVStatusContainerObject", "ask");
+    const std::string qid = history(asker.get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}})).front()->id();
+    ASSERT_EQ(asker.get("q", {{"id", qid}}).root->at("question/title"), title);
+
+    auto ids = [&](Client& who, const std::string& uri, std::vector<std::pair<std::string, std::string>> params) {
+        std::vector<std::string> out;
+        Answer a = who.get(uri, params);
+        EXPECT_TRUE(a.root) << describe(a);
+        if (a.root)
+            for (auto* q : a.root->all("question")) out.push_back(q->id());
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::string>> search = {{"query", title}, {"offset", "0"}, {"limit", "3"}};
+    const auto asked = ids(asker, "search4say", search);
+    EXPECT_FALSE(asked.empty()) << "other questions about the Great Wall are still similar";
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), qid), 0);
+    const auto robot = ids(asker, "say", {{"query", title}});
+    EXPECT_EQ(std::count(robot.begin(), robot.end(), qid), 0);
+    for (Client* who : {&other, &guest}) {
+        const auto theirs = ids(*who, "search4say", search);
+        EXPECT_EQ(std::count(theirs.begin(), theirs.end(), qid), 1);
+    }
+    // A differently worded question of the asker's own is still found.
+    const auto worded = ids(asker, "search4say", {{"query", "长城有多长"}, {"offset", "0"}, {"limit", "20"}});
+    EXPECT_EQ(std::count(worded.begin(), worded.end(), qid), 1);
+}
+
 TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
     Client me = signedIn();
     auto page = [&](const std::string& ref, int offset) {
@@ -798,6 +911,9 @@ TEST_F(ServiceTest, BadRequestsGetClearErrors) {
         {"idioms", {{"action", "pronounce"}, {"char", "ab"}}, 7},
         {"poem", {{"query", "abc"}, {"wyct_friend", "true"}}, 7},
         {"location", {{"latitude", "north"}, {"longitude", "116"}}, 7},
+        {"location", {{"latitude", "0x1p3"}, {"longitude", "116"}}, 7},  // 8 to strtod
+        {"nearby", {{"uid", "10001"}, {"latitude", "39.9"}, {"longitude", "1e2"}}, 7},
+        {"nearby", {{"uid", "10001"}, {"latitude", "inf"}, {"longitude", "116"}}, 7},
         {"say", {{"query", std::string(600, 'a')}}, 5},
         {"agree", {{"uid", "10002"}, {"qid", "1"}, {"aid", "1"}}, 3},
         {"anniv7/api/GetLuckyMoney", {{"lmid", "lm9999"}}, 2},

@@ -107,6 +107,14 @@ TEST_F(ServiceUploads, PicturesOverTheLimitsAreRefusedWithAMessageTheComposerSho
          {{"title", "图片太大"}, {"pic1", svctest::pngBytes(16000, 16000), "pic1", "*/*"}},
          5,
          "第1张图片太大了"},
+        {"a strip of the pixel budget, one pixel wide",
+         {{"title", "图片太长"}, {"pic1", svctest::pngBytes(1, 4096 * 4096), "pic1", "*/*"}},
+         5,
+         "第1张图片太大了"},
+        {"one side a pixel over the limit",
+         {{"title", "图片太宽"}, {"pic1", svctest::jpegBytes(4097, 16), "pic1", "*/*"}},
+         5,
+         "第1张图片太大了"},
         {"too many bytes",
          {{"title", "图片太大"},
           {"pic1", svctest::jpegBytes(64, 48) + std::string(demo::kMaxPictureBytes, 'x'), "pic1", "*/*"}},
@@ -127,9 +135,11 @@ TEST_F(ServiceUploads, PicturesOverTheLimitsAreRefusedWithAMessageTheComposerSho
         EXPECT_EQ(uploadsIn(dataDir + "/pictures"), before) << "nothing of a refused post is kept";
     }
     // A portrait likewise.
-    auto portrait = me.post("setuser", {{"photo", svctest::pngBytes(8000, 8000), "photo", "*/*"}});
-    EXPECT_EQ(portrait.status(), 5);
-    EXPECT_EQ(portrait.message(), "头像图片太大了");
+    for (const auto& photo : {svctest::pngBytes(8000, 8000), svctest::pngBytes(4096 * 4096, 1)}) {
+        auto portrait = me.post("setuser", {{"photo", photo, "photo", "*/*"}});
+        EXPECT_EQ(portrait.status(), 5);
+        EXPECT_EQ(portrait.message(), "头像图片太大了");
+    }
 }
 
 TEST_F(ServiceUploads, PlacesNeedRealCoordinates) {
@@ -137,24 +147,67 @@ TEST_F(ServiceUploads, PlacesNeedRealCoordinates) {
     struct Case {
         const char* latitude;
         const char* longitude;
-        bool kept;
+        enum { kPlace, kNoPlace, kRefused } outcome;
     } cases[] = {
-        {"30.25", "120.15", true}, {"-90", "180", true},   {"nan", "120.15", false}, {"30.25", "inf", false},
-        {"-INF", "1", false},      {"NaN(1)", "1", false}, {"90.5", "1", false},     {"1", "-180.01", false},
+        {"30.25", "120.15", Case::kPlace}, {"-90", "180", Case::kPlace},         {"0", "-0.000001", Case::kPlace},
+        {"", "", Case::kNoPlace},  // a place the composer knows by name only
+        {"nan", "120.15", Case::kRefused}, {"30.25", "inf", Case::kRefused},     {"-INF", "1", Case::kRefused},
+        {"NaN(1)", "1", Case::kRefused},   {"90.5", "1", Case::kRefused},        {"1", "-180.01", Case::kRefused},
+        {"0x1p3", "1", Case::kRefused},  // 8 to strtod
+        {"1", "1e2", Case::kRefused},      {" 30.25", "120.15", Case::kRefused}, {"30.25", "120.15 ", Case::kRefused},
+        {"+30", "120", Case::kRefused},    {".5", "120", Case::kRefused},        {"30.", "120", Case::kRefused},
+        {"30.25", "", Case::kRefused},
     };
+    std::string lastTitle;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.latitude) + "," + c.longitude);
         const std::string title = std::string("这里是哪里 ") + c.latitude + " " + c.longitude;
-        ASSERT_EQ(
-            me.post("ask",
-                    {{"title", title}, {"latitude", c.latitude}, {"longitude", c.longitude}, {"locationName", "某地"}})
-                .status(),
-            0);
+        const auto before = uploadsIn(dataDir + "/pictures");
+        auto answer = me.post("ask", {{"title", title},
+                                      {"latitude", c.latitude},
+                                      {"longitude", c.longitude},
+                                      {"locationName", "某地"},
+                                      {"pic1", svctest::jpegBytes(), "pic1", "*/*"}});
         auto mine = me.get("questionhistory", {{"beforeitem", ""}, {"limit", "1"}});
         ASSERT_TRUE(mine.root && mine.root->child("qhistory"));
-        const auto* question = mine.root->child("qhistory")->all("question").front();
-        ASSERT_EQ(question->at("title"), title);
-        EXPECT_EQ(question->child("location") != nullptr, c.kept);
+        const auto* newest = mine.root->child("qhistory")->all("question").front();
+        if (c.outcome == Case::kRefused) {
+            // Refused as "nearby" refuses such coordinates, with nothing kept: neither the
+            // question nor its picture.
+            EXPECT_EQ(answer.status(), 7);
+            EXPECT_EQ(answer.message(), "坐标不正确");
+            EXPECT_EQ(newest->at("title"), lastTitle);
+            EXPECT_EQ(uploadsIn(dataDir + "/pictures"), before);
+            continue;
+        }
+        ASSERT_EQ(answer.status(), 0);
+        ASSERT_EQ(newest->at("title"), title);
+        lastTitle = title;
+        EXPECT_EQ(newest->child("location") != nullptr, c.outcome == Case::kPlace);
+        if (c.outcome == Case::kPlace) {
+            EXPECT_EQ(newest->at("location/latitude"), c.latitude);
+        }
+    }
+    // An answer and a follow-up carry places too, under the same rule.
+    Client other(port);
+    ASSERT_EQ(other.signIn({{"type", "kazel"}, {"kzid", "kz_demo_10002"}}).status(), 0);
+    auto mine = me.get("questionhistory", {{"beforeitem", ""}, {"limit", "1"}});
+    const std::string qid = mine.root->child("qhistory")->all("question").front()->id();
+    for (const char* uri : {"answer", "followup"}) {
+        SCOPED_TRACE(uri);
+        std::vector<Part> parts = {{"qid", qid}, {"content", "就在这里"}, {"latitude", "0x1p3"}, {"longitude", "1"}};
+        if (std::string(uri) == "followup") {
+            auto detail = me.get("q", {{"id", qid}});
+            ASSERT_TRUE(detail.root && detail.root->child("question")) << detail.body;
+            const auto answers = detail.root->child("question")->all("answer");
+            ASSERT_FALSE(answers.empty()) << detail.body;
+            parts.push_back({"aid", answers.front()->id()});
+        }
+        auto refused = other.post(uri, parts);
+        EXPECT_EQ(refused.status(), 7);
+        EXPECT_EQ(refused.message(), "坐标不正确");
+        parts[2].content = "30.25";
+        EXPECT_EQ(other.post(uri, parts).status(), 0);
     }
 }
 

@@ -97,6 +97,45 @@ TestServer::Handler endlessChunkedBody(const std::string& contentType) {
     };
 }
 
+TestServer::Handler foldedHead(size_t fields, size_t foldedLines) {
+    return [fields, foldedLines](const TestServer::Request&) {
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\nConnection: close\r\n";
+        head.reserve(head.size() + 4 * (fields + foldedLines) + 8);
+        for (size_t i = 0; i < fields; ++i) head += "a:\r\n";
+        for (size_t i = 0; i < foldedLines; ++i) head += "\tc\r\n";
+        return TestServer::Reply::rawBytes(head + "\r\n<ok/>");
+    };
+}
+
+namespace {
+std::string hostileRepeat(const std::string& unit, size_t times) {
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+}  // namespace
+
+std::string deeplyNestedPage(size_t levels) { return hostileRepeat("<div class=x>", levels) + "最深处"; }
+
+std::string unclosedElementsPage(size_t bytes) { return hostileRepeat("<div><span><b>", bytes / 14) + "最深处"; }
+
+std::string unreadableStylePage() {
+    return "<html><head><style>@media (,max-width:200px){p{margin:0}}</style></head><body><p>正文</p></body></html>";
+}
+
+std::string nestedTablesPage(size_t levels) {
+    return hostileRepeat("<table><tr><td>", levels) + "最深处" + hostileRepeat("</td></tr></table>", levels);
+}
+
+std::string styleRuleFloodPage() {
+    std::string page = "<style>";
+    for (int i = 0; i < 100000; ++i) page += ".c" + std::to_string(i) + " p{margin:0}";
+    return page + "</style>" + hostileRepeat("<div><p>段落</p></div>", 2000);
+}
+
+std::string parseErrorFloodPage() { return hostileRepeat("<div>", 250) + hostileRepeat("<body>", 60000) + "最深处"; }
+
 std::string transparentPNG(uint32_t width, uint32_t height) {
     // Rows of a filter byte and four bytes a pixel, all zero.
     const uint64_t raw = uint64_t(height) * (1 + uint64_t(width) * 4);
@@ -173,6 +212,24 @@ std::optional<uint64_t> PeakMemory::statusBytes(const char* field) {
     }
     return std::nullopt;
 }
+
+namespace {
+constexpr bool hostileUnderSanitizer() {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+double timeBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
 
 uint64_t PeakMemory::budget(uint64_t bytes) {
 #if defined(__SANITIZE_THREAD__)

@@ -164,18 +164,17 @@ TEST_F(AnswerTabList, NoRowBeforeTheFirstAnswer_ThenOnePlaceholderRow) {
     EXPECT_EQ(footer(), "end");
 }
 
-// A failing service is told as a failure, never as an empty list: the error's toast, and where
-// the rows would be the failure's text; a later answer brings the rows or the empty list's text,
-// and rows already listed stay through a failure.
+// A failing service is told as a failure, never as an empty list: where the rows would be, the
+// failure's text, and no toast (the list's failures show nothing else); a later answer brings the
+// rows or the empty list's text, and rows already listed stay through a failure, silently.
 TEST_F(AnswerTabList, AFailingServiceShowsTheFailureNotAnEmptyList) {
     struct Case {
         const char* name;
         Reply reply;
-        const char* toast;
     } cases[] = {
-        {"HTML error page", Reply::text("<html>oops</html>", 500), "请求失败：内部服务器错误（500）"},
-        {"connection closed", Reply::closing(), nullptr},
-        {"not XML", Reply::text("garbage"), "数据解析失败"},
+        {"HTML error page", Reply::text("<html>oops</html>", 500)},
+        {"connection closed", Reply::closing()},
+        {"not XML", Reply::text("garbage")},
     };
     server.on("/front/rankoftoday", Reply::text("oops", 500));
     for (const auto& c : cases) {
@@ -188,10 +187,7 @@ TEST_F(AnswerTabList, AFailingServiceShowsTheFailureNotAnEmptyList) {
             std::dynamic_pointer_cast<YVPlaceholderCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath{0, 0}));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->infoLabel->text(), "加载失败.");
-        EXPECT_FALSE(toast().empty());
-        if (c.toast) {
-            EXPECT_EQ(toast(), c.toast);
-        }
+        EXPECT_EQ(toast(), "");
         const auto dump = window->rootViewController()->view()->recursiveDescription();
         EXPECT_EQ(dump.find("暂无相关内容"), std::string::npos) << dump;
 
@@ -204,6 +200,7 @@ TEST_F(AnswerTabList, AFailingServiceShowsTheFailureNotAnEmptyList) {
         pull(PTRRefreshHeader);
         settle(0.5);
         EXPECT_EQ(rows(), 3);
+        EXPECT_EQ(toast(), "");
         // An answer without questions is the empty list, not a failure.
         server.on("/front/catquestions", Reply::text(answerXML("")));
         pull(PTRRefreshHeader);

@@ -2,6 +2,7 @@
 // online and offline, the rebuild after the keyword editor, its failures, and an answer that
 // comes after it was left.
 #include "Yovenaiphone/answertab/ExpandTableViewController.h"
+#include "Yovenaiphone/answertab/YVDadaQuestionBoxViewController.h"
 #include "Yovenaiphone/answertab/YVDadaSelectQuestionTypeViewController.h"
 #include "Yovenaiphone/data/models/YVCategoryContainerObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Yovenaiphone/answertab/AnswertabTestSupport.h"
 
@@ -156,6 +158,43 @@ TEST_F(TypePicker, FailuresAreShownAndTheChooserKeepsItsRows) {
             EXPECT_NE(toast(), "");
         }
         EXPECT_EQ(shown(), before);
+    }
+}
+
+// A first load that fails leaves the chooser without a row: once the toast has gone the picker
+// still says why, until the categories come.
+TEST_F(TypePicker, AFirstLoadThatFailsSaysSoWhereTheRowsWouldBe) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        const char* toast;  // nullptr: the error's own text
+    };
+    const Case cases[] = {
+        {"no categories", Reply::text(answerXML("")), "数据错误，请稍候重试."},
+        {"not the service's answer", Reply::text("<html>500</html>", 500), nullptr},
+        {"no answer", Reply::closing(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        signOut();
+        server.on("/front/categories", c.reply);
+        open();
+        if (c.toast) {
+            EXPECT_EQ(toast(), c.toast);
+        } else {
+            EXPECT_NE(toast(), "");
+        }
+        EXPECT_TRUE(shown().empty());
+        ASSERT_TRUE(picker->failureLabel);
+        EXPECT_FALSE(picker->failureLabel->isHidden());
+        EXPECT_EQ(picker->failureLabel->text(), YVDadaQuestionBoxViewController::kLoadFailed);
+        EXPECT_TRUE(picker->failureLabel->isDescendantOfView(picker->view().get()));
+
+        server.on("/front/categories", Reply::text(answerXML(categoriesXML())));
+        NSNotificationCenter::defaultCenter().postNotificationName("login");
+        settle(0.5);
+        EXPECT_EQ(shown(), plus({"添加擅长关键词|我的擅长|B[]"}, kCategoryRows));
+        EXPECT_TRUE(picker->failureLabel->isHidden());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -23,9 +24,9 @@
 #include "Yovenaiphone/data/models/YVHomePageOperationContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVHomePageOperationProvider.h"
-#include "Yovenaiphone/games/YVFestivalDot.h"
 #include "Yovenaiphone/robot/YVNewQAViewController.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
+#include "Yovenaiphone/widgets/YVFestivalDot.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
@@ -34,6 +35,7 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
@@ -42,6 +44,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -242,6 +245,44 @@ TEST_F(CoverPage, TheSearchFieldSitsByTheScreenHeight) {
         EXPECT_DOUBLE_EQ(page->voiceBottomSpaceConstraint->constant(), k.bannerVoice);
         settle();
     }
+}
+
+// On every screen height, under the topic card and under the world-records banner: the voice
+// button stands clear of the card or banner and above the band of sample questions; the bar holds
+// the whole search field, and the cover slides under it when it goes up.
+TEST_F(CoverPage, TheVoiceButtonStandsClearOfTheCardAndTheBarHoldsTheSearchField) {
+    const UIColor bar = *colorFromHexString("#2F86D6");
+    for (const double height : {480.0, 568.0, 667.0})
+        for (const bool topic : {true, false}) {
+            SCOPED_TRACE(std::to_string(height) + (topic ? " topic" : " banner"));
+            show(height);
+            answer(topic ? topicAnswer({}) : worldAnswer({"世界最高"}, {std::string(kPictures) + "bg.png"}));
+            window->layoutIfNeeded();
+            const CGRect voice = page->voiceBtn->convertRectToView(page->voiceBtn->bounds(), nullptr);
+            const UIView& shown = topic ? *page->topicView : *page->coverTopworldBanner;
+            EXPECT_FALSE(CGRectIntersectsRect(voice, shown.convertRectToView(shown.bounds(), nullptr)));
+            const CGRect band = page->coverBottomView->convertRectToView(page->coverBottomView->bounds(), nullptr);
+            EXPECT_LE(CGRectGetMaxY(voice), band.origin.y);
+            EXPECT_LE(CGRectGetMaxY(voice), height - 49);
+
+            // Just under the search field, down and up: the bar's blue.
+            const CGRect search = page->searchBtn->frame();
+            for (const bool up : {false, true}) {
+                if (up) {
+                    page->coverviewUp();
+                    runSpring();
+                }
+                auto shot = yv::UIRender::renderScreen(1);
+                const uint32_t pixel = shot->pixelData()[static_cast<size_t>(CGRectGetMaxY(search) + 4) *
+                                                             static_cast<size_t>(shot->pixelStride() / 4) +
+                                                         5];
+                EXPECT_EQ(pixel, 0xFF000000u | uint32_t(std::lround(bar.red * 255)) << 16 |
+                                     uint32_t(std::lround(bar.green * 255)) << 8 |
+                                     uint32_t(std::lround(bar.blue * 255)))
+                    << (up ? "up" : "down");
+            }
+            settle();
+        }
 }
 
 TEST_F(CoverPage, TheMessagePollRequestsAgainOnTheSameProviderOrShowsTheDefaultsOffline) {

@@ -296,7 +296,7 @@ TEST_F(WorldRecords, KeywordModeSendsRunningOffsets) {
     std::vector<std::string> offsets;
     for (const auto& r : requests()) offsets.push_back(query(r, "action") + ":" + query(r, "offset"));
     EXPECT_EQ(offsets, (std::vector<std::string>{"search:0", "search:10", "search:20"}));
-    EXPECT_EQ(list->searchResultOffset, 20);
+    EXPECT_EQ(list->pageCursor.offset(), 20);
 }
 
 TEST_F(WorldRecords, ListFailuresFlashAndKeepRowsAndTheNextPullAsksAgain) {

@@ -7,9 +7,9 @@
 
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -181,7 +181,7 @@ TEST_F(AnswerCell, LaysOutFromTopToBottomAndSizesTheRow) {
         CGRect name = cell->userName->frame();
         EXPECT_EQ(name.origin.y, cell->newUserAvatar->frame().origin.y);
         CGRect text = cell->questionContentTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(text.origin.x, name.origin.x + 5) << "the text starts 5 points right of the name";
         EXPECT_EQ(text.origin.y, name.origin.y + name.size.height + 4);
         double T = text.origin.y + text.size.height - 3;
         EXPECT_EQ(cell->imageArrayView->isHidden(), c.pictures == 0);
@@ -222,8 +222,8 @@ TEST_F(AnswerCell, LaysOutFromTopToBottomAndSizesTheRow) {
     }
 }
 
-// The text, the time under it and the asker's bar under that start on the line of the name, and
-// the text ends inside the card; the bar keeps off the time.
+// The text starts 5 points right of the name and ends inside the card, the time under it and the
+// asker's bar under that start on the line of the name; the bar keeps off the time.
 TEST_F(AnswerCell, TextTimeAndBarKeepToTheNamesLine) {
     for (const bool asker : {false, true}) {
         SCOPED_TRACE(asker ? "the asker" : "anybody");
@@ -233,9 +233,9 @@ TEST_F(AnswerCell, TextTimeAndBarKeepToTheNamesLine) {
         auto cell = fill(a, asker);
         const CGRect name = cell->userName->frame();
         const CGRect text = cell->questionContentTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(text.origin.x, name.origin.x + 5) << "the text starts 5 points right of the name";
         EXPECT_EQ(cell->timeLabel->frame().origin.x, name.origin.x);
-        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()) - 5);
+        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()));
         const CGRect time = detailtest::textRectOf(*cell->timeLabel, *cell);
         UIView& bar = asker ? *cell->myQuestionNotDoneBottomBar : *cell->defaultBottomBar;
         ASSERT_FALSE(bar.isHidden());

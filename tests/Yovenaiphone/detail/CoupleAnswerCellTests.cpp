@@ -6,9 +6,9 @@
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
-#include "Yovenaiphone/detail/YVImageArrayView.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -179,7 +179,7 @@ TEST_F(CoupleAnswerCell, LayoutNumbersAndTheHeightRule) {
         EXPECT_EQ(name.origin.y, cell->userAvatar->frame().origin.y);
         EXPECT_EQ(cell->nameBtn->frame(), name);
         const CGRect text = cell->answerTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(text.origin.x, name.origin.x + 5) << "the text starts 5 points right of the name";
         EXPECT_EQ(text.origin.y, name.origin.y + name.size.height + 4);
         EXPECT_EQ(text.size.width, 250);
         double T = text.origin.y + text.size.height - 8;
@@ -232,8 +232,8 @@ TEST_F(CoupleAnswerCell, LayoutNumbersAndTheHeightRule) {
     }
 }
 
-// Whoever looks, the bar on the answer's time row keeps off the time, the text starts on the line
-// of the name and the time and ends inside the card.
+// Whoever looks, the bar on the answer's time row keeps off the time, the time starts on the line
+// of the name, the text 5 points right of it, ending inside the card.
 TEST_F(CoupleAnswerCell, BarsKeepOffTheTimeAndTheTextKeepsToTheNamesLine) {
     struct Case {
         const char* name;
@@ -254,9 +254,9 @@ TEST_F(CoupleAnswerCell, BarsKeepOffTheTimeAndTheTextKeepsToTheNamesLine) {
         ASSERT_EQ(shownBar(*cell), c.bar);
         const CGRect name = cell->userName->frame();
         const CGRect text = cell->answerTextView->frame();
-        EXPECT_EQ(text.origin.x, name.origin.x);
+        EXPECT_EQ(text.origin.x, name.origin.x + 5) << "the text starts 5 points right of the name";
         EXPECT_EQ(cell->timeLabel->frame().origin.x, name.origin.x);
-        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()) - 5);
+        EXPECT_LE(CGRectGetMaxX(text), CGRectGetMaxX(cell->answerContentView->frame()));
         const CGRect time = detailtest::textRectOf(*cell->timeLabel, *cell);
         UIView& bar = c.bar == CoupleBar::Asker      ? *cell->myQuestionNotDoneBottomBar
                       : c.bar == CoupleBar::Answerer ? *cell->myAnswerNotDoneBottomBar

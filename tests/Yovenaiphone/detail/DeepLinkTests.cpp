@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
 #include "Yovenaiphone/services/YVLoginHooks.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/shell/YVWXDirectJumpManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"

@@ -18,6 +18,7 @@
 #include "Yovenaiphone/detail/YVCommentsViewController.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
+#include "Yovenaiphone/detail/YVMutipleHeadAnswerView.h"
 #include "Yovenaiphone/detail/YVMutipleHeadTitleView.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailHeadView.h"
@@ -67,6 +68,7 @@ struct AnswerShape {
     bool mine = false;
     std::string yes = "3";
     bool selected = false;
+    std::string content = "先去断桥，再坐船去三潭印月。";
 };
 
 struct QuestionShape {
@@ -103,7 +105,7 @@ std::string xmlOf(const std::string& id, const QuestionShape& q) {
         x += "<answer id=\"" + a.id + "\"><mine>" + flag(a.mine) + "</mine><selected>" + flag(a.selected) +
              "</selected><time>2025-03-18 22:15:09</time>";
         x += "<user id=\"2" + a.id + "\"><nickname>答主" + a.id + "</nickname><level>4</level></user>";
-        x += "<content>先去断桥，再坐船去三潭印月。</content>";
+        x += "<content>" + a.content + "</content>";
         x += "<numOfAgreements><yes>" + a.yes + "</yes><no>1</no><comment>2</comment></numOfAgreements></answer>";
     }
     x += "</question>";
@@ -579,6 +581,8 @@ TEST_F(DetailScreen, PostsShowAtOnceAsLocalRecords) {
     EXPECT_TRUE(d->haveMyAnswer);
     EXPECT_FALSE(d->questionTableView->tableFooterView()) << "the call-to-answer bar is gone";
     EXPECT_EQ(d->tableViewNumberOfRowsInSection(d->questionTableView.get(), 0), 3);
+    ASSERT_TRUE(d->questionDetailHeadView->answerPeopleView);
+    EXPECT_EQ(d->questionDetailHeadView->answerPeopleView->answerCountLabel->text(), "有3人参与回答");
 
     // A follow-up under answer 2, anonymous.
     post("publishFollowUpQuestion", "2");
@@ -1092,6 +1096,36 @@ TEST_F(SingleAnswerScreen, TheAdoptStampPlaysOnceAndAPostedAnswerHasNoBar) {
     EXPECT_EQ(barOf(*posted), SingleBar::None);
     EXPECT_FALSE(posted->commentBtn1->isEnabled());
     EXPECT_EQ(posted->userName->text(), "小悠");
+}
+
+// Sharing a solved question from the single-answer screen describes it with the first of all its
+// answers, whichever answer the screen shows (or none, in middle mode without an own answer).
+TEST_F(SingleAnswerScreen, SharingASolvedQuestionDescribesItWithItsFirstAnswer) {
+    const std::string first = "先去断桥，再坐船去三潭印月。", second = "坐船游湖最省力，老人也不累。";
+    serve("1", Q().solved().answers({{"7", false, "3", true, first}, {"8", false, "1", false, second}}));
+    struct Case {
+        const char* what;
+        std::optional<std::string> answerID;
+        bool middle;
+        size_t rows;
+    } cases[] = {{"the second answer shown", "8", false, 1}, {"middle mode, no own answer", std::nullopt, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = openSingle("1", c.answerID, c.middle);
+        ASSERT_EQ(s->questionAnswerArray.size(), c.rows);
+        s->shareBtnClick();
+        std::shared_ptr<YVShareViewController> panel;
+        for (auto& child : s->childViewControllers())
+            if (auto p = std::dynamic_pointer_cast<YVShareViewController>(child)) panel = p;
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->titleStr, "西湖哪几个景点最值得看？");
+        EXPECT_EQ(panel->descriptionStr, first);
+        EXPECT_EQ(panel->weixinFCTitle, "");
+        panel->hideShare();
+        testenv::settle(1);
+        nav->popToRootViewControllerAnimated(false);
+        testenv::settle(2);
+    }
 }
 
 // A question whose record names no page: both detail screens keep the share button and open the

@@ -23,6 +23,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIButton.h"
@@ -253,6 +254,30 @@ TEST_F(CampaignPages, TheFestivalPageBackgroundTextsAndActions) {
     presented->backBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     yv::RunLoop::main().fastForwardBy(1.0);
     EXPECT_FALSE(nav->presentedViewController());
+}
+
+// The page's title and "返回" lie on a strip of a colour of its own and the greeting on an opaque
+// panel, so they read over any picture: a pale one (the festival's is pale at its top) as well as
+// a dark one.
+TEST_F(CampaignPages, TheFestivalPagesTextsReadOverAnyPicture) {
+    auto page = std::make_shared<YVFestivalViewController>();
+    page->image = UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xFFF5EBDC));
+    push(page);
+    testenv::settle();
+    const UIView& strip = *page->titleBar;
+    ASSERT_TRUE(strip.backgroundColor());
+    EXPECT_EQ(strip.backgroundColor()->alpha, 1);
+    const double stripLuminance = yv::relativeLuminance(*strip.backgroundColor());
+    for (const UILabel* text : {page->titleLabel.get(), page->backBtn->titleLabel().get()}) {
+        SCOPED_TRACE(text->text());
+        EXPECT_TRUE(CGRectContainsRect(strip.frame(), text->convertRectToView(text->bounds(), page->view().get())));
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*text->textColor()), stripLuminance), yv::kReadableContrast);
+    }
+    ASSERT_TRUE(page->panel->backgroundColor());
+    EXPECT_EQ(page->panel->backgroundColor()->alpha, 1);
+    for (const UIView* greeting : {static_cast<const UIView*>(page->contentTitleLabel.get()),
+                                   static_cast<const UIView*>(page->contentView.get())})
+        EXPECT_TRUE(CGRectContainsRect(page->panel->frame(), greeting->frame()));
 }
 
 TEST_F(CampaignPages, TheBannerTellsItsDelegateOnly) {

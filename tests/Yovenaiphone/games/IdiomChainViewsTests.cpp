@@ -4,6 +4,8 @@
 // areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -142,6 +144,48 @@ TEST_F(IdiomChainViews, TheStripShowsTheEnteredCharacterInItsSlotAndMarksTheCurr
     EXPECT_FALSE(three->viewArr[1]->keyWordBgView);
     EXPECT_EQ(characterColours(*three->viewArr[2]->label), (Names{"#000000", "#000000", "#000000", "clear"}));
     EXPECT_EQ(three->viewArr[2]->keyWordBgLabel->text(), "章");
+}
+
+// The current entry's wire leads down from its card towards the pages: its ink lies below the
+// entry's characters and badge, down to the entry's bottom.
+TEST_F(IdiomChainViews, TheWireLeadsDownFromTheCurrentEntryWithoutCrossingItsCharacters) {
+    for (const int32_t key : {3, 0}) {
+        SCOPED_TRACE(key);
+        auto m = menu({chainStep({"a"}), chainStep({"b"}, "出口成章")}, key);
+        const auto& entry = *m->viewArr[1];
+        const UIImageView& wire = *entry.redWireView;
+        ASSERT_TRUE(wire.image());
+        const UIImage& picture = *wire.image();
+        double firstInk = INFINITY, lastInk = -INFINITY;
+        for (int y = 0; y < picture.pixelHeight(); ++y)
+            for (int x = 0; x < picture.pixelWidth(); ++x)
+                if (picture.pixels()[static_cast<size_t>(y * picture.pixelWidth() + x)] >> 24) {
+                    firstInk = std::min(firstInk, wire.frame().origin.y + y / picture.scale());
+                    lastInk = std::max(lastInk, wire.frame().origin.y + (y + 1) / picture.scale());
+                }
+        ASSERT_TRUE(std::isfinite(firstInk));
+        EXPECT_GE(firstInk, CGRectGetMaxY(entry.label->frame()));
+        EXPECT_GE(firstInk, CGRectGetMaxY(entry.keyWordBgView->frame()));
+        EXPECT_NEAR(lastInk, entry.bounds().size.height, 1);
+    }
+}
+
+// A candidate row's text is centred across the row, and so is its card, in each colour.
+TEST_F(IdiomChainViews, TheRowCardsAreCentredLikeTheirText) {
+    for (int tag = 1; tag <= 4; ++tag) {
+        SCOPED_TRACE(tag);
+        auto picture = UIImage::imageNamed("idiomResultListCellBG_" + std::to_string(tag) + ".png");
+        ASSERT_TRUE(picture);
+        const int middle = picture->pixelHeight() / 2;
+        int left = picture->pixelWidth(), right = -1;
+        for (int x = 0; x < picture->pixelWidth(); ++x)
+            if (picture->pixels()[static_cast<size_t>(middle * picture->pixelWidth() + x)] >> 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR(left / picture->scale(), picture->size().width - (right + 1) / picture->scale(), 0.5);
+    }
 }
 
 TEST_F(IdiomChainViews, TheBadgeSitsOnTheLinkingCharacterOfTheRule) {

@@ -218,6 +218,48 @@ TEST_F(AnswerPage, RequestCarriesTheFixOrNot) {
     EXPECT_EQ(sent[0].queryValue("query"), "附近");
 }
 
+// The question waits for a fix only when the device holds no recent one: with the launch's fix
+// (or the last question's) a few minutes old it goes out before the clock moves at all.
+TEST_F(AnswerPage, ARecentFixSendsTheQuestionAtOnce) {
+    struct Case {
+        const char* name;
+        bool fixFirst;    // a fix is taken (as at launch) before the page opens
+        double fixAge;    // seconds between that fix and the page
+        bool sentAtOnce;  // the question is sent before the clock moves
+    };
+    const Case cases[] = {
+        {"no fix yet", false, 0, false},
+        {"a fix taken just now", true, 0, true},
+        {"a fix four minutes old", true, 240, true},
+        {"a fix ten minutes old", true, 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yv::LocationServices::shared().resetForTesting();
+        YVLocationManager::sharedManager()->resetForTesting();
+        if (c.fixFirst) {
+            YVLocationManager::sharedManager()->startGetLocation();
+            testenv::settle(1, [] { return YVLocationManager::sharedManager()->getLocation().has_value(); });
+            ASSERT_TRUE(YVLocationManager::sharedManager()->getLocation());
+            testenv::settle(c.fixAge);
+        }
+        server.on(front("say"), TestServer::Reply::text(answer(kWorld)));
+        auto page = std::make_shared<YVNewQAViewController>();
+        page->setQString("附近");
+        nav->pushViewController(page, false);
+        testenv::settle();
+        auto sent = server.requestsTo(front("say"));
+        EXPECT_EQ(sent.size(), c.sentAtOnce ? 1u : 0u);
+        EXPECT_EQ(page->loaded, c.sentAtOnce);
+        testenv::settle(8, [&] { return page->loaded; });
+        sent = server.requestsTo(front("say"));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent[0].queryValue("latitude")) << "the question carries the place either way";
+        nav->popToRootViewControllerAnimated(false);
+        server.clearRequests();
+    }
+}
+
 TEST_F(AnswerPage, NoFixInTimeAsksWithoutLocation) {
     yv::LocationServices::shared().fixDelay = 60;
     auto page = open("附近", answer(""));

@@ -118,13 +118,18 @@ TEST_F(MyListsAgainstService, TheCollectionsPageByTheServicesStepToTheirEnd) {
 
     // A swipe-delete reaches the service; the list comes back from its start without the item.
     const std::string removed = screen->dataArray[2]->dataID.value_or("");
+    const auto pageBefore = screen->provider;
     screen->tableViewCommitEditingStyleForRowAtIndexPath(screen->tableView.get(), UITableViewCellEditingStyle::Delete,
                                                          NSIndexPath::indexPathForRowInSection(2, 0));
     auto sheet = UIActionSheet::visibleActionSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->destructiveButtonIndex()));
-    ASSERT_TRUE(testenv::settle(0, [&] { return screen->isReloading(); }));
-    ASSERT_TRUE(settle());
+    // The delete's answer asks for the list from its start (a new page request), which may come
+    // and go within one wait: wait for the new request's answer, not for the loading state.
+    ASSERT_TRUE(testenv::settle(0, [&] {
+        return screen->provider != pageBefore && !screen->isReloading() && yv::HTTPClient::operationsInFlight() == 0;
+    }));
+    EXPECT_EQ(screen->dataArray.size(), 19u);  // the first page again
     screen->beginToReloadData(PTRRefreshFooter);
     ASSERT_TRUE(settle());
     EXPECT_EQ(screen->dataArray.size(), all - 1);

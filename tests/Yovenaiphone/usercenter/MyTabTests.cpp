@@ -23,6 +23,7 @@
 #include "Yovenaiphone/usercenter/YVUserHeaderView.h"
 #include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "Yovenaiphone/widgets/YVNumberView.h"
+#include "Yovenaiphone/widgets/YVPortraitView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -323,6 +324,33 @@ TEST_F(MyTab, LaidOutForTheDevicesScreen) {
         EXPECT_EQ(screen->view()->bounds().size.height - (table.origin.y + table.size.height), 49);
         ASSERT_TRUE(screen->myLoginViewController);
         EXPECT_EQ(screen->myLoginViewController->hintImageView->frame().origin.y, c.hintY);
+    }
+    yv::DeviceProfile::resetToDefaults();
+}
+
+// The header shows its lower part above the rows, the top 20 points of it under the status bar:
+// on every screen the photo and the texts lie below the status bar and above the separator over
+// the numbers, and the captions of the numbers above the rows.
+TEST_F(MyTab, TheHeaderShowsItsCardBelowTheStatusBar) {
+    for (const double height : {568.0, 480.0, 667.0}) {
+        SCOPED_TRACE(height);
+        yv::DeviceProfile::current().screenHeight = height;
+        window->setFrame(CGRectMake(0, 0, 320, height));
+        auto screen = std::make_shared<YVMyInfoViewController>();
+        window->setRootViewController(std::make_shared<UINavigationController>(screen));
+        window->layoutIfNeeded();
+        auto& header = *screen->userHeaderView;
+        auto top = [](const UIView& v) { return v.convertRectToView(v.bounds(), nullptr).origin.y; };
+        auto bottom = [](const UIView& v) { return CGRectGetMaxY(v.convertRectToView(v.bounds(), nullptr)); };
+        const double separator = top(*header.sepImgView);
+        const std::vector<const UIView*> card = {header.protraitBgImgView.get(), header.userPortraitImgView.get(),
+                                                 header.userNameLabel.get(), header.levelImgView.get(),
+                                                 header.userIntroduce.get()};
+        for (const UIView* part : card) {
+            EXPECT_GE(top(*part), 20);
+            EXPECT_LE(bottom(*part), separator + 0.5);
+        }
+        EXPECT_LE(bottom(*header.userWealthLabel), screen->headerHeight());
     }
     yv::DeviceProfile::resetToDefaults();
 }

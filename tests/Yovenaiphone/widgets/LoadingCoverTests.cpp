@@ -135,7 +135,9 @@ TEST(LoadingCover, StartsUnderTheBarOfTheSystemVersion) {
     }
 }
 
-TEST(LoadingCover, DismissWithTextFadesTheLogoThenGoes) {
+// The message shows on a fresh cover whose spinner keeps turning until, after 1.5 seconds, ring
+// and logo fade out together over a second; the text stays until the cover goes at 2.5 seconds.
+TEST(LoadingCover, DismissWithTextFadesTheSpinnerThenGoes) {
     Cover c;
     c.manager->showLoading();
     c.manager->dismissLoadingWithContent("加载失败");
@@ -144,14 +146,14 @@ TEST(LoadingCover, DismissWithTextFadesTheLogoThenGoes) {
     auto ring = c.manager->indicatorCircle;
     auto label = c.manager->textLabel;
     EXPECT_EQ(label->text(), "加载失败");
-    // A message: no ring turns beside it.
-    EXPECT_TRUE(ring->isHidden());
-    EXPECT_FALSE(ring->layer()->animationForKey(YVLoadingCoverManager::kSpinAnimationKey));
+    EXPECT_FALSE(ring->isHidden());
+    EXPECT_TRUE(ring->layer()->animationForKey(YVLoadingCoverManager::kSpinAnimationKey)) << "the ring turns";
 
     shellui::advance(1.4);
-    EXPECT_GT(shellui::drawnAlpha(*c.manager->indicatorBG), 0.99);
+    for (auto* part : {c.manager->indicatorBG.get(), ring.get()}) EXPECT_GT(shellui::drawnAlpha(*part), 0.99);
+    EXPECT_TRUE(ring->layer()->animationForKey(YVLoadingCoverManager::kSpinAnimationKey)) << "still turning";
     shellui::advance(0.6);  // 2.0: half faded
-    EXPECT_NEAR(shellui::drawnAlpha(*c.manager->indicatorBG), 0.5, 0.05);
+    for (auto* part : {c.manager->indicatorBG.get(), ring.get()}) EXPECT_NEAR(shellui::drawnAlpha(*part), 0.5, 0.05);
     EXPECT_GT(shellui::drawnAlpha(*label), 0.99);
     EXPECT_TRUE(cover->superview());
     shellui::advance(0.45);  // 2.45: the text still shows

@@ -2,10 +2,11 @@
 // system version 7.0, the title, the progress line from 0 to 1 and its fade, back through the
 // page history and out of the screen, close, a failed load, pages of other schemes, frames the
 // web view makes itself, cookies by host, and a golden of the screen over a page of the demo
-// service; Escape as its back button.
+// service; Escape as its back button; pages of a hostile server.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
@@ -24,6 +25,7 @@
 #include "platform/uikit/UITouchSimulation.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/HostileAnswers.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
@@ -279,6 +281,48 @@ TEST_F(WebPageScreen, AFailedLoadDropsTheLineAndShowsNoMessage) {
     EXPECT_EQ(other->webView->pageTitle(), "第一页");
     EXPECT_EQ(other->chromeBar->progress(), 0);
     EXPECT_EQ(other->progress.back(), 0.0f);
+}
+
+// Pages of a hostile server (nested 100,000 deep, elements never closed, a style rule the page
+// library throws on, tables nested 30 deep, a flood of parse errors) show what fits of them or
+// nothing, as a failed load does, within two seconds (twenty under a sanitizer; a few tenths on
+// a quiet machine) and 150 MB above the memory in use before; the screen still leaves by its back
+// button and the next screen shows its page.
+TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) {
+    struct Case {
+        const char* name;
+        std::string page;
+        const char* shows;  // nothing: the page shows nothing, as after a failed load
+    } cases[] = {
+        {"100,000 nested blocks", testenv::deeplyNestedPage(), "最深处"},
+        {"466 KB of elements never closed", testenv::unclosedElementsPage(), "最深处"},
+        {"a style rule the page library throws on", testenv::unreadableStylePage(), "正文"},
+        {"tables nested 30 deep", testenv::nestedTablesPage(), "最深处"},
+        {"60,000 parse errors 250 deep", testenv::parseErrorFloodPage(), nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/hostile", Reply::text(c.page).header("Content-Type", "text/html; charset=utf-8"));
+        testenv::PeakMemory memory;
+        memory.reset();
+        const auto started = std::chrono::steady_clock::now();
+        auto screen = open(server.url("/hostile"));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, testenv::timeBudget(2.0));
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(150ull << 20)) << memory.growth() / (1 << 20) << " MB";
+        if (c.shows) {
+            EXPECT_NE(screen->webView->pageText().find(c.shows), std::string::npos);
+            EXPECT_EQ(screen->progress.back(), 1.0f);
+        } else {
+            EXPECT_EQ(screen->webView->pageText(), "");
+            EXPECT_EQ(screen->progress.back(), 0.0f);
+        }
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*backButton(*screen)));
+        widgets::advance(UINavigationController::kTransitionDuration + 0.1);
+        EXPECT_EQ(nav->topViewController(), root);
+        auto next = open(server.url("/one"));
+        EXPECT_EQ(next->webView->pageTitle(), "第一页");
+    }
 }
 
 TEST_F(WebPageScreen, OtherSchemesAreHandedToTheSystem) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/clients/CLGeocoder.h"
 #include "platform/clients/CLLocationManager.h"
 #include "platform/clients/LocationServices.h"
@@ -98,6 +102,75 @@ TEST(LocationServices, StartingUpdatesUnderEachPermissionState) {
         advance(1);
         EXPECT_EQ(l.log->events, c.expected);
     }
+}
+
+// A start after another manager's fix: the service's last fix answers at once while it is recent
+// (the fix was taken at 0.5 s) and the device has not moved since; otherwise the start waits for a
+// new fix, or fails.
+TEST(LocationServices, AStartHearsTheLastFixAtOnceWhileItIsRecent) {
+    struct Case {
+        const char* name;
+        // Between the first fix and the start, with the manager that took it.
+        std::function<void(yv::LocationServices&, CLLocationManager&)> meanwhile;
+        std::vector<std::string> atOnce, afterTheDelay;
+        bool keepsItsTime;  // the fix heard is the first one, with its time
+    };
+    const std::string first = "fix:39.9836,116.3164", moved = "fix:39.9925,116.3376";
+    const Case cases[] = {
+        {"a minute later", [](auto&, auto&) { advance(60); }, {first}, {first}, true},
+        {"within the age limit", [](auto&, auto&) { advance(299); }, {first}, {first}, true},
+        {"past the age limit", [](auto&, auto&) { advance(300); }, {}, {first}, false},
+        {"moved since, nobody updating",
+         [](auto& s, auto& m) {
+             m.stopUpdatingLocation();
+             s.moveTo(39.9925, 116.3376);
+         },
+         {},
+         {moved},
+         false},
+        // The manager still updating heard the new place: that is the last fix now.
+        {"moved since, another updating", [](auto& s, auto&) { s.moveTo(39.9925, 116.3376); }, {moved}, {moved}, false},
+        {"the fix fails now",
+         [](auto& s, auto&) { s.failure = NSError(kCLErrorDomain, kCLErrorLocationUnknown); },
+         {},
+         {"kCLErrorDomain:0"},
+         false},
+        {"permission denied since",
+         [](auto& s, auto&) { s.permission.setStatus(Status::Denied); },
+         {"auth:2", "kCLErrorDomain:1"},
+         {"auth:2", "kCLErrorDomain:1"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& service = yv::LocationServices::shared();
+        service.resetForTesting();
+        Located earlier, later;
+        earlier.manager->startUpdatingLocation();
+        advance(1);
+        ASSERT_EQ(earlier.log->events, (std::vector<std::string>{first}));
+        const NSDate taken = earlier.manager->location()->timestamp;
+        c.meanwhile(service, *earlier.manager);
+        later.manager->startUpdatingLocation();
+        advance(0);
+        EXPECT_EQ(later.log->events, c.atOnce);
+        advance(service.fixDelay);
+        EXPECT_EQ(later.log->events, c.afterTheDelay);
+        if (c.keepsItsTime) {
+            ASSERT_TRUE(later.manager->location());
+            EXPECT_EQ(later.manager->location()->timestamp, taken);
+        }
+    }
+}
+
+TEST(LocationServices, AStopBeforeTheLastFixIsHandedOverHearsNothing) {
+    Located earlier, later;
+    earlier.manager->startUpdatingLocation();
+    advance(1);
+    later.manager->startUpdatingLocation();
+    later.manager->stopUpdatingLocation();
+    advance(1);
+    EXPECT_TRUE(later.log->events.empty());
 }
 
 TEST(LocationServices, AskingForThePermissionStartsTheWaitingUpdatesOrRefusesThem) {

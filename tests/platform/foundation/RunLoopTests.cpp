@@ -43,6 +43,39 @@ TEST(RunLoop, DelayedCallsRunInTimeOrderOnlyWhenTheClockReachesThem) {
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
 }
 
+// Posting a call again moves it as cancelling and posting would: behind the calls due at the same
+// time, at its new time, under a new id that alone cancels it; a call that ran or was cancelled
+// is not posted again.
+TEST(RunLoop, ACallPostedAgainRunsOnceAtItsNewPlace) {
+    std::vector<std::string> order;
+    const auto a = loop().postDelayed(0, [&] { order.push_back("a"); });
+    loop().postDelayed(0, [&] { order.push_back("b"); });
+    const auto a2 = loop().postAgainDelayed(a, 0);
+    ASSERT_NE(a2, 0u);
+    EXPECT_NE(a2, a);
+    loop().runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(loop().postAgainDelayed(a2, 0), 0u) << "it ran";
+
+    order.clear();
+    const auto late = loop().postDelayed(0, [&] { order.push_back("late"); });
+    const auto moved = loop().postAgainDelayed(late, 2);
+    loop().cancel(late);  // the old id no longer names it
+    loop().fastForwardBy(1);
+    EXPECT_TRUE(order.empty());
+    loop().fastForwardBy(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"late"}));
+
+    order.clear();
+    const auto dropped = loop().postDelayed(1, [&] { order.push_back("dropped"); });
+    const auto droppedAgain = loop().postAgainDelayed(dropped, 0);
+    loop().cancel(droppedAgain);
+    EXPECT_EQ(loop().postAgainDelayed(droppedAgain, 0), 0u) << "it was cancelled";
+    EXPECT_EQ(loop().postAgainDelayed(moved, 0), 0u);
+    loop().fastForwardBy(5);
+    EXPECT_TRUE(order.empty());
+}
+
 TEST(RunLoop, FastForwardSetsTheClockToEachDueTime) {
     const double start = loop().now();
     std::vector<double> seen;
@@ -118,6 +151,39 @@ TEST(RunLoop, TheWakeUpHookHearsOtherThreadsOnly) {
     loop().setWakeUpHook(nullptr);
     std::thread([] { yv::RunLoop::main().post([] {}); }).join();
     EXPECT_EQ(calls.load(), 3);
+}
+
+// The window tears down what its hook reaches as soon as it has removed the hook: removing it
+// waits for a call in progress on another thread, and no call starts after.
+TEST(RunLoop, RemovingTheWakeUpHookWaitsForACallInProgress) {
+    std::atomic<bool> entered{false}, release{false}, finished{false}, removing{false};
+    std::atomic<int> laterCalls{0};
+    loop().setWakeUpHook([&] {
+        if (entered.exchange(true)) {
+            ++laterCalls;
+            return;
+        }
+        while (!release.load()) std::this_thread::yield();
+        finished = true;
+    });
+    std::thread waker([] { yv::RunLoop::main().post([] {}); });
+    while (!entered.load()) std::this_thread::yield();
+    bool finishedWhenRemoved = false;
+    std::thread remover([&] {
+        removing = true;
+        yv::RunLoop::main().setWakeUpHook(nullptr);
+        finishedWhenRemoved = finished.load();
+    });
+    // Give the removal every chance to overtake the call before it may end.
+    while (!removing.load()) std::this_thread::yield();
+    for (int i = 0; i < 10000; ++i) std::this_thread::yield();
+    release = true;
+    remover.join();
+    waker.join();
+    EXPECT_TRUE(finishedWhenRemoved);
+    std::thread([] { yv::RunLoop::main().post([] {}); }).join();
+    EXPECT_EQ(laterCalls.load(), 0);
+    loop().runUntilIdle();
 }
 
 struct TimerCase {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/TextLayout.h"
@@ -165,4 +167,49 @@ TEST(TextLayoutCache, ATextIsLaidOutOncePerTextWidthAndOptions) {
     yv::TextStyle three = style;
     three.numberOfLines = 3;
     EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(text, three, rect.size); }), 1u);
+}
+
+// A laid-out text kept by its caller measures and draws as a fresh layout does, also once the
+// cache has let it go, and without laying anything out again.
+TEST(TextLayoutCache, AKeptLaidOutTextOutlivesTheCache) {
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        yv::TextLayout::clearCache();
+        const Result fresh = resultOf(c);
+        const yv::TextStyle style = styleOf(c);
+        const yv::AttributedText text{{c.text, nullptr, nullptr}};
+        const CGSize measured = yv::TextLayout::measure(text, style, c.constraint);
+        auto kept = yv::TextLayout::layOut(text, style, c.constraint);
+        ASSERT_TRUE(kept);
+        yv::TextLayout::clearCache();
+        const uint64_t before = yv::TextLayout::layoutsMade();
+        EXPECT_EQ(yv::TextLayout::boundingSize(*kept), fresh.size);
+        EXPECT_EQ(yv::TextLayout::measure(*kept), measured);
+        yv::CairoCanvas canvas(320, 60, 2);
+        canvas.drawLaidText(text, {{4, 4}, c.constraint}, style, *kept);
+        const uint32_t* px = canvas.pixelData();
+        EXPECT_TRUE(std::vector<uint32_t>(px, px + 640 * 120) == fresh.pixels) << "other pixels";
+        EXPECT_EQ(yv::TextLayout::layoutsMade(), before) << "nothing laid out again";
+    }
+}
+
+// The cache holds 512 texts and lets the least recently used go first.
+TEST(TextLayoutCache, TheLeastRecentlyUsedTextLeavesFirst) {
+    yv::TextLayout::clearCache();
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(15);
+    auto text = [](int i) { return "第" + std::to_string(i) + "行"; };
+    auto layoutsFor = [&](int i) {
+        const uint64_t before = yv::TextLayout::layoutsMade();
+        yv::TextLayout::measure(text(i), style, {0, 0});
+        return yv::TextLayout::layoutsMade() - before;
+    };
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(layoutsFor(i), 1u) << i;
+    EXPECT_EQ(layoutsFor(0), 0u) << "all held; the first is now the most recently used";
+    EXPECT_EQ(layoutsFor(512), 1u) << "one more: the least recently used (the second) leaves";
+    EXPECT_EQ(layoutsFor(0), 0u);
+    EXPECT_EQ(layoutsFor(2), 0u);
+    EXPECT_EQ(layoutsFor(1), 1u) << "the second left";
+    EXPECT_EQ(layoutsFor(3), 1u) << "and made room for the second by letting the next oldest go";
+    EXPECT_EQ(layoutsFor(2), 0u);
 }

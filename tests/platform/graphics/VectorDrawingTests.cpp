@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/VectorDrawing.h"
 #include "tests/platform/graphics/PixelColors.h"
@@ -56,6 +59,12 @@ std::vector<uint32_t> rendered(const std::string& svg, int w, int h) {
 
 std::vector<uint32_t> pixelsOf(const yv::CairoCanvas& c) {
     return {c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight()};
+}
+
+// Lets the renderings asked for be made and handed to the main loop.
+void settleRenderings() {
+    yv::DrawingRenderer::waitUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
 }
 
 std::vector<std::string> enlargedWhileDrawing(const std::function<void()>& draw) {
@@ -132,28 +141,79 @@ TEST_F(VectorDrawing, ANamedDocumentIsAPictureDrawnAtTheCanvasDensity) {
     EXPECT_EQ(mark->scale(), 2);
     EXPECT_EQ(UIImage::imageNamed("mark.png"), UIImage::imageNamed("mark.png")) << "any extension, cached";
     EXPECT_EQ(mark->pixels(), rendered(kMark, 20, 20)) << "its pixels are the drawing at the device scale";
-
-    for (double scale : {1.0, 3.0, 4.5}) {
+    // Pixels only, drawn at `scale`: what a canvas draws until the rendering it asks for is made.
+    const auto drawnFrom = [](std::vector<uint32_t> px, int side, double scale) {
+        auto pixelsOnly = UIImage::imageWithPixels(side, side, std::move(px), side / 10.0);
         yv::CairoCanvas canvas(10, 10, scale);
-        canvas.drawImage(*mark, {{0, 0}, {10, 10}});
-        const int side = canvas.pixelWidth();
-        EXPECT_EQ(pixelsOf(canvas), rendered(kMark, side, side)) << "rendered at " << scale << " pixels a point";
-        // Its pixels scaled up instead are not the same picture (softer edges).
-        if (scale > 2) {
-            yv::CairoCanvas scaled(10, 10, scale);
-            scaled.drawImage(*UIImage::imageWithPixels(20, 20, mark->pixels(), 2), {{0, 0}, {10, 10}});
-            EXPECT_NE(pixelsOf(scaled), pixelsOf(canvas));
-        }
+        canvas.drawImage(*pixelsOnly, {{0, 0}, {10, 10}});
+        return pixelsOf(canvas);
+    };
+    // At 4 pixels a point, twice its own, each of its pixels repeated (the picture magnified); at
+    // 3 the rendering made at 4, scaled; at 4.5 the one made at 3.
+    std::vector<uint32_t> doubled(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) doubled[y * 40 + x] = mark->pixels()[(y / 2) * 20 + x / 2];
+    const struct {
+        double scale;
+        std::vector<uint32_t> meanwhile;
+    } densities[] = {{4.0, doubled},
+                     {3.0, drawnFrom(rendered(kMark, 40, 40), 40, 3)},
+                     {4.5, drawnFrom(rendered(kMark, 30, 30), 30, 4.5)}};
+    for (const auto& d : densities) {
+        SCOPED_TRACE(d.scale);
+        const uint64_t rendersHere = yv::VectorPictures::rendersOnThisThread();
+        yv::CairoCanvas first(10, 10, d.scale);
+        first.drawImage(*mark, {{0, 0}, {10, 10}});
+        EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere) << "nothing rendered on the drawing thread";
+        EXPECT_EQ(pixelsOf(first), d.meanwhile);
+        settleRenderings();
+        yv::CairoCanvas next(10, 10, d.scale);
+        next.drawImage(*mark, {{0, 0}, {10, 10}});
+        EXPECT_EQ(yv::VectorPictures::rendersOnThisThread(), rendersHere);
+        const int side = next.pixelWidth();
+        EXPECT_EQ(pixelsOf(next), rendered(kMark, side, side)) << "then rendered at the pixels it covers";
+        EXPECT_NE(pixelsOf(next), pixelsOf(first)) << "which pixels scaled up are not (softer edges)";
     }
+    // Shown at half its pixels, its pixels scaled down serve: nothing is rendered.
+    const uint64_t asked = yv::DrawingRenderer::requested();
+    yv::CairoCanvas small(10, 10, 1);
+    small.drawImage(*mark, {{0, 0}, {10, 10}});
+    EXPECT_EQ(pixelsOf(small), drawnFrom(mark->pixels(), 20, 1));
+    EXPECT_EQ(yv::DrawingRenderer::requested(), asked);
+
     // Resizable: the caps keep their size at the canvas's density, the middle stretches.
+    auto capped = mark->resizableImageWithCapInsets({0, 3, 0, 3}, UIImageResizingMode::Stretch);
+    yv::CairoCanvas(30, 10, 3).drawImage(*capped, {{0, 0}, {30, 10}});
+    settleRenderings();
     yv::CairoCanvas wide(30, 10, 3);
-    wide.drawImage(*mark->resizableImageWithCapInsets({0, 3, 0, 3}, UIImageResizingMode::Stretch), {{0, 0}, {30, 10}});
+    wide.drawImage(*capped, {{0, 0}, {30, 10}});
     const auto whole = rendered(kMark, 30, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 9; ++x) ASSERT_EQ(wide.pixelData()[y * 90 + x], whole[y * 30 + x]) << x << "," << y;
     // Turned, it is drawn from its pixels.
     EXPECT_FALSE(mark->imageWithScaleAndOrientation(2, UIImageOrientation::Left)->vectorDrawing());
     EXPECT_TRUE(mark->imageWithScaleAndOrientation(2, UIImageOrientation::Up)->vectorDrawing());
+}
+
+// Named pictures are kept while something holds them, and the most recently asked for besides
+// (8 MB of pixels): a picture nothing holds goes once newer ones fill that.
+TEST_F(VectorDrawing, ANamedPictureNothingHoldsGoesOnceNewerOnesFillTheRecentOnes) {
+    // 600 × 600 points: 1200 × 1200 pixels, 5.8 MB.
+    for (const char* name : {"large1", "large2"})
+        std::ofstream(folder_ / (std::string(name) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='600' height='600'><rect width='9' height='9'/></svg>";
+    std::weak_ptr<UIImage> mark = UIImage::imageNamed("mark");
+    auto held = UIImage::imageNamed("large1");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(mark.expired()) << "among the recent ones";
+    EXPECT_EQ(UIImage::imageNamed("mark"), mark.lock()) << "the same picture while kept";
+    ASSERT_TRUE(UIImage::imageNamed("large2"));
+    ASSERT_TRUE(UIImage::imageNamed("large1"));
+    EXPECT_TRUE(mark.expired()) << "gone with its pixels";
+    EXPECT_EQ(UIImage::imageNamed("large1"), held) << "held by its user, it stays the same picture";
+    auto again = UIImage::imageNamed("mark");
+    ASSERT_TRUE(again) << "read again when asked for";
+    EXPECT_EQ(again->pixels(), rendered(kMark, 20, 20));
 }
 
 TEST_F(VectorDrawing, ABrokenDocumentIsAMissingPicture) {
@@ -182,6 +242,66 @@ TEST(VectorPictures, TheBuildRenderedEveryShippedPictureAtTheDeviceScale) {
     // Another resources folder does not take the build's files for its own.
     EXPECT_EQ(yv::VectorPictures::renderedFileFor("/tmp/elsewhere/mark.svg"), "");
     (void)documents;
+}
+
+TEST(VectorPictures, TheListOfSizesNamesPicturesAndPixels) {
+    std::vector<std::string> errors;
+    const auto sizes = yv::VectorPictures::listedSizes(
+        "# the sizes\n"
+        "female 28x28   # a mark\n"
+        "\n"
+        "  demo/yvavatr_00\t640x640\r\n"
+        "lonely\n"
+        "wide 0x10\n"
+        "huge 16385x2\n"
+        "big 5000x5000\n"
+        "../outside 2x2\n"
+        "/root 2x2\n"
+        "odd 2x2x2\n"
+        "signed -2x2\n"
+        "last 3x4",
+        &errors);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0].picture, "female");
+    EXPECT_EQ(sizes[0].width, 28);
+    EXPECT_EQ(sizes[1].picture, "demo/yvavatr_00");
+    EXPECT_EQ(sizes[1].height, 640);
+    EXPECT_EQ(sizes[2].picture, "last");
+    EXPECT_EQ(sizes[2].width, 3);
+    EXPECT_EQ(sizes[2].height, 4);
+    EXPECT_EQ(errors, (std::vector<std::string>{"line 5: lonely", "line 6: wide 0x10", "line 7: huge 16385x2",
+                                                "line 8: big 5000x5000", "line 9: ../outside 2x2", "line 10: /root 2x2",
+                                                "line 11: odd 2x2x2", "line 12: signed -2x2"}));
+}
+
+TEST(VectorPictures, TheBuildRenderedEveryListedSize) {
+    const fs::path resources = fs::path(testenv::sourcePath("resources"));
+    const auto list = yv::Files::read((resources / yv::VectorPictures::kSizesFile).string());
+    ASSERT_TRUE(list);
+    std::vector<std::string> errors;
+    const auto sizes = yv::VectorPictures::listedSizes(*list, &errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(sizes.empty());
+    for (const auto& listed : sizes) {
+        const std::string document = (resources / (listed.picture + ".svg")).string();
+        const std::string file = yv::VectorPictures::renderedFileFor(document, listed.width, listed.height);
+        ASSERT_FALSE(file.empty()) << listed.picture << " has no rendering of the build at its listed size";
+        auto raster = UIImage::imageWithContentsOfFile(file);
+        ASSERT_TRUE(raster) << file;
+        EXPECT_EQ(raster->pixelWidth(), listed.width) << file;
+        EXPECT_EQ(raster->pixelHeight(), listed.height) << file;
+    }
+    EXPECT_EQ(yv::VectorPictures::renderedFileFor((resources / "female.svg").string(), 29, 29), "")
+        << "a size not listed";
+    // A link to a shipped document (a folder of links stands in for the resources) finds the same.
+    const fs::path links = fs::path(testenv::sandbox()) / "links";
+    fs::create_directories(links);
+    fs::create_symlink(resources / "female.svg", links / "female.svg");
+    const std::string linked = yv::VectorPictures::renderedFileFor((links / "female.svg").string(), 28, 28);
+    EXPECT_FALSE(linked.empty());
+    EXPECT_EQ(linked, yv::VectorPictures::renderedFileFor((resources / "female.svg").string(), 28, 28));
+    EXPECT_EQ(yv::VectorPictures::renderedFileFor((links / "female.svg").string()),
+              yv::VectorPictures::renderedFileFor((resources / "female.svg").string()));
 }
 
 TEST_F(VectorDrawing, PicturesDrawnLargerThanTheirPixelsAreReported) {

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,68 @@ TEST(AnswerHead, ADeclaredLengthIsJudgedWhenTheHeadEnds) {
     EXPECT_EQ(head.fields().value("Content-Length"), "99999");
 }
 
+// Folded lines continue the field before them; a head may hold 500 fields, and a hostile one
+// with more is refused as it is read.
+TEST(AnswerHead, FoldedLinesContinueTheirFieldAndFieldsAreCounted) {
+    yv::HTTPAnswerHead folded(1000);
+    for (const char* line : {"HTTP/1.1 200 OK", "X-Long: one", " two", "\t three  ", "X-Next: four", ""})
+        ASSERT_TRUE(folded.takeLine(std::string(line) + "\r\n")) << line;
+    EXPECT_EQ(folded.fields().value("X-Long"), "one two three");
+    EXPECT_EQ(folded.fields().value("X-Next"), "four");
+
+    for (size_t count : {size_t{500}, size_t{501}}) {
+        SCOPED_TRACE(count);
+        yv::HTTPAnswerHead head(1000);
+        bool ok = head.takeLine("HTTP/1.1 200 OK\r\n");
+        for (size_t i = 0; ok && i < count; ++i) ok = head.takeLine("X-" + std::to_string(i) + ": v\r\n");
+        ok = ok && head.takeLine("\r\n");
+        EXPECT_EQ(ok, count == 500);
+        if (count == 500) {
+            EXPECT_EQ(head.fields().size(), 500u);
+        } else {
+            ASSERT_TRUE(head.problem());
+            EXPECT_EQ(head.problem()->code, NSURLErrorBadServerResponse);
+            EXPECT_EQ(head.problem()->description, "服务器响应的标头字段过多。");
+        }
+    }
+}
+
+// The reading of a hostile head costs its thread at most 100 ms of processor time (ten times that
+// under a sanitizer), whatever the machine's load: folded lines are appended where they stand.
+TEST(AnswerHead, FoldedHeadsAreReadWithin100msOfProcessorTime) {
+    struct Case {
+        const char* name;
+        size_t fields, foldedLines;
+        bool read;
+    } cases[] = {
+        {"20,000 fields and 40,000 folded lines", 20000, 40000, false},
+        {"400 fields and 60,000 folded lines", 400, 60000, true},
+        {"one field and 60,000 folded lines", 1, 60000, true},
+    };
+    auto processorSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines{"HTTP/1.1 200 OK\r\n"};
+        for (size_t i = 0; i < c.fields; ++i) lines.emplace_back("a:\r\n");
+        for (size_t i = 0; i < c.foldedLines; ++i) lines.emplace_back("\tc\r\n");
+        lines.emplace_back("\r\n");
+        yv::HTTPAnswerHead head(1000);
+        const double started = processorSeconds();
+        bool ok = true;
+        for (const auto& line : lines) ok = ok && head.takeLine(line);
+        const double seconds = processorSeconds() - started;
+        EXPECT_EQ(ok, c.read);
+        EXPECT_LT(seconds, testenv::timeBudget(0.1));
+        if (c.read) {
+            EXPECT_EQ(head.fields().values("a").back().size(), 2 * c.foldedLines);
+        }
+    }
+}
+
 namespace {
 // A GET of the kind, through a manager as the upper layers make them.
 std::shared_ptr<nettest::Outcome> limitsGet(const std::string& url, yv::HTTPAnswerKind kind) {
@@ -285,5 +348,61 @@ TEST_F(AnswerLimits, EachKindTakesAnswersUpToItsLimit) {
         EXPECT_EQ(whole->data.size(), limit);
         ASSERT_TRUE(over->error);
         EXPECT_EQ(over->error->code, NSURLErrorDataLengthExceedsMaximum);
+    }
+}
+
+// A head folded over tens of thousands of lines (within the 256 KiB a head may have) is read in
+// time proportional to its bytes, on the transfer loop's thread, while the other requests of
+// the application go on: one with more fields than a head may have is refused, one within the
+// count is read whole. Each is read in some 30 to 40 ms on a quiet machine (it took 85 s); the
+// whole exchange, and a request made beside it, may take a second here (ten under a sanitizer),
+// so that a loaded machine does not fail the case. The reading itself is timed by its own
+// thread's processor time in FoldedHeadsAreReadWithin100msOfProcessorTime.
+TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
+    struct Case {
+        const char* name;
+        size_t fields, foldedLines;
+        int64_t problem;  // 0: read
+    } cases[] = {
+        {"20,000 fields and 40,000 folded lines", 20000, 40000, NSURLErrorBadServerResponse},
+        {"400 fields and 60,000 folded lines", 400, 60000, 0},
+    };
+    server.on("/beside", testenv::TestServer::Reply::text("<beside/>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/folded", testenv::foldedHead(c.fields, c.foldedLines));
+        testenv::PeakMemory memory;
+        memory.reset();
+        const auto started = std::chrono::steady_clock::now();
+        auto folded = limitsGet(server.url("/folded"), yv::HTTPAnswerKind::ModelAnswer);
+        auto beside = limitsGet(server.url("/beside"), yv::HTTPAnswerKind::ModelAnswer);
+        double foldedSeconds = 0, besideSeconds = 0;
+        yv::RunLoop::main().runUntil(
+            [&] {
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                if (folded->done() && foldedSeconds == 0) foldedSeconds = now;
+                if (beside->done() && besideSeconds == 0) besideSeconds = now;
+                return folded->done() && beside->done();
+            },
+            30);
+        ASSERT_TRUE(folded->done() && beside->done());
+        EXPECT_TRUE(beside->succeeded);
+        EXPECT_EQ(folded->succeeded, c.problem == 0);
+        if (c.problem) {
+            ASSERT_TRUE(folded->error);
+            EXPECT_EQ(folded->error->code, c.problem);
+            EXPECT_EQ(folded->error->localizedDescription, "服务器响应的标头字段过多。");
+        } else {
+            EXPECT_EQ(nettest::text(folded->data), "<ok/>");
+            ASSERT_TRUE(folded->operation->response());
+            const auto fields = folded->operation->response()->allHeaderFields.values("a");
+            ASSERT_EQ(fields.size(), c.fields);
+            EXPECT_EQ(fields.back().size(), 2 * c.foldedLines);
+        }
+        EXPECT_LT(foldedSeconds, testenv::timeBudget(1.0));
+        EXPECT_LT(besideSeconds, testenv::timeBudget(1.0));
+        // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20)) << memory.growth() / (1 << 20) << " MB";
+        RecordProperty(std::string("seconds: ") + c.name, std::to_string(foldedSeconds));
     }
 }

@@ -130,10 +130,13 @@ TEST_F(FrameAllocationTest, AWarmScrolledListAllocatesLittleAFrame) {
     }
     ASSERT_GT(quiet, 50);
     ASSERT_GT(rowIn, 10);
-    // A frame where nothing new shows: the scroll step's layout pass being scheduled, the lists of
-    // windows and the frame's box handed out, no more (each frame made over a hundred before).
-    EXPECT_LE(quietMost, 12u);
-    // A row coming in: its title's text, laid out once, and the cell's texts set.
-    EXPECT_LE(rowInTotal / static_cast<uint64_t>(rowIn), 80u) << rowInTotal / static_cast<uint64_t>(rowIn);
+    // A frame where nothing new shows: the lists of windows the frame's walks hold and the frame's
+    // box handed out, no more (3 now; each frame made over a hundred before, 7 until the layout pass
+    // was moved rather than posted anew and the front screen looked for without copies).
+    EXPECT_LE(quietMost, 4u);
+    // A row coming in: its title's text laid out once (the cache's entry, its place in the index,
+    // the text's copy), the cell's texts set and its place in the table (9 now; 42 before the
+    // cache's entries were made in one piece and the labels kept their laid-out text).
+    EXPECT_LE(rowInTotal / static_cast<uint64_t>(rowIn), 16u) << rowInTotal / static_cast<uint64_t>(rowIn);
 }
 }  // namespace

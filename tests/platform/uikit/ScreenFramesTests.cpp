@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -22,6 +24,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "tests/platform/uikit/UIKitTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -140,8 +143,9 @@ TEST(ScreenFrames, FramesAreDrawnIntoTheSamePixels) {
     EXPECT_NE(kept.get(), other.get()) << "a screen still held is not drawn over";
 }
 
-// While the dot pulses, each partial frame draws the dot's box only, and the screen comes out
-// exactly as a whole frame at that time would draw it.
+// While the dot pulses, each partial frame draws the dot's box only (and, as the box of the big
+// disc reaches the battery's ink area, the status bar's ink areas: StatusBarTests), and the screen
+// comes out exactly as a whole frame at that time would draw it.
 TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
     auto window = stillScreen();
     auto dot = pulsingDot(*window, {300, 30});
@@ -152,14 +156,25 @@ TEST(ScreenFrames, APulsingDotIsDrawnAloneAndExactly) {
     loop.fastForwardBy(1.4);
     frames.drawWhole(loop.now());
     const double screenArea = canvas->pixelWidth() * double(canvas->pixelHeight());
+    std::vector<CGRect> inkAreas;
+    double inkArea = 0;
+    for (const CGRect& a : yv::StatusBar::inkAreas(loop.now())) {
+        const double scale = canvas->scale();
+        inkAreas.push_back(CGRectInset(
+            CGRectMake(a.origin.x * scale, a.origin.y * scale, a.size.width * scale, a.size.height * scale), -2, -2));
+        inkArea += inkAreas.back().size.width * inkAreas.back().size.height;
+    }
     for (int i = 0; i < 12; ++i) {
         const double due = frames.nextChangeTime(loop.now());
         ASSERT_NEAR(due - loop.now(), yv::ScreenFrames::kFrameInterval, 1e-6);
         loop.fastForwardBy(due - loop.now());
         const auto boxes = frames.drawChanges(loop.now());
         ASSERT_FALSE(boxes.empty());
-        EXPECT_LT(area(boxes), screenArea / 100) << "frame " << i;
-        for (const CGRect& b : boxes) EXPECT_TRUE(CGRectIntersectsRect(b, CGRectMake(520, 0, 120, 120)));
+        EXPECT_LT(area(boxes), screenArea / 100 + inkArea) << "frame " << i;
+        for (const CGRect& b : boxes)
+            EXPECT_TRUE(CGRectIntersectsRect(b, CGRectMake(520, 0, 120, 120)) ||
+                        std::any_of(inkAreas.begin(), inkAreas.end(),
+                                    [&](const CGRect& a) { return CGRectContainsRect(a, b); }));
         EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u) << "frame " << i;
     }
     EXPECT_EQ(frames.wholeFrames(), 1u);
@@ -197,6 +212,95 @@ TEST(ScreenFrames, ASpinningIndicatorAsksForItsNextStep) {
     frames.drawWhole(loop.now());
     EXPECT_EQ(frames.nextChangeTime(loop.now()), atRest(loop.now()));
 }
+
+// What an opaque view covers rests: under a screen laid over the window (an opaque view over
+// all of it, drawn after them) a pulsing dot and a spinning indicator ask for no frame, and they
+// ask again once the cover goes. A view that lets anything through is no cover: below full
+// opacity, of a clear or see-through background, rounded, turned, moving, smaller than what is
+// under it, clipped to less by its superview, or drawn before what it would cover.
+struct OcclusionCase {
+    const char* name;
+    bool hides;
+    // Sets the cover up (the opaque view of the screen's size, already in the window).
+    void (*shape)(UIView& cover, UIWindow& window);
+};
+
+void PrintTo(const OcclusionCase& c, std::ostream* out) { *out << c.name; }
+
+class CoveredScreen : public testing::TestWithParam<OcclusionCase> {};
+
+TEST_P(CoveredScreen, WhatIsCoveredRestsUntilItShows) {
+    auto window = stillScreen();
+    auto dot = pulsingDot(*window, {300, 30});
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({160, 300});
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    auto cover = uitest::view(UIScreen::mainScreen()->bounds());
+    cover->setBackgroundColor(UIColor::colorWithRed(0.1, 0.3, 0.8));
+    window->addSubview(cover);
+    GetParam().shape(*cover, *window);
+    window->layoutIfNeeded();
+
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    frames.drawWhole(loop.now());
+    const double now = loop.now();
+    if (GetParam().hides) {
+        EXPECT_EQ(frames.nextChangeTime(now), atRest(now));
+        loop.fastForwardBy(0.5);
+        EXPECT_TRUE(frames.drawChanges(loop.now()).empty());
+    } else {
+        EXPECT_LE(frames.nextChangeTime(now), now + 1.0 / 12 + 1e-9);
+    }
+    // The cover goes (code ran: a whole frame): the dot and the spinner move again, exactly.
+    cover->removeFromSuperview();
+    frames.drawWhole(loop.now());
+    const double due = frames.nextChangeTime(loop.now());
+    ASSERT_NEAR(due - loop.now(), yv::ScreenFrames::kFrameInterval, 1e-6);
+    loop.fastForwardBy(due - loop.now());
+    EXPECT_FALSE(frames.drawChanges(loop.now()).empty());
+    EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFrames, CoveredScreen,
+    testing::Values(
+        OcclusionCase{"opaque_over_all", true, [](UIView&, UIWindow&) {}},
+        OcclusionCase{"inside_an_opaque_screen", true,
+                      [](UIView& cover, UIWindow& window) {
+                          // A screen's view without a background, whose own opaque view fills it.
+                          auto screen = uitest::view(UIScreen::mainScreen()->bounds());
+                          window.addSubview(screen);
+                          cover.removeFromSuperview();
+                          screen->addSubview(cover.self<UIView>());
+                      }},
+        OcclusionCase{"below_full_opacity", false, [](UIView& cover, UIWindow&) { cover.setAlpha(0.95); }},
+        OcclusionCase{"clear_background", false,
+                      [](UIView& cover, UIWindow&) { cover.setBackgroundColor(UIColor::clearColor()); }},
+        OcclusionCase{"see_through_background", false,
+                      [](UIView& cover, UIWindow&) { cover.setBackgroundColor(UIColor::colorWithRed(0, 0, 0, 0.5)); }},
+        OcclusionCase{"rounded", false, [](UIView& cover, UIWindow&) { cover.layer()->setCornerRadius(8); }},
+        OcclusionCase{"turned", false,
+                      [](UIView& cover, UIWindow&) { cover.setTransform(CGAffineTransformMakeRotation(0.01)); }},
+        OcclusionCase{"moving", false,
+                      [](UIView& cover, UIWindow&) {
+                          UIView::animateWithDuration(30, [c = cover.self<UIView>()] { c->setCenter({161, 284}); });
+                      }},
+        OcclusionCase{"smaller", false, [](UIView& cover, UIWindow&) { cover.setFrame(CGRectMake(0, 64, 320, 504)); }},
+        OcclusionCase{"clipped_by_its_superview", false,
+                      [](UIView& cover, UIWindow& window) {
+                          auto holder = uitest::view(CGRectMake(0, 100, 320, 468));
+                          holder->setClipsToBounds(true);
+                          window.addSubview(holder);
+                          cover.removeFromSuperview();
+                          cover.setFrame(CGRectMake(0, -100, 320, 568));
+                          holder->addSubview(cover.self<UIView>());
+                      }},
+        OcclusionCase{"drawn_before", false,
+                      [](UIView& cover, UIWindow& window) { window.sendSubviewToBack(&cover); }}),
+    [](const testing::TestParamInfo<OcclusionCase>& info) { return std::string(info.param.name); });
 
 // Work views ask to have done before the coming frames (a table's next rows) runs when the
 // frames say, once per owner, and only while frames are drawn; what it draws off screen asks

@@ -1,6 +1,7 @@
 // The status bar the platform draws over the top 20 points of the screen: its time from the run
-// loop's clock, its style and visibility from the screen in front, its glyphs in the screen's
-// renderings, and the window's frames drawing it again (and only it) when the minute turns.
+// loop's clock, its style and visibility from the screen in front, its ink chosen from what is
+// behind it where no screen asks for a style, its glyphs in the screen's renderings, and the
+// window's frames drawing it again (and only it) when the minute turns.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIStatusBar.h"
+#include "platform/uikit/UIView.h"
 #include "tests/platform/uikit/UIKitTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
@@ -58,6 +60,84 @@ TEST(StatusBar, ShowsTheRunLoopsTimeInTheDevicesZone) {
     EXPECT_EQ(yv::StatusBar::timeText(start), "08:00");
     EXPECT_EQ(yv::StatusBar::timeText(start + 3599), "08:59");
     EXPECT_EQ(yv::StatusBar::timeText(start + 14 * 3600 + 5 * 60), "22:05");
+}
+
+// Where nobody asks for a style, the ink is the one that reads better over what the screen puts
+// behind the glyphs: black on light bars, white on dark ones (and on a mid red, where white
+// reads at 4.7:1 and black at 4.5:1); a screen that asks gets its ink whatever is behind it.
+TEST(StatusBar, TakesTheInkThatReadsOverWhatIsBehindItUnlessTheScreenAsks) {
+    struct Case {
+        const char* name;
+        UIColorRef background;
+        UIStatusBarStyle style;
+        bool darkInk;
+    } cases[] = {
+        {"white", UIColor::whiteColor(), UIStatusBarStyle::Automatic, true},
+        {"pale blue", UIColor::colorWithRed(0x30 / 255.0, 0xA0 / 255.0, 0xD7 / 255.0), UIStatusBarStyle::Automatic,
+         true},
+        {"mid red", UIColor::colorWithRed(0xC0 / 255.0, 0x50 / 255.0, 0x4D / 255.0), UIStatusBarStyle::Automatic,
+         false},
+        {"dark navy", UIColor::colorWithRed(0x1E / 255.0, 0x2A / 255.0, 0x4A / 255.0), UIStatusBarStyle::Automatic,
+         false},
+        {"black", UIColor::blackColor(), UIStatusBarStyle::Automatic, false},
+        {"light content asked on white", UIColor::whiteColor(), UIStatusBarStyle::LightContent, false},
+        {"default asked on black", UIColor::blackColor(), UIStatusBarStyle::Default, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<UINavigationController> nav;
+        std::shared_ptr<UIWindow> window;
+        auto screen = screenOn(c.background, nav, window);
+        screen->barStyle = c.style;
+        EXPECT_EQ(yv::StatusBar::style(), c.style);
+        auto shot = yv::UIRender::renderScreen();
+        EXPECT_EQ(brightnessAt(*shot, kBatteryX, kBandY), c.darkInk ? 0 : 255);
+    }
+}
+
+// With no screen in front the application's kept style counts, and nobody asks until it is set.
+TEST(StatusBar, WithNoScreenInFrontTheApplicationsStyleCounts) {
+    auto window = testenv::keyWindow(0, UIColor::blackColor());
+    window->layoutIfNeeded();
+    auto app = UIApplication::sharedApplication();
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyle::Automatic);
+    EXPECT_EQ(brightnessAt(*yv::UIRender::renderScreen(), kBatteryX, kBandY), 255);
+    app->setStatusBarStyle(UIStatusBarStyle::Default);
+    EXPECT_EQ(brightnessAt(*yv::UIRender::renderScreen(), kBatteryX, kBandY), 0);
+}
+
+// On a mid grey both inks read alike and black is taken; a dark card sliding in under the time
+// alone turns the ink white in a partial frame. The frame draws all the ink areas anew, so the
+// signal and the battery, which the card does not reach, take the new ink too, and the screen
+// comes out as a whole frame draws it.
+TEST(StatusBar, AChangeUnderOneGlyphRedrawsThemAllInTheNewInk) {
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UIWindow> window;
+    auto screen = screenOn(UIColor::colorWithWhite(0x76 / 255.0), nav, window);
+    screen->barStyle = UIStatusBarStyle::Automatic;
+    auto card = std::make_shared<UIView>(CGRectMake(130, -20, 60, 20));
+    card->setBackgroundColor(UIColor::blackColor());
+    screen->view()->addSubview(card);
+    const CGSize size = UIScreen::mainScreen()->bounds().size;
+    auto canvas = std::make_shared<yv::CairoCanvas>(size.width, size.height, UIScreen::mainScreen()->scale());
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    frames.drawWhole(loop.now());
+    EXPECT_EQ(brightnessAt(*canvas, kBatteryX, kBandY), 0);
+    UIView::animateWithDuration(0.5, [&] { card->setFrame(CGRectMake(130, 0, 60, 20)); });
+    // Frame by frame, as the window draws them, until the slide has ended.
+    for (int i = 0; i < 40; ++i) {
+        loop.fastForwardBy(yv::ScreenFrames::kFrameInterval);
+        frames.drawChanges(loop.now());
+    }
+    EXPECT_EQ(frames.wholeFrames(), 1u);
+    EXPECT_GT(frames.partialFrames(), 0u);
+    EXPECT_EQ(brightnessAt(*canvas, kBatteryX, kBandY), 255);
+    auto whole = yv::UIRender::renderScreen();
+    size_t differing = 0;
+    for (int y = 0; y < canvas->pixelHeight(); ++y)
+        for (int x = 0; x < canvas->pixelWidth(); ++x) differing += pixelAt(*canvas, x, y) != pixelAt(*whole, x, y);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(StatusBar, FollowsTheScreenInFront) {

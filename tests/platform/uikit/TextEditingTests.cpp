@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Text.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindowInput.h"
@@ -389,6 +392,100 @@ TEST_P(TextEditingMouse, TheApplicationsOwnDragRecognisersStillSeeAnEditedInputs
     sdl.moveTo({100, 180});
     sdl.release({100, 180});
     EXPECT_EQ(log->began, 1);
+}
+
+// A table whose rows hold text that can only be read (answers), and logs the rows chosen.
+struct ReadOnlyRow : NSObject, UITableViewDataSource, UITableViewDelegate {
+    std::shared_ptr<UITextView> text;  // the first row's
+    int chosen = 0;
+    int64_t tableViewNumberOfRowsInSection(UITableView*, int64_t) override { return 5; }
+    double tableViewHeightForRowAtIndexPath(UITableView*, const NSIndexPath&) override { return 200; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, const NSIndexPath& path) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "");
+        auto answer = std::make_shared<UITextView>(CGRectMake(10, 10, 300, 100));
+        answer->editable = false;
+        answer->scrollEnabled = false;
+        answer->setFont(UIFont::systemFontOfSize(17));
+        answer->setText("长城有两万多公里长。");
+        cell->contentView()->addSubview(answer);
+        if (path.row == 0) text = answer;
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView* table, const NSIndexPath& path) override {
+        ++chosen;
+        table->deselectRowAtIndexPath(path, false);
+    }
+};
+
+// Text that can only be read is selected and copied as on the phone: a long press selects the
+// word there and offers "拷贝", without a keyboard or a caret; a drag on it then selects anew and
+// Ctrl+C copies; a tap puts the selection away. While nothing is selected a tap on it is the
+// row's tap, and a drag scrolls the table.
+TEST_P(TextEditingMouse, ReadOnlyTextIsSelectedAndCopiedAndItsRowStillOpens) {
+    auto rows = std::make_shared<ReadOnlyRow>();
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 568));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(rows->text);
+    auto& text = *rows->text;
+    sdl.click(caretPoint(text, 1, 2));
+    testenv::settle(1);
+    EXPECT_EQ(rows->chosen, 1) << "a tap on the text opens the row";
+    EXPECT_FALSE(text.isFirstResponder());
+
+    sdl.press(caretPoint(text, 1, 2));
+    testenv::settle(0.6);
+    sdl.release(caretPoint(text, 1, 2));
+    ASSERT_TRUE(text.isFirstResponder());
+    EXPECT_EQ(text.selectedRange(), (NSRange{0, 2})) << "长城";
+    EXPECT_EQ(menu(), std::vector<std::string>{"拷贝"});
+    EXPECT_FALSE(yv::UIKeyboard::isVisible());
+    EXPECT_EQ(rows->chosen, 1);
+    tapMenu("拷贝");
+    EXPECT_EQ(clipboard->contents, "长城");
+    // A drag on the selected text selects anew, and the table stays.
+    testenv::settle(1);
+    sdl.press(caretPoint(text, 2));
+    sdl.moveTo(caretPoint(text, 4));
+    sdl.moveTo(caretPoint(text, 6));
+    sdl.release(caretPoint(text, 6));
+    EXPECT_EQ(text.selectedRange(), (NSRange{2, 4}));
+    EXPECT_EQ(table->contentOffset(), CGPointMake(0, 0));
+    sdl.key(SDLK_c, KMOD_LCTRL);
+    EXPECT_EQ(clipboard->contents, "有两万多");
+    // Keys that type change nothing.
+    sdl.typed("x");
+    sdl.key(SDLK_BACKSPACE);
+    EXPECT_EQ(text.text(), "长城有两万多公里长。");
+    sdl.key(SDLK_a, KMOD_LCTRL);
+    EXPECT_EQ(text.selectedRange(), (NSRange{0, 10}));
+    // A tap puts the selection away without opening the row; the next one opens it.
+    testenv::settle(1);
+    sdl.click(caretPoint(text, 3));
+    EXPECT_FALSE(text.isFirstResponder());
+    EXPECT_EQ(rows->chosen, 1);
+    testenv::settle(1);
+    sdl.click(caretPoint(text, 3));
+    testenv::settle(1);
+    EXPECT_EQ(rows->chosen, 2);
+    // Not selected, a drag on it scrolls the table.
+    sdl.press({160, 100});
+    sdl.moveTo({160, 60});
+    sdl.moveTo({160, 10});
+    sdl.release({160, 10});
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_FALSE(text.isFirstResponder());
+    // Text that is not selectable takes no press at all.
+    table->setContentOffset({0, 0}, false);
+    testenv::settle(1);
+    text.selectable = false;
+    sdl.press(caretPoint(text, 1, 2));
+    testenv::settle(0.6);
+    sdl.release(caretPoint(text, 1, 2));
+    EXPECT_FALSE(text.isFirstResponder());
+    EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TextEditingMouse, testing::Values(1.0, 2.0));

@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -407,6 +412,132 @@ TEST(UIViewLayout, NeedsLayoutRunsOncePerPassAndLayoutIfNeededAtOnce) {
     window->addSubview(vc->view());
     vc->view()->layoutIfNeeded();
     EXPECT_EQ(vc->log, (std::vector<std::string>{"will", "did"}));
+}
+
+// The tree walks go over the live list of subviews. A step may change the list: the walk then
+// goes on after the view it visited last, over the list as it is then, once, and a view that
+// removed itself (its last owner the list) stays alive through its own step.
+TEST(UIViewTree, AWalkGoesOnSoundlyWhenItsStepsChangeTheList) {
+    struct Case {
+        const char* name;
+        // Runs when the walk visits the view with tag `when`, given the parent and that view.
+        int64_t when;
+        std::function<void(UIView& parent, UIView& visited)> change;
+        std::vector<int64_t> visits;
+        std::vector<int64_t> after;  // the tags of the parent's subviews afterwards
+    };
+    auto at = [](UIView& p, int64_t tag) { return p.viewWithTag(tag); };
+    const Case cases[] = {
+        {"no change", 2, [](UIView&, UIView&) {}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"the visited view leaves", 2, [](UIView&, UIView& v) { v.removeFromSuperview(); }, {1, 2, 3, 4}, {1, 3, 4}},
+        {"a later one leaves", 2, [&](UIView& p, UIView&) { at(p, 3)->removeFromSuperview(); }, {1, 2, 4}, {1, 2, 4}},
+        {"an earlier one leaves",
+         3,
+         [&](UIView& p, UIView&) { at(p, 1)->removeFromSuperview(); },
+         {1, 2, 3, 4},
+         {2, 3, 4}},
+        {"one comes in after",
+         2,
+         [](UIView& p, UIView&) { p.addSubview(view(CGRectMake(0, 0, 1, 1), 5)); },
+         {1, 2, 3, 4, 5},
+         {1, 2, 3, 4, 5}},
+        {"one comes in before",
+         3,
+         [](UIView& p, UIView&) { p.insertSubviewAtIndex(view(CGRectMake(0, 0, 1, 1), 5), 0); },
+         {1, 2, 3, 4},
+         {5, 1, 2, 3, 4}},
+        // After the visited view, now first: the views before it come again.
+        {"the visited one goes to the back",
+         3,
+         [](UIView& p, UIView& v) { p.sendSubviewToBack(&v); },
+         {1, 2, 3, 1, 2, 4},
+         {3, 1, 2, 4}},
+        {"an earlier one comes to the front",
+         2,
+         [&](UIView& p, UIView&) { p.bringSubviewToFront(at(p, 1).get()); },
+         {1, 2, 3, 4, 1},
+         {2, 3, 4, 1}},
+        {"all leave",
+         1,
+         [](UIView& p, UIView&) {
+             while (!p.subviews().empty()) p.subviews().back()->removeFromSuperview();
+         },
+         {1},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = view(CGRectMake(0, 0, 100, 100), 99);
+        for (int64_t tag = 1; tag <= 4; ++tag) parent->addSubview(view(CGRectMake(0, 0, 10, 10), tag));
+        std::vector<int64_t> visits;
+        bool changed = false;
+        parent->forEachSubview([&](UIView& v) {
+            visits.push_back(v.tag());
+            if (v.tag() == c.when && !changed) {
+                changed = true;
+                c.change(*parent, v);
+                EXPECT_EQ(v.tag(), c.when) << "the visited view is alive";
+            }
+        });
+        EXPECT_EQ(visits, c.visits);
+        std::vector<int64_t> after;
+        for (auto& s : parent->subviews()) after.push_back(s->tag());
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+namespace {
+// Removes itself and a sibling the first time it lays out (or draws, with `whenDrawn`).
+class LeavingView : public UIView {
+public:
+    using UIView::UIView;
+    std::weak_ptr<UIView> sibling;
+    bool whenDrawn = false;
+    void leave() {
+        if (auto s = sibling.lock()) s->removeFromSuperview();
+        removeFromSuperview();
+        setBackgroundColor(UIColor::redColor());  // still usable: it lives through its step
+    }
+    void layoutSubviews() override {
+        if (!whenDrawn) leave();
+    }
+    void drawRect(const CGRect&) override {
+        if (whenDrawn) leave();
+    }
+};
+class DrawCountingView : public CountingView {
+public:
+    using CountingView::CountingView;
+    int draws = 0;
+    void drawRect(const CGRect&) override { ++draws; }
+};
+}  // namespace
+
+// Views that leave the tree from their own layout or drawing: the pass goes on over the others.
+TEST(UIViewTree, ViewsThatLeaveDuringLayoutOrDrawing) {
+    for (const bool whenDrawn : {false, true}) {
+        SCOPED_TRACE(whenDrawn ? "drawing" : "layout");
+        auto window = testenv::keyWindow(uitest::kWindowTag);
+        auto parent = view(CGRectMake(0, 0, 100, 100), 99);
+        auto leaving = std::make_shared<LeavingView>(CGRectMake(0, 0, 10, 10));
+        auto sibling = std::make_shared<DrawCountingView>(CGRectMake(0, 0, 10, 10));
+        auto last = std::make_shared<DrawCountingView>(CGRectMake(0, 0, 10, 10));
+        leaving->sibling = sibling;
+        leaving->whenDrawn = whenDrawn;
+        parent->addSubview(leaving);
+        parent->addSubview(sibling);
+        parent->addSubview(last);
+        window->addSubview(parent);
+        std::weak_ptr<UIView> gone = leaving;
+        leaving.reset();
+        window->layoutIfNeeded();
+        if (whenDrawn) yv::UIRender::renderScreen(2);
+        EXPECT_TRUE(gone.expired());
+        EXPECT_EQ(parent->subviews().size(), 1u);
+        EXPECT_EQ(last->layouts, 1);
+        EXPECT_EQ(last->draws, whenDrawn ? 1 : 0);
+        EXPECT_EQ(sibling->draws, 0) << "it left before its turn";
+    }
 }
 
 TEST(UIViewDump, TextOfTheSubtree) {

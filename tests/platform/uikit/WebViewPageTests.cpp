@@ -7,6 +7,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITouchSimulation.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
@@ -137,4 +138,47 @@ img { float: right; margin: 0 0 4px 6px; border: 1px solid #999 }
     f.load("/article");
     auto canvas = yv::UIRender::renderView(*f.web, 2);
     EXPECT_EQ(testenv::compareWithGolden(*canvas, "platform/uikit", "article_page"), "");
+}
+
+namespace {
+// Where a click lands on a page: the links it follows, "" for none.
+std::string linkFollowedByATapAt(WebFixture& f, CGPoint page) {
+    const size_t asked = f.delegate->asked.size();
+    const CGPoint p = f.web->convertPointToView(page, nullptr);
+    yv::UITouchSimulation::tap(p);
+    f.settle();
+    return f.delegate->asked.size() > asked ? f.delegate->shortURL(f.delegate->asked.back().URL) : "";
+}
+}  // namespace
+
+// A link laid out as a block (an account's box on the account library's login page) is clicked
+// anywhere in its border box, its padding included; a link in a line of text only on its words.
+// Each link tells the text it shows.
+TEST(WebViewPage, ABlockLinkTakesAClickAnywhereInItsBox) {
+    WebFixture f;
+    f.delegate->decide = [&f](const NSURLRequest& r) { return r.URL == f.server.baseURL() + "/"; };
+    f.web->loadHTMLStringBaseURL(R"(<html><body style="margin:0">
+<a href="/account" style="display:block;padding:12px;margin:8px 0;background:#fff">小悠同学</a>
+<p style="margin:0">前面的字 <a href="/inline">链接</a> 后面的字</p></body></html>)",
+                                 f.server.baseURL() + "/");
+    f.settle();
+    const auto links = f.web->pageLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].text, "小悠同学");
+    EXPECT_EQ(links[1].text, "链接");
+    const CGRect box = links[0].frame;
+    EXPECT_EQ(box.size.width, 320) << "the whole width of the block";
+    struct Case {
+        const char* where;
+        CGPoint at;
+        const char* follows;
+    } cases[] = {
+        {"the words", {20, CGRectGetMidY(box)}, "/account"},
+        {"the middle of the box, past the words", {CGRectGetMidX(box) + 80, CGRectGetMidY(box)}, "/account"},
+        {"the padding's top", {CGRectGetMidX(box), CGRectGetMinY(box) + 3}, "/account"},
+        {"the margin above it", {CGRectGetMidX(box), CGRectGetMinY(box) - 6}, ""},
+        {"the inline link's words", {CGRectGetMidX(links[1].frame), CGRectGetMidY(links[1].frame)}, "/inline"},
+        {"beside the inline link", {CGRectGetMaxX(links[1].frame) + 30, CGRectGetMidY(links[1].frame)}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(linkFollowedByATapAt(f, c.at), c.follows) << c.where;
 }

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/detail/YVImageArrayView.h"
+#include "Yovenaiphone/widgets/YVImageArrayView.h"
 
 #include <variant>
 

@@ -2,7 +2,7 @@
 // starting and stopping it any number of times.
 #include <gtest/gtest.h>
 
-#include "Yovenaiphone/games/YVFestivalDot.h"
+#include "Yovenaiphone/widgets/YVFestivalDot.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 

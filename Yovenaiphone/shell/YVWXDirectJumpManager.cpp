@@ -1,4 +1,4 @@
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
+#include "Yovenaiphone/shell/YVWXDirectJumpManager.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "Yovenaiphone/login/YVLoginScreenHooks.h"
+#include "Yovenaiphone/shell/YVLoginScreenHooks.h"
 
-#include "Yovenaiphone/detail/YVWXDirectJumpManager.h"
 #include "Yovenaiphone/login/YVWXBindViewController.h"
 #include "Yovenaiphone/services/YVLoginHooks.h"
+#include "Yovenaiphone/shell/YVWXDirectJumpManager.h"
 
 void YVRegisterLoginScreenHooks() {
     YVLoginHooks::registerScreenCalls([](YVLoginHooks& h) {

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/publish/YVRecorderView.h"
+#include "Yovenaiphone/widgets/YVRecorderView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"

@@ -1,4 +1,4 @@
-#include "Yovenaiphone/games/YVFestivalDot.h"
+#include "Yovenaiphone/widgets/YVFestivalDot.h"
 
 #include <cmath>
 

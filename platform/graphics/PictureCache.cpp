@@ -1,0 +1,110 @@
+#include "platform/graphics/PictureCache.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+namespace {
+size_t surfaceBytes(cairo_surface_t* s) {
+    return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+           static_cast<size_t>(cairo_image_surface_get_height(s));
+}
+}  // namespace
+
+size_t yv::PictureKeyHash::operator()(const PictureKey& k) const {
+    size_t h = std::hash<uint64_t>{}(k.pixels);
+    for (int v : {k.kind, k.orientation, k.x, k.y, k.w, k.h, k.shownW, k.shownH, k.renderedW, k.renderedH})
+        h = h * 1000003u ^ std::hash<int>{}(v);
+    return h;
+}
+
+yv::PictureCache& yv::PictureCache::shared() {
+    static auto* cache = new PictureCache();  // lives for the whole process
+    return *cache;
+}
+
+yv::PictureCache::PictureCache(size_t maxBytes) {
+    state_.withLocked([&](State& s) { s.maxBytes = maxBytes; });
+}
+
+yv::PictureCache::~PictureCache() { clear(); }
+
+cairo_surface_t* yv::PictureCache::find(const PictureKey& key) {
+    return state_.withLocked([&](State& s) -> cairo_surface_t* {
+        auto it = s.index.find(key);
+        if (it == s.index.end()) return nullptr;
+        s.order.splice(s.order.begin(), s.order, it->second);
+        return cairo_surface_reference(it->second->second);
+    });
+}
+
+cairo_surface_t* yv::PictureCache::keep(const PictureKey& key, cairo_surface_t* surface) {
+    if (!surface) return nullptr;
+    // Surfaces dropped here are released after the lock is let go.
+    std::vector<cairo_surface_t*> dropped;
+    cairo_surface_t* kept = state_.withLocked([&](State& s) {
+        if (auto it = s.index.find(key); it != s.index.end()) {
+            dropped.push_back(surface);
+            s.order.splice(s.order.begin(), s.order, it->second);
+            return cairo_surface_reference(it->second->second);
+        }
+        s.order.emplace_front(key, surface);
+        s.index[key] = s.order.begin();
+        s.bytes += surfaceBytes(surface);
+        ++s.perPixels[key.pixels];
+        ++s.made;
+        while (s.bytes > s.maxBytes && s.order.size() > 1) {
+            auto& last = s.order.back();
+            s.bytes -= surfaceBytes(last.second);
+            s.index.erase(last.first);
+            if (--s.perPixels[last.first.pixels] == 0) s.perPixels.erase(last.first.pixels);
+            dropped.push_back(last.second);
+            s.order.pop_back();
+        }
+        return cairo_surface_reference(surface);
+    });
+    for (cairo_surface_t* d : dropped) cairo_surface_destroy(d);
+    return kept;
+}
+
+uint64_t yv::PictureCache::made() const {
+    return state_.withLocked([](const State& s) { return s.made; });
+}
+
+size_t yv::PictureCache::count() const {
+    return state_.withLocked([](const State& s) { return s.order.size(); });
+}
+
+size_t yv::PictureCache::bytes() const {
+    return state_.withLocked([](const State& s) { return s.bytes; });
+}
+
+void yv::PictureCache::forgetPixels(uint64_t pixels) {
+    std::vector<cairo_surface_t*> dropped;
+    state_.withLocked([&](State& s) {
+        auto count = s.perPixels.find(pixels);
+        if (count == s.perPixels.end()) return;
+        s.perPixels.erase(count);
+        for (auto it = s.order.begin(); it != s.order.end();) {
+            if (it->first.pixels != pixels) {
+                ++it;
+                continue;
+            }
+            s.bytes -= surfaceBytes(it->second);
+            s.index.erase(it->first);
+            dropped.push_back(it->second);
+            it = s.order.erase(it);
+        }
+    });
+    for (cairo_surface_t* d : dropped) cairo_surface_destroy(d);
+}
+
+void yv::PictureCache::clear() {
+    std::list<Entry> all = state_.withLocked([](State& s) {
+        s.index.clear();
+        s.perPixels.clear();
+        s.bytes = 0;
+        return std::exchange(s.order, {});
+    });
+    for (auto& e : all) cairo_surface_destroy(e.second);
+}
