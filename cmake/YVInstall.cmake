@@ -11,11 +11,9 @@
 install(TARGETS yovena yv-demo-service RUNTIME DESTINATION bin)
 install(TARGETS yv-demo-service-module LIBRARY DESTINATION lib/yovena)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION share/yovena/resources)
-if(YV_RENDER_PICTURES)
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/pictures/ DESTINATION share/yovena/pictures PATTERN rendered.stamp EXCLUDE)
-  install(FILES ${CMAKE_BINARY_DIR}/icons/yovena-256.png DESTINATION share/icons/hicolor/256x256/apps
-          RENAME yovena.png)
-endif()
+install(DIRECTORY ${CMAKE_BINARY_DIR}/pictures/ DESTINATION share/yovena/pictures PATTERN rendered.stamp EXCLUDE)
+install(FILES ${CMAKE_BINARY_DIR}/icons/yovena-256.png DESTINATION share/icons/hicolor/256x256/apps
+        RENAME yovena.png)
 install(FILES ${PROJECT_SOURCE_DIR}/app/yovena.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icon120x120.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME yovena.svg)

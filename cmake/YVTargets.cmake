@@ -1,49 +1,102 @@
-# Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON): every library parses the standard headers
-# almost all its sources include once instead of once per source (a fifth to a third of a
-# typical source's compile time). The list holds only headers that do not change with the
-# project, so a precompiled header is made again only when the compiler or its flags change.
-# The JSON library stays out: loading a precompiled header costs with its size, and with JSON
-# in it sources that do not use JSON (most) compiled slower than without any. Sources still
-# include what they use: the build without must stay green too.
-option(YV_PRECOMPILE_HEADERS "Precompile the standard headers of each library" OFF)
+# Every source is compiled on its own, so the build itself shows a source that leans on another's
+# includes, and file-scope names need only be unique within their source (docs/decisions/build.md,
+# "Each source compiled once").
+#
+# Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON, the default): the outside headers almost every
+# source includes are parsed once for the whole build instead of once per source: the standard
+# library's, and for the test suites GoogleTest's. A precompiled header is only worth it where most
+# sources use most of it, since loading one costs with its size: the JSON library stays out (a
+# sixth of the sources use it, and with it in, the others compiled slower than without any), and
+# so do GLib, Pango, Cairo and SDL, which a few sources of the platform layer include. The lists
+# hold only headers that do not change with the project, so a precompiled header is made again only
+# when the compiler or its flags change. Sources still include what they use: with OFF the tree
+# builds too (the header is forced in, so it hides a missing standard include, nothing more).
+option(YV_PRECOMPILE_HEADERS "Precompile the standard (and test library) headers once for the build" ON)
 set(YV_PRECOMPILED_HEADERS
-    <algorithm> <array> <chrono> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex>
-    <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex> <optional> <set> <span>
+    <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+set(YV_PRECOMPILED_TEST_HEADERS <gtest/gtest.h>)
 
-# yv_precompile_headers(<target>): the target's sources get YV_PRECOMPILED_HEADERS precompiled.
-function(yv_precompile_headers target)
-  if(YV_PRECOMPILE_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${YV_PRECOMPILED_HEADERS})
-  endif()
+# A precompiled header serves only compiles whose settings match the ones it was made with: the
+# compilers refuse it for another position-independence (GCC) or thread setting (clang), and for a
+# macro it reads defined otherwise (so a test's GTEST_HAS_PTHREAD). Every program here is threaded,
+# so every source is compiled with -pthread; then three kinds of targets remain, and each kind
+# shares one precompiled header, made by a target of its own (yv_precompiled_<kind>, an empty
+# source): "test" (the targets that link GoogleTest or the tests' support library; they get
+# GoogleTest's header too), "pic" (position-independent: shared objects and the libraries they are
+# made of) and "code" (the rest). A macro a target defines that the headers do not read does not
+# matter. GCC warns (-Winvalid-pch) and parses the headers instead when a precompiled header does
+# not fit; scripts/build-cost counts such warnings.
+add_compile_options(-pthread)
+
+# Every target with C++ sources, made anywhere in the tree, takes the precompiled header of its kind,
+# once every folder has made its targets (their settings are known then).
+function(_yv_targets_of_folder dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _yv_targets_of_folder(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Unity builds (-DYV_UNITY_BUILD=ON, the default): a target's sources are compiled in batches of
-# YV_UNITY_BATCH_SIZE, each batch one translation unit, so the project's and the libraries'
-# headers are parsed and their templates instantiated once per batch instead of once per source
-# (that parsing is most of a source's compile time). Small batches keep an incremental rebuild
-# of one touched source short. Sources of one target therefore share a namespace scope: names
-# in anonymous namespaces must not repeat within a target. OFF compiles each source alone.
-option(YV_UNITY_BUILD "Compile each target's sources in small batches" ON)
-set(YV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-
-# yv_unity_build(<target>): the target's sources are compiled in batches when YV_UNITY_BUILD is on.
-function(yv_unity_build target)
-  if(YV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YV_UNITY_BATCH_SIZE})
-    # GCC warns when a class defined in an included file uses a type from an anonymous
-    # namespace, which is meant for headers; a batch includes its sources, so every test on a
-    # fixture of the file's own anonymous namespace would warn.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+function(_yv_share_precompiled_headers)
+  _yv_targets_of_folder(${PROJECT_SOURCE_DIR} targets)
+  set(empty ${PROJECT_BINARY_DIR}/yv_precompiled.cpp)
+  file(CONFIGURE OUTPUT ${empty} CONTENT "// The precompiled headers' own target compiles nothing else.\n")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(srcs ${target} SOURCES)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR
+       NOT srcs MATCHES "\\.cpp(;|$)")
+      continue()
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    if(links MATCHES "(^|;)(GTest::gtest|GTest::gmock|yv_test_main|yv_test_application)(;|$)")
+      set(kind test)
+    elseif(pic OR type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      set(kind pic)
+    else()
+      set(kind code)
+    endif()
+    set(host yv_precompiled_${kind})
+    if(NOT TARGET ${host})
+      add_library(${host} OBJECT ${empty})
+      set(headers ${YV_PRECOMPILED_HEADERS})
+      if(kind STREQUAL "test")
+        list(APPEND headers ${YV_PRECOMPILED_TEST_HEADERS})
+        # GoogleTest's settings (tests/CMakeLists.txt finds it for the whole build).
+        target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      elseif(kind STREQUAL "pic")
+        set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      endif()
+      target_precompile_headers(${host} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endforeach()
 endfunction()
 
-# yv_library(<target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>] [NO_UNITY_BUILD])
+if(YV_PRECOMPILE_HEADERS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _yv_share_precompiled_headers)
+  # GCC 12 forgets, for code that comes from a precompiled header, that it is a system header's: its
+  # flow-based checks of array bounds and string operations then report their known false
+  # positives from inside std::string (copies it inlines into our functions), 15 in the whole build
+  # and none in our code; compiled without the precompiled header the same sources report nothing.
+  # Those three checks are off for GCC; clang's builds (sanitizers, fuzzing) keep their own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds$<SEMICOLON>-Wno-stringop-overread$<SEMICOLON>-Wno-stringop-overflow>)
+  endif()
+endif()
+
+# yv_library(<target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>])
 # One library made of every .cpp under <folder> (recursively), but those under the EXCLUDE
-# subfolders of <folder> (libraries of their own). NO_UNITY_BUILD compiles each of its sources
-# alone even when YV_UNITY_BUILD is on. Include paths are rooted at the project root, so headers
-# are included as "platform/foundation/RunLoop.h".
+# subfolders of <folder> (libraries of their own). Include paths are rooted at the project root,
+# so headers are included as "platform/foundation/RunLoop.h".
 function(yv_library target)
-  cmake_parse_arguments(A "NO_UNITY_BUILD" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   foreach(sub ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${sub}/")
@@ -52,10 +105,6 @@ function(yv_library target)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
-    yv_precompile_headers(${target})
-    if(NOT A_NO_UNITY_BUILD)
-      yv_unity_build(${target})
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -100,7 +149,6 @@ function(yv_test target)
   target_link_libraries(${target} PRIVATE ${A_LIBS} yv_test_main)
   yv_suite_needs(${target})
   set_property(GLOBAL APPEND PROPERTY YV_TEST_EXECUTABLES ${target})
-  yv_unity_build(${target})
   if(YV_TEST_SHARDS GREATER 0)
     foreach(shard RANGE 1 ${YV_TEST_SHARDS})
       math(EXPR index "${shard} - 1")

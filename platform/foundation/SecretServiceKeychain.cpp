@@ -1,6 +1,5 @@
 #include "platform/foundation/SecretServiceKeychain.h"
 
-// Compiled on its own, outside the unity batches: GLib's macros stay out of other sources.
 #include <dlfcn.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
