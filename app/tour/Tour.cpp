@@ -122,8 +122,10 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         r.notes = std::exchange(r.failures, {});
         if (r.shows == ScreenShows::Nothing && !(fault->failsOnlyPages && stop.showsNothingWhenLoaded))
             r.failures.push_back("the screen shows nothing: neither content nor a failure message");
-        auto noted = std::remove_if(r.notes.begin(), r.notes.end(), [](const std::string& note) {
-            return note.starts_with("asks for pictures that do not exist");
+        // A partition, not remove_if: the missing pictures' lines are kept whole at the end
+        // (remove_if leaves the tail's strings moved from).
+        auto noted = std::stable_partition(r.notes.begin(), r.notes.end(), [](const std::string& note) {
+            return !note.starts_with("asks for pictures that do not exist");
         });
         r.failures.insert(r.failures.end(), noted, r.notes.end());
         r.notes.erase(noted, r.notes.end());

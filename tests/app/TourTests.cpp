@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TMCommon/TMHelpers/TMLog.h"
 #include "app/tour/Tour.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
@@ -584,6 +585,32 @@ TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
                               "    asks for pictures that do not exist: searchBtnAskBg.png\n"),
               std::string::npos)
         << text.str();
+
+    // Against a failing service the stop's other findings become notes, and the missing picture
+    // stays a failure, named, also when the application logs after asking for it.
+    yv::Resources::setFolder(resources.string());
+    UIImage::clearNamedCache();
+    const std::vector<yv::tour::StopList> logging = {{"test",
+                                                      {
+                                                          {"search", "YVSearchViewController",
+                                                           [](yv::tour::Driver& d) {
+                                                               d.tapText("请输入您的问题");
+                                                               TMLogWarn(
+                                                                   "a warning logged after the picture was asked for");
+                                                           }},
+                                                      }}};
+    const auto faulted = yv::tour::run(logging, testenv::sandbox() + "/tour-fault", yv::tour::FaultRun{});
+    yv::Resources::setFolder(original);
+    UIImage::clearNamedCache();
+    ASSERT_EQ(faulted.stops.size(), 1u);
+    const auto& failures = faulted.stops[0].failures;
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), "asks for pictures that do not exist: searchBtnAskBg.png"),
+              1)
+        << faulted.summary();
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), ""), 0) << faulted.summary();
+    EXPECT_EQ(faulted.stops[0].notes,
+              std::vector<std::string>{"the application logged: WARN a warning logged after the picture was asked for"})
+        << faulted.summary();
 }
 
 // A picture of 4 × 4 pixels in a 20-point square, over the home screen (in a photo viewer's manner
