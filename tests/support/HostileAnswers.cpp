@@ -232,11 +232,18 @@ constexpr bool hostileUnderSanitizer() {
 double timeBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
 
 uint64_t PeakMemory::budget(uint64_t bytes) {
+    // ThreadSanitizer's shadow counts some four bytes beside every byte touched; AddressSanitizer's
+    // is an eighth, but it puts red zones around every block and keeps freed blocks resident in its
+    // quarantine for a while, which a page of many small elements makes up to some 1.5 times.
 #if defined(__SANITIZE_THREAD__)
     constexpr uint64_t kShadowed = 5;
+#elif defined(__SANITIZE_ADDRESS__)
+    constexpr uint64_t kShadowed = 2;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
     constexpr uint64_t kShadowed = 5;
+#elif __has_feature(address_sanitizer)
+    constexpr uint64_t kShadowed = 2;
 #else
     constexpr uint64_t kShadowed = 1;
 #endif

@@ -61,8 +61,9 @@ public:
     uint64_t growth() const;
     // The figures of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
     static std::optional<uint64_t> statusBytes(const char* field);
-    // A budget of the application's own bytes as resident memory here: ThreadSanitizer keeps
-    // some four bytes of shadow beside every byte touched, which the resident size counts.
+    // A budget of the application's own bytes as resident memory here: the sanitizers' shadow,
+    // red zones and quarantine count in the resident size (five times under ThreadSanitizer,
+    // twice under AddressSanitizer).
     static uint64_t budget(uint64_t bytes);
 
 private:
