@@ -118,6 +118,9 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
 
     const std::string directory = testenv::sandbox() + "/tour";
     const uint64_t renderings = yv::DrawingRenderer::requested();
+    // Each list runs in a process of its own here, but the sanitizer runs share a process among
+    // a suite's cases, where an earlier case may have loaded the renderer already.
+    const bool rendererLoadedBefore = yv::VectorPictures::libraryLoaded();
     std::vector<std::string> noEscape;
     const auto report = yv::tour::run(lists, directory, [&](const yv::tour::StopResult& stop) {
         if (frontScreenCanGoBack() && !kNoWayBack.contains(stop.shownScreen) && yv::WindowInput::goBackTarget().empty())
@@ -129,7 +132,7 @@ TEST_P(TourList, EveryStopShowsItsScreen) {
     // build rendered: none is rendered, and the vector renderer is never loaded.
     yv::DrawingRenderer::waitUntilIdle();
     EXPECT_EQ(yv::DrawingRenderer::requested(), renderings);
-    EXPECT_FALSE(yv::VectorPictures::libraryLoaded()) << "the tour loaded librsvg";
+    if (!rendererLoadedBefore) EXPECT_FALSE(yv::VectorPictures::libraryLoaded()) << "the tour loaded librsvg";
 
     EXPECT_TRUE(report.ok()) << report.summary();
     ASSERT_EQ(report.stops.size(), expected);

@@ -231,26 +231,33 @@ constexpr bool hostileUnderSanitizer() {
 
 double timeBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
 
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 uint64_t PeakMemory::budget(uint64_t bytes) {
-    // ThreadSanitizer's shadow counts some four bytes beside every byte touched; AddressSanitizer's
-    // is an eighth, but it puts red zones around every block and keeps freed blocks resident in its
-    // quarantine for a while, which a page of many small elements makes up to some 1.5 times.
+    // ThreadSanitizer's shadow counts some four bytes beside every byte touched.
 #if defined(__SANITIZE_THREAD__)
-    constexpr uint64_t kShadowed = 5;
-#elif defined(__SANITIZE_ADDRESS__)
-    constexpr uint64_t kShadowed = 2;
+    return bytes * 5;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-    constexpr uint64_t kShadowed = 5;
-#elif __has_feature(address_sanitizer)
-    constexpr uint64_t kShadowed = 2;
-#else
-    constexpr uint64_t kShadowed = 1;
+    return bytes * 5;
 #endif
-#else
-    constexpr uint64_t kShadowed = 1;
 #endif
-    return bytes * kShadowed;
+    // AddressSanitizer's shadow is an eighth, but it puts red zones around every block and keeps
+    // up to 256 MiB of freed blocks resident in its quarantine.
+    if (underAddressSanitizer()) return bytes + bytes / 2 + (256ull << 20);
+    return bytes;
 }
 
 bool PeakMemory::reset() {

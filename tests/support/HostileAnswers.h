@@ -49,6 +49,8 @@ std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t heigh
 // The seconds (of the wall clock or of a thread's processor) a step that takes `seconds` here may
 // take in this build: sanitizers make the application some ten times slower.
 double timeBudget(double seconds);
+// True in a build under AddressSanitizer, whose allocator never grows a block in place.
+bool underAddressSanitizer();
 
 // The process's peak resident memory, from a point on: reset() marks the point (clearing the
 // kernel's high-water mark where /proc allows it), growth() says how far the peak went above the
@@ -62,8 +64,8 @@ public:
     // The figures of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
     static std::optional<uint64_t> statusBytes(const char* field);
     // A budget of the application's own bytes as resident memory here: the sanitizers' shadow,
-    // red zones and quarantine count in the resident size (five times under ThreadSanitizer,
-    // twice under AddressSanitizer).
+    // red zones and quarantine count in the resident size (five times under ThreadSanitizer;
+    // half as much again and the quarantine's 256 MiB under AddressSanitizer).
     static uint64_t budget(uint64_t bytes);
 
 private:

@@ -402,7 +402,12 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
         EXPECT_LT(foldedSeconds, testenv::timeBudget(1.0));
         EXPECT_LT(besideSeconds, testenv::timeBudget(1.0));
         // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
-        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20)) << memory.growth() / (1 << 20) << " MB";
+        // Not under AddressSanitizer: libcurl keeps each field for its header interface and
+        // reallocates it for every folded line, which that allocator always does by a new block of
+        // a larger size class, so gigabytes of blocks freed at once stay resident.
+        if (!testenv::underAddressSanitizer())
+            EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20))
+                << memory.growth() / (1 << 20) << " MB";
         RecordProperty(std::string("seconds: ") + c.name, std::to_string(foldedSeconds));
     }
 }
