@@ -234,12 +234,9 @@ void yv::RunLoop::reset() {
     // q and d are destroyed here, outside the lock: their captures may post or cancel.
 }
 
-bool yv::RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool yv::RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_.load(); }
 
-void yv::RunLoop::adoptCurrentThreadAsMain() {
-    std::lock_guard lk(mu_);
-    mainThread_ = std::this_thread::get_id();
-}
+void yv::RunLoop::adoptCurrentThreadAsMain() { mainThread_.store(std::this_thread::get_id()); }
 
 namespace {
 struct BackgroundThreads {

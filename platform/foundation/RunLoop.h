@@ -3,6 +3,7 @@
 //
 // Any thread may post(); everything posted runs on the thread that drives the loop (the main
 // thread). With a manual clock nothing becomes due until fastForwardBy() moves the clock.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,7 +94,9 @@ private:
     Locked<std::function<void()>> wakeUpHook_;
     void callWakeUpHook();
     std::shared_ptr<Clock> clock_;
-    std::thread::id mainThread_;
+    // Read by every thread that posts (a post from the main thread wakes nothing), changed by
+    // adoptCurrentThreadAsMain.
+    std::atomic<std::thread::id> mainThread_;
     bool popDue(double now, Task& out);
 };
 

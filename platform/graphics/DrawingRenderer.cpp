@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -69,6 +70,7 @@ struct RendererState {
     int making = 0, threads = 0;
     uint64_t requested = 0, made = 0;
     bool diskTrimmed = false;
+    bool exiting = false;  // the process is ending: no rendering starts
     std::shared_ptr<const std::function<void(const renderer::Request&)>> observer;
 };
 
@@ -239,7 +241,7 @@ void renderRequests() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     auto& state = rendererState();
     for (;;) {
-        RenderJob job = state.withLockedWhen([](const RendererState& s) { return !s.waiting.empty(); },
+        RenderJob job = state.withLockedWhen([](const RendererState& s) { return !s.waiting.empty() && !s.exiting; },
                                              [](RendererState& s) {
                                                  RenderJob next = std::move(s.waiting.front());
                                                  s.waiting.pop_front();
@@ -267,6 +269,11 @@ void renderRequests() {
         if (made) yv::RunLoop::main().post([] {});
         state.withLocked([](RendererState& s) { --s.making; });
     }
+}
+
+void endRenderingAtExit() {
+    rendererState().withLocked([](RendererState& s) { s.exiting = true; });
+    rendererState().withLockedWhen([](const RendererState& s) { return s.making == 0; }, [](const RendererState&) {});
 }
 }  // namespace
 
@@ -317,6 +324,13 @@ void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
         return true;
     });
     if (!asked) return;
+    if (start > 0) {
+        // The threads stay for the process's life. Its end waits for a rendering in progress and
+        // starts none: the renderer's libraries (librsvg, libxml2, cairo) tear their state down
+        // after the exit handlers have run.
+        static const bool waitsAtExit = std::atexit(endRenderingAtExit) == 0;
+        (void)waitsAtExit;
+    }
     for (int i = 0; i < start; ++i) std::thread(renderRequests).detach();
     if (observer && *observer) (*observer)({image.name(), width, height, image.pixelWidth(), image.pixelHeight()});
 }
