@@ -24,6 +24,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIApplication.h"
@@ -606,6 +607,12 @@ Journey::Frames Journey::framesDrawnIn(double seconds) {
     yv::ScreenFrames frames(std::make_shared<yv::CairoCanvas>(screen.width, screen.height, 2 * zoom_),
                             UIColor(0, 0, 0, 1));
     frames.drawWhole(loop.now());
+    // Pictures this zoom shows at sizes of their own are rendered on other threads, and each one
+    // made wakes the window once (a slow build makes them during the count): the count starts once
+    // they are there.
+    yv::DrawingRenderer::waitUntilIdle();
+    testenv::settle(yv::ScreenFrames::kFrameInterval);
+    frames.drawWhole(loop.now());
     const int steps = static_cast<int>(std::lround(seconds / yv::ScreenFrames::kFrameInterval));
     for (int i = 0; i < steps; ++i) {
         const bool codeRuns = loop.nextWakeTime() <= loop.now() + yv::ScreenFrames::kFrameInterval;
@@ -615,7 +622,7 @@ Journey::Frames Journey::framesDrawnIn(double seconds) {
         else if (frames.nextChangeTime(loop.now()) <= loop.now())
             frames.drawChanges(loop.now());
     }
-    return {frames.wholeFrames() - 1, frames.partialFrames()};
+    return {frames.wholeFrames() - 2, frames.partialFrames()};
 }
 
 // ---- steps ----------------------------------------------------------------------------------------
