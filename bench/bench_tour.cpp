@@ -104,33 +104,65 @@ StopFigure measureScreen(const std::string& name, double budgetMs, int leastRoun
     cairo_surface_destroy(surface);
     return f;
 }
+
+// The application launched against a demo service of its own, in a temporary home, on a manual
+// clock the service shares; gone with its home when this goes. `ok()` is false when the service
+// did not start.
+class TouredApplication {
+public:
+    TouredApplication(const char* folder, bool offerUpdate)
+        : home_(yv::Sandbox::makeTemporaryFolder(folder)),
+          clock_(std::make_shared<yv::ManualClock>(yv::WallClock().now())) {
+        yv::Sandbox::setHome(home_);
+        yv::RunLoop::main().setClock(clock_);
+        DemoServiceOptions demo;
+        demo.dataDir = home_ + "/demo-service";
+        demo.offerUpdate = offerUpdate;
+        demo.clock = [clock = clock_] {
+            return std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(clock->now())));
+        };
+        service_ = std::make_unique<DemoService>(demo);
+        if (service_->start() < 0) return;
+        started_ = true;
+        auto& config = yv::AppConfig::shared();
+        if (config.speechServer.starts_with(config.apiServer + "/"))
+            config.speechServer = service_->serverURL() + config.speechServer.substr(config.apiServer.size());
+        config.apiServer = service_->serverURL();
+        YVSetupApplication();
+        char arg0[] = "bench_tour";
+        char* argv[] = {arg0, nullptr};
+        UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
+    }
+    ~TouredApplication() {
+        if (started_) UIApplication::sharedApplication()->simulateTerminate();
+        service_->stop();
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+    TouredApplication(const TouredApplication&) = delete;
+    TouredApplication& operator=(const TouredApplication&) = delete;
+
+    bool ok() const { return started_; }
+    const std::string& home() const { return home_; }
+
+private:
+    std::string home_;
+    std::shared_ptr<yv::ManualClock> clock_;
+    std::unique_ptr<DemoService> service_;
+    bool started_ = false;
+};
 }  // namespace
 
 static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
-    const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-tour");
-    yv::Sandbox::setHome(home);
-    auto clock = std::make_shared<yv::ManualClock>(yv::WallClock().now());
-    yv::RunLoop::main().setClock(clock);
-    DemoServiceOptions demo;
-    demo.dataDir = home + "/demo-service";
-    demo.offerUpdate = true;  // the tour's first stop is the update alert, as on its own service
-    demo.clock = [clock] {
-        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(clock->now())));
-    };
-    DemoService service(demo);
-    if (service.start() < 0) {
+    // The tour's first stop is the update alert, as on its own service.
+    TouredApplication app("yv-bench-tour", true);
+    if (!app.ok()) {
         state.SkipWithError("the demo service did not start");
         return;
     }
-    auto& config = yv::AppConfig::shared();
-    if (config.speechServer.starts_with(config.apiServer + "/"))
-        config.speechServer = service.serverURL() + config.speechServer.substr(config.apiServer.size());
-    config.apiServer = service.serverURL();
-    YVSetupApplication();
-    char arg0[] = "bench_tour";
-    char* argv[] = {arg0, nullptr};
-    UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
+    const std::string& home = app.home();
 
     std::vector<StopFigure> figures;
     // Each failed stop with its failures, in the tour's order.
@@ -148,10 +180,6 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
             failed.push_back(stop.name + " (" + why + ")");
         }
     }
-    UIApplication::sharedApplication()->simulateTerminate();
-    service.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
     if (figures.empty()) {
         state.SkipWithError("no stops");
         return;
@@ -219,27 +247,12 @@ double medianOf(std::vector<double> v) {
 // frames take over 16.7 ms (a display's frame), and the median ratio of first to warm frames.
 // Goal: no first-visit frame over 16.7 ms.
 static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
-    const std::string home = yv::Sandbox::makeTemporaryFolder("yv-bench-visit");
-    yv::Sandbox::setHome(home);
-    auto clock = std::make_shared<yv::ManualClock>(yv::WallClock().now());
-    yv::RunLoop::main().setClock(clock);
-    DemoServiceOptions demo;
-    demo.dataDir = home + "/demo-service";
-    demo.clock = [clock] {
-        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(clock->now())));
-    };
-    DemoService service(demo);
-    if (service.start() < 0) {
+    TouredApplication app("yv-bench-visit", false);
+    if (!app.ok()) {
         state.SkipWithError("the demo service did not start");
         return;
     }
-    auto& config = yv::AppConfig::shared();
-    config.apiServer = service.serverURL();
-    YVSetupApplication();
-    char arg0[] = "bench_tour";
-    char* argv[] = {arg0, nullptr};
-    UIApplicationLaunch(1, argv, std::make_shared<AppDelegate>(), false);
+    const std::string& home = app.home();
 
     std::vector<VisitFigure> figures;
     auto lists = yv::tour::allStopLists();
@@ -270,10 +283,6 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
             figures.push_back(f);
         });
     }
-    UIApplication::sharedApplication()->simulateTerminate();
-    service.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
     if (figures.empty()) {
         state.SkipWithError("no stops");
         return;

@@ -225,17 +225,42 @@ Sample sample(pid_t pid) {
 }
 
 std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+// Waits for a child that was told how long to run (30 s at most; none when the run was given
+// up), kills it past that, and closes its pipe.
+void reap(Child& c, bool ready) {
+    if (c.pid > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ready ? 30 : 0);
+        while (waitpid(c.pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (c.out >= 0) close(c.out);
+}
+// A display for the children, started when there is none (its Xvfb in `xvfb`, 0 when none was
+// started). A smoke run needs no display: the children draw into SDL's dummy driver, and no window
+// shows on the desktop of whoever runs the tests. False, with the benchmark skipped, when there is
+// no display and none could be started.
+bool displayForChildren(benchmark::State& state, pid_t& xvfb) {
+    if (benchrun::smoke()) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        return true;
+    }
+    xvfb = benchdisplay::ensureDisplay();
+    if (std::getenv("DISPLAY")) return true;
+    state.SkipWithError("no display and no Xvfb");
+    return false;
+}
 }  // namespace
 
 static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
-    // A smoke run needs no display: the children draw into SDL's dummy driver, and no window
-    // shows on the desktop of whoever runs the tests.
-    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
-    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display and no Xvfb");
-        return;
-    }
+    pid_t xvfb = 0;
+    if (!displayForChildren(state, xvfb)) return;
     // The children end by themselves a little after the measured seconds.
     const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
     for (auto _ : state) {
@@ -263,20 +288,7 @@ static void BM_IdleWindow_AgainstBareSDL(benchmark::State& state) {
             state.counters["ratio_to_wait"] = waitShare > 0 ? appShare / waitShare : 0;
             state.counters["ratio_to_pulse"] = pulseShare > 0 ? appShare / pulseShare : 0;
         }
-        for (Child* c : {&app, &wait, &pulse}) {
-            if (c->pid > 0) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ready ? 30 : 0);
-                while (waitpid(c->pid, nullptr, WNOHANG) == 0) {
-                    if (std::chrono::steady_clock::now() >= until) {
-                        kill(c->pid, SIGKILL);
-                        waitpid(c->pid, nullptr, 0);
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-            }
-            if (c->out >= 0) close(c->out);
-        }
+        for (Child* c : {&app, &wait, &pulse}) reap(*c, ready);
         if (!ready) state.SkipWithError("a window did not come up");
     }
     benchdisplay::stopDisplay(xvfb);  // the next benchmark starts a display of its own
@@ -286,12 +298,8 @@ BENCHMARK(BM_IdleWindow_AgainstBareSDL)->Iterations(1)->Unit(benchmark::kSecond)
 // The window at rest under the first-time login screen, beside the bare SDL program that waits:
 // nothing seen moves, so the window should cost as little as the program that waits.
 static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
-    if (benchrun::smoke()) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const pid_t xvfb = benchrun::smoke() ? 0 : benchdisplay::ensureDisplay();
-    if (!benchrun::smoke() && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display and no Xvfb");
-        return;
-    }
+    pid_t xvfb = 0;
+    if (!displayForChildren(state, xvfb)) return;
     const double total = 1 + kWarmUpSeconds + kMeasuredSeconds + benchrun::unlessSmoke(3.0, 1.0);
     for (auto _ : state) {
         const std::string self = selfPath(), seconds = std::to_string(total);
@@ -308,20 +316,7 @@ static void BM_IdleWindowUnderTheLogin_AgainstBareSDL(benchmark::State& state) {
             state.counters["app_wakeups_s"] = (a1.wakeUps - a0.wakeUps) / kMeasuredSeconds;
             state.counters["wait_wakeups_s"] = (w1.wakeUps - w0.wakeUps) / kMeasuredSeconds;
         }
-        for (Child* c : {&app, &wait}) {
-            if (c->pid > 0) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ready ? 30 : 0);
-                while (waitpid(c->pid, nullptr, WNOHANG) == 0) {
-                    if (std::chrono::steady_clock::now() >= until) {
-                        kill(c->pid, SIGKILL);
-                        waitpid(c->pid, nullptr, 0);
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-            }
-            if (c->out >= 0) close(c->out);
-        }
+        for (Child* c : {&app, &wait}) reap(*c, ready);
         if (!ready) state.SkipWithError("a window did not come up");
     }
     benchdisplay::stopDisplay(xvfb);

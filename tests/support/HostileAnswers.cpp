@@ -214,49 +214,35 @@ std::optional<uint64_t> PeakMemory::statusBytes(const char* field) {
 }
 
 namespace {
-constexpr bool hostileUnderSanitizer() {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-    return true;
+// Which sanitizer this build runs under: GCC names them by macro, clang by feature.
+#if !defined(__has_feature)
+#define YV_HAS_FEATURE(x) 0
 #else
-    return false;
+#define YV_HAS_FEATURE(x) __has_feature(x)
 #endif
+#if defined(__SANITIZE_THREAD__) || YV_HAS_FEATURE(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
 #else
-    return false;
+constexpr bool kThreadSanitizer = false;
 #endif
-}
+#if defined(__SANITIZE_ADDRESS__) || YV_HAS_FEATURE(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#undef YV_HAS_FEATURE
 }  // namespace
 
-double timeBudget(double seconds) { return hostileUnderSanitizer() ? seconds * 10 : seconds; }
+double timeBudget(double seconds) { return kThreadSanitizer || kAddressSanitizer ? seconds * 10 : seconds; }
 
-bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
+bool underAddressSanitizer() { return kAddressSanitizer; }
 
 uint64_t PeakMemory::budget(uint64_t bytes) {
     // ThreadSanitizer's shadow counts some four bytes beside every byte touched.
-#if defined(__SANITIZE_THREAD__)
-    return bytes * 5;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return bytes * 5;
-#endif
-#endif
+    if (kThreadSanitizer) return bytes * 5;
     // AddressSanitizer's shadow is an eighth, but it puts red zones around every block and keeps
     // up to 256 MiB of freed blocks resident in its quarantine.
-    if (underAddressSanitizer()) return bytes + bytes / 2 + (256ull << 20);
+    if (kAddressSanitizer) return bytes + bytes / 2 + (256ull << 20);
     return bytes;
 }
 

@@ -134,16 +134,20 @@ TEST_F(TypePicker, KeywordRowsRebuiltAfterTheEditorReachTheScreenWithTheCategori
         << "one set of category rows";
 }
 
+namespace {
+// A failing answer to the categories' request and the toast it brings.
+struct FailedLoad {
+    const char* what;
+    Reply reply;
+    const char* toast;  // nullptr: the error's own text
+};
+}  // namespace
+
 TEST_F(TypePicker, FailuresAreShownAndTheChooserKeepsItsRows) {
     signIn(2, {});
     open();
     const auto before = shown();
-    struct Case {
-        const char* what;
-        Reply reply;
-        const char* toast;  // nullptr: the error's own text
-    };
-    const Case cases[] = {
+    const FailedLoad cases[] = {
         {"no categories", Reply::text(answerXML("")), "数据错误，请稍候重试."},
         {"no answer", Reply::closing(), nullptr},
     };
@@ -164,12 +168,7 @@ TEST_F(TypePicker, FailuresAreShownAndTheChooserKeepsItsRows) {
 // A first load that fails leaves the chooser without a row: once the toast has gone the picker
 // still says why, until the categories come.
 TEST_F(TypePicker, AFirstLoadThatFailsSaysSoWhereTheRowsWouldBe) {
-    struct Case {
-        const char* what;
-        Reply reply;
-        const char* toast;  // nullptr: the error's own text
-    };
-    const Case cases[] = {
+    const FailedLoad cases[] = {
         {"no categories", Reply::text(answerXML("")), "数据错误，请稍候重试."},
         {"not the service's answer", Reply::text("<html>500</html>", 500), nullptr},
         {"no answer", Reply::closing(), nullptr},
