@@ -61,9 +61,13 @@ std::shared_ptr<UIImage> ALAsset::fullResolutionImage() const {
 }
 
 std::shared_ptr<UIImage> ALAsset::thumbnail() const {
-    auto full = fullResolutionImage();
     std::lock_guard lock(mu_);
-    if (!thumbnail_ && full) {
+    if (thumbnail_) return thumbnail_;
+    // A picker shows dozens of thumbnails: the full picture each is made from is let go once the
+    // square is cut, unless it was kept for a full-resolution use already (six photos held
+    // 11.5 MB of full pictures behind 0.5 MB of thumbnails).
+    const std::shared_ptr<UIImage> full = full_ ? full_ : UIImage::imageWithContentsOfFile(path_);
+    if (full) {
         const CGSize shown = full->size();
         const double pixelsW = shown.width * full->scale(), pixelsH = shown.height * full->scale();
         const double side = std::min(pixelsW, pixelsH);

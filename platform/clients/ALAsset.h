@@ -34,7 +34,8 @@ public:
     nlohmann::json valueForProperty(const std::string& property) const;
     // "assets-library://asset/asset.JPG?id=<file name without extension>&ext=JPG".
     std::string url() const;
-    // A square from the middle of the picture, 75 points at the screen's scale.
+    // A square from the middle of the picture, 75 points at the screen's scale (the whole picture
+    // is read for it, not kept).
     std::shared_ptr<UIImage> thumbnail() const;
     std::shared_ptr<ALAssetRepresentation> defaultRepresentation() const;
     const std::string& path() const { return path_; }

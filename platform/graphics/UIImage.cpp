@@ -374,8 +374,12 @@ std::shared_ptr<UIImage> UIImage::withoutCaps() const {
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const {
-    auto copy = std::make_shared<UIImage>(width_, height_, pixels_->argb, scale, orientation, name_);
-    if (orientation == UIImageOrientation::Up) copy->vector_ = vector_;
+    // The copy shares the pixels (and so what drawing keeps of them, keyed by their id and the
+    // orientation): copying them cost a full picture's memory per copy, 7 MB at once in the tour.
+    auto copy = withoutCaps();
+    copy->scale_ = scale > 0 && std::isfinite(scale) ? scale : 1;
+    copy->orientation_ = orientation;
+    if (orientation != UIImageOrientation::Up) copy->vector_ = nullptr;
     return copy;
 }
 

@@ -104,7 +104,7 @@ public:
     std::shared_ptr<UIImage> withoutCaps() const;
     bool isResizable() const { return resizable_; }
     UIImageResizingMode resizingMode() const { return resizingMode_; }
-    // The same pixels under another scale or orientation.
+    // The same pixels (shared, the same pixelsId) under another scale or orientation, without caps.
     std::shared_ptr<UIImage> imageWithScaleAndOrientation(double scale, UIImageOrientation orientation) const;
     // The pixels as shown (orientation applied), and their width and height in pixels.
     std::vector<uint32_t> orientedPixels(int* width, int* height) const;

@@ -117,3 +117,42 @@ TEST(KeptPictures, APictureThatGoesTakesWhatTheCanvasKeptOfIt) {
     capped.reset();
     EXPECT_FALSE(holds(shared, scaled));
 }
+
+// A copy at another scale or orientation holds the same pixels (no second copy of them), and
+// what the canvas keeps of each is told apart by the orientation: the turned copy, drawn shrunk
+// after the upright one, shows turned, and both go only when the last of them does.
+TEST(KeptPictures, CopiesAtAnotherOrientationShareThePixelsAndDrawAsTurned) {
+    const uint32_t a = 0xFFFF0000u, b = 0xFF00FF00u, c = 0xFF0000FFu, d = 0xFFFFFFFFu;
+    // 80 × 80 pixels in four one-colour quarters: a b over c d.
+    std::vector<uint32_t> pixels(80 * 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            pixels[static_cast<size_t>(y) * 80 + x] = y < 40 ? (x < 40 ? a : b) : (x < 40 ? c : d);
+    auto upright = UIImage::imageWithPixels(80, 80, pixels, 1);
+    auto turned = upright->imageWithScaleAndOrientation(2, UIImageOrientation::Left);
+    EXPECT_EQ(turned->pixelsId(), upright->pixelsId());
+    EXPECT_EQ(&turned->pixels(), &upright->pixels());
+    EXPECT_EQ(turned->size(), (CGSize{40, 40}));
+    const auto quarters = [](const UIImage& image) {
+        yv::CairoCanvas canvas(40, 40, 1);
+        canvas.drawImage(image, {{0, 0}, {40, 40}});  // half its pixels: a kept, scaled picture
+        const auto shown = canvas.snapshot()->pixels();
+        return std::vector<uint32_t>{shown[10 * 40 + 10], shown[10 * 40 + 30], shown[30 * 40 + 10],
+                                     shown[30 * 40 + 30]};
+    };
+    EXPECT_EQ(quarters(*upright), (std::vector<uint32_t>{a, b, c, d}));
+    // Left: the stored pixels are the picture turned clockwise, shown turned back.
+    EXPECT_EQ(quarters(*turned), (std::vector<uint32_t>{b, d, a, c}));
+    EXPECT_EQ(quarters(*upright), (std::vector<uint32_t>{a, b, c, d}));
+
+    auto& shared = yv::PictureCache::shared();
+    const yv::PictureKey scaled{upright->pixelsId(), yv::PictureKey::Scaled, 0, 0, 0, 40, 40},
+        turnedPixels{upright->pixelsId(), yv::PictureKey::Turned, static_cast<int>(UIImageOrientation::Left)};
+    ASSERT_TRUE(holds(shared, scaled));
+    ASSERT_TRUE(holds(shared, turnedPixels));
+    upright.reset();
+    EXPECT_TRUE(holds(shared, scaled)) << "the turned copy holds the same pixels";
+    turned.reset();
+    EXPECT_FALSE(holds(shared, scaled));
+    EXPECT_FALSE(holds(shared, turnedPixels));
+}
