@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -178,6 +179,22 @@ void paintGroupShadow(cairo_t* cr, cairo_pattern_t* group, const UIColor& c, CGS
         cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
         return;
+    double rx = isFinite(radius) ? std::max(0.0, radius) : 0, ry = 0;
+    cairo_user_to_device_distance(cr, &rx, &ry);
+    // The layer's shadow radius is about two deviations of the blur, as in drawShadow.
+    const double sigma = std::hypot(rx, ry) / 2;
+    if (sigma < 0.5) {
+        // Too small to blur (blurA8): the shadow is the group's own alpha moved by the offset, so
+        // the group serves as the mask as it is, with no search for its drawn box and no copy of
+        // its alpha (a snow emitter's shadow, over the whole screen, spent some 3 ms a frame on
+        // them at zoom 2).
+        cairo_save(cr);
+        cairo_translate(cr, offset.width, offset.height);
+        setColor(cr, c);
+        cairo_mask(cr, group);
+        cairo_restore(cr);
+        return;
+    }
     cairo_surface_flush(src);
     const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
     const int stride = cairo_image_surface_get_stride(src);
@@ -192,10 +209,6 @@ void paintGroupShadow(cairo_t* cr, cairo_pattern_t* group, const UIColor& c, CGS
             }
     }
     if (right < 0) return;
-    double rx = isFinite(radius) ? std::max(0.0, radius) : 0, ry = 0;
-    cairo_user_to_device_distance(cr, &rx, &ry);
-    // The layer's shadow radius is about two deviations of the blur, as in drawShadow.
-    const double sigma = std::hypot(rx, ry) / 2;
     const int pad = static_cast<int>(std::ceil(sigma * 3));
     const int mw = right - left + 1 + 2 * pad, mh = bottom - top + 1 + 2 * pad;
     if (double(mw) * mh > 64e6) return;
@@ -685,6 +698,59 @@ bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
     return (dw < W * 0.75 || dh < H * 0.75) && dw <= W && dh <= H && double(W) * H >= 64 * 64;
 }
 
+// A picture shown larger than its pixels is blended from its neighbouring pixels as it is drawn,
+// every frame: a full-screen picture of the device's pixels in a window at zoom 2 took some 7 ms
+// a frame, where copying the same pixels takes about 1. So one shown at twice (or four times)
+// its pixels on whole device pixels is scaled once to them and kept, from the second time it is
+// drawn at that size: a picture whose size changes from frame to frame (an animated frame, a
+// photo being zoomed) is never seen twice at one size and is not kept. The copy is the pixels
+// the blending draws (the same samples, the same filter), drawn one to one. Up to 16 MB a copy:
+// a full screen at zoom 2 (11.6 MB).
+constexpr double kMostEnlargedBytes = 16 << 20;
+
+struct EnlargedSightings {
+    std::mutex mu;
+    std::deque<PictureKey> recent;  // the latest first, kMostSightings at most
+};
+constexpr size_t kMostSightings = 64;
+
+// Whether `key` was drawn before among the last few enlarged pictures not kept; notes it if not.
+bool seenEnlargedBefore(const PictureKey& key) {
+    static auto* sightings = new EnlargedSightings();  // lives for the whole process
+    std::lock_guard lk(sightings->mu);
+    auto& recent = sightings->recent;
+    if (auto it = std::find(recent.begin(), recent.end(), key); it != recent.end()) {
+        recent.erase(it);
+        return true;
+    }
+    recent.push_front(key);
+    if (recent.size() > kMostSightings) recent.pop_back();
+    return false;
+}
+
+// The picture (W × H pixels, as `shown`) scaled to the w × h device pixels `dest` covers under `m`
+// and kept, when it is shown larger than its pixels on whole device pixels, upright and
+// unflipped, and seen at that size before; else null (then it is drawn from its own pixels).
+cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, const CGRect& dest,
+                                const cairo_matrix_t& m, int& w, int& h) {
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
+    const double x0 = dest.origin.x * m.xx + m.x0, y0 = dest.origin.y * m.yy + m.y0;
+    const double dw = dest.size.width * m.xx, dh = dest.size.height * m.yy;
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    if (!whole(x0) || !whole(y0) || !whole(dw) || !whole(dh)) return nullptr;
+    w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+    // Twice or four times its pixels along both sides: there the blending's steps through the
+    // pixels are exact in Cairo's fixed point wherever the picture lies, so the copy drawn one to
+    // one is the same pixels (at other ratios the steps' rounding depends on the place, and the
+    // copy came out up to 2 off).
+    const bool exactRatio = (w == 2 * W && h == 2 * H) || (w == 4 * W && h == 4 * H);
+    if (!exactRatio || double(w) * h * 4 > kMostEnlargedBytes) return nullptr;
+    const PictureKey key{image.pixelsId(), PictureKey::Scaled, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    if (!seenEnlargedBefore(key)) return nullptr;
+    return scaledSurface(key, shown, W, H, w, h);
+}
+
 // ---------- pictures drawn larger than their pixels ----------
 
 struct EnlargedPictures {
@@ -915,6 +981,16 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
             cairo_surface_destroy(shown);
             paintPatch(cr, scaled, w, h, dest, false, s, alpha);
             cairo_surface_destroy(scaled);
+            return;
+        }
+        // Shown larger on whole device pixels: a copy kept at that size serves (not a picture
+        // drawn from a document: its rendering at that size is coming).
+        int w = 0, h = 0;
+        cairo_surface_t* enlarged = image.vectorDrawing() ? nullptr : enlargedPixels(image, shown, W, H, dest, m, w, h);
+        if (enlarged) {
+            cairo_surface_destroy(shown);
+            paintPatch(cr, enlarged, w, h, dest, false, s, alpha);
+            cairo_surface_destroy(enlarged);
             return;
         }
         paintPatch(cr, shown, W, H, dest, false, s, alpha);

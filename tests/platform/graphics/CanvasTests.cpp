@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +109,52 @@ TEST(CairoCanvas, StretchedPartShownSmallerIsScaledOnceAndDrawnAsTheCrop) {
                   std::vector<uint32_t>(want.pixelData(), want.pixelData() + 52 * 52));
         // The part is cut and scaled in the first frame only: 2 pictures, then none.
         EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, 2u);
+    }
+}
+
+TEST(CairoCanvas, PictureShownAtTwiceOrFourTimesItsPixelsIsKeptEnlargedFromItsSecondDrawing) {
+    // 64 × 48 pixels at scale 2, every pixel different and some see-through, so that blending
+    // neighbours shows in every pixel drawn. Each frame is a new canvas over a coloured ground;
+    // the frames drawn from a kept copy must be the very pixels of the first, drawn from the
+    // picture's own pixels.
+    struct Case {
+        const char* name;
+        double scale;
+        CGRect dest;
+        bool kept;
+    } cases[] = {
+        {"twice its pixels", 4, {{3, 5}, {32, 24}}, true},
+        {"four times its pixels", 8, {{1, 2}, {32, 24}}, true},
+        {"three times its pixels", 6, {{3, 5}, {32, 24}}, false},
+        {"off whole device pixels", 4, {{3.1, 5}, {32, 24}}, false},
+        {"stretched more along one side", 4, {{3, 5}, {32, 48}}, false},
+        {"at its own pixels", 2, {{3, 5}, {32, 24}}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint32_t> px(64 * 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t a = (x + y) % 3 == 0 ? 0x80 : 0xFF;
+                const uint32_t r = x * 4 * a / 255, g = y * 5 * a / 255, b = (x * y) % 256 * a / 255;
+                px[y * 64 + x] = a << 24 | r << 16 | g << 8 | b;
+            }
+        auto picture = UIImage::imageWithPixels(64, 48, px, 2);
+        std::vector<uint32_t> first;
+        const uint64_t before = yv::CairoCanvas::picturesPrepared();
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            yv::CairoCanvas c(40, 60, k.scale);
+            c.fillRect({{0, 0}, {40, 60}}, UIColor(0.2, 0.5, 0.7, 1));
+            c.drawImage(*picture, k.dest);
+            std::vector<uint32_t> pixels(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+            if (frame == 0) first = pixels;
+            EXPECT_EQ(std::mismatch(pixels.begin(), pixels.end(), first.begin()).first - pixels.begin(),
+                      static_cast<long>(pixels.size()))
+                << "the first pixel that differs from the first frame's";
+            // Kept (one picture prepared) from the second frame on; never made again.
+            EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, k.kept && frame > 0 ? 1u : 0u);
+        }
     }
 }
 
@@ -220,6 +267,38 @@ TEST(CairoCanvas, ShadowIsBlurredAroundTheShape) {
     moved.drawShadow({{20, 20}, {20, 20}}, UIColor(0, 0, 0, 1), {10, 0}, 0, 0);
     EXPECT_EQ(alphaAt(moved, 25, 30), 0);
     EXPECT_EQ(alphaAt(moved, 45, 30), 255);
+}
+
+TEST(CairoCanvas, UnblurredGroupShadowIsTheGroupsAlphaMoved) {
+    // A group holding a red square, opaque on its left half and half see-through on its right,
+    // ends with a black shadow of no blur moved 2 points down: under the square the square, below
+    // it the shadow with the square's own alpha, beside it nothing. At several densities and
+    // under a translation, as a view's layer casts it.
+    struct Case {
+        double scale;
+        CGPoint shift;
+        CGSize offset;
+    } cases[] = {{1, {0, 0}, {0, 2}}, {2, {3, 1}, {0, 2}}, {4, {0.5, 0.25}, {1, 2}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.scale);
+        yv::CairoCanvas c(30, 30, k.scale);
+        c.translate(k.shift.x, k.shift.y);
+        c.beginGroupWithin(CGRectApplyAffineTransform(CGRectMake(10, 10, 10, 10), c.deviceTransform()));
+        c.fillRect({{10, 10}, {5, 10}}, UIColor(1, 0, 0, 1));
+        c.fillRect({{15, 10}, {5, 10}}, UIColor(1, 0, 0, 0.5));
+        c.endGroupWithShadow(UIColor(0, 0, 0, 1), k.offset, 0);
+        const auto device = [&](double x, double y) {
+            const CGPoint p = CGPointApplyAffineTransform(CGPointMake(x, y), c.deviceTransform());
+            return at(c, static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        EXPECT_EQ(device(12, 12), kRed);
+        EXPECT_EQ(device(12 + k.offset.width, 20 + k.offset.height - 0.5), kBlack) << "opaque part's shadow";
+        const uint32_t faint = device(17 + k.offset.width, 20 + k.offset.height - 0.5);
+        EXPECT_NEAR(faint >> 24, 128, 1) << "the see-through part's shadow is as see-through";
+        EXPECT_EQ(faint & 0xFFFFFF, 0u);
+        EXPECT_EQ(device(25, 15), 0u) << "nothing beside";
+        EXPECT_EQ(device(12, 20 + k.offset.height + 1), 0u) << "nothing past the shadow";
+    }
 }
 
 TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
