@@ -233,9 +233,10 @@ void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, yv:
     if (remember) rememberInk(layer, c, c.endInk(), pass.frame);
 }
 
-// Whether the subview, as placed at `now`, paints every pixel of `area` (device pixels) opaquely,
-// `toDevice` being its superview's bounds space to device pixels (scaled and moved only).
-bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice, double now) {
+// Whether the subview, or a view it holds (within `depth` levels), as placed at `now`, paints
+// every pixel of `area` (device pixels) opaquely, `toDevice` being its superview's bounds space to
+// device pixels (scaled and moved only).
+bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice, double now, int depth) {
     CALayer& layer = *s.layer();
     if (layer.isHidden()) return false;
     // Most subviews are smaller than the area: their size says so before any presentation is made.
@@ -243,7 +244,7 @@ bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice
     if (size.width * toDevice.a < area.size.width - 1e-6 || size.height * toDevice.d < area.size.height - 1e-6)
         return false;
     const CALayerPresentation p = layer.presentation(now);
-    if (p.opacity < 1 || !CGAffineTransformIsIdentity(p.transform) || !paintsBoundsOpaquely(layer, &s, p)) return false;
+    if (p.opacity < 1 || !CGAffineTransformIsIdentity(p.transform)) return false;
     const CGRect frame{
         {p.position.x - p.anchorPoint.x * p.bounds.size.width, p.position.y - p.anchorPoint.y * p.bounds.size.height},
         p.bounds.size};
@@ -251,11 +252,23 @@ bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice
     if (device.origin.x > area.origin.x + 1e-6 || device.origin.y > area.origin.y + 1e-6 ||
         CGRectGetMaxX(device) < CGRectGetMaxX(area) - 1e-6 || CGRectGetMaxY(device) < CGRectGetMaxY(area) - 1e-6)
         return false;
-    return true;
+    if (paintsBoundsOpaquely(layer, &s, p)) return true;
+    // A view that is not opaque itself may hold one that is (a screen's plain containers around
+    // the launch picture). Its clip holds the area, so only rounded corners would cut into it.
+    if (depth == 0 || layer.mask() || (layer.masksToBounds() && p.cornerRadius > 0)) return false;
+    const CGAffineTransform inner = CGAffineTransformConcat(placement(p), toDevice);
+    const auto& subviews = s.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (paintsOver(**it, area, inner, now, depth - 1)) return true;
+    return false;
 }
 
-// The last of the view's subviews that paints over every pixel the clip lets through (the
-// launch picture over the first screen, a screen presented over another), or null. What is drawn
+// How deep in a subview a cover is looked for.
+constexpr int kCoverDepth = 6;
+
+// The last of the view's subviews that paints over every pixel the clip lets through, itself or
+// by a view it holds (the launch picture over the first screen, a screen presented over another),
+// or null. What is drawn
 // before it (the view's own look, its layers, the subviews under it) would change no pixel: at a
 // window's zoom of 2 the launch's first frame filled eight screens of backgrounds under the
 // launch picture.
@@ -276,7 +289,7 @@ UIView* coveringSubview(UIView& view, CALayer& layer, const CALayerPresentation&
     }
     if (CGRectIsEmpty(area)) return nullptr;
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-        if (paintsOver(**it, area, m, now)) {
+        if (paintsOver(**it, area, m, now, kCoverDepth)) {
             // Where a clip covers part of a pixel (a rounded or fractional edge), what is drawn
             // under the cover shows through that pixel's uncovered part: only a clip of whole
             // pixels leaves nothing of it.

@@ -41,6 +41,13 @@ std::shared_ptr<UIView> plainCover() {
     return cover;
 }
 
+// A container without a background of root's size, holding `inside` (a plain cover unless said).
+std::shared_ptr<UIView> holding(std::shared_ptr<UIView> inside = plainCover()) {
+    auto container = uitest::view(CGRectMake(0, 0, 100, 60));
+    container->addSubview(inside);
+    return container;
+}
+
 struct CoverCase {
     const char* name;
     bool leftOut;  // whether what lies under the cover is left out
@@ -75,7 +82,8 @@ TEST_P(CoveredDrawing, WhatACoverPaintsOverIsLeftOutAndNoPixelChanges) {
     EXPECT_EQ(under->draws, GetParam().leftOut ? 0 : 1);
     EXPECT_EQ(root->draws, GetParam().leftOut ? 0 : 1);
     // The middle of the green square (root's 10, 10), at 2 pixels a point.
-    const int gx = static_cast<int>(2 * (root->frame().origin.x + 10)), gy = static_cast<int>(2 * (root->frame().origin.y + 10));
+    const int gx = static_cast<int>(2 * (root->frame().origin.x + 10)),
+              gy = static_cast<int>(2 * (root->frame().origin.y + 10));
     EXPECT_EQ(testenv::pixelAt(*drawn, gx, gy), 0xFF00FF00u) << "what comes after the cover is drawn";
     if (!GetParam().leftOut) return;
 
@@ -93,96 +101,111 @@ TEST_P(CoveredDrawing, WhatACoverPaintsOverIsLeftOutAndNoPixelChanges) {
     const auto expected = yv::UIRender::renderView(*alone, 2);
     size_t differing = 0;
     for (int y = 0; y < drawn->pixelHeight(); ++y)
-        for (int x = 0; x < drawn->pixelWidth(); ++x) differing += testenv::pixelAt(*drawn, x, y) != testenv::pixelAt(*expected, x, y);
+        for (int x = 0; x < drawn->pixelWidth(); ++x)
+            differing += testenv::pixelAt(*drawn, x, y) != testenv::pixelAt(*expected, x, y);
     EXPECT_EQ(differing, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Views, CoveredDrawing,
-    testing::Values(
-        CoverCase{"opaque_background", true, [](UIView&) { return plainCover(); }},
-        CoverCase{"opaque_picture_filling_it", true,
-                  [](UIView&) -> std::shared_ptr<UIView> {
-                      return pictureView(4, 4, kOpaqueTeal, UIViewContentMode::ScaleToFill);
-                  }},
-        CoverCase{"opaque_picture_filling_it_and_more", true,
-                  [](UIView&) -> std::shared_ptr<UIView> {
-                      return pictureView(8, 2, kOpaqueTeal, UIViewContentMode::ScaleAspectFill);
-                  }},
-        CoverCase{"larger_than_the_view", true,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setFrame(CGRectMake(-20, -20, 140, 100));
-                      return cover;
-                  }},
-        CoverCase{"picture_with_a_clear_pixel", false,
-                  [](UIView&) -> std::shared_ptr<UIView> {
-                      return pictureView(4, 4, 0x00000000u, UIViewContentMode::ScaleToFill);
-                  }},
-        CoverCase{"picture_fitted_inside", false,
-                  [](UIView&) -> std::shared_ptr<UIView> {
-                      return pictureView(8, 2, kOpaqueTeal, UIViewContentMode::ScaleAspectFit);
-                  }},
-        CoverCase{"see_through_background", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setBackgroundColor(UIColor::colorWithRed(0, 0, 0, 0.5));
-                      return cover;
-                  }},
-        CoverCase{"below_full_opacity", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setAlpha(0.9);
-                      return cover;
-                  }},
-        CoverCase{"hidden", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setHidden(true);
-                      return cover;
-                  }},
-        CoverCase{"rounded", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->layer()->setCornerRadius(4);
-                      return cover;
-                  }},
-        CoverCase{"scaled_up", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setTransform(CGAffineTransformMakeScale(1.2, 1.2));
-                      return cover;
-                  }},
-        CoverCase{"a_point_short", false,
-                  [](UIView&) {
-                      auto cover = plainCover();
-                      cover->setFrame(CGRectMake(0, 0, 99, 60));
-                      return cover;
-                  }},
-        // What the view draws reaches past it (the red band's ends) where nothing covers it.
-        CoverCase{"over_a_view_that_does_not_clip", false,
-                  [](UIView& root) {
-                      root.setClipsToBounds(false);
-                      root.subviews()[0]->setFrame(CGRectMake(-5, 5, 110, 50));
-                      return plainCover();
-                  }},
-        // A clip that covers part of a pixel lets that part of what is under the cover through.
-        CoverCase{"in_a_rounded_clip", false,
-                  [](UIView& root) {
-                      root.layer()->setCornerRadius(6);
-                      return plainCover();
-                  }},
-        CoverCase{"in_a_rounded_clip_further_up", false,
-                  [](UIView& root) {
-                      root.setFrame(CGRectMake(0, 0, 100, 60));
-                      root.superview()->layer()->setCornerRadius(12);
-                      root.superview()->setClipsToBounds(true);
-                      return plainCover();
-                  }},
-        CoverCase{"in_a_clip_off_the_pixels", false,
-                  [](UIView& root) {
-                      root.setFrame(CGRectMake(10.25, 10, 100, 60));
-                      return plainCover();
-                  }}),
+    testing::Values(CoverCase{"opaque_background", true, [](UIView&) { return plainCover(); }},
+                    CoverCase{"opaque_picture_filling_it", true,
+                              [](UIView&) -> std::shared_ptr<UIView> {
+                                  return pictureView(4, 4, kOpaqueTeal, UIViewContentMode::ScaleToFill);
+                              }},
+                    CoverCase{"opaque_picture_filling_it_and_more", true,
+                              [](UIView&) -> std::shared_ptr<UIView> {
+                                  return pictureView(8, 2, kOpaqueTeal, UIViewContentMode::ScaleAspectFill);
+                              }},
+                    CoverCase{"larger_than_the_view", true,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setFrame(CGRectMake(-20, -20, 140, 100));
+                                  return cover;
+                              }},
+                    CoverCase{"inside_a_plain_view", true, [](UIView&) { return holding(); }},
+                    CoverCase{"two_plain_views_down", true, [](UIView&) { return holding(holding()); }},
+                    CoverCase{"inside_a_rounded_clip_of_its_own", false,
+                              [](UIView&) {
+                                  auto container = holding();
+                                  container->layer()->setCornerRadius(6);
+                                  container->setClipsToBounds(true);
+                                  return container;
+                              }},
+                    CoverCase{"inside_a_plain_view_and_a_point_short", false,
+                              [](UIView&) {
+                                  auto inside = plainCover();
+                                  inside->setFrame(CGRectMake(1, 0, 99, 60));
+                                  return holding(inside);
+                              }},
+                    CoverCase{"picture_with_a_clear_pixel", false,
+                              [](UIView&) -> std::shared_ptr<UIView> {
+                                  return pictureView(4, 4, 0x00000000u, UIViewContentMode::ScaleToFill);
+                              }},
+                    CoverCase{"picture_fitted_inside", false,
+                              [](UIView&) -> std::shared_ptr<UIView> {
+                                  return pictureView(8, 2, kOpaqueTeal, UIViewContentMode::ScaleAspectFit);
+                              }},
+                    CoverCase{"see_through_background", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setBackgroundColor(UIColor::colorWithRed(0, 0, 0, 0.5));
+                                  return cover;
+                              }},
+                    CoverCase{"below_full_opacity", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setAlpha(0.9);
+                                  return cover;
+                              }},
+                    CoverCase{"hidden", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setHidden(true);
+                                  return cover;
+                              }},
+                    CoverCase{"rounded", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->layer()->setCornerRadius(4);
+                                  return cover;
+                              }},
+                    CoverCase{"scaled_up", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setTransform(CGAffineTransformMakeScale(1.2, 1.2));
+                                  return cover;
+                              }},
+                    CoverCase{"a_point_short", false,
+                              [](UIView&) {
+                                  auto cover = plainCover();
+                                  cover->setFrame(CGRectMake(0, 0, 99, 60));
+                                  return cover;
+                              }},
+                    // What the view draws reaches past it (the red band's ends) where nothing covers it.
+                    CoverCase{"over_a_view_that_does_not_clip", false,
+                              [](UIView& root) {
+                                  root.setClipsToBounds(false);
+                                  root.subviews()[0]->setFrame(CGRectMake(-5, 5, 110, 50));
+                                  return plainCover();
+                              }},
+                    // A clip that covers part of a pixel lets that part of what is under the cover through.
+                    CoverCase{"in_a_rounded_clip", false,
+                              [](UIView& root) {
+                                  root.layer()->setCornerRadius(6);
+                                  return plainCover();
+                              }},
+                    CoverCase{"in_a_rounded_clip_further_up", false,
+                              [](UIView& root) {
+                                  root.setFrame(CGRectMake(0, 0, 100, 60));
+                                  root.superview()->layer()->setCornerRadius(12);
+                                  root.superview()->setClipsToBounds(true);
+                                  return plainCover();
+                              }},
+                    CoverCase{"in_a_clip_off_the_pixels", false,
+                              [](UIView& root) {
+                                  root.setFrame(CGRectMake(10.25, 10, 100, 60));
+                                  return plainCover();
+                              }}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 }  // namespace
