@@ -717,7 +717,8 @@ bool shownSmallerThanItsPixels(double dw, double dh, int W, int H) {
 // drawn at that size: a picture whose size changes from frame to frame (an animated frame, a
 // photo being zoomed) is never seen twice at one size and is not kept. The copy is the pixels
 // the blending draws (the same samples, the same filter), drawn one to one. Up to 16 MB a copy:
-// a full screen at zoom 2 (11.6 MB).
+// a full screen at zoom 2 (11.6 MB). The copies have bytes of their own in the picture cache, so
+// they never push out the renderings the same screen draws.
 constexpr double kMostEnlargedBytes = 16 << 20;
 
 struct EnlargedSightings {
@@ -757,7 +758,8 @@ cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, in
     // copy came out up to 2 off).
     const bool exactRatio = (w == 2 * W && h == 2 * H) || (w == 4 * W && h == 4 * H);
     if (!exactRatio || double(w) * h * 4 > kMostEnlargedBytes) return nullptr;
-    const PictureKey key{image.pixelsId(), PictureKey::Scaled, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
+    const PictureKey key{
+        image.pixelsId(), PictureKey::Enlarged, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
     if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
     if (!seenEnlargedBefore(key)) return nullptr;
     return scaledSurface(key, shown, W, H, w, h);

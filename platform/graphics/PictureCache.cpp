@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -9,6 +10,7 @@ size_t surfaceBytes(cairo_surface_t* s) {
     return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
            static_cast<size_t>(cairo_image_surface_get_height(s));
 }
+bool enlarged(const yv::PictureKey& k) { return k.kind == yv::PictureKey::Enlarged; }
 }  // namespace
 
 size_t yv::PictureKeyHash::operator()(const PictureKey& k) const {
@@ -23,8 +25,11 @@ yv::PictureCache& yv::PictureCache::shared() {
     return *cache;
 }
 
-yv::PictureCache::PictureCache(size_t maxBytes) {
-    state_.withLocked([&](State& s) { s.maxBytes = maxBytes; });
+yv::PictureCache::PictureCache(size_t maxBytes, size_t maxEnlargedBytes) {
+    state_.withLocked([&](State& s) {
+        s.maxBytes = maxBytes;
+        s.maxEnlargedBytes = maxEnlargedBytes;
+    });
 }
 
 yv::PictureCache::~PictureCache() { clear(); }
@@ -50,16 +55,27 @@ cairo_surface_t* yv::PictureCache::keep(const PictureKey& key, cairo_surface_t* 
         }
         s.order.emplace_front(key, surface);
         s.index[key] = s.order.begin();
-        s.bytes += surfaceBytes(surface);
+        const size_t added = surfaceBytes(surface);
+        s.bytes += added;
+        if (enlarged(key)) s.enlargedBytes += added;
         ++s.perPixels[key.pixels];
         ++s.made;
-        while (s.bytes > s.maxBytes && s.order.size() > 1) {
-            auto& last = s.order.back();
-            s.bytes -= surfaceBytes(last.second);
-            s.index.erase(last.first);
-            if (--s.perPixels[last.first.pixels] == 0) s.perPixels.erase(last.first.pixels);
-            dropped.push_back(last.second);
-            s.order.pop_back();
+        // Only the kind kept now can have passed its bytes: its least recently used go, never the
+        // newest (at the front).
+        const bool ofEnlarged = enlarged(key);
+        const auto over = [&] {
+            return ofEnlarged ? s.enlargedBytes > s.maxEnlargedBytes : s.bytes - s.enlargedBytes > s.maxBytes;
+        };
+        for (auto it = s.order.end(); over() && it != std::next(s.order.begin());) {
+            --it;
+            if (enlarged(it->first) != ofEnlarged) continue;
+            const size_t gone = surfaceBytes(it->second);
+            s.bytes -= gone;
+            if (ofEnlarged) s.enlargedBytes -= gone;
+            s.index.erase(it->first);
+            if (--s.perPixels[it->first.pixels] == 0) s.perPixels.erase(it->first.pixels);
+            dropped.push_back(it->second);
+            it = s.order.erase(it);
         }
         return cairo_surface_reference(surface);
     });
@@ -90,7 +106,9 @@ void yv::PictureCache::forgetPixels(uint64_t pixels) {
                 ++it;
                 continue;
             }
-            s.bytes -= surfaceBytes(it->second);
+            const size_t gone = surfaceBytes(it->second);
+            s.bytes -= gone;
+            if (enlarged(it->first)) s.enlargedBytes -= gone;
             s.index.erase(it->first);
             dropped.push_back(it->second);
             it = s.order.erase(it);
@@ -104,6 +122,7 @@ void yv::PictureCache::clear() {
         s.index.clear();
         s.perPixels.clear();
         s.bytes = 0;
+        s.enlargedBytes = 0;
         return std::exchange(s.order, {});
     });
     for (auto& e : all) cairo_surface_destroy(e.second);

@@ -7,7 +7,10 @@
 // (the publish bar's picture thumbnails are resizable pictures whose caps cover them: scaled every
 // frame, they cost 5 ms); a picture drawn from a document, rendered at the pixels it covers.
 // Keyed by the picture's pixels (UIImage::pixelsId); the least recently used go first once the
-// kept pixels pass the cache's bytes, and what is kept of a picture's pixels goes with them.
+// kept pixels pass the cache's bytes, and what is kept of a picture's pixels goes with them. A
+// picture shown at a multiple of its pixels, kept enlarged (four times its pixels or more, a
+// full screen's 11.6 MB at zoom 2), has bytes of its own, so that it never pushes out the
+// smaller pictures and renderings a screen draws with it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,7 +25,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace yv {
 
 struct PictureKey {
-    enum Kind : int { Turned = 0, Scaled = 1, Part = 2, PartScaled = 3, Rendered = 4 };
+    enum Kind : int { Turned = 0, Scaled = 1, Part = 2, PartScaled = 3, Rendered = 4, Enlarged = 5 };
     uint64_t pixels = 0;  // UIImage::pixelsId
     int kind = Turned;
     int orientation = 0, x = 0, y = 0, w = 0, h = 0;
@@ -41,10 +44,12 @@ struct PictureKeyHash {
 class PictureCache {
 public:
     static constexpr size_t kDefaultBytes = 48u << 20;
+    // For the Enlarged kind, besides: one full screen at zoom 2 and a little more.
+    static constexpr size_t kDefaultEnlargedBytes = 16u << 20;
     // The cache every canvas shares (lives for the whole process).
     static PictureCache& shared();
 
-    explicit PictureCache(size_t maxBytes = kDefaultBytes);
+    explicit PictureCache(size_t maxBytes = kDefaultBytes, size_t maxEnlargedBytes = kDefaultEnlargedBytes);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -53,11 +58,12 @@ public:
     cairo_surface_t* find(const PictureKey& key);
     // Keeps `surface` (taking its reference) and returns a new reference to what is kept under the
     // key: `surface`, or the one kept there already (then `surface` is released). The least
-    // recently used go until the kept pixels fit the bytes again; the newest always stays.
+    // recently used of its kind (enlarged or not) go until the kept pixels of that kind fit its
+    // bytes again; the newest always stays.
     cairo_surface_t* keep(const PictureKey& key, cairo_surface_t* surface);
     // Surfaces kept so far (tests and benchmarks count the pictures prepared).
     uint64_t made() const;
-    // What is kept now: surfaces and the bytes of their pixels.
+    // What is kept now: surfaces and the bytes of their pixels (enlarged ones included).
     size_t count() const;
     size_t bytes() const;
     // Drops what is kept of the pixels `pixels` (UIImage::pixelsId): the last picture holding them
@@ -69,10 +75,10 @@ public:
 private:
     using Entry = std::pair<PictureKey, cairo_surface_t*>;
     struct State {
-        size_t maxBytes = kDefaultBytes;
+        size_t maxBytes = kDefaultBytes, maxEnlargedBytes = kDefaultEnlargedBytes;
         std::list<Entry> order;  // most recently used first
         std::unordered_map<PictureKey, std::list<Entry>::iterator, PictureKeyHash> index;
-        size_t bytes = 0;
+        size_t bytes = 0, enlargedBytes = 0;  // all kept, and the Enlarged kind's part of it
         uint64_t made = 0;
         std::unordered_map<uint64_t, size_t> perPixels;  // entries kept of each picture's pixels
     };

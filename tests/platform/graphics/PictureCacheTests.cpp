@@ -85,6 +85,36 @@ TEST(KeptPictures, TheLeastRecentlyUsedGoPastTheBytes) {
     EXPECT_FALSE(holds(cache, key(6)));
 }
 
+TEST(KeptPictures, EnlargedPicturesHaveBytesOfTheirOwn) {
+    // Room for three renderings of 10 × 10 pixels (400 bytes each), and besides for 1600 bytes of
+    // enlarged pictures: neither kind pushes the other out.
+    yv::PictureCache cache(1200, 1600);
+    const auto rendered = [](uint64_t n) { return yv::PictureKey::rendered(n, 10, 10); };
+    const auto enlarged = [](uint64_t n, int side) {
+        return yv::PictureKey{n, yv::PictureKey::Enlarged, 0, 0, 0, side, side};
+    };
+    for (uint64_t n = 1; n <= 3; ++n) cairo_surface_destroy(cache.keep(rendered(n), square(10)));
+    cairo_surface_destroy(cache.keep(enlarged(10, 20), square(20)));  // 1600 bytes
+    EXPECT_EQ(cache.count(), 4u);
+    EXPECT_EQ(cache.bytes(), 2800u);
+    // Another enlarged picture: the older enlarged one goes, not a rendering used before it.
+    cairo_surface_destroy(cache.keep(enlarged(11, 10), square(10)));
+    EXPECT_FALSE(holds(cache, enlarged(10, 20)));
+    for (uint64_t n = 1; n <= 3; ++n) EXPECT_TRUE(holds(cache, rendered(n))) << n;
+    // Another rendering: the least recently used rendering goes, not the enlarged picture kept
+    // before all of them.
+    cairo_surface_destroy(cache.keep(rendered(4), square(10)));
+    EXPECT_FALSE(holds(cache, rendered(1)));
+    EXPECT_TRUE(holds(cache, enlarged(11, 10)));
+    EXPECT_EQ(cache.bytes(), 1600u);
+    // Forgetting the enlarged picture's pixels gives its bytes back to its kind.
+    cache.forgetPixels(11);
+    cairo_surface_destroy(cache.keep(enlarged(12, 20), square(20)));
+    EXPECT_TRUE(holds(cache, enlarged(12, 20)));
+    EXPECT_EQ(cache.count(), 4u);
+    EXPECT_EQ(cache.bytes(), 2800u);
+}
+
 TEST(KeptPictures, WhatIsKeptOfAPicturesPixelsGoesWithThem) {
     yv::PictureCache cache;
     const yv::PictureKey scaled{7, yv::PictureKey::Scaled, 0, 0, 0, 5, 5}, part{7, yv::PictureKey::Part, 0, 1, 1, 2, 2},
