@@ -419,6 +419,18 @@ CGRect yv::CairoCanvas::deviceClipBounds() const {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
+bool yv::CairoCanvas::clipsWholePixels() const {
+    // Cairo lists the clip as rectangles only when it is a region of whole pixels.
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    const bool whole = boxes->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(boxes);
+    return whole;
+}
+
 void yv::CairoCanvas::beginOpacity(double alpha) {
     const double a = isFinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1;
     impl_->opacities.push_back(a);
@@ -886,6 +898,11 @@ bool paintDrawing(cairo_t* cr, const UIImage& image, const CGRect& dest, double 
 
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
     if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
+    // An opaque picture over every pixel (the launch picture) leaves a whole frame's clearing out,
+    // as an opaque fill does (a drawing's renderings paint the shapes its own pixels show).
+    if (impl_->clearPending && impl_->hiddenFrom < 0 && isFiniteRect(destIn) && alpha >= 1 && !image.isResizable() &&
+        impl_->fillCoversFrame(destIn, UIColor(0, 0, 0, 1)) && image.isOpaque())
+        impl_->clearPending = false;
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;
     if (dest.size.width < 0) dest.origin.x += dest.size.width, dest.size.width = -dest.size.width;

@@ -77,6 +77,8 @@ public:
     // and the clip's bounding box in device pixels (unlimited: a huge box).
     virtual CGAffineTransform deviceTransform() const { return CGAffineTransformIdentity; }
     virtual CGRect deviceClipBounds() const { return {{-1e9, -1e9}, {2e9, 2e9}}; }
+    // Whether the clip is whole device pixels, each in or out (no shape, no partly covered edge).
+    virtual bool clipsWholePixels() const { return false; }
     // While the canvas tracks ink (CairoCanvas::setTracksInk): the box in device pixels of
     // everything drawn between beginInk and the matching endInk, clips left out (what would
     // show if no clip cut it); CGRectNull when nothing was drawn or nothing is tracked.
@@ -138,6 +140,7 @@ public:
     bool paintsPixels() const override { return true; }
     CGAffineTransform deviceTransform() const override;
     CGRect deviceClipBounds() const override;
+    bool clipsWholePixels() const override;
     void beginInk() override;
     CGRect endInk() override;
     void beginEnlargingAllowed() override;

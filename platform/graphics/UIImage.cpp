@@ -196,6 +196,15 @@ std::vector<uint32_t> pixelsSized(std::vector<uint32_t> argb, int w, int h) {
 }
 }  // namespace
 
+bool yv::PicturePixels::opaque() const {
+    signed char known = opaque_.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = !argb.empty() && std::all_of(argb.begin(), argb.end(), [](uint32_t p) { return p >= 0xFF000000u; });
+        opaque_.store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
+}
+
 yv::PicturePixels::~PicturePixels() {
     PictureCache::shared().forgetPixels(id);
     DrawingRenderer::forget(id);

@@ -2,6 +2,7 @@
 // Pictures: named resources, decoded PNG/JPEG bytes, or pixels made by code. Pixels are kept
 // as premultiplied ARGB32 (the Cairo image format); size is in points (pixels / scale).
 // A missing resource or undecodable bytes give a null image, never a broken one.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,11 @@ struct PicturePixels {
     PicturePixels& operator=(const PicturePixels&) = delete;
     const std::vector<uint32_t> argb;
     const uint64_t id;
+    // Whether every pixel is fully opaque (read through once, when first asked).
+    bool opaque() const;
+
+private:
+    mutable std::atomic<signed char> opaque_{-1};  // -1: not read yet
 };
 }  // namespace yv
 
@@ -87,6 +93,8 @@ public:
     uint64_t pixelsId() const { return pixels_->id; }
     // The pixels with their id, shared by the copies (for work that must not keep them alive).
     const std::shared_ptr<const yv::PicturePixels>& sharedPixels() const { return pixels_; }
+    // Whether the picture covers every pixel it is drawn over: its pixels are all fully opaque.
+    bool isOpaque() const { return pixels_->opaque(); }
     const std::string& name() const { return name_; }
     // The document the picture is drawn from, or null for a picture of pixels only. Kept by
     // copies and resizable versions; a turned version is pixels only.

@@ -156,7 +156,7 @@ private:
         const bool upright = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
         covering = covering && upright && p.opacity >= 1 && !layer.isAnimatingAt(now);
         const PixelBox box = PixelBox::around(p.bounds, m);
-        if (covering && p.backgroundColor && p.backgroundColor->alpha >= 1 && p.cornerRadius <= 0 && !layer.mask()) {
+        if (covering && uikit_internal::paintsBoundsOpaquely(layer, view, p)) {
             const PixelBox seen = box.intersection(clip);
             const PixelBox inner{std::ceil(seen.x0), std::ceil(seen.y0), std::floor(seen.x1), std::floor(seen.y1)};
             if (!inner.empty()) covers_.push_back({inner, order});

@@ -133,7 +133,9 @@ void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, d
 }
 
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
-void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
+// `covered`: something `inner` draws covers every pixel the clip lets through, so the shadow,
+// the background and the contents, which it would paint over, are left out.
+void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, bool covered,
                 yv::FunctionRef<void(yv::Canvas&)> inner) {
     const CGRect b = p.bounds;
     // A shape mask clips everything the layer draws, background and border included.
@@ -141,17 +143,18 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas
     // The shadow is that of everything the layer draws. An opaque background covers the bounds,
     // so then the shadow of the (rounded) bounds is the same and needs no off-screen pass; any
     // other layer (a label, a picture with clear parts) casts the shadow of its drawn pixels.
-    const bool shadowed = !layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0;
+    const bool shadowed = !covered && !layer.masksToBounds() && layer.shadowColor() && p.shadowOpacity > 0;
     const bool opaqueBounds = p.backgroundColor && p.backgroundColor->alpha >= 1;
     UIColor shadowColor = shadowed ? *layer.shadowColor() : UIColor();
     shadowColor.alpha *= p.shadowOpacity;
     const bool contentShadow = shadowed && !opaqueBounds;
 
     auto content = [&](yv::Canvas& c) {
-        if (p.backgroundColor && p.backgroundColor->alpha > 0) c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+        if (!covered && p.backgroundColor && p.backgroundColor->alpha > 0)
+            c.fillRect(b, *p.backgroundColor, p.cornerRadius);
         c.save();
         if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
-        if (auto img = layer.contents()) c.drawImage(*img, contentsRect(layer, b));
+        if (auto img = layer.contents(); img && !covered) c.drawImage(*img, contentsRect(layer, b));
         inner(c);
         c.restore();
         if (p.borderWidth > 0) {
@@ -230,14 +233,86 @@ void drawPlaced(const CALayer& layer, yv::Canvas& c, const RenderPass& pass, yv:
     if (remember) rememberInk(layer, c, c.endInk(), pass.frame);
 }
 
+// Whether the subview, or a view it holds (within `depth` levels), as placed at `now`, paints
+// every pixel of `area` (device pixels) opaquely, `toDevice` being its superview's bounds space to
+// device pixels (scaled and moved only).
+bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice, double now, int depth) {
+    CALayer& layer = *s.layer();
+    if (layer.isHidden()) return false;
+    // Most subviews are smaller than the area: their size says so before any presentation is made.
+    const CGSize size = layer.bounds().size;
+    if (size.width * toDevice.a < area.size.width - 1e-6 || size.height * toDevice.d < area.size.height - 1e-6)
+        return false;
+    const CALayerPresentation p = layer.presentation(now);
+    if (p.opacity < 1 || !CGAffineTransformIsIdentity(p.transform)) return false;
+    const CGRect frame{
+        {p.position.x - p.anchorPoint.x * p.bounds.size.width, p.position.y - p.anchorPoint.y * p.bounds.size.height},
+        p.bounds.size};
+    const CGRect device = CGRectApplyAffineTransform(frame, toDevice);
+    if (device.origin.x > area.origin.x + 1e-6 || device.origin.y > area.origin.y + 1e-6 ||
+        CGRectGetMaxX(device) < CGRectGetMaxX(area) - 1e-6 || CGRectGetMaxY(device) < CGRectGetMaxY(area) - 1e-6)
+        return false;
+    if (paintsBoundsOpaquely(layer, &s, p)) return true;
+    // A view that is not opaque itself may hold one that is (a screen's plain containers around
+    // the launch picture). Its clip holds the area, so only rounded corners would cut into it.
+    if (depth == 0 || layer.mask() || (layer.masksToBounds() && p.cornerRadius > 0)) return false;
+    const CGAffineTransform inner = CGAffineTransformConcat(placement(p), toDevice);
+    const auto& subviews = s.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (paintsOver(**it, area, inner, now, depth - 1)) return true;
+    return false;
+}
+
+// How deep in a subview a cover is looked for.
+constexpr int kCoverDepth = 6;
+
+// The last of the view's subviews that paints over every pixel the clip lets through, itself or
+// by a view it holds (the launch picture over the first screen, a screen presented over another),
+// or null. What is drawn
+// before it (the view's own look, its layers, the subviews under it) would change no pixel: at a
+// window's zoom of 2 the launch's first frame filled eight screens of backgrounds under the
+// launch picture.
+UIView* coveringSubview(UIView& view, CALayer& layer, const CALayerPresentation& p, const yv::Canvas& c, double now) {
+    const auto& subviews = view.subviews();
+    if (subviews.empty() || layer.mask() || !c.paintsPixels()) return nullptr;
+    const CGAffineTransform m = c.deviceTransform();
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return nullptr;
+    CGRect area = c.deviceClipBounds();
+    if (layer.masksToBounds()) {
+        // The view's own clip must be whole pixels too (see below).
+        const CGRect own = CGRectApplyAffineTransform(p.bounds, m);
+        const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+        if (p.cornerRadius > 0 || !whole(own.origin.x) || !whole(own.origin.y) || !whole(CGRectGetMaxX(own)) ||
+            !whole(CGRectGetMaxY(own)))
+            return nullptr;
+        area = CGRectIntersection(area, own);
+    }
+    if (CGRectIsEmpty(area)) return nullptr;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (paintsOver(**it, area, m, now, kCoverDepth)) {
+            // Where a clip covers part of a pixel (a rounded or fractional edge), what is drawn
+            // under the cover shows through that pixel's uncovered part: only a clip of whole
+            // pixels leaves nothing of it.
+            return c.clipsWholePixels() ? it->get() : nullptr;
+        }
+    return nullptr;
+}
+
 void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
                      const RenderPass& pass) {
-    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
-        UIGraphicsPushContext(&c);
-        view.drawRect(p.bounds);
-        UIGraphicsPopContext();
-        for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
-        view.forEachSubview([&](UIView& s) { renderViewTree(s, c, pass); });
+    UIView* cover = coveringSubview(view, layer, p, canvas, pass.now);
+    paintLayer(layer, p, canvas, cover != nullptr, [&](yv::Canvas& c) {
+        if (!cover) {
+            UIGraphicsPushContext(&c);
+            view.drawRect(p.bounds);
+            UIGraphicsPopContext();
+            for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
+        }
+        bool shown = cover == nullptr;
+        view.forEachSubview([&](UIView& s) {
+            shown = shown || &s == cover;
+            if (shown) renderViewTree(s, c, pass);
+        });
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
         UIGraphicsPopContext();
@@ -245,7 +320,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
 }
 
 void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, const RenderPass& pass) {
-    paintLayer(layer, p, canvas, [&](yv::Canvas& c) {
+    paintLayer(layer, p, canvas, false, [&](yv::Canvas& c) {
         layer.drawInContext(c);
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
     });
@@ -298,6 +373,11 @@ void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
     p.opacity = 1;
     paintLayerInside(layer, p, canvas, RenderPass{now});
     canvas.restore();
+}
+
+bool paintsBoundsOpaquely(const CALayer& layer, const UIView* view, const CALayerPresentation& p) {
+    if (p.cornerRadius > 0 || layer.mask()) return false;
+    return (p.backgroundColor && p.backgroundColor->alpha >= 1) || (view && view->drawsEveryPixelOpaquely());
 }
 
 CGAffineTransform placement(const CALayerPresentation& p) {

@@ -119,6 +119,17 @@ void UIImageView::drawRect(const CGRect&) {
     }
 }
 
+bool UIImageView::drawsEveryPixelOpaquely() const {
+    // Only a still picture of opaque pixels drawn whole over the bounds: an animation's frames and
+    // a resizable picture's caps may leave pixels through. A picture drawn from a document counts
+    // by its own pixels: its renderings at other sizes paint the same shapes over every pixel.
+    if (isAnimating()) return false;
+    auto img = displayedImage();
+    if (!img || img->isResizable()) return false;
+    const CGRect b = bounds();
+    return CGRectContainsRect(UIViewContentModeRect(contentMode(), b, img->size()), b) && img->isOpaque();
+}
+
 void UIImageView::appendDumpAttributes(std::string& line) const {
     auto img = displayedImage();
     if (!img) return;

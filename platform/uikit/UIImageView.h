@@ -46,7 +46,9 @@ public:
     std::shared_ptr<UIImage> displayedImage() const;
     CGSize sizeThatFits(CGSize size) override;
     CGSize intrinsicContentSize() override;
-    void drawRect(const CGRect& rect) override;
+    // Final: drawsEveryPixelOpaquely answers for this drawing.
+    void drawRect(const CGRect& rect) final;
+    bool drawsEveryPixelOpaquely() const override;
     void appendDumpAttributes(std::string& line) const override;
 
 private:

@@ -79,6 +79,11 @@ const CALayer* layerBeingDrawn();
 void renderLayerTree(CALayer& layer, yv::Canvas& canvas, const RenderPass& pass);
 // The transform from a layer's bounds coordinates to its superlayer's, as drawn.
 CGAffineTransform placement(const CALayerPresentation& p);
+// Whether the layer (of `view`, null for a standalone layer), as presented by `p`, paints every
+// pixel of its bounds opaquely by itself: an opaque background, or a view's drawing that says so
+// (an opaque picture filling an image view), with square corners and no mask. Its opacity,
+// transform and what clips it are the caller's to weigh.
+bool paintsBoundsOpaquely(const CALayer& layer, const UIView* view, const CALayerPresentation& p);
 // Where the layer's contents picture is drawn within `bounds` (its contents gravity).
 CGRect contentsRect(const CALayer& layer, const CGRect& bounds);
 // The view's own content and subtree in its bounds coordinates (snapshots, renderInContext).

@@ -211,6 +211,9 @@ public:
 
     // Drawing. drawRect draws the view's own content with UIGraphicsGetCurrentContext().
     virtual void drawRect(const CGRect& rect) {}
+    // True when drawRect paints every pixel of the bounds opaquely, whatever lies under the
+    // view (drawing then leaves out what the view covers). False unless a view knows it does.
+    virtual bool drawsEveryPixelOpaquely() const { return false; }
     // Drawing over the subviews, in the same coordinates and clip as drawRect (scroll
     // indicators, cell separators).
     virtual void drawAboveSubviews(const CGRect& rect) {}

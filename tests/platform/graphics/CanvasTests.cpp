@@ -191,6 +191,36 @@ TEST(CairoCanvas, LargeCanvasesDrawLikeSmallOnes) {
     }
 }
 
+// A whole frame starts clear, whatever its first drawing: an opaque picture over every pixel
+// shows alone (the frame's clearing is left out under it), and any other first picture (one with
+// a clear pixel, drawn at half opacity, or short of an edge) finds the last frame's pixels gone.
+TEST(CairoCanvas, AWholeFrameShowsNothingOfTheLastUnderItsFirstPicture) {
+    struct Case {
+        const char* name;
+        uint32_t firstPixel;
+        double alpha;
+        CGRect dest;
+        uint32_t cornerShown, middleShown;  // at (0, 0) and (10, 10)
+    } cases[] = {
+        {"opaque over all", kBlue, 1, {{0, 0}, {20, 20}}, kBlue, kBlue},
+        {"a clear pixel", 0, 1, {{0, 0}, {20, 20}}, 0, kBlue},
+        {"half opacity", kBlue, 0.5, {{0, 0}, {20, 20}}, 0x80000080u, 0x80000080u},
+        {"short of the left edge", kBlue, 1, {{1, 0}, {19, 20}}, 0, kBlue},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint32_t> px(20 * 20, kBlue);
+        px[0] = k.firstPixel;
+        auto picture = UIImage::imageWithPixels(20, 20, px, 1);
+        yv::CairoCanvas c(20, 20, 1);
+        c.fillRect({{0, 0}, {20, 20}}, UIColor(1, 0, 0));
+        c.beginFrame({}, UIColor(0, 0, 0, 0));
+        c.drawImage(*picture, k.dest, k.alpha);
+        EXPECT_EQ(at(c, 0, 0), k.cornerShown);
+        EXPECT_EQ(at(c, 10, 10), k.middleShown);
+    }
+}
+
 // The file is the picture a snapshot makes, byte for byte: translucent and opaque pixels, at a
 // scale, in a width whose rows are padded in the surface; an empty canvas writes nothing.
 TEST(CairoCanvas, WrittenPNGIsTheSnapshotsPicture) {

@@ -227,6 +227,17 @@ struct OcclusionCase {
 
 void PrintTo(const OcclusionCase& c, std::ostream* out) { *out << c.name; }
 
+// Makes the cover clear and fills it with a picture view whose first pixel is `firstPixel`, the
+// others opaque.
+void showPicture(UIView& cover, uint32_t firstPixel) {
+    cover.setBackgroundColor(UIColor::clearColor());
+    std::vector<uint32_t> px(16, 0xFF204080u);
+    px[0] = firstPixel;
+    auto picture = std::make_shared<UIImageView>(cover.bounds());
+    picture->setImage(UIImage::imageWithPixels(4, 4, px, 1));
+    cover.addSubview(picture);
+}
+
 class CoveredScreen : public testing::TestWithParam<OcclusionCase> {};
 
 TEST_P(CoveredScreen, WhatIsCoveredRestsUntilItShows) {
@@ -276,6 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
                           cover.removeFromSuperview();
                           screen->addSubview(cover.self<UIView>());
                       }},
+        OcclusionCase{"opaque_picture", true, [](UIView& cover, UIWindow&) { showPicture(cover, 0xFF204080u); }},
+        OcclusionCase{"picture_with_a_clear_pixel", false,
+                      [](UIView& cover, UIWindow&) { showPicture(cover, 0x00000000u); }},
         OcclusionCase{"below_full_opacity", false, [](UIView& cover, UIWindow&) { cover.setAlpha(0.95); }},
         OcclusionCase{"clear_background", false,
                       [](UIView& cover, UIWindow&) { cover.setBackgroundColor(UIColor::clearColor()); }},
