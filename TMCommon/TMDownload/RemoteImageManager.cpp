@@ -72,9 +72,20 @@ void RemoteImageManager::observeMemoryWarnings() {
 
 std::shared_ptr<UIImage> RemoteImageManager::memoryLookup(const std::string& URL) {
     auto it = memory_.find(URL);
-    if (it == memory_.end()) return nullptr;
-    recency_.splice(recency_.begin(), recency_, it->second.use);
-    return it->second.image;
+    if (it != memory_.end()) {
+        recency_.splice(recency_.begin(), recency_, it->second.use);
+        return it->second.image;
+    }
+    // Past the budget but still shown somewhere: the same pixels, kept again as the newest.
+    auto held = held_.find(URL);
+    if (held == held_.end()) return nullptr;
+    auto image = held->second.lock();
+    if (!image) {
+        held_.erase(held);
+        return nullptr;
+    }
+    storeImage(image, URL);
+    return image;
 }
 
 std::shared_ptr<UIImage> RemoteImageManager::imageWithURL(const std::string& URL) {
@@ -195,6 +206,11 @@ void RemoteImageManager::storeImage(const std::shared_ptr<UIImage>& image, const
     Entry entry{image, costOf(*image), recency_.begin()};
     memoryBytes_ += entry.bytes;
     memory_.emplace(URL, std::move(entry));
+    held_[URL] = image;
+    if (held_.size() >= heldSweepAt_) {
+        std::erase_if(held_, [](const auto& kept) { return kept.second.expired(); });
+        heldSweepAt_ = std::max<size_t>(64, held_.size() * 2);
+    }
     trimMemory();
 }
 
@@ -215,6 +231,7 @@ void RemoteImageManager::setMemoryBudget(size_t bytes) {
 
 void RemoteImageManager::clearMemory() {
     memory_.clear();
+    held_.clear();
     recency_.clear();
     memoryBytes_ = 0;
 }

@@ -12,8 +12,10 @@
 //   from RemoteImageManagerFailureDelegate; the others hear nothing (their placeholder stays).
 // - cancelForDelegate forgets every download of one delegate; a download nobody waits for any
 //   more is stopped.
-// - The memory cache keeps the most recently used pictures up to a budget of pixel bytes and
-//   is emptied by a memory warning.
+// - The memory cache keeps the most recently used pictures up to a budget of pixel bytes, and
+//   finds besides any picture it handed out that something still holds (a view showing it):
+//   such a picture is in memory anyway, so the budget serves only the pictures of screens left
+//   (a second visit shows them without decoding). A memory warning empties it.
 //
 // Delegates are held weakly: one that is gone hears nothing. Main thread only.
 #include <cstddef>
@@ -56,8 +58,9 @@ public:
     using Success = std::function<void(const std::shared_ptr<UIImage>& image)>;
     using Failure = std::function<void(const std::optional<NSError>& error)>;
 
-    // 48 MB of decoded pixels.
-    static constexpr size_t kDefaultMemoryBudget = 48u << 20;
+    // 3 MB of decoded pixels, a full screen's (640 × 1136 × 4 bytes) rounded up: the pictures of
+    // the screen just left, which nothing else holds any more.
+    static constexpr size_t kDefaultMemoryBudget = 3u << 20;
 
     static std::shared_ptr<RemoteImageManager> sharedManager();
     // The shared manager when it has been made, else null (views going away).
@@ -113,6 +116,10 @@ private:
     };
     std::map<std::string, Entry> memory_;
     std::list<std::string> recency_;  // most recently used first
+    // Every picture stored, while something holds it (the budget let it go, a view did not);
+    // dead entries are swept as the map doubles.
+    std::map<std::string, std::weak_ptr<UIImage>> held_;
+    size_t heldSweepAt_ = 64;
     size_t memoryBytes_ = 0;
     size_t budget_ = kDefaultMemoryBudget;
     std::map<std::string, std::shared_ptr<Download>> downloads_;

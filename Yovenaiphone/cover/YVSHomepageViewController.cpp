@@ -451,12 +451,12 @@ void YVSHomepageViewController::voiceBtnClick() {
     }
     auto snapshot = takeSnapshot();
     auto blurred = snapshot ? applyLightEffect(*snapshot) : nullptr;
-    recorderView = YVRecorderView::create(UIScreen::mainScreen()->bounds(), 0);
-    recorderView->setDelegate(self<YVSHomepageViewController>());
-    recorderView->initHomePageFullScreenStyleWithBlurImg(blurred);
-    recorderView->setAlpha(0);
-    if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(recorderView);
-    auto recorder = recorderView;
+    auto recorder = YVRecorderView::create(UIScreen::mainScreen()->bounds(), 0);
+    recorderView = recorder;
+    recorder->setDelegate(self<YVSHomepageViewController>());
+    recorder->initHomePageFullScreenStyleWithBlurImg(blurred);
+    recorder->setAlpha(0);
+    if (auto window = UIApplication::sharedApplication()->keyWindow()) window->addSubview(recorder);
     UIView::animateWithDuration(kRecorderFadeDuration, 0, kFadeOptions, [recorder] { recorder->setAlpha(1.0); }, {});
 }
 

@@ -118,7 +118,9 @@ public:
     std::shared_ptr<YVHomePageOperationProvider> homePageProvider;
     std::string topWorldTitle = "默认世界之最";
     std::optional<std::vector<std::string>> promptArray;
-    std::shared_ptr<YVRecorderView> recorderView;
+    // The voice overlay while the window shows it (the window holds it): closed, it goes with
+    // its full-screen blurred picture.
+    std::weak_ptr<YVRecorderView> recorderView;
     std::optional<std::string> rememberTopicUrl;
     std::optional<std::string> rememberTopicTitle;
 

@@ -275,7 +275,9 @@ void YVNewMainViewController::publicInfoSigned() {
 }
 
 void YVNewMainViewController::loadingFinish() {
+    // Gone from the screen, the cover is let go with its full-screen picture.
     if (loadingImgView) loadingImgView->removeFromSuperview();
+    loadingImgView.reset();
 }
 
 // ---- the poll ----

@@ -99,7 +99,7 @@ public:
     std::shared_ptr<YVGetMsgCntProvider> getMsgCntProvider;  // the message-count request in flight
     std::shared_ptr<UINavigationController> loginNav;        // the login overlay last built
     std::shared_ptr<NSTimer> loopTimer;                      // the poll timer
-    std::shared_ptr<UIImageView> loadingImgView;             // the launch-picture cover
+    std::shared_ptr<UIImageView> loadingImgView;             // the launch-picture cover, while shown
     std::shared_ptr<UIAlertView> alertView;                  // the update alert while it is open
     int status = 0;                                          // the last poll status
     int64_t maxIndex = 0;                                    // the tab bar's own subviews before the tab pictures

@@ -79,7 +79,7 @@ std::vector<Stop> coverStops() {
         {"cover-voice-close", "YVSHomepageViewController",
          [](Driver& d) {
              auto* cover = dynamic_cast<YVSHomepageViewController*>(Driver::visibleScreen());
-             auto recorder = cover ? cover->recorderView : nullptr;
+             auto recorder = cover ? cover->recorderView.lock() : nullptr;
              if (!recorder || !recorder->closeButton) return d.fail("no recorder over the cover page");
              d.tapView(*recorder->closeButton, "the recorder's close button");
              d.settle(0.5);

@@ -232,6 +232,7 @@ TEST_F(RootScreen, LaunchCoverForHalfASecond) {
         EXPECT_TRUE(cover->superviewPointer());
         settle(0.1);
         EXPECT_FALSE(cover->superviewPointer());
+        EXPECT_FALSE(root->loadingImgView);  // nothing keeps the full-screen picture for it
     }
 }
 

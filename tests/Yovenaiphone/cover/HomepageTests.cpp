@@ -753,7 +753,7 @@ TEST_F(CoverPage, TappedEntriesCheckTheNetworkRecordTheirClicksAndOpenTheirScree
         if (top != page) {
             EXPECT_TRUE(top->hidesBottomBarWhenPushed());
         }
-        EXPECT_FALSE(page->recorderView);
+        EXPECT_FALSE(page->recorderView.lock());
         Reachability::setForcedStatus(NetworkStatus::ReachableViaWiFi);
         yv::RunLoop::main().fastForwardBy(1.0);  // the push or presentation ends
         settle();
@@ -814,7 +814,7 @@ TEST_F(CoverPage, TheVoiceEntryFadesTheRecorderInOverTheWholeWindow) {
     show();
     settle();
     page->voiceBtnClick();
-    auto recorder = page->recorderView;
+    auto recorder = page->recorderView.lock();
     ASSERT_TRUE(recorder);
     EXPECT_EQ(recorder->superview(), window);
     EXPECT_EQ(recorder->frame(), CGRectMake(0, 0, 320, 568));
@@ -829,8 +829,31 @@ TEST_F(CoverPage, TheVoiceEntryFadesTheRecorderInOverTheWholeWindow) {
 
     // A second voice entry replaces the recorder kept.
     page->voiceBtnClick();
-    EXPECT_NE(page->recorderView, recorder);
+    EXPECT_NE(page->recorderView.lock(), recorder);
     EXPECT_TRUE(page->takeSnapshot());
+}
+
+TEST_F(CoverPage, AClosedRecorderGoesWithItsBlurredPicture) {
+    show();
+    settle();
+    page->voiceBtnClick();
+    std::weak_ptr<YVRecorderView> recorder = page->recorderView;
+    std::weak_ptr<UIImage> background;
+    {
+        auto shown = recorder.lock();
+        ASSERT_TRUE(shown && shown->closeButton);
+        // The blurred screen lies behind everything.
+        auto picture = std::dynamic_pointer_cast<UIImageView>(shown->subviews().front());
+        ASSERT_TRUE(picture && picture->image());
+        background = picture->image();
+        yv::RunLoop::main().fastForwardBy(0.45);
+        ASSERT_TRUE(yv::UITouchSimulation::tapView(*shown->closeButton));
+        yv::RunLoop::main().fastForwardBy(0.35);  // the fade out ends
+        settle();
+        EXPECT_FALSE(shown->superview());
+    }
+    EXPECT_TRUE(recorder.expired());
+    EXPECT_TRUE(background.expired());
 }
 
 TEST_F(CoverPage, ARecognisedTextReachesTheSearchOnlyOnceItsPresentationEnded) {

@@ -399,6 +399,31 @@ TEST_F(RemoteImageViews, TheMemoryCacheKeepsTheNewestPicturesWithinItsBudgetAndE
     EXPECT_EQ(manager->memoryCacheCount(), 0u);
 }
 
+TEST_F(RemoteImageViews, APictureStillShownIsFoundPastTheBudgetWithoutCostingIt) {
+    auto manager = yv::RemoteImageManager::sharedManager();
+    auto picture100 = [] { return UIImage::imageWithPixels(10, 10, std::vector<uint32_t>(100, 0xFF000000)); };
+    manager->setMemoryBudget(1000);  // two pictures of 400 bytes
+    auto shown = picture100();       // a view holds it
+    manager->storeImage(shown, "shown");
+    manager->storeImage(picture100(), "b");
+    manager->storeImage(picture100(), "c");  // the budget lets "shown" go
+    EXPECT_EQ(manager->memoryCacheBytes(), 800u);
+    EXPECT_EQ(manager->imageWithURL("shown"), shown);  // the same pixels, not a copy or a download
+    EXPECT_FALSE(manager->imageWithURL("b"));          // nothing holds it: gone
+    EXPECT_EQ(manager->memoryCacheBytes(), 800u);      // "shown" is the newest again, "b" went
+    EXPECT_TRUE(manager->imageWithURL("c"));
+
+    // Once the last holder lets go it is found no more; nor after a memory warning.
+    manager->storeImage(picture100(), "d");
+    manager->storeImage(picture100(), "e");
+    shown.reset();
+    EXPECT_FALSE(manager->imageWithURL("shown"));
+    auto kept = picture100();
+    manager->storeImage(kept, "kept");
+    UIApplication::sharedApplication()->simulateMemoryWarning();
+    EXPECT_FALSE(manager->imageWithURL("kept"));
+}
+
 TEST_F(RemoteImageViews, PicturesOfOtherHostsCarryNoCookiesNorTheDeviceIdentifier) {
     TMURLRequest::setDeviceIdentifierSource([] { return std::optional<std::string>("DEVICE-1234"); });
     auto store = NSHTTPCookieStorage::sharedHTTPCookieStorage();
