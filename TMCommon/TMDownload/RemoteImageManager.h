@@ -58,9 +58,10 @@ public:
     using Success = std::function<void(const std::shared_ptr<UIImage>& image)>;
     using Failure = std::function<void(const std::optional<NSError>& error)>;
 
-    // 3 MB of decoded pixels, a full screen's (640 × 1136 × 4 bytes) rounded up: the pictures of
-    // the screen just left, which nothing else holds any more.
-    static constexpr size_t kDefaultMemoryBudget = 3u << 20;
+    // 8 MB of decoded pixels, about three full screens' (640 × 1136 × 4 bytes): the pictures of the
+    // screens just left, which nothing else holds any more, so that going back or scrolling back
+    // shows them without decoding them again on the main thread.
+    static constexpr size_t kDefaultMemoryBudget = 8u << 20;
 
     static std::shared_ptr<RemoteImageManager> sharedManager();
     // The shared manager when it has been made, else null (views going away).
