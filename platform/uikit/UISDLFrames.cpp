@@ -1,10 +1,15 @@
 #include "platform/uikit/UISDLFrames.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -45,6 +50,7 @@ public:
                 static_cast<unsigned char*>(surface->pixels) + static_cast<ptrdiff_t>(fit.originY) * surface->pitch;
             canvas_ = std::make_shared<yv::CairoCanvas>(reinterpret_cast<uint32_t*>(row) + fit.originX, pw, ph,
                                                         surface->pitch, fit.pixelsPerPoint);
+            prefault(surface);
         } else {
             canvas_ = std::make_shared<yv::CairoCanvas>(screen.width, screen.height, fit.pixelsPerPoint);
             if (surface) paintBars(surface);
@@ -52,6 +58,9 @@ public:
     }
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
+    ~Pixels() {
+        if (prefaulting_.joinable()) prefaulting_.join();
+    }
 
     const std::shared_ptr<yv::CairoCanvas>& canvas() const { return canvas_; }
     // True when the window's surface was made anew (its size changed) since.
@@ -79,6 +88,30 @@ public:
 
 private:
     bool drawsInPlace() const { return inPlace_; }
+
+    // A new surface's memory is the window system's shared pages, each mapped in at its first
+    // write: at zoom 2 the first frame spent half its drawing on that. A thread maps them in from
+    // the last row up while the frame draws from the top (mapping changes no pixel).
+    void prefault(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+        const long page = sysconf(_SC_PAGESIZE);
+        if (page <= 0) return;
+        const auto mask = ~static_cast<uintptr_t>(page - 1);
+        const auto pixels = reinterpret_cast<uintptr_t>(surface->pixels);
+        // Whole pages only (madvise wants them); what is left of the last one the frame writes.
+        const uintptr_t start = pixels & mask,
+                        end = (pixels + static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h)) & mask;
+        if (end <= start || end - start < (uintptr_t{1} << 20)) return;
+        prefaulting_ = std::thread([start, end] {
+            constexpr uintptr_t kStep = 256 << 10;  // whole pages of any size up to 256 KB
+            for (uintptr_t at = end; at > start;) {
+                const uintptr_t from = at - start > kStep ? at - kStep : start;
+                if (madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE) != 0) return;
+                at = from;
+            }
+        });
+#endif
+    }
 
     void paintBars(SDL_Surface* surface) {
         const auto grey = static_cast<Uint8>(std::lround(yv::WindowFit::kBarGrey * 255));
@@ -112,6 +145,7 @@ private:
     void* surfacePixels_ = nullptr;
     bool inPlace_ = false;
     std::shared_ptr<yv::CairoCanvas> canvas_;
+    std::thread prefaulting_;
 };
 
 UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
