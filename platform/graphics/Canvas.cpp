@@ -284,10 +284,10 @@ struct yv::CairoCanvas::Impl {
         cairo_paint(c);
         cairo_destroy(c);
     }
-    // Whether filling `r` with `color` (no rounding) sets every pixel of the frame: opaque, at full
-    // opacity, upright, into the surface (no open group), with the frame's clip alone.
-    bool fillCoversFrame(const CGRect& r, const UIColor& color) const {
-        if (color.alpha < 1 || opacity < 1) return false;
+    // Whether painting `r` (no rounding) opaquely sets every pixel of the frame: at full opacity,
+    // upright, into the surface (no open group), with the frame's clip alone.
+    bool coversFrame(const CGRect& r) const {
+        if (opacity < 1) return false;
         if (std::find_if(stack.begin(), stack.end(), [](char k) { return k != 's'; }) != stack.end()) return false;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
@@ -571,7 +571,8 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
     if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
     if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
-    if (impl_->clearPending && !(cornerRadius > 0) && impl_->fillCoversFrame(r, c)) impl_->clearPending = false;
+    if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
+        impl_->clearPending = false;
     if (!impl_->drawing()) return;
     cairo_new_path(impl_->cr);
     roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
@@ -969,7 +970,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     // An opaque picture over every pixel (the launch picture) leaves a whole frame's clearing out,
     // as an opaque fill does (a drawing's renderings paint the shapes its own pixels show).
     if (impl_->clearPending && impl_->hiddenFrom < 0 && isFiniteRect(destIn) && alpha >= 1 && !image.isResizable() &&
-        impl_->fillCoversFrame(destIn, UIColor(0, 0, 0, 1)) && image.isOpaque())
+        impl_->coversFrame(destIn) && image.isOpaque())
         impl_->clearPending = false;
     if (!impl_->drawing() || !isFiniteRect(destIn) || !isFinite(alpha) || alpha <= 0) return;
     CGRect dest = destIn;

@@ -245,10 +245,8 @@ bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice
         return false;
     const CALayerPresentation p = layer.presentation(now);
     if (p.opacity < 1 || !CGAffineTransformIsIdentity(p.transform)) return false;
-    const CGRect frame{
-        {p.position.x - p.anchorPoint.x * p.bounds.size.width, p.position.y - p.anchorPoint.y * p.bounds.size.height},
-        p.bounds.size};
-    const CGRect device = CGRectApplyAffineTransform(frame, toDevice);
+    const CGAffineTransform inner = CGAffineTransformConcat(placement(p), toDevice);
+    const CGRect device = CGRectApplyAffineTransform(p.bounds, inner);
     if (device.origin.x > area.origin.x + 1e-6 || device.origin.y > area.origin.y + 1e-6 ||
         CGRectGetMaxX(device) < CGRectGetMaxX(area) - 1e-6 || CGRectGetMaxY(device) < CGRectGetMaxY(area) - 1e-6)
         return false;
@@ -256,7 +254,6 @@ bool paintsOver(UIView& s, const CGRect& area, const CGAffineTransform& toDevice
     // A view that is not opaque itself may hold one that is (a screen's plain containers around
     // the launch picture). Its clip holds the area, so only rounded corners would cut into it.
     if (depth == 0 || layer.mask() || (layer.masksToBounds() && p.cornerRadius > 0)) return false;
-    const CGAffineTransform inner = CGAffineTransformConcat(placement(p), toDevice);
     const auto& subviews = s.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (paintsOver(**it, area, inner, now, depth - 1)) return true;
@@ -268,10 +265,9 @@ constexpr int kCoverDepth = 6;
 
 // The last of the view's subviews that paints over every pixel the clip lets through, itself or
 // by a view it holds (the launch picture over the first screen, a screen presented over another),
-// or null. What is drawn
-// before it (the view's own look, its layers, the subviews under it) would change no pixel: at a
-// window's zoom of 2 the launch's first frame filled eight screens of backgrounds under the
-// launch picture.
+// or null. What is drawn before it (the view's own look, its layers, the subviews under it) would
+// change no pixel: at a window's zoom of 2 the launch's first frame filled eight screens of
+// backgrounds under the launch picture.
 UIView* coveringSubview(UIView& view, CALayer& layer, const CALayerPresentation& p, const yv::Canvas& c, double now) {
     const auto& subviews = view.subviews();
     if (subviews.empty() || layer.mask() || !c.paintsPixels()) return nullptr;
