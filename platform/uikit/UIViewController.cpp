@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HeapRelease.h"
 #include "platform/uikit/UIKitInternal.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
@@ -128,6 +129,8 @@ void UIViewController::endAppearanceTransition() {
         appearState_ = AppearState::Disappeared;
         viewDidDisappear(appearingAnimated_);
         forwardAppearance(false, false, appearingAnimated_);
+        // What the screen held goes with it (or soon after): its pages go back once calm.
+        yv::HeapRelease::request();
     }
 }
 

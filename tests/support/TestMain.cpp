@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/DamagedFiles.h"
+#include "platform/foundation/HeapRelease.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -48,6 +49,7 @@ class PerTestListener : public testing::EmptyTestEventListener {
         yv::AppConfig::reload();
         yv::HTTPClient::resetForTesting();
         yv::DamagedFiles::setObserver(nullptr);
+        yv::HeapRelease::resetForTesting();
         // Never the desktop's keyring: the keyring's own tests choose it on a private bus.
         yv::Keychain::choose(yv::Keychain::Backend::File);
         for (auto& r : layerResets()) r();
@@ -74,6 +76,7 @@ void restartProcess() {
     NSUserDefaults::resetStandardUserDefaults();
     NSNotificationCenter::defaultCenter().removeAllObservers();
     yv::DamagedFiles::setObserver(nullptr);
+    yv::HeapRelease::resetForTesting();
     yv::Keychain::choose(yv::Keychain::Backend::File);
     for (auto& r : layerResets()) r();
     for (auto& r : resets()) r();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/foundation/HeapRelease.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -371,4 +374,46 @@ TEST(NavigationBar, AppearanceAppliesToBarsMadeLater) {
                   .font,
               item.font)
         << "a state without attributes shows the normal ones";
+}
+
+TEST(ViewControllerAppearance, AScreenThatWentAwayGivesTheHeapsFreePagesBackOnceCalm) {
+    using Controller = std::shared_ptr<UIViewController>;
+    struct Case {
+        const char* how;
+        double transition;
+        // Shows `b` over `a` at once and returns what makes `b` leave, animated.
+        std::function<std::function<void()>(Fixture&, Controller a, Controller b)> show;
+    };
+    const Case cases[] = {
+        {"popped", UINavigationController::kTransitionDuration,
+         [](Fixture& f, Controller a, Controller b) -> std::function<void()> {
+             auto nav = std::make_shared<UINavigationController>(a);
+             f.show(nav);
+             nav->pushViewController(b, false);
+             return [nav] { nav->popViewControllerAnimated(true); };
+         }},
+        {"dismissed", UIViewController::kModalTransitionDuration,
+         [](Fixture& f, Controller a, Controller b) -> std::function<void()> {
+             f.show(a);
+             a->presentViewController(b, false);
+             return [b] { b->dismissViewControllerAnimated(true); };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Fixture f;
+        size_t released = 0;
+        yv::HeapRelease::resetForTesting([&] { ++released; });
+        auto leave = c.show(f, f.make("A"), f.make("B"));
+        yv::RunLoop::main().fastForwardBy(60);  // what showing B asked for is done
+        released = 0;
+        leave();
+        yv::RunLoop::main().fastForwardBy(c.transition + yv::HeapRelease::kCalmDelay - 0.01);
+        EXPECT_EQ(released, 0u) << "not while the screen leaves, nor right after";
+        yv::RunLoop::main().fastForwardBy(0.02);
+        EXPECT_EQ(released, 1u);
+        yv::RunLoop::main().fastForwardBy(60);
+        EXPECT_EQ(released, 1u);
+        yv::HeapRelease::resetForTesting();
+    }
 }
