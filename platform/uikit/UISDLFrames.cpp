@@ -154,6 +154,8 @@ UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
       started_(sdlFramesSteadySeconds()),
       held_(std::make_unique<SDL_Event>()),
       wakePending_(std::make_shared<std::atomic<bool>>(false)) {
+    // A frame never waits for a large picture to be scaled: it draws a cheap stand-in for a frame.
+    yv::CairoCanvas::setScalesLargePicturesAhead(true);
     makePixels();
     // Work other threads hand the main run loop (network answers) wakes the wait for events.
     wakeEvent_ = yv::uisdl().SDL_RegisterEvents(1);
@@ -168,6 +170,7 @@ UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
 }
 
 UISDLFrames::~UISDLFrames() {
+    yv::CairoCanvas::setScalesLargePicturesAhead(false);
     yv::RunLoop::main().setWakeUpHook(nullptr);
     frames_.reset();
     pixels_.reset();
