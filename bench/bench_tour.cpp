@@ -33,6 +33,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
@@ -245,7 +246,9 @@ double medianOf(std::vector<double> v) {
 // asked for and the frame is drawn three more times. Prints one line per stop and the worst
 // first frames; the counters hold the worst and the median first frame, how many stops' first
 // frames take over 16.7 ms (a display's frame), and the median ratio of first to warm frames.
-// Goal: no first-visit frame over 16.7 ms.
+// As in a window, large pictures shown at another size than their pixels are scaled on the
+// renderer's threads, and every frame at that density draws into one canvas kept for it (a
+// window's surface). Goal: no first-visit frame over 16.7 ms.
 static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
     TouredApplication app("yv-bench-visit", false);
     if (!app.ok()) {
@@ -257,6 +260,11 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
     std::vector<VisitFigure> figures;
     auto lists = yv::tour::allStopLists();
     if (benchrun::smoke()) lists.resize(1);
+    // A window at zoom 2 has drawn its first frame (the launch, which bench_launch times) before
+    // any screen is visited: its surface is there, and a first visit draws into it.
+    yv::UIRender::renderScreen(4);
+    // As a window's frames draw large pictures at another size than their pixels.
+    yv::CairoCanvas::setScalesLargePicturesAhead(true);
     for (auto _ : state) {
         yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
             VisitFigure f;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/graphics/PictureCache.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/graphics/VectorDrawing.h"
 
 namespace {
@@ -683,9 +685,8 @@ cairo_surface_t* shownPixels(const UIImage& image, int& W, int& H) {
     return pictureCache().keep(key, surfaceOf(turned.data(), W, 0, 0, W, H));
 }
 
-// `shown` (W × H pixels) scaled to w × h pixels, kept under `key`.
-cairo_surface_t* scaledSurface(const PictureKey& key, cairo_surface_t* shown, int W, int H, int w, int h) {
-    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+// `shown` (W × H pixels) scaled to w × h pixels with Cairo's good filter (a new surface).
+cairo_surface_t* scaledCopy(cairo_surface_t* shown, int W, int H, int w, int h) {
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(scaled);
     cairo_scale(cr, double(w) / W, double(h) / H);
@@ -695,13 +696,66 @@ cairo_surface_t* scaledSurface(const PictureKey& key, cairo_surface_t* shown, in
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(scaled);
-    return pictureCache().keep(key, scaled);
+    return scaled;
+}
+
+// `shown` (W × H pixels) scaled to w × h pixels, kept under `key`.
+cairo_surface_t* scaledSurface(const PictureKey& key, cairo_surface_t* shown, int W, int H, int w, int h) {
+    if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    return pictureCache().keep(key, scaledCopy(shown, W, H, w, h));
+}
+
+PictureKey scaledKey(const UIImage& image, int w, int h) {
+    return {image.pixelsId(), PictureKey::Scaled, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
 }
 
 // The picture scaled to w × h pixels, kept.
 cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, int w, int h) {
-    const PictureKey key{image.pixelsId(), PictureKey::Scaled, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
-    return scaledSurface(key, shown, W, H, w, h);
+    return scaledSurface(scaledKey(image, w, h), shown, W, H, w, h);
+}
+
+// ---------- large pictures scaled ahead ----------
+
+// Scaling a picture of W × H pixels to w × h with the good filter reads every pixel of the larger
+// of the two, about a millisecond for this many: three photos of 600 × 400 pixels in one list cost
+// a first frame 8 ms, and a full screen's picture enlarged twice at zoom 2, 7 ms. In a window's
+// frames (setScalesLargePicturesAhead) such a picture is scaled on the renderer's threads
+// instead, and until its copy is kept the frame draws its own pixels with a cheap filter: the
+// nearest pixel at twice or four times its pixels (each pixel repeated, as the window's zoom
+// shows a picture at the device's scale), else the nearest four blended. Elsewhere (tests, the
+// tour, screenshots) it is scaled as it is drawn, so what they draw never depends on timing.
+constexpr double kScaledAheadPixels = 1 << 17;
+std::atomic<bool> scalesAhead{false};
+
+bool scaledAhead(int W, int H, int w, int h) {
+    return scalesAhead.load(std::memory_order_relaxed) && std::max(double(W) * H, double(w) * h) >= kScaledAheadPixels;
+}
+
+// Asks the renderer's threads for `shown` (the picture's W × H pixels as shown) scaled to w × h
+// pixels, kept under `key`.
+void scaleAhead(const UIImage& image, cairo_surface_t* shown, int W, int H, const PictureKey& key, int w, int h) {
+    // An upright picture is shown from its own pixels, which the job holds while it scales; a
+    // turned one from a surface kept of its own, held with the job.
+    std::shared_ptr<cairo_surface_t> turned;
+    if (image.imageOrientation() != UIImageOrientation::Up)
+        turned.reset(cairo_surface_reference(shown), cairo_surface_destroy);
+    yv::DrawingRenderer::requestScaled(
+        image, key, [turned, W, H, w, h](const yv::PicturePixels& pixels) -> cairo_surface_t* {
+            unsigned char* data = nullptr;
+            int stride = W * 4;
+            if (turned) {
+                data = cairo_image_surface_get_data(turned.get());
+                stride = cairo_image_surface_get_stride(turned.get());
+            } else if (pixels.argb.size() >= size_t(W) * H) {
+                data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.argb.data()));
+            }
+            if (!data) return nullptr;
+            // A surface of this thread's own over the same pixels, which Cairo only reads.
+            cairo_surface_t* source = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
+            cairo_surface_t* scaled = scaledCopy(source, W, H, w, h);
+            cairo_surface_destroy(source);
+            return scaled;
+        });
 }
 
 // Whether a picture of W × H pixels drawn over dw × dh device pixels is better scaled once and
@@ -744,9 +798,10 @@ bool seenEnlargedBefore(const PictureKey& key) {
 
 // The picture (W × H pixels, as `shown`) scaled to the w × h device pixels `dest` covers under `m`
 // and kept, when it is shown larger than its pixels on whole device pixels, upright and
-// unflipped, and seen at that size before; else null (then it is drawn from its own pixels).
+// unflipped, and seen at that size before; else null (then it is drawn from its own pixels, by
+// the nearest pixel when `meanwhile` is set: its copy is being made ahead).
 cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, const CGRect& dest,
-                                const cairo_matrix_t& m, int& w, int& h) {
+                                const cairo_matrix_t& m, int& w, int& h, bool& meanwhile) {
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
     const double x0 = dest.origin.x * m.xx + m.x0, y0 = dest.origin.y * m.yy + m.y0;
     const double dw = dest.size.width * m.xx, dh = dest.size.height * m.yy;
@@ -762,6 +817,11 @@ cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, in
     const PictureKey key{
         image.pixelsId(), PictureKey::Enlarged, static_cast<int>(image.imageOrientation()), 0, 0, w, h};
     if (cairo_surface_t* kept = pictureCache().find(key)) return kept;
+    if (scaledAhead(W, H, w, h)) {
+        scaleAhead(image, shown, W, H, key, w, h);
+        meanwhile = true;
+        return nullptr;
+    }
     if (!seenEnlargedBefore(key)) return nullptr;
     return scaledSurface(key, shown, W, H, w, h);
 }
@@ -814,6 +874,8 @@ void yv::CairoCanvas::setEnlargedPictureObserver(std::function<void(const Enlarg
 }
 
 uint64_t yv::CairoCanvas::picturesPrepared() { return pictureCache().made(); }
+
+void yv::CairoCanvas::setScalesLargePicturesAhead(bool ahead) { scalesAhead.store(ahead, std::memory_order_relaxed); }
 
 void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
     if (image.isResizable() || !isFiniteRect(dest) || m.b != 0 || m.c != 0) return;
@@ -997,7 +1059,15 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
         if (m.xy == 0 && m.yx == 0 && shownSmallerThanItsPixels(dw, dh, W, H)) {
             const int w = std::max(1, static_cast<int>(std::lround(dw))),
                       h = std::max(1, static_cast<int>(std::lround(dh)));
-            cairo_surface_t* scaled = scaledPixels(image, shown, W, H, w, h);
+            const PictureKey key = scaledKey(image, w, h);
+            cairo_surface_t* scaled = pictureCache().find(key);
+            if (!scaled && scaledAhead(W, H, w, h)) {
+                scaleAhead(image, shown, W, H, key, w, h);
+                paintPatch(cr, shown, W, H, dest, false, s, alpha, CAIRO_FILTER_BILINEAR);
+                cairo_surface_destroy(shown);
+                return;
+            }
+            if (!scaled) scaled = scaledSurface(key, shown, W, H, w, h);
             cairo_surface_destroy(shown);
             paintPatch(cr, scaled, w, h, dest, false, s, alpha);
             cairo_surface_destroy(scaled);
@@ -1006,14 +1076,16 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
         // Shown larger on whole device pixels: a copy kept at that size serves (not a picture
         // drawn from a document: its rendering at that size is coming).
         int w = 0, h = 0;
-        cairo_surface_t* enlarged = image.vectorDrawing() ? nullptr : enlargedPixels(image, shown, W, H, dest, m, w, h);
+        bool meanwhile = false;
+        cairo_surface_t* enlarged =
+            image.vectorDrawing() ? nullptr : enlargedPixels(image, shown, W, H, dest, m, w, h, meanwhile);
         if (enlarged) {
             cairo_surface_destroy(shown);
             paintPatch(cr, enlarged, w, h, dest, false, s, alpha);
             cairo_surface_destroy(enlarged);
             return;
         }
-        paintPatch(cr, shown, W, H, dest, false, s, alpha);
+        paintPatch(cr, shown, W, H, dest, false, s, alpha, meanwhile ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_surface_destroy(shown);
         return;
     }

@@ -157,6 +157,12 @@ public:
     // at, turned, or cut into the parts of a resizable picture; each is kept and reused by
     // later frames (tests and benchmarks).
     static uint64_t picturesPrepared();
+    // Whether a large picture (some 130,000 pixels, or as many covered) shown at another size
+    // than its pixels is scaled, the first time it is drawn at that size, on the renderer's
+    // threads (DrawingRenderer::requestScaled) while the frame draws its own pixels with a cheap
+    // filter and a later frame its copy; else as it is drawn (the default: tests, the tour and
+    // screenshots draw the same pixels however fast the machine is). A window's frames turn it on.
+    static void setScalesLargePicturesAhead(bool ahead);
     // Prepares `image` as drawImage would draw it over `dest` (user space) under
     // `deviceTransform`: turned, and scaled to the pixels it covers when it is shown at fewer
     // than it has, each kept. For readying off screen what a coming frame will show.

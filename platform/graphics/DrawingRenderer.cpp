@@ -53,6 +53,8 @@ struct RenderJob {
     std::weak_ptr<const yv::PicturePixels> picture;  // a rendering of a picture gone is not kept
     std::string name;
     std::string folder;  // the disk cache's, as it was when asked (empty: none)
+    // A picture of pixels to scale (requestScaled) instead of a drawing to render.
+    std::function<cairo_surface_t*(const yv::PicturePixels&)> scale;
 };
 
 // What is known of one picture (by its pixels' id), forgotten with it.
@@ -248,7 +250,14 @@ void renderRequests() {
                                                  ++s.making;
                                                  return next;
                                              });
-        cairo_surface_t* made = job.picture.expired() ? nullptr : makeRendering(job);
+        cairo_surface_t* made = nullptr;
+        if (job.scale) {
+            // Held while it is scaled; if that was the last hold, the picture's going (below) takes
+            // what was kept of it.
+            if (const auto pixels = job.picture.lock()) made = job.scale(*pixels);
+        } else if (!job.picture.expired()) {
+            made = makeRendering(job);
+        }
         // Kept before it stops being pending, so a frame finds one or the other.
         if (made) cairo_surface_destroy(yv::PictureCache::shared().keep(job.key, made));
         // A picture that went meanwhile took what was kept of it, or takes it now. (Once gone, it
@@ -258,6 +267,8 @@ void renderRequests() {
             s.pending.erase(job.key);
             if (job.picture.expired()) {
                 s.pictures.erase(job.key.pixels);
+            } else if (job.scale) {
+                // (Not a rendering: nothing is known of the drawing by it.)
             } else if (made) {
                 s.pictures[job.key.pixels].latest = {job.key.w, job.key.h};
                 ++s.made;
@@ -296,23 +307,14 @@ yv::DrawingRenderer::Choice yv::DrawingRenderer::choose(const UIImage& image, in
     return {nullptr, 0, 0, false, true};
 }
 
-void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
-    if (!image.vectorDrawing() || !renderableSize(width, height)) return;
-    const PictureKey key = PictureKey::rendered(image.pixelsId(), width, height);
-    if (cairo_surface_t* kept = PictureCache::shared().find(key)) {
-        cairo_surface_destroy(kept);
-        return;
-    }
-    RenderJob job{key, image.vectorDrawing(), image.sharedPixels(), image.name(), diskFolder()};
+namespace {
+// Puts `job` first among those waiting and starts the threads when none are running yet; false
+// when its key is kept waiting or being made already.
+bool enqueue(RenderJob&& job) {
     int start = 0;
-    std::shared_ptr<const std::function<void(const Request&)>> observer;
     const bool asked = rendererState().withLocked([&](RendererState& s) {
-        if (s.pending.contains(key)) return false;
-        if (auto picture = s.pictures.find(key.pixels);
-            picture != s.pictures.end() && picture->second.failed.contains({width, height}))
-            return false;
-        ++s.requested;
-        s.pending.insert(key);
+        if (s.pending.contains(job.key)) return false;
+        s.pending.insert(job.key);
         s.waiting.push_front(std::move(job));
         while (s.waiting.size() > kMostWaiting) {
             s.pending.erase(s.waiting.back().key);
@@ -320,10 +322,8 @@ void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
         }
         start = kRendererThreads - s.threads;
         s.threads = kRendererThreads;
-        observer = s.observer;
         return true;
     });
-    if (!asked) return;
     if (start > 0) {
         // The threads stay for the process's life. Its end waits for a rendering in progress and
         // starts none: the renderer's libraries (librsvg, libxml2, cairo) tear their state down
@@ -332,7 +332,48 @@ void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
         (void)waitsAtExit;
     }
     for (int i = 0; i < start; ++i) std::thread(renderRequests).detach();
+    return asked;
+}
+}  // namespace
+
+void yv::DrawingRenderer::request(const UIImage& image, int width, int height) {
+    if (!image.vectorDrawing() || !renderableSize(width, height)) return;
+    const PictureKey key = PictureKey::rendered(image.pixelsId(), width, height);
+    if (cairo_surface_t* kept = PictureCache::shared().find(key)) {
+        cairo_surface_destroy(kept);
+        return;
+    }
+    const bool failedBefore = rendererState().withLocked([&](const RendererState& s) {
+        auto picture = s.pictures.find(key.pixels);
+        return picture != s.pictures.end() && picture->second.failed.contains({width, height});
+    });
+    RenderJob job;
+    job.key = key;
+    job.drawing = image.vectorDrawing();
+    job.picture = image.sharedPixels();
+    job.name = image.name();
+    job.folder = diskFolder();
+    if (failedBefore || !enqueue(std::move(job))) return;
+    const auto observer = rendererState().withLocked([](RendererState& s) {
+        ++s.requested;
+        return s.observer;
+    });
     if (observer && *observer) (*observer)({image.name(), width, height, image.pixelWidth(), image.pixelHeight()});
+}
+
+void yv::DrawingRenderer::requestScaled(const UIImage& image, const PictureKey& key,
+                                        std::function<cairo_surface_t*(const PicturePixels&)> scale) {
+    if (!scale || !image.sharedPixels()) return;
+    if (cairo_surface_t* kept = PictureCache::shared().find(key)) {
+        cairo_surface_destroy(kept);
+        return;
+    }
+    RenderJob job;
+    job.key = key;
+    job.picture = image.sharedPixels();
+    job.name = image.name();
+    job.scale = std::move(scale);
+    enqueue(std::move(job));
 }
 
 void yv::DrawingRenderer::forget(uint64_t pixels) {

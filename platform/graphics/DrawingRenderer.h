@@ -15,6 +15,7 @@
 //   pixels, scaled.
 // So a run at the device scale whose screens show pictures at the sizes listed never loads librsvg
 // (the tour, the tests, a window at zoom 1), and a window at another zoom never waits for it.
+// The same threads scale large pictures of pixels for a window's frames (requestScaled).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace yv {
 
 struct VectorDrawing;
+struct PictureKey;
+struct PicturePixels;
 
 namespace DrawingRenderer {
 
@@ -46,6 +49,16 @@ Choice choose(const UIImage& image, int width, int height);
 // Asks for the rendering of `image` at width × height pixels unless it is kept, asked for
 // already, or failed before (choose does this). Any thread.
 void request(const UIImage& image, int width, int height);
+
+// Pictures of pixels shown at another size than their own are scaled on the same threads when the
+// canvas asks (CairoCanvas::setScalesLargePicturesAhead): `scale` makes, from the picture's pixels
+// (held while it runs), the surface kept under `key` in the picture cache (a new reference, or
+// null), and the main loop is woken so that a later frame draws it. Nothing is done when it is
+// kept or asked for already, and the scaling of a picture gone before its turn is not begun. Not
+// a rendering: neither counted by requested() and made() nor heard by the request observer;
+// waitUntilIdle() waits for it too. Any thread.
+void requestScaled(const UIImage& image, const PictureKey& key,
+                   std::function<cairo_surface_t*(const PicturePixels&)> scale);
 
 // Forgets what it knows of the pixels `pixels` (UIImage::pixelsId): the last picture holding them
 // went (what the renderer's threads make of them meanwhile is not kept).

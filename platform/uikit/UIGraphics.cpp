@@ -393,16 +393,28 @@ std::shared_ptr<yv::CairoCanvas> renderScreenOf(double scale, bool withStatusBar
     const double s = effectiveScale(scale);
     // The last screen's pixels are drawn over when nobody kept them: a new 2.9 MB canvas every
     // frame cost hundreds of page faults a frame, and frames now and then took ten times as long.
-    static std::shared_ptr<yv::CairoCanvas>* spare = new std::shared_ptr<yv::CairoCanvas>();
-    std::shared_ptr<yv::CairoCanvas> canvas = *spare;
+    // One is kept for each of the last two sizes: a run drawing the screen at two densities by
+    // turns (the first visits at zoom 2 measured beside the tour's pictures) otherwise made a new
+    // canvas, 16 MB at four pixels a point, for every screen, which a window (whose surface stays)
+    // never does.
+    struct Spares {
+        std::shared_ptr<yv::CairoCanvas> latest, other;
+    };
+    static auto* spares = new Spares();  // lives for the whole process
     const int pw = static_cast<int>(std::ceil(screen.size.width * s - 1e-9)),
               ph = static_cast<int>(std::ceil(screen.size.height * s - 1e-9));
-    if (canvas && canvas.use_count() == 2 && canvas->pixelWidth() == pw && canvas->pixelHeight() == ph &&
-        canvas->scale() == s) {
+    const auto fits = [&](const std::shared_ptr<yv::CairoCanvas>& c) {
+        return c && c->pixelWidth() == pw && c->pixelHeight() == ph && c->scale() == s;
+    };
+    if (!fits(spares->latest) && fits(spares->other)) std::swap(spares->latest, spares->other);
+    std::shared_ptr<yv::CairoCanvas> canvas = spares->latest;
+    if (fits(canvas) && canvas.use_count() == 2) {
         canvas->beginFrame({}, UIColor(0, 0, 0, 0));
     } else {
         canvas = std::make_shared<yv::CairoCanvas>(screen.size.width, screen.size.height, s);
-        *spare = canvas;
+        // A canvas of another size moves over; one of this size somebody still holds is let go.
+        if (!fits(spares->latest)) spares->other = std::move(spares->latest);
+        spares->latest = canvas;
     }
     double now = yv::RunLoop::main().now();
     for (auto& w : UIApplication::sharedApplication()->windows()) {

@@ -59,7 +59,7 @@ public:
     Pixels(const Pixels&) = delete;
     Pixels& operator=(const Pixels&) = delete;
     ~Pixels() {
-        if (prefaulting_.joinable()) prefaulting_.join();
+        for (auto& thread : prefaulting_) thread.join();
     }
 
     const std::shared_ptr<yv::CairoCanvas>& canvas() const { return canvas_; }
@@ -90,8 +90,10 @@ private:
     bool drawsInPlace() const { return inPlace_; }
 
     // A new surface's memory is the window system's shared pages, each mapped in at its first
-    // write: at zoom 2 the first frame spent half its drawing on that. A thread maps them in from
-    // the last row up while the frame draws from the top (mapping changes no pixel).
+    // write: at zoom 2 the first frame spent half its drawing on that. Threads map them in from
+    // the last row up while the frame draws from the top (mapping changes no pixel): one for each
+    // 8 MB, three at most, taking turns by steps of 256 KB. At zoom 3 (26 MB) one thread left
+    // the frame drawing 18 ms, three 11 (zoom 1: 4.5 ms).
     void prefault(SDL_Surface* surface) {
 #ifdef MADV_POPULATE_WRITE
         const long page = sysconf(_SC_PAGESIZE);
@@ -102,14 +104,22 @@ private:
         const uintptr_t start = pixels & mask,
                         end = (pixels + static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h)) & mask;
         if (end <= start || end - start < (uintptr_t{1} << 20)) return;
-        prefaulting_ = std::thread([start, end] {
-            constexpr uintptr_t kStep = 256 << 10;  // whole pages of any size up to 256 KB
-            for (uintptr_t at = end; at > start;) {
-                const uintptr_t from = at - start > kStep ? at - kStep : start;
-                if (madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE) != 0) return;
-                at = from;
-            }
-        });
+        constexpr uintptr_t kPerThread = uintptr_t{8} << 20;
+        constexpr int kMostThreads = 3;
+        const int threads = static_cast<int>(std::min<uintptr_t>(kMostThreads, (end - start) / kPerThread + 1));
+        for (int turn = 0; turn < threads; ++turn) {
+            prefaulting_.emplace_back([start, end, turn, threads] {
+                constexpr uintptr_t kStep = 256 << 10;  // whole pages of any size up to 256 KB
+                int step = 0;
+                for (uintptr_t at = end; at > start; ++step) {
+                    const uintptr_t from = at - start > kStep ? at - kStep : start;
+                    if (step % threads == turn &&
+                        madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE) != 0)
+                        return;
+                    at = from;
+                }
+            });
+        }
 #endif
     }
 
@@ -145,7 +155,7 @@ private:
     void* surfacePixels_ = nullptr;
     bool inPlace_ = false;
     std::shared_ptr<yv::CairoCanvas> canvas_;
-    std::thread prefaulting_;
+    std::vector<std::thread> prefaulting_;
 };
 
 UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
@@ -154,6 +164,8 @@ UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
       started_(sdlFramesSteadySeconds()),
       held_(std::make_unique<SDL_Event>()),
       wakePending_(std::make_shared<std::atomic<bool>>(false)) {
+    // A frame never waits for a large picture to be scaled: it draws a cheap stand-in for a frame.
+    yv::CairoCanvas::setScalesLargePicturesAhead(true);
     makePixels();
     // Work other threads hand the main run loop (network answers) wakes the wait for events.
     wakeEvent_ = yv::uisdl().SDL_RegisterEvents(1);
@@ -168,6 +180,7 @@ UISDLFrames::UISDLFrames(SDL_Window* window, double maxSeconds)
 }
 
 UISDLFrames::~UISDLFrames() {
+    yv::CairoCanvas::setScalesLargePicturesAhead(false);
     yv::RunLoop::main().setWakeUpHook(nullptr);
     frames_.reset();
     pixels_.reset();

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawingRenderer.h"
+#include "platform/graphics/PictureCache.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/platform/graphics/PixelColors.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
@@ -155,6 +159,65 @@ TEST(CairoCanvas, PictureShownAtTwiceOrFourTimesItsPixelsIsKeptEnlargedFromItsSe
             // Kept (one picture prepared) from the second frame on; never made again.
             EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, k.kept && frame > 0 ? 1u : 0u);
         }
+    }
+}
+
+TEST(CairoCanvas, LargePicturesInAWindowsFramesAreScaledOnTheRenderersThreads) {
+    // A window's frames never wait for a large picture to be scaled: the first frame draws a
+    // stand-in from its own pixels and asks the renderer's threads for the copy, which wakes the
+    // main loop; the next frame draws the very pixels a frame that scaled it itself would. A small
+    // picture is scaled as it is drawn. Smooth gradients, so the stand-in is close to the copy.
+    struct Case {
+        const char* name;
+        int w, h;  // the pixels stored
+        double pictureScale;
+        UIImageOrientation orientation;
+        double canvasScale;
+        CGRect dest;
+        bool ahead;
+    } cases[] = {
+        {"shown at a quarter of its pixels", 640, 400, 1, UIImageOrientation::Up, 1, {{4, 6}, {160, 100}}, true},
+        {"turned, shown smaller", 400, 640, 1, UIImageOrientation::Right, 1, {{4, 6}, {160, 100}}, true},
+        {"shown at twice its pixels", 400, 400, 2, UIImageOrientation::Up, 4, {{2, 3}, {200, 200}}, true},
+        {"small, shown smaller", 200, 200, 1, UIImageOrientation::Up, 1, {{4, 6}, {50, 50}}, false},
+    };
+    struct AheadOff {
+        ~AheadOff() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
+    } aheadOff;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint32_t> px(size_t(k.w) * k.h);
+        for (int y = 0; y < k.h; ++y)
+            for (int x = 0; x < k.w; ++x)
+                px[size_t(y) * k.w + x] =
+                    0xFF000000u | uint32_t(x * 255 / k.w) << 16 | uint32_t(y * 255 / k.h) << 8 | 0x40;
+        auto picture = UIImage::imageWithPixels(k.w, k.h, px, k.pictureScale, k.orientation);
+        const CGSize size{k.dest.origin.x * 2 + k.dest.size.width, k.dest.origin.y * 2 + k.dest.size.height};
+        const auto draw = [&] {
+            auto c = std::make_shared<yv::CairoCanvas>(size.width, size.height, k.canvasScale);
+            c->drawImage(*picture, k.dest);
+            return c->snapshot();
+        };
+        yv::PictureCache::shared().clear();
+        yv::CairoCanvas::setScalesLargePicturesAhead(false);
+        const auto scaledAsDrawn = draw();
+        yv::PictureCache::shared().clear();
+        yv::RunLoop::main().runUntilIdle();
+
+        yv::CairoCanvas::setScalesLargePicturesAhead(true);
+        const uint64_t before = yv::CairoCanvas::picturesPrepared();
+        const auto first = draw();
+        yv::DrawingRenderer::waitUntilIdle();
+        const bool woken = yv::RunLoop::main().hasPendingWork();
+        yv::RunLoop::main().runUntilIdle();
+        const auto next = draw();
+        // (A turned picture's turned pixels are kept as well.)
+        const uint64_t turned = k.orientation == UIImageOrientation::Up ? 0 : 1;
+        EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, turned + 1) << "one copy, made once";
+        EXPECT_EQ(woken, k.ahead) << "the main loop is woken for the copy";
+        EXPECT_TRUE(yv::compareImages(*first, *scaledAsDrawn, 16, 0).same) << "the stand-in shows the picture";
+        if (!k.ahead) EXPECT_EQ(first->pixels(), scaledAsDrawn->pixels());
+        EXPECT_EQ(next->pixels(), scaledAsDrawn->pixels()) << "the copy is the picture scaled as it is drawn";
     }
 }
 
