@@ -47,9 +47,10 @@ void useService(const std::string& server) {
     config.apiServer = server;
 }
 
-bool launch(int argc, char** argv, bool window) {
+// Launches the application without a window (the window launches it itself: runWindow).
+bool launchHeadless(int argc, char** argv) {
     YVSetupApplication();
-    return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), window);
+    return UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), false);
 }
 
 int runWindow(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
@@ -65,14 +66,17 @@ int runWindow(const Options& options, int argc, char** argv, std::chrono::steady
     window.maxSeconds = options.seconds.value_or(0);
     // SIGINT or SIGTERM closes it as the desktop's close button does.
     window.shouldClose = [] { return stopSignal() != 0; };
-    launch(argc, argv, true);
+    YVSetupApplication();
     // The application's icon, the logo the login screens and the About page show.
     window.icon = UIImage::imageNamed("icon120x120");
+    // The application launches once the window's surface is made: a large surface's pages are
+    // mapped in meanwhile instead of while the first frame is drawn (zoom 3: 91 to 87 ms).
+    window.launch = [argc, argv] { UIApplicationLaunch(argc, argv, std::make_shared<AppDelegate>(), true); };
     return runSDLWindow(window);
 }
 
 int runHeadless(const Options& options, int argc, char** argv, std::chrono::steady_clock::time_point started) {
-    launch(argc, argv, false);
+    launchHeadless(argc, argv);
     auto& loop = RunLoop::main();
     loop.runUntilIdle();
     auto frame = UIRender::renderScreen();
@@ -153,7 +157,7 @@ int runTour(const Options& options, int argc, char** argv) {
         // A silent server's requests time out on the tour's manual clock, not the wall clock.
         HTTPRequestOperation::setTimesOutOnManualClock(true);
     }
-    launch(argc, argv, false);
+    launchHeadless(argc, argv);
     // Each stop as it is done, "n of N" first (stdout is line-buffered: a reader sees each at once);
     // SIGINT or SIGTERM ends the tour after the stop it is at.
     tour::RunControl control;

@@ -76,6 +76,7 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     yv::SDLInputState input;
     bool running = true, shown = false;
     auto frames = std::make_unique<UISDLFrames>(window, options.maxSeconds);
+    if (options.launch) options.launch();
     while (running) {
         frames->waitForWork();
         SDL_Event e;

@@ -20,6 +20,9 @@ struct UISDLWindowOptions {
     double zoom = 0;
     // Stop after this many seconds (0: when the window is closed).
     double maxSeconds = 0;
+    // Called once the window and its surface are made, before anything else: the application's
+    // launch, while the surface's new pages are mapped in beside it.
+    std::function<void()> launch;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
     // Called once the first frame is on the window (the launch's report of its time).
