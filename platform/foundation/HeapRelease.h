@@ -16,8 +16,9 @@ namespace yv {
 
 class HeapRelease {
 public:
-    // Seconds from the request to the release: an animated dismissal (at most half a second)
-    // has ended, and what the screen held has gone with it.
+    // Seconds from the request to the release: what the screen held has gone with it, and the
+    // screen shown instead has drawn its first frames and taken the answers and pictures it
+    // asked for as it appeared (a release among those would hand back pages they take again).
     static constexpr double kCalmDelay = 1.0;
     // Least seconds between two releases.
     static constexpr double kMinInterval = 3.0;
