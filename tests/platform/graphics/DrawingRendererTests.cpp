@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -273,6 +274,48 @@ TEST_F(DrawingRendererTest, ARenderingOfAPictureThatWentIsNotKept) {
     cairo_surface_t* kept = yv::PictureCache::shared().find(key);
     EXPECT_EQ(kept, nullptr);
     if (kept) cairo_surface_destroy(kept);
+}
+
+TEST_F(DrawingRendererTest, PicturesScaledOnItsThreadsAreKeptWhileThePictureLivesAndAreNoRenderings) {
+    // A scaling is not a rendering: neither counted nor heard by the observer. Kept under its key
+    // while the picture lives; a picture gone meanwhile takes it with it.
+    int heard = 0;
+    renderer::setRequestObserver([&](const renderer::Request&) { ++heard; });
+    std::atomic<int> scaled{0};
+    const auto scale = [&scaled](const yv::PicturePixels& pixels) -> cairo_surface_t* {
+        ++scaled;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+        cairo_surface_flush(s);
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s))[0] = pixels.argb[0];
+        cairo_surface_mark_dirty(s);
+        return s;
+    };
+    for (const bool goes : {false, true}) {
+        SCOPED_TRACE(goes ? "the picture goes at once" : "the picture lives");
+        scaled = 0;
+        auto picture = UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xFF336699u));
+        const yv::PictureKey key{picture->pixelsId(), yv::PictureKey::Scaled, 0, 0, 0, 2, 2};
+        const uint64_t asked = renderer::requested();
+        renderer::requestScaled(*picture, key, scale);
+        renderer::requestScaled(*picture, key, scale);  // asked for already: one scaling
+        if (goes) picture.reset();
+        settle();
+        cairo_surface_t* kept = yv::PictureCache::shared().find(key);
+        if (goes) {
+            EXPECT_EQ(kept, nullptr);
+            EXPECT_LE(scaled.load(), 1);
+        } else {
+            EXPECT_EQ(pixelsOf(kept).at(0), 0xFF336699u);
+            kept = nullptr;
+            EXPECT_EQ(scaled.load(), 1);
+            renderer::requestScaled(*picture, key, scale);  // kept: not scaled again
+            settle();
+            EXPECT_EQ(scaled.load(), 1);
+        }
+        if (kept) cairo_surface_destroy(kept);
+        EXPECT_EQ(renderer::requested(), asked);
+    }
+    EXPECT_EQ(heard, 0);
 }
 
 TEST(DrawingRenderer, TheSizesTheBuildRenderedAreReadNotRendered) {
