@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/VectorPictures.h"
@@ -271,6 +272,24 @@ struct yv::CairoCanvas::Impl {
     int enlargingAllowed = 0;
     std::vector<size_t> inkStarts;
 
+    // Groups of our own ('o', and 'O' cut to a box), drawn through a context of their own on
+    // pixels from PixelMemory; `cr` is the innermost one's context while it is open.
+    struct OwnGroup {
+        cairo_t* parent = nullptr;  // the context drawing goes back to
+        cairo_surface_t* surface = nullptr;
+        void* pixels = nullptr;
+        size_t bytes = 0;
+    };
+    std::vector<OwnGroup> ownGroups;
+    // The pixels of own groups that ended, for the next ones that fit (nested groups take one
+    // each); those no group took during a whole frame are given back.
+    struct Spare {
+        void* pixels = nullptr;
+        size_t bytes = 0;
+        bool used = false;  // since the last frame started
+    };
+    std::vector<Spare> spares;
+
     // A whole frame's clearing waits for the frame's first drawing: when that is an opaque fill
     // over every pixel (a screen's background), the clearing would only be painted over, and is
     // left out (a whole pass over the frame's pixels). Anything else, and any reading of the
@@ -314,6 +333,153 @@ struct yv::CairoCanvas::Impl {
         clearNow();
         return true;
     }
+    static inline std::atomic<bool> ownGroupsOn{true};
+    static inline std::atomic<uint64_t> ownGroupsMade{0};
+    // A group at least this large is one of our own (see pushOwnGroup).
+    static constexpr size_t kOwnGroupBytes = yv::PixelMemory::kLarge;
+
+    // Cairo makes a group's pixels with the C library's allocator: a group the size of half the
+    // screen or more (a layer below full opacity, a screen fading in) is a block of its own,
+    // mapped in anew in every frame that draws it, one page fault per 4 kB (at 4 pixels a point,
+    // a thousand for the acrostic screens' groups; microseconds each, many more in a virtual
+    // machine). Such a group is drawn here through a context of its own on pixels from
+    // PixelMemory (2 MB pages where the system allows them), kept for the next such group. It is
+    // what cairo_push_group makes: a surface the size of the clip's extents, placed by its
+    // device offset, drawn with the same clip, transform and settings; so it is only taken when
+    // the clip is a region of whole pixels (as good as every group of a frame), which can be
+    // carried over exactly. Returns false when Cairo's own group should be used.
+    bool pushOwnGroup() {
+        if (!ownGroupsOn.load(std::memory_order_relaxed) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        int x0 = width, y0 = height, x1 = 0, y1 = 0;
+        const bool region = boxes->status == CAIRO_STATUS_SUCCESS;
+        if (region) {
+            for (int i = 0; i < boxes->num_rectangles; ++i) {
+                const cairo_rectangle_t& b = boxes->rectangles[i];
+                x0 = std::min(x0, static_cast<int>(std::floor(b.x)));
+                y0 = std::min(y0, static_cast<int>(std::floor(b.y)));
+                x1 = std::max(x1, static_cast<int>(std::ceil(b.x + b.width)));
+                y1 = std::max(y1, static_cast<int>(std::ceil(b.y + b.height)));
+            }
+        }
+        // Within this canvas's own pixels only: a nested group's clip lies inside its parent's.
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width), y1 = std::min(y1, height);
+        const int w = x1 - x0, h = y1 - y0;
+        const int stride = w > 0 ? cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) : 0;
+        const size_t bytes = w > 0 && h > 0 && stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(h) : 0;
+        if (!region || bytes < kOwnGroupBytes) {
+            cairo_rectangle_list_destroy(boxes);
+            return false;
+        }
+        void* pixels = nullptr;
+        size_t allocated = 0;
+        auto fitting = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it)
+            if (it->bytes >= bytes && (fitting == spares.end() || it->bytes < fitting->bytes)) fitting = it;
+        if (fitting != spares.end()) {
+            pixels = fitting->pixels;
+            allocated = fitting->bytes;
+            spares.erase(fitting);
+            std::memset(pixels, 0, bytes);
+        } else {
+            pixels = yv::PixelMemory::allocate(bytes);
+            allocated = bytes;
+        }
+        cairo_surface_t* group = pixels ? cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
+                                                                              CAIRO_FORMAT_ARGB32, w, h, stride)
+                                        : nullptr;
+        if (!group || cairo_surface_status(group) != CAIRO_STATUS_SUCCESS) {
+            if (group) cairo_surface_destroy(group);
+            if (pixels) giveBack(pixels, allocated);
+            cairo_rectangle_list_destroy(boxes);
+            return false;
+        }
+        cairo_surface_set_device_offset(group, -x0, -y0);
+        cairo_t* g = cairo_create(group);
+        cairo_new_path(g);
+        for (int i = 0; i < boxes->num_rectangles; ++i) {
+            const cairo_rectangle_t& b = boxes->rectangles[i];
+            cairo_rectangle(g, b.x, b.y, b.width, b.height);
+        }
+        cairo_clip(g);
+        cairo_rectangle_list_destroy(boxes);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_set_matrix(g, &m);
+        cairo_set_operator(g, cairo_get_operator(cr));
+        cairo_set_antialias(g, cairo_get_antialias(cr));
+        cairo_set_tolerance(g, cairo_get_tolerance(cr));
+        cairo_set_fill_rule(g, cairo_get_fill_rule(cr));
+        cairo_set_line_width(g, cairo_get_line_width(cr));
+        cairo_set_line_cap(g, cairo_get_line_cap(cr));
+        cairo_set_line_join(g, cairo_get_line_join(cr));
+        cairo_set_miter_limit(g, cairo_get_miter_limit(cr));
+        cairo_font_options_t* fonts = cairo_font_options_create();
+        cairo_get_font_options(cr, fonts);
+        cairo_set_font_options(g, fonts);
+        cairo_font_options_destroy(fonts);
+        ownGroups.push_back({cr, group, pixels, allocated});
+        ownGroupsMade.fetch_add(1, std::memory_order_relaxed);
+        cr = g;
+        return true;
+    }
+
+    // Ends the innermost own group: drawing goes back to its parent's context, and the pattern
+    // returned shows the group's pixels where they were drawn, as cairo_pop_group's does (its
+    // matrix is the parent's transform). The group's pixels stay until endOwnGroup.
+    cairo_pattern_t* popOwnGroup() {
+        const OwnGroup& o = ownGroups.back();
+        cairo_destroy(cr);
+        cr = o.parent;
+        cairo_surface_flush(o.surface);
+        cairo_pattern_t* content = cairo_pattern_create_for_surface(o.surface);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_pattern_set_matrix(content, &m);
+        return content;
+    }
+
+    // After the pattern popOwnGroup returned has been used and destroyed.
+    void endOwnGroup() {
+        OwnGroup o = ownGroups.back();
+        ownGroups.pop_back();
+        cairo_surface_finish(o.surface);
+        cairo_surface_destroy(o.surface);
+        spares.push_back({o.pixels, o.bytes, true});
+    }
+
+    // Every own group still open (a frame left unfinished): its context and pixels go.
+    void dropOwnGroups() {
+        while (!ownGroups.empty()) {
+            cairo_destroy(cr);
+            cr = ownGroups.back().parent;
+            cairo_surface_destroy(ownGroups.back().surface);
+            giveBack(ownGroups.back().pixels, ownGroups.back().bytes);
+            ownGroups.pop_back();
+        }
+    }
+
+    // At a frame's start: spare pixels no group took during the last frame go.
+    void frameStarts() {
+        std::erase_if(spares, [](Spare& k) {
+            if (!std::exchange(k.used, false)) {
+                giveBack(k.pixels, k.bytes);
+                return true;
+            }
+            return false;
+        });
+    }
+
+    static void giveBack(void* pixels, size_t bytes) { yv::PixelMemory::release(pixels, bytes); }
+
+    // Whether the group popGroup ended last was an own group.
+    bool poppedOwn = false;
+    cairo_pattern_t* popGroup();
+    void finishPoppedGroup(cairo_pattern_t* content);
+
     void startContext() {
         cr = cairo_create(surface);
         cairo_scale(cr, scale, scale);
@@ -358,12 +524,16 @@ yv::CairoCanvas::CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, 
 }
 
 yv::CairoCanvas::~CairoCanvas() {
+    impl_->dropOwnGroups();
+    for (const auto& k : impl_->spares) Impl::giveBack(k.pixels, k.bytes);
     cairo_destroy(impl_->cr);
     cairo_surface_destroy(impl_->surface);
 }
 
 void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const UIColor& background) {
     // A context is a small object; making a new one drops every state of the last frame at once.
+    impl_->dropOwnGroups();
+    impl_->frameStarts();
     cairo_destroy(impl_->cr);
     impl_->startContext();
     cairo_t* cr = impl_->cr;
@@ -396,6 +566,10 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
     cairo_paint(cr);
     cairo_restore(cr);
 }
+
+uint64_t yv::CairoCanvas::largeGroupsMade() { return Impl::ownGroupsMade.load(std::memory_order_relaxed); }
+
+void yv::CairoCanvas::setMakesLargeGroupsForTesting(bool on) { Impl::ownGroupsOn.store(on, std::memory_order_relaxed); }
 
 void yv::CairoCanvas::setTracksInk(bool on) {
     if (impl_->tracksInk == on) return;
@@ -503,6 +677,10 @@ void yv::CairoCanvas::clipToRect(const CGRect& r, double cornerRadius) {
 
 void yv::CairoCanvas::beginGroup() {
     if (impl_->ink) impl_->ink->beginGroup();
+    if (impl_->pushOwnGroup()) {
+        impl_->stack.push_back('o');
+        return;
+    }
     cairo_push_group(impl_->cr);
     impl_->stack.push_back('g');
 }
@@ -525,38 +703,54 @@ void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
     cairo_restore(cr);
     cairo_clip(cr);
     // The group's pixels are the clip's: only the box.
+    if (impl_->pushOwnGroup()) {
+        impl_->stack.push_back('O');
+        return;
+    }
     cairo_push_group(cr);
     impl_->stack.push_back('G');
 }
 
-namespace {
-// Ends the group on top of the stack ('g', or 'G' whose clip is dropped too), returning what it
-// drew; null when no group is open.
-cairo_pattern_t* popCanvasGroup(cairo_t* cr, std::vector<char>& stack) {
-    if (stack.empty() || (stack.back() != 'g' && stack.back() != 'G')) return nullptr;
-    cairo_pattern_t* content = cairo_pop_group(cr);
-    if (stack.back() == 'G') cairo_restore(cr);
+// Ends the group on top of the stack ('g', 'o', or 'G' and 'O' whose clip is dropped too),
+// returning what it drew; null when no group is open. An own group's pixels stay until
+// finishPoppedGroup, once the pattern has been used and destroyed.
+cairo_pattern_t* yv::CairoCanvas::Impl::popGroup() {
+    if (stack.empty()) return nullptr;
+    const char kind = stack.back();
+    cairo_pattern_t* content = nullptr;
+    if (kind == 'g' || kind == 'G')
+        content = cairo_pop_group(cr);
+    else if (kind == 'o' || kind == 'O')
+        content = popOwnGroup();
+    else
+        return nullptr;
+    if (kind == 'G' || kind == 'O') cairo_restore(cr);
     stack.pop_back();
+    poppedOwn = kind == 'o' || kind == 'O';
     return content;
 }
-}  // namespace
+
+void yv::CairoCanvas::Impl::finishPoppedGroup(cairo_pattern_t* content) {
+    cairo_pattern_destroy(content);
+    if (std::exchange(poppedOwn, false)) endOwnGroup();
+}
 
 void yv::CairoCanvas::endGroup(double alpha) {
     if (impl_->ink) impl_->ink->endGroup(alpha);
-    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    cairo_pattern_t* content = impl_->popGroup();
     if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing() && isFinite(alpha)) {
         cairo_set_source(impl_->cr, content);
         cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
     }
-    cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+    impl_->finishPoppedGroup(content);
 }
 
 void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double radius) {
     if (impl_->ink) impl_->ink->endGroupWithShadow(c, offset, radius);
-    cairo_pattern_t* content = popCanvasGroup(impl_->cr, impl_->stack);
+    cairo_pattern_t* content = impl_->popGroup();
     if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing()) {
@@ -566,8 +760,8 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
         cairo_set_source(impl_->cr, content);
         cairo_paint_with_alpha(impl_->cr, impl_->opacity);
     }
-    cairo_pattern_destroy(content);
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+    impl_->finishPoppedGroup(content);
 }
 
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {

@@ -181,6 +181,14 @@ public:
     // Null: none.
     static void setEnlargedPictureObserver(std::function<void(const EnlargedPicture&)> observer);
 
+    // Groups of 2 MB of pixels or more whose clip is a region of whole pixels are drawn on
+    // pixel memory this canvas keeps for the next such group (a group Cairo makes is a block of
+    // its own, mapped in anew for each frame); the pixels are those Cairo's own group gives.
+    // Tests: how many were made so far, in every canvas, and whether they are (the default) or
+    // every group is left to Cairo.
+    static uint64_t largeGroupsMade();
+    static void setMakesLargeGroupsForTesting(bool on);
+
 private:
     // Text under an opacity scope: through a group the size of its glyphs.
     void drawTextAtOpacity(const AttributedText& text, const CGRect& r, const TextStyle& style, const LaidText* laid);

@@ -394,6 +394,65 @@ TEST(CairoCanvas, UnblurredGroupShadowIsTheGroupsAlphaMoved) {
     }
 }
 
+// Groups of 2 MB of pixels or more are drawn on pixel memory the canvas keeps: the same pixels as
+// Cairo's own groups, nested, cut to a box, casting blurred and unblurred shadows, under a
+// fractional translation and a frame's clip of two rectangles; a clip that is no region (turned)
+// leaves the group to Cairo. The next frame reuses the kept pixels (cleared), and a frame left with
+// groups open is followed by a clean one.
+TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
+    const auto scene = [](yv::CairoCanvas& c) {
+        c.beginFrame({CGRectMake(0, 0, 800, 500), CGRectMake(100, 520, 600, 280)}, UIColor(0.9, 0.9, 0.9, 1));
+        c.translate(3.5, 2.25);
+        c.beginGroup();
+        c.fillRect({{10, 10}, {300, 200}}, UIColor(1, 0, 0, 1));
+        c.fillEllipse({{150, 100}, {200, 250}}, UIColor(0, 0, 1, 0.8));
+        c.beginGroupWithin({{20, 40}, {760, 700}});
+        c.fillRect({{30, 60}, {250, 250}}, UIColor(0, 0.6, 0, 0.9), 24);
+        c.endGroupWithShadow(UIColor(0, 0, 0, 0.6), {4, 6}, 8);
+        c.fillRect({{0, 0}, {12, 12}}, UIColor(1, 1, 0, 1));  // outside the box, which ended with its group
+        c.beginGroup();
+        c.fillRect({{200, 250}, {120, 90}}, UIColor(1, 0.5, 0, 0.7));
+        c.endGroupWithShadow(UIColor(0, 0, 0.3, 1), {0, 3}, 0);
+        c.endGroup(0.5);
+        c.save();
+        c.translate(200, 200);
+        c.concat(CGAffineTransformMakeRotation(0.3));
+        c.clipToRect({{-100, -80}, {200, 160}});
+        c.beginGroup();
+        c.fillRect({{-150, -150}, {300, 300}}, UIColor(0.2, 0.4, 1, 1));
+        c.endGroup(0.7);
+        c.restore();
+        c.endFrame();
+    };
+    const auto pixels = [](const yv::CairoCanvas& c) {
+        return std::vector<uint32_t>(c.pixelData(),
+                                     c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight());
+    };
+    yv::CairoCanvas::setMakesLargeGroupsForTesting(false);
+    yv::CairoCanvas cairos(400, 400, 2);
+    scene(cairos);
+    const auto expected = pixels(cairos);
+    yv::CairoCanvas::setMakesLargeGroupsForTesting(true);
+    yv::CairoCanvas own(400, 400, 2);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const uint64_t before = yv::CairoCanvas::largeGroupsMade();
+        scene(own);
+        EXPECT_EQ(yv::CairoCanvas::largeGroupsMade() - before, 3u) << "the outer, the boxed and the inner group";
+        const auto got = pixels(own);
+        ASSERT_EQ(got.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
+        if (frame == 1) {
+            // Left with two groups open: the next frame drops them.
+            own.beginGroup();
+            own.beginGroup();
+            own.fillRect({{0, 0}, {400, 400}}, UIColor(1, 0, 1, 1));
+        }
+    }
+}
+
 TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
     yv::TextStyle style;
     style.font = UIFont::systemFontOfSize(20);
