@@ -352,8 +352,15 @@ struct yv::CairoCanvas::Impl {
         if (!ownGroupsOn.load(std::memory_order_relaxed) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
+        // Most groups are small: the clip's extents tell so without listing the clip.
+        double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
+        cairo_clip_extents(cr, &ex0, &ey0, &ex1, &ey1);
+        const double most = std::max(0.0, std::ceil(std::min<double>(ex1, width)) - std::floor(std::max(ex0, 0.0))) *
+                            std::max(0.0, std::ceil(std::min<double>(ey1, height)) - std::floor(std::max(ey0, 0.0))) *
+                            4;
+        cairo_rectangle_list_t* boxes = most >= kOwnGroupBytes ? cairo_copy_clip_rectangle_list(cr) : nullptr;
         cairo_restore(cr);
+        if (!boxes) return false;
         int x0 = width, y0 = height, x1 = 0, y1 = 0;
         const bool region = boxes->status == CAIRO_STATUS_SUCCESS;
         if (region) {
