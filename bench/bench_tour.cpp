@@ -35,6 +35,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
+#include "platform/graphics/ImageComparison.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"

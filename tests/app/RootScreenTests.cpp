@@ -28,6 +28,7 @@
 #include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
+#include "platform/graphics/ImageComparison.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIGraphics.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageComparison.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace testenv {

@@ -8,6 +8,7 @@
 #include "Yovenaiphone/data/UIToolbarCustomBackground.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageComparison.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIToolbar.h"
 
