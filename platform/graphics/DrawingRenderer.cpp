@@ -1,21 +1,17 @@
 #include "platform/graphics/DrawingRenderer.h"
 
 #include <cairo.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -27,6 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/VectorPictures.h"
+#include "platform/foundation/WorkerQueue.h"
 #include "platform/graphics/PictureCache.h"
 #include "platform/graphics/PictureDecoding.h"
 #include "platform/graphics/UIImage.h"
@@ -66,13 +63,10 @@ struct PictureRenderings {
 };
 
 struct RendererState {
-    std::deque<RenderJob> waiting;                                   // newest first
     std::unordered_set<yv::PictureKey, yv::PictureKeyHash> pending;  // waiting or being made
     std::unordered_map<uint64_t, PictureRenderings> pictures;
-    int making = 0, threads = 0;
     uint64_t requested = 0, made = 0;
     bool diskTrimmed = false;
-    bool exiting = false;  // the process is ending: no rendering starts
     std::shared_ptr<const std::function<void(const renderer::Request&)>> observer;
 };
 
@@ -80,6 +74,28 @@ yv::Locked<RendererState>& rendererState() {
     static auto* state = new yv::Locked<RendererState>();  // lives for the whole process
     return *state;
 }
+
+void stopRenderingAtExit();
+
+// The renderer's threads: what they make shows in a later frame, so the thread that draws this one
+// comes first (on a busy machine a window's first frame at a new zoom otherwise waits for the
+// renderings it asked for).
+yv::WorkerQueue& renderers() {
+    static auto* queue = [] {
+        auto* q = new yv::WorkerQueue({.threads = kRendererThreads,
+                                       .niceness = 10,
+                                       .newestFirst = true,
+                                       .mostWaiting = kMostWaiting});  // lives for the whole process
+        // The process's end waits for a rendering in progress and starts none: the renderer's
+        // libraries (librsvg, libxml2, cairo) tear their state down after the exit handlers
+        // have run.
+        std::atexit(stopRenderingAtExit);
+        return q;
+    }();
+    return *queue;
+}
+
+void stopRenderingAtExit() { renderers().stop(); }
 
 bool renderableSize(int w, int h) {
     return w > 0 && h > 0 && w <= yv::VectorPictures::kMaxSide && h <= yv::VectorPictures::kMaxSide &&
@@ -235,56 +251,37 @@ cairo_surface_t* makeRendering(const RenderJob& job) {
     return s;
 }
 
-// A renderer thread: makes the newest rendering asked for, keeps it, and wakes the main loop so
-// that its next frame draws it.
-void renderRequests() {
-    // What they make shows in a later frame: the thread that draws this one comes first (on a busy
-    // machine a window's first frame at a new zoom otherwise waits for the renderings it asked for).
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    auto& state = rendererState();
-    for (;;) {
-        RenderJob job = state.withLockedWhen([](const RendererState& s) { return !s.waiting.empty() && !s.exiting; },
-                                             [](RendererState& s) {
-                                                 RenderJob next = std::move(s.waiting.front());
-                                                 s.waiting.pop_front();
-                                                 ++s.making;
-                                                 return next;
-                                             });
-        cairo_surface_t* made = nullptr;
-        if (job.scale) {
-            // Held while it is scaled; if that was the last hold, the picture's going (below) takes
-            // what was kept of it.
-            if (const auto pixels = job.picture.lock()) made = job.scale(*pixels);
-        } else if (!job.picture.expired()) {
-            made = makeRendering(job);
-        }
-        // Kept before it stops being pending, so a frame finds one or the other.
-        if (made) cairo_surface_destroy(yv::PictureCache::shared().keep(job.key, made));
-        // A picture that went meanwhile took what was kept of it, or takes it now. (Once gone, it
-        // is gone before its pixels forget what was kept of them.)
-        if (made && job.picture.expired()) yv::PictureCache::shared().forgetPixels(job.key.pixels);
-        state.withLocked([&](RendererState& s) {
-            s.pending.erase(job.key);
-            if (job.picture.expired()) {
-                s.pictures.erase(job.key.pixels);
-            } else if (job.scale) {
-                // (Not a rendering: nothing is known of the drawing by it.)
-            } else if (made) {
-                s.pictures[job.key.pixels].latest = {job.key.w, job.key.h};
-                ++s.made;
-            } else {
-                s.pictures[job.key.pixels].failed.insert({job.key.w, job.key.h});
-            }
-        });
-        // The main loop runs it, and a window draws a whole frame after running anything.
-        if (made) yv::RunLoop::main().post([] {});
-        state.withLocked([](RendererState& s) { --s.making; });
+// Makes the rendering (or the scaled picture) a job asks for on a renderer thread, keeps it, and
+// wakes the main loop so that its next frame draws it.
+void makeAndKeep(const RenderJob& job) {
+    cairo_surface_t* made = nullptr;
+    if (job.scale) {
+        // Held while it is scaled; if that was the last hold, the picture's going (below) takes
+        // what was kept of it.
+        if (const auto pixels = job.picture.lock()) made = job.scale(*pixels);
+    } else if (!job.picture.expired()) {
+        made = makeRendering(job);
     }
-}
-
-void endRenderingAtExit() {
-    rendererState().withLocked([](RendererState& s) { s.exiting = true; });
-    rendererState().withLockedWhen([](const RendererState& s) { return s.making == 0; }, [](const RendererState&) {});
+    // Kept before it stops being pending, so a frame finds one or the other.
+    if (made) cairo_surface_destroy(yv::PictureCache::shared().keep(job.key, made));
+    // A picture that went meanwhile took what was kept of it, or takes it now. (Once gone, it
+    // is gone before its pixels forget what was kept of them.)
+    if (made && job.picture.expired()) yv::PictureCache::shared().forgetPixels(job.key.pixels);
+    rendererState().withLocked([&](RendererState& s) {
+        s.pending.erase(job.key);
+        if (job.picture.expired()) {
+            s.pictures.erase(job.key.pixels);
+        } else if (job.scale) {
+            // (Not a rendering: nothing is known of the drawing by it.)
+        } else if (made) {
+            s.pictures[job.key.pixels].latest = {job.key.w, job.key.h};
+            ++s.made;
+        } else {
+            s.pictures[job.key.pixels].failed.insert({job.key.w, job.key.h});
+        }
+    });
+    // The main loop runs it, and a window draws a whole frame after running anything.
+    if (made) yv::RunLoop::main().post([] {});
 }
 }  // namespace
 
@@ -308,31 +305,15 @@ yv::DrawingRenderer::Choice yv::DrawingRenderer::choose(const UIImage& image, in
 }
 
 namespace {
-// Puts `job` first among those waiting and starts the threads when none are running yet; false
-// when its key is kept waiting or being made already.
+// Asks the renderer's threads for `job`, first among those waiting; false when its key is waiting
+// or being made already. A job pushed out by newer ones is forgotten, so it can be asked again.
 bool enqueue(RenderJob&& job) {
-    int start = 0;
-    const bool asked = rendererState().withLocked([&](RendererState& s) {
-        if (s.pending.contains(job.key)) return false;
-        s.pending.insert(job.key);
-        s.waiting.push_front(std::move(job));
-        while (s.waiting.size() > kMostWaiting) {
-            s.pending.erase(s.waiting.back().key);
-            s.waiting.pop_back();
-        }
-        start = kRendererThreads - s.threads;
-        s.threads = kRendererThreads;
-        return true;
-    });
-    if (start > 0) {
-        // The threads stay for the process's life. Its end waits for a rendering in progress and
-        // starts none: the renderer's libraries (librsvg, libxml2, cairo) tear their state down
-        // after the exit handlers have run.
-        static const bool waitsAtExit = std::atexit(endRenderingAtExit) == 0;
-        (void)waitsAtExit;
-    }
-    for (int i = 0; i < start; ++i) std::thread(renderRequests).detach();
-    return asked;
+    const yv::PictureKey key = job.key;
+    const bool asked = rendererState().withLocked([&](RendererState& s) { return s.pending.insert(key).second; });
+    if (!asked) return false;
+    renderers().post([job = std::move(job)] { makeAndKeep(job); },
+                     [key] { rendererState().withLocked([&](RendererState& s) { s.pending.erase(key); }); });
+    return true;
 }
 }  // namespace
 
@@ -385,10 +366,7 @@ void yv::DrawingRenderer::setRequestObserver(std::function<void(const Request&)>
     rendererState().withLocked([&](RendererState& s) { s.observer = std::move(shared); });
 }
 
-void yv::DrawingRenderer::waitUntilIdle() {
-    rendererState().withLockedWhen([](const RendererState& s) { return s.waiting.empty() && s.making == 0; },
-                                   [](const RendererState&) {});
-}
+void yv::DrawingRenderer::waitUntilIdle() { renderers().waitUntilIdle(); }
 
 uint64_t yv::DrawingRenderer::requested() {
     return rendererState().withLocked([](const RendererState& s) { return s.requested; });
