@@ -79,6 +79,88 @@ cairo_surface_t* largeSurface(int w, int h) {
     return s;
 }
 
+std::atomic<bool> turnedThroughCoverage{true};
+std::atomic<uint64_t> turnedThroughCoverageCount{0};
+// A mask at most this large (4 MB): a turned picture larger still is painted as before.
+constexpr double kMostCoveragePixels = 1 << 22;
+
+// A picture turned or skewed is painted, as anywhere, under a clip of its destination. Such a clip
+// is no set of whole pixels, and Cairo composites the picture under it one row of pixels at a
+// time, each composite setting up (and clearing) its buffers anew: a spark of 40 pixels, turned,
+// took 40 composites, some 60 µs, and the acrostic's sparks 140 of them a frame. Here the
+// coverage that clip gives each pixel, with the alpha, is filled into a mask first, as Cairo fills
+// a path, and the picture composited through it at once: the same pixels (Cairo multiplies a
+// clip's coverage and the alpha as it fills with that alpha), where the canvas's clip is whole
+// pixels (else Cairo would have combined it with the destination's clip into one coverage) and
+// the picture is painted over what is there (OVER). False where it does not apply: the caller
+// paints as before.
+bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect& dest, double alpha) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if ((m.xy == 0 && m.yx == 0) || !turnedThroughCoverage.load(std::memory_order_relaxed) ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    if (clip->status != CAIRO_STATUS_SUCCESS) {
+        cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    // The destination's box in device pixels. Cairo places the source's pixels from the middle of
+    // the box it composites (its fixed-point steps are exact there alone), so the mask's box must
+    // be the box Cairo's clip composites: the destination's path rounded out as Cairo makes it (its
+    // corners in 24.8 fixed point, each side added to the corner before), whole within one
+    // rectangle of the canvas's clip (where the clip cuts it, Cairo composites a box of its own
+    // making).
+    const auto fixed = [](double v) { return std::nearbyint(v * 256); };
+    double cornerX = dest.origin.x, cornerY = dest.origin.y;
+    cairo_user_to_device(cr, &cornerX, &cornerY);
+    double fx = fixed(cornerX), fy = fixed(cornerY);
+    double x0 = fx, y0 = fy, x1 = fx, y1 = fy;
+    const double sides[][2] = {{dest.size.width, 0}, {0, dest.size.height}, {-dest.size.width, 0}};
+    for (const auto& side : sides) {
+        double dx = side[0], dy = side[1];
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        fx += fixed(dx), fy += fixed(dy);
+        x0 = std::min(x0, fx), y0 = std::min(y0, fy), x1 = std::max(x1, fx), y1 = std::max(y1, fy);
+    }
+    const bool placed = isFinite(x0) && isFinite(y0) && isFinite(x1) && isFinite(y1) &&
+                        std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) < (1 << 30);
+    x0 = std::floor(x0 / 256), y0 = std::floor(y0 / 256), x1 = std::ceil(x1 / 256), y1 = std::ceil(y1 / 256);
+    bool within = false;
+    for (int i = 0; placed && !within && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& b = clip->rectangles[i];
+        within = x0 >= b.x && y0 >= b.y && x1 <= b.x + b.width && y1 <= b.y + b.height;
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!within || (x1 - x0) * (y1 - y0) > kMostCoveragePixels) return false;
+    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    cairo_surface_set_device_offset(mask, -x0, -y0);
+    cairo_t* coverage = cairo_create(mask);
+    cairo_set_matrix(coverage, &m);
+    cairo_set_antialias(coverage, cairo_get_antialias(cr));
+    cairo_set_tolerance(coverage, cairo_get_tolerance(cr));
+    cairo_rectangle(coverage, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+    cairo_set_source_rgba(coverage, 0, 0, 0, alpha);
+    cairo_fill(coverage);
+    cairo_destroy(coverage);
+    cairo_save(cr);
+    cairo_set_source(cr, pat);  // in user space, as the picture is placed
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+    turnedThroughCoverageCount.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                 double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
@@ -107,9 +189,6 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
             }
         }
     }
-    cairo_save(cr);
-    cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
-    cairo_clip(cr);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
     cairo_matrix_t m;
     if (tile) {
@@ -122,10 +201,15 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_filter(pat, filter);
-    cairo_set_source(cr, pat);
-    cairo_paint_with_alpha(cr, alpha);
+    if (tile || !paintTurnedThroughCoverage(cr, pat, dest, alpha)) {
+        cairo_save(cr);
+        cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+        cairo_clip(cr);
+        cairo_set_source(cr, pat);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
     cairo_pattern_destroy(pat);
-    cairo_restore(cr);
 }
 
 cairo_filter_t cairoFilter(yv::CanvasPictures::Filter f) {
@@ -572,6 +656,14 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
 uint64_t yv::CairoCanvas::largeGroupsMade() { return Impl::ownGroupsMade.load(std::memory_order_relaxed); }
 
 void yv::CairoCanvas::setMakesLargeGroupsForTesting(bool on) { Impl::ownGroupsOn.store(on, std::memory_order_relaxed); }
+
+uint64_t yv::CairoCanvas::turnedPicturesThroughCoverage() {
+    return turnedThroughCoverageCount.load(std::memory_order_relaxed);
+}
+
+void yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(bool on) {
+    turnedThroughCoverage.store(on, std::memory_order_relaxed);
+}
 
 void yv::CairoCanvas::setTracksInk(bool on) {
     if (impl_->tracksInk == on) return;

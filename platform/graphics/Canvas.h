@@ -188,6 +188,13 @@ public:
     // every group is left to Cairo.
     static uint64_t largeGroupsMade();
     static void setMakesLargeGroupsForTesting(bool on);
+    // A picture drawn turned or skewed under a clip of whole pixels is composited at once through a
+    // mask of the coverage its destination gives each pixel, instead of Cairo's compositing it one
+    // row at a time under a clip of that destination; the pixels are the same. Tests: how many were
+    // so far, in every canvas, and whether they are (the default) or every such picture is left to
+    // Cairo's clip.
+    static uint64_t turnedPicturesThroughCoverage();
+    static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
 
 private:
     // Text under an opacity scope: through a group the size of its glyphs.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -452,6 +453,90 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
             own.fillRect({{0, 0}, {400, 400}}, UIColor(1, 0, 1, 1));
         }
     }
+}
+
+// Pictures drawn turned or skewed go through a mask of their destination's coverage: the same
+// pixels as Cairo's clip of that destination gives, at any angle, size, alpha and sub-pixel place,
+// under a frame's clip of two rectangles and in a large group of the canvas's own. What the mask
+// would not give exactly is left to Cairo's clip, and must come out the same too: pictures across
+// the canvas's edge or between the clip's rectangles, the tiled parts of resizable pictures, and
+// everything under a clip that is no set of whole pixels (a rounded one).
+TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
+    // A soft disc and its rim, with transparent corners, as the sparks are.
+    std::vector<uint32_t> px(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double d = std::hypot(x - 15.5, y - 15.5);
+            const auto a = static_cast<uint32_t>(std::clamp(255 - d * 16, 0.0, 255.0));
+            px[y * 32 + x] = a << 24 | (a * 255 / 255) << 16 | (a * (x * 8) / 255) << 8 | (a * (y * 8) / 255);
+        }
+    const auto disc = UIImage::imageWithPixels(32, 32, px, 2);
+    auto tiled = disc->resizableImageWithCapInsets({4, 4, 4, 4}, UIImageResizingMode::Tile);
+    struct Turned {
+        double x, y, angle, size, alpha;
+        bool skew = false, resizable = false;
+    };
+    std::vector<Turned> pictures;
+    uint64_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+    };
+    for (int i = 0; i < 200; ++i)
+        pictures.push_back({next() * 420 - 10, next() * 420 - 10, (next() - 0.5) * 3, 2 + next() * 40,
+                            i % 7 == 0 ? 1.0 : 0.1 + next() * 0.9, i % 11 == 0, i % 9 == 0});
+    // Corners on pixels' edges and a hair's breadth off them, where Cairo's fixed point rounds.
+    for (int i = 0; i < 40; ++i) {
+        const double off = (i % 5 - 2) / 1024.0;
+        pictures.push_back(
+            {40.0 + (i % 8) * 40 + off, 60.0 + (i / 8) * 50 - off, M_PI / 2 * (1 + i % 3), 10.0 + i % 4, 0.5});
+    }
+    const auto scene = [&](yv::CairoCanvas& c) {
+        c.beginFrame({CGRectMake(0, 0, 800, 500), CGRectMake(100, 520, 600, 280)}, UIColor(0.2, 0.25, 0.3, 1));
+        for (int pass = 0; pass < 3; ++pass) {
+            // Straight on the frame; in a group of the canvas's own, moved by a fraction of a pixel;
+            // under a rounded clip.
+            c.save();
+            if (pass == 1) {
+                c.translate(0.25, 0.75);
+                c.beginGroup();
+            } else if (pass == 2) {
+                c.clipToRect({{20, 20}, {300, 300}}, 40);
+            }
+            for (const Turned& t : pictures) {
+                c.save();
+                c.translate(t.x, t.y);
+                c.concat(t.skew ? CGAffineTransform{1, 0.2, -0.4, 1, 0, 0} : CGAffineTransformMakeRotation(t.angle));
+                const CGRect dest = t.resizable ? CGRectMake(-t.size, -t.size / 3, t.size * 2, t.size / 1.5)
+                                                : CGRectMake(-t.size / 2, -t.size / 2, t.size, t.size);
+                c.drawImage(t.resizable ? *tiled : *disc, dest, t.alpha);
+                c.restore();
+            }
+            if (pass == 1) c.endGroup(0.8);
+            c.restore();
+        }
+        c.endFrame();
+    };
+    const auto pixels = [](const yv::CairoCanvas& c) {
+        return std::vector<uint32_t>(c.pixelData(),
+                                     c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight());
+    };
+    yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(false);
+    yv::CairoCanvas cairos(400, 400, 2);
+    scene(cairos);
+    const auto expected = pixels(cairos);
+    yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(true);
+    yv::CairoCanvas masked(400, 400, 2);
+    const uint64_t before = yv::CairoCanvas::turnedPicturesThroughCoverage();
+    scene(masked);
+    // Most pictures of the first two passes (the resizable ones' stretched parts each); none of the
+    // rounded clip's.
+    EXPECT_GT(yv::CairoCanvas::turnedPicturesThroughCoverage() - before, 200u);
+    const auto got = pixels(masked);
+    ASSERT_EQ(got.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
