@@ -254,6 +254,17 @@ void blurA8(cairo_surface_t* s, double sigma) {
 // The work happens in device pixels: the group surface is already there, and only the box of
 // its drawn pixels (plus the blur's reach) is copied, so a small label under a screen-wide clip
 // costs a small mask.
+// The deviation, in device pixels, of the blur of a layer's shadow of `radius` (user space): the
+// radius is about two deviations of the blur, as in drawShadow.
+double groupShadowSigma(cairo_t* cr, double radius) {
+    double rx = isFinite(radius) ? std::max(0.0, radius) : 0, ry = 0;
+    cairo_user_to_device_distance(cr, &rx, &ry);
+    return std::hypot(rx, ry) / 2;
+}
+
+// Whether a group's shadow of `radius` is blurred (else it is the group's alpha moved).
+bool groupShadowBlurs(cairo_t* cr, double radius) { return groupShadowSigma(cr, radius) >= 0.5; }
+
 void paintGroupShadow(cairo_t* cr, cairo_pattern_t* group, const UIColor& c, CGSize offset, double radius) {
     cairo_surface_t* src = nullptr;
     if (c.alpha <= 0 || !isFinite(offset.width) || !isFinite(offset.height) ||
@@ -261,11 +272,8 @@ void paintGroupShadow(cairo_t* cr, cairo_pattern_t* group, const UIColor& c, CGS
         cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
         return;
-    double rx = isFinite(radius) ? std::max(0.0, radius) : 0, ry = 0;
-    cairo_user_to_device_distance(cr, &rx, &ry);
-    // The layer's shadow radius is about two deviations of the blur, as in drawShadow.
-    const double sigma = std::hypot(rx, ry) / 2;
-    if (sigma < 0.5) {
+    const double sigma = groupShadowSigma(cr, radius);
+    if (!groupShadowBlurs(cr, radius)) {
         // Too small to blur (blurA8): the shadow is the group's own alpha moved by the offset, so
         // the group serves as the mask as it is, with no search for its drawn box and no copy of
         // its alpha (a snow emitter's shadow, over the whole screen, spent some 3 ms a frame on
@@ -329,6 +337,86 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
+namespace {
+// A box of whole device pixels.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The tiles of kTile × kTile pixels of the box (x, y, w, h) that the boxes `drawn` (device pixels)
+// touch, as runs along each row of tiles, each cut to the box; empty when they cover half the box
+// or more (clearing and compositing the whole box is then as cheap). An emitter's particles over a
+// whole screen touch a tenth of it.
+constexpr int kTile = 32;
+std::vector<Box> drawnTiles(const std::vector<CGRect>& drawn, int x, int y, int w, int h) {
+    const int across = (w + kTile - 1) / kTile, down = (h + kTile - 1) / kTile;
+    std::vector<uint8_t> touched(static_cast<size_t>(across) * down);
+    for (const CGRect& r : drawn) {
+        if (!isFiniteRect(r)) return {};
+        const double rx0 = std::max<double>(std::floor(r.origin.x) - x, 0),
+                     ry0 = std::max<double>(std::floor(r.origin.y) - y, 0),
+                     rx1 = std::min<double>(std::ceil(r.origin.x + r.size.width) - x, w),
+                     ry1 = std::min<double>(std::ceil(r.origin.y + r.size.height) - y, h);
+        if (rx1 <= rx0 || ry1 <= ry0) continue;
+        for (int ty = static_cast<int>(ry0) / kTile; ty <= (static_cast<int>(ry1) - 1) / kTile; ++ty)
+            for (int tx = static_cast<int>(rx0) / kTile; tx <= (static_cast<int>(rx1) - 1) / kTile; ++tx)
+                touched[static_cast<size_t>(ty) * across + tx] = 1;
+    }
+    std::vector<Box> runs;
+    double area = 0;
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across; ++tx) {
+            if (!touched[static_cast<size_t>(ty) * across + tx]) continue;
+            int end = tx;
+            while (end + 1 < across && touched[static_cast<size_t>(ty) * across + end + 1]) ++end;
+            const Box b{x + tx * kTile, y + ty * kTile, x + std::min((end + 1) * kTile, w),
+                        y + std::min((ty + 1) * kTile, h)};
+            area += double(b.x1 - b.x0) * (b.y1 - b.y0);
+            runs.push_back(b);
+            tx = end;
+        }
+    if (runs.empty()) runs.push_back({x, y, x, y});  // nothing drawn: nothing to clear or composite
+    return area * 2 < double(w) * h ? runs : std::vector<Box>{};
+}
+
+// Sets the values of the boxes (moved by dx, dy) in the group's pixels, or of everything else.
+void fillBoxes(unsigned char* pixels, int stride, int x, int y, int w, int h, const std::vector<Box>& boxes,
+               bool outside) {
+    const auto clear = [&](int row, int from, int to) {
+        if (to > from)
+            std::memset(pixels + static_cast<size_t>(row - y) * stride + size_t(from - x) * 4, 0,
+                        size_t(to - from) * 4);
+    };
+    if (!outside) {
+        for (const Box& b : boxes)
+            for (int row = b.y0; row < b.y1; ++row) clear(row, b.x0, b.x1);
+        return;
+    }
+    // The runs come by rows of tiles, left to right: what lies between them in each row is cleared.
+    size_t i = 0;
+    for (int row = y; row < y + h; ++row) {
+        while (i < boxes.size() && boxes[i].y1 <= row) ++i;
+        int from = x;
+        for (size_t j = i; j < boxes.size() && boxes[j].y0 <= row; ++j) {
+            clear(row, from, boxes[j].x0);
+            from = boxes[j].x1;
+        }
+        clear(row, from, x + w);
+    }
+}
+
+// Narrows the clip to the boxes moved by (dx, dy) device pixels; the transform is kept.
+void clipToBoxes(cairo_t* cr, const std::vector<Box>& boxes, int dx, int dy) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    for (const Box& b : boxes) cairo_rectangle(cr, b.x0 + dx, b.y0 + dy, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+}  // namespace
+
 struct yv::CairoCanvas::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -358,6 +446,10 @@ struct yv::CairoCanvas::Impl {
         cairo_surface_t* surface = nullptr;
         void* pixels = nullptr;
         size_t bytes = 0;
+        int x = 0, y = 0, width = 0, height = 0, stride = 0;  // its box in device pixels
+        // Where it draws, in device pixels, when that is a small part of its box (see
+        // drawnTiles); empty: anywhere in it. Only those pixels are cleared and composited.
+        std::vector<Box> drawn;
     };
     std::vector<OwnGroup> ownGroups;
     // The pixels of own groups that ended, for the next ones that fit (nested groups take one
@@ -427,7 +519,7 @@ struct yv::CairoCanvas::Impl {
     // device offset, drawn with the same clip, transform and settings; so it is only taken when
     // the clip is a region of whole pixels (as good as every group of a frame), which can be
     // carried over exactly. Returns false when Cairo's own group should be used.
-    bool pushOwnGroup() {
+    bool pushOwnGroup(const std::vector<CGRect>* drawn = nullptr) {
         if (!ownGroupsOn.load(std::memory_order_relaxed) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -465,11 +557,15 @@ struct yv::CairoCanvas::Impl {
         auto fitting = spares.end();
         for (auto it = spares.begin(); it != spares.end(); ++it)
             if (it->bytes >= bytes && (fitting == spares.end() || it->bytes < fitting->bytes)) fitting = it;
+        std::vector<Box> drawnRuns = drawn ? drawnTiles(*drawn, x0, y0, w, h) : std::vector<Box>{};
         if (fitting != spares.end()) {
             pixels = fitting->pixels;
             allocated = fitting->bytes;
             spares.erase(fitting);
-            std::memset(pixels, 0, bytes);
+            if (drawnRuns.empty())
+                std::memset(pixels, 0, bytes);
+            else
+                fillBoxes(static_cast<unsigned char*>(pixels), stride, x0, y0, w, h, drawnRuns, false);
         } else {
             pixels = yv::PixelMemory::allocate(bytes);
             allocated = bytes;
@@ -507,7 +603,7 @@ struct yv::CairoCanvas::Impl {
         cairo_get_font_options(cr, fonts);
         cairo_set_font_options(g, fonts);
         cairo_font_options_destroy(fonts);
-        ownGroups.push_back({cr, group, pixels, allocated});
+        ownGroups.push_back({cr, group, pixels, allocated, x0, y0, w, h, stride, std::move(drawnRuns)});
         ownGroupsMade.fetch_add(1, std::memory_order_relaxed);
         cr = g;
         return true;
@@ -563,6 +659,19 @@ struct yv::CairoCanvas::Impl {
 
     // Whether the group popGroup ended last was an own group.
     bool poppedOwn = false;
+    // Where the group popGroup ended last drew, when only those of its pixels were cleared; else
+    // null (it is transparent wherever it did not draw).
+    const std::vector<Box>* poppedDrawn() const {
+        return poppedOwn && !ownGroups.back().drawn.empty() ? &ownGroups.back().drawn : nullptr;
+    }
+    // Clears the rest of the popped group's pixels (a shadow that blurs reads every one of them).
+    void clearAroundPoppedDrawn() {
+        if (!poppedDrawn()) return;
+        OwnGroup& o = ownGroups.back();
+        fillBoxes(static_cast<unsigned char*>(o.pixels), o.stride, o.x, o.y, o.width, o.height, o.drawn, true);
+        cairo_surface_mark_dirty(o.surface);
+        o.drawn.clear();
+    }
     cairo_pattern_t* popGroup();
     void finishPoppedGroup(cairo_pattern_t* content);
 
@@ -784,6 +893,10 @@ void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
         beginGroup();
         return;
     }
+    beginBoxedGroup(devicePixels, nullptr);
+}
+
+void yv::CairoCanvas::beginBoxedGroup(const CGRect& devicePixels, const std::vector<CGRect>* drawn) {
     if (impl_->ink) impl_->ink->beginGroupWithin(devicePixels);
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
@@ -797,12 +910,20 @@ void yv::CairoCanvas::beginGroupWithin(const CGRect& devicePixels) {
     cairo_restore(cr);
     cairo_clip(cr);
     // The group's pixels are the clip's: only the box.
-    if (impl_->pushOwnGroup()) {
+    if (impl_->pushOwnGroup(drawn)) {
         impl_->stack.push_back('O');
         return;
     }
     cairo_push_group(cr);
     impl_->stack.push_back('G');
+}
+
+void yv::CairoCanvas::beginGroupWithinDrawn(const CGRect& devicePixels, const std::vector<CGRect>& drawn) {
+    if (!isFiniteRect(devicePixels)) {
+        beginGroup();
+        return;
+    }
+    beginBoxedGroup(devicePixels, &drawn);
 }
 
 // Ends the group on top of the stack ('g', 'o', or 'G' and 'O' whose clip is dropped too),
@@ -835,8 +956,15 @@ void yv::CairoCanvas::endGroup(double alpha) {
     if (!content) return;
     if (impl_->hiddenFrom > static_cast<int>(impl_->stack.size())) impl_->hiddenFrom = -1;
     if (impl_->drawing() && isFinite(alpha)) {
+        // Where it did not draw it is transparent, and would change nothing.
+        const auto* drawn = impl_->poppedDrawn();
+        if (drawn) {
+            cairo_save(impl_->cr);
+            clipToBoxes(impl_->cr, *drawn, 0, 0);
+        }
         cairo_set_source(impl_->cr, content);
         cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
+        if (drawn) cairo_restore(impl_->cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
     impl_->finishPoppedGroup(content);
@@ -850,9 +978,32 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
     if (impl_->drawing()) {
         UIColor shadow = c;
         shadow.alpha *= impl_->opacity;
-        paintGroupShadow(impl_->cr, content, shadow, offset, radius);
-        cairo_set_source(impl_->cr, content);
-        cairo_paint_with_alpha(impl_->cr, impl_->opacity);
+        cairo_t* cr = impl_->cr;
+        // Where the group did not draw it is transparent, and neither it nor its shadow changes a
+        // pixel there: an unblurred shadow moved by whole pixels is painted where the group drew,
+        // moved; any other reads every pixel of the group, which is cleared for it first.
+        const auto* drawn = impl_->poppedDrawn();
+        double ox = offset.width, oy = offset.height;
+        cairo_user_to_device_distance(cr, &ox, &oy);
+        const bool wholeMove = isFinite(ox) && isFinite(oy) && std::fabs(ox - std::round(ox)) < 1e-9 &&
+                               std::fabs(oy - std::round(oy)) < 1e-9 && std::fabs(ox) < 1e6 && std::fabs(oy) < 1e6;
+        if (drawn && !(wholeMove && !groupShadowBlurs(cr, radius))) {
+            impl_->clearAroundPoppedDrawn();
+            drawn = nullptr;
+        }
+        if (drawn) {
+            cairo_save(cr);
+            clipToBoxes(cr, *drawn, static_cast<int>(std::lround(ox)), static_cast<int>(std::lround(oy)));
+        }
+        paintGroupShadow(cr, content, shadow, offset, radius);
+        if (drawn) {
+            cairo_restore(cr);
+            cairo_save(cr);
+            clipToBoxes(cr, *drawn, 0, 0);
+        }
+        cairo_set_source(cr, content);
+        cairo_paint_with_alpha(cr, impl_->opacity);
+        if (drawn) cairo_restore(cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
     impl_->finishPoppedGroup(content);

@@ -28,6 +28,11 @@ public:
     // outside the box is lost, so the box must hold everything the group draws (InkCanvas
     // measures it). Ended by endGroup or endGroupWithShadow; the shadow is not cut to the box.
     virtual void beginGroupWithin(const CGRect& devicePixels) { beginGroup(); }
+    // As beginGroupWithin, where everything the group draws lies within the boxes `drawn` (device
+    // pixels, as InkCanvas marks each drawing): a canvas may clear and composite those alone.
+    virtual void beginGroupWithinDrawn(const CGRect& devicePixels, const std::vector<CGRect>& drawn) {
+        beginGroupWithin(devicePixels);
+    }
     virtual void endGroup(double alpha) {}
     // Ends a group like endGroup(1), first painting beneath it a shadow of what the group drew:
     // its alpha in the colour c, moved by offset and blurred like drawShadow (a layer's shadow
@@ -135,6 +140,7 @@ public:
                       const LaidText& laid) override;
     void drawShadow(const CGRect& r, const UIColor& c, CGSize offset, double radius, double cornerRadius) override;
     void beginGroupWithin(const CGRect& devicePixels) override;
+    void beginGroupWithinDrawn(const CGRect& devicePixels, const std::vector<CGRect>& drawn) override;
     void beginOpacity(double alpha) override;
     void endOpacity() override;
     bool paintsPixels() const override { return true; }
@@ -197,6 +203,8 @@ public:
     static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
 
 private:
+    // beginGroupWithin, with what the group draws when it is known.
+    void beginBoxedGroup(const CGRect& devicePixels, const std::vector<CGRect>* drawn);
     // Text under an opacity scope: through a group the size of its glyphs.
     void drawTextAtOpacity(const AttributedText& text, const CGRect& r, const TextStyle& style, const LaidText* laid);
 

@@ -88,6 +88,15 @@ CGRect contentsRect(const CALayer& layer, const CGRect& bounds) {
 }
 
 namespace {
+// The boxes, in device pixels, of what the measuring canvas saw drawn.
+std::vector<CGRect> drawnBoxes(const yv::InkCanvas& ink) {
+    std::vector<CGRect> boxes;
+    boxes.reserve(ink.marks().size());
+    for (const auto& mark : ink.marks())
+        if (!mark.box.empty()) boxes.push_back(mark.box.rect());
+    return boxes;
+}
+
 // Draws `draw` at an opacity below 1 as one layer: what it draws is composited at that
 // opacity. A painting canvas first measures where the drawing lands (InkCanvas): nothing, and
 // nothing is done; drawings that share no pixel and take a plain alpha (a disc, a picture, a
@@ -110,7 +119,7 @@ void drawAtOpacity(yv::Canvas& c, double opacity, yv::FunctionRef<void(yv::Canva
         c.endOpacity();
         return;
     }
-    c.beginGroupWithin(ink.bounds().rect());
+    c.beginGroupWithinDrawn(ink.bounds().rect(), drawnBoxes(ink));
     draw(c);
     c.endGroup(opacity);
 }
@@ -127,7 +136,7 @@ void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, d
     yv::InkCanvas ink(c);
     draw(ink);
     if (ink.empty()) return;
-    c.beginGroupWithin(ink.bounds().rect());
+    c.beginGroupWithinDrawn(ink.bounds().rect(), drawnBoxes(ink));
     draw(c);
     c.endGroupWithShadow(color, offset, radius);
 }

@@ -399,8 +399,9 @@ TEST(CairoCanvas, UnblurredGroupShadowIsTheGroupsAlphaMoved) {
 // Groups of 2 MB of pixels or more are drawn on pixel memory the canvas keeps: the same pixels as
 // Cairo's own groups, nested, cut to a box, casting blurred and unblurred shadows, under a
 // fractional translation and a frame's clip of two rectangles; a clip that is no region (turned)
-// leaves the group to Cairo. The next frame reuses the kept pixels (cleared), and a frame left with
-// groups open is followed by a clean one.
+// leaves the group to Cairo. Groups told that they draw in a few small boxes clear and composite
+// only around those, whatever they end with. The next frame reuses the kept pixels (cleared), and
+// a frame left with groups open is followed by a clean one.
 TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
     const auto scene = [](yv::CairoCanvas& c) {
         c.beginFrame({CGRectMake(0, 0, 800, 500), CGRectMake(100, 520, 600, 280)}, UIColor(0.9, 0.9, 0.9, 1));
@@ -424,6 +425,26 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
         c.fillRect({{-150, -150}, {300, 300}}, UIColor(0.2, 0.4, 1, 1));
         c.endGroup(0.7);
         c.restore();
+        // Groups over most of the canvas whose drawings lie in a few small boxes (an emitter's
+        // particles): each ended another way.
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<CGRect> spots, drawn;
+            for (int i = 0; i < 14; ++i)
+                spots.push_back({{10.0 + (i * 53 + kind * 17) % 360, 5.0 + (i * 97 + kind * 31) % 330}, {9, 7}});
+            for (const CGRect& r : spots) {
+                const CGRect d = CGRectApplyAffineTransform(r, c.deviceTransform());
+                drawn.push_back({{std::floor(d.origin.x), std::floor(d.origin.y)},
+                                 {std::ceil(CGRectGetMaxX(d)) - std::floor(d.origin.x),
+                                  std::ceil(CGRectGetMaxY(d)) - std::floor(d.origin.y)}});
+            }
+            c.beginGroupWithinDrawn({{0, 0}, {800, 700}}, drawn);
+            for (size_t i = 0; i < spots.size(); ++i)
+                c.fillEllipse(spots[i], UIColor(i % 2 ? 1 : 0.2, 0.7, kind * 0.3, 0.5 + 0.03 * i));
+            if (kind == 0) c.endGroupWithShadow(UIColor(1, 1, 1, 1), {0, 2}, 0);        // whole pixels, unblurred
+            if (kind == 1) c.endGroupWithShadow(UIColor(0, 0, 0, 0.7), {1, 1}, 6);      // blurred
+            if (kind == 2) c.endGroupWithShadow(UIColor(0, 0, 0.5, 1), {0.3, 0.2}, 0);  // a fraction of a pixel
+            if (kind == 3) c.endGroup(0.6);
+        }
         c.endFrame();
     };
     const auto pixels = [](const yv::CairoCanvas& c) {
@@ -440,7 +461,8 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
         SCOPED_TRACE(frame);
         const uint64_t before = yv::CairoCanvas::largeGroupsMade();
         scene(own);
-        EXPECT_EQ(yv::CairoCanvas::largeGroupsMade() - before, 3u) << "the outer, the boxed and the inner group";
+        EXPECT_EQ(yv::CairoCanvas::largeGroupsMade() - before, 7u)
+            << "the outer, the boxed and the inner group, and the four over small drawings";
         const auto got = pixels(own);
         ASSERT_EQ(got.size(), expected.size());
         size_t differing = 0;
