@@ -7,7 +7,7 @@
 // screen's ratio and how many stops draw over 2 and 3 times their direct drawing.
 // A stop that fails (as the tour reports it) fails the benchmark, naming each failed stop and why.
 // Beside it, every screen's first visit in a window at zoom 2 against the same screen once its
-// pictures are rendered (below).
+// pictures are rendered and drawn directly at that density (below).
 // Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_tour (about a minute). A smoke run
 // (YV_BENCH_SMOKE=1) tours the first stop list alone and draws each screen once each way.
 #include <benchmark/benchmark.h>
@@ -53,40 +53,66 @@ struct StopFigure {
     double ratio() const { return directMs > 0 ? projectMs / directMs : 0; }
 };
 
+// The screen shown now as a program drawing it by hand would draw it, at `scale` pixels a point
+// (bench/DirectReplay.h): recorded once through the views, then drawn with Cairo and Pango
+// directly into a surface it keeps from frame to frame, as a window's would be.
+class DirectScreen {
+public:
+    explicit DirectScreen(double scale) : scale_(scale), recorder_(scale) {
+        for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, recorder_);
+        const CGSize screen = UIScreen::mainScreen()->bounds().size;
+        width_ = static_cast<int>(std::ceil(screen.width * scale));
+        height_ = static_cast<int>(std::ceil(screen.height * scale));
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        cr_ = cairo_create(surface_);
+    }
+    ~DirectScreen() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    DirectScreen(const DirectScreen&) = delete;
+    DirectScreen& operator=(const DirectScreen&) = delete;
+
+    void draw() {
+        benchreplay::replay(cr_, recorder_.ops, scale_);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface_));
+    }
+    size_t ops() const { return recorder_.ops.size(); }
+    // What the last draw left, as a picture.
+    std::shared_ptr<UIImage> picture() const {
+        std::vector<uint32_t> px(static_cast<size_t>(width_) * height_);
+        const auto* data = cairo_image_surface_get_data(surface_);
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(&px[static_cast<size_t>(y) * width_],
+                        data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_), width_ * 4u);
+        return UIImage::imageWithPixels(width_, height_, std::move(px), scale_);
+    }
+
+private:
+    double scale_;
+    benchreplay::Recorder recorder_;
+    int width_ = 0, height_ = 0;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+};
+
 // Draws the screen shown now both ways, at least `leastRounds` times, until the project side has
 // used about `budgetMs` of CPU.
 StopFigure measureScreen(const std::string& name, double budgetMs, int leastRounds) {
-    const double scale = UIScreen::mainScreen()->scale();
-    const CGSize screen = UIScreen::mainScreen()->bounds().size;
-    benchreplay::Recorder recorder(scale);
-    for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, recorder);
-    const int pw = static_cast<int>(std::ceil(screen.width * scale)),
-              ph = static_cast<int>(std::ceil(screen.height * scale));
-    // The direct program keeps its surface from frame to frame, as a window's would be.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surface);
+    DirectScreen direct(UIScreen::mainScreen()->scale());
     auto project = [] {
         auto canvas = yv::UIRender::renderScreen();
         benchmark::DoNotOptimize(canvas->pixelData());
     };
-    auto direct = [&] {
-        benchreplay::replay(cr, recorder.ops, scale);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    };
     project();  // texts laid out and pictures scaled once, as in a frame after the first
-    direct();
+    direct.draw();
     StopFigure f;
     f.name = name;
-    f.ops = recorder.ops.size();
+    f.ops = direct.ops();
     {
         // Both sides must draw the same screen for the ratio to mean anything.
         auto views = yv::UIRender::renderScreen()->snapshot();
-        std::vector<uint32_t> px(static_cast<size_t>(pw) * ph);
-        const auto* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < ph; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * pw],
-                        data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface), pw * 4u);
-        auto drawn = UIImage::imageWithPixels(pw, ph, std::move(px), scale);
+        auto drawn = direct.picture();
         if (views && drawn) f.differs = yv::compareImages(*drawn, *views).badFraction;
     }
     double p = 0, d = 0;
@@ -94,7 +120,7 @@ StopFigure measureScreen(const std::string& name, double budgetMs, int leastRoun
         const double c0 = benchside::threadCPUms();
         project();
         const double c1 = benchside::threadCPUms();
-        direct();
+        direct.draw();
         const double c2 = benchside::threadCPUms();
         p += c1 - c0;
         d += c2 - c1;
@@ -102,9 +128,25 @@ StopFigure measureScreen(const std::string& name, double budgetMs, int leastRoun
     }
     f.projectMs = p / f.rounds;
     f.directMs = d / f.rounds;
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     return f;
+}
+
+// The stop lists toured: every one, the first alone in a smoke run, or the ones named in
+// YV_BENCH_TOUR_LISTS (comma-separated list names, "riddles-poems" for the acrostic's stops), to
+// profile a few screens without the whole tour.
+std::vector<yv::tour::StopList> touredLists() {
+    auto lists = yv::tour::allStopLists();
+    if (benchrun::smoke()) {
+        lists.resize(1);
+        return lists;
+    }
+    const char* named = std::getenv("YV_BENCH_TOUR_LISTS");
+    if (!named || !*named) return lists;
+    const std::string wanted = std::string(",") + named + ",";
+    std::erase_if(lists, [&](const yv::tour::StopList& l) {
+        return wanted.find(std::string(",") + l.name + ",") == std::string::npos;
+    });
+    return lists;
 }
 
 // The application launched against a demo service of its own, in a temporary home, on a manual
@@ -169,8 +211,7 @@ static void BM_TourStops_ViewsVsDirect(benchmark::State& state) {
     std::vector<StopFigure> figures;
     // Each failed stop with its failures, in the tour's order.
     std::vector<std::string> failed;
-    auto lists = yv::tour::allStopLists();
-    if (benchrun::smoke()) lists.resize(1);
+    const auto lists = touredLists();
     for (auto _ : state) {
         auto report = yv::tour::run(lists, home + "/tour", [&](const yv::tour::StopResult& stop) {
             figures.push_back(measureScreen(stop.name, benchrun::unlessSmoke(40.0, 0.0), benchrun::unlessSmoke(3, 1)));
@@ -231,6 +272,7 @@ struct VisitFigure {
     std::string name;
     double firstMs = 0, firstCPUms = 0;  // the stop's first frame at 4 pixels a point
     double warmMs = 0, warmCPUms = 0;    // the median of three after its pictures were rendered
+    double directCPUms = 0;              // the floor: the median of three drawn directly
     uint64_t asked = 0;                  // renderings that first frame asked for
 };
 
@@ -242,14 +284,15 @@ double medianOf(std::vector<double> v) {
 
 // Every screen of the tour visited for the first time in a window at zoom 2 (frames of 4 pixels a
 // point, as UIRender::renderScreen(4) draws them, the window's whole frames), side by side with
-// the same screen once its pictures are rendered (its floor): at each stop the first frame at
-// that density, timed on this thread (wall and CPU); then the renderer's threads finish what it
-// asked for and the frame is drawn three more times. Prints one line per stop and the worst
-// first frames; the counters hold the worst and the median first frame, how many stops' first
-// frames take over 16.7 ms (a display's frame), and the median ratio of first to warm frames.
-// As in a window, large pictures shown at another size than their pixels are scaled on the
-// renderer's threads, and every frame at that density draws into one canvas kept for it (a
-// window's surface). Goal: no first-visit frame over 16.7 ms.
+// the same screen once its pictures are rendered and with the same screen drawn directly at that
+// density: at each stop the first frame at that density, timed on this thread (wall and CPU);
+// then the renderer's threads finish what it asked for and the frame is drawn three more times;
+// then three frames of the screen drawn by hand (DirectScreen: the same pictures, particles and
+// texts with Cairo and Pango, its floor). Prints one line per stop and the worst first frames; the counters hold the
+// worst and the median first frame, how many stops' first frames take over 16.7 ms (a display's frame), and the median
+// ratios of first to warm frames and of first frames to the floor (CPU times). As in a window, large pictures shown at
+// another size than their pixels are scaled on the renderer's threads, and every frame at that density draws into one
+// canvas kept for it (a window's surface). Goal: no first-visit frame over 16.7 ms.
 static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
     TouredApplication app("yv-bench-visit", false);
     if (!app.ok()) {
@@ -259,8 +302,7 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
     const std::string& home = app.home();
 
     std::vector<VisitFigure> figures;
-    auto lists = yv::tour::allStopLists();
-    if (benchrun::smoke()) lists.resize(1);
+    const auto lists = touredLists();
     // A window at zoom 2 has drawn its first frame (the launch, which bench_launch times) before
     // any screen is visited: its surface is there, and a first visit draws into it.
     yv::UIRender::renderScreen(4);
@@ -289,6 +331,16 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
             }
             f.warmMs = medianOf(wall);
             f.warmCPUms = medianOf(cpu);
+            // The floor, after the stop's own frames so that it warms nothing for them.
+            DirectScreen direct(4);
+            direct.draw();  // its pictures decoded and its texts' fonts loaded, as a program keeps them
+            std::vector<double> floor;
+            for (int i = 0; i < benchrun::unlessSmoke(3, 1); ++i) {
+                const double c1 = benchside::threadCPUms();
+                direct.draw();
+                floor.push_back(benchside::threadCPUms() - c1);
+            }
+            f.directCPUms = medianOf(floor);
             figures.push_back(f);
         });
     }
@@ -296,22 +348,24 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
         state.SkipWithError("no stops");
         return;
     }
-    std::printf("%-36s %9s %9s %9s %9s %6s\n", "stop", "first_ms", "first_cpu", "warm_ms", "warm_cpu", "asked");
+    std::printf("%-36s %9s %9s %9s %9s %10s %6s\n", "stop", "first_ms", "first_cpu", "warm_ms", "warm_cpu",
+                "direct_cpu", "asked");
     for (size_t i = 0; i < figures.size(); ++i)
-        std::printf("%02zu-%-33s %9.2f %9.2f %9.2f %9.2f %6llu\n", i + 1, figures[i].name.c_str(), figures[i].firstMs,
-                    figures[i].firstCPUms, figures[i].warmMs, figures[i].warmCPUms,
-                    static_cast<unsigned long long>(figures[i].asked));
+        std::printf("%02zu-%-33s %9.2f %9.2f %9.2f %9.2f %10.2f %6llu\n", i + 1, figures[i].name.c_str(),
+                    figures[i].firstMs, figures[i].firstCPUms, figures[i].warmMs, figures[i].warmCPUms,
+                    figures[i].directCPUms, static_cast<unsigned long long>(figures[i].asked));
     std::vector<VisitFigure> sorted = figures;
     std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.firstMs > b.firstMs; });
     std::printf("slowest first frames:\n");
     for (size_t i = 0; i < std::min<size_t>(10, sorted.size()); ++i)
-        std::printf("  %-34s %7.2f ms (CPU %.2f; warm %.2f), %llu pictures asked for\n", sorted[i].name.c_str(),
-                    sorted[i].firstMs, sorted[i].firstCPUms, sorted[i].warmMs,
-                    static_cast<unsigned long long>(sorted[i].asked));
-    std::vector<double> firsts, ratios;
+        std::printf("  %-34s %7.2f ms (CPU %.2f; warm %.2f; drawn directly %.2f), %llu pictures asked for\n",
+                    sorted[i].name.c_str(), sorted[i].firstMs, sorted[i].firstCPUms, sorted[i].warmMs,
+                    sorted[i].directCPUms, static_cast<unsigned long long>(sorted[i].asked));
+    std::vector<double> firsts, ratios, toDirect;
     for (auto& f : figures) {
         firsts.push_back(f.firstMs);
         if (f.warmMs > 0) ratios.push_back(f.firstMs / f.warmMs);
+        if (f.directCPUms > 0) toDirect.push_back(f.firstCPUms / f.directCPUms);
     }
     double load[1] = {0};
     state.counters["stops"] = static_cast<double>(figures.size());
@@ -321,6 +375,7 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
                                            })->firstCPUms;
     state.counters["median_first_ms"] = medianOf(firsts);
     state.counters["median_first_to_warm"] = medianOf(ratios);
+    state.counters["median_first_to_direct_cpu"] = medianOf(toDirect);
     state.counters["over_16_7ms"] =
         static_cast<double>(std::count_if(figures.begin(), figures.end(), [](auto& f) { return f.firstMs > 16.7; }));
     state.counters["load"] = getloadavg(load, 1) == 1 ? load[0] : -1;
