@@ -50,12 +50,14 @@ void YVDailyViewCell::build() {
     titleImage->setContentMode(UIViewContentMode::ScaleAspectFill);
     content->addSubview(titleImage);
     const yv::LabelOptions plainLabelLook{.background = UIColor::clearColor()};
+    // Both read on the white card: the issue in the games' darker red (5.2:1), the weekday in the
+    // lightest grey that still reads (4.5:1).
     issueLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(15),
-                                                .color = colorFromHexString("#c05c62"),
+                                                .color = colorFromHexString("#b54a4f"),
                                                 .frame = CGRectMake(20, kIssueLineY, 150, 22)});
     content->addSubview(issueLabel);
     timeLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                               .color = colorFromHexString("#999999"),
+                                               .color = colorFromHexString("#767676"),
                                                .frame = CGRectMake(180, kIssueLineY, 120, 22)});
     timeLabel->setTextAlignment(NSTextAlignment::Right);
     content->addSubview(timeLabel);

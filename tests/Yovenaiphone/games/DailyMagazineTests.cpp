@@ -19,6 +19,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UILabel.h"
@@ -354,5 +355,21 @@ TEST_F(DailyMagazine, TheIssueCardSpacesItsTitlesEvenly) {
                 EXPECT_FALSE(CGRectIntersectsRect(cell->articleControls[i]->frame(), cell->articleControls[k]->frame()))
                     << i << " and " << k;
         EXPECT_EQ(cell->titleImage->contentMode(), UIViewContentMode::ScaleAspectFill);
+    }
+}
+
+// Every text of the issue card reads on its white card: 4.5:1, or 3:1 for large type (the third
+// title's big first character).
+TEST_F(DailyMagazine, TheIssueCardsTextsReadOnTheCard) {
+    auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+    cell->initDaily(issue("第128期", {"清晨一杯温水", "秋天的天空", "古人中秋", "手机电池怎么充电"}));
+    const double card = yv::relativeLuminance(*UIColor::whiteColor());
+    for (auto* label :
+         {cell->issueLabel.get(), cell->timeLabel.get(), cell->firstLabel.get(),
+          static_cast<UILabel*>(cell->secondLabel.get()), cell->thirdBigLabel.get(),
+          static_cast<UILabel*>(cell->thirdLabel.get()), static_cast<UILabel*>(cell->fourthLabel.get())}) {
+        SCOPED_TRACE(label->text());
+        const double needed = label->font()->pointSize() >= 24 ? 3 : yv::kReadableContrast;
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*label->textColor()), card), needed);
     }
 }
