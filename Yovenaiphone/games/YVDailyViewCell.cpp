@@ -50,8 +50,8 @@ void YVDailyViewCell::build() {
     titleImage->setContentMode(UIViewContentMode::ScaleAspectFill);
     content->addSubview(titleImage);
     const yv::LabelOptions plainLabelLook{.background = UIColor::clearColor()};
-    // Both read on the white card: the issue in the games' darker red (5.2:1), the weekday in the
-    // lightest grey that still reads (4.5:1).
+    // The texts read on the white card: the issue and the third title's first character in the
+    // games' darker red (5.2:1), the weekday in the lightest grey that still reads (4.5:1).
     issueLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(15),
                                                 .color = colorFromHexString("#b54a4f"),
                                                 .frame = CGRectMake(20, kIssueLineY, 150, 22)});
@@ -76,7 +76,7 @@ void YVDailyViewCell::build() {
     secondLabel = resizingLabel(CGRectMake(10, 0, 105, 43));
     articleControls[1]->addSubview(secondLabel);
     thirdBigLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(30),
-                                                   .color = colorFromHexString("#c05c62"),
+                                                   .color = colorFromHexString("#b54a4f"),
                                                    .frame = CGRectMake(4, 20, 30, 45)});
     articleControls[2]->addSubview(thirdBigLabel);
     thirdLabel = resizingLabel(CGRectMake(34, 0, 112, 43));

@@ -358,8 +358,7 @@ TEST_F(DailyMagazine, TheIssueCardSpacesItsTitlesEvenly) {
     }
 }
 
-// Every text of the issue card reads on its white card: 4.5:1, or 3:1 for large type (the third
-// title's big first character).
+// Every text of the issue card reads on its white card, at 4.5:1.
 TEST_F(DailyMagazine, TheIssueCardsTextsReadOnTheCard) {
     auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
     cell->initDaily(issue("第128期", {"清晨一杯温水", "秋天的天空", "古人中秋", "手机电池怎么充电"}));
@@ -369,7 +368,6 @@ TEST_F(DailyMagazine, TheIssueCardsTextsReadOnTheCard) {
           static_cast<UILabel*>(cell->secondLabel.get()), cell->thirdBigLabel.get(),
           static_cast<UILabel*>(cell->thirdLabel.get()), static_cast<UILabel*>(cell->fourthLabel.get())}) {
         SCOPED_TRACE(label->text());
-        const double needed = label->font()->pointSize() >= 24 ? 3 : yv::kReadableContrast;
-        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*label->textColor()), card), needed);
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*label->textColor()), card), yv::kReadableContrast);
     }
 }
