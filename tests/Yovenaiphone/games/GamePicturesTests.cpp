@@ -44,11 +44,11 @@ TEST(GamePictures, LightTitlesReadOnThePicturesUnderThem) {
         view->setFrame(CGRectMake(0, 0, image->size().width, image->size().height));
         const double scale = 2;
         auto pixels = yv::UIRender::renderView(*view, scale);
-        const uint32_t under = pixels->pixelData()[int(c.at.y * scale) * (pixels->pixelStride() / 4) +
-                                                   int(c.at.x * scale)];
+        const uint32_t under =
+            pixels->pixelData()[int(c.at.y * scale) * (pixels->pixelStride() / 4) + int(c.at.x * scale)];
         ASSERT_EQ(under >> 24, 0xFFu) << "the picture is opaque under its title";
-        const double ratio = yv::contrastRatio(inkOver(*colorFromHexString(c.title), c.alpha, under),
-                                               yv::pixelLuminance(under));
+        const double ratio =
+            yv::contrastRatio(inkOver(*colorFromHexString(c.title), c.alpha, under), yv::pixelLuminance(under));
         EXPECT_GE(ratio, yv::kReadableContrast);
     }
 }
