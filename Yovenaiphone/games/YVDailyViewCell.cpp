@@ -51,13 +51,14 @@ void YVDailyViewCell::build() {
     content->addSubview(titleImage);
     const yv::LabelOptions plainLabelLook{.background = UIColor::clearColor()};
     // The texts read on the white card: the issue and the third title's first character in the
-    // games' darker red (5.2:1), the weekday in the lightest grey that still reads (4.5:1).
+    // games' darker red (5.2:1), the weekday in a grey of 5.7:1 (its thin antialiased strokes
+    // read under 4.5:1 in a grey of exactly that).
     issueLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(15),
                                                 .color = colorFromHexString("#b54a4f"),
                                                 .frame = CGRectMake(20, kIssueLineY, 150, 22)});
     content->addSubview(issueLabel);
     timeLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                               .color = colorFromHexString("#767676"),
+                                               .color = colorFromHexString("#666666"),
                                                .frame = CGRectMake(180, kIssueLineY, 120, 22)});
     timeLabel->setTextAlignment(NSTextAlignment::Right);
     content->addSubview(timeLabel);
