@@ -105,13 +105,14 @@ std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned see
         const double size = std::max(12.0, std::min(w, h) / 18);
         style.font = UIFont::boldSystemFontOfSize(size);
         style.color = UIColor::whiteColor();
-        // Centred along the bottom: a square cut from the middle (a thumbnail, a crop) keeps it whole.
+        // Centred, along the bottom of the square in the picture's middle: a thumbnail or a crop
+        // cut from the middle keeps it whole.
         const double textWidth = TextLayout::measure(caption, style, CGSizeMake(w - size * 2, 0)).width;
-        const double left = (w - textWidth) / 2;
-        canvas.fillRect(CGRectMake(left - size * 0.5, h - size * 2.2, textWidth + size, size * 1.6),
+        const double left = (w - textWidth) / 2, bottom = (h + std::min(w, h)) / 2;
+        canvas.fillRect(CGRectMake(left - size * 0.5, bottom - size * 2.2, textWidth + size, size * 1.6),
                         UIColor(0, 0, 0, 0.35), size * 0.3);
         canvas.drawText({{caption, style.font, style.color}},
-                        CGRectMake(left, h - size * 2.05, textWidth + 1, size * 1.4), style);
+                        CGRectMake(left, bottom - size * 2.05, textWidth + 1, size * 1.4), style);
     }
     return canvas.snapshot();
 }
