@@ -274,6 +274,9 @@ void CoupleCell::layoutBarAndButtons(const YVQuestionDetailAnswer& answer) {
         (askerBar ? agreeBtn2 : agreeBtn1)->setEnabled(false);
         (askerBar ? shitBtn2 : shitBtn1)->setEnabled(false);
     }
+    yv::showVoteGiven(*(askerBar ? agreeBtn1 : agreeBtn2), *(askerBar ? shitBtn1 : shitBtn2), false, false);
+    yv::showVoteGiven(*(askerBar ? agreeBtn2 : agreeBtn1), *(askerBar ? shitBtn2 : shitBtn1), answer.agreed,
+                      answer.disagreed);
     if (avatarSelf)
         for (auto& b : {agreeBtn1, shitBtn1, agreeBtn2, shitBtn2}) b->setEnabled(false);
     for (auto& b : {commentBtn1, commentBtn2}) b->setEnabled(!answer.fake);
