@@ -718,9 +718,11 @@ State seedState(int64_t now) {
     msg(me, "supplement_q", 3.9, true, {q(27)}, {});
     msg(me, "new_answer", 11.4, true, {q(24)}, {a(24, 0)});
     msg(me, "adopt_answer", 28.9, true, {q(25)}, {a(25, 0)});
-    msg(me, "answer_more", 27.9, true, {q(25)}, {a(25, 0), fu(25, 0, 0)});
-    msg(me, "ask_again", 42.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0)});
-    msg(me, "answer_again", 41.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 1)});
+    // The rows of the followed questions take their actor from a question record, their picture
+    // from a question or an answer record: the follow-up of whoever acted stands in that place.
+    msg(me, "answer_more", 27.9, true, {q(25), fu(25, 0, 0)}, {a(25, 0), fu(25, 0, 0)});
+    msg(me, "ask_again", 42.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 0)});
+    msg(me, "answer_again", 41.9, true, {fu(32, 0, 1), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 1)});
     msg(me, "answer_agreed", 60, true, {q(20)}, {a(20, 0)}, "10010");
     msg(me, "answer_adopted", 87, true, {q(17)}, {a(17, 0)});
     msg(me, "answered_more", 95.9, true, {q(4)}, {a(4, 0), fu(4, 0, 1)});
