@@ -778,6 +778,20 @@ TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
     EXPECT_EQ(std::count(worded.begin(), worded.end(), qid), 1);
 }
 
+// The related questions' whole list searches by a question's title: every seeded question with
+// related questions finds some besides itself, so the list never offers only the question read.
+TEST_F(ServiceTest, ASeededQuestionsTitleFindsOtherQuestionsToo) {
+    Client guest(port);
+    for (const std::string title : {"长城到底是不是从太空能看到？", "十月去杭州西湖，有什么推荐的游玩路线？"}) {
+        SCOPED_TRACE(title);
+        Answer a = guest.get("search4say", {{"query", title}, {"offset", "0"}, {"limit", "10"}});
+        ASSERT_TRUE(a.root) << describe(a);
+        size_t others = 0;
+        for (auto* q : a.root->all("question")) others += q->at("title") != title;
+        EXPECT_GE(others, 3u);
+    }
+}
+
 TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
     Client me = signedIn();
     auto page = [&](const std::string& ref, int offset) {
