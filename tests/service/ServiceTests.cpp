@@ -791,8 +791,10 @@ TEST_F(ServiceTest, ASeededQuestionsTitleFindsOtherQuestionsToo) {
         std::string qid;
         std::set<std::string> found;
         for (auto* q : a.root->all("question")) {
-            if (q->at("title") == title) qid = q->id();
-            else found.insert(q->at("title"));
+            if (q->at("title") == title)
+                qid = q->id();
+            else
+                found.insert(q->at("title"));
         }
         EXPECT_GE(found.size(), 3u);
         ASSERT_FALSE(qid.empty());
