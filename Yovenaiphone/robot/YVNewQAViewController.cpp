@@ -149,7 +149,7 @@ void YVNewQAViewController::getQAAnswer() {
     locationSteps_.cancel();
     if (YVRobotIsDebugAccessCode(QString)) {
         YVRobotInstallDebugPanel();
-        updateTitleViewWithTitleString(kDebugModeTitle);
+        if (titleView) titleView->showNotice(kDebugModeTitle);
         gDebugMode = true;
         return;
     }
