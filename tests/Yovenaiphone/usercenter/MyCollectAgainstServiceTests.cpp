@@ -181,7 +181,9 @@ TEST_F(MyListsAgainstService, EveryMessageNamesWhoDidWhatItQuotes) {
         };
         for (const auto& q : message->question) judge(q.get(), q->user);
         for (const auto& a : message->answer) judge(a.get(), a->user);
-        if (number != 3 && number != 13) EXPECT_TRUE(quotesTheActor) << row;
+        if (number != 3 && number != 13) {
+            EXPECT_TRUE(quotesTheActor) << row;
+        }
         EXPECT_TRUE(picturesTheActor) << row << " shows " << cell->ptoURL;
     }
 }
