@@ -1,10 +1,13 @@
 #include "platform/uikit/UISDLEvents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UISDLKeyText.h"
 #include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -143,7 +146,15 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
             if (state.touch == 0 && e.wheel.which != SDL_TOUCH_MOUSEID) sdlWheel(e.wheel, state);
             break;
         case SDL_TEXTEDITING:
-            WindowInput::composeText(e.edit.text);
+            WindowInput::composeText(e.edit.text, e.edit.start, e.edit.length);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            if (e.editExt.text) WindowInput::composeText(e.editExt.text, e.editExt.start, e.editExt.length);
+            break;
+        case SDL_SYSWMEVENT:
+            // Keys typed without the input method (only asked for while such an input is edited).
+            if (WindowInput::inputMethodUse() == WindowInput::InputMethodUse::Keys)
+                if (const std::string typed = sdlKeyText(e); !typed.empty()) WindowInput::commitText(typed);
             break;
         case SDL_TEXTINPUT:
             WindowInput::commitText(e.text.text);
@@ -162,14 +173,34 @@ SDLInputState SDLInputState::atZoom(double zoom) {
     return s;
 }
 
-void updateSDLTextInputRect(const SDLInputState& state) {
-    static SDL_Rect last{};
+void syncSDLTextInput(SDLInputState& state, bool placing) {
+    using Use = WindowInput::InputMethodUse;
+    Use use = WindowInput::inputMethodUse();
+    const uint64_t resets = WindowInput::inputMethodResets();
+    // Without the window-system's key presses, secure entry keeps SDL's text input (and with it
+    // the input method, whose compositions it then ignores) rather than type nothing.
+    const bool keysAlone = use == Use::Keys && sdlKeyTextAvailable();
+    const bool textInput = use == Use::Compose || (use == Use::Keys && !keysAlone);
+    bool started = false;
+    if (static_cast<int>(use) != state.textInputUse || (textInput && resets != state.inputMethodResets)) {
+        // Stopping resets the input method and drops the text events still queued.
+        uisdl().SDL_StopTextInput();
+        if (textInput) {
+            uisdl().SDL_StartTextInput();
+            started = true;
+        }
+        sdlKeyTextEvents(keysAlone);
+        state.textInputUse = static_cast<int>(use);
+    }
+    state.inputMethodResets = resets;
+    if (use != Use::Compose || !(placing || started)) return;
     const CGRect r = state.fit.toWindow(WindowInput::textInputRect());
-    SDL_Rect rect{static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
-                  static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
-    if (rect.x == last.x && rect.y == last.y && rect.w == last.w && rect.h == last.h) return;
-    last = rect;
-    if (rect.w > 0 || rect.h > 0) uisdl().SDL_SetTextInputRect(&rect);
+    const int rect[4] = {static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+                         static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
+    if (!started && std::equal(rect, rect + 4, state.textInputRect)) return;
+    std::copy(rect, rect + 4, state.textInputRect);
+    SDL_Rect sdlRect{rect[0], rect[1], rect[2], rect[3]};
+    uisdl().SDL_SetTextInputRect(&sdlRect);
 }
 
 std::shared_ptr<ClipboardBackend> makeSDLClipboard() { return std::make_shared<SDLClipboard>(); }
