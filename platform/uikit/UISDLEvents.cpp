@@ -173,34 +173,46 @@ SDLInputState SDLInputState::atZoom(double zoom) {
     return s;
 }
 
-void syncSDLTextInput(SDLInputState& state, bool placing) {
+SDLTextInputChange sdlTextInputChange(SDLInputState& state, bool placing, bool keyTextAvailable) {
     using Use = WindowInput::InputMethodUse;
-    Use use = WindowInput::inputMethodUse();
+    const Use use = WindowInput::inputMethodUse();
     const uint64_t resets = WindowInput::inputMethodResets();
-    // Without the window-system's key presses, secure entry keeps SDL's text input (and with it
-    // the input method, whose compositions it then ignores) rather than type nothing.
-    const bool keysAlone = use == Use::Keys && sdlKeyTextAvailable();
+    // Without the window system's key presses, secure entry keeps SDL's text input (and with it
+    // the input method, whose compositions are then ignored) rather than type nothing.
+    const bool keysAlone = use == Use::Keys && keyTextAvailable;
     const bool textInput = use == Use::Compose || (use == Use::Keys && !keysAlone);
-    bool started = false;
+    SDLTextInputChange change;
     if (static_cast<int>(use) != state.textInputUse || (textInput && resets != state.inputMethodResets)) {
-        // Stopping resets the input method and drops the text events still queued.
-        uisdl().SDL_StopTextInput();
-        if (textInput) {
-            uisdl().SDL_StartTextInput();
-            started = true;
-        }
-        sdlKeyTextEvents(keysAlone);
+        change.stop = true;
+        change.start = textInput;
+        change.keyEvents = keysAlone;
         state.textInputUse = static_cast<int>(use);
     }
     state.inputMethodResets = resets;
-    if (use != Use::Compose || !(placing || started)) return;
+    if (use != Use::Compose || !(placing || change.start)) return change;
     const CGRect r = state.fit.toWindow(WindowInput::textInputRect());
     const int rect[4] = {static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
                          static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
-    if (!started && std::equal(rect, rect + 4, state.textInputRect)) return;
+    // Started anew, SDL is told again.
+    if (!change.start && std::equal(rect, rect + 4, state.textInputRect)) return change;
     std::copy(rect, rect + 4, state.textInputRect);
-    SDL_Rect sdlRect{rect[0], rect[1], rect[2], rect[3]};
-    uisdl().SDL_SetTextInputRect(&sdlRect);
+    change.place = true;
+    std::copy(rect, rect + 4, change.rect);
+    return change;
+}
+
+void syncSDLTextInput(SDLInputState& state, bool placing) {
+    const SDLTextInputChange change = sdlTextInputChange(state, placing, sdlKeyTextAvailable());
+    if (change.stop) {
+        // Stopping resets the input method and drops the text events still queued.
+        uisdl().SDL_StopTextInput();
+        if (change.start) uisdl().SDL_StartTextInput();
+        sdlKeyTextEvents(change.keyEvents);
+    }
+    if (change.place) {
+        SDL_Rect rect{change.rect[0], change.rect[1], change.rect[2], change.rect[3]};
+        uisdl().SDL_SetTextInputRect(&rect);
+    }
 }
 
 std::shared_ptr<ClipboardBackend> makeSDLClipboard() { return std::make_shared<SDLClipboard>(); }

@@ -44,6 +44,15 @@ void dispatchSDLEvent(const SDL_Event& event, SDLInputState& state);
 // where the candidate window belongs (the caret, in window pixels at the window's zoom), told
 // when that changed. Does nothing when nothing changed.
 void syncSDLTextInput(SDLInputState& state, bool placing);
+// What syncSDLTextInput tells SDL (`state` then holds it as told), apart from SDL: stop its text
+// input (and then start it again, and ask for the window-system events that carry key presses
+// or not), and place the candidate window at `rect`. `keyTextAvailable`: sdlKeyTextAvailable().
+struct SDLTextInputChange {
+    bool stop = false, start = false, keyEvents = false;
+    bool place = false;
+    int rect[4] = {0, 0, 0, 0};
+};
+SDLTextInputChange sdlTextInputChange(SDLInputState& state, bool placing, bool keyTextAvailable);
 
 // The desktop's clipboard through SDL (needs SDL's video started).
 std::shared_ptr<ClipboardBackend> makeSDLClipboard();

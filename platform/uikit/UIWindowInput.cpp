@@ -168,6 +168,8 @@ void composeText(const std::string& composed, int caret, int selected) {
 }
 
 void commitText(const std::string& text) {
+    // SDL's text input is off then; what comes still (queued before) types nowhere.
+    if (inputMethodUse() == InputMethodUse::Off) return;
     auto responder = UIResponder::currentFirstResponder();
     auto* keys = dynamic_cast<UIKeyInput*>(responder.get());
     if (!keys) return;
@@ -665,17 +667,20 @@ std::string goBackTarget() {
 }
 
 CGRect textInputRect() {
+    if (inputMethodUse() != InputMethodUse::Compose) return CGRectZero;
     auto t = editedText();
-    if (!t) return CGRectZero;
     UIView& view = t.input->textInputView();
     UIWindow* window = view.windowPointer();
-    if (!window) return CGRectZero;
-    // A field's caret; a text view's visible area.
-    CGRect r = view.bounds();
-    if (!t.input->isMultiline()) {
-        r = t.input->caretRectForIndex(t.selection().location);
-        r.size.width = 1;
-    }
+    // The caret, in a field and in a text view alike; kept within the view's visible part (a
+    // text view scrolled away from it).
+    CGRect r = t.input->caretRectForIndex(t.selection().location);
+    const CGRect visible = view.bounds();
+    r.size.width = 1;
+    r.size.height = std::min(r.size.height, visible.size.height);
+    r.origin.x =
+        std::clamp(r.origin.x, CGRectGetMinX(visible), std::max(CGRectGetMinX(visible), CGRectGetMaxX(visible) - 1));
+    r.origin.y = std::clamp(r.origin.y, CGRectGetMinY(visible),
+                            std::max(CGRectGetMinY(visible), CGRectGetMaxY(visible) - r.size.height));
     r = view.convertRectToView(r, nullptr);
     r.origin.x += window->frame().origin.x;
     r.origin.y += window->frame().origin.y;

@@ -41,7 +41,8 @@ bool scrollWheel(CGPoint point, CGPoint notches);
 // The input method's text being composed (empty: the composition was dropped), with the caret
 // `caret` characters (code points) into it and the `selected` characters after it selected
 // (caret -1: at its end); nothing unless inputMethodUse() is Compose. And text it committed (or
-// typed without composing), which takes the place of the marked text when there is one.
+// typed without composing), which takes the place of the marked text when there is one (nothing
+// when inputMethodUse() is Off).
 void composeText(const std::string& composed, int caret = -1, int selected = 0);
 void commitText(const std::string& text);
 
