@@ -4,7 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/foundation/Text.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLKeyText.h"
@@ -128,6 +130,7 @@ public:
 }  // namespace
 
 void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
+    const bool keyTextDropped = std::exchange(state.keyTextDropped, false);
     switch (e.type) {
         case SDL_QUIT:
             state.quit = true;
@@ -157,9 +160,15 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
                 if (const std::string typed = sdlKeyText(e); !typed.empty()) WindowInput::commitText(typed);
             break;
         case SDL_TEXTINPUT:
-            WindowInput::commitText(e.text.text);
+            if (!keyTextDropped || Text::utf16Length(e.text.text) > 2) WindowInput::commitText(e.text.text);
             break;
         case SDL_KEYDOWN:
+            if (WindowInput::composing() && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) == 0) {
+                // SDL types a character key's text right after it.
+                const SDL_Keycode key = e.key.keysym.sym;
+                state.keyTextDropped = key >= SDLK_SPACE && key != SDLK_DELETE && (key & SDLK_SCANCODE_MASK) == 0;
+                break;
+            }
             sdlKeyDown(e.key);
             break;
         default:

@@ -7,8 +7,12 @@
 // (with secure entry the keys type without the input method: UISDLKeyText.h);
 // the arrows, Home, End, Backspace, Delete and Return edit (with Shift selecting, with Ctrl by
 // words and to the text's ends); Ctrl+A selects all; Ctrl+C, Ctrl+X and Ctrl+V copy, cut and
-// paste; Escape goes back (WindowInput::goBack); F5 shakes the phone. Kept apart from the
-// window's frame loop so that tests can drive it with synthetic events.
+// paste; Escape goes back (WindowInput::goBack); F5 shakes the phone. While the input method
+// composes the keys are its own: a key SDL passes on then (with the text it types), other than
+// with Ctrl, is one whose answer SDL did not get from the input method in time (it waits 300 ms,
+// which a loaded machine passes), and the input method takes it still, so it is neither typed nor
+// acted on. Kept apart from the window's frame loop so that tests can drive it with synthetic
+// events.
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +33,7 @@ struct SDLInputState {
     int textInputUse = -1;
     uint64_t inputMethodResets = 0;
     int textInputRect[4] = {0, 0, 0, 0};
+    bool keyTextDropped = false;  // the last event was a key the input method took (its text goes too)
 
     // Input for a window exactly the screen's size at `zoom` (1: the phone's own pixels).
     static SDLInputState atZoom(double zoom);

@@ -164,7 +164,9 @@ void composeText(const std::string& composed, int caret, int selected) {
         within.location = std::min(length, utf16UnitsOf(composed, caret));
         if (selected > 0) within.length = utf16UnitsOf(composed, int64_t{caret} + selected) - within.location;
     }
-    t.input->setMarkedText(composed, within);
+    // An empty update refused still ends the composition, or the keys would stay the input
+    // method's (UISDLEvents.h).
+    if (!t.input->setMarkedText(composed, within) && composed.empty()) t.input->unmarkText();
 }
 
 void commitText(const std::string& text) {
@@ -197,6 +199,11 @@ InputMethodUse inputMethodUse() {
     if (t.input->isTextSecure() || keyboard == UIKeyboardType::NumberPad || keyboard == UIKeyboardType::PhonePad)
         return InputMethodUse::Keys;
     return InputMethodUse::Compose;
+}
+
+bool composing() {
+    auto t = editedText();
+    return t && t.input->markedTextRange().length > 0;
 }
 
 void resetInputMethod() { ++windowInputState().inputMethodResets; }

@@ -55,6 +55,8 @@ void commitText(const std::string& text);
 // A composition whose input is no longer seen ends here (see above).
 enum class InputMethodUse { Off, Keys, Compose };
 InputMethodUse inputMethodUse();
+// Whether the input method is composing into the text edited (it has marked text).
+bool composing();
 // The window resets the input method (it forgets what it composed and closes its candidate
 // window) each time this count grows; resetInputMethod asks for it.
 uint64_t inputMethodResets();

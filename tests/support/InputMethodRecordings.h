@@ -9,7 +9,9 @@
 // as it stands (a word completed, a candidate highlighted, the caret moved inside the
 // composition, each part of a phrase picked twice), moves the caret without changing the text,
 // commits text that differs from the last update, sends an empty update after each commit and on
-// a cancel, and commits a long phrase in pieces of SDL's 32-byte events.
+// a cancel, and commits a long phrase in pieces of SDL's 32-byte events. And what SDL adds: a key
+// whose answer from ibus it did not get within 300 ms (a loaded machine) comes as a key with its
+// letter, though ibus takes it still.
 #include <SDL.h>
 
 #include <string>
@@ -178,6 +180,17 @@ inline const std::vector<InputMethodRecording>& pinyinRecordings() {
           edit("中", 1),     edit("中国", 2),   edit("中古", 2),   edit("中国", 2),   edit("中国人", 3),
           edit("中国热", 3), edit("中国人", 3), edit("中国人", 2), edit("中国人", 2), edit("中国人", 2),
           edit("中古人", 2), edit("中古人", 0), edit("中古人", 0), commit("中古人"),  cleared()},
+         "中古人",
+         ""},
+        // The same on a loaded machine: SDL did not hear ibus's answer to two keys in time and
+        // passed them on with their letters; ibus took them still.
+        {"keys_let_through_while_composing",
+         "zhongguoren Left Left Left BackSpace Home Right space",
+         {edit("在", 1),     key(SDLK_h),       commit("h"),       key(SDLK_o),       commit("o"),
+          edit("中", 1),     edit("中哦", 2),   edit("中", 1),     edit("中", 1),     edit("中国", 2),
+          edit("中古", 2),   edit("中国", 2),   edit("中国人", 3), edit("中国热", 3), edit("中国人", 3),
+          edit("中国人", 2), edit("中国人", 2), edit("中国人", 2), edit("中古人", 2), edit("中古人", 0),
+          edit("中古人", 0), commit("中古人"),  cleared()},
          "中古人",
          ""},
         // Escape after an update sent twice: nothing is left.

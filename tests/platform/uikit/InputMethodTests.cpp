@@ -106,6 +106,7 @@ public:
     testenv::SDLInput sdl;
     std::shared_ptr<testenv::FakeClipboard> clipboard;
     std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> other;  // a second input
 };
 
 TEST_F(InputMethod, RecordedTypingLeavesWhatWasPickedOnce) {
@@ -244,7 +245,8 @@ TEST_F(InputMethod, ACompositionEndsWithItsInput) {
         const char* afterLate;  // and its text after the input method's late events
     };
     const Case cases[] = {
-        {"Tab to the next input", [](InputMethod& t, auto&) { t.sdl.key(SDLK_TAB); }, "我怎么", false, "我怎么"},
+        {"another input begins editing", [](InputMethod& t, auto&) { t.other->becomeFirstResponder(); }, "我怎么",
+         false, "我怎么"},
         {"another input clicked",
          [](InputMethod& t, auto&) {
              t.sdl.click({160, 250});
@@ -257,7 +259,7 @@ TEST_F(InputMethod, ACompositionEndsWithItsInput) {
              testenv::settle(0.5);
          },
          "我怎么", true, "的我怎么"},
-        {"Escape (the keyboard goes)", [](InputMethod& t, auto&) { t.sdl.key(SDLK_ESCAPE); }, "我怎么", false,
+        {"editing ends (the keyboard goes)", [](InputMethod&, auto& f) { f->resignFirstResponder(); }, "我怎么", false,
          "我怎么"},
         {"the field leaving its window", [](InputMethod&, auto& f) { f->removeFromSuperview(); }, "我怎么", false,
          "我怎么"},
@@ -283,7 +285,7 @@ TEST_F(InputMethod, ACompositionEndsWithItsInput) {
         auto controller = std::make_shared<UIViewController>();
         window = testenv::keyWindow(controller);
         UIView* screen = controller->view().get();
-        auto other = input(true, "", "", screen, 180);
+        other = input(true, "", "", screen, 180);
         auto field = input(false, "我", "", screen);
         sdl.editing("怎么", 2);
         ASSERT_EQ(markedText(field), "怎么");
@@ -305,6 +307,33 @@ TEST_F(InputMethod, ACompositionEndsWithItsInput) {
         other->resignFirstResponder();
         field->resignFirstResponder();
     }
+}
+
+// While the input method composes, the keys are its own: a key SDL passes on anyway (it did not
+// hear the input method's answer in time) is neither typed nor acted on, Ctrl's keys are; what the
+// input method commits is typed, and once it composes no more the keys act again.
+TEST_F(InputMethod, KeysArriveWhileComposingAreTheInputMethods) {
+    auto f = input(false, "我");
+    sdl.editing("怎么", 2);
+    const SDL_Keycode keys[] = {SDLK_h, SDLK_BACKSPACE, SDLK_LEFT, SDLK_HOME, SDLK_TAB, SDLK_ESCAPE, SDLK_RETURN};
+    for (SDL_Keycode key : keys) {
+        SCOPED_TRACE(key);
+        sdl.key(key);
+        if (key == SDLK_h) sdl.typed("h");
+        EXPECT_EQ(edited(f).text(), "我怎么");
+        EXPECT_EQ(markedText(f), "怎么");
+        EXPECT_TRUE(f->isFirstResponder());
+    }
+    sdl.typed("怎么");
+    EXPECT_EQ(markedText(f), "");
+    sdl.key(SDLK_BACKSPACE);
+    sdl.typed("h");
+    EXPECT_EQ(edited(f).text(), "我怎h");
+    // Ctrl+A ends a composition by selecting everything.
+    sdl.editing("的", 1);
+    sdl.key(SDLK_a, KMOD_CTRL);
+    EXPECT_EQ(edited(f).selectedRange(), (NSRange{0, 4}));
+    EXPECT_EQ(markedText(f), "");
 }
 
 // The candidate window opens at the caret, in a text view too (on the caret's line, one line
