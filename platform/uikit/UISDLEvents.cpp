@@ -160,6 +160,8 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
                 if (const std::string typed = sdlKeyText(e); !typed.empty()) WindowInput::commitText(typed);
             break;
         case SDL_TEXTINPUT:
+            // After a key the input method took, SDL's one character for it goes with it (longer
+            // text is the input method's own commit).
             if (!keyTextDropped || Text::utf16Length(e.text.text) > 2) WindowInput::commitText(e.text.text);
             break;
         case SDL_KEYDOWN:

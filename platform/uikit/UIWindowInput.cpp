@@ -42,7 +42,6 @@ struct EditedText {
     bool editable() const { return input->isTextEditable(); }
     const std::string& text() const { return input->text(); }
     NSRange selection() const { return input->selectedRange(); }
-    void select(NSRange r) const { input->setSelectedRange(r); }
 };
 
 EditedText editedText() {
