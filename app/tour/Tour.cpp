@@ -5,13 +5,13 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
 #include "app/tour/TourStops.h"
+#include "platform/foundation/Locked.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
@@ -34,19 +34,16 @@ public:
     LogWatch() {
         TMLog::setObserver([this](const std::string& level, const std::string& message) {
             if (level != "WARN" && level != "ERROR") return;
-            std::lock_guard<std::mutex> lock(mu_);
-            lines_.push_back(level + " " + message);
+            lines_.withLocked([&](std::vector<std::string>& lines) { lines.push_back(level + " " + message); });
         });
     }
     ~LogWatch() { TMLog::setObserver(nullptr); }
     std::vector<std::string> take() {
-        std::lock_guard<std::mutex> lock(mu_);
-        return std::exchange(lines_, {});
+        return lines_.withLocked([](std::vector<std::string>& lines) { return std::exchange(lines, {}); });
     }
 
 private:
-    std::mutex mu_;
-    std::vector<std::string> lines_;
+    yv::Locked<std::vector<std::string>> lines_;
 };
 
 std::string numbered(int n, const char* name) {
@@ -84,11 +81,10 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     UIImage::forgetMissingNames();
     // Pictures drawn at a size the build did not render (resources/rendered-sizes.txt) are
     // rendered by librsvg, which a run at the device scale never loads.
-    std::vector<std::string> rendered;
-    std::mutex renderedMutex;
+    // The renderer reports from its own threads.
+    yv::Locked<std::vector<std::string>> rendering;
     yv::DrawingRenderer::setRequestObserver([&](const yv::DrawingRenderer::Request& request) {
-        std::lock_guard lock(renderedMutex);
-        rendered.push_back(describeRendering(request));
+        rendering.withLocked([&](std::vector<std::string>& names) { names.push_back(describeRendering(request)); });
     });
     driver.startWatchingForFailures();
     try {
@@ -150,6 +146,7 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     const bool written = UIRender::writeScreenPNG(r.picturePath);
     yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
     yv::DrawingRenderer::setRequestObserver(nullptr);
+    const auto rendered = rendering.withLocked([](std::vector<std::string>& names) { return std::move(names); });
     if (!written) r.failures.push_back("cannot write " + r.picturePath);
     if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
     if (!rendered.empty())
