@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "app/tour/SeenChecks.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
+#include "app/tour/TourExplanations.h"
 #include "app/tour/TourStops.h"
 #include "platform/foundation/Locked.h"
 #include "platform/graphics/Canvas.h"
@@ -132,7 +134,6 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (windows.empty()) r.failures.push_back("the view dump is empty");
     r.dump = "screen: " + r.shownScreen + "\n" + windows;
     r.dumpPath = base + ".txt";
-    if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
     // Text is checked as the picture shows it: clipped to what its clipping views were as the
     // picture began, placed where drawing left it.
     const auto clips = clipsBeforeDrawing();
@@ -143,7 +144,9 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         const std::string line = describeEnlarged(p);
         if (std::find(enlarged.begin(), enlarged.end(), line) == enlarged.end()) enlarged.push_back(line);
     });
-    const bool written = UIRender::writeScreenPNG(r.picturePath);
+    // One picture serves the file and the checks of what it shows.
+    auto frame = UIRender::renderScreen();
+    const bool written = frame->writePNG(r.picturePath);
     yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
     yv::DrawingRenderer::setRequestObserver(nullptr);
     const auto rendered = rendering.withLocked([](std::vector<std::string>& names) { return std::move(names); });
@@ -156,6 +159,21 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
+    // Cut, faint and covered text and rows off centre: a finding the screen's design explains is
+    // noted with why, any other fails the stop. The stop's dump lists them all.
+    std::string seen;
+    for (const Finding& finding : findFaults(*frame)) {
+        if (const Explanation* e = explanationOf(r.shownScreen, finding)) {
+            r.notes.push_back(finding.line() + " (explained: " + e->why + ")");
+            seen += "  explained: " + finding.line() + " (" + e->why + ")\n";
+        } else {
+            r.failures.push_back(finding.line());
+            seen += "  FAULT: " + finding.line() + "\n";
+        }
+    }
+    frame.reset();
+    r.dump += "checks of what the picture shows:\n" + (seen.empty() ? std::string("  nothing found\n") : seen);
+    if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
     // Where the screen asks for its status bar's style, its design chose the look: noted.
     const StatusBarContrast bar = statusBarContrast();
     for (auto& faint : bar.unreadable())
