@@ -7,14 +7,18 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "app/tour/TourChecks.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Luminance.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -109,6 +113,13 @@ void drawTextOf(UIView& v) {
             field->drawPlaceholderInRect(field->placeholderRectForBounds(b));
         else
             field->drawTextInRect(field->isEditing() ? field->editingRectForBounds(b) : field->textRectForBounds(b));
+        return;
+    }
+    if (auto* text = dynamic_cast<UITextView*>(&v)) {
+        // Without the caret, which is no text.
+        const bool editable = std::exchange(text->editable, false);
+        text->drawRect(text->bounds());
+        text->editable = editable;
         return;
     }
     v.drawRect(v.bounds());
@@ -369,11 +380,29 @@ std::optional<std::string> coverOf(const std::vector<Painted>& order, size_t tex
     return std::string("something drawn over it");
 }
 
+// A text of a control that cannot be used now (a disabled button's title, a disabled label): it
+// is shown faint on purpose, and need not read as text does.
+bool inactive(const UIView& text) {
+    if (auto* label = dynamic_cast<const UILabel*>(&text); label && !label->isEnabled()) return true;
+    for (const UIView* v = &text; v; v = v->superviewPointer())
+        if (auto* control = dynamic_cast<const UIControl*>(v); control && !control->isEnabled()) return true;
+    return false;
+}
+
+bool moving(const UIView& text) {
+    const double now = RunLoop::main().now();
+    for (const UIView* v = &text; v; v = v->superviewPointer())
+        if (v->layer()->isAnimatingAt(now)) return true;
+    return false;
+}
+
 // A dark veil laid over a screen behind a panel (a share panel's dimming): translucent black or
 // nearly.
 bool dims(const UIView& v) {
     auto background = v.backgroundColor();
-    return background && background->alpha >= 0.1 && background->alpha < 0.9 && relativeLuminance(*background) < 0.05;
+    if (!background) return false;
+    const double opacity = background->alpha * v.alpha();
+    return opacity >= 0.1 && opacity < 0.9 && relativeLuminance(*background) < 0.05;
 }
 
 // A view laid after the text that lies over a screen for a moment (an alert, its dimming, an
@@ -596,6 +625,9 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
         // Text under a screen laid over it, or under what lies over the screen for a moment (an
         // alert and its dimming), is not read.
         if (!insideMessageOrSheet(v) && underPassingCover(order, i, seenPoints, window)) continue;
+        // A text in motion (it or a view around it animating) is drawn where its animation has it,
+        // not where its glyphs drawn alone would lie.
+        if (moving(v)) continue;
         const auto glyphs = drawGlyphs(v, window, screen, scale);
         if (!glyphs) continue;
         const Reading r = read(*glyphs, frame, seenBox, words.font->pointSize() * scale);
@@ -638,7 +670,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
                 worstSquare = &sq;
             }
         }
-        if (worstSquare && worst < kReadableContrast) {
+        if (worstSquare && worst < kReadableContrast && !inactive(v)) {
             char figures[160];
             std::snprintf(figures, sizeof figures,
                           "reads %.1f:1 (%s on %s) where it reads worst, under %.1f:1 in %d of %d squares", worst,

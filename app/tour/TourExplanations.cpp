@@ -35,6 +35,28 @@ const std::vector<Explanation>& explanations() {
     // and that colour reads under 4.5:1 as it fixes it. A screen's own texts are named by the
     // screen, those of a card, a cell or a bar shown on several screens by its class.
     static const std::vector<Explanation> list = {
+        {"SWTestViewController", "", Fault::FaintText, "Click",
+         "the developer's test screen's \"Click\" button: the design fixes a blue title on the screen's red"},
+        {"SWTestViewController", "", Fault::FaintText, "NET",
+         "the developer's test screen's \"NET\" button: the design fixes a white title on the screen's red"},
+        {"", "YVKeywordSetupCell", Fault::FaintText, "",
+         "the keyword row's tags: the design fixes white 13 pt text on its red tag colour #F4564D", "#FFFFFF",
+         "#F4564D"},
+        {"", "YVKeywordSetupCell", Fault::FaintText, "",
+         "the keyword row's tags: the design fixes white 13 pt text on its blue tag colour #57A6DF", "#FFFFFF",
+         "#57A6DF"},
+        {"", "YVKeywordSetupCell", Fault::FaintText, "",
+         "the keyword row's tags: the design fixes white 13 pt text on its green tag colour #7CCE8E", "#FFFFFF",
+         "#7CCE8E"},
+        {"YVKeywordSetupViewController", "", Fault::FaintText, "",
+         "the keyword editor's tags: the design fixes white 13 pt text on its red tag colour #F4564D", "#FFFFFF",
+         "#F4564D"},
+        {"YVKeywordSetupViewController", "", Fault::FaintText, "",
+         "the keyword editor's tags: the design fixes white 13 pt text on its blue tag colour #57A6DF", "#FFFFFF",
+         "#57A6DF"},
+        {"YVKeywordSetupViewController", "", Fault::FaintText, "",
+         "the keyword editor's tags: the design fixes white 13 pt text on its green tag colour #7CCE8E", "#FFFFFF",
+         "#7CCE8E"},
         {"", "SHXSectionHeaderView", Fault::FaintText, "",
          "the text “+ 添加擅长” of SHXSectionHeaderView: the design fixes #0C82DA text here, which reads under 4.5:1 "
          "even on white",

@@ -13,8 +13,10 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-UIColorRef systemBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
-UIColorRef destructiveRed() { return UIColor::colorWithRed(1, 0.23, 0.19); }
+// Colours that read on the sheet's near-white groups: 5.4:1 and 5.0:1 (the brighter system blue
+// and red read 3.7:1 and 3.3:1).
+UIColorRef systemBlue() { return UIColor::colorWithRed(0, 98 / 255.0, 204 / 255.0); }
+UIColorRef destructiveRed() { return UIColor::colorWithRed(215 / 255.0, 0, 21 / 255.0); }
 }  // namespace
 
 UIActionSheet::UIActionSheet() : UIView(CGRectZero) { setBackgroundColor(UIColor::clearColor()); }

@@ -35,7 +35,8 @@ Overlays& overlays() {
     static auto* o = new Overlays();
     return *o;
 }
-UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
+// A blue that reads on the box's near-white (5.4:1; the brighter system blue read 3.7:1).
+UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 98 / 255.0, 204 / 255.0); }
 }  // namespace
 
 namespace uikit_internal {
