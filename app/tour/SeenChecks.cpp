@@ -42,6 +42,8 @@ constexpr int kHalo = 2;
 // A square needs this much ink and this much of what is behind it to be judged.
 constexpr int kSquareInk = 4;
 constexpr int kSquareBehind = 8;
+// Under this a text does not show at all.
+constexpr double kUnseen = 1.5;
 // Insets of a row's ends that differ by more than this, and by more than this share of the
 // larger one, set the row off centre.
 constexpr double kOffCentre = 6;
@@ -324,6 +326,23 @@ std::string quotedView(UIView& v, const UIWindow& window) {
 }
 
 // What covers the text's hidden glyphs (their middle), or nothing when it does not count.
+// A view laid later that draws something of its own (not another text) lies over the middle of
+// the glyphs.
+bool paintedOverMiddle(const std::vector<Painted>& order, size_t textAt, const Box& glyphs, double scale) {
+    const CGPoint middle{(glyphs.x0 + glyphs.x1) / 2.0 / scale, (glyphs.y0 + glyphs.y1) / 2.0 / scale};
+    for (size_t i = textAt + 1; i < order.size(); ++i) {
+        UIView& v = *order[i].view;
+        if (v.isDescendantOfView(order[textAt].view) || !paints(v)) continue;
+        auto background = v.backgroundColor();
+        if (!blank(wordsOf(v).text) && !(background && background->alpha >= 0.5)) continue;
+        const CGRect r = seenRect(v);
+        if (CGRectContainsPoint(CGRectOffset(r, order[i].window->frame().origin.x, order[i].window->frame().origin.y),
+                                middle))
+            return true;
+    }
+    return false;
+}
+
 // Opaque ink pixels of the glyphs within `area` that the frame shows.
 int shownWithin(const Glyphs& g, const CairoCanvas& frame, const Box& area) {
     const Box box = g.box.meet(area);
@@ -646,7 +665,9 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
         }
         // Hidden nearly whole under a view laid over it (judged by its middle where its ink is not
         // opaque, which the frame cannot tell from what it covers).
-        if (r.solid > 0 ? (r.solid - r.hidden) * 10 < r.solid : hiddenFromUser(v)) continue;
+        if (r.solid > 0 ? (r.solid - r.hidden) * 10 < r.solid
+                        : hiddenFromUser(v) || paintedOverMiddle(order, i, r.glyphBox, scale))
+            continue;
         // A cover hides a part of the text whole; pixels hidden here and there among shown ones
         // are a text drawn moved or scaled for a moment (a tile that pops), or specks passing
         // over it (falling snow).
@@ -670,6 +691,8 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
                 worstSquare = &sq;
             }
         }
+        // Ink as light as what lies around it may be a text under a view of its colour laid over it.
+        if (worst < kUnseen && paintedOverMiddle(order, i, r.glyphBox, scale)) continue;
         if (worstSquare && worst < kReadableContrast && !inactive(v)) {
             char figures[160];
             std::snprintf(figures, sizeof figures,

@@ -137,9 +137,6 @@ const std::vector<Explanation>& explanations() {
          "the text “没找到您想要的答案？” of YVEmptyMoreView: the design fixes #CCCCCC text here, which reads under "
          "4.5:1 even on white",
          "#CCCCCC", "#FFFFFF"},
-        {"", "YVEmptyMoreView", Fault::FaintText, "",
-         "the text “没找到您想要的答案？” of YVEmptyMoreView: the design fixes #EAEAEA text on #EAEAEA here", "#EAEAEA",
-         "#EAEAEA"},
         {"", "YVExpandCell", Fault::FaintText, "",
          "the texts “一心一意”, “心想事成”, “心花怒放” and others of YVExpandCell: the design fixes #0C82DA text here, "
          "which reads under 4.5:1 even on white",
@@ -201,10 +198,6 @@ const std::vector<Explanation>& explanations() {
          "text here, which reads under 4.5:1 even on white",
          "#81C0E7", "#FFFFFF"},
         {"", "YVMutipleQuestionDetailAnswerTableViewCell", Fault::FaintText, "",
-         "the text “11月30日” of YVMutipleQuestionDetailAnswerTableViewCell: the design fixes #BEC2C7 text on #BEC2C7 "
-         "here",
-         "#BEC2C7", "#BEC2C7"},
-        {"", "YVMutipleQuestionDetailAnswerTableViewCell", Fault::FaintText, "",
          "the texts “11月29日”, “11月30日”, “12月 3日” of YVMutipleQuestionDetailAnswerTableViewCell: the design fixes "
          "#BEC2C7 text here, which reads under 4.5:1 even on white",
          "#BEC2C7", "#FFFFFF"},
@@ -232,9 +225,6 @@ const std::vector<Explanation>& explanations() {
          "the texts “返回”, “首页”, “答答” and others of YVNavigationBar: the design fixes #0C82DA text here, which "
          "reads under 4.5:1 even on white",
          "#0C82DA", "#F9F9F9"},
-        {"", "YVNewPublishBottomView", Fault::FaintText, "",
-         "the text “语音” of YVNewPublishBottomView: the design fixes #000000 text on #333333 here", "#000000",
-         "#333333"},
         {"", "YVNewPublishBottomView", Fault::FaintText, "",
          "the texts “图片”, “2”, “语音” and others of YVNewPublishBottomView: the design fixes #0C82DA text here, "
          "which reads under 4.5:1 even on white",
@@ -333,8 +323,6 @@ const std::vector<Explanation>& explanations() {
          "on white",
          "#B3B3B3", "#FFFFFF"},
         {"", "YVQQLoginView", Fault::FaintText, "",
-         "the text “QQ登录” of YVQQLoginView: the design fixes #F2F2F2 text on #F2F2F2 here", "#F2F2F2", "#F2F2F2"},
-        {"", "YVQQLoginView", Fault::FaintText, "",
          "the text “QQ登录” of YVQQLoginView: the design fixes #FDFDFD text on #0C82DA here", "#FDFDFD", "#0C82DA"},
         {"", "YVQQNotificationBarView", Fault::FaintText, "",
          "the texts “接收答案更便捷”, “接收消息更方便” of YVQQNotificationBarView: the design fixes #B7B7B7 text here, "
@@ -345,7 +333,7 @@ const std::vector<Explanation>& explanations() {
          "white",
          "#C5995A", "#FFFFFF"},
         {"", "YVRiddleGamePlayButton", Fault::FaintText, "",
-         "the texts “左”, “女”, “山” and others of YVRiddleGamePlayButton: the design fixes #A39476 text here, which "
+         "the texts “百”, “西”, “秋” and others of YVRiddleGamePlayButton: the design fixes #A39476 text here, which "
          "reads under 4.5:1 even on white",
          "#A39476", "#FFFFFF"},
         {"", "YVRiddleGameTimeView", Fault::FaintText, "",
@@ -398,13 +386,6 @@ const std::vector<Explanation>& explanations() {
          "the texts “成都 锦江”, “财富”, “采纳率” and others of YVUserGusetStatueView: the design fixes #98A4B4 text "
          "here, which reads under 4.5:1 even on white",
          "#98A4B4", "#F1F1F1"},
-        {"", "YVUserHeaderView", Fault::FaintText, "",
-         "the texts “财富值”, “采纳率”, “帮助人数” and others of YVUserHeaderView: the design fixes #F1F1F1 text on "
-         "#F1F1F1 here",
-         "#F1F1F1", "#F1F1F1"},
-        {"", "YVUserHeaderView", Fault::FaintText, "",
-         "the texts “财富值”, “采纳率”, “帮助人数” of YVUserHeaderView: the design fixes #FFFFFF text on #FFFFFF here",
-         "#FFFFFF", "#FFFFFF"},
         {"", "YVUserQuestionCell", Fault::FaintText, "",
          "the texts “刚刚”, “回答 0”, “5小时前” and others of YVUserQuestionCell: the design fixes #8591A0 text here, "
          "which reads under 4.5:1 even on white",
@@ -533,7 +514,7 @@ const std::vector<Explanation>& explanations() {
          "reads under 4.5:1 even on white",
          "#BEB2A8", "#FFF7E6"},
         {"YVRiddleGameFinishViewController", "", Fault::FaintText, "",
-         "the text “没发挥好，试试锦囊，再…” of YVRiddleGameFinishViewController: the design fixes #BF964F text here, "
+         "the text “试试锦囊，轻松击败全人…” of YVRiddleGameFinishViewController: the design fixes #BF964F text here, "
          "which reads under 4.5:1 even on white",
          "#BF964F", "#FFF7E6"},
         {"YVRiddleGameFinishViewController", "", Fault::FaintText, "",
@@ -551,7 +532,11 @@ const std::vector<Explanation>& explanations() {
          "the text “再次挑战” of YVRiddleGameFinishViewController: the design fixes #FDFDFD text on #EB2C3C here",
          "#FDFDFD", "#EB2C3C"},
         {"YVRiddleGamePlayViewController", "", Fault::FaintText, "",
-         "the text “银河渡口\\n [打一地…” of YVRiddleGamePlayViewController: the design fixes #AE9D7B text here, which "
+         "the text “月” of YVRiddleGamePlayViewController: the design fixes #A39476 text here, which reads under 4.5:1 "
+         "even on white",
+         "#A39476", "#EFE7D8"},
+        {"YVRiddleGamePlayViewController", "", Fault::FaintText, "",
+         "the text “3.5\\n [打一成语]” of YVRiddleGamePlayViewController: the design fixes #AE9D7B text here, which "
          "reads under 4.5:1 even on white",
          "#AE9D7B", "#FFF7E6"},
         {"YVRiddleGamePlayViewController", "", Fault::FaintText, "",
@@ -559,7 +544,7 @@ const std::vector<Explanation>& explanations() {
          "4.5:1 even on white",
          "#B07B26", "#FFF7E6"},
         {"YVRiddleGamePlayViewController", "", Fault::FaintText, "",
-         "the texts “战绩”, “0/1”, “计时” of YVRiddleGamePlayViewController: the design fixes #B2A17F text here, which "
+         "the texts “战绩”, “0/0”, “计时” of YVRiddleGamePlayViewController: the design fixes #B2A17F text here, which "
          "reads under 4.5:1 even on white",
          "#B2A17F", "#FFF7E6"},
         {"YVSHomepageViewController", "", Fault::FaintText, "",
