@@ -222,21 +222,30 @@ struct Square {
 struct Reading {
     int solid = 0, hidden = 0;  // opaque ink pixels, and those the frame does not show
     double hiddenX = 0, hiddenY = 0;
-    Box hiddenBox;             // around the hidden ones
-    int shownAmongHidden = 0;  // shown ones within that box
-    Box glyphBox;              // pixels the glyphs touch (a quarter covered or more)
-    std::map<std::pair<int, int>, Square> squares;
+    Box hiddenBox;                // around the hidden ones
+    int shownAmongHidden = 0;     // shown ones within that box
+    Box glyphBox;                 // pixels the glyphs touch (a quarter covered or more)
+    std::vector<Square> squares;  // row by row over the glyphs' box
 };
 
 Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double em) {
     Reading out;
-    const Box box = g.box.meet(seen);
-    if (box.empty()) return out;
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const Box within = g.box.meet(seen);
+    if (within.empty()) return out;
+    // Only what the glyphs touch and kHalo pixels around it is read (a label is often much wider
+    // than its words).
     int maxAlpha = 0;
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x) maxAlpha = std::max(maxAlpha, alphaOf(g.at(x, y)));
+    Box touched{within.x1, within.y1, within.x0, within.y0};
+    for (int y = within.y0; y < within.y1; ++y)
+        for (int x = within.x0; x < within.x1; ++x)
+            if (const int a = alphaOf(g.at(x, y)); a > 0) {
+                maxAlpha = std::max(maxAlpha, a);
+                touched = {std::min(touched.x0, x), std::min(touched.y0, y), std::max(touched.x1, x + 1),
+                           std::max(touched.y1, y + 1)};
+            }
     if (maxAlpha < 13) return out;
+    const Box box = Box{touched.x0 - kHalo, touched.y0 - kHalo, touched.x1 + kHalo, touched.y1 + kHalo}.meet(within);
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     // Strokes, and what lies within kHalo pixels of one (a square around each).
     std::vector<uint8_t> near(static_cast<size_t>(w) * h, 0), rows(static_cast<size_t>(w) * h, 0);
     Box glyphBox{box.x1, box.y1, box.x0, box.y0};
@@ -256,6 +265,9 @@ Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double 
     const uint32_t* f = frame.pixelData();
     const size_t frameRow = static_cast<size_t>(frame.pixelStride() / 4);
     const int side = std::max(8, static_cast<int>(std::lround(em)));
+    const int columns = (glyphBox.x1 - glyphBox.x0 + side - 1) / side,
+              rowsOfSquares = (glyphBox.y1 - glyphBox.y0 + side - 1) / side;
+    out.squares.resize(static_cast<size_t>(columns) * rowsOfSquares);
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
             const uint32_t m = g.at(x, y);
@@ -264,7 +276,9 @@ Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double 
             const bool behind = a == 0 && near[(y - box.y0) * w + (x - box.x0)];
             if (!core && !behind) continue;
             const uint32_t p = f[static_cast<size_t>(y) * frameRow + x];
-            Square& sq = out.squares[{(x - glyphBox.x0) / side, (y - glyphBox.y0) / side}];
+            const int column = std::clamp((x - glyphBox.x0) / side, 0, columns - 1),
+                      row = std::clamp((y - glyphBox.y0) / side, 0, rowsOfSquares - 1);
+            Square& sq = out.squares[static_cast<size_t>(row) * columns + column];
             if (behind) {
                 sq.behind.add(p);
                 continue;
@@ -681,7 +695,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
         double worst = 1e9;
         const Square* worstSquare = nullptr;
         int judged = 0, faint = 0;
-        for (auto& [at, sq] : r.squares) {
+        for (const Square& sq : r.squares) {
             if (sq.hidden > 0 || sq.ink.count < kSquareInk || sq.behind.count < kSquareBehind) continue;
             const double ratio = contrastRatio(sq.ink.mean(), sq.behind.mean());
             ++judged;

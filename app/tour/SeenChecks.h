@@ -43,17 +43,24 @@ struct Finding {
 //   (4.5:1) in a square of the text (as wide and high as its font's size): the ink is read
 //   from the frame where the text's glyphs, drawn alone, cover pixels (nearly) whole, what is
 //   behind from the pixels around the strokes (within 2 pixels) that the glyphs do not touch.
-//   Each square is judged alone, so a picture behind part of a text counts where it lies.
+//   Each square is judged alone, so a picture behind part of a text counts where it lies. Not
+//   judged: texts under a dimming veil, an alert or a sheet laid over them, disabled controls'
+//   texts and labels, texts in motion (they or a view around them animating), and ink under
+//   1.5:1 with a view laid over its middle (hidden, not faint).
 // - CoveredText: a text with opaque ink whose glyphs the frame shows in part and hides in part
 //   (3 % of their solid pixels or more, and at least 10 % shown), named by what is drawn over
-//   them: a view or window laid later, or the status bar. Not what lies over a screen for a
-//   moment (a toast, the loading cover, an alert, an action sheet), nor a view outside a scroll
-//   view around the text that can bring the text out (text scrolled under a bar), nor another
-//   text (overlappingTexts finds those).
-// - OffCentreRow: three or more like views (one class and size) side by side at one height,
-//   evenly spaced, in a box that shows them all and holds nothing else in the larger of the
-//   gaps at their ends, whose insets from the box's edges differ by more than 6 points and by
-//   more than a quarter of the larger one (flush against one edge with a gap at the other).
+//   them: a view or window laid later, or the status bar. Hidden pixels here and there among
+//   shown ones (specks passing over it) do not count, nor what lies over a screen for a moment
+//   (a toast, the loading cover, an alert, an action sheet), a view outside a scroll view around
+//   the text that can bring the text out (text scrolled under a bar), another text
+//   (overlappingTexts finds those), or a cover under which most of what seems shown lies too
+//   (ink of the cover's colour: the text is under it whole).
+// - OffCentreRow: three or more like views (one class and size, not turned or scaled) side by
+//   side at one height, evenly spaced, in a box that shows them all and holds nothing else in
+//   the larger of the gaps at their ends, whose insets from the box's edges differ by more than
+//   6 points and by more than a quarter of the larger one (flush against one edge with a gap at
+//   the other), the larger being at most one and a half slots (more is a group set at one end
+//   of a bar on purpose).
 std::vector<Finding> findFaults(const yv::CairoCanvas& frame);
 
 }  // namespace yv::tour
