@@ -490,32 +490,41 @@ size_t ellipses(const std::string& s) {
     return n;
 }
 
-// Room beside a one-line label for `width` points of text, in its row (its superview as seen,
-// less kRowMargin, up to the nearest view beside it).
+// The width a view beside a text takes in its row: a label its words' (its box may be wider
+// than they are), anything else its frame.
+double usedWidth(UIView& v, const CGRect& frame) {
+    auto* label = dynamic_cast<UILabel*>(&v);
+    if (!label || label->numberOfLines() != 1 || label->text().empty()) return frame.size.width;
+    return std::min(frame.size.width, TextLayout::measure(label->runs(), label->textStyle(), CGSize{0, 0}).width);
+}
+
+// Room in a one-line label's row for `width` points of its text: its row (its superview as seen,
+// less kRowMargin at each end) holds the whole text and what lies beside it on that side, each
+// as wide as its words, kBesideMargin apart (a neighbour whose box is wider than its words could
+// move).
 bool rowHasRoom(UILabel& label, double width) {
     UIView* row = label.superviewPointer();
     if (!row) return false;
     const CGRect own = label.convertRectToView(label.bounds(), nullptr);
     const CGRect box = seenRect(*row);
     if (!seen(box)) return false;
-    double left = box.origin.x + kRowMargin, right = CGRectGetMaxX(box) - kRowMargin;
+    double before = 0, after = 0;  // used beside it, on the left and on the right
     for (auto& s : row->subviews()) {
         if (s.get() == &label || !showsOnScreen(*s)) continue;
         const CGRect r = s->convertRectToView(s->bounds(), nullptr);
         if (r.size.width <= 0 || r.size.height <= 0) continue;
         if (std::min(CGRectGetMaxY(r), CGRectGetMaxY(own)) - std::max(r.origin.y, own.origin.y) <= 1) continue;
-        if (r.origin.x >= CGRectGetMaxX(own) - 1) right = std::min(right, r.origin.x - kBesideMargin);
-        if (CGRectGetMaxX(r) <= own.origin.x + 1) left = std::max(left, CGRectGetMaxX(r) + kBesideMargin);
+        if (r.origin.x >= CGRectGetMaxX(own) - 1) after += usedWidth(*s, r) + kBesideMargin;
+        if (CGRectGetMaxX(r) <= own.origin.x + 1) before += usedWidth(*s, r) + kBesideMargin;
     }
+    const double left = box.origin.x + kRowMargin, right = CGRectGetMaxX(box) - kRowMargin;
     switch (label.textAlignment()) {
         case NSTextAlignment::Right:
-            return CGRectGetMaxX(own) - width >= left;
-        case NSTextAlignment::Center: {
-            const double more = (width - own.size.width) / 2;
-            return own.origin.x - more >= left && CGRectGetMaxX(own) + more <= right;
-        }
+            return CGRectGetMaxX(own) - width - before >= left;
+        case NSTextAlignment::Center:
+            return width + before + after <= right - left;
         default:
-            return own.origin.x + width <= right;
+            return own.origin.x + width + after <= right;
     }
 }
 

@@ -26,7 +26,8 @@ bool explains(const Explanation& e, const std::string& screen, const Finding& fi
         return false;
     if (e.ink && e.behind && !near(finding.ink, e.ink)) return false;
     if (e.ink && e.behind && !near(finding.behind, e.behind)) return false;
-    return *e.element ? finding.element == e.element : e.ink && e.behind;
+    if (e.figures && finding.figures.find(e.figures) == std::string::npos) return false;
+    return *e.element ? finding.element == e.element : (e.ink && e.behind) || e.figures;
 }
 }  // namespace
 
@@ -35,6 +36,11 @@ const std::vector<Explanation>& explanations() {
     // and that colour reads under 4.5:1 as it fixes it. A screen's own texts are named by the
     // screen, those of a card, a cell or a bar shown on several screens by its class.
     static const std::vector<Explanation> list = {
+        // Names in the message box: a name that fits in 62 points or more is given a 64-point
+        // label, so a long name is shortened whatever room its row has.
+        {"", "YVMsgCell", Fault::CutText, "",
+         "the message rows' names: the design gives a name that needs 62 points or more a 64-point label", nullptr,
+         nullptr, "in a 64×20 UILabel though its row has room"},
         {"SWTestViewController", "", Fault::FaintText, "Click",
          "the developer's test screen's \"Click\" button: the design fixes a blue title on the screen's red"},
         {"SWTestViewController", "", Fault::FaintText, "NET",

@@ -16,8 +16,8 @@ struct Explanation {
     const char* screen;
     const char* owner;
     Fault fault;
-    // The finding's element, whole. Faint text may name its ink and what is behind it instead
-    // (element empty): every text drawn in that ink over that colour there.
+    // The finding's element, whole; empty: any element there, as the colours or the figures below
+    // narrow it (a name of any length cut at the width the design fixes).
     const char* element;
     // Which element it is and what the design fixes there ("the cards' 查看更多 buttons: the
     // design fixes #0C82DA 15 pt titles on #FBFBFB here").
@@ -26,6 +26,8 @@ struct Explanation {
     // measured colours match within kColourTolerance in each channel.
     const char* ink = nullptr;
     const char* behind = nullptr;
+    // Words the finding's figures hold ("in a 64×20 UILabel"); null: any.
+    const char* figures = nullptr;
 };
 inline constexpr int kColourTolerance = 10;
 

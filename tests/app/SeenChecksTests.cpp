@@ -53,22 +53,26 @@ std::string lines(const std::vector<Finding>& found) {
 }
 
 // A label that loses words: without an ellipsis (a line limit that drops them, clipping mode), or
-// with one while its row has room beside it; not one that fits, nor one shortened where a view
-// beside it or the row's edge leaves no room.
+// with one while its row has room (beside it, or in a neighbour's box wider than its words); not
+// one that fits, nor one shortened where what lies beside it fills the row.
 TEST(SeenChecks, FindsTextCutWithoutAnEllipsisOrWhereItsRowHasRoom) {
+    enum class Beside { Nothing, ShortLabel, Button };
     struct Case {
         const char* what;
         double width;
         NSLineBreakMode mode;
-        bool neighbour;     // a view laid right after the label
+        Beside beside;      // what is laid right after the label, to the row's end
         const char* found;  // what the finding says, or null
     };
     const Case cases[] = {
-        {"cut at its one line", 60, NSLineBreakMode::ByWordWrapping, false, "without an ellipsis"},
-        {"cut at its width", 60, NSLineBreakMode::ByClipping, false, "cut without an ellipsis"},
-        {"shortened in a row with room", 55, NSLineBreakMode::ByTruncatingTail, false, "though its row has room"},
-        {"shortened before a neighbour", 55, NSLineBreakMode::ByTruncatingTail, true, nullptr},
-        {"whole", 200, NSLineBreakMode::ByTruncatingTail, false, nullptr},
+        {"cut at its one line", 60, NSLineBreakMode::ByWordWrapping, Beside::Nothing, "without an ellipsis"},
+        {"cut at its width", 60, NSLineBreakMode::ByClipping, Beside::Nothing, "cut without an ellipsis"},
+        {"shortened in a row with room", 55, NSLineBreakMode::ByTruncatingTail, Beside::Nothing,
+         "though its row has room"},
+        {"shortened before a wide box of few words", 55, NSLineBreakMode::ByTruncatingTail, Beside::ShortLabel,
+         "though its row has room"},
+        {"shortened before a button", 55, NSLineBreakMode::ByTruncatingTail, Beside::Button, nullptr},
+        {"whole", 200, NSLineBreakMode::ByTruncatingTail, Beside::Nothing, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +81,13 @@ TEST(SeenChecks, FindsTextCutWithoutAnEllipsisOrWhereItsRowHasRoom) {
         window->addSubview(row);
         auto label = addLabel(*row, CGRectMake(10, 12, c.width, 20), "回复 文艺青年的小号");
         label->setLineBreakMode(c.mode);
-        if (c.neighbour) addLabel(*row, CGRectMake(10 + c.width + 4, 12, 240 - c.width, 20), "3分钟前");
+        const CGRect beside = CGRectMake(10 + c.width + 4, 12, 240 - c.width, 20);
+        if (c.beside == Beside::ShortLabel) addLabel(*row, beside, "3分钟前");
+        if (c.beside == Beside::Button) {
+            auto button = std::make_shared<UIButton>(beside);
+            button->setBackgroundColor(rgb(0x0C82DA));
+            row->addSubview(button);
+        }
         const auto found = findingsOf(Fault::CutText);
         if (!c.found) {
             EXPECT_TRUE(found.empty()) << lines(found);
@@ -248,9 +258,10 @@ TEST(SeenChecks, ExplanationsHoldWhereTheyNameAndForTheirOwnFindingOnly) {
     for (const auto& e : yv::tour::explanations()) {
         SCOPED_TRACE(e.why);
         EXPECT_TRUE(*e.screen || *e.owner);
-        EXPECT_TRUE(*e.element || (e.ink && e.behind));
+        EXPECT_TRUE(*e.element || (e.ink && e.behind) || e.figures);
         const std::string screen = *e.screen ? e.screen : "AnyScreen";
-        Finding finding{e.fault, *e.element ? e.element : "某个字", "", *e.owner ? e.owner : "AnyView"};
+        Finding finding{e.fault, *e.element ? e.element : "某个字", e.figures ? e.figures : "",
+                        *e.owner ? e.owner : "AnyView"};
         if (e.ink && e.behind) {
             finding.ink = e.ink;
             finding.behind = e.behind;
