@@ -117,7 +117,8 @@ TEST(SeenChecks, FindsGlyphsCutByTheirOwnBounds) {
 // around their strokes, square by square. Text on a picture counts where the picture lies behind
 // it; a field's typed text is judged as a label's.
 TEST(SeenChecks, FindsTextThatReadsUnderTheBarAgainstThePixelsBehindIt) {
-    enum class Behind { Colour, PictureUnderHalf };
+    // A dimming veil laid over the text, or the text a disabled button's title: not judged.
+    enum class Behind { Colour, PictureUnderHalf, Veil, DisabledButton };
     struct Case {
         const char* what;
         uint32_t ink, background;
@@ -132,6 +133,8 @@ TEST(SeenChecks, FindsTextThatReadsUnderTheBarAgainstThePixelsBehindIt) {
         {"white on dark green", 0xFFFFFF, 0x2E7D32, Behind::Colour, false, nullptr},
         {"white on dark blue with a pale moon behind its end", 0xFFFFFF, 0x1E2A4A, Behind::PictureUnderHalf, false,
          "reads 1.1:1 (#FFFFFF on #F4F1E0)"},
+        {"white on pale blue under a dimming veil", 0xFFFFFF, 0xA9CBEA, Behind::Veil, false, nullptr},
+        {"a disabled button's white title on pale blue", 0xFFFFFF, 0xA9CBEA, Behind::DisabledButton, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +144,13 @@ TEST(SeenChecks, FindsTextThatReadsUnderTheBarAgainstThePixelsBehindIt) {
             moon->setImage(UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xFFF4F1E0u)));
             window->addSubview(moon);
         }
-        if (c.field) {
+        if (c.behind == Behind::DisabledButton) {
+            auto button = std::make_shared<UIButton>(CGRectMake(10, 100, 200, 30));
+            button->setTitle("问悠维问问题", UIControlStateNormal);
+            button->setTitleColor(rgb(c.ink), UIControlStateDisabled);
+            button->setEnabled(false);
+            window->addSubview(button);
+        } else if (c.field) {
             auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
             field->setFont(UIFont::systemFontOfSize(15));
             field->setTextColor(rgb(c.ink));
@@ -149,6 +158,11 @@ TEST(SeenChecks, FindsTextThatReadsUnderTheBarAgainstThePixelsBehindIt) {
             window->addSubview(field);
         } else {
             addLabel(*window, CGRectMake(10, 100, 200, 30), "问悠维问问题", 18)->setTextColor(rgb(c.ink));
+        }
+        if (c.behind == Behind::Veil) {
+            auto veil = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            veil->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+            window->addSubview(veil);
         }
         const auto found = findingsOf(Fault::FaintText);
         if (!c.found) {
