@@ -662,10 +662,11 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
         const std::string owner = ownerOf(v);
         const std::string where = " (" + quotedView(v, window) + (owner.empty() ? "" : " in " + owner) + ")";
         auto* label = dynamic_cast<UILabel*>(&v);
-        if (label)
+        // (Words of a label under a screen laid over it are not read.)
+        if (label && !hiddenFromUser(v))
             if (auto lost = lostWords(*label)) found.push_back({Fault::CutText, words.text, *lost + where, owner});
-        // Text under a screen laid over it, or under what lies over the screen for a moment (an
-        // alert and its dimming), is not read.
+        // Text under what lies over the screen for a moment (an alert, a sheet, a toast) or under a
+        // dimming veil behind a panel is not read.
         if (!insideMessageOrSheet(v) && underPassingCover(order, i, seenPoints, window)) continue;
         // A text in motion (it or a view around it animating) is drawn where its animation has it,
         // not where its glyphs drawn alone would lie.
@@ -700,7 +701,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
                     {Fault::CoveredText, words.text,
                      "has " + percent(double(r.hidden) / r.solid) + " of its ink hidden under " + *cover + where,
                      owner});
-        // The square that reads worst, and how many read under the bar.
+        // The square that reads worst, and how many read under 4.5:1.
         double worst = 1e9;
         const Square* worstSquare = nullptr;
         int judged = 0, faint = 0;
