@@ -44,7 +44,8 @@ struct StopResult {
     // In a run against a failing service: what went otherwise than in a run against the working
     // one (steps that could not do something, another screen on top, what the application
     // logged), reported without failing the stop. In any run: a status bar hard to read in the
-    // style its screen asks for.
+    // style its screen asks for, and what the checks of its picture found that the screen's design
+    // explains (with why).
     std::vector<std::string> notes;
     bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }
