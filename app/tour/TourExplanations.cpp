@@ -215,14 +215,6 @@ const std::vector<Explanation>& explanations() {
          "the texts “4小时前”, “7小时前”, “10小时前” and others of YVMyCollectTableViewCell: the design fixes #98A4B4 "
          "text here, which reads under 4.5:1 even on white",
          "#98A4B4", "#FFFFFF"},
-        {"", "YVMyQuestionNoAnswerView", Fault::FaintText, "",
-         "the text “来做第一个回答者吧~” of YVMyQuestionNoAnswerView: the design fixes #999999 text here, which reads "
-         "under 4.5:1 even on white",
-         "#999999", "#FFFFFF"},
-        {"", "YVMyQuestionNoAnswerView", Fault::FaintText, "",
-         "the text “这个问题现在还没人回答,” of YVMyQuestionNoAnswerView: the design fixes #9B9B9B text here, which "
-         "reads under 4.5:1 even on white",
-         "#9B9B9B", "#FFFFFF"},
         {"", "YVNavigationBar", Fault::FaintText, "",
          "the texts “关闭”, “登录”, “筛选” and others of YVNavigationBar: the design fixes #0C82DA text here, which "
          "reads under 4.5:1 even on white",
@@ -273,18 +265,6 @@ const std::vector<Explanation>& explanations() {
          "the text “植物” of YVQAMultiMeansCell: the design fixes #0C82DA text here, which reads under 4.5:1 even on "
          "white",
          "#0C82DA", "#F7F7F7"},
-        {"", "YVQANearlyAttachView", Fault::FaintText, "",
-         "the texts “海淀区中关村大街27号”, “到这里去”, “查看详情” and others of YVQANearlyAttachView: the design "
-         "fixes #0C82DA text here, which reads under 4.5:1 even on white",
-         "#0C82DA", "#FFFFFF"},
-        {"", "YVQANearlyCell", Fault::FaintText, "",
-         "the texts “320.0m”, “人均：”, “560.0m” and others of YVQANearlyCell: the design fixes #9B9B9B text here, "
-         "which reads under 4.5:1 even on white",
-         "#9B9B9B", "#FFFFFF"},
-        {"", "YVQANearlyCell", Fault::FaintText, "",
-         "the text “老字号 家常菜” of YVQANearlyCell: the design fixes #9E9E9E text here, which reads under 4.5:1 even "
-         "on white",
-         "#9E9E9E", "#FFFFFF"},
         {"", "YVQAPhoneCell", Fault::FaintText, "",
          "the text “95566” of YVQAPhoneCell: the design fixes #A8ADB4 text here, which reads under 4.5:1 even on white",
          "#A8ADB4", "#F9F9F9"},
@@ -350,25 +330,10 @@ const std::vector<Explanation>& explanations() {
          "the text “查看更多” of YVRiddleView: the design fixes #0C82DA text here, which reads under 4.5:1 even on "
          "white",
          "#0C82DA", "#FBFBFB"},
-        {"", "YVSTopWoldListTableViewCell", Fault::FaintText, "",
-         "the texts “迪拜哈利法塔高828米…”, “委内瑞拉的安赫尔瀑布落…”, “贵州北盘江大桥桥面距江…” and others of "
-         "YVSTopWoldListTableViewCell: the design fixes #9B9B9B text here, which reads under 4.5:1 even on white",
-         "#9B9B9B", "#FFFFFF"},
-        {"", "YVSTopWoldListTableViewCell", Fault::FaintText, "",
-         "the text “珠穆朗玛峰海拔8848…” of YVSTopWoldListTableViewCell: the design fixes #9E9E9E text here, which "
-         "reads under 4.5:1 even on white",
-         "#9E9E9E", "#FFFFFF"},
-        {"", "YVSearchBar", Fault::FaintText, "",
-         "the text “长城” of YVSearchBar: the design fixes #0C82DA text here, which reads under 4.5:1 even on white",
-         "#0C82DA", "#E5E8EB"},
         {"", "YVShowAllAnswerView", Fault::FaintText, "",
          "the text “查看全部回答” of YVShowAllAnswerView: the design fixes #0C82DA text here, which reads under 4.5:1 "
          "even on white",
          "#0C82DA", "#FFFFFF"},
-        {"", "YVSimilarQuestionFooterView", Fault::FaintText, "",
-         "the text “更多” of YVSimilarQuestionFooterView: the design fixes #0C82DA text here, which reads under 4.5:1 "
-         "even on white",
-         "#0C82DA", "#FDFDFD"},
         {"", "YVSimilarQuestionTableViewCell", Fault::FaintText, "",
          "the texts “赞同”, “13”, “回答 2” of YVSimilarQuestionTableViewCell: the design fixes #BEC2C7 text here, "
          "which reads under 4.5:1 even on white",
@@ -448,10 +413,6 @@ const std::vector<Explanation>& explanations() {
          "the text “微信好友” of YVCoupleQuestionDetailViewController: the design fixes #9B9B9B text here, which reads "
          "under 4.5:1 even on white",
          "#9B9B9B", "#F1F1F1"},
-        {"YVDadaBasicViewController", "", Fault::FaintText, "",
-         "the text “点这里筛选你想回答的问题” of YVDadaBasicViewController: the design fixes #FDFDFD text on #0C82DA "
-         "here",
-         "#FDFDFD", "#0C82DA"},
         {"YVFestivalViewController", "", Fault::FaintText, "",
          "the text “了解更多” of YVFestivalViewController: the design fixes #0C82DA text here, which reads under 4.5:1 "
          "even on white",
@@ -479,10 +440,6 @@ const std::vector<Explanation>& explanations() {
         {"YVLuckyDetailViewController", "", Fault::FaintText, "",
          "the text “本红包共价值10Q币” of YVLuckyDetailViewController: the design fixes #E4005B text on #FFF6D9 here",
          "#E4005B", "#FFF6D9"},
-        {"YVMutipleQuestionDetailViewController", "", Fault::FaintText, "",
-         "the text “问题不存在或已被删除” of YVMutipleQuestionDetailViewController: the design fixes #9B9B9B text "
-         "here, which reads under 4.5:1 even on white",
-         "#9B9B9B", "#F1F1F1"},
         {"YVMyInfoViewController", "", Fault::FaintText, "",
          "the text “立即登录” of YVMyInfoViewController: the design fixes #30A0D7 text here, which reads under 4.5:1 "
          "even on white",
