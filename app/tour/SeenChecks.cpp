@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "app/tour/TourChecks.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
@@ -195,6 +196,25 @@ std::optional<Glyphs> drawGlyphs(UIView& v, const UIWindow& window, const Box& s
     const uint32_t* data = canvas.pixelData();
     const int rowPixels = canvas.pixelStride() / 4;
     for (int y = 0; y < ph; ++y) std::copy_n(data + static_cast<size_t>(y) * rowPixels, pw, g.px.begin() + y * pw);
+    // A field being edited draws its caret (or selection) in its tint with its text: that ink is
+    // no text. It is left out, kept apart from what lies behind the text (alpha 1, no glyph).
+    if (auto* field = dynamic_cast<UITextField*>(&v); field && field->isEditing()) {
+        const UIColor tint = field->tintColorValue();
+        const auto byte = [](double c) { return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+        const int t[3] = {byte(tint.red), byte(tint.green), byte(tint.blue)};
+        const auto text = field->textColor();
+        const bool textInTint = text && std::abs(byte(text->red) - t[0]) <= kInkTolerance &&
+                                std::abs(byte(text->green) - t[1]) <= kInkTolerance &&
+                                std::abs(byte(text->blue) - t[2]) <= kInkTolerance;
+        if (!textInTint)
+            for (uint32_t& p : g.px) {
+                const int a = alphaOf(p);
+                if (a < 128) continue;  // faint edges of any colour look alike
+                bool tinted = true;     // premultiplied: the tint at this coverage
+                for (int i = 0; i < 3 && tinted; ++i) tinted = std::abs(channel(p, i) - t[i] * a / 255) <= 8;
+                if (tinted) p = 0x01000000u;
+            }
+    }
     return g;
 }
 
@@ -326,9 +346,11 @@ bool paints(UIView& v) {
 }
 
 // The view of the application's own that holds the text (a card, a cell, a bar): the nearest
-// ancestor whose class is not one of the platform's.
+// ancestor whose class is not one of the platform's; the loading cover's words are its manager's.
 std::string ownerOf(const UIView& text) {
+    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
     for (const UIView* v = text.superviewPointer(); v; v = v->superviewPointer()) {
+        if (v == cover) return "YVLoadingCoverManager";
         const std::string name = v->className();
         if (!name.starts_with("UI")) return name;
     }

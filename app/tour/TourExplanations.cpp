@@ -36,6 +36,10 @@ const std::vector<Explanation>& explanations() {
     // and that colour reads under 4.5:1 as it fixes it. A screen's own texts are named by the
     // screen, those of a card, a cell or a bar shown on several screens by its class.
     static const std::vector<Explanation> list = {
+        {"", "YVLoadingCoverManager", Fault::FaintText, "",
+         "the loading cover's words: the design fixes #999999 14 pt text, which reads under 4.5:1 even on white, "
+         "here on the detail screen's #F1F1F1",
+         "#999999", "#F1F1F1"},
         // Names in the message box: a name that fits in 62 points or more is given a 64-point
         // label, so a long name is shortened whatever room its row has.
         {"", "YVMsgCell", Fault::CutText, "",
