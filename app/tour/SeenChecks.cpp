@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -149,6 +150,8 @@ struct Box {
     }
 };
 
+bool inside(const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; }
+
 // A text's glyphs drawn alone at the device pixels where the frame shows them.
 struct Glyphs {
     Box box;  // where they were drawn, in the frame's pixels
@@ -248,7 +251,7 @@ struct Reading {
     std::vector<Square> squares;  // row by row over the glyphs' box
 };
 
-Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double em) {
+Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double em, const std::vector<Box>& passing) {
     Reading out;
     const Box within = g.box.meet(seen);
     if (within.empty()) return out;
@@ -295,6 +298,8 @@ Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double 
             const bool core = a * 10 >= maxAlpha * 9;
             const bool behind = a == 0 && near[(y - box.y0) * w + (x - box.x0)];
             if (!core && !behind) continue;
+            // What lies over the text for a moment is not what the text is read on.
+            if (std::any_of(passing.begin(), passing.end(), [&](const Box& b) { return inside(b, x, y); })) continue;
             const uint32_t p = f[static_cast<size_t>(y) * frameRow + x];
             const int column = std::clamp((x - glyphBox.x0) / side, 0, columns - 1),
                       row = std::clamp((y - glyphBox.y0) / side, 0, rowsOfSquares - 1);
@@ -460,21 +465,53 @@ bool dims(const UIView& v) {
     return opacity >= 0.1 && opacity < 0.9 && relativeLuminance(*background) < 0.05;
 }
 
-// A view laid after the text that lies over a screen for a moment (an alert, its dimming, an
-// action sheet, a toast) or dims it covers the middle of what is seen of it.
-bool underPassingCover(const std::vector<Painted>& order, size_t textAt, const CGRect& seenPoints,
-                       const UIWindow& window) {
-    const CGPoint middle{CGRectGetMidX(seenPoints) + window.frame().origin.x,
-                         CGRectGetMidY(seenPoints) + window.frame().origin.y};
-    for (size_t i = textAt + 1; i < order.size(); ++i) {
+// What lies over a screen for a moment (an alert, its dimming, an action sheet, a toast) or dims
+// it behind a panel, in paint order, as device pixels.
+struct PassingCover {
+    size_t at;
+    UIView* view;
+    Box box;
+};
+std::vector<PassingCover> passingCovers(const std::vector<Painted>& order, double scale, const Box& screen) {
+    std::vector<PassingCover> covers;
+    for (size_t i = 0; i < order.size(); ++i) {
         UIView& v = *order[i].view;
-        if (v.isDescendantOfView(order[textAt].view) || !(insideMessageOrSheet(v) || dims(v))) continue;
+        if (!insideMessageOrSheet(v) && !dims(v)) continue;
         const CGRect r = seenRect(v);
-        if (CGRectContainsPoint(CGRectOffset(r, order[i].window->frame().origin.x, order[i].window->frame().origin.y),
-                                middle))
-            return true;
+        if (!seen(r)) continue;
+        const Box box =
+            Box::around(CGRectOffset(r, order[i].window->frame().origin.x, order[i].window->frame().origin.y), scale)
+                .meet(screen);
+        if (!box.empty()) covers.push_back({i, &v, box});
     }
-    return false;
+    // A toast fading in or out is transparent as laid out and shown by its animation: it lies
+    // over everything.
+    const double now = RunLoop::main().now();
+    std::function<void(UIView&, const UIWindow&)> fading = [&](UIView& v, const UIWindow& window) {
+        if (v.isHidden()) return;
+        const bool transparent = v.alpha() <= 0.01;
+        if (transparent && !v.layer()->isAnimatingAt(now)) return;
+        if (transparent && (insideMessageOrSheet(v) || dims(v))) {
+            const Box box = Box::around(CGRectOffset(v.convertRectToView(v.bounds(), nullptr), window.frame().origin.x,
+                                                     window.frame().origin.y),
+                                        scale)
+                                .meet(screen);
+            if (!box.empty()) covers.push_back({order.size(), &v, box});
+            return;
+        }
+        for (auto& child : v.subviews()) fading(*child, window);
+    };
+    for (auto& window : UIApplication::sharedApplication()->windows()) fading(*window, *window);
+    return covers;
+}
+
+// Those laid after the text (and not part of it).
+std::vector<Box> passingOver(const std::vector<PassingCover>& covers, const std::vector<Painted>& order,
+                             size_t textAt) {
+    std::vector<Box> over;
+    for (const PassingCover& c : covers)
+        if (c.at > textAt && !c.view->isDescendantOfView(order[textAt].view)) over.push_back(c.box);
+    return over;
 }
 
 std::string percent(double share) {
@@ -672,6 +709,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
     const Box screen{0, 0, frame.pixelWidth(), frame.pixelHeight()};
     std::vector<Painted> order;
     for (auto& window : UIApplication::sharedApplication()->windows()) paintOrder(*window, window.get(), order);
+    const std::vector<PassingCover> passing = passingCovers(order, scale, screen);
     for (size_t i = 0; i < order.size(); ++i) {
         UIView& v = *order[i].view;
         const UIWindow& window = *order[i].window;
@@ -689,17 +727,19 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
             if (auto lost = lostWords(*label)) found.push_back({Fault::CutText, words.text, *lost + where, owner});
         // Text under what lies over the screen for a moment (an alert, a sheet, a toast) or under a
         // dimming veil behind a panel is not read.
-        if (!insideMessageOrSheet(v) && underPassingCover(order, i, seenPoints, window)) continue;
+        const std::vector<Box> over = insideMessageOrSheet(v) ? std::vector<Box>{} : passingOver(passing, order, i);
+        const int middleX = (seenBox.x0 + seenBox.x1) / 2, middleY = (seenBox.y0 + seenBox.y1) / 2;
+        if (std::any_of(over.begin(), over.end(), [&](const Box& b) { return inside(b, middleX, middleY); })) continue;
         // A text in motion (it or a view around it animating) is drawn where its animation has it,
         // not where its glyphs drawn alone would lie.
         if (moving(v)) continue;
         const auto glyphs = drawGlyphs(v, window, screen, scale);
         if (!glyphs) continue;
-        const Reading r = read(*glyphs, frame, seenBox, words.font->pointSize() * scale);
+        const Reading r = read(*glyphs, frame, seenBox, words.font->pointSize() * scale, over);
         if (r.glyphBox.empty()) continue;
         if (v.clipsToBounds()) {
             // Read over the whole drawing, not only what the clip lets through.
-            const Reading whole = read(*glyphs, frame, screen, words.font->pointSize() * scale);
+            const Reading whole = read(*glyphs, frame, screen, words.font->pointSize() * scale, {});
             const Box own = Box::around(onScreen(v, window, v.bounds()), scale);
             const int past = std::max({own.x0 - whole.glyphBox.x0, own.y0 - whole.glyphBox.y0,
                                        whole.glyphBox.x1 - own.x1, whole.glyphBox.y1 - own.y1});
