@@ -44,8 +44,9 @@ struct Finding {
 //   from the frame where the text's glyphs, drawn alone, cover pixels (nearly) whole, what is
 //   behind from the pixels around the strokes (within 2 pixels) that the glyphs do not touch.
 //   Each square is judged alone, so a picture behind part of a text counts where it lies. Not
-//   judged: texts under a dimming veil, an alert or a sheet laid over them, disabled controls'
-//   texts and labels, texts in motion (they or a view around them animating), and ink under
+//   judged: texts whose middle lies under a dimming veil, an alert, a sheet or a toast laid over
+//   them (one over part of a text leaves those pixels out; a field's caret is left out too),
+//   disabled controls' texts and labels, texts in motion (they or a view around them animating), and ink under
 //   1.5:1 with a view laid over its middle (hidden, not faint).
 // - CoveredText: a text with opaque ink whose glyphs the frame shows in part and hides in part
 //   (3 % of their solid pixels or more, and at least 10 % shown), named by what is drawn over
