@@ -35,7 +35,7 @@ Overlays& overlays() {
     static auto* o = new Overlays();
     return *o;
 }
-// A blue that reads on the box's near-white (5.4:1; the brighter system blue read 3.7:1).
+// The phone's blue a shade darker, so the titles read on the panel's near-white (5:1).
 UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 98 / 255.0, 204 / 255.0); }
 }  // namespace
 

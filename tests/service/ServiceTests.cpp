@@ -744,6 +744,47 @@ TEST_F(ServiceTest, ATravelQuestionIsAnsweredAboutItsOwnWayOfTravelling) {
     }
 }
 
+// A weather question's page of results answers it first (the forecast of the place asked
+// about), and lists beside it only the community's questions about the weather.
+TEST_F(ServiceTest, AWeatherQuestionsPageStartsWithTheForecast) {
+    Client guest(port);
+    Answer a = guest.get("say", {{"query", "北京天气"}});
+    expectClean(a, "YVQANewContainerObject", "say");
+    const Node* web = nullptr;
+    for (auto* vr : a.root->all("vr"))
+        if (vr->at("vrtype") == "web") web = vr;
+    ASSERT_TRUE(web) << describe(a);
+    const std::string server = "http://127.0.0.1:" + std::to_string(port);
+    auto [code, page] = guest.fetch(web->at("url").substr(server.size()));
+    ASSERT_EQ(code, 200);
+    const size_t forecast = page.find("北京天气</b>");
+    ASSERT_NE(forecast, std::string::npos) << page;
+    EXPECT_LT(forecast, page.find("<a ")) << "the forecast before any link";
+    for (size_t at = page.find("<a "); at != std::string::npos; at = page.find("<a ", at + 1)) {
+        const size_t start = page.find('>', at) + 1;
+        const std::string title = page.substr(start, page.find("</a>", start) - start);
+        EXPECT_NE(title.find("天气"), std::string::npos) << "a link beside the forecast: " << title;
+    }
+}
+
+// The campaign's page: a signed-in user finds his envelopes, each a link to its page, and the
+// way to cash out; a guest is told where to sign in. Both read the rules.
+TEST_F(ServiceTest, TheCampaignPageShowsWhatTheReaderCanDo) {
+    Client me = signedIn();
+    Client guest(port);
+    const std::string server = "http://127.0.0.1:" + std::to_string(port);
+    const std::string mine = me.fetch("/anniv7/index.jsp").second;
+    for (const char* lmid : {"lm1002", "lm1003"})
+        EXPECT_NE(mine.find(server + "/anniv7/lm.jsp?lmid=" + lmid), std::string::npos) << lmid << "\n" << mine;
+    EXPECT_EQ(mine.find("lmid=lm2001"), std::string::npos) << "another user's envelope";
+    EXPECT_NE(mine.find(server + "/anniv7/my_lms.jsp"), std::string::npos) << mine;
+    EXPECT_NE(mine.find("活动规则"), std::string::npos);
+    const std::string theirs = guest.fetch("/anniv7/index.jsp").second;
+    EXPECT_NE(theirs.find("登录参与活动"), std::string::npos) << theirs;
+    EXPECT_EQ(theirs.find("lm.jsp"), std::string::npos);
+    EXPECT_NE(theirs.find("活动规则"), std::string::npos);
+}
+
 // The page after asking searches for questions similar to the one just asked: the asker's own
 // question of that very title is not among them, while everybody else finds it.
 TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
