@@ -41,6 +41,12 @@ constexpr int kInkTolerance = 48;
 // Pixels this close to a stroke (device pixels) and untouched by the glyphs are what the text is
 // read against.
 constexpr int kHalo = 2;
+// The ink is read where the glyphs cover a pixel at least this much (percent of their most):
+// nearly whole, so that the blend at a stroke's edge does not make dark ink read lighter.
+constexpr int kCoreCover = 97;
+// Read so, dark ink still reads a shade lighter than drawn (its pixels are rounded blends): ink
+// drawn at 4.5:1 (#767676 on white) reads 4.48:1. A text fails under 4.5:1 less this.
+constexpr double kMeasuringSlack = 0.05;
 // A square needs this much ink and this much of what is behind it to be judged.
 constexpr int kSquareInk = 4;
 constexpr int kSquareBehind = 8;
@@ -295,7 +301,7 @@ Reading read(const Glyphs& g, const CairoCanvas& frame, const Box& seen, double 
         for (int x = box.x0; x < box.x1; ++x) {
             const uint32_t m = g.at(x, y);
             const int a = alphaOf(m);
-            const bool core = a * 10 >= maxAlpha * 9;
+            const bool core = a * 100 >= maxAlpha * kCoreCover;
             const bool behind = a == 0 && near[(y - box.y0) * w + (x - box.x0)];
             if (!core && !behind) continue;
             // What lies over the text for a moment is not what the text is read on.
@@ -771,7 +777,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
             if (sq.hidden > 0 || sq.ink.count < kSquareInk || sq.behind.count < kSquareBehind) continue;
             const double ratio = contrastRatio(sq.ink.mean(), sq.behind.mean());
             ++judged;
-            faint += ratio < kReadableContrast;
+            faint += ratio < kReadableContrast - kMeasuringSlack;
             if (ratio < worst) {
                 worst = ratio;
                 worstSquare = &sq;
@@ -779,7 +785,7 @@ std::vector<Finding> findFaults(const CairoCanvas& frame) {
         }
         // Ink as light as what lies around it may be a text under a view of its colour laid over it.
         if (worst < kUnseen && paintedOverMiddle(order, i, r.glyphBox, scale)) continue;
-        if (worstSquare && worst < kReadableContrast && !inactive(v)) {
+        if (worstSquare && worst < kReadableContrast - kMeasuringSlack && !inactive(v)) {
             char figures[160];
             std::snprintf(figures, sizeof figures,
                           "reads %.1f:1 (%s on %s) where it reads worst, under %.1f:1 in %d of %d squares", worst,
