@@ -819,6 +819,34 @@ TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
     EXPECT_EQ(std::count(worded.begin(), worded.end(), qid), 1);
 }
 
+// The related questions' whole list searches by a question's title: a seeded question's title
+// finds others besides itself, so the list never offers only the question read; and the first
+// related questions under the question are among those it finds, so the card and its whole list
+// are about the same thing.
+TEST_F(ServiceTest, ASeededQuestionsTitleFindsOtherQuestionsToo) {
+    Client guest(port);
+    for (const std::string title : {"长城到底是不是从太空能看到？", "十月去杭州西湖，有什么推荐的游玩路线？"}) {
+        SCOPED_TRACE(title);
+        Answer a = guest.get("search4say", {{"query", title}, {"offset", "0"}, {"limit", "10"}});
+        ASSERT_TRUE(a.root) << describe(a);
+        std::string qid;
+        std::set<std::string> found;
+        for (auto* q : a.root->all("question")) {
+            if (q->at("title") == title)
+                qid = q->id();
+            else
+                found.insert(q->at("title"));
+        }
+        EXPECT_GE(found.size(), 3u);
+        ASSERT_FALSE(qid.empty());
+        Answer detail = guest.get("q", {{"id", qid}});
+        ASSERT_TRUE(detail.root && detail.root->child("related")) << describe(detail);
+        auto related = detail.root->child("related")->all("question");
+        ASSERT_GE(related.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(found.count(related[i]->at("title")), 1u) << related[i]->at("title");
+    }
+}
+
 TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {
     Client me = signedIn();
     auto page = [&](const std::string& ref, int offset) {
