@@ -609,13 +609,16 @@ std::optional<std::string> lostWords(UILabel& label) {
     for (auto& line : lines) shown += line;
     const std::string whole = label.text();
     const std::string where = " in a " + points(size.width) + "×" + points(size.height) + " " + label.className();
-    if (ellipses(shown) > ellipses(whole)) {
+    // Shortened with an ellipsis: one more than the text has, or the text's own (a text cut
+    // before it came, whose end was shortened further).
+    const bool differs = squeezed(shown) != squeezed(whole);
+    if (ellipses(shown) > ellipses(whole) || (differs && ellipses(shown) > 0)) {
         if (lines.size() != 1) return std::nullopt;
         const double natural = TextLayout::measure(label.runs(), style, CGSize{0, 0}).width;
         if (!rowHasRoom(label, natural)) return std::nullopt;
         return "shows \"" + shown + "\"" + where + " though its row has room for its " + points(natural) + " points";
     }
-    if (squeezed(shown) != squeezed(whole)) return "shows \"" + shown + "\" without an ellipsis" + where;
+    if (differs) return "shows \"" + shown + "\" without an ellipsis" + where;
     if (style.lineBreakMode == NSLineBreakMode::ByClipping && lines.size() == 1) {
         const double natural = TextLayout::measure(label.runs(), style, CGSize{0, 0}).width;
         if (natural > size.width + 1)
