@@ -45,6 +45,34 @@ const std::vector<Explanation>& explanations() {
         {"", "YVMsgCell", Fault::CutText, "",
          "the message rows' names: the design gives a name that needs 62 points or more a 64-point label", nullptr,
          nullptr, "in a 64×20 UILabel though its row has room"},
+        // A reply's replied-to name is sized to its text within 70 by 20 points at 15 pt, after an
+        // author's name in a label 130 points wide: a longer name is shortened whatever room is left.
+        {"", "YVCommentTableViewCell", Fault::CutText, "",
+         "the comment rows' names: the design gives the replied-to name a label of at most 70 by 20 points at "
+         "15 pt, after the author's name 130 points wide",
+         nullptr, nullptr, " YVAutoResizeLabel though its row has room"},
+        // The annotation sheet slides over the poem and covers everything below the bar but a clear
+        // band of 100 points; the poem's text starts 88 points under the bar, so its lines lie under
+        // the sheet's header and text area.
+        {"YVPoemDetailViewController", "", Fault::CoveredText, "",
+         "the poem under the annotation sheet: the design lays the sheet over everything below the bar but a "
+         "100-point clear band, and starts the poem's text 88 points under the bar",
+         nullptr, nullptr, "hidden under UIScrollView"},
+        // The photo grid's squares are 75 points at 79-point steps from the row's left edge.
+        {"YVAssetPickerViewController", "", Fault::OffCentreRow, "PKAAssetCell row of 4 UIImageView",
+         "the photo grid's rows: the design places photo i at 79 × i from the row's left edge, 75 points wide, "
+         "which leaves 8 points on the right"},
+        // The hold-to-talk hint over the cover: dark grey at 80 % over a blur of whatever the cover
+        // shows (here the topic's picture), where the design places it.
+        {"YVSHomepageViewController", "YVRecorderView", Fault::FaintText, "",
+         "the cover's hold-to-talk hint: the design fixes #444444 text at 80 % opacity, 180 points down, over a "
+         "blurred picture of the cover as it is",
+         nullptr, nullptr, "UILabel at (50, 180, 220, 40)"},
+        // The red envelope's line of friends still needed: its count in the highlight (#E4005B bold)
+        // beside #796D6D words, on the card's #FFF6D9; the digit's square reads the two mixed.
+        {"YVLuckyDetailViewController", "", Fault::FaintText, "还需要4个小伙伴拆开",
+         "the envelope's line of friends still needed: the design fixes its count in #E4005B and its words in "
+         "#796D6D on #FFF6D9"},
         {"SWTestViewController", "", Fault::FaintText, "Click",
          "the developer's test screen's \"Click\" button: the design fixes a blue title on the screen's red"},
         {"SWTestViewController", "", Fault::FaintText, "NET",
@@ -212,6 +240,10 @@ const std::vector<Explanation>& explanations() {
          "#BEC2C7 text here, which reads under 4.5:1 even on white",
          "#BEC2C7", "#FFFFFF"},
         {"", "YVMyCollectTableViewCell", Fault::FaintText, "",
+         "the collected questions' descriptions in YVMyCollectTableViewCell: the design fixes the system grey "
+         "(#808080) here, which reads under 4.5:1 even on white",
+         "#808080", "#FFFFFF"},
+        {"", "YVMyCollectTableViewCell", Fault::FaintText, "",
          "the texts “老王爱钓鱼”, “文艺青年阿哲”, “吃货小美” and others of YVMyCollectTableViewCell: the design fixes "
          "#0C82DA text here, which reads under 4.5:1 even on white",
          "#0C82DA", "#FFFFFF"},
@@ -342,10 +374,18 @@ const std::vector<Explanation>& explanations() {
          "the texts “赞同”, “13”, “回答 2” of YVSimilarQuestionTableViewCell: the design fixes #BEC2C7 text here, "
          "which reads under 4.5:1 even on white",
          "#BEC2C7", "#FFFFFF"},
+        {"", "YVSimilarQuestionFooterView", Fault::FaintText, "",
+         "the “更多” button of YVSimilarQuestionFooterView: the design fixes #0C82DA text on #FDFDFD here, which "
+         "reads under 4.5:1 even on white",
+         "#0C82DA", "#FDFDFD"},
         {"", "YVSingleSinilarQuestionView", Fault::FaintText, "",
          "the texts “赞同”, “14”, “回答 2” and others of YVSingleSinilarQuestionView: the design fixes #BEC2C7 text "
          "here, which reads under 4.5:1 even on white",
          "#BEC2C7", "#FFFFFF"},
+        {"", "YVSTopWoldListTableViewCell", Fault::FaintText, "",
+         "the world records' descriptions in YVSTopWoldListTableViewCell: the design fixes #999999 text here, which "
+         "reads under 4.5:1 even on white",
+         "#999999", "#FFFFFF"},
         {"", "YVTextField", Fault::FaintText, "",
          "the text “22” of YVTextField: the design fixes #999999 text here, which reads under 4.5:1 even on white",
          "#999999", "#FFFFFF"},
