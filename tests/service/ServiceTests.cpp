@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/Bundle.h"
@@ -696,6 +697,68 @@ TEST_F(ServiceTest, ARiddleTipFindsItsOwnRiddle) {
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(found.front()->at("face"), r.face);
         EXPECT_EQ(found.front()->at("answer"), r.answer);
+    }
+}
+
+// The idioms listed for a reading are read exactly that way at that place, tone included: "中" read
+// zhòng (百发百中) lists no idiom where it is read zhōng (秀外慧中). Every reading at every place of
+// the demo idioms finds at least the idiom it came from.
+TEST_F(ServiceTest, AReadingListsOnlyIdiomsReadThatWayToneIncluded) {
+    Client guest(port);
+    auto syllables = [](const std::string& pinyin) {
+        std::vector<std::string> out;
+        std::istringstream in(pinyin);
+        for (std::string s; in >> s;) out.push_back(s);
+        return out;
+    };
+    std::set<std::pair<size_t, std::string>> asked;
+    for (const auto& idiom : demo::content::idioms()) {
+        const auto own = syllables(idiom.pinyin);
+        for (size_t k = 0; k < own.size() && k < 4; ++k) {
+            if (!asked.insert({k, own[k]}).second) continue;
+            SCOPED_TRACE(own[k] + " at place " + std::to_string(k + 1));
+            Answer a = guest.get("idioms", {{"action", "listing"},
+                                            {"pronunciation", own[k]},
+                                            {"position", std::to_string(k + 1)},
+                                            {"offset", "0"},
+                                            {"limit", "50"}});
+            ASSERT_TRUE(a.root) << describe(a);
+            const auto listed = a.root->all("idiom");
+            bool foundOwn = false;
+            for (const Node* n : listed) {
+                const auto read = syllables(n->at("pronunciation"));
+                ASSERT_GT(read.size(), k) << n->at("name");
+                EXPECT_EQ(read[k], own[k]) << n->at("name");
+                foundOwn = foundOwn || n->at("name") == idiom.name;
+            }
+            EXPECT_TRUE(foundOwn || listed.size() == 50) << idiom.name;
+        }
+    }
+}
+
+// A chain by sound links by the sound the link character has in the idiom asked about: 长 reads
+// cháng in 意味深长 and 长年累月, so no 章 (zhāng) follows or goes before them, though 长 can also be
+// read zhǎng; the same character, or another of the same sound, still links.
+TEST_F(ServiceTest, AChainBySoundLinksByTheLinkCharactersOwnReading) {
+    struct Case {
+        const char* rule;
+        const char* idiom;
+        const char* listed;
+        const char* notListed;
+    } cases[] = {
+        {"tongyinshunjie", "意味深长", "", "章句之徒"}, {"tongyinshunjie", "来日方长", "", "章句之徒"},
+        {"tongyinnijie", "长年累月", "", "出口成章"},   {"tongyinnijie", "长驱直入", "", "出口成章"},
+        {"tongyinshunjie", "百发百中", "中流砥柱", ""}, {"tongyinshunjie", "秀外慧中", "中西合璧", ""},
+    };
+    Client guest(port);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.idiom) + " " + c.rule);
+        Answer a = guest.get("idioms", {{c.rule, ""}, {"action", "solitaire"}, {"limit", "50"}, {"idiom", c.idiom}});
+        ASSERT_TRUE(a.root) << describe(a);
+        std::set<std::string> names;
+        for (const Node* n : a.root->all("idiom")) names.insert(n->at("name"));
+        if (*c.listed) EXPECT_TRUE(names.count(c.listed));
+        if (*c.notListed) EXPECT_FALSE(names.count(c.notListed));
     }
 }
 
