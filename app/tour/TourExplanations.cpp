@@ -24,10 +24,12 @@ bool near(const std::string& measured, const char* designed) {
 bool explains(const Explanation& e, const std::string& screen, const Finding& finding) {
     if (e.fault != finding.fault || (*e.screen && screen != e.screen) || (*e.owner && finding.owner != e.owner))
         return false;
-    if (e.ink && e.behind && !near(finding.ink, e.ink)) return false;
+    // An ink the design fixes that reads under 4.5:1 even on white is explained whatever it lies on
+    // (no `behind`): what lies behind it cannot make it worse than the design has it.
+    if (e.ink && !near(finding.ink, e.ink)) return false;
     if (e.ink && e.behind && !near(finding.behind, e.behind)) return false;
     if (e.figures && finding.figures.find(e.figures) == std::string::npos) return false;
-    return *e.element ? finding.element == e.element : (e.ink && e.behind) || e.figures;
+    return *e.element ? finding.element == e.element : e.ink || e.figures;
 }
 }  // namespace
 
@@ -496,6 +498,14 @@ const std::vector<Explanation>& explanations() {
          "the text “确定” of YVPicCodeViewController: the design fixes #0C82DA text here, which reads under 4.5:1 even "
          "on white",
          "#0C82DA", "#FFFFFF"},
+        {"YVPicCodeViewController", "", Fault::FaintText, "看不清楚，换一张",
+         "the picture code's “看不清楚，换一张” button: the design fixes its #5EA6D9 14 pt title, which reads under "
+         "4.5:1 even on white",
+         "#5EA6D9", "#F1F1F1"},
+        {"YVIdiomSearchResultViewController", "", Fault::FaintText, "",
+         "the idioms found: the design colours the searched character in the standard red (#FF0000), which reads "
+         "under 4.5:1 even on white, on the rows' pale picture",
+         "#FF0000", nullptr},
         {"YVPoemDetailViewController", "", Fault::FaintText, "",
          "the text “清明时节雨纷纷，路上行…” of YVPoemDetailViewController: the design fixes #999999 text here, which "
          "reads under 4.5:1 even on white",
@@ -600,7 +610,8 @@ const Explanation* explanationOf(const std::string& screen, const Finding& findi
     long bestDistance = 0;
     for (const Explanation& e : explanations()) {
         if (!explains(e, screen, finding)) continue;
-        const long d = e.ink ? std::max(distance(finding.ink, e.ink), distance(finding.behind, e.behind)) : 0;
+        const long d =
+            e.ink ? std::max(distance(finding.ink, e.ink), e.behind ? distance(finding.behind, e.behind) : 0L) : 0;
         if (!best || d < bestDistance) {
             best = &e;
             bestDistance = d;

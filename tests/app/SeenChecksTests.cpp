@@ -266,19 +266,20 @@ TEST(SeenChecks, FindsRowsFlushAgainstOneEdgeWithAGapAtTheOther) {
 }
 
 // Every explanation names where it holds (a screen or the view that holds the element) and why,
-// and explains its own finding there only: faint text in its colours (within the tolerance), not
-// in others, not on another screen or in another view.
+// and explains its own finding there only: faint text in its colours (within the tolerance; an ink
+// named alone, on anything), not in others, not on another screen or in another view.
 TEST(SeenChecks, ExplanationsHoldWhereTheyNameAndForTheirOwnFindingOnly) {
     for (const auto& e : yv::tour::explanations()) {
         SCOPED_TRACE(e.why);
         EXPECT_TRUE(*e.screen || *e.owner);
-        EXPECT_TRUE(*e.element || (e.ink && e.behind) || e.figures);
+        EXPECT_TRUE(*e.element || e.ink || e.figures);
         const std::string screen = *e.screen ? e.screen : "AnyScreen";
         Finding finding{e.fault, *e.element ? e.element : "某个字", e.figures ? e.figures : "",
                         *e.owner ? e.owner : "AnyView"};
-        if (e.ink && e.behind) {
+        if (e.ink) {
             finding.ink = e.ink;
-            finding.behind = e.behind;
+            // An ink explained whatever it lies on is tried on a pale picture's colour.
+            finding.behind = e.behind ? e.behind : "#E8EEF2";
         }
         EXPECT_EQ(yv::tour::explanationOf(screen, finding), &e);
         if (*e.screen) EXPECT_EQ(yv::tour::explanationOf("AnotherScreen", finding), nullptr);
@@ -286,6 +287,11 @@ TEST(SeenChecks, ExplanationsHoldWhereTheyNameAndForTheirOwnFindingOnly) {
             Finding elsewhere = finding;
             elsewhere.owner = "AnotherView";
             EXPECT_EQ(yv::tour::explanationOf(screen, elsewhere), nullptr);
+        }
+        if (e.ink) {
+            Finding otherInk = finding;
+            otherInk.ink = "#000000" == std::string(e.ink) ? "#404040" : "#000000";
+            EXPECT_NE(yv::tour::explanationOf(screen, otherInk), &e);
         }
         if (e.ink && e.behind) {
             Finding darker = finding;
