@@ -279,38 +279,6 @@ void paintOrder(UIView& view, std::vector<UIView*>& out) {
     for (auto& child : view.subviews()) paintOrder(*child, out);
 }
 
-// The view is part of a passing message (a toast, the loading cover), an alert or an action
-// sheet, or their dimming.
-bool insideMessageOrSheet(const UIView& view) {
-    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
-    for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
-            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
-            return true;
-    return false;
-}
-
-bool insideBar(const UIView& view) {
-    for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (isBar(*v)) return true;
-    return false;
-}
-
-// A scroll view around the view can move its content down (`down`: to bring out what a bar at the
-// top hides) or up (what a bar at the bottom hides).
-bool canScrollOut(const UIView& view, bool down) {
-    for (const UIView* v = view.superviewPointer(); v; v = v->superviewPointer()) {
-        auto* scroll = dynamic_cast<const UIScrollView*>(v);
-        if (!scroll || !scroll->scrollEnabled) continue;
-        const double y = scroll->contentOffset().y;
-        const UIEdgeInsets inset = scroll->contentInset();
-        if (down && y > -inset.top + kClipTolerance) return true;
-        const double bottom = scroll->contentSize().height + inset.bottom - scroll->bounds().size.height;
-        if (!down && y < bottom - kClipTolerance) return true;
-    }
-    return false;
-}
-
 std::string quoted(const UILabel& label, const CGRect& r) {
     return "\"" + label.text() + "\" (" + label.className() + " at " + describeRect(r) + ")";
 }
@@ -357,6 +325,34 @@ CGRect seenRect(const UIView& view) {
 }
 
 bool hiddenFromUser(const UIView& view) { return hiddenExcept(view, {}); }
+
+bool insideMessageOrSheet(const UIView& view) {
+    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
+            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
+            return true;
+    return false;
+}
+
+bool insideBar(const UIView& view) {
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (isBar(*v)) return true;
+    return false;
+}
+
+bool canScrollOut(const UIView& view, bool down) {
+    for (const UIView* v = view.superviewPointer(); v; v = v->superviewPointer()) {
+        auto* scroll = dynamic_cast<const UIScrollView*>(v);
+        if (!scroll || !scroll->scrollEnabled) continue;
+        const double y = scroll->contentOffset().y;
+        const UIEdgeInsets inset = scroll->contentInset();
+        if (down && y > -inset.top + kClipTolerance) return true;
+        const double bottom = scroll->contentSize().height + inset.bottom - scroll->bounds().size.height;
+        if (!down && y < bottom - kClipTolerance) return true;
+    }
+    return false;
+}
 
 ClipsAtFrameStart clipsBeforeDrawing() {
     ClipsAtFrameStart clips;
