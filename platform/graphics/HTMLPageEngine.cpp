@@ -256,8 +256,16 @@ std::string HTMLPageEngine::handle(std::string_view request) {
                         if (paint)
                             doc->record(s.display, CGRectMake(0, 0, std::max(width, s.contentSize.width),
                                                               std::max(s.height, s.contentSize.height)));
-                        // Painting may find what the layout did not (a frame laid out as it paints).
-                        s.failure = doc->failure();
+                        // Painting may find what the layout did not (a frame laid out as it paints):
+                        // then it shows nothing.
+                        if ((s.failure = doc->failure())) {
+                            HTMLPageSnapshot failed;
+                            failed.failure = s.failure;
+                            failed.title = std::move(s.title);
+                            failed.baseURL = std::move(s.baseURL);
+                            failed.resources = std::move(s.resources);
+                            s = std::move(failed);
+                        }
                     }
                 }
                 std::string out;

@@ -161,7 +161,10 @@ struct HTMLPageProcess::State {
         }
         pid = child;
         fd = pair[0];
-        shared.withLocked([](Shared& s) { ++s.figures.helpersStarted; });
+        shared.withLocked([child](Shared& s) {
+            ++s.figures.helpersStarted;
+            s.figures.runningPid = child;
+        });
         return true;
     }
 
@@ -177,6 +180,7 @@ struct HTMLPageProcess::State {
             }
         }
         pid = -1;
+        shared.withLocked([](Shared& s) { s.figures.runningPid = 0; });
         if (lost)
             shared.withLocked([status](Shared& s) {
                 ++s.figures.helpersLost;

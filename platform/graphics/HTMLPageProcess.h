@@ -50,6 +50,7 @@ public:
         // How the last one lost ended: the signal (SIGPROF past its processor time, SIGSEGV,
         // SIGABRT, SIGKILL when it was ended here), or minus its exit status.
         int lastEnd = 0;
+        int64_t runningPid = 0;  // the helper running now, 0 when none
     };
     Figures figures() const;
 
