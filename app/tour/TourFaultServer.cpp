@@ -314,7 +314,8 @@ void faultWidenCell(std::vector<std::string>& head, std::string& body) {
 
 void faultWidenRows(std::vector<std::string>& head, std::string& body) {
     if (faultIsPage(head))
-        faultInsertAfter(body, "body", "<table>" + faultRepeated("<tr><td colspan=65534>格</td></tr>", 50) + "</table>");
+        faultInsertAfter(body, "body",
+                         "<table>" + faultRepeated("<tr><td colspan=65534>格</td></tr>", 50) + "</table>");
 }
 
 void faultLengthenWord(std::vector<std::string>& head, std::string& body) {

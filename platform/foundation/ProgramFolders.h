@@ -9,7 +9,8 @@
 //   <prefix>/lib/yovena/               the modules and the helper programs (yv-page-helper)
 // A program run from the build tree (no share/yovena/resources beside its executable's folder)
 // finds the checkout's resources and the build's pictures (BuildFolders.h), its modules beside
-// its executable and the helper programs in the build's helpers folder. YV_RESOURCES still names other resources (Bundle.h).
+// its executable and the helper programs in the build's helpers folder. YV_RESOURCES still names
+// other resources (Bundle.h).
 #include <string>
 
 namespace yv {

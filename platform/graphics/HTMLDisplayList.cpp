@@ -42,9 +42,8 @@ CGRect boxOf(const HTMLDisplayList::Item& item) { return CGRectMake(item.x, item
 bool outside(const HTMLDisplayList::Item& item, const CGRect& clip) {
     double x0 = std::min<double>(item.x, item.x + item.w), x1 = std::max<double>(item.x, item.x + item.w);
     double y0 = std::min<double>(item.y, item.y + item.h), y1 = std::max<double>(item.y, item.y + item.h);
-    const double slack = item.op == HTMLDisplayList::Op::Line || item.op == HTMLDisplayList::Op::StrokeRect
-                             ? std::abs(item.b) + 1
-                             : 1;
+    const double slack =
+        item.op == HTMLDisplayList::Op::Line || item.op == HTMLDisplayList::Op::StrokeRect ? std::abs(item.b) + 1 : 1;
     return x1 + slack < clip.origin.x || y1 + slack < clip.origin.y || x0 - slack > CGRectGetMaxX(clip) ||
            y0 - slack > CGRectGetMaxY(clip);
 }
@@ -209,8 +208,7 @@ std::optional<HTMLDisplayList> HTMLDisplayList::parse(std::string_view& in) {
     if (!r.ok()) return std::nullopt;
     for (Item& item : list.items_) {
         if (item.op > Op::Picture) return std::nullopt;
-        if ((item.op == Op::Text || item.op == Op::Picture) && item.string >= list.strings_.size())
-            return std::nullopt;
+        if ((item.op == Op::Text || item.op == Op::Picture) && item.string >= list.strings_.size()) return std::nullopt;
         for (float* v : {&item.x, &item.y, &item.w, &item.h, &item.a, &item.b})
             if (!std::isfinite(*v)) *v = 0;
     }

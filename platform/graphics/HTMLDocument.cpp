@@ -448,7 +448,7 @@ void HTMLContainer::flushText() {
     }
     if (f->decoration & litehtml::font_decoration_overline)
         canvas_->line({double(pending_.x), pending_.y + thickness / 2},
-                          {pending_.x + width, pending_.y + thickness / 2}, color, thickness);
+                      {pending_.x + width, pending_.y + thickness / 2}, color, thickness);
 }
 
 void HTMLContainer::draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) {
@@ -801,8 +801,8 @@ void HTMLDocument::setImage(const std::string& url, std::shared_ptr<UIImage> ima
 }
 
 void HTMLDocument::setImageSize(const std::string& url, std::optional<CGSize> size) {
-    if (size && !(std::isfinite(size->width) && std::isfinite(size->height) && size->width >= 0 &&
-                  size->height >= 0 && size->width <= kHuge && size->height <= kHuge))
+    if (size && !(std::isfinite(size->width) && std::isfinite(size->height) && size->width >= 0 && size->height >= 0 &&
+                  size->width <= kHuge && size->height <= kHuge))
         size.reset();
     impl_->imageSizes[url] = size;
     impl_->relayout = true;

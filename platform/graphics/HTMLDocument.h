@@ -93,9 +93,9 @@ public:
     std::optional<std::string> linkAtPoint(CGPoint point) const;
     struct Link {
         std::string href;
-        std::string text;  // what it shows, blanks folded
-        CGRect frame;      // its border box, or the first box of what it holds when it flows in a
-                           // line of text; page coordinates
+        std::string text;           // what it shows, blanks folded
+        CGRect frame;               // its border box, or the first box of what it holds when it flows in a
+                                    // line of text; page coordinates
         std::vector<CGRect> boxes;  // every box that takes a tap (linkAtPoint), page coordinates
     };
     std::vector<Link> links() const;

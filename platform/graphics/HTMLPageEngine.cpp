@@ -8,7 +8,14 @@
 namespace yv {
 namespace {
 constexpr uint32_t kRequestMagic = 0x47505659;  // "YVPG"
-enum class Command : uint8_t { Open = 'O', StyleSheet = 'S', ImageSize = 'I', Frame = 'F', Close = 'C', Describe = 'D' };
+enum class Command : uint8_t {
+    Open = 'O',
+    StyleSheet = 'S',
+    ImageSize = 'I',
+    Frame = 'F',
+    Close = 'C',
+    Describe = 'D'
+};
 
 // What a snapshot may hold at most, whatever its bytes say (counts are checked against the bytes
 // left too).
@@ -44,7 +51,8 @@ void HTMLPageSnapshot::serialize(std::string& out) const {
         w.put<uint8_t>(static_cast<uint8_t>(kind));
         w.putString(url);
     }
-    for (double v : {height, contentSize.width, contentSize.height, bodyOffsetHeight, bodyScrollHeight}) w.put<double>(v);
+    for (double v : {height, contentSize.width, contentSize.height, bodyOffsetHeight, bodyScrollHeight})
+        w.put<double>(v);
     w.putString(text);
     w.put<uint32_t>(static_cast<uint32_t>(links.size()));
     for (const auto& link : links) {

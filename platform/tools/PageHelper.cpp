@@ -91,10 +91,28 @@ void limit(int resource, uint64_t bytes) {
 // library's harmless call (reading a font file, asking the time) keeps working.
 void refuseWhatAPageNeverDoes() {
     static const int refused[] = {
-        SYS_socket,  SYS_socketpair, SYS_connect, SYS_bind,   SYS_listen,          SYS_accept,  SYS_accept4,
-        SYS_execve,  SYS_execveat,   SYS_fork,    SYS_vfork,  SYS_ptrace,
-        SYS_unlink, SYS_unlinkat,        SYS_rename,  SYS_renameat,
-        SYS_mkdir,   SYS_mkdirat,    SYS_chmod,   SYS_chown,  SYS_process_vm_readv, SYS_process_vm_writev,
+        SYS_socket,
+        SYS_socketpair,
+        SYS_connect,
+        SYS_bind,
+        SYS_listen,
+        SYS_accept,
+        SYS_accept4,
+        SYS_execve,
+        SYS_execveat,
+        SYS_fork,
+        SYS_vfork,
+        SYS_ptrace,
+        SYS_unlink,
+        SYS_unlinkat,
+        SYS_rename,
+        SYS_renameat,
+        SYS_mkdir,
+        SYS_mkdirat,
+        SYS_chmod,
+        SYS_chown,
+        SYS_process_vm_readv,
+        SYS_process_vm_writev,
     };
     constexpr size_t kCount = sizeof refused / sizeof refused[0];
     sock_filter program[4 + 2 * kCount + 1];
@@ -126,8 +144,9 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (!argument(arg, "--fd=", fd) && !argument(arg, "--cpu-seconds=", cpuSeconds) &&
             !argument(arg, "--address-space=", addressSpace) && !argument(arg, "--stack=", stack)) {
-            std::fprintf(stderr, "usage: yv-page-helper [--fd=N] [--cpu-seconds=S] [--address-space=BYTES] "
-                                 "[--stack=BYTES]\n(started by the web view; reads requests from descriptor N)\n");
+            std::fprintf(stderr,
+                         "usage: yv-page-helper [--fd=N] [--cpu-seconds=S] [--address-space=BYTES] "
+                         "[--stack=BYTES]\n(started by the web view; reads requests from descriptor N)\n");
             return 2;
         }
     }

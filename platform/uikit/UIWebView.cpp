@@ -609,10 +609,9 @@ struct UIWebView::Impl {
         doc->handOver(r);
         r.describe(doc->id, doc->viewport, doc->width, !doc->isFrame);
         std::weak_ptr<WebDocument> weakDoc = doc;
-        yv::HTMLPageProcess::shared().send(
-            r, bound([weakDoc](Impl& impl, std::optional<yv::HTMLPageSnapshot>& answer) {
-                if (auto d = weakDoc.lock()) impl.answered(d, std::move(answer));
-            }));
+        yv::HTMLPageProcess::shared().send(r, bound([weakDoc](Impl& impl, std::optional<yv::HTMLPageSnapshot>& answer) {
+                                               if (auto d = weakDoc.lock()) impl.answered(d, std::move(answer));
+                                           }));
     }
 
     void answered(const std::shared_ptr<WebDocument>& doc, std::optional<yv::HTMLPageSnapshot> answer) {
@@ -716,7 +715,7 @@ struct UIWebView::Impl {
     // that the page helper went while laying it out (past its limits, or crashed on it).
     static NSError pageFailure(const WebDocument& doc) {
         const std::string why = doc.snapshot && doc.snapshot->failure && !doc.lost ? *doc.snapshot->failure
-                                                                                    : "页面内容过于复杂，无法显示。";
+                                                                                   : "页面内容过于复杂，无法显示。";
         return NSURLErrorMake(NSURLErrorCannotParseResponse, doc.url, why);
     }
 

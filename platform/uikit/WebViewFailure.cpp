@@ -18,9 +18,8 @@ WebPageFailure webPageFailureOf(const NSError& error) {
             return WebPageFailure::Refused;
         case NSURLErrorBadServerResponse:
             // An answer with a failing status carries it; one without is a broken answer.
-            return error.userInfo.contains(NSURLErrorStatusCodeErrorKey)
-                       ? WebPageFailure::Refused
-                       : WebPageFailure::Network;
+            return error.userInfo.contains(NSURLErrorStatusCodeErrorKey) ? WebPageFailure::Refused
+                                                                         : WebPageFailure::Network;
         default:
             return WebPageFailure::Network;
     }
@@ -35,9 +34,8 @@ std::string webPageFailureText(const NSError& error) {
         case WebPageFailure::Refused:
             return kWebPageRefusedText;
         case WebPageFailure::CannotShow:
-            return error.localizedDescription.empty() || error.domain != NSURLErrorDomain
-                       ? kWebPageCannotShowText
-                       : error.localizedDescription;
+            return error.localizedDescription.empty() || error.domain != NSURLErrorDomain ? kWebPageCannotShowText
+                                                                                          : error.localizedDescription;
     }
     return {};
 }

@@ -191,8 +191,9 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         } else {
             EXPECT_EQ(shows, ScreenShows::Failure) << what;
             // A page the server refused does not say the network failed.
-            EXPECT_EQ(what, GetParam() == ServiceFault::HTML500 ? std::string(yv::kWebPageRefusedText)
-                                                                 : std::string(KZAKazelLoginViewController::kPageFailedText));
+            EXPECT_EQ(what, GetParam() == ServiceFault::HTML500
+                                ? std::string(yv::kWebPageRefusedText)
+                                : std::string(KZAKazelLoginViewController::kPageFailedText));
         }
         page->baseBackAction();
         d.settle(0.5);

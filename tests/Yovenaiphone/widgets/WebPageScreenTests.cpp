@@ -10,10 +10,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
+#include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
-#include "platform/uikit/WebViewFailure.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
@@ -26,6 +25,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UITouchSimulation.h"
+#include "platform/uikit/WebViewFailure.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 #include "tests/support/HostileAnswers.h"
@@ -271,7 +271,8 @@ TEST_F(WebPageScreen, RedirectsAndFramesLoadInside) {
 // refused, an unreachable one the network, one that cannot be shown the reason; the next load takes
 // the message away.
 TEST_F(WebPageScreen, AFailedLoadDropsTheLineAndSaysWhy) {
-    server.on("/complex", Reply::text(testenv::parseErrorFloodPage()).header("Content-Type", "text/html; charset=utf-8"));
+    server.on("/complex",
+              Reply::text(testenv::parseErrorFloodPage()).header("Content-Type", "text/html; charset=utf-8"));
     const struct {
         const char* what;
         std::string url;

@@ -72,7 +72,8 @@ TEST(HTMLPageEngine, ASnapshotCarriesThePageAndPaintsLikeTheDocument) {
     host.resolveURL = resolve;
     yv::HTMLDocument doc(kPage, "http://h/d/page.html", host);
     doc.setImage("http://h/d/p.png", picture);
-    doc.setFrame("http://h/d/f.html", std::make_shared<yv::HTMLDocument>("<p>框架里的字</p>", "http://h/d/f.html", host));
+    doc.setFrame("http://h/d/f.html",
+                 std::make_shared<yv::HTMLDocument>("<p>框架里的字</p>", "http://h/d/f.html", host));
     doc.setViewportSize({320, 480});
     EXPECT_EQ(s->height, doc.layout(320));
     EXPECT_EQ(s->title, "标题");
@@ -161,7 +162,8 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     ASSERT_GT(figures.runningPid, 0);
     const std::string proc = "/proc/" + std::to_string(figures.runningPid);
     std::vector<int> fds;
-    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd")) fds.push_back(std::stoi(e.path().filename()));
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd"))
+        fds.push_back(std::stoi(e.path().filename()));
     std::sort(fds.begin(), fds.end());
     EXPECT_EQ(fds, (std::vector<int>{0, 1, 2, 3}));
     std::ifstream status(proc + "/status");

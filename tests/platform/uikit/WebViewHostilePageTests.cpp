@@ -201,11 +201,11 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
         const char* failure;  // the load's description when it fails (nothing: any Chinese reason)
     } cases[] = {
         // The recursion ended the process (some 25,000 frames deep); imports are bounded now.
-        {"a style sheet that imports itself", "<link rel=\"stylesheet\" href=\"/self.css\"><p>正文</p>",
-         Outcome::Shows, "正文", nullptr},
+        {"a style sheet that imports itself", "<link rel=\"stylesheet\" href=\"/self.css\"><p>正文</p>", Outcome::Shows,
+         "正文", nullptr},
         // 2.1 GB, never finished: the helper's address space or its processor time ends it.
-        {"one cell with colspan=2147483647", "<table><tr><td colspan=2147483647>格</td></tr></table>",
-         Outcome::Fails, nullptr, nullptr},
+        {"one cell with colspan=2147483647", "<table><tr><td colspan=2147483647>格</td></tr></table>", Outcome::Fails,
+         nullptr, nullptr},
         // 14 to 29 s and 700 MB a page: within the helper's limits it shows, or fails alone.
         {"colspan=65534 on 50 rows", "<table>" + rows + "</table>", Outcome::Either, "格", nullptr},
         // 20 to 50 s of text measuring and 832 MB.
@@ -215,8 +215,8 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
          "页面内容过于复杂，无法显示。"},
         {"50,000 nested @media blocks", "<style>" + nestedMedia + "</style><p>正文</p>", Outcome::Either, "正文",
          nullptr},
-        {"a picture of 2147483647 × 2147483647", "<img width=2147483647 height=2147483647 src=\"/none.png\"><p>正文</p>",
-         Outcome::Shows, "正文", nullptr},
+        {"a picture of 2147483647 × 2147483647",
+         "<img width=2147483647 height=2147483647 src=\"/none.png\"><p>正文</p>", Outcome::Shows, "正文", nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,8 +226,9 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
         f.web->setDelegate(recorder);
         f.server.on("/before", hostileHTML("<p>之前的页面</p>"));
         f.server.on("/after", hostileHTML("<p>之后的页面</p>"));
-        f.server.on("/self.css",
-                    TestServer::Reply::text("@import url(/self.css); p{color:#333}").header("Content-Type", "text/css"));
+        f.server.on(
+            "/self.css",
+            TestServer::Reply::text("@import url(/self.css); p{color:#333}").header("Content-Type", "text/css"));
         f.server.on("/hostile", hostileHTML(c.page));
         f.server.on("/beside", TestServer::Reply::text("<beside/>"));
         f.load("/before");
