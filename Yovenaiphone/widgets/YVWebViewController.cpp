@@ -1,6 +1,5 @@
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 
-#include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVLocalizedString.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
@@ -10,7 +9,6 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/WebViewFailure.h"
 
 namespace {
 
@@ -99,33 +97,12 @@ bool YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebV
     return false;
 }
 
-void YVWebViewController::webViewDidStartLoad(UIWebView*) {
-    if (failureLabel_) failureLabel_->setHidden(true);
-}
+void YVWebViewController::webViewDidStartLoad(UIWebView*) { failure_.hide(); }
 
 void YVWebViewController::webViewDidFailLoadWithError(UIWebView* page, const NSError& error) {
     if (chromeBar) chromeBar->loadDidFail(error);
-    const std::string text = yv::webPageFailureText(error);
-    if (text.empty() || !webView || page != webView.get()) return;
-    // A frame or a later page that failed leaves the page shown: a toast says so over it.
-    if (webView->request()) {
-        TMMessageCenter::defaultCenter()->sendMessage(text, true);
-        return;
-    }
-    if (!failureLabel_) {
-        failureLabel_ = std::make_shared<UILabel>();
-        failureLabel_->setFont(UIFont::systemFontOfSize(16));
-        failureLabel_->setTextColor(colorWithRGBAHex(0x666666FF));
-        failureLabel_->setBackgroundColor(UIColor::clearColor());
-        failureLabel_->setTextAlignment(NSTextAlignment::Center);
-        failureLabel_->setNumberOfLines(0);
-        failureLabel_->setUserInteractionEnabled(false);
-    }
-    const CGRect w = webView->frame();
-    failureLabel_->setFrame(CGRectMake(w.origin.x + 20, w.origin.y + w.size.height / 2 - 60, w.size.width - 40, 80));
-    failureLabel_->setText(text);
-    failureLabel_->setHidden(false);
-    if (auto root = view()) root->insertSubviewAboveSubview(failureLabel_, webView.get());
+    if (webView && page == webView.get())
+        if (auto root = view()) failure_.show(*root, *webView, error);
 }
 
 void YVWebViewController::webViewProgressUpdateProgress(yv::WebViewProgress*, float progress) {

@@ -13,18 +13,17 @@
 // The screen hears the web view through the load-progress tracker, which passes every web-view
 // call on to it; subclasses may override those calls and extend viewDidLoad (base first).
 //
-// A load that fails says why, in Chinese (yv::webPageFailureText: the network, a refused page, a
-// page that cannot be shown; nothing for a load the screen stopped): in a failure view over the
-// web view when no page is shown, else in a toast over the page that stays. The failure view
-// goes when the next load starts.
+// A load that fails says why, in Chinese (yv::WebPageFailureView): in a failure view over the web
+// view when no page is shown, else in a toast over the page that stays. The failure view goes
+// when the next load starts.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Yovenaiphone/widgets/ChromeProgressBar.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVWebPageFailureView.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/WebViewProgress.h"
@@ -64,12 +63,12 @@ public:
     std::shared_ptr<YVNavigationBar> navigationBar() const { return navigationBar_; }
     std::shared_ptr<UIButton> closeBtn() const { return closeBtn_; }
     // The failure view's label (null until the first failure without a page).
-    std::shared_ptr<UILabel> failureLabel() const { return failureLabel_; }
+    std::shared_ptr<UILabel> failureLabel() const { return failure_.label(); }
 
 protected:
     std::shared_ptr<YVNavigationBar> navigationBar_;
     std::shared_ptr<UIButton> closeBtn_;
 
 private:
-    std::shared_ptr<UILabel> failureLabel_;
+    yv::WebPageFailureView failure_;
 };

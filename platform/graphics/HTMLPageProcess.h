@@ -23,7 +23,7 @@ namespace yv {
 class HTMLPageProcess {
 public:
     struct Limits {
-        double cpuSecondsPerPage = 5;
+        double cpuSecondsPerPage = 2;
         uint64_t addressSpaceBytes = 512ull << 20;
         uint64_t stackBytes = 8ull << 20;
         // A helper that answers nothing for this long on the wall clock (stopped, or starved
