@@ -23,8 +23,8 @@ namespace yv {
 class HTMLPageProcess {
 public:
     struct Limits {
-        double cpuSecondsPerPage = 2;
-        uint64_t addressSpaceBytes = 512ull << 20;
+        double cpuSecondsPerPage = 1;
+        uint64_t addressSpaceBytes = 448ull << 20;
         uint64_t stackBytes = 8ull << 20;
         // A helper that answers nothing for this long on the wall clock (stopped, or starved
         // beyond reason) is ended like one past its limit.

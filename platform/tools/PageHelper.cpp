@@ -139,7 +139,7 @@ bool argument(std::string_view arg, std::string_view name, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double fd = 3, cpuSeconds = 2, addressSpace = 512.0 * (1 << 20), stack = 8.0 * (1 << 20);
+    double fd = 3, cpuSeconds = 1, addressSpace = 448.0 * (1 << 20), stack = 8.0 * (1 << 20);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!argument(arg, "--fd=", fd) && !argument(arg, "--cpu-seconds=", cpuSeconds) &&
