@@ -6,8 +6,9 @@
 // away: the page up to 2 MiB, past which the budget reads only its tags, the others up to
 // 256 KiB). The engine opens the page, is asked for its snapshot at 320 points, is handed the
 // resources the snapshot names (style sheets, a picture's size, frame documents), and is asked
-// again at 100 and 320 points; every answer is read back as the web view reads it, and the
-// whole input is read as a snapshot too (what a broken helper could send).
+// again at 100 and 320 points (whole at 320: text, links, the display list drawn on a canvas);
+// every answer is read back as the web view reads it, and the whole input is read as a snapshot
+// too (what a broken helper could send).
 // Beyond "no crash, no sanitizer report" (and the run's time and memory limits):
 // - every answer reads back as a snapshot;
 // - heights and sizes are finite and not negative, and a layout at the same width again gives

@@ -167,14 +167,14 @@ void HTMLPageRequest::close(uint64_t doc) {
     w.put<uint64_t>(doc);
 }
 
-void HTMLPageRequest::describe(uint64_t doc, CGSize viewport, double width, bool paint) {
+void HTMLPageRequest::describe(uint64_t doc, CGSize viewport, double width, bool whole) {
     htmlwire::Writer w(bytes_);
     w.put<uint8_t>(static_cast<uint8_t>(Command::Describe));
     w.put<uint64_t>(doc);
     w.put<double>(viewport.width);
     w.put<double>(viewport.height);
     w.put<double>(width);
-    w.put<uint8_t>(paint ? 1 : 0);
+    w.put<uint8_t>(whole ? 1 : 0);
     describes_ = true;
 }
 
@@ -241,7 +241,7 @@ std::string HTMLPageEngine::handle(std::string_view request) {
             case Command::Describe: {
                 const CGSize viewport{finite(r.get<double>()), finite(r.get<double>())};
                 const double width = finite(r.get<double>());
-                const bool paint = r.get<uint8_t>() != 0;
+                const bool whole = r.get<uint8_t>() != 0;
                 if (!r.ok()) return {};
                 HTMLPageSnapshot s;
                 HTMLDocument* doc = document(id);
@@ -258,12 +258,13 @@ std::string HTMLPageEngine::handle(std::string_view request) {
                         s.contentSize = doc->contentSize();
                         s.bodyOffsetHeight = doc->bodyOffsetHeight();
                         s.bodyScrollHeight = doc->bodyScrollHeight();
-                        s.text = doc->text();
-                        s.links = doc->links();
                         s.frames = doc->frames();
-                        if (paint)
+                        if (whole) {
+                            s.text = doc->text();
+                            s.links = doc->links();
                             doc->record(s.display, CGRectMake(0, 0, std::max(width, s.contentSize.width),
                                                               std::max(s.height, s.contentSize.height)));
+                        }
                         // Painting may find what the layout did not (a frame laid out as it paints):
                         // then it shows nothing.
                         if ((s.failure = doc->failure())) {

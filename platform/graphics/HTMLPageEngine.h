@@ -35,10 +35,10 @@ struct HTMLPageSnapshot {
     double height = 0;  // the laid-out height (HTMLDocument::layout)
     CGSize contentSize{};
     double bodyOffsetHeight = 0, bodyScrollHeight = 0;
-    std::string text;
-    std::vector<HTMLDocument::Link> links;
+    std::string text;                       // when asked for whole
+    std::vector<HTMLDocument::Link> links;  // when asked for whole
     std::vector<HTMLDocument::Frame> frames;
-    HTMLDisplayList display;  // the whole page, when asked for
+    HTMLDisplayList display;  // the whole page, when asked for whole
 
     void serialize(std::string& out) const;
     // Nothing when the bytes are not a snapshot (within what the bytes hold).
@@ -54,8 +54,9 @@ public:
     void imageSize(uint64_t doc, const std::string& url, std::optional<CGSize> size);
     void frame(uint64_t doc, const std::string& key, uint64_t frameDoc);
     void close(uint64_t doc);
-    // Ends the request: the snapshot of `doc` at the viewport and width (painted when `paint`).
-    void describe(uint64_t doc, CGSize viewport, double width, bool paint);
+    // Ends the request: the snapshot of `doc` at the viewport and width; with `whole`, its text,
+    // links and display list too (a page's; a frame's are drawn in its page's).
+    void describe(uint64_t doc, CGSize viewport, double width, bool whole);
     bool describes() const { return describes_; }
     const std::string& bytes() const { return bytes_; }
     // The page a request's bytes count towards (0 when they are not a request).

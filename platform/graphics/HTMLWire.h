@@ -23,7 +23,9 @@ public:
         put<uint32_t>(static_cast<uint32_t>(s.size()));
         out_.append(s);
     }
-    void putBytes(const void* data, size_t size) { out_.append(static_cast<const char*>(data), size); }
+    void putBytes(const void* data, size_t size) {
+        if (size > 0) out_.append(static_cast<const char*>(data), size);
+    }
 
 private:
     std::string& out_;
@@ -58,6 +60,7 @@ public:
         return s;
     }
     bool getBytes(void* data, size_t size) {
+        if (size == 0) return ok_;
         if (!ok_ || in_.size() < size) {
             ok_ = false;
             return false;

@@ -153,7 +153,7 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     HelperLimits limits({.cpuSecondsPerPage = 1});
     yv::HTMLPageRequest first(11);
     first.open(11, "http://h/", "<p>第一页</p>");
-    first.describe(11, {320, 480}, 320, false);
+    first.describe(11, {320, 480}, 320, true);
     auto s = askHelper(first);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "第一页");
@@ -192,7 +192,7 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     EXPECT_EQ(s->status, yv::HTMLPageSnapshot::Status::UnknownDocument);
     yv::HTMLPageRequest whole(11);
     whole.open(11, "http://h/", "<p>第一页</p>");
-    whole.describe(11, {320, 480}, 320, false);
+    whole.describe(11, {320, 480}, 320, true);
     s = askHelper(whole);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "第一页");
