@@ -102,9 +102,9 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
 
 // Words of the failure messages, failure footers and empty views of the screens ("加载失败.",
 // "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", "登录已失效，请重新登录",
-// ...), which are short.
-constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",      "重试",
-                                         "超时", "失效", "网络不好", "暂时没有", "还没有登录"};
+// a web page's "页面暂时无法打开，请稍后再试" and "页面内容过于复杂，无法显示。", ...), which are short.
+constexpr const char* kFailureWords[] = {"失败", "错误",     "不给力",   "不可用",     "暂无",     "重试",    "超时",
+                                         "失效", "网络不好", "暂时没有", "还没有登录", "无法打开", "无法显示"};
 constexpr size_t kMaxFailureBytes = 30 * 3;  // 30 Chinese characters
 
 }  // namespace
