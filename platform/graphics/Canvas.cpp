@@ -163,8 +163,7 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
-                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD,
-                const UIImage* opaqueIfItIs = nullptr) {
+                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     if (!tile) {
         // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
@@ -181,23 +180,11 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
             const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
             if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
                 std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
-                // Opaque pixels painted whole over anything are those pixels: told so (as pixels
-                // without alpha), Cairo copies them instead of blending each with what is under
-                // it (a full screen's background at zoom 2: 1 ms instead of 3).
-                cairo_surface_t* copied = nullptr;
-                if (alpha >= 1 && opaqueIfItIs && opaqueIfItIs->isOpaque() &&
-                    cairo_image_surface_get_format(src) == CAIRO_FORMAT_ARGB32) {
-                    cairo_surface_flush(src);
-                    copied = cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), CAIRO_FORMAT_RGB24,
-                                                                 srcW, srcH, cairo_image_surface_get_stride(src));
-                }
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
-                cairo_set_source_surface(cr, copied ? copied : src, -std::round(deviceToSource.x0),
-                                         -std::round(deviceToSource.y0));
+                cairo_set_source_surface(cr, src, -std::round(deviceToSource.x0), -std::round(deviceToSource.y0));
                 cairo_paint_with_alpha(cr, alpha);
                 cairo_restore(cr);
-                if (copied) cairo_surface_destroy(copied);
                 return;
             }
         }
@@ -1140,7 +1127,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     CanvasPictures::show(image, dest, deviceTransform(), impl_->scale, impl_->enlargingAllowed == 0,
                          [&](const CanvasPictures::Patch& p) {
                              paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
-                                        cairoFilter(p.filter), p.ownPixels ? &image : nullptr);
+                                        cairoFilter(p.filter));
                          });
 }
 

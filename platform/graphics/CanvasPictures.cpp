@@ -301,11 +301,11 @@ void paintNineParts(Paint paint, const UIImage& image, cairo_surface_t* shown, i
                 scaledKey.shownH = h;
                 cairo_surface_t* scaled = scaledSurface(scaledKey, part, sw, sh, w, h);
                 cairo_surface_destroy(part);
-                paint({scaled, w, h, d, false, scaleX, Filter::Good, renderedW == 0});
+                paint({scaled, w, h, d, false, scaleX});
                 cairo_surface_destroy(scaled);
                 continue;
             }
-            paint({part, sw, sh, d, tile, scaleX, Filter::Good, renderedW == 0});
+            paint({part, sw, sh, d, tile, scaleX});
             cairo_surface_destroy(part);
         }
     }
@@ -336,7 +336,7 @@ bool paintDrawing(Paint paint, const UIImage& image, const CGRect& dest, const C
             cairo_surface_t* own = cairo_image_surface_create_for_data(
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
                 image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
-            paint({own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), Filter::Nearest, true});
+            paint({own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), Filter::Nearest});
             cairo_surface_destroy(own);
             return true;
         }
@@ -378,13 +378,13 @@ void yv::CanvasPictures::show(const UIImage& image, const CGRect& dest, const CG
             cairo_surface_t* scaled = pictureCache().find(key);
             if (!scaled && scaledAhead(W, H, w, h)) {
                 scaleAhead(image, shown, W, H, key, w, h);
-                paint({shown, W, H, dest, false, s, Filter::Bilinear, true});
+                paint({shown, W, H, dest, false, s, Filter::Bilinear});
                 cairo_surface_destroy(shown);
                 return;
             }
             if (!scaled) scaled = scaledSurface(key, shown, W, H, w, h);
             cairo_surface_destroy(shown);
-            paint({scaled, w, h, dest, false, s, Filter::Good, true});
+            paint({scaled, w, h, dest, false, s});
             cairo_surface_destroy(scaled);
             return;
         }
@@ -396,11 +396,11 @@ void yv::CanvasPictures::show(const UIImage& image, const CGRect& dest, const CG
             image.vectorDrawing() ? nullptr : enlargedPixels(image, shown, W, H, dest, m, w, h, meanwhile);
         if (enlarged) {
             cairo_surface_destroy(shown);
-            paint({enlarged, w, h, dest, false, s, Filter::Good, true});
+            paint({enlarged, w, h, dest, false, s});
             cairo_surface_destroy(enlarged);
             return;
         }
-        paint({shown, W, H, dest, false, s, meanwhile ? Filter::Nearest : Filter::Good, true});
+        paint({shown, W, H, dest, false, s, meanwhile ? Filter::Nearest : Filter::Good});
         cairo_surface_destroy(shown);
         return;
     }

@@ -41,9 +41,6 @@ struct Patch {
     bool tile = false;
     double pixelsPerPoint = 1;
     Filter filter = Filter::Good;
-    // Made of the picture's own pixels (as shown, turned, scaled, enlarged or cut; not a
-    // rendering of its document): opaque wherever the picture is (UIImage::isOpaque).
-    bool ownPixels = false;
 };
 
 // Hands `paint` the patches that show `image` over `dest` (user space, standardised, not empty),

@@ -121,11 +121,10 @@ TEST(CairoCanvas, StretchedPartShownSmallerIsScaledOnceAndDrawnAsTheCrop) {
 }
 
 TEST(CairoCanvas, PictureShownAtTwiceOrFourTimesItsPixelsIsKeptEnlargedFromItsSecondDrawing) {
-    // 64 × 48 pixels at scale 2, every pixel different and some see-through (or none: an opaque
-    // picture's pixels drawn one to one are copied), so that blending neighbours shows in every
-    // pixel drawn. Each frame is a new canvas over a coloured ground; the frames drawn from a kept
-    // copy must be the very pixels of the first, drawn from the picture's own pixels, and a picture
-    // at its own pixels shows them.
+    // 64 × 48 pixels at scale 2, every pixel different and some see-through, so that blending
+    // neighbours shows in every pixel drawn. Each frame is a new canvas over a coloured ground;
+    // the frames drawn from a kept copy must be the very pixels of the first, drawn from the
+    // picture's own pixels.
     struct Case {
         const char* name;
         double scale;
@@ -139,38 +138,32 @@ TEST(CairoCanvas, PictureShownAtTwiceOrFourTimesItsPixelsIsKeptEnlargedFromItsSe
         {"stretched more along one side", 4, {{3, 5}, {32, 48}}, false},
         {"at its own pixels", 2, {{3, 5}, {32, 24}}, false},
     };
-    for (const bool opaque : {false, true})
-        for (const auto& k : cases) {
-            SCOPED_TRACE(k.name);
-            SCOPED_TRACE(opaque ? "opaque" : "see-through");
-            std::vector<uint32_t> px(64 * 48);
-            for (int y = 0; y < 48; ++y)
-                for (int x = 0; x < 64; ++x) {
-                    const uint32_t a = (x + y) % 3 == 0 && !opaque ? 0x80 : 0xFF;
-                    const uint32_t r = x * 4 * a / 255, g = y * 5 * a / 255, b = (x * y) % 256 * a / 255;
-                    px[y * 64 + x] = a << 24 | r << 16 | g << 8 | b;
-                }
-            auto picture = UIImage::imageWithPixels(64, 48, px, 2);
-            std::vector<uint32_t> first;
-            const uint64_t before = yv::CairoCanvas::picturesPrepared();
-            for (int frame = 0; frame < 3; ++frame) {
-                SCOPED_TRACE(frame);
-                yv::CairoCanvas c(40, 60, k.scale);
-                c.fillRect({{0, 0}, {40, 60}}, UIColor(0.2, 0.5, 0.7, 1));
-                c.drawImage(*picture, k.dest);
-                std::vector<uint32_t> pixels(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
-                if (frame == 0) first = pixels;
-                EXPECT_EQ(std::mismatch(pixels.begin(), pixels.end(), first.begin()).first - pixels.begin(),
-                          static_cast<long>(pixels.size()))
-                    << "the first pixel that differs from the first frame's";
-                // Kept (one picture prepared) from the second frame on; never made again.
-                EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, k.kept && frame > 0 ? 1u : 0u);
-                if (k.scale == 2 && opaque)
-                    for (int y = 0; y < 48; ++y)
-                        ASSERT_TRUE(std::equal(&px[y * 64], &px[y * 64] + 64, &pixels[(10 + y) * c.pixelWidth() + 6]))
-                            << "row " << y;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint32_t> px(64 * 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t a = (x + y) % 3 == 0 ? 0x80 : 0xFF;
+                const uint32_t r = x * 4 * a / 255, g = y * 5 * a / 255, b = (x * y) % 256 * a / 255;
+                px[y * 64 + x] = a << 24 | r << 16 | g << 8 | b;
             }
+        auto picture = UIImage::imageWithPixels(64, 48, px, 2);
+        std::vector<uint32_t> first;
+        const uint64_t before = yv::CairoCanvas::picturesPrepared();
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            yv::CairoCanvas c(40, 60, k.scale);
+            c.fillRect({{0, 0}, {40, 60}}, UIColor(0.2, 0.5, 0.7, 1));
+            c.drawImage(*picture, k.dest);
+            std::vector<uint32_t> pixels(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+            if (frame == 0) first = pixels;
+            EXPECT_EQ(std::mismatch(pixels.begin(), pixels.end(), first.begin()).first - pixels.begin(),
+                      static_cast<long>(pixels.size()))
+                << "the first pixel that differs from the first frame's";
+            // Kept (one picture prepared) from the second frame on; never made again.
+            EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, k.kept && frame > 0 ? 1u : 0u);
         }
+    }
 }
 
 TEST(CairoCanvas, LargePicturesInAWindowsFramesAreScaledOnTheRenderersThreads) {
