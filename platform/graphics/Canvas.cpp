@@ -567,8 +567,13 @@ struct yv::CairoCanvas::Impl {
             else
                 fillBoxes(static_cast<unsigned char*>(pixels), stride, x0, y0, w, h, drawnRuns, false);
         } else {
-            pixels = yv::PixelMemory::allocate(bytes);
-            allocated = bytes;
+            // As large as the canvas's own pixels, so that it serves any later group: a group's box
+            // follows what it draws (snow drifting, sparks flying), and a box grown by a row would
+            // otherwise take new memory, mapped in page by page as it is drawn on. Pages no group
+            // draws on are never mapped in.
+            allocated = std::max(bytes, static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
+                                            static_cast<size_t>(height));
+            pixels = yv::PixelMemory::allocate(allocated);
         }
         cairo_surface_t* group = pixels ? cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
                                                                               CAIRO_FORMAT_ARGB32, w, h, stride)
