@@ -6,6 +6,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -37,7 +38,7 @@ YVAnswerPeopleShowCell::YVAnswerPeopleShowCell(yv::InterfaceFile file, const std
     c.addSubview(userName);
     levelLabel = std::make_shared<UILabel>(CGRectMake(215, 15, 40, 16));
     levelLabel->setFont(UIFont::systemFontOfSize(11));
-    levelLabel->setTextColor(colorFromHexString("#8fc31f"));
+    levelLabel->setTextColor(colorFromHexString(kYVLevelGreen));
     c.addSubview(levelLabel);
     genderView = std::make_shared<UIImageView>(CGRectMake(60, 38, 12, 12));
     c.addSubview(genderView);
