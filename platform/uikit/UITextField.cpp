@@ -346,6 +346,7 @@ void UITextField::drawTextInRect(const CGRect& rect) {
         ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     s.alignment = NSTextAlignment::Left;
     if (!shown.empty()) ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {origin, {0, lineH}}, s);
+    yv::TextEditing::drawMarkedText(*ctx, selectionRectsForRange(marked_), *textColor_);
     if (selection_.length == 0) {
         const CGRect caret = caretRectForIndex(selection_.location);
         ctx->fillRect({{std::min(caret.origin.x, CGRectGetMaxX(rect) - 2), caret.origin.y + 1}, {2, lineH - 2}}, tint);
@@ -419,4 +420,6 @@ void UITextField::appendDumpAttributes(std::string& line) const {
     if (editing_) line += " editing";
     if (editing_ && selection_.length > 0)
         line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
+    if (marked_.length > 0)
+        line += " marked=" + std::to_string(marked_.location) + "," + std::to_string(marked_.length);
 }

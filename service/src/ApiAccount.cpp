@@ -24,8 +24,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 #include "service/src/Api.h"
 
 namespace demo {
@@ -178,8 +180,9 @@ private:
             if (u.kazelId.empty()) continue;
             out.push_back({u.kazelId, "kzu" + id, u.nickname, genderOf(u), demo::photoURL(c, &u)});
         }
-        std::lock_guard<std::mutex> own(mu_);
-        for (const auto& [name, a] : registered_) out.push_back(a);
+        std::as_const(registered_).withLocked([&](const Registered& registered) {
+            for (const auto& [name, a] : registered) out.push_back(a);
+        });
         return out;
     }
 
@@ -265,10 +268,10 @@ private:
         if (username.empty() || form.value("password").empty()) return sendStatus(res, "10016", "用户名或密码为空");
         if (form.value("captcha") != kDemoSMSCode) return sendStatus(res, "10017", "短信验证码错误");
         if (taken(req, username)) return sendStatus(res, "10013", "用户名已存在");
-        std::lock_guard<std::mutex> lock(mu_);
-        Account a{"kz_reg_" + std::to_string(registered_.size() + 1), "kzr" + std::to_string(registered_.size() + 1),
-                  username, "0", ""};
-        registered_[username] = a;
+        const Account a = registered_.withLocked([&](Registered& registered) {
+            const std::string number = std::to_string(registered.size() + 1);
+            return registered[username] = Account{"kz_reg_" + number, "kzr" + number, username, "0", ""};
+        });
         sendJSON(res, {{"status", "0"},
                        {"statusText", "注册成功"},
                        {"data",
@@ -294,8 +297,9 @@ private:
 
     demo::Store& store_;
     std::function<std::string(const httplib::Request&)> serverOf_;
-    std::mutex mu_;
-    std::map<std::string, Account> registered_;
+    // The accounts registered since the start, by user name, for the server's worker threads.
+    using Registered = std::map<std::string, Account>;
+    yv::Locked<Registered> registered_;
 };
 }  // namespace
 
