@@ -8,6 +8,7 @@
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "Yovenaiphone/widgets/YVSecondaryText.h"
 #include "Yovenaiphone/widgets/YVStarGroupView.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
@@ -56,7 +57,7 @@ std::shared_ptr<YVQANearlyCell> YVQANearlyCell::loadFromNib() {
     cell->setClipsToBounds(true);
     // The row's secondary texts are a grey and an orange dark enough to read on white (4.5:1).
     const yv::LabelOptions nearlyLabelLook{.background = UIColor::clearColor()};
-    const auto secondary = colorFromHexString("#767676");
+    const auto secondary = colorFromHexString(kYVSecondaryTextGrey);
     cell->positionNameLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(16),
                                                               .color = colorFromHexString("#333333"),
                                                               .frame = CGRectMake(10, 10, 200, 20)});

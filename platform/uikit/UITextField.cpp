@@ -15,7 +15,9 @@
 
 namespace {
 constexpr double kClearButtonSize = 19;
-UIColor placeholderGrey() { return UIColor(0.7, 0.7, 0.7, 1); }
+// A grey that reads as a hint and still reads: 6.0:1 on white, 4.8:1 on a search field's grey
+// (the light grey of old read 2.1:1 on white).
+UIColor placeholderGrey() { return UIColor(0.39, 0.39, 0.39, 1); }
 
 std::string bullets(const std::string& text) {
     std::string out;
