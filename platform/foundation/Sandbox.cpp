@@ -107,7 +107,7 @@ void setFolders(const Folders& folders) {
     useFoldersLocked(folders);
 }
 
-const std::string& home() {
+std::string home() {
     std::lock_guard lk(sandboxMutex());
     auto& f = foldersStorage();
     if (f.home.empty()) useFoldersLocked(foldersFor(fromProcessEnvironment));

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -268,18 +269,21 @@ private:
         if (username.empty() || form.value("password").empty()) return sendStatus(res, "10016", "用户名或密码为空");
         if (form.value("captcha") != kDemoSMSCode) return sendStatus(res, "10017", "短信验证码错误");
         if (taken(req, username)) return sendStatus(res, "10013", "用户名已存在");
-        const Account a = registered_.withLocked([&](Registered& registered) {
+        // Checked again under the lock: two sign-ups of one name at once register it once.
+        const std::optional<Account> a = registered_.withLocked([&](Registered& registered) -> std::optional<Account> {
+            if (registered.count(username)) return std::nullopt;
             const std::string number = std::to_string(registered.size() + 1);
             return registered[username] = Account{"kz_reg_" + number, "kzr" + number, username, "0", ""};
         });
+        if (!a) return sendStatus(res, "10013", "用户名已存在");
         sendJSON(res, {{"status", "0"},
                        {"statusText", "注册成功"},
                        {"data",
-                        {{"userid", a.userid},
-                         {"uniqname", a.uniqname},
-                         {"gender", a.gender},
+                        {{"userid", a->userid},
+                         {"uniqname", a->uniqname},
+                         {"gender", a->gender},
                          {"avatarurl", nullptr},
-                         {"kzid", a.kzid}}}});
+                         {"kzid", a->kzid}}}});
     }
 
     bool taken(const httplib::Request& req, const std::string& username) {
