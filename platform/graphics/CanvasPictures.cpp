@@ -24,7 +24,7 @@ using yv::CanvasPictures::Filter;
 using yv::CanvasPictures::Patch;
 using Paint = yv::FunctionRef<void(const Patch&)>;
 
-bool isFiniteRect(const CGRect& r) {
+bool finiteDest(const CGRect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
            std::isfinite(r.size.height);
 }
@@ -422,7 +422,7 @@ void yv::CanvasPictures::setScalesLargePicturesAhead(bool ahead) {
 }
 
 void yv::CanvasPictures::prepare(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
-    if (image.isResizable() || !isFiniteRect(dest) || m.b != 0 || m.c != 0) return;
+    if (image.isResizable() || !finiteDest(dest) || m.b != 0 || m.c != 0) return;
     if (image.vectorDrawing()) {
         // A rendering that serves is at hand, or asked for; else its pixels serve, scaled as below.
         const int w = std::max(1, static_cast<int>(std::lround(std::fabs(dest.size.width * m.a)))),
