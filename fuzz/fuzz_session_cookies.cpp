@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     theme.domain = ".127.0.0.1";
     theme.expiresDate = NSDateNow() + std::chrono::hours(1);
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(theme);
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->flush();
     const std::string file = yv::Files::read(NSHTTPCookieStorage::defaultFilePath()).value_or("");
     YV_FUZZ_CHECK(file.find("y_key") == std::string::npos && file.find("y_uid") == std::string::npos, file);
 
