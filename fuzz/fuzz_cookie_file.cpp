@@ -1,5 +1,5 @@
 // Fuzzes the cookie store's file: the input is the file's bytes, repetition written compactly
-// (yvfuzz::expandRepeats, up to 4 MiB) and each "#" standing for a number of its own, so that a
+// (yvfuzz::expandRepeats, up to 2 MiB) and each "#" standing for a number of its own, so that a
 // small input is a file of thousands of cookies; it is read by a new store. Beyond "no crash, no
 // sanitizer report":
 // - every cookie read is valid, lasting (has an expiry) and not expired;
@@ -41,12 +41,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = yvfuzz::freshFolder("Cookies");
     const std::string path = folder + "/Cookies.json";
-    std::string file = yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data), size), 4 << 20);
+    const std::string expanded =
+        yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data), size), 2 << 20);
+    std::string file;
     size_t number = 0;
-    for (size_t hash = file.find('#'); hash != std::string::npos; hash = file.find('#', hash)) {
-        const std::string text = std::to_string(number++);
-        file.replace(hash, 1, text);
-        hash += text.size();
+    for (char ch : expanded) {
+        if (ch == '#')
+            file += std::to_string(number++);
+        else
+            file += ch;
     }
     yvfuzz::writeFile(path, file);
 

@@ -1,6 +1,8 @@
 // Fuzzes the Set-Cookie reader and the cookie store behind it. The input is lines, repetition
-// written compactly (yvfuzz::expandRepeats, up to 2 MiB) and each "#" standing for its line's
-// number, so that a small input sets thousands of cookies of their own names: the first line is
+// written compactly (yvfuzz::expandRepeats, up to 64 KiB) and each "#" standing for its line's
+// number, so that a small input sets thousands of cookies of their own names (more than a site
+// keeps, and a header holds; an answer reaches only its host's sites, so the store's whole limit
+// is the file harness's): the first line is
 // the address the answer came from (a fixed one when it is not an absolute URL), every other line
 // one Set-Cookie value. Beyond "no crash, no sanitizer report":
 // - a cookie read from an answer is valid, belongs to the answering host and has an absolute path;
@@ -30,16 +32,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input =
-        yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data), size), 2 << 20);
+        yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data), size), 64 << 10);
     std::vector<std::string> lines;
     for (size_t start = 0; start <= input.size();) {
         size_t end = input.find('\n', start);
         if (end == std::string::npos) end = input.size();
-        std::string line = input.substr(start, end - start);
-        for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash)) {
-            const std::string number = std::to_string(lines.size());
-            line.replace(hash, 1, number);
-            hash += number.size();
+        const std::string number = std::to_string(lines.size());
+        std::string line;
+        for (size_t at = start; at < end; ++at) {
+            if (input[at] == '#')
+                line += number;
+            else
+                line += input[at];
         }
         lines.push_back(std::move(line));
         start = end + 1;
