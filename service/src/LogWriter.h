@@ -40,7 +40,7 @@ public:
     LogWriter(const std::string& path, std::size_t maxBytes,
               std::chrono::milliseconds gather = std::chrono::milliseconds(20));
     ~LogWriter();
-    bool opened() const { return fd_ >= 0; }
+    bool opened() const { return opened_; }
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
@@ -80,6 +80,7 @@ private:
     // file holds is counted as the file is opened (fd_), so it comes first.
     std::size_t fileBytes_ = 0;
     int fd_;
+    const bool opened_ = fd_ >= 0;  // as it began (the writer's thread alone reads fd_ later)
     const std::string path_;
     const std::size_t maxBytes_ = 0;
     const std::chrono::milliseconds gather_;
