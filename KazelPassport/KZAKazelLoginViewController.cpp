@@ -21,6 +21,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/WebViewFailure.h"
 
 namespace {
 // The parts of an address the screen reads.
@@ -197,10 +198,7 @@ void KZAKazelLoginViewController::webViewDidFailLoadWithError(UIWebView*, const 
     // A page that could not be had leaves the user without the page's own back links: the
     // navigation bar with the library's back button comes back. Loads this screen stopped
     // itself (a refused address, a newer navigation) are not failures of the page.
-    const bool stoppedHere =
-        (error.domain == NSURLErrorDomain && error.code == NSURLErrorCancelled) ||
-        (error.domain == WebKitErrorDomain && error.code == WebKitErrorFrameLoadInterruptedByPolicyChange);
-    if (stoppedHere) return;
+    if (yv::webPageFailureOf(error) == yv::WebPageFailure::Stopped) return;
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
     // The web view keeps the empty page: without a word the user would face a blank screen.
     if (!failureLabel) {
@@ -214,6 +212,10 @@ void KZAKazelLoginViewController::webViewDidFailLoadWithError(UIWebView*, const 
         failureLabel->setNumberOfLines(0);
         failureLabel->setUserInteractionEnabled(false);
     }
+    // The network's text only when the page could not be reached: a refused page, or one that
+    // cannot be shown, says so.
+    const bool network = yv::webPageFailureOf(error) == yv::WebPageFailure::Network;
+    failureLabel->setText(network ? std::string(kPageFailedText) : yv::webPageFailureText(error));
     view()->addSubview(failureLabel);  // over the page and over the bars added by finished loads
     failureLabel->setHidden(false);
 }

@@ -1,14 +1,18 @@
 // A 50 KB article page (Chinese paragraphs with some English, headings, links and a list)
 // through the web view's page engine: parsing, laying out at 320 points, painting one screen
-// at scale 2, and the whole first frame of a web view showing it. Build with
-// -DYV_BUILD_BENCH=ON and run build/bench/bench_webpage. A frame has 16.7 ms.
+// at scale 2, and the whole first frame of a web view showing it: in this process (the engine
+// alone), and as the web view has it, laid out by the page helper process and drawn here from
+// its display list. Build with -DYV_BUILD_BENCH=ON and run build/bench/bench_webpage. A frame
+// has 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/HTMLDisplayList.h"
 #include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/HTMLPageEngine.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWebView.h"
@@ -85,13 +89,65 @@ void BM_ArticleFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ArticleFirstFrame)->Unit(benchmark::kMillisecond);
 
-// A frame of a web view showing the page, scrolled: the view tree rendered as the window does.
-void BM_WebViewFrame(benchmark::State& state) {
+// One screen drawn from the page's display list (what the web view does each frame).
+void BM_ArticleDisplayListScreen(benchmark::State& state) {
+    yv::HTMLDocument doc(article(), "http://h/a", host());
+    const double height = doc.layout(320);
+    yv::HTMLDisplayList list;
+    doc.record(list, CGRectMake(0, 0, 320, height));
+    for (auto _ : state) {
+        yv::CairoCanvas canvas(320, 568, 2);
+        canvas.translate(0, -height / 3);
+        list.draw(canvas, CGRectMake(0, height / 3, 320, 568), nullptr);
+        benchmark::DoNotOptimize(canvas.pixelData());
+    }
+    state.counters["items"] = static_cast<double>(list.items().size());
+    state.counters["bytes"] = static_cast<double>(list.byteSize());
+}
+BENCHMARK(BM_ArticleDisplayListScreen)->Unit(benchmark::kMillisecond);
+
+// What the page helper does for a page, in this process: the request read, the page laid out,
+// its snapshot (text, links, the whole page's display list) made and written, then read back.
+void BM_ArticleEngineRequest(benchmark::State& state) {
+    yv::HTMLPageEngine engine(host().resolveURL);
+    uint64_t id = 1;
+    for (auto _ : state) {
+        yv::HTMLPageRequest r(id);
+        r.open(id, "http://h/a", article());
+        r.describe(id, {320, 568}, 320, true);
+        r.close(id);
+        const std::string answer = engine.handle(r.bytes());
+        benchmark::DoNotOptimize(yv::HTMLPageSnapshot::parse(answer));
+        ++id;
+    }
+}
+BENCHMARK(BM_ArticleEngineRequest)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<UIWebView> webViewShowingArticle() {
     yv::RunLoop::main().adoptCurrentThreadAsMain();
     auto web = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, 568));
     web->loadHTMLStringBaseURL(article(), "http://h/a");
     yv::RunLoop::main().runUntilIdle();
+    yv::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 60);
     web->layoutIfNeeded();
+    return web;
+}
+
+// The first frame as the web view has it: the page handed to the page helper (already running),
+// laid out there, its snapshot back, the first screen drawn from it.
+void BM_WebViewFirstFrame(benchmark::State& state) {
+    webViewShowingArticle();  // the helper is started
+    for (auto _ : state) {
+        auto web = webViewShowingArticle();
+        auto canvas = yv::UIRender::renderView(*web, 2);
+        benchmark::DoNotOptimize(canvas->pixelData());
+    }
+}
+BENCHMARK(BM_WebViewFirstFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of a web view showing the page, scrolled: the view tree rendered as the window does.
+void BM_WebViewFrame(benchmark::State& state) {
+    auto web = webViewShowingArticle();
     double y = 0;
     for (auto _ : state) {
         y = y > 10000 ? 0 : y + 40;

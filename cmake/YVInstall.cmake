@@ -2,6 +2,7 @@
 # relative to its executable (platform/foundation/ProgramFolders.h), wherever the prefix lies:
 #   bin/yovena, bin/yv-demo-service                 the application and the demo service
 #   lib/yovena/libyv-demo-service.so                the service's module, which the tour loads
+#   lib/yovena/yv-page-helper                        the web view's page engine, which the app starts
 #   share/yovena/resources/                         pictures, data files, the demo's resources
 #   share/yovena/pictures/                          the pictures rendered at the device scale
 #   share/applications/yovena.desktop               the desktop's launcher entry
@@ -10,6 +11,7 @@
 # The fonts come from the system's packages (fonts-wqy-microhei, fonts-dejavu-core), not from here.
 install(TARGETS yovena yv-demo-service RUNTIME DESTINATION bin)
 install(TARGETS yv-demo-service-module LIBRARY DESTINATION lib/yovena)
+install(TARGETS yv-page-helper RUNTIME DESTINATION lib/yovena)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION share/yovena/resources)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pictures/ DESTINATION share/yovena/pictures PATTERN rendered.stamp EXCLUDE)
 install(FILES ${CMAKE_BINARY_DIR}/icons/yovena-256.png DESTINATION share/icons/hicolor/256x256/apps

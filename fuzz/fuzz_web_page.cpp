@@ -1,16 +1,20 @@
-// Fuzzes web pages as the web view shows them: the input gives a page's HTML, the text of the
-// style sheets it asks for and the HTML of its frames (each with repetition written compactly,
-// yvfuzz::expandRepeats, so that pages nested a hundred thousand deep or with tens of thousands of
-// rules are a few bytes away: the page up to 2 MiB, past which the budget reads only its tags,
-// the others up to 256 KiB);
-// yv::HTMLDocument reads the page, is handed the resources it reports (style sheets, a small
-// picture, frame documents), is laid out at two widths, painted on a canvas, and asked for its
-// text, links and the link under a few points.
+// Fuzzes web pages as the page helper process lays them out for the web view, with the helper's
+// engine in this process (yv::HTMLPageEngine: no process of its own here, so that a run makes
+// many inputs a second): the input gives a page's HTML, the text of the style sheets it asks for
+// and the HTML of its frames (each with repetition written compactly, yvfuzz::expandRepeats, so
+// that pages nested a hundred thousand deep or with tens of thousands of rules are a few bytes
+// away: the page up to 2 MiB, past which the budget reads only its tags, the others up to
+// 256 KiB). The engine opens the page, is asked for its snapshot at 320 points, is handed the
+// resources the snapshot names (style sheets, a picture's size, frame documents), and is asked
+// again at 100 and 320 points (whole at 320: text, links, the display list drawn on a canvas);
+// every answer is read back as the web view reads it, and the whole input is read as a snapshot
+// too (what a broken helper could send).
 // Beyond "no crash, no sanitizer report" (and the run's time and memory limits):
+// - every answer reads back as a snapshot;
 // - heights and sizes are finite and not negative, and a layout at the same width again gives
 //   the same height;
-// - every resource is reported once;
-// - links lie within the page and the link under a point is one of the page's links;
+// - every resource is named once;
+// - links lie within the page's numbers and the link under a point is one of the page's links;
 // - a page that cannot be shown says why, and shows nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,23 +29,11 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/HTMLDocument.h"
-#include "platform/graphics/UIImage.h"
+#include "platform/graphics/HTMLPageEngine.h"
 #include "platform/net/URLComponents.h"
 
 namespace {
 const std::string kPageURL = "http://127.0.0.1:18080/front/view/page.html";
-
-yv::HTMLDocumentHost hostRecording(std::vector<std::pair<yv::HTMLResourceKind, std::string>>* needed) {
-    yv::HTMLDocumentHost host;
-    host.resolveURL = [](const std::string& reference, const std::string& base) {
-        if (reference.empty()) return std::string();
-        return yv::URLComponents::resolve(base, reference).value_or(std::string());
-    };
-    host.resourceNeeded = [needed](yv::HTMLResourceKind kind, const std::string& url) {
-        needed->emplace_back(kind, url);
-    };
-    return host;
-}
 
 bool finiteSize(CGSize s) { return std::isfinite(s.width) && std::isfinite(s.height) && s.width >= 0 && s.height >= 0; }
 }  // namespace
@@ -52,59 +44,75 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Whatever a helper could answer is read within what it holds.
+    yv::HTMLPageSnapshot::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+
     FuzzedDataProvider in(data, size);
     const std::string css = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
     const std::string frameHTML = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
     const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 2 << 20);
 
-    std::vector<std::pair<yv::HTMLResourceKind, std::string>> needed, frameNeeded;
-    yv::HTMLDocument page(html, kPageURL, hostRecording(&needed));
-    page.setViewportSize(CGSizeMake(320, 504));
-    const double first = page.layout(320);
-    YV_FUZZ_CHECK(std::isfinite(first) && first >= 0, std::to_string(first));
+    static yv::HTMLPageEngine engine(yv::URLComponents::resolveInPage);
+    constexpr uint64_t kPage = 1;
+    auto ask = [&](yv::HTMLPageRequest& r, uint64_t doc, double width, bool paint) {
+        r.describe(doc, {width, 504}, width, paint);
+        auto s = yv::HTMLPageSnapshot::parse(engine.handle(r.bytes()));
+        YV_FUZZ_CHECK(s.has_value(), "an answer that does not read back");
+        YV_FUZZ_CHECK(s->status == yv::HTMLPageSnapshot::Status::Described);
+        YV_FUZZ_CHECK(std::isfinite(s->height) && s->height >= 0, std::to_string(s->height));
+        YV_FUZZ_CHECK(finiteSize(s->contentSize));
+        return std::move(*s);
+    };
+
+    yv::HTMLPageRequest first(kPage);
+    first.open(kPage, kPageURL, html);
+    const yv::HTMLPageSnapshot opened = ask(first, kPage, 320, false);
+    std::set<std::pair<yv::HTMLResourceKind, std::string>> distinct(opened.resources.begin(), opened.resources.end());
+    YV_FUZZ_CHECK(distinct.size() == opened.resources.size(), "a resource named twice");
 
     // The resources, as the web view hands them in when they arrive.
-    const auto picture = UIImage::imageWithPixels(4, 3, std::vector<uint32_t>(12, 0xFF3366CCu), 1);
-    for (size_t i = 0; i < needed.size() && i < 16; ++i) {
-        const auto [kind, url] = needed[i];
-        if (kind == yv::HTMLResourceKind::StyleSheet) page.setStyleSheet(url, css);
-        if (kind == yv::HTMLResourceKind::Image) page.setImage(url, i % 2 ? picture : nullptr);
+    yv::HTMLPageRequest resources(kPage);
+    uint64_t nextFrame = 2;
+    for (size_t i = 0; i < opened.resources.size() && i < 16; ++i) {
+        const auto& [kind, url] = opened.resources[i];
+        if (kind == yv::HTMLResourceKind::StyleSheet) resources.styleSheet(kPage, url, css);
+        if (kind == yv::HTMLResourceKind::Image)
+            resources.imageSize(kPage, url, i % 2 ? std::optional<CGSize>(CGSizeMake(4, 3)) : std::nullopt);
         if (kind == yv::HTMLResourceKind::Frame) {
-            auto frame = std::make_shared<yv::HTMLDocument>(frameHTML, url, hostRecording(&frameNeeded));
-            page.setFrame(url, frame);
+            resources.open(nextFrame, url, frameHTML);
+            resources.frame(kPage, url, nextFrame++);
         }
     }
-    std::set<std::pair<yv::HTMLResourceKind, std::string>> distinct(needed.begin(), needed.end());
-    YV_FUZZ_CHECK(distinct.size() == needed.size(), "a resource reported twice");
-
-    const double narrow = page.layout(100);
-    const double wide = page.layout(320);
-    YV_FUZZ_CHECK(std::isfinite(narrow) && narrow >= 0 && std::isfinite(wide) && wide >= 0);
-    YV_FUZZ_CHECK(page.layout(320) == wide, "the same width laid out again");
-    YV_FUZZ_CHECK(finiteSize(page.contentSize()));
-    YV_FUZZ_CHECK(std::isfinite(page.bodyOffsetHeight()) && std::isfinite(page.bodyScrollHeight()));
+    const yv::HTMLPageSnapshot narrow = ask(resources, kPage, 100, false);
+    yv::HTMLPageRequest again(kPage);
+    const yv::HTMLPageSnapshot wide = ask(again, kPage, 320, true);
+    yv::HTMLPageRequest same(kPage);
+    const yv::HTMLPageSnapshot wideAgain = ask(same, kPage, 320, false);
+    YV_FUZZ_CHECK(wideAgain.height == wide.height, "the same width laid out again");
+    YV_FUZZ_CHECK(std::isfinite(wide.bodyOffsetHeight) && std::isfinite(wide.bodyScrollHeight));
 
     yv::CairoCanvas canvas(320, 200, 1);
-    page.paint(canvas, CGRectMake(0, 0, 320, 200));
-    page.title();
-    page.text();
-    const auto links = page.links();
-    const CGSize content = page.contentSize();
-    for (const auto& link : links)
+    wide.display.draw(canvas, CGRectMake(0, 0, 320, 200), nullptr);
+    for (const auto& link : wide.links)
         YV_FUZZ_CHECK(std::isfinite(link.frame.origin.x) && std::isfinite(link.frame.origin.y) &&
                       finiteSize(link.frame.size));
     for (const CGPoint p : {CGPointMake(1, 1), CGPointMake(160, 20), CGPointMake(10, 100)}) {
-        if (const auto href = page.linkAtPoint(p)) {
+        if (const auto href = yv::HTMLDocument::linkAt(wide.links, p)) {
             bool known = false;
-            for (const auto& link : links) known |= link.href == *href;
+            for (const auto& link : wide.links) known |= link.href == *href;
             YV_FUZZ_CHECK(known, *href);
         }
     }
-    for (const auto& frame : page.frames()) YV_FUZZ_CHECK(finiteSize(frame.frame.size));
-    if (page.failure()) {
-        YV_FUZZ_CHECK(!page.failure()->empty());
-        YV_FUZZ_CHECK(wide == 0 && page.text().empty() && links.empty());
+    for (const auto& frame : wide.frames) YV_FUZZ_CHECK(finiteSize(frame.frame.size));
+    if (wide.failure) {
+        YV_FUZZ_CHECK(!wide.failure->empty());
+        YV_FUZZ_CHECK(wide.height == 0 && wide.text.empty() && wide.links.empty() && wide.display.empty());
     }
-    (void)content;
+    (void)narrow;
+
+    yv::HTMLPageRequest close(kPage);
+    for (uint64_t doc = 1; doc < nextFrame; ++doc) close.close(doc);
+    engine.handle(close.bytes());
+    YV_FUZZ_CHECK(engine.documentCount() == 0, "a document left open");
     return 0;
 }

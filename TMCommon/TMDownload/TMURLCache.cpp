@@ -6,6 +6,7 @@
 #include "TMCommon/TMUtility/NSStringMD5Addition.h"
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/ParsePool.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
@@ -17,23 +18,20 @@ constexpr const char* kPermanentStore = "PermanentStore";
 constexpr const char* kSessionStore = "SessionStore";
 constexpr size_t kMaxDescriptionBytes = 1 << 20;
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<TMURLCache>& generalSlot() {
-    static auto* s = new std::shared_ptr<TMURLCache>();  // outlives worker threads at exit
-    return *s;
-}
-std::shared_ptr<TMURLCache>& imageSlot() {
-    static auto* s = new std::shared_ptr<TMURLCache>();
+struct SharedCaches {
+    std::shared_ptr<TMURLCache> general, image;
+};
+yv::Locked<SharedCaches>& sharedCaches() {
+    static auto* s = new yv::Locked<SharedCaches>();  // outlives worker threads at exit
     return *s;
 }
 
-std::shared_ptr<TMURLCache> sharedIn(std::shared_ptr<TMURLCache>& slot, const char* folderName) {
-    std::lock_guard lk(sharedMutex());
-    if (!slot) slot = std::make_shared<TMURLCache>(yv::Sandbox::caches() + "/" + folderName);
-    return slot;
+std::shared_ptr<TMURLCache> sharedIn(std::shared_ptr<TMURLCache> SharedCaches::*slot, const char* folderName) {
+    return sharedCaches().withLocked([&](SharedCaches& caches) {
+        std::shared_ptr<TMURLCache>& cache = caches.*slot;
+        if (!cache) cache = std::make_shared<TMURLCache>(yv::Sandbox::caches() + "/" + folderName);
+        return cache;
+    });
 }
 
 std::string keyFor(const std::string& URL) { return stringFromMD5(URL).value_or("empty"); }
@@ -79,13 +77,11 @@ bool containsNoCache(const std::optional<std::string>& field) {
 }
 }  // namespace
 
-std::shared_ptr<TMURLCache> TMURLCache::sharedCache() { return sharedIn(generalSlot(), kGeneralFolderName); }
-std::shared_ptr<TMURLCache> TMURLCache::sharedImageCache() { return sharedIn(imageSlot(), kImageFolderName); }
+std::shared_ptr<TMURLCache> TMURLCache::sharedCache() { return sharedIn(&SharedCaches::general, kGeneralFolderName); }
+std::shared_ptr<TMURLCache> TMURLCache::sharedImageCache() { return sharedIn(&SharedCaches::image, kImageFolderName); }
 
 void TMURLCache::resetSharedCachesForTesting() {
-    std::lock_guard lk(sharedMutex());
-    generalSlot().reset();
-    imageSlot().reset();
+    sharedCaches().withLocked([](SharedCaches& caches) { caches = {}; });
 }
 
 TMURLCache::TMURLCache(std::string storagePath) : path_(std::move(storagePath)) {

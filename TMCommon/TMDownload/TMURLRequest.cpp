@@ -1,10 +1,12 @@
 #include "TMCommon/TMDownload/TMURLRequest.h"
 
 #include <set>
+#include <utility>
 
 #include "TMCommon/TMDownload/TMNetworkQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
@@ -17,12 +19,11 @@ namespace {
 constexpr double kLibraryTimeOutSeconds = 30;
 
 struct Defaults {
-    std::mutex mu;
     TMURLRequest::DeviceIdentifierSource deviceIdentifier;
     double timeOut = kLibraryTimeOutSeconds;
 };
-Defaults& defaults() {
-    static auto* d = new Defaults();
+yv::Locked<Defaults>& defaults() {
+    static auto* d = new yv::Locked<Defaults>();
     return *d;
 }
 
@@ -58,18 +59,15 @@ std::string charsetOf(const std::optional<std::string>& contentType) {
 }  // namespace
 
 void TMURLRequest::setDeviceIdentifierSource(DeviceIdentifierSource source) {
-    std::lock_guard lk(defaults().mu);
-    defaults().deviceIdentifier = std::move(source);
+    defaults().withLocked([&](Defaults& d) { d.deviceIdentifier = std::move(source); });
 }
 
 void TMURLRequest::setDefaultTimeOutSeconds(double seconds) {
-    std::lock_guard lk(defaults().mu);
-    defaults().timeOut = seconds > 0 ? seconds : kLibraryTimeOutSeconds;
+    defaults().withLocked([&](Defaults& d) { d.timeOut = seconds > 0 ? seconds : kLibraryTimeOutSeconds; });
 }
 
 double TMURLRequest::defaultTimeOutSeconds() {
-    std::lock_guard lk(defaults().mu);
-    return defaults().timeOut;
+    return std::as_const(defaults()).withLocked([](const Defaults& d) { return d.timeOut; });
 }
 
 std::shared_ptr<TMURLRequest> TMURLRequest::requestWithURL(const std::string& URL) {
@@ -117,7 +115,6 @@ TMURLRequest::~TMURLRequest() {
 }
 
 std::optional<std::string> TMURLRequest::setRequestAgent() {
-    std::lock_guard lk(agentMutex_);
     // The name is ASCII, so its Latin-1 form is the same text.
     const std::string name = kApplicationName;
     if (name.empty() || !yv::Text::canBeConvertedToASCIILossless(name)) {
@@ -132,11 +129,10 @@ std::optional<std::string> TMURLRequest::setRequestAgent() {
         version = *shortVersion == *buildVersion ? *shortVersion : *shortVersion + " rv:" + *buildVersion;
     else
         version = shortVersion ? shortVersion : buildVersion;
-    DeviceIdentifierSource source;
-    if (sendsDeviceIdentifier) {
-        std::lock_guard dlk(defaults().mu);
-        source = defaults().deviceIdentifier;
-    }
+    const DeviceIdentifierSource source =
+        sendsDeviceIdentifier
+            ? std::as_const(defaults()).withLocked([](const Defaults& d) { return d.deviceIdentifier; })
+            : DeviceIdentifierSource();
     const std::optional<std::string> identifier = source ? source() : std::nullopt;
     const auto& device = yv::DeviceProfile::current();
     userAgent = name + "/" + orNull(version) + " (" + device.model + "; " + device.systemName + " " +

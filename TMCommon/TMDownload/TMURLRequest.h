@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,7 +132,6 @@ private:
     const std::string URL_;
     std::weak_ptr<TMURLRequestDelegate> delegate_;
     yv::HTTPHeaderFields requestHeaders_;
-    std::mutex agentMutex_;
 
     std::weak_ptr<TMNetworkQueue> queue_;
     std::shared_ptr<HTTPRequestOperation> operation_;

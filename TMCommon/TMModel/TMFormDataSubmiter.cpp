@@ -1,23 +1,21 @@
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 
 #include <cassert>
-#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMModel/TMDataProvider.h"
 #include "TMCommon/TMSerialization/TMSerializable.h"
 #include "TMCommon/TMSerialization/TMXMLSerializer.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 
 namespace {
-std::mutex& sourceMutex() {
-    static std::mutex m;
-    return m;
-}
-TMFormDataSubmiter::ServerBaseURLSource& sourceSlot() {
-    static TMFormDataSubmiter::ServerBaseURLSource source;
+using ServerBaseURLSource = TMFormDataSubmiter::ServerBaseURLSource;
+yv::Locked<ServerBaseURLSource>& sourceSlot() {
+    static yv::Locked<ServerBaseURLSource> source;
     return source;
 }
 
@@ -28,13 +26,11 @@ constexpr std::string_view kPairsCharactersToEscape = "!*'();:@+$,/?%#[]";
 }  // namespace
 
 void TMFormDataSubmiter::setServerBaseURLSource(ServerBaseURLSource source) {
-    std::lock_guard lk(sourceMutex());
-    sourceSlot() = std::move(source);
+    sourceSlot().withLocked([&](ServerBaseURLSource& slot) { slot = std::move(source); });
 }
 
 TMFormDataSubmiter::ServerBaseURLSource TMFormDataSubmiter::serverBaseURLSource() {
-    std::lock_guard lk(sourceMutex());
-    return sourceSlot();
+    return std::as_const(sourceSlot()).withLocked([](const ServerBaseURLSource& slot) { return slot; });
 }
 
 TMFormDataSubmiter::TMFormDataSubmiter(std::string URI, std::optional<std::string> postBodyKeyName,

@@ -4,19 +4,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <mutex>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/NSURLCache.h"
 
 namespace {
-std::mutex& userAgentSourceMutex() {
-    static std::mutex m;
-    return m;
-}
-TMHTTPRequestOperationManager::UserAgentSource& userAgentSourceSlot() {
-    static TMHTTPRequestOperationManager::UserAgentSource source;
+using UserAgentSource = TMHTTPRequestOperationManager::UserAgentSource;
+yv::Locked<UserAgentSource>& userAgentSourceSlot() {
+    static yv::Locked<UserAgentSource> source;
     return source;
 }
 std::atomic<double> gGETTimeout{TMHTTPRequestOperationManager::kDefaultGETTimeoutInterval};
@@ -31,13 +29,11 @@ std::shared_ptr<TMHTTPRequestOperationManager> TMHTTPRequestOperationManager::ma
 }
 
 void TMHTTPRequestOperationManager::setUserAgentSource(UserAgentSource source) {
-    std::lock_guard lk(userAgentSourceMutex());
-    userAgentSourceSlot() = std::move(source);
+    userAgentSourceSlot().withLocked([&](UserAgentSource& slot) { slot = std::move(source); });
 }
 
 TMHTTPRequestOperationManager::UserAgentSource TMHTTPRequestOperationManager::userAgentSource() {
-    std::lock_guard lk(userAgentSourceMutex());
-    return userAgentSourceSlot();
+    return std::as_const(userAgentSourceSlot()).withLocked([](const UserAgentSource& slot) { return slot; });
 }
 
 double TMHTTPRequestOperationManager::GETTimeoutInterval() { return gGETTimeout.load(); }

@@ -1,7 +1,9 @@
 #include "TMCommon/TMSerialization/TMSerializable.h"
 
 #include <map>
-#include <mutex>
+#include <utility>
+
+#include "platform/foundation/Locked.h"
 
 static_assert(std::is_trivially_copyable_v<TMDeclaration>, "declaration rows are plain data");
 
@@ -24,31 +26,29 @@ TM_COMMON_MEMBER_TYPE(double)
 
 namespace TMClassRegistry {
 namespace {
-std::mutex& mu() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, const TMClassInfo*>& classes() {
-    static std::map<std::string, const TMClassInfo*> c;
+using Classes = std::map<std::string, const TMClassInfo*>;
+yv::Locked<Classes>& classes() {
+    static yv::Locked<Classes> c;
     return c;
 }
 }  // namespace
 
 void registerClass(const TMClassInfo& info) {
-    std::lock_guard lk(mu());
-    classes()[info.name] = &info;
+    classes().withLocked([&](Classes& c) { c[info.name] = &info; });
 }
 
 const TMClassInfo* classNamed(const std::string& name) {
-    std::lock_guard lk(mu());
-    auto it = classes().find(name);
-    return it == classes().end() ? nullptr : it->second;
+    return std::as_const(classes()).withLocked([&](const Classes& c) -> const TMClassInfo* {
+        auto it = c.find(name);
+        return it == c.end() ? nullptr : it->second;
+    });
 }
 
 std::vector<const TMClassInfo*> allClasses() {
-    std::lock_guard lk(mu());
-    std::vector<const TMClassInfo*> out;
-    for (auto& [_, c] : classes()) out.push_back(c);
-    return out;
+    return std::as_const(classes()).withLocked([](const Classes& c) {
+        std::vector<const TMClassInfo*> out;
+        for (auto& [_, info] : c) out.push_back(info);
+        return out;
+    });
 }
 }  // namespace TMClassRegistry

@@ -27,20 +27,18 @@ TMXMLSerializer::TMXMLSerializer(std::shared_ptr<const TMSerializableType> targe
     : targetType_(std::move(targetType)) {}
 
 void TMXMLSerializer::setTmDateFormatter(std::shared_ptr<yv::DateFormatter> formatter) {
-    std::lock_guard lk(formatterMutex_);
-    tmDateFormatter_ = std::move(formatter);
+    tmDateFormatter_.withLocked([&](std::shared_ptr<yv::DateFormatter>& f) { f = std::move(formatter); });
 }
 
 std::shared_ptr<yv::DateFormatter> TMXMLSerializer::tmDateFormatter() const {
-    std::lock_guard lk(formatterMutex_);
-    return tmDateFormatter_;
+    return tmDateFormatter_.withLocked([](const std::shared_ptr<yv::DateFormatter>& f) { return f; });
 }
 
 std::shared_ptr<yv::DateFormatter> TMXMLSerializer::getTMDateFormatter() {
-    std::lock_guard lk(formatterMutex_);
-    if (!tmDateFormatter_)
-        tmDateFormatter_ = yv::DateFormatter::shared("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
-    return tmDateFormatter_;
+    return tmDateFormatter_.withLocked([](std::shared_ptr<yv::DateFormatter>& f) {
+        if (!f) f = yv::DateFormatter::shared("EEE MMM dd  HH:mm:ss Z yyyy", "GMT+8", "en_US");
+        return f;
+    });
 }
 
 std::string TMXMLSerializer::setterName(std::string_view name) {

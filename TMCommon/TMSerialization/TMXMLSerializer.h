@@ -14,7 +14,6 @@
 // dataID, objects for which nothing was written leave nothing. Text is escaped so that the
 // reader gives back exactly what was written.
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 #include "TMCommon/TMSerialization/TMSerializableType.h"
 #include "TMCommon/TMSerialization/TMSerializer.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 
@@ -117,8 +117,7 @@ public:
 
 private:
     std::shared_ptr<const TMSerializableType> targetType_;
-    mutable std::mutex formatterMutex_;
-    std::shared_ptr<yv::DateFormatter> tmDateFormatter_;
+    yv::Locked<std::shared_ptr<yv::DateFormatter>> tmDateFormatter_;
     // The date format of the parse under way (taken once per document, not per date).
     std::shared_ptr<yv::DateFormatter> parseDateFormatter_;
     std::vector<std::string> skipped_;

@@ -21,6 +21,7 @@
 #include "Yovenaiphone/data/providers/YVShanchangProvider.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
@@ -88,6 +89,8 @@ void YVNewDadaViewController::viewDidLoad() {
                        yv::weakBind(this, &YVNewDadaViewController::afterLogout));
     center.addObserver(me, kInfoChangedNotification,
                        yv::weakBind(this, &YVNewDadaViewController::dealWithChangeAvatar));
+    center.addObserver(me, YVNewPublishAnswerViewController::kTellDetailViewDoFakeThingNotification,
+                       yv::weakBind(this, &YVNewDadaViewController::dealWithPostedAnswer));
     dataArray.clear();
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
@@ -169,6 +172,21 @@ void YVNewDadaViewController::viewDidAppear(bool animated) {
 }
 
 // ---- modes and requests ----
+
+void YVNewDadaViewController::dealWithPostedAnswer(const NSNotification& note) {
+    // The row of a question answered from the list would say "回答0" until the list is loaded
+    // again: its count grows with the answer, as the question's screen shows it at once.
+    auto post = std::dynamic_pointer_cast<YVNewPublishAnswerViewController::PostDescription>(note.object);
+    if (!post || post->paramType != YVNewPublishAnswerViewController::kPublishAnswer) return;
+    bool changed = false;
+    for (auto& question : dataArray) {
+        if (!question || question->dataID != post->qid) continue;
+        const long long count = std::strtoll(question->numOfAnswers.value_or("0").c_str(), nullptr, 10);
+        question->numOfAnswers = std::to_string(std::max(0LL, count) + 1);
+        changed = true;
+    }
+    if (changed && tableView) tableView->reloadData();
+}
 
 void YVNewDadaViewController::dealWithRefreshDadaData(const NSNotification& note) {
     const nlohmann::json& info = *note.userInfo;

@@ -11,6 +11,10 @@
 // the answer of the request currently held for the current mode changes the list: a late answer of a replaced request
 // is dropped.
 //
+// An answer posted on a listed question (the composer's "tellDetailViewDoFakeThing" of type
+// "publishAnswer") adds one to that question's answer count on its row at once; the list is not
+// loaded again.
+//
 // A failed list request ends the loading and keeps the rows shown, with no message; a list that
 // the failure leaves without rows says so where the rows would be (the placeholder row's text
 // "加载失败.") until a list answer arrives, a pull-down asking again; an answer without questions
@@ -119,6 +123,7 @@ public:
 
     void automaticRefreshWithKey(const std::optional<std::string>& key);
     void dealWithRefreshDadaData(const NSNotification& note);
+    void dealWithPostedAnswer(const NSNotification& note);
     void callFilter();
 
     // 0 refresh from the top, 1 the next page.

@@ -2,6 +2,7 @@
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
@@ -24,7 +25,7 @@ YVPersonInfoView::YVPersonInfoView(yv::InterfaceFile file) : UIView(file.frame) 
                                 .frame = CGRectMake(80, 44, 110, 18),
                                 .alignment = NSTextAlignment::Left,
                                 .parent = this});
-    levelLabel->setTextColor(colorFromHexString("#8fc31f"));
+    levelLabel->setTextColor(colorFromHexString(kYVLevelGreen));
     title1Label = yv::makeLabel({.font = UIFont::systemFontOfSize(12),
                                  .frame = CGRectMake(190, 14, 60, 18),
                                  .alignment = NSTextAlignment::Center,

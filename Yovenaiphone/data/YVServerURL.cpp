@@ -1,14 +1,17 @@
 #include "Yovenaiphone/data/YVServerURL.h"
 
-#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 
 namespace {
-std::mutex gMutex;
 // None: the production base of the current configuration.
-std::optional<std::string> gChosen;
+yv::Locked<std::optional<std::string>>& chosenBase() {
+    static yv::Locked<std::optional<std::string>> chosen;
+    return chosen;
+}
 }  // namespace
 
 std::string YVServerURL::productionBaseURL() { return yv::AppConfig::shared().productionBaseURL(); }
@@ -16,19 +19,15 @@ std::string YVServerURL::productionBaseURL() { return yv::AppConfig::shared().pr
 std::string YVServerURL::testBaseURL() { return yv::AppConfig::shared().testBaseURL(); }
 
 std::string YVServerURL::serverBaseURL() {
-    {
-        std::lock_guard lk(gMutex);
-        if (gChosen) return *gChosen;
-    }
-    return productionBaseURL();
+    const std::optional<std::string> chosen =
+        std::as_const(chosenBase()).withLocked([](const std::optional<std::string>& c) { return c; });
+    return chosen ? *chosen : productionBaseURL();
 }
 
 void YVServerURL::setServerBaseURL(const std::string& URL) {
-    std::lock_guard lk(gMutex);
-    gChosen = URL;
+    chosenBase().withLocked([&](std::optional<std::string>& c) { c = URL; });
 }
 
 void YVServerURL::resetToProduction() {
-    std::lock_guard lk(gMutex);
-    gChosen.reset();
+    chosenBase().withLocked([](std::optional<std::string>& c) { c.reset(); });
 }

@@ -6,6 +6,7 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
@@ -22,8 +23,9 @@ void YVAnswerCellHeader::buildAnswerHeader(UIView& content, const std::shared_pt
     userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 14, 150, 18));
     content.addSubview(userName);
     nameBtn = yv::makeButton({.parent = &content});
-    levelBG = yv::makeImageView(
-        {.frame = CGRectMake(212, levelY, 30, 14), .background = colorFromHexString("#8fc31f"), .parent = &content});
+    levelBG = yv::makeImageView({.frame = CGRectMake(212, levelY, 30, 14),
+                                 .background = colorFromHexString(kYVLevelGreen),
+                                 .parent = &content});
     levelLabel = yv::makeLabel({.font = UIFont::systemFontOfSize(10),
                                 .color = UIColor::whiteColor(),
                                 .frame = levelBG->frame(),

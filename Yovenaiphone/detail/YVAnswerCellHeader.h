@@ -27,7 +27,7 @@ public:
 protected:
     // Adds to `content`, in this order: the separator (15, 0, separatorWidth, 1, "#e5e5e5"), the
     // avatar, a button over the avatar, the name (57, 14, 150, 18) and its button, the level
-    // badge (212, levelY, 30, 14, "#8fc31f") and its label (system font 10, white, centred).
+    // badge (212, levelY, 30, 14, kYVLevelGreen) and its label (system font 10, white, centred).
     void buildAnswerHeader(UIView& content, const std::shared_ptr<UIView>& avatar, double separatorWidth,
                            double levelY);
     // Thins the separator to half a point and shows the name: "匿名用户" in grey for someone else's

@@ -6,6 +6,8 @@
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/data/models/YVQuestionDetailContainerObject.h"
 #include "Yovenaiphone/detail/YVSinglePeople.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
+#include "Yovenaiphone/widgets/YVSecondaryText.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -33,17 +35,18 @@ YVAnswerPeopleShowCell::YVAnswerPeopleShowCell(yv::InterfaceFile file, const std
     c.addSubview(avatarButton);
     userName = std::make_shared<UILabel>(CGRectMake(60, 14, 150, 18));
     userName->setFont(UIFont::systemFontOfSize(15));
-    userName->setTextColor(colorFromHexString("#98a4b4"));
+    // The layout's own colours (an anonymous name, the rate) in a grey that reads on white.
+    userName->setTextColor(colorFromHexString(kYVSecondaryTextGrey));
     c.addSubview(userName);
     levelLabel = std::make_shared<UILabel>(CGRectMake(215, 15, 40, 16));
     levelLabel->setFont(UIFont::systemFontOfSize(11));
-    levelLabel->setTextColor(colorFromHexString("#8fc31f"));
+    levelLabel->setTextColor(colorFromHexString(kYVLevelGreen));
     c.addSubview(levelLabel);
     genderView = std::make_shared<UIImageView>(CGRectMake(60, 38, 12, 12));
     c.addSubview(genderView);
     ratioLabel = std::make_shared<UILabel>(CGRectMake(82, 36, 150, 16));
     ratioLabel->setFont(UIFont::systemFontOfSize(12));
-    ratioLabel->setTextColor(colorFromHexString("#999999"));
+    ratioLabel->setTextColor(colorFromHexString(kYVSecondaryTextGrey));
     c.addSubview(ratioLabel);
     endLine = std::make_shared<UIImageView>(CGRectMake(0, 66, 320, 1));
     endLine->setBackgroundColor(colorFromHexString("#e5e5e5"));
@@ -81,7 +84,7 @@ void YVAnswerPeopleShowCell::initData(const std::shared_ptr<YVQuestionDetailAnsw
     if (hidden) {
         userAvatar->initAnonymousimData();
         userName->setText("热心网友");
-        userName->setTextColor(colorFromHexString("#98a4b4"));
+        userName->setTextColor(colorFromHexString(kYVSecondaryTextGrey));
     } else {
         userAvatar->initData(user);
         userName->setText(user ? user->nickname.value_or("") : std::string());

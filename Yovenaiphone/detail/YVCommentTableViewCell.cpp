@@ -44,13 +44,17 @@ CommentCell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& r
     middleLabel->setTextAlignment(NSTextAlignment::Center);
     c.addSubview(middleLabel);
     beRepliedName = std::make_shared<YVAutoResizeLabel>(CGRectMake(0, 12, 70, 20));
+    beRepliedName->setFont(UIFont::systemFontOfSize(15));
     c.addSubview(beRepliedName);
     nameBtn2 = UIButton::buttonWithType(UIButtonType::Custom);
     c.addSubview(nameBtn2);
-    // Under the avatar: the name line is taken by the author and the replied-to author.
-    timeLabel = std::make_shared<UILabel>(CGRectMake(2, 48, 52, 14));
+    // Under the avatar: the name line is taken by the author and the replied-to author. Centred
+    // on the avatar and as wide as the column left of the text, so that the longest form of the
+    // time ("2025年11月") shows whole; in the grey of the reply word, which reads on the
+    // screen's light ground.
+    timeLabel = std::make_shared<UILabel>(CGRectMake(0, 48, 56, 14));
     timeLabel->setFont(UIFont::systemFontOfSize(10));
-    timeLabel->setTextColor(colorFromHexString("#999999"));
+    timeLabel->setTextColor(colorFromHexString("#666666"));
     timeLabel->setTextAlignment(NSTextAlignment::Center);
     c.addSubview(timeLabel);
 }
@@ -107,6 +111,10 @@ void CommentCell::initData(const std::shared_ptr<YVCommentObject>& comment) {
         beRepliedName->setFrame(CGRectMake(middle.origin.x + middle.size.width, name.origin.y, 70, 20));
         beRepliedName->initDataWithFixedHeightAndFixedWidthAndContentWithFont(
             20, 70, replied && replied->nickname ? *replied->nickname : std::string(), UIFont::systemFontOfSize(15));
+        // Sized to the part of the name that fits 70 × 20 points: what does not fit ends with "…"
+        // on the one line, rather than being cut off.
+        beRepliedName->setNumberOfLines(1);
+        beRepliedName->setLineBreakMode(NSLineBreakMode::ByTruncatingTail);
         beRepliedName->setTextColor(colorFromHexString(repliedCommentMyself ? "#666666" : "#30a0d7"));
         nameBtn2->setFrame(beRepliedName->frame());
     }

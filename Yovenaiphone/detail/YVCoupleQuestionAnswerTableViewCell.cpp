@@ -30,6 +30,7 @@ using AllAnswersCell = YVMutipleQuestionDetailAnswerTableViewCell;
 namespace {
 
 constexpr uint32_t kCoupleCellButtonColour = 0x81c0e7;
+constexpr double kExtraBarHeight = 28;
 
 std::shared_ptr<UIView> coupleCellBar(UIView& parent) {
     auto bar = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
@@ -60,11 +61,18 @@ CoupleCell::YVCoupleQuestionAnswerTableViewCell(yv::InterfaceFile file, const st
     answerContentView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 150));
     answerContentView->setBackgroundColor(UIColor::whiteColor());
     c.addSubview(answerContentView);
-    answerExtraView = std::make_shared<UIView>(CGRectMake(5, 0, 310, 36));
+    // The extra bar is lower than the bars on the time's row: a card whose bar is hidden is made
+    // shorter by the extra bar's height (plus 5), and 28 points leave it a margin under the time.
+    answerExtraView = std::make_shared<UIView>(CGRectMake(5, 0, 310, kExtraBarHeight));
     answerExtraView->setBackgroundColor(colorFromHexString("#f7f7f7"));
     agreeBtn2 = yv::addAnswerBarButton(*answerExtraView, 130, 58, "answerAgree.png");
     shitBtn2 = yv::addAnswerBarButton(*answerExtraView, 190, 58, "answerDisagree.png");
     commentBtn2 = yv::addAnswerBarButton(*answerExtraView, 250, 58, "answerComment.png");
+    for (auto& b : {agreeBtn2, shitBtn2, commentBtn2}) {
+        CGRect f = b->frame();
+        f.size.height = kExtraBarHeight;
+        b->setFrame(f);
+    }
     c.addSubview(answerExtraView);
     extraArrow = std::make_shared<UIImageView>(CGRectMake(285, 0, 15, 8));
     extraArrow->setImage(UIImage::imageNamed("answerExtraArrow.png"));
@@ -266,6 +274,9 @@ void CoupleCell::layoutBarAndButtons(const YVQuestionDetailAnswer& answer) {
         (askerBar ? agreeBtn2 : agreeBtn1)->setEnabled(false);
         (askerBar ? shitBtn2 : shitBtn1)->setEnabled(false);
     }
+    yv::showVoteGiven(*(askerBar ? agreeBtn1 : agreeBtn2), *(askerBar ? shitBtn1 : shitBtn2), false, false);
+    yv::showVoteGiven(*(askerBar ? agreeBtn2 : agreeBtn1), *(askerBar ? shitBtn2 : shitBtn1), answer.agreed,
+                      answer.disagreed);
     if (avatarSelf)
         for (auto& b : {agreeBtn1, shitBtn1, agreeBtn2, shitBtn2}) b->setEnabled(false);
     for (auto& b : {commentBtn1, commentBtn2}) b->setEnabled(!answer.fake);

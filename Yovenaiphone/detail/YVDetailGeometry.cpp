@@ -1,5 +1,7 @@
 #include "Yovenaiphone/detail/YVDetailGeometry.h"
 
+#include <utility>
+
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/foundation/Text.h"
@@ -50,6 +52,20 @@ std::shared_ptr<UIButton> addAnswerBarButton(UIView& bar, double x, double width
                            .frame = CGRectMake(x, 0, width, 36),
                            .image = image,
                            .parent = &bar});
+}
+
+void showVoteGiven(UIButton& agree, UIButton& disagree, bool agreed, bool disagreed) {
+    // A closed button draws its picture faint unless it has one of its own for its state: the
+    // given vote has one, so it reads as given, not as unavailable.
+    constexpr UIControlState kGiven = UIControlStateSelected | UIControlStateDisabled;
+    const std::pair<UIButton*, const char*> buttons[] = {{&agree, "answerAgreeGiven.png"},
+                                                         {&disagree, "answerDisagreeGiven.png"}};
+    for (const auto& [button, picture] : buttons) {
+        button->setImage(UIImage::imageNamed(picture), kGiven);
+        button->setTitleColor(colorFromHexString("#0c82da"), kGiven);
+    }
+    agree.setSelected(agreed);
+    disagree.setSelected(disagreed);
 }
 
 }  // namespace yv

@@ -35,4 +35,9 @@ void moveViewToY(UIView& view, double y);
 std::shared_ptr<UIButton> addAnswerBarButton(UIView& bar, double x, double width, const char* image,
                                              const std::string& title = "");
 
+// Marks the vote already given on a pair of vote buttons (the caller closes them): the given one
+// shows, while closed, its strong picture ("answerAgreeGiven.png", "answerDisagreeGiven.png") and
+// its title in "#0c82da", the other its usual faint look. With no vote given neither is marked.
+void showVoteGiven(UIButton& agree, UIButton& disagree, bool agreed, bool disagreed);
+
 }  // namespace yv

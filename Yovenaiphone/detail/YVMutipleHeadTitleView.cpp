@@ -14,6 +14,7 @@
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageArrayView.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextObject.h"
 #include "platform/graphics/UIFont.h"
@@ -37,7 +38,7 @@ YVMutipleHeadTitleView::YVMutipleHeadTitleView(yv::InterfaceFile file) : UIView(
     nameBtn = UIButton::buttonWithType(UIButtonType::Custom);
     addSubview(nameBtn);
     levelBG = std::make_shared<UIImageView>(CGRectMake(232, 19, 32, 14));
-    levelBG->setBackgroundColor(colorFromHexString("#8fc31f"));
+    levelBG->setBackgroundColor(colorFromHexString(kYVLevelGreen));
     addSubview(levelBG);
     levelLabel = std::make_shared<UILabel>(CGRectMake(232, 19, 32, 14));
     levelLabel->setFont(UIFont::systemFontOfSize(10));

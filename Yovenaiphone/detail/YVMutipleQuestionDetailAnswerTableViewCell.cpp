@@ -284,6 +284,10 @@ void MultiAnswerCell::initData(const std::shared_ptr<YVQuestionDetailAnswer>& an
         agree->setEnabled(false);
         disagree->setEnabled(false);
     }
+    auto& otherAgree = askerBar ? agreeBtn1 : agreeBtn2;
+    auto& otherDisagree = askerBar ? shitBtn1 : shitBtn2;
+    yv::showVoteGiven(*otherAgree, *otherDisagree, false, false);
+    yv::showVoteGiven(*agree, *disagree, answer->agreed, answer->disagreed);
 
     // 19. Heights.
     CGRect content = answerContentView->frame();

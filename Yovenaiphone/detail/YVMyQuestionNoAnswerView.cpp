@@ -1,6 +1,7 @@
 #include "Yovenaiphone/detail/YVMyQuestionNoAnswerView.h"
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
+#include "Yovenaiphone/widgets/YVSecondaryText.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
@@ -16,7 +17,7 @@ YVMyQuestionNoAnswerView::YVMyQuestionNoAnswerView(yv::InterfaceFile file) : UIV
     bgView->setBackgroundColor(UIColor::whiteColor());
     addSubview(bgView);
     const yv::LabelOptions waitLook{.font = UIFont::systemFontOfSize(14),
-                                    .color = colorFromHexString("#999999"),
+                                    .color = colorFromHexString(kYVSecondaryTextGrey),
                                     .alignment = NSTextAlignment::Center,
                                     .parent = this};
     label1 = yv::makeLabel(waitLook, {.text = "您的问题还没有人回答，", .frame = CGRectMake(15, 18, 290, 20)});

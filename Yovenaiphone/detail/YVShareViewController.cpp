@@ -97,21 +97,17 @@ void Panel::viewDidLoad() {
 
     std::shared_ptr<UIButton>* buttons[] = {&weixinBtn, &weixinFCBtn, &qqBtn, &qqZoneBtn, &collectBtn};
     std::shared_ptr<UILabel>* labels[] = {&shareLabel1, &shareLabel2, &shareLabel3, &shareLabel4, &shareLabel5};
-    const double slot = width / 5;
     for (size_t i = 0; i < 5; ++i) {
         // A target's button takes its whole slot, picture and caption: the picture at its top,
         // the caption (which takes no touches) laid over its lower part, so a tap on either is a
-        // tap on the target.
+        // tap on the target. The slots are laid out by layOutTargets.
         auto& b = *buttons[i] = UIButton::buttonWithType(UIButtonType::Custom);
-        b->setFrame(CGRectMake(slot * double(i), kShareTargetTop, slot,
-                               kShareCaptionTop + kShareCaptionHeight - kShareTargetTop));
         b->setImage(UIImage::imageNamed(kTargets[i].image), UIControlStateNormal);
         b->setContentVerticalAlignment(UIControlContentVerticalAlignment::Top);
         b->setImageEdgeInsets(UIEdgeInsetsMake(kSharePictureTop - kShareTargetTop, 0, 0, 0));
         b->addTarget(me, kTargets[i].action, UIControlEventTouchUpInside);
         bottomMiddleView->addSubview(b);
-        auto& l = *labels[i] =
-            std::make_shared<UILabel>(CGRectMake(slot * double(i), kShareCaptionTop, slot, kShareCaptionHeight));
+        auto& l = *labels[i] = std::make_shared<UILabel>(CGRectZero);
         l->setTextAlignment(NSTextAlignment::Center);
         l->setFont(UIFont::systemFontOfSize(12));
         l->setText(kTargets[i].caption);
@@ -145,6 +141,28 @@ void Panel::HideCollectMethod(bool hide) {
     view();  // the buttons exist once the view is loaded
     collectBtn->setHidden(hide);
     shareLabel5->setHidden(hide);
+    layOutTargets();
+}
+
+void Panel::layOutTargets() {
+    // The targets shown share the row in equal slots, so hiding collecting leaves no hole at the
+    // row's end.
+    const std::pair<UIButton*, UILabel*> targets[] = {
+        {weixinBtn.get(), shareLabel1.get()}, {weixinFCBtn.get(), shareLabel2.get()}, {qqBtn.get(), shareLabel3.get()},
+        {qqZoneBtn.get(), shareLabel4.get()}, {collectBtn.get(), shareLabel5.get()},
+    };
+    size_t shown = 0;
+    for (auto [button, caption] : targets) shown += button->isHidden() ? 0 : 1;
+    if (shown == 0) return;
+    const double slot = bottomMiddleView->bounds().size.width / double(shown);
+    double x = 0;
+    for (auto [button, caption] : targets) {
+        if (button->isHidden()) continue;
+        button->setFrame(
+            CGRectMake(x, kShareTargetTop, slot, kShareCaptionTop + kShareCaptionHeight - kShareTargetTop));
+        caption->setFrame(CGRectMake(x, kShareCaptionTop, slot, kShareCaptionHeight));
+        x += slot;
+    }
 }
 
 // ---- showing and closing -------------------------------------------------------------------------

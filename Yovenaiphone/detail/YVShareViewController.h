@@ -69,7 +69,7 @@ public:
         descriptionStrSpecialForFirend = text;
     }
     void setPoemTag(const std::optional<std::string>& tag) { poemTag = tag; }
-    // YES hides the collect button and its caption.
+    // YES hides the collect button and its caption; the targets shown then share the row evenly.
     void HideCollectMethod(bool hide);
     // Slides the sheet up from below over kSlideDuration seconds and dims the opener.
     void showShare();
@@ -119,6 +119,7 @@ public:
     void alertViewClickedButtonAtIndex(UIAlertView* alertView, int64_t buttonIndex) override;
 
 private:
+    void layOutTargets();
     void statisticData(const char* button);
     void showCollectFinishMessage(const std::string& text);
     void showAlert(const std::string& title);

@@ -70,8 +70,13 @@ void Similar::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shar
         TMMessageCenter::defaultCenter()->sendMessage("数据错误，请稍候重试.", true);
         return;
     }
+    // The search by the question's title finds the question itself too: a list of the questions
+    // like it leaves it out.
+    std::vector<std::shared_ptr<YVQANewQuestion>> found;
+    for (const auto& q : answer->question)
+        if (!q || !questionID || q->dataID != questionID) found.push_back(q);
     if (pageCursor.isFirstPage()) {
-        questionArray = answer->question;
+        questionArray = std::move(found);
     } else if (answer->question.empty()) {
         // An empty next page ends the list: the rows stay and the offset goes back to the last
         // page that had rows, so a later pull asks for the same page again.
@@ -80,7 +85,7 @@ void Similar::modelDidFinishLoadWithResult(TMDataProvider* from, const std::shar
         removeFooterView();
         return;
     } else {
-        questionArray.insert(questionArray.end(), answer->question.begin(), answer->question.end());
+        questionArray.insert(questionArray.end(), found.begin(), found.end());
     }
     tableView->reloadData();
     setFooterViewWithArrowStyle(2);

@@ -1,6 +1,7 @@
 #pragma once
 // The similar-questions list of a question detail: the community's questions found by the
-// question's title ("search4say"), ten at a time, at most 50 pages (offset 0 to 490). A row opens
+// question's title ("search4say"), ten at a time, at most 50 pages (offset 0 to 490), without
+// the question itself (questionID) that the search finds too. A row opens
 // that question's all-answers screen with "关闭", which returns to the screen at sourceIndex;
 // this list's own "关闭" does the same. Without connection the toast "网络不给力" and the cached
 // answer. An answer without a list toasts "数据错误，请稍候重试." and keeps the rows; a failed

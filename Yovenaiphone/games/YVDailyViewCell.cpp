@@ -12,9 +12,15 @@
 #include "platform/graphics/UIImage.h"
 
 namespace {
-// The article slots' frames in the cell.
+// The card, its cover and the article slots in the cell. The second and third titles are centred
+// on 85 points and the fourth lies 31 points into its slot, so the middle slots end where their
+// longest title (two lines) ends and the fourth starts there: the four titles then stand about
+// 32 points apart, and the card's end as far under the last. The cover takes what is left.
+constexpr CGRect kCard = {{10, 10}, {300, 354}};
+constexpr CGRect kCover = {{10, 10}, {300, 140}};
+constexpr double kIssueLineY = 154;
 constexpr CGRect kSlots[4] = {
-    {{10, 156}, {300, 40}}, {{10, 196}, {150, 85}}, {{160, 196}, {150, 85}}, {{10, 281}, {300, 83}}};
+    {{10, 176}, {300, 40}}, {{10, 216}, {150, 65}}, {{160, 216}, {150, 65}}, {{10, 281}, {300, 83}}};
 
 std::shared_ptr<YVAutoResizeLabel> resizingLabel(const CGRect& frame) {
     auto label = std::make_shared<YVAutoResizeLabel>(frame);
@@ -34,21 +40,26 @@ void YVDailyViewCell::build() {
     setBackgroundColor(UIColor::clearColor());
     auto content = contentView();
     content->setBackgroundColor(UIColor::clearColor());
-    auto card = std::make_shared<UIView>(CGRectMake(10, 10, 300, 354));
+    auto card = std::make_shared<UIView>(kCard);
     card->setBackgroundColor(UIColor::whiteColor());
     card->setUserInteractionEnabled(false);
     content->addSubview(card);
 
-    titleImage = std::make_shared<YVImageView>(CGRectMake(10, 10, 300, 120));
+    titleImage = std::make_shared<YVImageView>(kCover);
+    // The covers are drawn wider than the slot (8:5): filled and cut at the slot, never squeezed.
+    titleImage->setContentMode(UIViewContentMode::ScaleAspectFill);
     content->addSubview(titleImage);
     const yv::LabelOptions plainLabelLook{.background = UIColor::clearColor()};
+    // The texts read on the white card: the issue and the third title's first character in the
+    // games' darker red (5.2:1), the weekday in a grey of 5.7:1 (its thin antialiased strokes
+    // read under 4.5:1 in a grey of exactly that).
     issueLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(15),
-                                                .color = colorFromHexString("#c05c62"),
-                                                .frame = CGRectMake(20, 134, 150, 22)});
+                                                .color = colorFromHexString("#b54a4f"),
+                                                .frame = CGRectMake(20, kIssueLineY, 150, 22)});
     content->addSubview(issueLabel);
     timeLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                               .color = colorFromHexString("#999999"),
-                                               .frame = CGRectMake(180, 134, 120, 22)});
+                                               .color = colorFromHexString("#666666"),
+                                               .frame = CGRectMake(180, kIssueLineY, 120, 22)});
     timeLabel->setTextAlignment(NSTextAlignment::Right);
     content->addSubview(timeLabel);
 
@@ -66,7 +77,7 @@ void YVDailyViewCell::build() {
     secondLabel = resizingLabel(CGRectMake(10, 0, 105, 43));
     articleControls[1]->addSubview(secondLabel);
     thirdBigLabel = yv::makeLabel(plainLabelLook, {.font = UIFont::systemFontOfSize(30),
-                                                   .color = colorFromHexString("#c05c62"),
+                                                   .color = colorFromHexString("#b54a4f"),
                                                    .frame = CGRectMake(4, 20, 30, 45)});
     articleControls[2]->addSubview(thirdBigLabel);
     thirdLabel = resizingLabel(CGRectMake(34, 0, 112, 43));

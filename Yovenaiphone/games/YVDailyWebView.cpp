@@ -34,10 +34,13 @@ bool YVDailyWebView::webViewShouldStartLoadWithRequestNavigationType(UIWebView*,
     return YVRobotIsWebAddress(load.URL);
 }
 
+void YVDailyWebView::webViewDidStartLoad(UIWebView*) { failure_.hide(); }
+
 void YVDailyWebView::webViewDidFinishLoad(UIWebView*) { finishLoading_ = true; }
 
-void YVDailyWebView::webViewDidFailLoadWithError(UIWebView*, const NSError& error) {
+void YVDailyWebView::webViewDidFailLoadWithError(UIWebView* page, const NSError& error) {
     if (chromeBar) chromeBar->loadDidFail(error);
+    if (webView && page == webView.get()) failure_.show(*this, *webView, error);
 }
 
 void YVDailyWebView::webViewProgressUpdateProgress(yv::WebViewProgress*, float progress) {

@@ -3,12 +3,14 @@
 // progress line along its top. The pager gives it its article's link (`request`) and asks it to
 // load when the page comes on screen or next to it; a page that has finished loading is never
 // loaded again, one that failed is loaded again the next time it is asked. Only http and https
-// addresses load here (anything else is refused, not handed on). Main thread only.
+// addresses load here (anything else is refused, not handed on). A load that fails says why over
+// the page (yv::WebPageFailureView) until the next load starts. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Yovenaiphone/widgets/ChromeProgressBar.h"
+#include "Yovenaiphone/widgets/YVWebPageFailureView.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/WebViewProgress.h"
@@ -36,10 +38,14 @@ public:
 
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView* webView, const NSURLRequest& request,
                                                          UIWebViewNavigationType navigationType) override;
+    void webViewDidStartLoad(UIWebView* webView) override;
     void webViewDidFinishLoad(UIWebView* webView) override;
     void webViewDidFailLoadWithError(UIWebView* webView, const NSError& error) override;
     void webViewProgressUpdateProgress(yv::WebViewProgress* webViewProgress, float progress) override;
+    // The failure view's label (null until the first failure without a page).
+    const std::shared_ptr<UILabel>& failureLabel() const { return failure_.label(); }
 
 private:
     bool finishLoading_ = false;
+    yv::WebPageFailureView failure_;
 };

@@ -6,15 +6,23 @@
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImageEffects.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 
+namespace {
+// The blackboard's height: the heading and a greeting of eight lines.
+constexpr double kBoardHeight = 266;
+}  // namespace
+
 YVFestivalViewController::YVFestivalViewController() {
     // The layout file: the picture over the whole page, the title in a bar-high strip with "返回",
-    // the heading and the greeting on a light panel over the picture, the two buttons side by side
-    // below them. The strip has a colour of its own (the blackboard frame's brown), so its white
-    // texts and the status bar read over any picture; the panel is opaque, so nothing of the
-    // picture shows through the greeting.
+    // the heading and the greeting written in chalk on a blackboard (an opaque panel in a wooden
+    // frame) over the picture's wall, the two buttons side by side on the picture's desk. The
+    // strip has a colour of its own (the board's frame brown), so its white texts and the status
+    // bar read over any picture; the board is opaque, so nothing of the picture shows through the
+    // greeting, and it ends above the still life the festival's picture keeps for the space
+    // between the board and the desk.
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double W = screen.size.width;
     backGroundImg = std::make_shared<YVImageView>(CGRectMake(0, 0, W, screen.size.height));
@@ -28,21 +36,25 @@ YVFestivalViewController::YVFestivalViewController() {
     backBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     titleBar = std::make_shared<UIView>(CGRectMake(0, 0, W, 64));
     titleBar->setBackgroundColor(colorFromHexString("#7A4E2D"));
-    panel = std::make_shared<UIView>(CGRectMake(12, 84, W - 24, 250));
-    panel->setBackgroundColor(colorFromHexString("#FFFDF8"));
+    panel = std::make_shared<UIView>(CGRectMake(12, 78, W - 24, kBoardHeight));
+    panel->setBackgroundColor(colorFromHexString("#2f5d4a"));
+    panel->layer()->setBorderWidth(6);
+    panel->layer()->setBorderColor(colorFromHexString("#8a5a33"));
+    panel->layer()->setCornerRadius(6);
     titleLabel = std::make_shared<UILabel>(CGRectMake(60, 27, W - 120, 30));
     titleLabel->setFont(UIFont::boldSystemFontOfSize(18));
     titleLabel->setTextAlignment(NSTextAlignment::Center);
     titleLabel->setTextColor(UIColor::whiteColor());
-    contentTitleLabel = std::make_shared<UILabel>(CGRectMake(20, 96, W - 40, 24));
+    contentTitleLabel = std::make_shared<UILabel>(CGRectMake(26, 94, W - 52, 24));
     contentTitleLabel->setFont(UIFont::boldSystemFontOfSize(18));
-    contentTitleLabel->setTextColor(colorFromHexString("#9c221a"));
-    contentView = std::make_shared<UITextView>(CGRectMake(20, 128, W - 40, 196));
+    contentTitleLabel->setTextColor(colorFromHexString("#f3d36b"));  // yellow chalk
+    contentView = std::make_shared<UITextView>(CGRectMake(26, 126, W - 52, kBoardHeight - 60));
     contentView->editable = false;
     contentView->setBackgroundColor(UIColor::clearColor());
-    moreBtn = yv::makeButton(pageButtonLook, {.title = "了解更多", .frame = CGRectMake(20, 400, (W - 50) / 2, 40)});
+    contentView->setTextColor(colorFromHexString("#f4f1e6"));  // white chalk
+    moreBtn = yv::makeButton(pageButtonLook, {.title = "了解更多", .frame = CGRectMake(20, 456, (W - 50) / 2, 40)});
     poemBtn =
-        yv::makeButton(pageButtonLook, {.title = "", .frame = CGRectMake(30 + (W - 50) / 2, 400, (W - 50) / 2, 40)});
+        yv::makeButton(pageButtonLook, {.title = "", .frame = CGRectMake(30 + (W - 50) / 2, 456, (W - 50) / 2, 40)});
 }
 
 void YVFestivalViewController::loadView() {

@@ -11,8 +11,8 @@
 namespace {
 constexpr const char* kPlainColor = "#a39b8d";
 constexpr const char* kEditingColor = "#b54a4f";
-// Points between the bottom of the character's line and the centre of the marker under it.
-constexpr double kIdiomMarkerGap = 2;
+// Points between the bottom of the cell (its letter box's) and the centre of the marker dot.
+constexpr double kIdiomMarkerInset = 9;
 const char* const kSolitairePlaceholders[] = {"单", "字", "接", "龙"};
 const char* const kSearchPlaceholders[] = {"单", "字", "查", "询"};
 
@@ -100,7 +100,7 @@ void YVIdiomInputView::build() {
     }
     addSubview(segments[0]);
 
-    SelectedLine = YVGamePicture::viewNamed("idiomInputViewInputFieldLine.png", {22, 2});
+    SelectedLine = YVGamePicture::viewNamed("idiomInputViewInputFieldLine.png", {6, 6});
     SelectedLine->setAlpha(0);
     SelectedWire = YVGamePicture::viewNamed("idiomInputViewInputFieldRedLine.png", {62, 2});
     SelectedWire->setAlpha(0);
@@ -142,11 +142,11 @@ bool YVIdiomInputView::textFieldShouldBeginEditing(UITextField* tapped) {
     text.reset();
     SelectedLine->removeFromSuperview();
     tapped->addSubview(SelectedLine);
-    // The marker underlines the character's place: centred across, just below the line the
-    // character is drawn on (at the cell's middle it would strike the character through).
-    const double lineHeight = tapped->font() ? tapped->font()->lineHeight() : 0;
-    SelectedLine->setCenter(CGPointMake(tapped->bounds().size.width / 2,
-                                        tapped->bounds().size.height / 2 + lineHeight / 2 + kIdiomMarkerGap));
+    // The marker is a dot low in the letter box, centred across: at the cell's middle it would
+    // strike the character through, and a line just under the character read as a stroke of it
+    // ("一" over it looked like "二").
+    SelectedLine->setCenter(
+        CGPointMake(tapped->bounds().size.width / 2, tapped->bounds().size.height - kIdiomMarkerInset));
     SelectedWire->removeFromSuperview();
     tapped->addSubview(SelectedWire);
     SelectedWire->setCenter(CGPointMake(tapped->bounds().size.width / 2, SelectedWire->bounds().size.height / 2));

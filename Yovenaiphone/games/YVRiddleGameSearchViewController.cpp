@@ -351,7 +351,7 @@ void YVRiddleGameSearchViewController::showCellGuide() {
     shade->setBackgroundColor(colorFromHexString("#000000"));
     shade->setAlpha(0.34);
     cellGuideView->addSubview(shade);
-    auto sheep = YVGamePicture::viewNamed("riddleSearch_sheepGuide_1.png", {240, 140});
+    auto sheep = YVGamePicture::viewNamed("riddleSearch_sheepGuide_1.png", {150, 60});
     sheep->setCenter(CGPointMake(170, 122));
     cellGuideView->addSubview(sheep);
     cellGuideView->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(

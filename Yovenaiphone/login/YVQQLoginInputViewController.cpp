@@ -162,6 +162,9 @@ void YVQQLoginInputViewController::loginBtnClick() {
         center->sendMessage("请输入密码", true);
         return;
     }
+    // The login covers the screen and may lead to the picture screen: the keyboard goes now,
+    // not once that screen has slid in over the fields.
+    backgroundTap();
     YVLoginManager::sharedLoginManager()->doQQLoginWithAccountPwd(accountField->text(), pwdField->text());
 }
 

@@ -8,7 +8,6 @@
 #include "Yovenaiphone/data/YVDataProvider.h"
 #include "Yovenaiphone/data/YVNetWorkStatus.h"
 #include "Yovenaiphone/data/YVStatisticsManager.h"
-#include "Yovenaiphone/data/models/YVKeylessCoder.h"
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/models/YVUserObject.h"
@@ -30,6 +29,7 @@
 #include "Yovenaiphone/robot/YVRecommendViewController.h"
 #include "Yovenaiphone/robot/YVRiddleView.h"
 #include "Yovenaiphone/robot/YVRiddleViewController.h"
+#include "Yovenaiphone/robot/YVRobotCardKinds.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
 #include "Yovenaiphone/robot/YVShareWebViewController.h"
 #include "Yovenaiphone/robot/YVTravelView.h"
@@ -149,7 +149,7 @@ void YVNewQAViewController::getQAAnswer() {
     locationSteps_.cancel();
     if (YVRobotIsDebugAccessCode(QString)) {
         YVRobotInstallDebugPanel();
-        updateTitleViewWithTitleString(kDebugModeTitle);
+        if (titleView) titleView->showNotice(kDebugModeTitle);
         gDebugMode = true;
         return;
     }
@@ -233,13 +233,6 @@ void YVNewQAViewController::onUpdateFinished(const OptionalText& text) {
     if (text) TMMessageCenter::defaultCenter()->sendMessage(*text, true);
 }
 
-// What the dispatch reads of one answer.
-struct YVNewQAViewController::CardAnswer {
-    YVQANewContainerObject& answer;
-    // The encyclopedia entries and paragraphs that show anything.
-    std::vector<std::shared_ptr<YVQAReplyObject>> baike, baikepara;
-};
-
 void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provider,
                                                          const std::shared_ptr<TMSerializable>& object) {
     if (provider != qaProvider.get() || loaded) return;
@@ -274,151 +267,24 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
     container = answer;
     ridText = answer->result ? answer->result->debug : std::nullopt;
     // Entries with nothing to show are left out; none left makes no card, as an absent section.
-    const CardAnswer cards{*answer, YVQABaikeView::entriesShowingAnything(answer->baike, false),
-                           YVQABaikeView::entriesShowingAnything(answer->baikepara, true)};
+    const yv::robotcard::Answer cards{*answer, YVQABaikeView::entriesShowingAnything(answer->baike, false),
+                                      YVQABaikeView::entriesShowingAnything(answer->baikepara, true)};
     bool anyCard = false;
-    for (const CardKind& kind : cardKinds())
-        if ((this->*kind.make)(cards)) anyCard = true;
+    for (yv::robotcard::Maker make : yv::robotcard::kinds())
+        if (make(*this, cards)) anyCard = true;
     placeClosingCards(*answer, anyCard);
     setContentSizeFromOffset();
     if (gDebugMode) YVRobotDebugLogAppend(debugTimerString);
 }
 
 // ---------------------------------------------------------------- the dispatch into cards
+// The makers of the cards are in YVRobotCardKinds (one file per kind); the closing cards are the
+// page's own.
 
-std::span<const YVNewQAViewController::CardKind> YVNewQAViewController::cardKinds() {
-    static constexpr CardKind kinds[] = {
-        {"riddles", &YVNewQAViewController::makeRiddleCard},
-        {"firmtel", &YVNewQAViewController::makePhoneCard},
-        {"idioms", &YVNewQAViewController::makeIdiomCard},
-        {"sjzz", &YVNewQAViewController::makeWorldTopCard},
-        {"verses", &YVNewQAViewController::makePoemCard},
-        {"baike", &YVNewQAViewController::makeBaikeCard},
-        {"baikepara", &YVNewQAViewController::makeBaikeParagraphCard},
-        {"vr", &YVNewQAViewController::makeVerticalCard},
-        // A lone weighted encyclopedia entry, made after the others (it stacks under the
-        // recommended questions).
-        {"baike", &YVNewQAViewController::makeWeightedBaikeCard},
-    };
-    return kinds;
-}
-
-bool YVNewQAViewController::makeRiddleCard(const CardAnswer& cards) {
-    if (!cards.answer.riddles) return false;
-    loadRiddleView();
-    riddleView->loadRiddleData(cards.answer.riddles);
-    placeCard(*riddleView);
-    return true;
-}
-
-bool YVNewQAViewController::makePhoneCard(const CardAnswer& cards) {
-    if (!cards.answer.firmtel) return false;
-    loadPhoneView();
-    phoneView->updatePhoneList(cards.answer.firmtel);
-    placeCard(*phoneView);
-    return true;
-}
-
-bool YVNewQAViewController::makeIdiomCard(const CardAnswer& cards) {
-    if (!cards.answer.idioms) return false;
-    loadidiomView();
-    idiomsArray = YVArchivedCopy(cards.answer.idioms->idiom);
-    idiomView->loadIdiomData(cards.answer.idioms);
-    placeCard(*idiomView);
-    return true;
-}
-
-bool YVNewQAViewController::makeWorldTopCard(const CardAnswer& cards) {
-    if (!YVWorldTopView::showsAnything(cards.answer.sjzz)) return false;
-    loadWorldTopView();
-    worldTopView->updateContent(cards.answer.sjzz);
-    placeCard(*worldTopView);
-    return true;
-}
-
-bool YVNewQAViewController::makePoemCard(const CardAnswer& cards) {
-    if (!cards.answer.verses) return false;
-    loadPoemView();
-    poemView->setBProperty(cards.answer.verses->tag.has_value());
-    poemsArray = YVArchivedCopy(cards.answer.verses->verse);
-    poemView->loadPoemData(cards.answer.verses);
-    placeCard(*poemView);
-    return true;
-}
-
-bool YVNewQAViewController::makeBaikeCard(const CardAnswer& cards) {
-    const auto& baike = cards.baike;
-    if (baike.empty()) return false;
-    if (baike.size() >= 2) {
-        std::vector<std::shared_ptr<YVQAReplyObject>> unweighted;
-        for (auto& e : baike)
-            if (!e->weight) unweighted.push_back(e);
-        // Only weighted entries leave the card nothing to show: no card.
-        if (unweighted.empty()) return false;
-        loadBaikeView();
-        baikeView->setWeight(false);
-        baikeView->updateData(unweighted);
-        placeCard(*baikeView);
-        return true;
-    }
-    // A lone weighted entry is the weighted card's (makeWeightedBaikeCard), which comes later.
-    if (baike.front()->weight) return false;
-    loadBaikeView();
-    baikeView->setWeight(false);
-    baikeView->updateData(baike);
-    placeCard(*baikeView);
-    return true;
-}
-
-bool YVNewQAViewController::makeBaikeParagraphCard(const CardAnswer& cards) {
-    if (cards.baikepara.empty()) return false;
-    loadBaikeView();
-    baikeView->setBBaikeParagrph(true);
-    baikeView->setWeight(false);
-    baikeView->updateData(cards.baikepara);
-    placeCard(*baikeView);
-    return true;
-}
-
-bool YVNewQAViewController::makeVerticalCard(const CardAnswer& cards) {
-    const auto& vr = cards.answer.vr;
-    if (vr.empty()) return false;
-    for (auto& e : vr)
-        if (e->vrsubtype == "悠维app中间交互") {
-            const bool six = yv::DeviceProfile::current().systemVersionNumber() >= 6.0;
-            auto alert =
-                std::make_shared<UIAlertView>("",
-                                              six ? "打开手机中【设置>隐私>定位服务>悠维】，允许“悠维”确定您的位置"
-                                                  : "打开手机中【设置>定位服务>悠维】功能，允许“悠维”确定您的位置",
-                                              nullptr, "我知道了");
-            alert->show();
-            break;
-        }
-    auto& first = vr.front();
-    if (first->vrsubtype == "中间交互") {
-        if (!first->root || first->root->cmd_id != "50110") return false;
-        tripFrom = first->root->trip_from;
-        tripTo = first->root->trip_to;
-        loadTravelView();
-        placeCard(*qaTravelView);
-        return true;
-    }
-    if (first->vrsubtype == "搜索商户") {
-        loadNearlyView();
-        nearlyView->updateNearlyList(first);
-        placeCard(*nearlyView);
-        return true;
-    }
-    if (!first->searchUrl) return false;
-    loadWebView();
-    qaWebView->setSearchURL(first->searchUrl);
-    qaWebView->setBHiddenInfo(first->yovena);
-    placeCard(*qaWebView);
-    vrID = first->vrid;
+void YVNewQAViewController::loadWebResults(const OptionalText& url) {
     // The page load starts after the dispatch, on the main queue. Only the first layout of this
     // dispatch writes the render time.
     auto firstRender = std::make_shared<bool>(true);
-    auto url = first->url;
     yv::RunLoop::main().post(webLoadSteps_.bind(this, [firstRender, url](YVNewQAViewController& page) {
         if (!page.qaWebView) return;
         page.qaWebView->loadWebViewByUrlLoadedBlockFailedBlockUrl(
@@ -434,16 +300,6 @@ bool YVNewQAViewController::makeVerticalCard(const CardAnswer& cards) {
                                     [](YVNewQAViewController& p) { p.updateViewLayoutByWebViewLoadedFlag(false); }),
             url);
     }));
-    return true;
-}
-
-bool YVNewQAViewController::makeWeightedBaikeCard(const CardAnswer& cards) {
-    if (cards.baike.size() != 1 || !cards.baike.front()->weight) return false;
-    loadBaikeView();
-    baikeView->setWeight(true);
-    baikeView->updateData(cards.baike);
-    placeCard(*baikeView);
-    return true;
 }
 
 void YVNewQAViewController::placeClosingCards(YVQANewContainerObject& answer, bool anyCard) {
@@ -482,56 +338,18 @@ bool YVNewQAViewController::recommendFooterCheck() const {
            !riddleView;
 }
 
-template <class Card>
-static std::shared_ptr<Card> makeCard(YVNewQAViewController& page, double height) {
-    auto card = YVQACardView::create<Card>(CGRectMake(5, page.ctlOffset, 310, height));
-    card->setDelegate(page.self<YVNewQAViewController>());
-    page.m_scrollView->addSubview(card);
-    return card;
-}
-
-void YVNewQAViewController::loadRiddleView() {
-    riddleView = makeCard<YVRiddleView>(*this, 10);
-    YVStatisticsManager::buttonClickedAtPageExtra("riddleDetail", "YVQARiddleView", std::nullopt);
-}
-void YVNewQAViewController::loadPhoneView() {
-    phoneView = makeCard<YVQAPhoneView>(*this, 10);
-    YVStatisticsManager::enterPageExtra("YVQAPhoneView", std::nullopt);
-}
-void YVNewQAViewController::loadidiomView() {
-    idiomView = makeCard<YVChengyuView>(*this, 210);
-    YVStatisticsManager::enterPageExtra("YVChengyuView", std::nullopt);
-}
-void YVNewQAViewController::loadWorldTopView() { worldTopView = makeCard<YVWorldTopView>(*this, 510); }
-void YVNewQAViewController::loadPoemView() { poemView = makeCard<YVQAPoemView>(*this, 210); }
-void YVNewQAViewController::loadBaikeView() {
-    // A second encyclopedia card (paragraphs after plain entries) is kept with the first.
-    baikeView = makeCard<YVQABaikeView>(*this, 10);
-    baikeViews.push_back(baikeView);
-}
-void YVNewQAViewController::loadNearlyView() { nearlyView = makeCard<YVQANearlyView>(*this, 360); }
-void YVNewQAViewController::loadWebView() {
-    qaWebView = makeCard<YVQAWebView>(*this, 140);
-    qaWebView->setBackgroundColor(UIColor::whiteColor());
-}
-void YVNewQAViewController::loadTravelView() {
-    qaTravelView = YVTravelView::loadFromNib();
-    qaTravelView->setFrame(CGRectMake(5, ctlOffset, 310, 136));
-    qaTravelView->delegate = self<YVNewQAViewController>();
-    m_scrollView->addSubview(qaTravelView);
-}
 void YVNewQAViewController::loadRecommendView(bool footer) {
     recommendView = YVQACardView::create<YVQARecommendView>(CGRectMake(5, ctlOffset, 310, 430), footer);
     recommendView->setDelegate(self<YVNewQAViewController>());
     m_scrollView->addSubview(recommendView);
 }
 void YVNewQAViewController::loadEmptyMoreView() {
-    qaEmptyMoreView = makeCard<YVEmptyMoreView>(*this, 70);
+    qaEmptyMoreView = yv::robotcard::addCard<YVEmptyMoreView>(*this, 70);
     qaEmptyMoreView->setBackgroundColor(UIColor::whiteColor());
 }
 void YVNewQAViewController::loadEmptyView() {
     const double height = view()->bounds().size.height - barHeight() - (titleView ? titleView->frame().size.height : 0);
-    emptyView = makeCard<YVQAEmptyView>(*this, height);
+    emptyView = yv::robotcard::addCard<YVQAEmptyView>(*this, height);
     emptyView->setBackgroundColor(UIColor::clearColor());
     placeCard(*emptyView);
     setContentSizeFromOffset();

@@ -6,7 +6,7 @@
 //
 // Asking: the location manager is asked for one fix (at most kLocationTimeout seconds); the
 // "say" request goes with the fix, or without one when there is none; the first answer of the
-// request is dispatched into cards (see modelDidFinishLoadWithResult and cardKinds), a later one
+// request is dispatched into cards (see modelDidFinishLoadWithResult and YVRobotCardKinds.h), a later one
 // or one of a replaced request is ignored. The question equal to the configured robot debug access code
 // turns the developer panel and the process-wide debug mode on instead of asking.
 //
@@ -23,7 +23,6 @@
 // number of digits, "+", "-", "#" and blanks).
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -145,15 +144,10 @@ public:
 
     // ---- dispatch and stacking ----
     bool recommendFooterCheck() const;
-    void loadRiddleView();
-    void loadPhoneView();
-    void loadidiomView();
-    void loadWorldTopView();
-    void loadPoemView();
-    void loadBaikeView();
-    void loadTravelView();
-    void loadNearlyView();
-    void loadWebView();
+    // Places a card the dispatch made where the one stacking order puts it.
+    void placeCard(UIView& card);
+    // Loads the web results card's page, after the dispatch, on the main queue.
+    void loadWebResults(const OptionalText& url);
     void loadRecommendView(bool footer);
     void loadEmptyMoreView();
     void loadEmptyView();
@@ -211,34 +205,11 @@ public:
 
 private:
     // ---- the dispatch into cards ----
-    // What the dispatch reads of one answer (defined beside it).
-    struct CardAnswer;
-    // A kind of card an answer may bring: the answer's section it shows and the maker that, when
-    // the answer has that section with something to show, makes and places the card and answers
-    // true.
-    struct CardKind {
-        const char* section;
-        bool (YVNewQAViewController::*make)(const CardAnswer&);
-    };
-    // Every kind, in the fixed order in which the dispatch makes the cards (their stacking order
-    // is cardsInOrder's): riddles, phone numbers, idioms, world records, poems, encyclopedia
-    // entries, encyclopedia paragraphs, the vertical card (travel, nearby places or a web page)
-    // and a lone weighted encyclopedia entry.
-    static std::span<const CardKind> cardKinds();
-    bool makeRiddleCard(const CardAnswer& cards);
-    bool makePhoneCard(const CardAnswer& cards);
-    bool makeIdiomCard(const CardAnswer& cards);
-    bool makeWorldTopCard(const CardAnswer& cards);
-    bool makePoemCard(const CardAnswer& cards);
-    bool makeBaikeCard(const CardAnswer& cards);
-    bool makeBaikeParagraphCard(const CardAnswer& cards);
-    bool makeVerticalCard(const CardAnswer& cards);
-    bool makeWeightedBaikeCard(const CardAnswer& cards);
-    // After the kinds: the recommended questions, else the "more" card when the search found
-    // some, else the empty card when no kind made a card; and the bottom bar where it belongs.
+    // The cards of the answer's sections come from the makers of YVRobotCardKinds, in its
+    // order. After them: the recommended questions, else the "more" card when the search found
+    // some, else the empty card when no maker made a card; and the bottom bar where it belongs.
     void placeClosingCards(YVQANewContainerObject& answer, bool anyCard);
 
-    void placeCard(UIView& card);
     void askWithLocation(const CLLocation& location);
     void askWithoutLocation();
     void locationTimedOut();

@@ -19,8 +19,9 @@ void YVQANearlyAttachView::initUI() {
 std::shared_ptr<YVQANearlyAttachView> YVQANearlyAttachView::loadFromNib() {
     auto strip = std::make_shared<YVQANearlyAttachView>(CGRectMake(10, 99, 290, 121));
     strip->posIconBtn = yv::makeButton({.frame = CGRectMake(10, 8, 20, 26), .image = "qaNearlyPosition.png"});
+    // The link blue a shade darker, so the titles read on the row's white (5:1).
     const yv::ButtonOptions textButtonLook{.font = UIFont::systemFontOfSize(13),
-                                           .color = colorFromHexString("#0c82da"),
+                                           .color = colorFromHexString("#0a70bc"),
                                            .alignment = UIControlContentHorizontalAlignment::Left};
     strip->positionBtn = yv::makeButton(textButtonLook, {.title = "", .frame = CGRectMake(34, 8, 246, 26)});
     strip->gotoIconBtn = yv::makeButton({.frame = CGRectMake(10, 44, 20, 26), .image = "qaNearlyGoto.png"});

@@ -8,6 +8,7 @@
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/robot/YVQANearlyAttachView.h"
 #include "Yovenaiphone/robot/YVRobotLinks.h"
+#include "Yovenaiphone/widgets/YVSecondaryText.h"
 #include "Yovenaiphone/widgets/YVStarGroupView.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
@@ -54,25 +55,27 @@ std::shared_ptr<YVQANearlyCell> YVQANearlyCell::loadFromNib() {
     auto cell = std::make_shared<YVQANearlyCell>(UITableViewCellStyle::Default, kReuseIdentifier);
     cell->setFrame(CGRectMake(0, 0, 310, kOpenHeight));
     cell->setClipsToBounds(true);
+    // The row's secondary texts are a grey and an orange dark enough to read on white (4.5:1).
     const yv::LabelOptions nearlyLabelLook{.background = UIColor::clearColor()};
+    const auto secondary = colorFromHexString(kYVSecondaryTextGrey);
     cell->positionNameLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(16),
                                                               .color = colorFromHexString("#333333"),
                                                               .frame = CGRectMake(10, 10, 200, 20)});
-    cell->distanceLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(12),
-                                                          .color = colorFromHexString("#999999"),
-                                                          .frame = CGRectMake(210, 12, 90, 16)});
+    cell->distanceLabel =
+        yv::makeLabel(nearlyLabelLook,
+                      {.font = UIFont::systemFontOfSize(12), .color = secondary, .frame = CGRectMake(210, 12, 90, 16)});
     cell->distanceLabel->setTextAlignment(NSTextAlignment::Right);
     cell->starGroupView = std::make_shared<YVStarGroupView>(CGRectMake(10, 40, 54, 9));
-    cell->AvgPriceInfoLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                                              .color = colorFromHexString("#999999"),
-                                                              .frame = CGRectMake(80, 35, 40, 18)});
+    cell->AvgPriceInfoLabel =
+        yv::makeLabel(nearlyLabelLook,
+                      {.font = UIFont::systemFontOfSize(13), .color = secondary, .frame = CGRectMake(80, 35, 40, 18)});
     cell->AvgPriceInfoLabel->setText("人均：");
     cell->AvgPriceLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                                          .color = colorFromHexString("#ff8a00"),
+                                                          .color = colorFromHexString("#b85a00"),
                                                           .frame = CGRectMake(120, 35, 120, 18)});
-    cell->snapLabel = yv::makeLabel(nearlyLabelLook, {.font = UIFont::systemFontOfSize(13),
-                                                      .color = colorFromHexString("#999999"),
-                                                      .frame = CGRectMake(10, 62, 290, 18)});
+    cell->snapLabel =
+        yv::makeLabel(nearlyLabelLook,
+                      {.font = UIFont::systemFontOfSize(13), .color = secondary, .frame = CGRectMake(10, 62, 290, 18)});
     cell->QANearlyAttachView = YVQANearlyAttachView::loadFromNib();
     cell->seperatorView = std::make_shared<UIView>(CGRectMake(0, kOpenHeight - 1, 310, 1));
     cell->seperatorView->setBackgroundColor(colorWithRGBHex(0xe9e9e9));

@@ -10,6 +10,7 @@
 #include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
+#include "Yovenaiphone/widgets/YVSecondaryText.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
@@ -62,12 +63,13 @@ std::shared_ptr<YVQARecCell> YVQARecCell::loadFromNib() {
                                                 .color = colorWithRGBAHex(0x0C82DAFF),
                                                 .frame = CGRectMake(40, 68, kNameMaxWidth, 24),
                                                 .parent = &content});
+    // The age and the agreements in a grey that reads on the row's white.
     cell->timeLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(12),
-                                                .color = colorWithRGBAHex(0x999999FF),
+                                                .color = colorFromHexString(kYVSecondaryTextGrey),
                                                 .frame = CGRectMake(130, 68, 100, 24),
                                                 .parent = &content});
     cell->agreeNumLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(12),
-                                                    .color = colorWithRGBAHex(0x999999FF),
+                                                    .color = colorFromHexString(kYVSecondaryTextGrey),
                                                     .frame = CGRectMake(290, 72, 20, 16),
                                                     .parent = &content});
     auto agree = std::make_shared<UIImageView>(CGRectMake(270, 72, 14, 14));
@@ -110,6 +112,13 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     const YVQANewQuestion& q = question ? *question : kNone;
 
     title->setText(clipped(q.title, 17));
+    // A title clipped to 17 needs about 281 points at 16.5: it runs as far as the answer below it,
+    // and stops short of the good-answer badge only where the badge is shown.
+    const bool badgeShown = indexPath.row == 0 && q.goodAnswer;
+    CGRect tf = title->frame();
+    tf.size.width =
+        badgeShown ? badge->frame().origin.x - 10 - tf.origin.x : (belongToQA ? kAnswerWidth - 10 : kAnswerWidth);
+    title->setFrame(tf);
     // A reused cell keeps nothing of its last row: without answers the answer goes too.
     answer = q.answer.empty() ? nullptr : q.answer.front();
     const std::string answerText = answer ? clipped(answer->content, 46) : "";
@@ -159,7 +168,7 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     moveRecViewTo(*symbol, left - 20, B + 14);
 
     rowHeight = A + 90;
-    badge->setHidden(!(indexPath.row == 0 && q.goodAnswer));
+    badge->setHidden(!badgeShown);
 }
 
 void YVQARecCell::avatarClick() {

@@ -5,7 +5,8 @@
 // number of agreements with its symbol (none for "0"), and on row 0 the good-answer badge when
 // the question has one. Below the answer's bottom B: name, time and avatar at B + 10, the
 // agreements at B + 14, right-aligned 10 from the cell's edge (8 more to the left in the
-// answer page's card, belongToQA). rowHeight = answer height + 90.
+// answer page's card, belongToQA). rowHeight = answer height + 90. The title is as wide as the
+// answer, or ends 10 points before the badge where the badge shows.
 //
 // Every update rewrites all the cell shows, so a reused cell keeps nothing of its last row; a
 // question without answers empties the answer, name, time and agreements. A tap on the avatar

@@ -53,6 +53,15 @@ void YVQATitleView::updateWithTitle(const std::string& title) {
     setFrame(f);
 }
 
+void YVQATitleView::showNotice(const std::string& text) {
+    avatarBtn->setHidden(true);
+    const CGRect t = titleLabel->frame();
+    titleLabel->setFrame(CGRectMake(10, t.origin.y, bounds().size.width - 20, t.size.height));
+    titleLabel->setTextAlignment(NSTextAlignment::Center);
+    titleLabel->setTextColor(colorFromHexString("#666666"));
+    titleLabel->setText(text);
+}
+
 void YVQATitleView::titleClick() {
     if (auto d = delegate.lock()) d->titleClick();
 }

@@ -35,6 +35,10 @@ public:
     // The question cut to kTitleLength, the label 42 high, the avatar round with the signed-in
     // user's photo (the placeholder when nobody is signed in), the card kCardHeight high.
     void updateWithTitle(const std::string& title);
+    // The application's own word in the card instead of a question (the debug mode's
+    // confirmation): no avatar, the text centred over the card in grey, so it does not read as
+    // something the user asked.
+    void showNotice(const std::string& text);
     void titleClick();
     void avatarClick() {}
 

@@ -104,7 +104,17 @@ void YVCropImageViewController::updateTargetImage(const std::shared_ptr<UIImage>
         cropImageView->zoomingImageView->setFrame(zoomingFrame());
         root->insertSubviewAtIndex(cropImageView, 0);
     }
-    cropImageView->zoomingImageView->setOriginalImage(image);
+    auto& zooming = *cropImageView->zoomingImageView;
+    zooming.setOriginalImage(image);
+    if (!image) return;
+    // The zooming view shows a new picture from its top-left corner, 10 points right of the crop
+    // square's left edge (and on a tall screen 11 points below its top): a photo framed as it
+    // came would be cut flat there. It starts centred under the square instead; the zoom floor
+    // makes it cover at least 320 × 330 points, so the circle takes in nothing but the picture.
+    const CGRect frame = zooming.frame(), square = cropSquare();
+    const CGSize shown = zooming.imageView->frame().size;
+    zooming.setContentOffset(CGPointMake(frame.origin.x - square.origin.x + (shown.width - square.size.width) / 2,
+                                         frame.origin.y - square.origin.y + (shown.height - square.size.height) / 2));
 }
 
 void YVCropImageViewController::viewWillAppear(bool animated) {

@@ -73,6 +73,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
+    // Shows the picture at the zoom floor, centred under the crop square (it covers the circle).
     void updateTargetImage(const std::shared_ptr<UIImage>& image);
     // The 320 × 320 cut-out (scale 1), transparent outside the circle and where the picture
     // does not reach; null without a picture.

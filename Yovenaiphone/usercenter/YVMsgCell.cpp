@@ -88,9 +88,13 @@ YVMsgCell::YVMsgCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
     contentLabel->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     contentLabel->setTextColor(colorFromHexString("#333333"));
     ctView->addSubview(contentLabel);
-    readStatusImgView = std::make_shared<UIImageView>(CGRectMake(4, 29, 6, 6));
+    // The new-message mark: a dot on the avatar's top-right edge, ringed in the row's white so
+    // that it stands off the picture.
+    readStatusImgView = std::make_shared<UIImageView>(CGRectMake(42, 11, 10, 10));
     readStatusImgView->setBackgroundColor(colorFromHexString("#eb5553"));
-    readStatusImgView->layer()->setCornerRadius(3);
+    readStatusImgView->layer()->setCornerRadius(5);
+    readStatusImgView->layer()->setBorderWidth(1.5);
+    readStatusImgView->layer()->setBorderColor(UIColor::whiteColor());
     ctView->addSubview(readStatusImgView);
     seperatorView = std::make_shared<UIView>(CGRectMake(0, 79.5, 320, 0.5));
     seperatorView->setHidden(true);

@@ -82,7 +82,8 @@ YVMyCollectTableViewCell::YVMyCollectTableViewCell(UITableViewCellStyle style, c
     tagLabel->setFont(UIFont::systemFontOfSize(14));
     tagLabel->setTextColor(UIColor::grayColor());
     tagLabel->setNumberOfLines(1);
-    tagLabel->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+    // One line: a longer description ends in "…" rather than stopping mid-word.
+    tagLabel->setLineBreakMode(NSLineBreakMode::ByTruncatingTail);
     tagLabel->setBackgroundColor(UIColor::clearColor());
     bgView->addSubview(tagLabel);
 }

@@ -9,6 +9,7 @@
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVGreyNumberView.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
+#include "Yovenaiphone/widgets/YVLevelBadge.h"
 #include "Yovenaiphone/widgets/YVViewMakers.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -45,7 +46,7 @@ YVUserGusetStatueView::YVUserGusetStatueView(yv::InterfaceFile file) : UIView(fi
     userNameLabel->setHidden(true);
     addSubview(userNameLabel);
     userLevelView = std::make_shared<UIView>(CGRectMake(140, 127, 40, 14));
-    userLevelView->setBackgroundColor(colorFromHexString("#8fc31f"));
+    userLevelView->setBackgroundColor(colorFromHexString(kYVLevelGreen));
     userLevelView->layer()->setCornerRadius(7);
     addSubview(userLevelView);
     userLevelLabel = std::make_shared<UILabel>(CGRectMake(0, 0, 40, 14));

@@ -51,7 +51,8 @@ YVUserHeaderView::YVUserHeaderView(const CGRect& frame) : UIView(frame) {}
 
 void YVUserHeaderView::buildFromInterfaceFile() {
     const double width = frame().size.width;
-    setBackgroundColor(colorWithRGBHex(0x30A0D7));
+    // The header's blue (and its picture's) is dark enough for the white texts over it (4.5:1).
+    setBackgroundColor(colorWithRGBHex(0x1769A6));
     userBgImgView = std::make_shared<UIImageView>(CGRectMake(0, 0, width, kHeight));
     userBgImgView->setImage(UIImage::imageNamed("userHeaderBG.png"));
     addSubview(userBgImgView);

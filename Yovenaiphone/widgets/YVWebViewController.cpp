@@ -97,8 +97,12 @@ bool YVWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebV
     return false;
 }
 
-void YVWebViewController::webViewDidFailLoadWithError(UIWebView*, const NSError& error) {
+void YVWebViewController::webViewDidStartLoad(UIWebView*) { failure_.hide(); }
+
+void YVWebViewController::webViewDidFailLoadWithError(UIWebView* page, const NSError& error) {
     if (chromeBar) chromeBar->loadDidFail(error);
+    if (webView && page == webView.get())
+        if (auto root = view()) failure_.show(*root, *webView, error);
 }
 
 void YVWebViewController::webViewProgressUpdateProgress(yv::WebViewProgress*, float progress) {

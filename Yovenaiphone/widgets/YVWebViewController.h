@@ -12,12 +12,17 @@
 //
 // The screen hears the web view through the load-progress tracker, which passes every web-view
 // call on to it; subclasses may override those calls and extend viewDidLoad (base first).
+//
+// A load that fails says why, in Chinese (yv::WebPageFailureView): in a failure view over the web
+// view when no page is shown, else in a toast over the page that stays. The failure view goes
+// when the next load starts.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Yovenaiphone/widgets/ChromeProgressBar.h"
 #include "Yovenaiphone/widgets/YVNavigationBar.h"
+#include "Yovenaiphone/widgets/YVWebPageFailureView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWebView.h"
@@ -48,15 +53,22 @@ public:
     // UIWebViewDelegate (through the tracker).
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView* webView, const NSURLRequest& request,
                                                          UIWebViewNavigationType navigationType) override;
-    // The line drops to 0 at once and keeps its visibility; no message shows.
+    // The failure view goes.
+    void webViewDidStartLoad(UIWebView* webView) override;
+    // The line drops to 0 at once and keeps its visibility; the failure shows (see above).
     void webViewDidFailLoadWithError(UIWebView* webView, const NSError& error) override;
     // The tracker's progress.
     void webViewProgressUpdateProgress(yv::WebViewProgress* webViewProgress, float progress) override;
 
     std::shared_ptr<YVNavigationBar> navigationBar() const { return navigationBar_; }
     std::shared_ptr<UIButton> closeBtn() const { return closeBtn_; }
+    // The failure view's label (null until the first failure without a page).
+    std::shared_ptr<UILabel> failureLabel() const { return failure_.label(); }
 
 protected:
     std::shared_ptr<YVNavigationBar> navigationBar_;
     std::shared_ptr<UIButton> closeBtn_;
+
+private:
+    yv::WebPageFailureView failure_;
 };

@@ -5,13 +5,15 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <utility>
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "app/tour/SeenChecks.h"
 #include "app/tour/TourChecks.h"
 #include "app/tour/TourDriver.h"
+#include "app/tour/TourExplanations.h"
 #include "app/tour/TourStops.h"
+#include "platform/foundation/Locked.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
@@ -34,19 +36,16 @@ public:
     LogWatch() {
         TMLog::setObserver([this](const std::string& level, const std::string& message) {
             if (level != "WARN" && level != "ERROR") return;
-            std::lock_guard<std::mutex> lock(mu_);
-            lines_.push_back(level + " " + message);
+            lines_.withLocked([&](std::vector<std::string>& lines) { lines.push_back(level + " " + message); });
         });
     }
     ~LogWatch() { TMLog::setObserver(nullptr); }
     std::vector<std::string> take() {
-        std::lock_guard<std::mutex> lock(mu_);
-        return std::exchange(lines_, {});
+        return lines_.withLocked([](std::vector<std::string>& lines) { return std::exchange(lines, {}); });
     }
 
 private:
-    std::mutex mu_;
-    std::vector<std::string> lines_;
+    yv::Locked<std::vector<std::string>> lines_;
 };
 
 std::string numbered(int n, const char* name) {
@@ -84,11 +83,10 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     UIImage::forgetMissingNames();
     // Pictures drawn at a size the build did not render (resources/rendered-sizes.txt) are
     // rendered by librsvg, which a run at the device scale never loads.
-    std::vector<std::string> rendered;
-    std::mutex renderedMutex;
+    // The renderer reports from its own threads.
+    yv::Locked<std::vector<std::string>> rendering;
     yv::DrawingRenderer::setRequestObserver([&](const yv::DrawingRenderer::Request& request) {
-        std::lock_guard lock(renderedMutex);
-        rendered.push_back(describeRendering(request));
+        rendering.withLocked([&](std::vector<std::string>& names) { names.push_back(describeRendering(request)); });
     });
     driver.startWatchingForFailures();
     try {
@@ -136,7 +134,6 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     if (windows.empty()) r.failures.push_back("the view dump is empty");
     r.dump = "screen: " + r.shownScreen + "\n" + windows;
     r.dumpPath = base + ".txt";
-    if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
     // Text is checked as the picture shows it: clipped to what its clipping views were as the
     // picture began, placed where drawing left it.
     const auto clips = clipsBeforeDrawing();
@@ -147,9 +144,12 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
         const std::string line = describeEnlarged(p);
         if (std::find(enlarged.begin(), enlarged.end(), line) == enlarged.end()) enlarged.push_back(line);
     });
-    const bool written = UIRender::writeScreenPNG(r.picturePath);
+    // One picture serves the file and the checks of what it shows.
+    auto frame = UIRender::renderScreen();
+    const bool written = frame->writePNG(r.picturePath);
     yv::CairoCanvas::setEnlargedPictureObserver(nullptr);
     yv::DrawingRenderer::setRequestObserver(nullptr);
+    const auto rendered = rendering.withLocked([](std::vector<std::string>& names) { return std::move(names); });
     if (!written) r.failures.push_back("cannot write " + r.picturePath);
     if (!enlarged.empty()) r.failures.push_back("draws pictures larger than their pixels: " + joined(enlarged));
     if (!rendered.empty())
@@ -159,6 +159,21 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
+    // Cut, faint and covered text and rows off centre: a finding the screen's design explains is
+    // noted with why, any other fails the stop. The stop's dump lists them all.
+    std::string seen;
+    for (const Finding& finding : findFaults(*frame)) {
+        if (const Explanation* e = explanationOf(r.shownScreen, finding)) {
+            r.notes.push_back(finding.line() + " (explained: " + e->why + ")");
+            seen += "  explained: " + finding.line() + " (" + e->why + ")\n";
+        } else {
+            r.failures.push_back(finding.line());
+            seen += "  FAULT: " + finding.line() + "\n";
+        }
+    }
+    frame.reset();
+    r.dump += "checks of what the picture shows:\n" + (seen.empty() ? std::string("  nothing found\n") : seen);
+    if (!writeText(r.dumpPath, r.dump)) r.failures.push_back("cannot write " + r.dumpPath);
     // Where the screen asks for its status bar's style, its design chose the look: noted.
     const StatusBarContrast bar = statusBarContrast();
     for (auto& faint : bar.unreadable())

@@ -11,7 +11,9 @@
 // that clips it (see clippedTexts), lies partly under a bar or a card (textsPartlyHidden) or is drawn
 // over another text (overlappingTexts), when a message is not in Chinese (messagesNotInChinese), when
 // the status bar's ink the platform chose reads under 4.5:1 over what is behind it (statusBarContrast;
-// a screen that asks for its style gets a note instead), when
+// a screen that asks for its style gets a note instead), when its picture shows cut, faint or
+// covered text or a row off centre that the screen's design does not explain (SeenChecks.h,
+// TourExplanations.h; explained ones are noted, and every one is listed in the stop's dump), when
 // its picture shows a picture drawn larger than its pixels
 // (yv::CairoCanvas::setEnlargedPictureObserver) or a picture drawn from a document at a size the
 // build did not render it at (yv::DrawingRenderer::setRequestObserver: a run at the device scale
@@ -42,7 +44,8 @@ struct StopResult {
     // In a run against a failing service: what went otherwise than in a run against the working
     // one (steps that could not do something, another screen on top, what the application
     // logged), reported without failing the stop. In any run: a status bar hard to read in the
-    // style its screen asks for.
+    // style its screen asks for, and what the checks of its picture found that the screen's design
+    // explains (with why).
     std::vector<std::string> notes;
     bool reached() const { return shownScreen == expectedScreen; }
     bool ok() const { return failures.empty(); }

@@ -102,9 +102,9 @@ void walkLabels(UIView& view, const ClipsAtFrameStart& atFrameStart, std::vector
 
 // Words of the failure messages, failure footers and empty views of the screens ("加载失败.",
 // "网络不给力", "服务器数据不可用", "暂无数据", "您的问题暂时没有答案", "登录已失效，请重新登录",
-// ...), which are short.
-constexpr const char* kFailureWords[] = {"失败", "错误", "不给力",   "不可用",   "暂无",      "重试",
-                                         "超时", "失效", "网络不好", "暂时没有", "还没有登录"};
+// a web page's "页面暂时无法打开，请稍后再试" and "页面内容过于复杂，无法显示。", ...), which are short.
+constexpr const char* kFailureWords[] = {"失败", "错误",     "不给力",   "不可用",     "暂无",     "重试",    "超时",
+                                         "失效", "网络不好", "暂时没有", "还没有登录", "无法打开", "无法显示"};
 constexpr size_t kMaxFailureBytes = 30 * 3;  // 30 Chinese characters
 
 }  // namespace
@@ -279,38 +279,6 @@ void paintOrder(UIView& view, std::vector<UIView*>& out) {
     for (auto& child : view.subviews()) paintOrder(*child, out);
 }
 
-// The view is part of a passing message (a toast, the loading cover), an alert or an action
-// sheet, or their dimming.
-bool insideMessageOrSheet(const UIView& view) {
-    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
-    for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
-            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
-            return true;
-    return false;
-}
-
-bool insideBar(const UIView& view) {
-    for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (isBar(*v)) return true;
-    return false;
-}
-
-// A scroll view around the view can move its content down (`down`: to bring out what a bar at the
-// top hides) or up (what a bar at the bottom hides).
-bool canScrollOut(const UIView& view, bool down) {
-    for (const UIView* v = view.superviewPointer(); v; v = v->superviewPointer()) {
-        auto* scroll = dynamic_cast<const UIScrollView*>(v);
-        if (!scroll || !scroll->scrollEnabled) continue;
-        const double y = scroll->contentOffset().y;
-        const UIEdgeInsets inset = scroll->contentInset();
-        if (down && y > -inset.top + kClipTolerance) return true;
-        const double bottom = scroll->contentSize().height + inset.bottom - scroll->bounds().size.height;
-        if (!down && y < bottom - kClipTolerance) return true;
-    }
-    return false;
-}
-
 std::string quoted(const UILabel& label, const CGRect& r) {
     return "\"" + label.text() + "\" (" + label.className() + " at " + describeRect(r) + ")";
 }
@@ -357,6 +325,34 @@ CGRect seenRect(const UIView& view) {
 }
 
 bool hiddenFromUser(const UIView& view) { return hiddenExcept(view, {}); }
+
+bool insideMessageOrSheet(const UIView& view) {
+    const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
+            dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
+            return true;
+    return false;
+}
+
+bool insideBar(const UIView& view) {
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (isBar(*v)) return true;
+    return false;
+}
+
+bool canScrollOut(const UIView& view, bool down) {
+    for (const UIView* v = view.superviewPointer(); v; v = v->superviewPointer()) {
+        auto* scroll = dynamic_cast<const UIScrollView*>(v);
+        if (!scroll || !scroll->scrollEnabled) continue;
+        const double y = scroll->contentOffset().y;
+        const UIEdgeInsets inset = scroll->contentInset();
+        if (down && y > -inset.top + kClipTolerance) return true;
+        const double bottom = scroll->contentSize().height + inset.bottom - scroll->bounds().size.height;
+        if (!down && y < bottom - kClipTolerance) return true;
+    }
+    return false;
+}
 
 ClipsAtFrameStart clipsBeforeDrawing() {
     ClipsAtFrameStart clips;

@@ -77,6 +77,14 @@ CGRect seenRect(const UIView& view);
 // A view laid later than the view or one of its ancestors, or a window above the view's own,
 // paints over the view's middle (a screen laid over another, the keyboard).
 bool hiddenFromUser(const UIView& view);
+// The view is part of what lies over a screen for a moment (a toast, the loading cover, an alert
+// or an action sheet, or their dimming).
+bool insideMessageOrSheet(const UIView& view);
+// The view is a navigation bar, tab bar or toolbar, or lies in one.
+bool insideBar(const UIView& view);
+// A scroll view around the view can move its content down (`down`: to bring out what a view at
+// the top hides) or up (what a view at the bottom hides).
+bool canScrollOut(const UIView& view, bool down);
 // Words of failure messages, failure footers and empty views ("加载失败.", "网络不给力", "暂无数据").
 bool saysFailure(const std::string& text);
 

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
 #include "app/tour/TourChecks.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/HTMLPageProcess.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/uikit/UIAlertView.h"
@@ -27,6 +28,7 @@ namespace yv::tour {
 namespace {
 constexpr double kStep = 0.05;         // clock seconds per settling step
 constexpr double kNetworkWait = 10.0;  // wall seconds a step waits for network answers
+constexpr double kPageWait = 60.0;     // wall seconds a step waits for the page helper
 constexpr int kMaxQuiesceRounds = 100;
 // With serviceMayFail: wall seconds an answer may take while the process hardly runs before the
 // server counts as silent, and the clock seconds moved on per turn (and at most) while requests
@@ -108,6 +110,7 @@ std::shared_ptr<UIViewController> topmostPresented() {
 }
 
 bool noRequestsInFlight() { return HTTPClient::operationsInFlight() == 0; }
+bool noPagesInFlight() { return yv::HTMLPageProcess::requestsInFlight() == 0; }
 
 // What the process has spent of the processors, every thread's.
 double processorSeconds() {
@@ -155,9 +158,12 @@ void quiesce(bool driveClock, bool& silent) {
                 loop.runUntil(noRequestsInFlight, 0.01);
             }
         }
+        // Pages the page helper lays out: it bounds its own time (processor seconds a page).
+        const bool laying = !noPagesInFlight();
+        if (laying) loop.runUntil(noPagesInFlight, kPageWait);
         waitForBackgroundWork();
         ran += loop.runUntilIdle();
-        if (!busy && ran == 0) return;
+        if (!busy && !laying && ran == 0) return;
     }
 }
 }  // namespace

@@ -37,6 +37,11 @@ constexpr FaultKindName kFaultKindNames[] = {
     {ServiceFault::DeepPage, "deep-page"},
     {ServiceFault::UnclosedPage, "unclosed-page"},
     {ServiceFault::BadStyle, "bad-css"},
+    {ServiceFault::SelfImportingStyle, "self-css"},
+    {ServiceFault::WideCell, "wide-cell"},
+    {ServiceFault::WideRows, "wide-rows"},
+    {ServiceFault::LongWord, "long-word"},
+    {ServiceFault::NthRules, "nth-rules"},
 };
 
 bool faultNamesEqual(std::string_view a, std::string_view b) {
@@ -289,6 +294,42 @@ void faultBreakPageStyle(std::vector<std::string>& head, std::string& body) {
     if (faultIsPage(head)) faultInsertAfter(body, "head", "<style>@media (,max-width:200px){p{margin:0}}</style>");
 }
 
+// The style sheet that imports itself, at an address of the fault server's own.
+constexpr const char* kFaultSelfSheetPath = "/yv-fault/self.css";
+
+void faultLinkSelfImportingSheet(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head))
+        faultInsertAfter(body, "head", std::string("<link rel=\"stylesheet\" href=\"") + kFaultSelfSheetPath + "\">");
+}
+
+std::string faultSelfImportingSheetAnswer() {
+    const std::string body = std::string("@import url(") + kFaultSelfSheetPath + ");\np{color:#333}\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void faultWidenCell(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "body", "<table><tr><td colspan=2147483647>格</td></tr></table>");
+}
+
+void faultWidenRows(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head))
+        faultInsertAfter(body, "body",
+                         "<table>" + faultRepeated("<tr><td colspan=65534>格</td></tr>", 50) + "</table>");
+}
+
+void faultLengthenWord(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "body", "<p>" + std::string(7500000, 'a') + "</p>");
+}
+
+void faultFloodNthRules(std::vector<std::string>& head, std::string& body) {
+    if (!faultIsPage(head)) return;
+    std::string rules = "<style>";
+    for (int i = 0; i < 3000; ++i)
+        rules += "div:nth-child(" + std::to_string(i) + "n+1) p:not(.a):not(.b) span{color:#333}";
+    faultInsertAfter(body, "body", rules + "</style>" + faultRepeated("<div><p><span>字</span></p></div>", 3000));
+}
+
 std::string faultGarbageAnswer(uint64_t seed) {
     // splitmix64: the same bytes for the same seed.
     auto next = [&seed] {
@@ -326,7 +367,19 @@ std::optional<ServiceFault> serviceFaultNamed(std::string_view name) {
 }
 
 bool changesOnlyPages(ServiceFault fault) {
-    return fault == ServiceFault::DeepPage || fault == ServiceFault::UnclosedPage || fault == ServiceFault::BadStyle;
+    switch (fault) {
+        case ServiceFault::DeepPage:
+        case ServiceFault::UnclosedPage:
+        case ServiceFault::BadStyle:
+        case ServiceFault::SelfImportingStyle:
+        case ServiceFault::WideCell:
+        case ServiceFault::WideRows:
+        case ServiceFault::LongWord:
+        case ServiceFault::NthRules:
+            return true;
+        default:
+            return false;
+    }
 }
 
 const std::vector<ServiceFault>& allServiceFaults() {
@@ -415,6 +468,23 @@ void FaultServer::serve(Connection& c) {
                 break;
             case ServiceFault::BadStyle:
                 answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultBreakPageStyle);
+                break;
+            case ServiceFault::SelfImportingStyle:
+                answer = request->find(std::string(" ") + kFaultSelfSheetPath + " ") != std::string::npos
+                             ? faultSelfImportingSheetAnswer()
+                             : faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLinkSelfImportingSheet);
+                break;
+            case ServiceFault::WideCell:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultWidenCell);
+                break;
+            case ServiceFault::WideRows:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultWidenRows);
+                break;
+            case ServiceFault::LongWord:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLengthenWord);
+                break;
+            case ServiceFault::NthRules:
+                answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultFloodNthRules);
                 break;
             case ServiceFault::Silent:
                 // Reads on (and throws away) until the client gives up or the server stops.

@@ -17,6 +17,11 @@
 //   deep-page      a web page gets 100,000 nested blocks at the start of its body
 //   unclosed-page  a web page gets 466 KB of "<div><span><b>" never closed at the start of its body
 //   bad-css        a web page gets a style rule the page library throws on
+//   self-css       a web page links a style sheet that imports itself (which the server answers)
+//   wide-cell      a web page gets one table cell with colspan=2147483647
+//   wide-rows      a web page gets 50 table rows of one cell with colspan=65534
+//   long-word      a web page gets one word of 7.5 MB
+//   nth-rules      a web page gets 3,000 :nth-child style rules over 3,000 elements
 #include <atomic>
 #include <list>
 #include <memory>
@@ -39,7 +44,12 @@ enum class ServiceFault {
     FoldedHead,
     DeepPage,
     UnclosedPage,
-    BadStyle
+    BadStyle,
+    SelfImportingStyle,
+    WideCell,
+    WideRows,
+    LongWord,
+    NthRules
 };
 
 const char* serviceFaultName(ServiceFault fault);

@@ -1,20 +1,20 @@
 #include "platform/clients/AudioSession.h"
 
-#include <mutex>
+#include <utility>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
 // The session is one per process; its settings are read by the microphone on audio threads.
 struct SessionState {
-    std::mutex mu;
     std::string category = AVAudioSessionCategoryAmbient;
     bool bluetoothInput = false;
     AVAudioSessionRecordPermission permission = AVAudioSessionRecordPermission::Undetermined;
     bool answer = true;
 };
-SessionState& state() {
-    static SessionState s;
+yv::Locked<SessionState>& state() {
+    static yv::Locked<SessionState> s;
     return s;
 }
 }  // namespace
@@ -28,58 +28,44 @@ bool AVAudioSession::setCategory(const std::string& category) {
     if (category != AVAudioSessionCategoryAmbient && category != AVAudioSessionCategoryPlayback &&
         category != AVAudioSessionCategoryRecord && category != AVAudioSessionCategoryPlayAndRecord)
         return false;
-    std::lock_guard lk(state().mu);
-    state().category = category;
+    state().withLocked([&](SessionState& s) { s.category = category; });
     return true;
 }
 
 std::string AVAudioSession::category() const {
-    std::lock_guard lk(state().mu);
-    return state().category;
+    return std::as_const(state()).withLocked([](const SessionState& s) { return s.category; });
 }
 
 void AVAudioSession::setOverrideCategoryEnableBluetoothInput(bool enable) {
-    std::lock_guard lk(state().mu);
-    state().bluetoothInput = enable;
+    state().withLocked([&](SessionState& s) { s.bluetoothInput = enable; });
 }
 
 bool AVAudioSession::overrideCategoryEnableBluetoothInput() const {
-    std::lock_guard lk(state().mu);
-    return state().bluetoothInput;
+    return std::as_const(state()).withLocked([](const SessionState& s) { return s.bluetoothInput; });
 }
 
 AVAudioSessionRecordPermission AVAudioSession::recordPermission() const {
-    std::lock_guard lk(state().mu);
-    return state().permission;
+    return std::as_const(state()).withLocked([](const SessionState& s) { return s.permission; });
 }
 
 void AVAudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
-    bool granted;
-    {
-        std::lock_guard lk(state().mu);
-        if (state().permission == AVAudioSessionRecordPermission::Undetermined)
-            state().permission =
-                state().answer ? AVAudioSessionRecordPermission::Granted : AVAudioSessionRecordPermission::Denied;
-        granted = state().permission == AVAudioSessionRecordPermission::Granted;
-    }
+    const bool granted = state().withLocked([](SessionState& s) {
+        if (s.permission == AVAudioSessionRecordPermission::Undetermined)
+            s.permission = s.answer ? AVAudioSessionRecordPermission::Granted : AVAudioSessionRecordPermission::Denied;
+        return s.permission == AVAudioSessionRecordPermission::Granted;
+    });
     // The platform answered later, never inside the request.
     if (response) yv::RunLoop::main().post([response = std::move(response), granted] { response(granted); });
 }
 
 void AVAudioSession::setRecordPermission(AVAudioSessionRecordPermission permission) {
-    std::lock_guard lk(state().mu);
-    state().permission = permission;
+    state().withLocked([&](SessionState& s) { s.permission = permission; });
 }
 
 void AVAudioSession::setPermissionAnswer(bool granted) {
-    std::lock_guard lk(state().mu);
-    state().answer = granted;
+    state().withLocked([&](SessionState& s) { s.answer = granted; });
 }
 
 void AVAudioSession::resetForTesting() {
-    std::lock_guard lk(state().mu);
-    state().category = AVAudioSessionCategoryAmbient;
-    state().bluetoothInput = false;
-    state().permission = AVAudioSessionRecordPermission::Undetermined;
-    state().answer = true;
+    state().withLocked([](SessionState& s) { s = SessionState{}; });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The device's camera stand-in: whether there is one, the application's permission to use it,
-// and the picture it takes (a generated landscape with the time of the shot in its corner, its
+// and the picture it takes (a generated landscape with the time of the shot along its bottom, its
 // pixels turned as a phone camera's are: orientation Right). Defaults come from the
 // configuration. Main thread only.
 #include <memory>

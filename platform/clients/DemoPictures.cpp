@@ -72,6 +72,9 @@ std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned see
     Random random{seed * 2654435761u + 17u};
     const Palette& p = kPalettes[seed % (sizeof kPalettes / sizeof kPalettes[0])];
 
+    // A photo is opaque: the shapes' anti-aliased edges meet over a ground of the sky's colour,
+    // never over nothing.
+    canvas.fillRect(CGRectMake(0, 0, w, h), p.skyBottom);
     const int bands = 48;
     for (int i = 0; i < bands; ++i) {
         const double t = static_cast<double>(i) / (bands - 1);
@@ -102,11 +105,14 @@ std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned see
         const double size = std::max(12.0, std::min(w, h) / 18);
         style.font = UIFont::boldSystemFontOfSize(size);
         style.color = UIColor::whiteColor();
+        // Centred, along the bottom of the square in the picture's middle: a thumbnail or a crop
+        // cut from the middle keeps it whole.
         const double textWidth = TextLayout::measure(caption, style, CGSizeMake(w - size * 2, 0)).width;
-        canvas.fillRect(CGRectMake(size * 0.5, h - size * 2.2, textWidth + size, size * 1.6), UIColor(0, 0, 0, 0.35),
-                        size * 0.3);
+        const double left = (w - textWidth) / 2, bottom = (h + std::min(w, h)) / 2;
+        canvas.fillRect(CGRectMake(left - size * 0.5, bottom - size * 2.2, textWidth + size, size * 1.6),
+                        UIColor(0, 0, 0, 0.35), size * 0.3);
         canvas.drawText({{caption, style.font, style.color}},
-                        CGRectMake(size, h - size * 2.05, w - size * 2, size * 1.4), style);
+                        CGRectMake(left, bottom - size * 2.05, textWidth + 1, size * 1.4), style);
     }
     return canvas.snapshot();
 }

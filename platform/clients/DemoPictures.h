@@ -8,8 +8,9 @@ class UIImage;
 
 namespace yv::DemoPictures {
 
-// A landscape (sky, sun or moon, hills, a lake, a caption in the corner) of the given pixel
-// size, at scale 1; the seed picks the time of day, the colours and the shapes.
+// An opaque landscape (sky, sun or moon, hills, a lake, a caption centred along the bottom of the
+// square in its middle) of the given pixel size, at scale 1; the seed picks the time of day, the
+// colours and the shapes.
 std::shared_ptr<UIImage> landscape(int pixelWidth, int pixelHeight, unsigned seed, const std::string& caption);
 
 }  // namespace yv::DemoPictures

@@ -19,4 +19,12 @@ const char* renderedPictures() {
     return "";
 #endif
 }
+
+const char* helpers() {
+#ifdef YV_HELPERS_DIR
+    return YV_HELPERS_DIR;
+#else
+    return "";
+#endif
+}
 }  // namespace yv::buildfolders

@@ -5,4 +5,6 @@
 namespace yv::buildfolders {
 const char* resources();
 const char* renderedPictures();
+// Where the build puts the helper programs the application starts (yv-page-helper).
+const char* helpers();
 }  // namespace yv::buildfolders

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/ProgramFolders.h"
 
 yv::BundleInfo& yv::BundleInfo::main() {
@@ -37,33 +37,28 @@ double yv::DeviceProfile::systemVersionNumber() const {
 
 namespace yv::Resources {
 namespace {
-std::mutex& bundleMutex() {
-    static std::mutex m;
-    return m;
-}
-std::string& folderStorage() {
-    static std::string f;
+yv::Locked<std::string>& folderStorage() {
+    static yv::Locked<std::string> f;
     return f;
 }
 }  // namespace
 
 std::string folder() {
-    std::lock_guard lk(bundleMutex());
-    auto& f = folderStorage();
-    if (f.empty()) {
-        if (const char* r = std::getenv("YV_RESOURCES"); r && *r)
-            f = r;
-        else if (const std::string& shipped = ProgramFolders::current().resources; !shipped.empty())
-            f = shipped;
-        else
-            f = "resources";
-    }
-    return f;
+    return folderStorage().withLocked([](std::string& f) {
+        if (f.empty()) {
+            if (const char* r = std::getenv("YV_RESOURCES"); r && *r)
+                f = r;
+            else if (const std::string& shipped = ProgramFolders::current().resources; !shipped.empty())
+                f = shipped;
+            else
+                f = "resources";
+        }
+        return f;
+    });
 }
 
 void setFolder(const std::string& path) {
-    std::lock_guard lk(bundleMutex());
-    folderStorage() = path;
+    folderStorage().withLocked([&](std::string& f) { f = path; });
 }
 
 std::string pathFor(const std::string& name) {

@@ -6,17 +6,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
+#include <utility>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Locked.h"
 
 namespace {
-std::mutex& damagedFilesMutex() {
-    static std::mutex m;
-    return m;
-}
-std::function<void(const yv::DamagedFiles::Report&)>& observer() {
-    static std::function<void(const yv::DamagedFiles::Report&)> o;
+using Observer = std::function<void(const yv::DamagedFiles::Report&)>;
+yv::Locked<Observer>& observer() {
+    static yv::Locked<Observer> o;
     return o;
 }
 
@@ -88,17 +86,12 @@ Report keepAside(const std::string& path, const std::string& store, const std::s
 void report(const Report& r) {
     std::fprintf(stderr, "%s: %s is damaged (%s); %s%s\n", r.store.c_str(), r.path.c_str(), r.reason.c_str(),
                  r.setAsidePath.empty() ? "it could not be set aside" : "set aside as ", r.setAsidePath.c_str());
-    std::function<void(const Report&)> o;
-    {
-        std::lock_guard lk(damagedFilesMutex());
-        o = observer();
-    }
+    const Observer o = std::as_const(observer()).withLocked([](const Observer& set) { return set; });
     if (o) o(r);
 }
 
 void setObserver(std::function<void(const Report&)> o) {
-    std::lock_guard lk(damagedFilesMutex());
-    observer() = std::move(o);
+    observer().withLocked([&](Observer& set) { set = std::move(o); });
 }
 
 }  // namespace yv::DamagedFiles

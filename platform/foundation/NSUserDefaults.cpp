@@ -9,17 +9,14 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DamagedFiles.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/Sandbox.h"
 
 using nlohmann::json;
 
 namespace {
-std::mutex& standardMu() {
-    static std::mutex m;
-    return m;
-}
-std::unique_ptr<NSUserDefaults>& standardPtr() {
-    static std::unique_ptr<NSUserDefaults> p;
+yv::Locked<std::unique_ptr<NSUserDefaults>>& standardPtr() {
+    static yv::Locked<std::unique_ptr<NSUserDefaults>> p;
     return p;
 }
 
@@ -40,17 +37,16 @@ std::optional<double> numberFromText(const std::string& s) {
 }  // namespace
 
 NSUserDefaults& NSUserDefaults::standardUserDefaults() {
-    std::lock_guard lk(standardMu());
-    auto& p = standardPtr();
-    if (!p)
-        p = std::make_unique<NSUserDefaults>(yv::Sandbox::preferences() + "/" +
-                                             yv::BundleInfo::main().bundleIdentifier + ".json");
-    return *p;
+    return *standardPtr().withLocked([](std::unique_ptr<NSUserDefaults>& p) {
+        if (!p)
+            p = std::make_unique<NSUserDefaults>(yv::Sandbox::preferences() + "/" +
+                                                 yv::BundleInfo::main().bundleIdentifier + ".json");
+        return p.get();
+    });
 }
 
 void NSUserDefaults::resetStandardUserDefaults() {
-    std::lock_guard lk(standardMu());
-    standardPtr().reset();
+    standardPtr().withLocked([](std::unique_ptr<NSUserDefaults>& p) { p.reset(); });
 }
 
 NSUserDefaults::NSUserDefaults(std::string filePath) : path_(std::move(filePath)) {}

@@ -12,18 +12,22 @@ ProgramFolders ProgramFolders::forExecutable(const std::string& executable) {
     const fs::path folder = fs::path(executable).parent_path();
     ProgramFolders f;
     std::error_code ec;
-    const fs::path prefix = folder.parent_path();
+    // A helper program lies in <prefix>/lib/yovena, the application in <prefix>/bin.
+    const bool inModules = folder.filename() == "yovena" && folder.parent_path().filename() == "lib";
+    const fs::path prefix = inModules ? folder.parent_path().parent_path() : folder.parent_path();
     const fs::path share = prefix / "share" / "yovena";
     if (!folder.empty() && fs::is_directory(share / "resources", ec)) {
         f.installed = true;
         f.resources = (share / "resources").string();
         if (fs::is_directory(share / "pictures", ec)) f.renderedPictures = (share / "pictures").string();
         f.modules = (prefix / "lib" / "yovena").string();
+        f.helpers = f.modules;
         return f;
     }
     f.resources = buildfolders::resources();
     f.renderedPictures = buildfolders::renderedPictures();
     f.modules = folder.string();
+    f.helpers = buildfolders::helpers();
     return f;
 }
 

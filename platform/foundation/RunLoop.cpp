@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <limits>
+#include <utility>
 
 #include "platform/foundation/ParsePool.h"
 
@@ -239,46 +240,29 @@ bool yv::RunLoop::isMainThread() const { return std::this_thread::get_id() == ma
 void yv::RunLoop::adoptCurrentThreadAsMain() { mainThread_.store(std::this_thread::get_id()); }
 
 namespace {
-struct BackgroundThreads {
-    std::mutex mu;
-    std::condition_variable cv;
-    size_t running = 0;
-};
-BackgroundThreads& background() {
-    static BackgroundThreads* b = new BackgroundThreads();
-    return *b;
+// How many threads runInBackground started are still running.
+yv::Locked<size_t>& background() {
+    static auto* running = new yv::Locked<size_t>();  // detached threads still count down at exit
+    return *running;
 }
 }  // namespace
 
 void yv::runInBackground(std::function<void()> work) {
-    auto& b = background();
-    {
-        std::lock_guard lk(b.mu);
-        ++b.running;
-    }
+    background().withLocked([](size_t& running) { ++running; });
     std::thread([work = std::move(work)]() mutable {
         work();
         work = nullptr;
-        auto& b = background();
-        {
-            std::lock_guard lk(b.mu);
-            --b.running;
-        }
-        b.cv.notify_all();
+        background().withLocked([](size_t& running) { --running; });
     }).detach();
 }
 
 void yv::waitForBackgroundWork() {
     // A thread's task may hand work to the pool and a pool task may start a thread: wait until
     // both are idle at once.
-    auto& b = background();
+    const auto idle = [](size_t running) { return running == 0; };
     for (;;) {
-        {
-            std::unique_lock lk(b.mu);
-            b.cv.wait(lk, [&] { return b.running == 0; });
-        }
+        background().withLockedWhen(idle, [](size_t) {});
         ParsePool::shared().waitUntilIdle();
-        std::lock_guard lk(b.mu);
-        if (b.running == 0) return;
+        if (std::as_const(background()).withLocked(idle)) return;
     }
 }

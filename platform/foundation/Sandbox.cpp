@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Locked.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +107,7 @@ void setFolders(const Folders& folders) {
     useFoldersLocked(folders);
 }
 
-const std::string& home() {
+std::string home() {
     std::lock_guard lk(sandboxMutex());
     auto& f = foldersStorage();
     if (f.home.empty()) useFoldersLocked(foldersFor(fromProcessEnvironment));
@@ -129,11 +131,10 @@ std::string preferences() {
 std::string tmp() { return home() + "/tmp"; }
 
 std::string makeTemporaryFolder(const std::string& prefix) {
-    static std::mutex m;
-    std::lock_guard lk(m);
-    static std::mt19937_64 rng{std::random_device{}()};
+    static yv::Locked<std::mt19937_64> rng{std::in_place, std::random_device{}()};
     for (;;) {
-        auto p = fs::temp_directory_path() / (prefix + "-" + std::to_string(rng() % 1000000000000ULL));
+        const uint64_t n = rng.withLocked([](std::mt19937_64& r) { return r() % 1000000000000ULL; });
+        auto p = fs::temp_directory_path() / (prefix + "-" + std::to_string(n));
         if (::mkdir(p.c_str(), 0700) == 0) return p.string();
         if (errno != EEXIST) return {};
     }

@@ -17,7 +17,8 @@
 #include <string>
 
 namespace yv::Sandbox {
-const std::string& home();
+// A copy: another thread may change the folders meanwhile (setHome, setFolders).
+std::string home();
 // Changes the home folder (creating the standard folders), the settings and caches inside it; the
 // previous contents stay where they were.
 void setHome(const std::string& path);

@@ -10,6 +10,7 @@
 #include <future>
 #include <utility>
 
+#include "platform/foundation/Locked.h"
 #include "platform/graphics/UIFont.h"
 
 namespace yv::FontSystem {
@@ -90,14 +91,13 @@ FcConfig* makeConfig(const std::string& file, const std::string& config) {
 // starts Pango's own set-up of fontconfig on a thread) and the private configuration, being
 // built on a thread of its own.
 struct Early {
-    std::mutex mu;
     bool stateMade = false;
     PangoFontMap* fontMap = nullptr;
     std::future<FcConfig*> config;
 };
 
-Early& early() {
-    static Early* e = new Early;  // the future may still be running at exit
+yv::Locked<Early>& early() {
+    static auto* e = new yv::Locked<Early>();  // the future may still be running at exit
     return *e;
 }
 
@@ -115,14 +115,14 @@ struct State {
         if (!std::filesystem::is_regular_file(kFallbackFontFile, ec))
             std::fprintf(stderr, "graphics: the fallback font %s is missing (install fonts-dejavu-core)\n",
                          kFallbackFontFile);
-        FcConfig* fc = nullptr;
-        {
-            Early& e = early();
-            std::lock_guard lk(e.mu);
+        std::future<FcConfig*> madeEarly;
+        fontMap = early().withLocked([&](Early& e) {
             e.stateMade = true;
-            fontMap = std::exchange(e.fontMap, nullptr);
-            if (e.config.valid()) fc = e.config.get();
-        }
+            madeEarly = std::move(e.config);
+            return std::exchange(e.fontMap, nullptr);
+        });
+        // Waited for outside the lock: the configuration's thread takes no lock of ours.
+        FcConfig* fc = madeEarly.valid() ? madeEarly.get() : nullptr;
         if (!fc) fc = makeConfig(file, config);
         if (!fontMap) fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), fc);
@@ -165,11 +165,11 @@ PangoContext* context() { return state().context; }
 
 void prepareInBackground() {
     std::lock_guard pango(lock());
-    Early& e = early();
-    std::lock_guard lk(e.mu);
-    if (e.stateMade || e.fontMap) return;
-    e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    e.config = std::async(std::launch::async, [] { return makeConfig(kFontFile, makeConfigText()); });
+    early().withLocked([](Early& e) {
+        if (e.stateMade || e.fontMap) return;
+        e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        e.config = std::async(std::launch::async, [] { return makeConfig(kFontFile, makeConfigText()); });
+    });
 }
 
 PangoFontDescription* describe(const UIFont* font) {

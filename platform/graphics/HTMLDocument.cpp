@@ -13,6 +13,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/FontSystem.h"
+#include "platform/graphics/HTMLDisplayList.h"
 #include "platform/graphics/HTMLPageBudget.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -24,6 +25,8 @@ extern const char kDefaultStyleSheet[];
 namespace yv {
 namespace {
 constexpr double kHuge = 1e8;
+constexpr int kMaxTiles = 4096;
+constexpr int kMaxImports = 64;
 
 UIColor colorOf(const litehtml::web_color& c) {
     return UIColor(c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -100,8 +103,8 @@ public:
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
     // Painting.
-    void beginPaint(Canvas* canvas) {
-        canvas_ = canvas;
+    void beginPaint(HTMLDisplayList* list) {
+        canvas_ = list;
         clipDepth_ = 0;
     }
     void endPaint() {
@@ -132,7 +135,7 @@ private:
     HTMLDocument::Impl& owner_;
     std::vector<Font> fonts_;
     std::unordered_map<std::string, int> widths_;
-    Canvas* canvas_ = nullptr;
+    HTMLDisplayList* canvas_ = nullptr;
     int clipDepth_ = 0;
     PendingText pending_;
 };
@@ -181,6 +184,9 @@ struct HTMLDocument::Impl {
     std::vector<std::pair<HTMLResourceKind, std::string>> resources;
     std::set<std::pair<HTMLResourceKind, std::string>> known;
     std::map<std::string, std::string> styleSheets;
+    // The sizes of the pictures handed in (none: the picture did not arrive), and the pictures
+    // themselves where they were handed in whole (painting in this process).
+    std::map<std::string, std::optional<CGSize>> imageSizes;
     std::map<std::string, std::shared_ptr<UIImage>> images;
     std::map<std::string, std::shared_ptr<HTMLDocument>> frames;
     CGSize viewport{320, 480};
@@ -193,6 +199,9 @@ struct HTMLDocument::Impl {
     // being shown goes without style, linked style sheets included.
     bool shaped = false, unstyled = false;
     uint64_t sheetSelectors = 0, selectorsLeft = 0;
+    // The style sheets a build may still import (@import, linked sheets): a sheet that imports
+    // itself, or a chain of them, is read this many times at most.
+    int importsLeft = 0;
     // Style sheets handed in since the last build that held, and those left out because the
     // page could not be built or laid out with them.
     std::set<std::string> newSheets, refusedSheets;
@@ -264,6 +273,7 @@ struct HTMLDocument::Impl {
         doc.reset();
         container = std::make_unique<HTMLContainer>(*this);
         selectorsLeft = sheetSelectors;
+        importsLeft = kMaxImports;
         // The page library's exceptions (std::out_of_range from a style rule it cannot read,
         // std::bad_alloc) fail this page only.
         try {
@@ -422,24 +432,23 @@ void HTMLContainer::flushText() {
     text.swap(pending_.text);
     if (!f) return;
     UIColor color = colorOf(pending_.color);
-    TextStyle style;
-    style.font = f->font;
-    style.numberOfLines = 1;
-    canvas_->drawText({TextRun{text, f->font, std::make_shared<UIColor>(color)}},
-                      CGRectMake(pending_.x, pending_.y, kHuge, kHuge), style);
+    canvas_->text(std::move(text),
+                  CGRectMake(pending_.x, pending_.y, pending_.endX - pending_.x, std::max(pending_.height, 1)),
+                  f->font->pointSize(), f->font->isBold(), color);
     const double thickness = std::max(1.0, f->font->pointSize() / 16);
     const double width = pending_.endX - pending_.x;
+    if (!f->decoration) return;
     if (f->decoration & litehtml::font_decoration_underline) {
         double y = pending_.y + f->ascent + thickness * 1.5;
-        canvas_->drawLine({double(pending_.x), y}, {pending_.x + width, y}, color, thickness);
+        canvas_->line({double(pending_.x), y}, {pending_.x + width, y}, color, thickness);
     }
     if (f->decoration & litehtml::font_decoration_linethrough) {
         double y = pending_.y + f->ascent * 0.65;
-        canvas_->drawLine({double(pending_.x), y}, {pending_.x + width, y}, color, thickness);
+        canvas_->line({double(pending_.x), y}, {pending_.x + width, y}, color, thickness);
     }
     if (f->decoration & litehtml::font_decoration_overline)
-        canvas_->drawLine({double(pending_.x), pending_.y + thickness / 2},
-                          {pending_.x + width, pending_.y + thickness / 2}, color, thickness);
+        canvas_->line({double(pending_.x), pending_.y + thickness / 2},
+                      {pending_.x + width, pending_.y + thickness / 2}, color, thickness);
 }
 
 void HTMLContainer::draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) {
@@ -468,12 +477,10 @@ void HTMLContainer::draw_list_marker(litehtml::uint_ptr, const litehtml::list_ma
             }
             std::string label = std::to_string(marker.index) + ".";
             int w = text_width(label.c_str(), marker.font);
-            TextStyle style;
-            style.font = f->font;
-            style.numberOfLines = 1;
             double baseline = r.origin.y + r.size.height;
-            canvas_->drawText({TextRun{label, f->font, std::make_shared<UIColor>(c)}},
-                              CGRectMake(r.origin.x + r.size.width - w, baseline - f->ascent, kHuge, kHuge), style);
+            canvas_->text(label,
+                          CGRectMake(r.origin.x + r.size.width - w, baseline - f->ascent, w, f->ascent + f->descent),
+                          f->font->pointSize(), f->font->isBold(), c);
         }
     }
 }
@@ -483,12 +490,12 @@ void HTMLContainer::load_image(const litehtml::tchar_t* src, const litehtml::tch
 }
 
 void HTMLContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) {
-    auto it = owner_.images.find(resolve(src, baseurl));
-    if (it == owner_.images.end() || !it->second) {
+    auto it = owner_.imageSizes.find(resolve(src, baseurl));
+    if (it == owner_.imageSizes.end() || !it->second) {
         sz.width = sz.height = 0;
         return;
     }
-    CGSize s = it->second->size();
+    CGSize s = *it->second;
     sz.width = static_cast<int>(std::lround(s.width));
     sz.height = static_cast<int>(std::lround(s.height));
 }
@@ -500,14 +507,15 @@ void HTMLContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
     const double radius = bg.border_radius.top_left_x;
     if (bg.color.alpha > 0) canvas_->fillRect(clip, colorOf(bg.color), radius);
     if (bg.image.empty()) return;
-    auto it = owner_.images.find(resolve(bg.image.c_str(), bg.baseurl.c_str()));
-    if (it == owner_.images.end() || !it->second) return;
-    const UIImage& image = *it->second;
-    double w = bg.image_size.width > 0 ? bg.image_size.width : image.size().width;
-    double h = bg.image_size.height > 0 ? bg.image_size.height : image.size().height;
+    const std::string url = resolve(bg.image.c_str(), bg.baseurl.c_str());
+    auto it = owner_.imageSizes.find(url);
+    if (it == owner_.imageSizes.end() || !it->second) return;
+    const CGSize size = *it->second;
+    double w = bg.image_size.width > 0 ? bg.image_size.width : size.width;
+    double h = bg.image_size.height > 0 ? bg.image_size.height : size.height;
     if (w <= 0 || h <= 0) return;
     canvas_->save();
-    canvas_->clipToRect(clip, radius);
+    canvas_->clip(clip, radius);
     const bool repeatX =
         bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
     const bool repeatY =
@@ -517,9 +525,12 @@ void HTMLContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
         while (x0 > clip.origin.x) x0 -= w;
     if (repeatY)
         while (y0 > clip.origin.y) y0 -= h;
-    for (double y = y0; y < CGRectGetMaxY(clip); y += h) {
-        for (double x = x0; x < CGRectGetMaxX(clip); x += w) {
-            canvas_->drawImage(image, CGRectMake(x, y, w, h));
+    // A picture tiles its box at most kMaxTiles times (a tiny picture repeated over a large box
+    // would otherwise be drawn millions of times).
+    int tiles = 0;
+    for (double y = y0; y < CGRectGetMaxY(clip) && tiles < kMaxTiles; y += h) {
+        for (double x = x0; x < CGRectGetMaxX(clip) && tiles < kMaxTiles; x += w, ++tiles) {
+            canvas_->picture(url, CGRectMake(x, y, w, h));
             if (!repeatX) break;
         }
         if (!repeatY) break;
@@ -575,7 +586,8 @@ void HTMLContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     std::string resolved = resolve(url.c_str(), baseurl.c_str());
     owner_.addResource(HTMLResourceKind::StyleSheet, resolved);
     auto it = owner_.styleSheets.find(resolved);
-    const bool kept = it != owner_.styleSheets.end() && !owner_.refusedSheets.count(resolved) && !owner_.unstyled;
+    const bool kept = it != owner_.styleSheets.end() && !owner_.refusedSheets.count(resolved) && !owner_.unstyled &&
+                      owner_.importsLeft-- > 0;
     // Its rules within what the page's elements leave of the style rules' budget.
     text = kept ? HTMLPageBudget::boundStyleSheet(it->second, owner_.selectorsLeft) : std::string();
     baseurl = resolved;
@@ -595,7 +607,7 @@ void HTMLContainer::set_clip(const litehtml::position& pos, const litehtml::bord
         r.size.height = 2 * kHuge;
     }
     canvas_->save();
-    canvas_->clipToRect(r, radius.top_left_x);
+    canvas_->clip(r, radius.top_left_x);
     ++clipDepth_;
 }
 
@@ -686,9 +698,9 @@ void HTMLContainer::paintFrame(litehtml::uint_ptr hdc, const std::string& url, c
     frame.setViewportSize({double(box.width), double(box.height)});
     frame.layout(box.width);
     canvas_->save();
-    canvas_->clipToRect(rectOf(box));
+    canvas_->clip(rectOf(box), 0);
     canvas_->translate(box.x, box.y);
-    frame.paint(*canvas_, CGRectMake(0, 0, box.width, box.height));
+    frame.record(*canvas_, CGRectMake(0, 0, box.width, box.height));
     canvas_->restore();
 }
 
@@ -784,7 +796,15 @@ void HTMLDocument::setStyleSheet(const std::string& url, std::string css) {
 }
 
 void HTMLDocument::setImage(const std::string& url, std::shared_ptr<UIImage> image) {
+    setImageSize(url, image ? std::optional<CGSize>(image->size()) : std::nullopt);
     impl_->images[url] = std::move(image);
+}
+
+void HTMLDocument::setImageSize(const std::string& url, std::optional<CGSize> size) {
+    if (size && !(std::isfinite(size->width) && std::isfinite(size->height) && size->width >= 0 && size->height >= 0 &&
+                  size->width <= kHuge && size->height <= kHuge))
+        size.reset();
+    impl_->imageSizes[url] = size;
     impl_->relayout = true;
 }
 
@@ -818,15 +838,31 @@ double HTMLDocument::bodyOffsetHeight() const {
 double HTMLDocument::bodyScrollHeight() const { return std::max(contentSize().height, impl_->viewport.height); }
 
 void HTMLDocument::paint(Canvas& canvas, const CGRect& clip) const {
+    HTMLDisplayList list;
+    record(list, clip);
+    // The pictures handed in whole, the page's and its frames'.
+    list.draw(canvas, clip, [this](const std::string& url) -> const UIImage* {
+        std::vector<const HTMLDocument*> documents{this};
+        for (size_t i = 0; i < documents.size(); ++i) {
+            const auto& images = documents[i]->impl_->images;
+            if (auto it = images.find(url); it != images.end() && it->second) return it->second.get();
+            for (const auto& [key, frame] : documents[i]->impl_->frames)
+                if (frame) documents.push_back(frame.get());
+        }
+        return nullptr;
+    });
+}
+
+void HTMLDocument::record(HTMLDisplayList& list, const CGRect& clip) const {
     if (!impl_->doc) return;
     impl_->ensureLayout(impl_->laidWidth > 0 ? impl_->laidWidth : impl_->viewport.width);
     litehtml::position c(static_cast<int>(std::floor(clip.origin.x)), static_cast<int>(std::floor(clip.origin.y)),
                          static_cast<int>(std::ceil(clip.size.width)) + 1,
                          static_cast<int>(std::ceil(clip.size.height)) + 1);
     if (!impl_->doc) return;
-    impl_->container->beginPaint(&canvas);
+    impl_->container->beginPaint(&list);
     try {
-        impl_->doc->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &c);
+        impl_->doc->draw(reinterpret_cast<litehtml::uint_ptr>(&list), 0, 0, &c);
     } catch (const std::exception&) {
         impl_->fail(kPageUnreadable);
     }
@@ -847,28 +883,19 @@ std::vector<HTMLDocument::Link> HTMLDocument::links() const {
         if (l.href.empty()) return;
         l.text = linkText(e);
         l.frame = boxes.empty() ? rectOf(e->get_placement()) : boxes.front();
+        l.boxes = std::move(boxes);
         out.push_back(std::move(l));
     });
     return out;
 }
 
-std::optional<std::string> HTMLDocument::linkAtPoint(CGPoint point) const {
-    if (!impl_->doc) return std::nullopt;
-    std::optional<std::string> found;
-    walk(impl_->doc->root(), [&](const litehtml::element::ptr& e) {
-        if (found) return;
-        const char* tag = e->get_tagName();
-        if (!tag || litehtml::t_strcasecmp(tag, "a") != 0) return;
-        const char* href = e->get_attr("href");
-        if (!href) return;
-        for (const auto& box : linkBoxes(e))
-            if (CGRectContainsPoint(CGRectInset(box, -2, -2), point)) {
-                std::string url = impl_->container->resolve(href, nullptr);
-                if (!url.empty()) found = url;
-                return;
-            }
-    });
-    return found;
+std::optional<std::string> HTMLDocument::linkAtPoint(CGPoint point) const { return linkAt(links(), point); }
+
+std::optional<std::string> HTMLDocument::linkAt(const std::vector<Link>& links, CGPoint point) {
+    for (const auto& link : links)
+        for (const auto& box : link.boxes)
+            if (CGRectContainsPoint(CGRectInset(box, -2, -2), point)) return link.href;
+    return std::nullopt;
 }
 
 std::vector<HTMLDocument::Frame> HTMLDocument::frames() const {

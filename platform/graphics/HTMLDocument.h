@@ -29,6 +29,7 @@ class UIImage;
 namespace yv {
 
 class Canvas;
+class HTMLDisplayList;
 
 enum class HTMLResourceKind { StyleSheet, Image, Frame };
 
@@ -61,7 +62,11 @@ public:
     const std::optional<std::string>& failure() const;
 
     void setStyleSheet(const std::string& url, std::string css);
+    // A picture handed in whole (null: it did not arrive); painting draws it.
     void setImage(const std::string& url, std::shared_ptr<UIImage> image);
+    // Only a picture's size in points (nothing: it did not arrive), for a page laid out where the
+    // pictures are not (the page helper): what is painted names the picture by its address.
+    void setImageSize(const std::string& url, std::optional<CGSize> size);
     void setFrame(const std::string& url, std::shared_ptr<HTMLDocument> frame);
 
     // The viewport (media queries, percentages of the window, the minimum scroll height).
@@ -75,8 +80,11 @@ public:
     double bodyOffsetHeight() const;
     double bodyScrollHeight() const;
 
-    // Paints the part of the page within `clip` (page coordinates) at the canvas's origin.
+    // Paints the part of the page within `clip` (page coordinates) at the canvas's origin, with
+    // the pictures handed in whole.
     void paint(Canvas& canvas, const CGRect& clip) const;
+    // Records what painting the part within `clip` draws, its frames' pages included.
+    void record(HTMLDisplayList& list, const CGRect& clip) const;
 
     // The address of the link under a point of the page (resolved; "javascript:" and other
     // schemes kept as written after resolution), or nothing. A link takes the points of what it
@@ -85,11 +93,14 @@ public:
     std::optional<std::string> linkAtPoint(CGPoint point) const;
     struct Link {
         std::string href;
-        std::string text;  // what it shows, blanks folded
-        CGRect frame;      // its border box, or the first box of what it holds when it flows in a
-                           // line of text; page coordinates
+        std::string text;           // what it shows, blanks folded
+        CGRect frame;               // its border box, or the first box of what it holds when it flows in a
+                                    // line of text; page coordinates
+        std::vector<CGRect> boxes;  // every box that takes a tap (linkAtPoint), page coordinates
     };
     std::vector<Link> links() const;
+    // The first of `links` (as links() gives them) with a box under the point.
+    static std::optional<std::string> linkAt(const std::vector<Link>& links, CGPoint point);
     struct Frame {
         std::string url;
         CGRect frame;  // the frame's content box, page coordinates

@@ -303,6 +303,54 @@ Lines linesOf(PangoLayout* layout) {
     return out;
 }
 
+// Pango shortens a line with "…" when the text it leaves out begins with a narrow character, but
+// with "..." when it begins with a wide one (it asks for the CJK ellipsis, which the bundled font
+// lacks, and falls back to three full stops): one list showed both. The line Pango shortened is
+// laid out again as the text it kept with one "…" where it cut, a character shorter where the
+// "…" needs more room than the "..." did. Null when the line is not shortened (or cannot be
+// laid out so on one line). Call with the lock held; the caller owns the result.
+template <class List>
+PangoLayout* withUniformEllipsis(PangoLayout* shortened, const List& spans, const UIFontRef& baseFont, Params p) {
+    if (!pango_layout_is_ellipsized(shortened)) return nullptr;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(shortened, 0);
+    if (!line) return nullptr;
+    const std::string text = joined(spans);
+    size_t before = 0, after = text.size();
+    bool ellipsis = false, anyAfter = false;
+    for (GSList* r = line->runs; r; r = r->next) {
+        const PangoItem* item = static_cast<PangoGlyphItem*>(r->data)->item;
+        if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+            ellipsis = true;
+        } else if (!ellipsis) {
+            before = std::max(before, static_cast<size_t>(item->offset + item->length));
+        } else {
+            after = anyAfter ? std::min(after, static_cast<size_t>(item->offset)) : static_cast<size_t>(item->offset);
+            anyAfter = true;
+        }
+    }
+    if (!ellipsis || before > after || after > text.size()) return nullptr;
+    // The "…" takes the font and colour of the first character left out.
+    const auto at = slice(spans, before, std::min(text.size(), before + 1));
+    const Span& style = !at.empty() ? at.front() : spans.back();
+    p.ellipsize = PANGO_ELLIPSIZE_NONE;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::vector<Span> kept = slice(spans, 0, before);
+        kept.push_back({kEllipsis, style.font, style.color});
+        for (auto& sp : slice(spans, after, text.size())) kept.push_back(std::move(sp));
+        PangoLayout* layout = makeLayout(kept, baseFont, p);
+        if (pango_layout_get_line_count(layout) == 1) return layout;
+        g_object_unref(layout);
+        // A character less: the last one kept before the cut, else the first one after it.
+        if (before > 0)
+            before = static_cast<size_t>(g_utf8_find_prev_char(text.c_str(), text.c_str() + before) - text.c_str());
+        else if (after < text.size())
+            after = static_cast<size_t>(g_utf8_find_next_char(text.c_str() + after, nullptr) - text.c_str());
+        else
+            break;
+    }
+    return nullptr;
+}
+
 // The single line that replaces line `k` when text is left over. Call with the lock held.
 template <class List>
 Line lastLine(Laid& laid, const List& spans, const UIFontRef& baseFont, Params p, size_t start, NSLineBreakMode mode) {
@@ -326,6 +374,10 @@ Line lastLine(Laid& laid, const List& spans, const UIFontRef& baseFont, Params p
                     sp.text.begin(), sp.text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             p.ellipsize = mode == NSLineBreakMode::ByTruncatingHead ? PANGO_ELLIPSIZE_START : PANGO_ELLIPSIZE_MIDDLE;
             layout = makeLayout(rest, baseFont, p);
+            if (PangoLayout* uniform = withUniformEllipsis(layout, rest, baseFont, p)) {
+                g_object_unref(layout);
+                layout = uniform;
+            }
             break;
         }
         default: {  // tail
@@ -338,6 +390,9 @@ Line lastLine(Laid& laid, const List& spans, const UIFontRef& baseFont, Params p
                 if (para.empty()) para.push_back({"", baseFont, spans.empty() ? UIColor() : spans.back().color});
                 para.back().text += kEllipsis;
                 layout = makeLayout(para, baseFont, p);
+            } else if (PangoLayout* uniform = withUniformEllipsis(layout, para, baseFont, p)) {
+                g_object_unref(layout);
+                layout = uniform;
             }
             break;
         }

@@ -142,19 +142,13 @@ void yv::HTTPTransferLoop::add(std::shared_ptr<Transfer> transfer) {
                 wakeLoop = wakeLoop || cancelRequested_.load() || !ended_.empty();
                 armTimer();
             }
-            {
-                std::lock_guard lk(mu_);
-                wakeLoop = wakeLoop || !incoming_.empty();
-            }
+            wakeLoop = wakeLoop || std::as_const(incoming_).withLocked([](const Transfers& in) { return !in.empty(); });
             drive.unlock();
             if (wakeLoop) wake();
             return;
         }
     }
-    {
-        std::lock_guard lk(mu_);
-        incoming_.push_back(std::move(transfer));
-    }
+    incoming_.withLocked([&](Transfers& in) { in.push_back(std::move(transfer)); });
     // The driving thread looks at the incoming list before it lets go of the loop.
     if (!tDrivingTransferLoop) wake();
 }
@@ -213,11 +207,7 @@ bool yv::HTTPTransferLoop::beginOne(std::shared_ptr<Transfer> transfer) {
 }
 
 bool yv::HTTPTransferLoop::beginIncoming() {
-    std::vector<std::shared_ptr<Transfer>> incoming;
-    {
-        std::lock_guard lk(mu_);
-        incoming.swap(incoming_);
-    }
+    Transfers incoming = incoming_.withLocked([](Transfers& in) { return std::exchange(in, {}); });
     bool added = false;
     for (auto& transfer : incoming) added = beginOne(std::move(transfer)) || added;
     return added;
@@ -274,8 +264,9 @@ void yv::HTTPTransferLoop::settle() {
             kick();
             continue;
         }
-        std::lock_guard lk(mu_);
-        if (incoming_.empty() && !cancelRequested_.load()) return;
+        const bool nothingIncoming =
+            std::as_const(incoming_).withLocked([](const Transfers& in) { return in.empty(); });
+        if (nothingIncoming && !cancelRequested_.load()) return;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/net/CurlSocketWatch.h"
 
 typedef void CURL;  // as curl/curl.h declares it, so this header need not include curl
@@ -97,8 +98,8 @@ private:
     const int epoll_;
     int timerFd_ = -1;
     int wakeFd_ = -1;
-    std::mutex mu_;
-    std::vector<std::shared_ptr<Transfer>> incoming_;
+    using Transfers = std::vector<std::shared_ptr<Transfer>>;
+    yv::Locked<Transfers> incoming_;
     std::atomic<bool> cancelRequested_{false};
     // Set once the loop's thread has set libcurl up; until then every transfer waits for it in
     // the incoming list.

@@ -7,16 +7,17 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <mutex>
+#include <utility>
+
+#include "platform/foundation/Locked.h"
 
 namespace {
 struct Forced {
-    std::mutex mu;
     std::optional<NetworkStatus> status;
     bool connectionRequired = false;
 };
-Forced& forced() {
-    static Forced f;
+yv::Locked<Forced>& forced() {
+    static yv::Locked<Forced> f;
     return f;
 }
 
@@ -69,33 +70,24 @@ std::shared_ptr<Reachability> Reachability::reachabilityForInternetConnection() 
 }
 
 NetworkStatus Reachability::currentReachabilityStatus() const {
-    {
-        std::lock_guard lk(forced().mu);
-        if (forced().status) return *forced().status;
-    }
+    if (auto status = forcedStatus()) return *status;
     if (anyInterfaceUp()) return NetworkStatus::ReachableViaWiFi;
     if (resolvesToLoopbackOnly(host_)) return NetworkStatus::ReachableViaWiFi;
     return NetworkStatus::NotReachable;
 }
 
 bool Reachability::connectionRequired() const {
-    std::lock_guard lk(forced().mu);
-    return forced().status && forced().connectionRequired;
+    return std::as_const(forced()).withLocked([](const Forced& f) { return f.status && f.connectionRequired; });
 }
 
 void Reachability::setForcedStatus(NetworkStatus status, bool connectionRequired) {
-    std::lock_guard lk(forced().mu);
-    forced().status = status;
-    forced().connectionRequired = connectionRequired;
+    forced().withLocked([&](Forced& f) { f = {status, connectionRequired}; });
 }
 
 void Reachability::clearForcedStatus() {
-    std::lock_guard lk(forced().mu);
-    forced().status.reset();
-    forced().connectionRequired = false;
+    forced().withLocked([](Forced& f) { f = {}; });
 }
 
 std::optional<NetworkStatus> Reachability::forcedStatus() {
-    std::lock_guard lk(forced().mu);
-    return forced().status;
+    return std::as_const(forced()).withLocked([](const Forced& f) { return f.status; });
 }

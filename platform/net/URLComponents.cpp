@@ -55,3 +55,22 @@ bool yv::URLComponents::isIPAddress(const std::string& host) {
     unsigned char buf[sizeof(struct in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
+
+std::string yv::URLComponents::resolveInPage(const std::string& reference, const std::string& base) {
+    // The scheme of an address in lower case, or "" when it has none.
+    auto schemeOf = [](const std::string& url) -> std::string {
+        const size_t colon = url.find(':');
+        if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+        for (size_t i = 0; i < colon; ++i) {
+            const char c = url[i];
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return {};
+        }
+        return yv::Text::toLower(url.substr(0, colon));
+    };
+    if (reference.empty()) return {};
+    if (reference[0] == '#') return base.empty() ? std::string() : base.substr(0, base.find('#')) + reference;
+    if (!schemeOf(reference).empty()) return reference;
+    const std::string baseScheme = schemeOf(base);
+    if (baseScheme != "http" && baseScheme != "https") return {};
+    return resolve(base, reference).value_or(std::string());
+}

@@ -5,6 +5,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindowInput.h"
 
 namespace yv {
 
@@ -16,12 +17,18 @@ void EditableText::setSelectedRange(NSRange range) {
     const uint64_t n = Text::utf16Length(text_);
     range.location = std::min(range.location, n);
     range.length = std::min(range.length, n - range.location);
+    if (range.location != selection_.location || range.length != selection_.length) endComposition();
     selection_ = range;
     TextEditing::inputChanged(*this);
     selectionChanged();
 }
 
 void EditableText::setTextByCode(const std::string& text) {
+    // Also while the input method's own change is told: the marked text is gone with the text.
+    if (marked_.length > 0) {
+        marked_ = {};
+        WindowInput::resetInputMethod();
+    }
     text_ = text;
     selection_ = {Text::utf16Length(text_), 0};
     TextEditing::inputChanged(*this);
@@ -52,6 +59,7 @@ bool EditableText::endEditingSession() {
     const bool forced = view.windowPointer() == nullptr;
     if (!delegateAllowsEnding() && !forced) return false;
     if (!view.UIResponder::resignFirstResponder()) return false;
+    endComposition();
     editingStopped();
     TextEditing::inputChanged(*this);
     editingEnded();
@@ -61,6 +69,7 @@ bool EditableText::endEditingSession() {
 
 void EditableText::replaceText(NSRange range, const std::string& replacement) {
     auto keep = textInputView().self<UIView>();
+    endComposition();
     text_ = uikit_text::replaceRange(text_, range, replacement);
     const uint64_t n = Text::utf16Length(text_);
     selection_ = {std::min<uint64_t>(std::min<uint64_t>(range.location, n) + Text::utf16Length(replacement), n), 0};
@@ -79,6 +88,43 @@ bool EditableText::replaceRangeWithText(NSRange range, const std::string& text) 
     if (!delegateAllowsChange(range, text)) return false;
     replaceText(range, text);
     return true;
+}
+
+bool EditableText::setMarkedText(const std::string& text, NSRange selected) {
+    auto keep = textInputView().self<UIView>();
+    if (!isTextEditable()) return false;
+    if (marked_.length == 0 && text.empty()) return true;
+    const NSRange range = marked_.length > 0 ? marked_ : selection_;
+    // Input methods repeat an update as it stands (a candidate highlighted, a part of a phrase
+    // picked, the caret moved inside the composition): the text stays, the selection moves.
+    const bool same = marked_.length > 0 && Text::utf16Substring(text_, marked_.location, marked_.length) == text;
+    if (!same) {
+        marking_ = true;
+        const bool changed = replaceRangeWithText(range, text);
+        marking_ = false;
+        if (!changed) return false;
+    }
+    const uint64_t length = Text::utf16Length(text);
+    // A listener that set other text meanwhile took the marked text with it.
+    if (Text::utf16Substring(text_, range.location, length) != text) {
+        marked_ = {};
+        return true;
+    }
+    marked_ = {range.location, length};
+    selected.location = std::min<uint64_t>(selected.location, length);
+    selected.length = std::min<uint64_t>(selected.length, length - selected.location);
+    const NSRange selection{range.location + selected.location, selected.length};
+    if (same && selection.location == selection_.location && selection.length == selection_.length) return true;
+    selection_ = selection;
+    TextEditing::inputChanged(*this);
+    selectionChanged();
+    return true;
+}
+
+void EditableText::endComposition() {
+    if (marked_.length == 0 || marking_) return;
+    marked_ = {};
+    WindowInput::resetInputMethod();
 }
 
 bool EditableText::typeable(UIKeyboardType type, const std::string& text) {

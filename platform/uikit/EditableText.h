@@ -42,6 +42,9 @@ public:
     void deleteBackward() override;
     bool replaceRangeWithText(NSRange range, const std::string& text) override;
     bool beginEditingWithCaretAt(uint64_t index) override;
+    NSRange markedTextRange() const override { return marked_; }
+    bool setMarkedText(const std::string& text, NSRange selected) override;
+    void unmarkText() override { marked_ = {}; }
     UITextInputKeyboardTraits keyboardTraits() const override {
         return {keyboardType, returnKeyType, enablesReturnKeyAutomatically};
     }
@@ -76,10 +79,16 @@ protected:
 
     std::string text_;
     NSRange selection_{};
+    NSRange marked_{};                      // the input method's marked text (length 0: none)
     std::optional<uint64_t> caretOnBegin_;  // where a tap that begins editing puts the caret
 
 private:
+    // The marked text stays as typed, and the input method is told to forget it: something other
+    // than the input method changed the text or the selection, or editing ends.
+    void endComposition();
+
     std::unique_ptr<TextEditing::TouchTracker> touches_;
+    bool marking_ = false;  // the input method's own change is under way
 };
 
 }  // namespace yv

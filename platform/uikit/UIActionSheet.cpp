@@ -13,8 +13,9 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-UIColorRef systemBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
-UIColorRef destructiveRed() { return UIColor::colorWithRed(1, 0.23, 0.19); }
+// The phone's blue and red, a shade darker so the titles read on the sheet's near-white (5:1).
+UIColorRef systemBlue() { return UIColor::colorWithRed(0, 98 / 255.0, 204 / 255.0); }
+UIColorRef destructiveRed() { return UIColor::colorWithRed(215 / 255.0, 0, 21 / 255.0); }
 }  // namespace
 
 UIActionSheet::UIActionSheet() : UIView(CGRectZero) { setBackgroundColor(UIColor::clearColor()); }
@@ -83,7 +84,7 @@ void UIActionSheet::layoutSheet() {
     if (!title_.empty()) {
         titleLabel = std::make_shared<UILabel>();
         titleLabel->setFont(UIFont::systemFontOfSize(13));
-        titleLabel->setTextColor(UIColor::colorWithRed(0.56, 0.56, 0.58));
+        titleLabel->setTextColor(UIColor::colorWithRed(0.43, 0.43, 0.45));
         titleLabel->setTextAlignment(NSTextAlignment::Center);
         titleLabel->setNumberOfLines(0);
         titleLabel->setText(title_);

@@ -35,7 +35,8 @@ Overlays& overlays() {
     static auto* o = new Overlays();
     return *o;
 }
-UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 122 / 255.0, 1); }
+// The phone's blue a shade darker, so the titles read on the panel's near-white (5:1).
+UIColorRef alertButtonBlue() { return UIColor::colorWithRed(0, 98 / 255.0, 204 / 255.0); }
 }  // namespace
 
 namespace uikit_internal {

@@ -1,10 +1,15 @@
 #include "platform/uikit/UISDLEvents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "platform/foundation/Text.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UISDLKeyText.h"
 #include "platform/uikit/UISDLLibrary.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -125,6 +130,7 @@ public:
 }  // namespace
 
 void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
+    const bool keyTextDropped = std::exchange(state.keyTextDropped, false);
     switch (e.type) {
         case SDL_QUIT:
             state.quit = true;
@@ -143,12 +149,28 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
             if (state.touch == 0 && e.wheel.which != SDL_TOUCH_MOUSEID) sdlWheel(e.wheel, state);
             break;
         case SDL_TEXTEDITING:
-            WindowInput::composeText(e.edit.text);
+            WindowInput::composeText(e.edit.text, e.edit.start, e.edit.length);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            if (e.editExt.text) WindowInput::composeText(e.editExt.text, e.editExt.start, e.editExt.length);
+            break;
+        case SDL_SYSWMEVENT:
+            // Keys typed without the input method (only asked for while such an input is edited).
+            if (WindowInput::inputMethodUse() == WindowInput::InputMethodUse::Keys)
+                if (const std::string typed = sdlKeyText(e); !typed.empty()) WindowInput::commitText(typed);
             break;
         case SDL_TEXTINPUT:
-            WindowInput::commitText(e.text.text);
+            // After a key the input method took, SDL's one character for it goes with it (longer
+            // text is the input method's own commit).
+            if (!keyTextDropped || Text::utf16Length(e.text.text) > 2) WindowInput::commitText(e.text.text);
             break;
         case SDL_KEYDOWN:
+            if (WindowInput::composing() && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) == 0) {
+                // SDL types a character key's text right after it.
+                const SDL_Keycode key = e.key.keysym.sym;
+                state.keyTextDropped = key >= SDLK_SPACE && key != SDLK_DELETE && (key & SDLK_SCANCODE_MASK) == 0;
+                break;
+            }
             sdlKeyDown(e.key);
             break;
         default:
@@ -162,14 +184,46 @@ SDLInputState SDLInputState::atZoom(double zoom) {
     return s;
 }
 
-void updateSDLTextInputRect(const SDLInputState& state) {
-    static SDL_Rect last{};
+SDLTextInputChange sdlTextInputChange(SDLInputState& state, bool placing, bool keyTextAvailable) {
+    using Use = WindowInput::InputMethodUse;
+    const Use use = WindowInput::inputMethodUse();
+    const uint64_t resets = WindowInput::inputMethodResets();
+    // Without the window system's key presses, secure entry keeps SDL's text input (and with it
+    // the input method, whose compositions are then ignored) rather than type nothing.
+    const bool keysAlone = use == Use::Keys && keyTextAvailable;
+    const bool textInput = use == Use::Compose || (use == Use::Keys && !keysAlone);
+    SDLTextInputChange change;
+    if (static_cast<int>(use) != state.textInputUse || (textInput && resets != state.inputMethodResets)) {
+        change.stop = true;
+        change.start = textInput;
+        change.keyEvents = keysAlone;
+        state.textInputUse = static_cast<int>(use);
+    }
+    state.inputMethodResets = resets;
+    if (use != Use::Compose || !(placing || change.start)) return change;
     const CGRect r = state.fit.toWindow(WindowInput::textInputRect());
-    SDL_Rect rect{static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
-                  static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
-    if (rect.x == last.x && rect.y == last.y && rect.w == last.w && rect.h == last.h) return;
-    last = rect;
-    if (rect.w > 0 || rect.h > 0) uisdl().SDL_SetTextInputRect(&rect);
+    const int rect[4] = {static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+                         static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
+    // Started anew, SDL is told again.
+    if (!change.start && std::equal(rect, rect + 4, state.textInputRect)) return change;
+    std::copy(rect, rect + 4, state.textInputRect);
+    change.place = true;
+    std::copy(rect, rect + 4, change.rect);
+    return change;
+}
+
+void syncSDLTextInput(SDLInputState& state, bool placing) {
+    const SDLTextInputChange change = sdlTextInputChange(state, placing, sdlKeyTextAvailable());
+    if (change.stop) {
+        // Stopping resets the input method and drops the text events still queued.
+        uisdl().SDL_StopTextInput();
+        if (change.start) uisdl().SDL_StartTextInput();
+        sdlKeyTextEvents(change.keyEvents);
+    }
+    if (change.place) {
+        SDL_Rect rect{change.rect[0], change.rect[1], change.rect[2], change.rect[3]};
+        uisdl().SDL_SetTextInputRect(&rect);
+    }
 }
 
 std::shared_ptr<ClipboardBackend> makeSDLClipboard() { return std::make_shared<SDLClipboard>(); }

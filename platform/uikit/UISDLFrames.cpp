@@ -248,6 +248,10 @@ bool UISDLFrames::nextEvent(SDL_Event& e) {
                 // A mouse moving with no button held touches nothing.
                 if (e.motion.state & SDL_BUTTON_LMASK) whole_ = true;
                 break;
+            case SDL_SYSWMEVENT:
+                // The window system's own (asked for while secure entry is edited): a key press
+                // that types comes again as SDL's key event.
+                break;
             default:
                 // Anything else may reach the application.
                 whole_ = true;

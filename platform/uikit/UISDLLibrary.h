@@ -37,6 +37,8 @@ namespace yv {
     X(SDL_WaitEvent)                      \
     X(SDL_WaitEventTimeout)               \
     X(SDL_GetMouseState)                  \
+    X(SDL_GetCurrentVideoDriver)          \
+    X(SDL_EventState)                     \
     X(SDL_StartTextInput)                 \
     X(SDL_StopTextInput)                  \
     X(SDL_SetTextInputRect)               \

@@ -43,6 +43,9 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     // The window's surface is the display's own pixels (X11 shared memory), not a texture that
     // a software OpenGL would draw every frame: the frames are drawn on the processor anyway.
     yv::uisdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The input method's compositions whole, with their caret, however long (else SDL cuts them
+    // into 32-byte events that each look like a new composition).
+    yv::uisdl().SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (yv::uisdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL could not start: %s\n", yv::uisdl().SDL_GetError());
         return 1;
@@ -69,7 +72,6 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     if (options.icon) setWindowIcon(window, *options.icon);
     yv::uisdl().SDL_SetWindowMinimumSize(window, static_cast<int>(screen.width / 2),
                                          static_cast<int>(screen.height / 2));
-    yv::uisdl().SDL_StartTextInput();
 
     // The desktop's clipboard is the pasteboard's while the window is open.
     UIPasteboard::setBackend(yv::makeSDLClipboard());
@@ -82,12 +84,17 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         SDL_Event e;
         while (frames->nextEvent(e)) {
             input.fit = frames->fit();
+            if (options.onEvent) options.onEvent(e);
             yv::dispatchSDLEvent(e, input);
+            if (e.type == SDL_TEXTEDITING_EXT) yv::uisdl().SDL_free(e.editExt.text);
+            // At once: an event that ended a composition drops what is queued for it.
+            yv::syncSDLTextInput(input, false);
         }
         input.fit = frames->fit();
         if (input.quit) running = false;
-        yv::updateSDLTextInputRect(input);
         frames->runAndDraw(options.onFrame);
+        // After the frame's layout: where the caret is now.
+        yv::syncSDLTextInput(input, true);
         if (!shown) {
             shown = true;
             if (options.afterFirstFrame) options.afterFirstFrame();

@@ -10,6 +10,7 @@
 #include <string>
 
 class UIImage;
+union SDL_Event;
 
 struct UISDLWindowOptions {
     std::string title = "Yovena";
@@ -25,6 +26,8 @@ struct UISDLWindowOptions {
     std::function<void()> launch;
     // Called before each whole frame (for tools).
     std::function<void()> onFrame;
+    // Called with each event before the application has it (for tools).
+    std::function<void(const SDL_Event&)> onEvent;
     // Called once the first frame is on the window (the launch's report of its time).
     std::function<void()> afterFirstFrame;
     // Looked at after every wake-up: true closes the window as the desktop's close button does

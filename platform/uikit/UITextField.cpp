@@ -15,7 +15,9 @@
 
 namespace {
 constexpr double kClearButtonSize = 19;
-UIColor placeholderGrey() { return UIColor(0.7, 0.7, 0.7, 1); }
+// A grey that reads as a hint and still reads: 6.0:1 on white, 4.8:1 on a search field's grey
+// (the light grey of old read 2.1:1 on white).
+UIColor placeholderGrey() { return UIColor(0.39, 0.39, 0.39, 1); }
 
 std::string bullets(const std::string& text) {
     std::string out;
@@ -346,6 +348,7 @@ void UITextField::drawTextInRect(const CGRect& rect) {
         ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     s.alignment = NSTextAlignment::Left;
     if (!shown.empty()) ctx->drawText({yv::TextRun{shown, nullptr, nullptr}}, {origin, {0, lineH}}, s);
+    yv::TextEditing::drawMarkedText(*ctx, selectionRectsForRange(marked_), *textColor_);
     if (selection_.length == 0) {
         const CGRect caret = caretRectForIndex(selection_.location);
         ctx->fillRect({{std::min(caret.origin.x, CGRectGetMaxX(rect) - 2), caret.origin.y + 1}, {2, lineH - 2}}, tint);
@@ -419,4 +422,6 @@ void UITextField::appendDumpAttributes(std::string& line) const {
     if (editing_) line += " editing";
     if (editing_ && selection_.length > 0)
         line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
+    if (marked_.length > 0)
+        line += " marked=" + std::to_string(marked_.location) + "," + std::to_string(marked_.length);
 }

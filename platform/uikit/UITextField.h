@@ -20,7 +20,8 @@
 // The field draws its border style, its text (bullets for secure entry; while editing the part
 // around the caret, otherwise the tail cut with "…") or its placeholder in light grey when the
 // text is empty; while editing the selection as a tinted band between two handles, or the
-// caret; the clear button, and its left and right views.
+// caret, and the input method's marked text underlined; the clear button, and its left and right
+// views.
 #include <memory>
 #include <optional>
 #include <string>

@@ -269,6 +269,13 @@ void drawSelectionHandles(yv::Canvas& canvas, const CGRect& start, const CGRect&
     canvas.fillEllipse({{end.origin.x - kDot / 2, CGRectGetMaxY(end) - 1}, {kDot, kDot}}, tint);
 }
 
+void drawMarkedText(yv::Canvas& canvas, const std::vector<CGRect>& boxes, const UIColor& color) {
+    // A thin line at the foot of the line box, under the descenders, as desktop text views
+    // underline what an input method composes.
+    for (const CGRect& box : boxes)
+        canvas.fillRect({{box.origin.x, CGRectGetMaxY(box) - 1.5}, {box.size.width, 1}}, color);
+}
+
 void resetForTesting() { selectionMemory() = SelectionMemory(); }
 
 // ---- touches ----

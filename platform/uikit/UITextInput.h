@@ -68,6 +68,20 @@ public:
     // end, before the delegate hears that editing began (so it may still select otherwise).
     virtual bool beginEditingWithCaretAt(uint64_t index) = 0;
 
+    // The input method's marked text: the part of the text it is composing (length 0: none). It
+    // is text like any other (the delegate is asked before it changes, listeners hear of it) and
+    // is drawn underlined. Anything else that changes the text or the selection, or editing
+    // ending, leaves it in the text as typed and asks the window to reset the input method
+    // (yv::WindowInput::resetInputMethod), as the phone's text views commit their marked text.
+    virtual NSRange markedTextRange() const = 0;
+    // Replaces the marked text (none: the selection) with `text`, which becomes the marked text,
+    // `selected` (a range within it, clamped) becoming the selection. The same text again only
+    // moves the selection; empty text removes the marked text. Returns false when the change is
+    // refused (the delegate, an input that cannot be edited): the marked text stays as it was.
+    virtual bool setMarkedText(const std::string& text, NSRange selected) = 0;
+    // The marked text stays as typed text (the input method committed it).
+    virtual void unmarkText() = 0;
+
     // Geometry, in the input view's own coordinates: the caret before `index`; the boxes of a
     // range; the caret place nearest a point.
     virtual CGRect caretRectForIndex(uint64_t index) = 0;
@@ -110,6 +124,8 @@ bool showMenu(UITextInput& input);
 // Hides the edit menu when it was shown for `input` (its text or selection changed).
 void inputChanged(UITextInput& input);
 
+// The marked text's underline under each of its boxes (one a line), in the text's colour.
+void drawMarkedText(yv::Canvas& canvas, const std::vector<CGRect>& boxes, const UIColor& color);
 // The selection as the phone draws it, over the tinted band: a bar at each end, with a dot on
 // top of the first and under the last. The carets are those before the first and after the last
 // selected character.

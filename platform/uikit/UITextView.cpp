@@ -237,6 +237,7 @@ void UITextView::drawRect(const CGRect&) {
             ctx->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     if (!text_.empty()) ctx->drawText({yv::TextRun{text_, nullptr, nullptr}}, r, style());
     if (!isFirstResponder()) return;
+    yv::TextEditing::drawMarkedText(*ctx, selectionRectsForRange(marked_), *textColor_);
     if (selection_.length == 0) {
         if (editable) ctx->fillRect(caretRectForIndex(selection_.location), tint);
     } else {
@@ -250,4 +251,6 @@ void UITextView::appendDumpAttributes(std::string& line) const {
     if (!text_.empty()) line += " text=" + UIDumpQuote(text_);
     if (isFirstResponder() && selection_.length > 0)
         line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
+    if (marked_.length > 0)
+        line += " marked=" + std::to_string(marked_.location) + "," + std::to_string(marked_.length);
 }

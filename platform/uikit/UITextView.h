@@ -10,7 +10,8 @@
 // window), textViewDidEndEditing,
 // UITextViewTextDidEndEditingNotification. Editing by keys, mouse and the edit menu:
 // UITextInput.h (while it is edited a drag on the text selects; the wheel still scrolls). It
-// draws the selection as a tinted band between two handles, or the caret.
+// draws the selection as a tinted band between two handles, or the caret, and the input method's
+// marked text underlined.
 //
 // Text that is not editable but selectable (the default) is read, selected and copied as on the
 // phone: a long press (or a right click) selects the word there and shows the edit menu

@@ -16,7 +16,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/HTMLDisplayList.h"
 #include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/HTMLPageProcess.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/HTTPRequestOperationManager.h"
@@ -62,11 +64,7 @@ std::string withoutFragment(const std::string& url) {
 
 // `reference` against `base` as a page resolves its addresses; "" when nothing can be had.
 std::string resolveReference(const std::string& reference, const std::string& base) {
-    if (reference.empty()) return {};
-    if (reference[0] == '#') return base.empty() ? std::string() : withoutFragment(base) + reference;
-    if (!schemeOf(reference).empty()) return reference;
-    if (!isWebScheme(schemeOf(base))) return {};
-    return yv::URLComponents::resolve(base, reference).value_or(std::string());
+    return yv::URLComponents::resolveInPage(reference, base);
 }
 
 struct DataURL {
@@ -195,6 +193,101 @@ std::set<int64_t> statusesWithRedirects() {
 
 }  // namespace
 
+// A page or frame laid out by the page helper (yv::HTMLPageProcess): what the web view keeps of
+// it (the helper's last snapshot, the pictures it shows) and everything handed in for it, to hand
+// again to a fresh helper when the one that held it went. Main thread only.
+struct WebDocument {
+    uint64_t id = 0;
+    uint64_t page = 0;  // the id of the page it belongs to (itself for a page)
+    bool isFrame = false;
+    std::string url, html;
+    std::map<std::string, std::string> styleSheets;
+    std::map<std::string, std::optional<CGSize>> imageSizes;
+    std::map<std::string, std::shared_ptr<WebDocument>> frames;  // by the frame's src
+    // The pictures it shows, by address (drawing looks them up here and in its frames).
+    std::map<std::string, std::shared_ptr<UIImage>> pictures;
+    // What the helper does not have yet.
+    bool needsOpen = true;
+    std::set<std::string> newSheets, newImages, newFrames;
+    // The viewport and width asked for last, the snapshot the helper answered last.
+    CGSize viewport{};
+    double width = -1;
+    std::optional<yv::HTMLPageSnapshot> snapshot;
+    std::set<std::pair<yv::HTMLResourceKind, std::string>> reported;
+    bool asking = false, askAgain = false;
+    // The helper went while laying it out (a crash, a limit): it cannot be shown.
+    bool lost = false;
+
+    static uint64_t nextId() {
+        static uint64_t next = 1;
+        return next++;
+    }
+    ~WebDocument() {
+        if (needsOpen) return;
+        yv::HTMLPageRequest r(page);
+        r.close(id);
+        yv::HTMLPageProcess::shared().send(r, nullptr);
+    }
+    void setStyleSheet(const std::string& u, std::string css) {
+        styleSheets[u] = std::move(css);
+        newSheets.insert(u);
+    }
+    void setPicture(const std::string& u, std::shared_ptr<UIImage> image) {
+        imageSizes[u] = image ? std::optional<CGSize>(image->size()) : std::nullopt;
+        if (image) pictures[u] = std::move(image);
+        newImages.insert(u);
+    }
+    void setFrame(const std::string& key, std::shared_ptr<WebDocument> frame) {
+        frames[key] = std::move(frame);
+        newFrames.insert(key);
+    }
+    bool changed() const { return needsOpen || !newSheets.empty() || !newImages.empty() || !newFrames.empty(); }
+    // Everything the helper does not have yet of it (and of its frames), into the request.
+    void handOver(yv::HTMLPageRequest& r) {
+        if (needsOpen) {
+            r.open(id, url, html);
+            newSheets.clear();
+            newImages.clear();
+            for (const auto& [u, css] : styleSheets) newSheets.insert(u);
+            for (const auto& [u, size] : imageSizes) newImages.insert(u);
+            for (const auto& [key, frame] : frames) newFrames.insert(key);
+            needsOpen = false;
+        }
+        for (const auto& u : newSheets) r.styleSheet(id, u, styleSheets[u]);
+        for (const auto& u : newImages) r.imageSize(id, u, imageSizes[u]);
+        for (const auto& [key, frame] : frames) {
+            if (!frame) continue;
+            if (frame->changed()) frame->handOver(r);
+            if (newFrames.count(key)) r.frame(id, key, frame->id);
+        }
+        newSheets.clear();
+        newImages.clear();
+        newFrames.clear();
+    }
+    // The helper has none of it (nor of its frames): everything goes again.
+    void forget() {
+        needsOpen = true;
+        for (auto& [key, frame] : frames)
+            if (frame) frame->forget();
+    }
+    // Its picture at an address, or its frames'.
+    const UIImage* pictureFor(const std::string& u) const {
+        if (auto it = pictures.find(u); it != pictures.end() && it->second) return it->second.get();
+        for (const auto& [key, frame] : frames)
+            if (frame)
+                if (const UIImage* image = frame->pictureFor(u)) return image;
+        return nullptr;
+    }
+    bool shown() const { return snapshot && !snapshot->failure && !lost; }
+    // Busy: asked, or to be asked again.
+    bool busy() const {
+        if (asking || askAgain) return true;
+        for (const auto& [key, frame] : frames)
+            if (frame && frame->busy()) return true;
+        return false;
+    }
+};
+
 // The view inside the scroll view that shows the page; taps on it follow links. (Outside the
 // unnamed namespace so that dumps name it plainly.)
 class UIWebDocumentView : public UIView {
@@ -224,7 +317,7 @@ struct UIWebView::Impl {
     };
     // A document (the page or a frame) whose resources are being fetched.
     struct Slot {
-        std::weak_ptr<yv::HTMLDocument> doc;
+        std::weak_ptr<WebDocument> doc;
         bool isFrame = false;
         std::string frameKey;  // the frame's src in the page
         uint64_t loadId = 0;
@@ -232,6 +325,7 @@ struct UIWebView::Impl {
     struct FrameLoad {
         int pending = 0;
         bool arrived = false;
+        std::shared_ptr<WebDocument> doc;  // until the helper has laid it out once
     };
     struct Load {
         uint64_t id = 0;
@@ -239,6 +333,8 @@ struct UIWebView::Impl {
         NSURLRequest request;  // the hop being loaded
         int redirects = 0;
         bool committed = false;
+        // The page that arrived, until the helper has laid it out once (then it is shown).
+        std::shared_ptr<WebDocument> arriving;
         int pending = 0, total = 0, done = 0;
         std::map<std::string, FrameLoad> frames;
         std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
@@ -252,11 +348,12 @@ struct UIWebView::Impl {
     std::shared_ptr<HTTPRequestOperationManager> manager = HTTPRequestOperationManager::manager();
     std::vector<HistoryItem> history;
     int index = -1;
-    std::shared_ptr<yv::HTMLDocument> page;
+    std::shared_ptr<WebDocument> page;
     NSURLRequest pageRequest;
     std::unique_ptr<Load> load;
     uint64_t nextLoadId = 1;
     std::vector<std::pair<std::shared_ptr<Slot>, std::pair<yv::HTMLResourceKind, std::string>>> queue;
+    std::map<const WebDocument*, std::shared_ptr<Slot>> slots;
     // The pictures of the page shown (and of the page arriving), by address, and their pixels'
     // bytes; the pictures and frames its load asked for.
     std::map<std::string, std::shared_ptr<UIImage>> images;
@@ -470,48 +567,167 @@ struct UIWebView::Impl {
         images.clear();
         pictureBytes = 0;
         picturesAsked = framesAsked = 0;
-        // A page that cannot be shown fails like one that cannot be had: the page shown stays.
-        auto arrived = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
-        if (arrived->failure()) return failLoad(pageFailure(*arrived, url));
+        // The page shown stays until the helper has laid the new one out (pageLaidOut); one
+        // that cannot be shown fails like one that cannot be had.
+        l.arriving = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
+        l.arriving->viewport = view->bounds().size;
+        l.arriving->width = view->bounds().size.width;
+        describe(l.arriving);
+    }
+
+    void pageLaidOut(const std::shared_ptr<WebDocument>& arrived) {
+        Load& l = *load;
+        l.arriving.reset();
+        if (!arrived->shown()) return failLoad(pageFailure(*arrived));
         NSURLRequest shown = l.request;
-        shown.URL = url;
-        shown.mainDocumentURL = url;
+        shown.URL = arrived->url;
+        shown.mainDocumentURL = arrived->url;
         commitHistory(l.nav, shown);
         pageRequest = shown;
         l.committed = true;
-        page = std::move(arrived);
+        page = arrived;
         scroll->setContentOffset({0, -scroll->contentInset().top}, false);
         tellProgress(0.5);
+        reportResources(*page);
         relayout();
+        startQueued();
         checkFinished();
     }
 
-    std::shared_ptr<yv::HTMLDocument> makeDocument(const std::string& html, const std::string& url, bool isFrame,
-                                                   const std::string& frameKey, uint64_t loadId) {
+    // Asks the helper to lay the document out at its viewport and width (handing over what it
+    // does not have yet); the answer comes later, on the main queue (answered). A document asked
+    // already is asked again once that answer is in.
+    void describe(const std::shared_ptr<WebDocument>& doc) {
+        if (doc->lost) return;
+        if (doc->asking) {
+            doc->askAgain = true;
+            return;
+        }
+        doc->asking = true;
+        doc->askAgain = false;
+        yv::HTMLPageRequest r(doc->page);
+        doc->handOver(r);
+        r.describe(doc->id, doc->viewport, doc->width, !doc->isFrame);
+        std::weak_ptr<WebDocument> weakDoc = doc;
+        yv::HTMLPageProcess::shared().send(r, bound([weakDoc](Impl& impl, std::optional<yv::HTMLPageSnapshot>& answer) {
+                                               if (auto d = weakDoc.lock()) impl.answered(d, std::move(answer));
+                                           }));
+    }
+
+    void answered(const std::shared_ptr<WebDocument>& doc, std::optional<yv::HTMLPageSnapshot> answer) {
+        auto keep = view->self<UIWebView>();
+        doc->asking = false;
+        if (!answer) {
+            // The helper went while laying it out (a crash, a limit): it cannot be shown.
+            doc->lost = true;
+            doc->askAgain = false;
+            doc->forget();
+        } else if (answer->status == yv::HTMLPageSnapshot::Status::UnknownDocument) {
+            // A fresh helper: the document goes again, whole.
+            doc->forget();
+            doc->askAgain = false;
+            return describe(doc);
+        } else {
+            doc->snapshot = std::move(*answer);
+        }
+        if (doc->askAgain) {
+            doc->askAgain = false;
+            describe(doc);
+        }
+        if (load && load->arriving == doc) return pageLaidOut(doc);
+        if (doc == page) {
+            reportResources(*doc);
+            startQueued();
+            showPage();
+            // The page library failed on the page as it laid it out: it shows nothing, and the load
+            // that brought it fails.
+            if (!doc->shown() && load && load->committed) return failLoad(pageFailure(*doc));
+            return checkFinished();
+        }
+        if (doc->isFrame) frameLaidOut(doc);
+    }
+
+    // A frame's first answer decides whether it shows; later ones may bring resources. The page
+    // is laid out again with it.
+    void frameLaidOut(const std::shared_ptr<WebDocument>& doc) {
+        auto slot = slots[doc.get()];
+        if (!load || !slot || load->id != slot->loadId) {
+            if (page && doc->shown()) {
+                reportResources(*doc);
+                startQueued();
+                describe(page);
+            }
+            return;
+        }
+        const std::string key = slot->frameKey;
+        auto entry = load->frames.find(key);
+        if (entry != load->frames.end() && !entry->second.arrived) {
+            entry->second.doc.reset();
+            if (!doc->shown()) {
+                const NSError e = pageFailure(*doc);
+                return frameFinished(key, &e);
+            }
+            entry->second.arrived = true;
+        }
+        if (!doc->shown()) return;
+        if (page) {
+            if (!page->frames.count(key) || page->frames[key] != doc) page->setFrame(key, doc);
+            describe(page);
+        }
+        reportResources(*doc);
+        startQueued();
+        if (load && load->frames.count(key) && load->frames[key].arrived && load->frames[key].pending == 0)
+            frameFinished(key, nullptr);
+    }
+
+    // The resources a document names that it had not named before go to the queue.
+    void reportResources(WebDocument& doc) {
+        if (!doc.snapshot) return;
+        auto slot = slots[&doc];
+        if (!slot) return;
+        for (const auto& resource : doc.snapshot->resources)
+            if (doc.reported.insert(resource).second) queue.push_back({slot, resource});
+    }
+
+    std::shared_ptr<WebDocument> makeDocument(std::string html, const std::string& url, bool isFrame,
+                                              const std::string& frameKey, uint64_t loadId) {
         auto slot = std::make_shared<Slot>();
         slot->isFrame = isFrame;
         slot->frameKey = frameKey;
         slot->loadId = loadId;
-        std::weak_ptr<UIWebView> weak = view->weakSelf<UIWebView>();
-        yv::HTMLDocumentHost host;
-        host.resolveURL = resolveReference;
-        host.resourceNeeded = [weak, slot](yv::HTMLResourceKind kind, const std::string& u) {
-            if (auto v = weak.lock()) v->impl_->queue.push_back({slot, {kind, u}});
-        };
-        auto doc = std::make_shared<yv::HTMLDocument>(html, url, host);
+        // Slots of documents gone are dropped as new ones come.
+        std::erase_if(slots, [](const auto& entry) { return entry.second->doc.expired(); });
+        std::shared_ptr<WebDocument> doc(new WebDocument, [weak = view->weakSelf<UIWebView>()](WebDocument* d) {
+            if (auto v = weak.lock()) v->impl_->slots.erase(d);
+            delete d;
+        });
+        doc->id = WebDocument::nextId();
+        doc->page = isFrame && page ? page->id : doc->id;
+        doc->isFrame = isFrame;
+        doc->url = url;
+        doc->html = std::move(html);
         slot->doc = doc;
+        slots[doc.get()] = slot;
         return doc;
     }
 
-    // Why a page (or frame) cannot be shown, as its load's error.
-    static NSError pageFailure(const yv::HTMLDocument& doc, const std::string& url) {
-        return NSURLErrorMake(NSURLErrorCannotParseResponse, url, doc.failure().value_or(""));
+    // Why a page (or frame) cannot be shown, as its load's error: the page library's reason, or
+    // that the page helper went while laying it out (past its limits, or crashed on it).
+    static NSError pageFailure(const WebDocument& doc) {
+        const std::string why = doc.snapshot && doc.snapshot->failure && !doc.lost ? *doc.snapshot->failure
+                                                                                   : "页面内容过于复杂，无法显示。";
+        return NSURLErrorMake(NSURLErrorCannotParseResponse, doc.url, why);
     }
 
     // ---- resources ----
 
     // Starts what the documents asked for since the last call.
     void startQueued() {
+        // Documents handed a resource from what is kept already: laid out again once.
+        std::vector<std::shared_ptr<WebDocument>> handed;
+        auto handedTo = [&](const std::shared_ptr<WebDocument>& doc) {
+            if (std::find(handed.begin(), handed.end(), doc) == handed.end()) handed.push_back(doc);
+        };
         while (!queue.empty()) {
             auto [slot, what] = queue.front();
             queue.erase(queue.begin());
@@ -527,17 +743,20 @@ struct UIWebView::Impl {
             }
             if (kind == yv::HTMLResourceKind::Image)
                 if (auto it = images.find(url); it != images.end()) {
-                    doc->setImage(url, it->second);
+                    doc->setPicture(url, it->second);
+                    handedTo(doc);
                     continue;
                 }
             if (kind == yv::HTMLResourceKind::StyleSheet)
                 if (auto it = styleSheets.find(url); it != styleSheets.end()) {
                     doc->setStyleSheet(url, it->second);
+                    handedTo(doc);
                     continue;
                 }
             if (kind == yv::HTMLResourceKind::Image && schemeOf(url) == "data") {
                 auto d = decodeDataURL(url);
-                doc->setImage(url, d ? keepPicture(url, d->bytes) : nullptr);
+                doc->setPicture(url, d ? keepPicture(url, d->bytes) : nullptr);
+                handedTo(doc);
                 continue;
             }
             if (!isWebScheme(schemeOf(url))) continue;
@@ -558,6 +777,7 @@ struct UIWebView::Impl {
                   }),
                   kind == yv::HTMLResourceKind::Image ? yv::HTTPAnswerKind::Picture : yv::HTTPAnswerKind::WebPage);
         }
+        for (const auto& doc : handed) describe(doc);
     }
 
     void countStarted(const Slot& slot) {
@@ -575,14 +795,14 @@ struct UIWebView::Impl {
         auto keep = view->self<UIWebView>();
         if (auto doc = slot->doc.lock()) {
             if (kind == yv::HTMLResourceKind::Image) {
-                doc->setImage(url, body ? keepPicture(url, *body) : nullptr);
+                doc->setPicture(url, body ? keepPicture(url, *body) : nullptr);
             } else {
                 std::string css = body ? toUTF8(*body, "") : std::string();
                 if (body) styleSheets[url] = css;
                 doc->setStyleSheet(url, css);
             }
+            describe(doc);
         }
-        relayout();
         if (!load || load->id != slot->loadId) return;
         ++load->done;
         if (slot->isFrame) {
@@ -654,18 +874,18 @@ struct UIWebView::Impl {
               }));
     }
 
+    // The frame is laid out by the helper at its box's size first (frameLaidOut goes on).
     void frameArrived(const std::string& key, const std::vector<uint8_t>& body, const std::string& type,
                       const std::string& url) {
         auto doc = makeDocument(pageHTML(body, type, url), url, true, key, load->id);
-        if (doc->failure()) {
-            const NSError e = pageFailure(*doc, url);
-            return frameFinished(key, &e);
-        }
-        if (page) page->setFrame(key, doc);
-        auto& f = load->frames[key];
-        f.arrived = true;
-        startQueued();
-        if (load && load->frames[key].pending == 0) frameFinished(key, nullptr);
+        CGSize box{300, 150};
+        if (page && page->snapshot)
+            for (const auto& f : page->snapshot->frames)
+                if (f.url == key) box = f.frame.size;
+        doc->viewport = box;
+        doc->width = box.width;
+        load->frames[key].doc = doc;
+        describe(doc);
     }
 
     // A frame is complete (or failed): it reports, then the page may be complete.
@@ -683,7 +903,8 @@ struct UIWebView::Impl {
     }
 
     void checkFinished() {
-        if (!load || !load->committed || load->pending > 0) return;
+        // A load finishes once the helper has laid out everything that arrived for it.
+        if (!load || !load->committed || load->pending > 0 || (page && page->busy())) return;
         load.reset();
         tellFinish();
         tellProgress(1);
@@ -707,27 +928,40 @@ struct UIWebView::Impl {
 
     // ---- layout ----
 
+    // The page is laid out again when the view's size changed (the answer comes later); the
+    // view shows the page as last laid out meanwhile.
     void relayout() {
         if (!page) return;
-        CGRect b = view->bounds();
-        page->setViewportSize(b.size);
-        double height = page->layout(b.size.width);
-        startQueued();
-        height = page->layout(b.size.width);
-        // The page library failed on the page as it laid it out: it shows nothing, and the load
-        // that brought it fails.
-        if (page->failure() && load && load->committed) failLoad(pageFailure(*page, pageRequest.URL));
-        CGSize content = page->contentSize();
-        CGRect doc{{0, 0}, {std::max(b.size.width, content.width), std::max(height, 0.0)}};
+        const CGRect b = view->bounds();
+        if (page->viewport != b.size || page->width != b.size.width) {
+            page->viewport = b.size;
+            page->width = b.size.width;
+            describe(page);
+        }
+        showPage();
+    }
+
+    // The page's size as last laid out becomes the scroll view's content; its drawing is redone.
+    void showPage() {
+        if (!page || !page->snapshot) return;
+        const CGRect b = view->bounds();
+        const yv::HTMLPageSnapshot& shot = *page->snapshot;
+        CGRect doc{{0, 0}, {std::max(b.size.width, shot.contentSize.width), std::max(shot.height, 0.0)}};
         if (documentView->frame() != doc) documentView->setFrame(doc);
         if (scroll->contentSize() != doc.size) scroll->setContentSize(doc.size);
+        documentView->setNeedsDisplay();
+    }
+
+    const yv::HTMLPageSnapshot* shownSnapshot() const {
+        return page && page->snapshot && !page->snapshot->failure ? &*page->snapshot : nullptr;
     }
 
     void tapped(CGPoint p) {
-        if (!page) return;
-        for (const auto& f : page->frames())
+        const yv::HTMLPageSnapshot* shot = shownSnapshot();
+        if (!shot) return;
+        for (const auto& f : shot->frames)
             if (CGRectContainsPoint(f.frame, p)) return;  // links of frames stay in their frames
-        auto link = page->linkAtPoint(p);
+        auto link = yv::HTMLDocument::linkAt(shot->links, p);
         if (!link || schemeOf(*link) == "javascript") return;
         Navigation nav;
         nav.request = NSURLRequest(*link);
@@ -739,10 +973,12 @@ struct UIWebView::Impl {
 // Paints the part of the page in sight: the scroll view's bounds are the visible content.
 void UIWebDocumentView::drawRect(const CGRect&) {
     yv::Canvas* c = UIGraphicsGetCurrentContext();
-    if (!impl || !c || !impl->page) return;
+    const yv::HTMLPageSnapshot* shot = impl ? impl->shownSnapshot() : nullptr;
+    if (!c || !shot) return;
     CGRect visible = CGRectIntersection(impl->scroll->bounds(), bounds());
     if (CGRectIsNull(visible) || CGRectIsEmpty(visible)) return;
-    impl->page->paint(*c, visible);
+    const WebDocument& page = *impl->page;
+    shot->display.draw(*c, visible, [&page](const std::string& url) { return page.pictureFor(url); });
 }
 
 void UIWebDocumentView::handleTap(UITapGestureRecognizer* recognizer) {
@@ -862,24 +1098,30 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
     while (!s.empty() && (s.back() == ';' || s.back() == ' ')) s.pop_back();
     if (s == "navigator.userAgent") return userAgent_;
     if (s != "document.body.scrollHeight" && s != "document.body.offsetHeight") return {};
-    if (!impl_->page) return {};
     impl_->relayout();
-    return numberText(s == "document.body.scrollHeight" ? impl_->page->bodyScrollHeight()
-                                                        : impl_->page->bodyOffsetHeight());
+    const yv::HTMLPageSnapshot* shot = impl_->shownSnapshot();
+    if (!shot) return {};
+    // The page as last laid out (at this width, unless the view's width changed just now); the
+    // scroll height is at least the view's height, as it is now.
+    return numberText(s == "document.body.scrollHeight" ? std::max(shot->contentSize.height, bounds().size.height)
+                                                        : shot->bodyOffsetHeight);
 }
 
-std::string UIWebView::pageTitle() const { return impl_->page ? impl_->page->title() : std::string(); }
+std::string UIWebView::pageTitle() const {
+    return impl_->page && impl_->page->snapshot ? impl_->page->snapshot->title : std::string();
+}
 std::string UIWebView::pageText() const {
-    if (!impl_->page) return {};
     impl_->relayout();
-    return impl_->page->text();
+    const yv::HTMLPageSnapshot* shot = impl_->shownSnapshot();
+    return shot ? shot->text : std::string();
 }
 
 std::vector<UIWebView::PageLink> UIWebView::pageLinks() const {
     std::vector<PageLink> out;
-    if (!impl_->page) return out;
     impl_->relayout();
-    for (const auto& l : impl_->page->links())
+    const yv::HTMLPageSnapshot* shot = impl_->shownSnapshot();
+    if (!shot) return out;
+    for (const auto& l : shot->links)
         out.push_back({l.href, l.text, impl_->documentView->convertRectToView(l.frame, this)});
     return out;
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The web view: pages laid out and painted by yv::HTMLDocument (HTML and CSS through litehtml,
-// text with Pango in the bundled font) inside a scroll view.
+// text with Pango in the bundled font) in the page helper process (yv::HTMLPageProcess), drawn
+// here from the display list it answers, inside a scroll view. The main thread never waits for
+// the helper: a page that arrived shows once the helper has laid it out (the page before stays
+// meanwhile), a page whose view changed size shows its last layout until the new one comes, and
+// a load finishes only once everything that arrived for it is laid out. A page on which the helper
+// crashes or passes its limits fails as one that cannot be shown.
 //
 // There is no script engine. stringByEvaluatingJavaScriptFromString answers the expressions
 // the application evaluates, from the laid-out page: "document.body.scrollHeight",
@@ -26,8 +31,8 @@
 //     client's error for transport failures and for answers outside 200–299 (a 404 page is a
 //     failure), NSURLErrorCancelled when a new navigation or stopLoading interrupts it, and
 //     NSURLErrorCannotParseResponse (its description the reason, in Chinese) when the page
-//     cannot be shown: beyond its budget however it is shaped, or failed on by the page library
-//     (yv::HTMLDocument::failure). The page shown then stays.
+//     cannot be shown: beyond its budget however it is shaped, failed on by the page library
+//     (yv::HTMLDocument::failure), or past the page helper's limits. The page shown then stays.
 // Pictures and style sheets that fail to load are left out; the page still finishes.
 // Navigations start on the main queue after the call that asks for them (loadRequest, goBack,
 // a tap, ...), never inside it. The page shown stays until the next page has arrived.

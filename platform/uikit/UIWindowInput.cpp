@@ -42,7 +42,6 @@ struct EditedText {
     bool editable() const { return input->isTextEditable(); }
     const std::string& text() const { return input->text(); }
     NSRange selection() const { return input->selectedRange(); }
-    void select(NSRange r) const { input->setSelectedRange(r); }
 };
 
 EditedText editedText() {
@@ -51,13 +50,6 @@ EditedText editedText() {
     t.input = dynamic_cast<UITextInput*>(t.responder.get());
     return t;
 }
-
-// The composition typed into the edited text, while the input method composes.
-struct Composition {
-    std::weak_ptr<UIResponder> target;
-    NSRange marked{};
-    bool active = false;
-};
 
 // The wheel's drag of one scroll view.
 struct WheelDrag {
@@ -69,8 +61,8 @@ struct WheelDrag {
 };
 
 struct WindowInputState {
-    Composition composition;
     WheelDrag wheel;
+    uint64_t inputMethodResets = 0;
 };
 
 WindowInputState& windowInputState() {
@@ -118,17 +110,25 @@ void endWheelDrag() {
     view->endDragging(velocity);
 }
 
-void selectComposition(const EditedText& t, Composition& c) {
-    if (!c.active || c.target.lock() != t.responder) {
-        c.active = false;
-        return;
+// Whether a person sees the view: in a window that shows, it and every view around it shown.
+bool seenOnScreen(const UIView& view) {
+    UIWindow* window = view.windowPointer();
+    if (!window || window->isHidden()) return false;
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v->isHidden() || v->alpha() <= 0.01) return false;
+    return true;
+}
+
+// The UTF-16 units of the first `characters` characters (code points) of `text`.
+uint64_t utf16UnitsOf(const std::string& text, int64_t characters) {
+    uint64_t units = 0;
+    for (size_t i = 0; i < text.size() && characters > 0; --characters) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1;
+        i += bytes;
     }
-    const size_t length = Text::utf16Length(t.text());
-    if (c.marked.location + c.marked.length > length) {
-        c.active = false;
-        return;
-    }
-    t.select(c.marked);
+    return units;
 }
 }  // namespace
 
@@ -154,50 +154,64 @@ bool scrollWheel(CGPoint point, CGPoint notches) {
     return true;
 }
 
-void composeText(const std::string& composed) {
+void composeText(const std::string& composed, int caret, int selected) {
+    if (inputMethodUse() != InputMethodUse::Compose) return;
     auto t = editedText();
-    auto& c = windowInputState().composition;
-    if (!t || !t.editable()) {
-        c = {};
-        return;
+    const uint64_t length = Text::utf16Length(composed);
+    NSRange within{length, 0};
+    if (caret >= 0) {
+        within.location = std::min(length, utf16UnitsOf(composed, caret));
+        if (selected > 0) within.length = utf16UnitsOf(composed, int64_t{caret} + selected) - within.location;
     }
-    selectComposition(t, c);
-    if (composed.empty()) {
-        if (c.active && c.marked.length > 0) t.input->deleteBackward();
-        c = {};
-        return;
-    }
-    const std::string before = t.text();
-    t.input->insertText(composed);
-    const size_t length = Text::utf16Length(composed);
-    const NSRange caret = t.selection();
-    // A delegate that refused the change leaves no composition in the text.
-    c.active = t.text() != before && caret.location >= length &&
-               Text::utf16Substring(t.text(), caret.location - length, length) == composed;
-    c.target = t.responder;
-    c.marked = {caret.location - (c.active ? length : 0), c.active ? length : 0};
+    // An empty update refused still ends the composition, or the keys would stay the input
+    // method's (UISDLEvents.h).
+    if (!t.input->setMarkedText(composed, within) && composed.empty()) t.input->unmarkText();
 }
 
 void commitText(const std::string& text) {
-    auto t = editedText();
-    auto& c = windowInputState().composition;
-    if (t) selectComposition(t, c);
-    const bool replacing = c.active;
-    c = {};
+    // SDL's text input is off then; what comes still (queued before) types nowhere.
+    if (inputMethodUse() == InputMethodUse::Off) return;
     auto responder = UIResponder::currentFirstResponder();
-    auto* input = dynamic_cast<UIKeyInput*>(responder.get());
-    if (!input) return;
-    if (text.empty()) {
-        if (replacing) input->deleteBackward();
+    auto* keys = dynamic_cast<UIKeyInput*>(responder.get());
+    if (!keys) return;
+    if (auto* input = dynamic_cast<UITextInput*>(keys); input && input->markedTextRange().length > 0) {
+        // The committed text takes the marked text's place; refused, what was composed goes.
+        if (!input->setMarkedText(text, {Text::utf16Length(text), 0})) input->setMarkedText("", {});
+        input->unmarkText();
         return;
     }
-    input->insertText(text);
+    if (!text.empty()) keys->insertText(text);
 }
+
+InputMethodUse inputMethodUse() {
+    auto t = editedText();
+    if (!t || !t.editable()) return InputMethodUse::Off;
+    if (!seenOnScreen(t.input->textInputView())) {
+        // A composition does not outlive its input: hidden (a composer closed) is as good as gone.
+        if (t.input->markedTextRange().length > 0) {
+            t.input->unmarkText();
+            resetInputMethod();
+        }
+        return InputMethodUse::Off;
+    }
+    const UIKeyboardType keyboard = t.input->keyboardTraits().keyboardType;
+    if (t.input->isTextSecure() || keyboard == UIKeyboardType::NumberPad || keyboard == UIKeyboardType::PhonePad)
+        return InputMethodUse::Keys;
+    return InputMethodUse::Compose;
+}
+
+bool composing() {
+    auto t = editedText();
+    return t && t.input->markedTextRange().length > 0;
+}
+
+void resetInputMethod() { ++windowInputState().inputMethodResets; }
+
+uint64_t inputMethodResets() { return windowInputState().inputMethodResets; }
 
 bool editKey(EditKey key, bool shift, bool command) {
     auto t = editedText();
     if (!t) return false;
-    windowInputState().composition = {};
     using yv::TextEditing::Move;
     switch (key) {
         case EditKey::Left:
@@ -234,7 +248,6 @@ bool editKey(EditKey key, bool shift, bool command) {
 bool selectAll() {
     auto t = editedText();
     if (!t) return false;
-    windowInputState().composition = {};
     yv::TextEditing::selectAll(*t.input);
     return true;
 }
@@ -247,14 +260,12 @@ bool copySelection() {
 bool cutSelection() {
     auto t = editedText();
     if (!t) return false;
-    windowInputState().composition = {};
     return yv::TextEditing::cut(*t.input);
 }
 
 bool paste() {
     auto t = editedText();
     if (!t) return false;
-    windowInputState().composition = {};
     return yv::TextEditing::paste(*t.input);
 }
 
@@ -270,7 +281,6 @@ bool secondaryClick(CGPoint point) {
         auto* input = dynamic_cast<UITextInput*>(v);
         if (!input) continue;
         auto keep = v->self<UIView>();
-        windowInputState().composition = {};
         return yv::TextEditing::pressAndHold(*input,
                                              input->indexAtPoint(v->convertPointFromView(inWindow, window.get())));
     }
@@ -554,7 +564,6 @@ std::optional<BackAction> backAction() {
     if (UIKeyboard::isVisible()) {
         return BackAction{"the keyboard", [] {
                               auto responder = UIResponder::currentFirstResponder();
-                              windowInputState().composition = {};
                               return responder && responder->resignFirstResponder();
                           }};
     }
@@ -630,7 +639,11 @@ bool returnKey(bool shift, bool command) {
     if (UIActionSheet::visibleActionSheet()) return true;
     const UIKeyModifierFlags flags = (shift ? UIKeyModifierShift : 0) | (command ? UIKeyModifierControl : 0);
     if (auto action = commandFor(UIKeyInputReturn, flags)) {
-        windowInputState().composition = {};
+        // What is composed is typed before the screen acts on the text.
+        if (auto t = editedText(); t && t.input->markedTextRange().length > 0) {
+            t.input->unmarkText();
+            resetInputMethod();
+        }
         action();
         return true;
     }
@@ -649,7 +662,6 @@ bool tabKey(bool backward) {
     // An input whose delegate will not let it begin is passed over.
     for (size_t tried = 0; tried < n; ++tried, next = (next + (backward ? n - 1 : 1)) % n) {
         if (order[next] == current) return false;
-        windowInputState().composition = {};
         if (order[next]->becomeFirstResponder() && order[next]->isFirstResponder()) return true;
     }
     return false;
@@ -661,17 +673,20 @@ std::string goBackTarget() {
 }
 
 CGRect textInputRect() {
+    if (inputMethodUse() != InputMethodUse::Compose) return CGRectZero;
     auto t = editedText();
-    if (!t) return CGRectZero;
     UIView& view = t.input->textInputView();
     UIWindow* window = view.windowPointer();
-    if (!window) return CGRectZero;
-    // A field's caret; a text view's visible area.
-    CGRect r = view.bounds();
-    if (!t.input->isMultiline()) {
-        r = t.input->caretRectForIndex(t.selection().location);
-        r.size.width = 1;
-    }
+    // The caret, in a field and in a text view alike; kept within the view's visible part (a
+    // text view scrolled away from it).
+    CGRect r = t.input->caretRectForIndex(t.selection().location);
+    const CGRect visible = view.bounds();
+    r.size.width = 1;
+    r.size.height = std::min(r.size.height, visible.size.height);
+    r.origin.x =
+        std::clamp(r.origin.x, CGRectGetMinX(visible), std::max(CGRectGetMinX(visible), CGRectGetMaxX(visible) - 1));
+    r.origin.y = std::clamp(r.origin.y, CGRectGetMinY(visible),
+                            std::max(CGRectGetMinY(visible), CGRectGetMaxY(visible) - r.size.height));
     r = view.convertRectToView(r, nullptr);
     r.origin.x += window->frame().origin.x;
     r.origin.y += window->frame().origin.y;

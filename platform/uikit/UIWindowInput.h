@@ -6,9 +6,12 @@
 //   springing back, and settling on a page with paging; the drag ends kWheelEndDelay after the
 //   last step, released at the wheel's mean speed over the gesture when paging (one notch
 //   turns a page), at rest otherwise;
-// - the input method's composition is typed into the text being edited, in place of the
-//   selection, and replaced by each new composition and by the committed text, as the phone
-//   platform's marked text is part of the text while it is composed;
+// - the input method composes only into a text input being edited that a person sees and that
+//   takes any text (inputMethodUse): its composition is the input's marked text (UITextInput.h),
+//   put in place of the selection and replaced by each update, repeated ones too, and by the
+//   committed text; a composition ends with its input (editing ends, the input is hidden, the
+//   text or caret changed otherwise), the marked text staying as typed and the input method
+//   being reset (inputMethodResets);
 // - the edit keys move the caret and select in the text input being edited (UITextInput.h);
 //   Ctrl+A selects all; copy, cut and paste act on its selection through the general pasteboard,
 //   pasting and cutting through the input's delegate like typing;
@@ -18,6 +21,7 @@
 //   screen's own command before it types (returnKey), Tab moves between the screen's inputs
 //   (tabKey).
 // Main thread only.
+#include <cstdint>
 #include <string>
 
 #include "platform/graphics/Geometry.h"
@@ -34,10 +38,29 @@ inline constexpr double kWheelPointsPerNotch = 40;
 // scroll view under the point can move that way.
 bool scrollWheel(CGPoint point, CGPoint notches);
 
-// The input method's text being composed (empty: the composition was dropped), and text it
-// committed (or typed without composing).
-void composeText(const std::string& composed);
+// The input method's text being composed (empty: the composition was dropped), with the caret
+// `caret` characters (code points) into it and the `selected` characters after it selected
+// (caret -1: at its end); nothing unless inputMethodUse() is Compose. And text it committed (or
+// typed without composing), which takes the place of the marked text when there is one (nothing
+// when inputMethodUse() is Off).
+void composeText(const std::string& composed, int caret = -1, int selected = 0);
 void commitText(const std::string& text);
+
+// What the window's input method is for the text input being edited now:
+// - Off: nothing is edited (or text that can only be selected, or an input no one sees): no
+//   input method, no candidate window;
+// - Keys: secure entry and the number and phone pads: the desktop's keys type their characters,
+//   without composing (a password never shows in the input method's window);
+// - Compose: the input method composes into the input, its candidate window at the caret.
+// A composition whose input is no longer seen ends here (see above).
+enum class InputMethodUse { Off, Keys, Compose };
+InputMethodUse inputMethodUse();
+// Whether the input method is composing into the text edited (it has marked text).
+bool composing();
+// The window resets the input method (it forgets what it composed and closes its candidate
+// window) each time this count grows; resetInputMethod asks for it.
+uint64_t inputMethodResets();
+void resetInputMethod();
 
 // The keys that edit: `shift` extends the selection, `command` (Ctrl) moves the arrows by a word
 // and Home and End to the text's ends. Backspace and Return type as the on-screen keyboard's keys
@@ -89,11 +112,12 @@ bool tabKey(bool backward);
 // idiomCloseButton.png", "the page's link \"返回\"", ...); empty when it would do nothing.
 std::string goBackTarget();
 
-// Where the input method's candidate window belongs: the caret of the text being edited (a text
-// field's caret, a text view's visible area), in screen points; empty when nothing is edited.
+// Where the input method's candidate window belongs: the caret of the text being edited (in a
+// field and a text view alike, within its visible part), in screen points; empty unless
+// inputMethodUse() is Compose.
 CGRect textInputRect();
 
-// Forgets the composition and the wheel's drag (between tests).
+// Forgets the wheel's drag (between tests).
 void reset();
 
 }  // namespace yv::WindowInput

@@ -22,10 +22,13 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 #include "service/src/Api.h"
 
 namespace demo {
@@ -178,8 +181,9 @@ private:
             if (u.kazelId.empty()) continue;
             out.push_back({u.kazelId, "kzu" + id, u.nickname, genderOf(u), demo::photoURL(c, &u)});
         }
-        std::lock_guard<std::mutex> own(mu_);
-        for (const auto& [name, a] : registered_) out.push_back(a);
+        std::as_const(registered_).withLocked([&](const Registered& registered) {
+            for (const auto& [name, a] : registered) out.push_back(a);
+        });
         return out;
     }
 
@@ -265,18 +269,21 @@ private:
         if (username.empty() || form.value("password").empty()) return sendStatus(res, "10016", "用户名或密码为空");
         if (form.value("captcha") != kDemoSMSCode) return sendStatus(res, "10017", "短信验证码错误");
         if (taken(req, username)) return sendStatus(res, "10013", "用户名已存在");
-        std::lock_guard<std::mutex> lock(mu_);
-        Account a{"kz_reg_" + std::to_string(registered_.size() + 1), "kzr" + std::to_string(registered_.size() + 1),
-                  username, "0", ""};
-        registered_[username] = a;
+        // Checked again under the lock: two sign-ups of one name at once register it once.
+        const std::optional<Account> a = registered_.withLocked([&](Registered& registered) -> std::optional<Account> {
+            if (registered.count(username)) return std::nullopt;
+            const std::string number = std::to_string(registered.size() + 1);
+            return registered[username] = Account{"kz_reg_" + number, "kzr" + number, username, "0", ""};
+        });
+        if (!a) return sendStatus(res, "10013", "用户名已存在");
         sendJSON(res, {{"status", "0"},
                        {"statusText", "注册成功"},
                        {"data",
-                        {{"userid", a.userid},
-                         {"uniqname", a.uniqname},
-                         {"gender", a.gender},
+                        {{"userid", a->userid},
+                         {"uniqname", a->uniqname},
+                         {"gender", a->gender},
                          {"avatarurl", nullptr},
-                         {"kzid", a.kzid}}}});
+                         {"kzid", a->kzid}}}});
     }
 
     bool taken(const httplib::Request& req, const std::string& username) {
@@ -294,8 +301,9 @@ private:
 
     demo::Store& store_;
     std::function<std::string(const httplib::Request&)> serverOf_;
-    std::mutex mu_;
-    std::map<std::string, Account> registered_;
+    // The accounts registered since the start, by user name, for the server's worker threads.
+    using Registered = std::map<std::string, Account>;
+    yv::Locked<Registered> registered_;
 };
 }  // namespace
 

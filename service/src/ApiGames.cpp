@@ -213,7 +213,9 @@ void idioms(Ctx& c) {
             auto syl = syllables(i.pinyin);
             size_t k = static_cast<size_t>(*position - 1);
             if (k >= chars.size() || k >= syl.size()) continue;
-            if (ch && !ch->empty() ? chars[k] == *ch : toneless(syl[k]) == toneless(*reading)) list.push_back(&i);
+            // A reading is matched with its tone: the readings offered for a character tell its
+            // tones apart (中: zhōng, zhòng), so the one chosen lists idioms read that way only.
+            if (ch && !ch->empty() ? chars[k] == *ch : syl[k] == *reading) list.push_back(&i);
         }
         for (auto* i : page(list, *offset, *limit)) writeIdiom(c, *i);
     } else if (*action == "solitaire") {
@@ -226,8 +228,16 @@ void idioms(Ctx& c) {
         auto chars = characters(*idiom);
         if (chars.empty()) return c.fail(kBadValue, "成语不能为空");
         const std::string& link = backwards ? chars.front() : chars.back();
+        // The sound that links is the link character's as the idiom reads it (意味深长 ends in
+        // cháng: no 章 after it); an idiom the service does not know links by every reading.
         std::set<std::string> linkSounds;
-        for (auto& r : readingsOf(link)) linkSounds.insert(toneless(r));
+        for (auto& i : content::idioms())
+            if (i.name == *idiom) {
+                auto own = syllables(i.pinyin);
+                if (own.size() == chars.size()) linkSounds.insert(toneless(backwards ? own.front() : own.back()));
+            }
+        if (linkSounds.empty())
+            for (auto& r : readingsOf(link)) linkSounds.insert(toneless(r));
         std::vector<const IdiomDef*> list;
         for (auto& i : content::idioms()) {
             if (i.name == *idiom) continue;

@@ -18,13 +18,13 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/AudioCodecs.h"
+#include "platform/foundation/Locked.h"
 
 namespace demo {
 void registerSpeechService(httplib::Server& server);
@@ -152,25 +152,26 @@ public:
         auto frames = decodeFrames(voice);
         if (!frames) return reply(res, answer(-2, "not whole wide-band Speex frames"));
 
-        std::lock_guard lk(mu_);
-        Recognition& r = recognition(imei + "/" + start);
-        if (sequence == r.lastSequence && length == r.lastLength && !r.lastAnswer.empty())
-            return reply(res, r.lastAnswer);  // the client tried again
-        if (r.ended) return reply(res, answer(-2, "recognition already ended"));
-        if (std::abs(sequence) != r.next) return reply(res, answer(-2, "chunk out of order"));
-        r.next += 1;
-        r.frames += *frames;
-        std::string text;
-        if (sequence < 0) {
-            r.ended = true;
-            text = r.frames == 0 ? answer(0, "no voice") : answer(2, "ok", demo::speechStandInText(r.frames));
-        } else {
-            text = answer(0, "continue");
-        }
-        r.lastSequence = sequence;
-        r.lastLength = length;
-        r.lastAnswer = text;
-        reply(res, text);
+        reply(res, recognitions_.withLocked([&](Recognitions& all) {
+            Recognition& r = all.of(imei + "/" + start);
+            if (sequence == r.lastSequence && length == r.lastLength && !r.lastAnswer.empty())
+                return r.lastAnswer;  // the client tried again
+            if (r.ended) return answer(-2, "recognition already ended");
+            if (std::abs(sequence) != r.next) return answer(-2, "chunk out of order");
+            r.next += 1;
+            r.frames += *frames;
+            std::string text;
+            if (sequence < 0) {
+                r.ended = true;
+                text = r.frames == 0 ? answer(0, "no voice") : answer(2, "ok", demo::speechStandInText(r.frames));
+            } else {
+                text = answer(0, "continue");
+            }
+            r.lastSequence = sequence;
+            r.lastLength = length;
+            r.lastAnswer = text;
+            return text;
+        }));
     }
 
 private:
@@ -184,20 +185,23 @@ private:
         res.status = http;
         res.set_content(toGB18030(json), "application/json; charset=GB18030");
     }
-    Recognition& recognition(const std::string& key) {
-        auto it = recognitions_.find(key);
-        if (it != recognitions_.end()) return it->second;
-        if (order_.size() >= kMaxRecognitions) {
-            recognitions_.erase(order_.front());
-            order_.pop_front();
-        }
-        order_.push_back(key);
-        return recognitions_[key];
-    }
+    // The recognitions under way, the oldest forgotten first, for the server's worker threads.
+    struct Recognitions {
+        std::map<std::string, Recognition> byKey;
+        std::deque<std::string> order;
 
-    std::mutex mu_;
-    std::map<std::string, Recognition> recognitions_;
-    std::deque<std::string> order_;
+        Recognition& of(const std::string& key) {
+            auto it = byKey.find(key);
+            if (it != byKey.end()) return it->second;
+            if (order.size() >= kMaxRecognitions) {
+                byKey.erase(order.front());
+                order.pop_front();
+            }
+            order.push_back(key);
+            return byKey[key];
+        }
+    };
+    yv::Locked<Recognitions> recognitions_;
 };
 }  // namespace
 

@@ -18,10 +18,13 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Locked.h"
 #include "service/src/Api.h"
 
 namespace demo {
@@ -100,10 +103,8 @@ private:
 
     void grant(httplib::Response& res, const WeChatAccount& a) {
         const std::string access = randomHex(24);
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            tokens_[access] = {a.openid, now_() + kTokenLifetime};
-        }
+        const int64_t expiry = now_() + kTokenLifetime;
+        grants_.withLocked([&](Grants& g) { g.tokens[access] = {a.openid, expiry}; });
         sendWeChatJSON(res, {{"access_token", access},
                              {"expires_in", kTokenLifetime},
                              {"refresh_token", a.refreshToken},
@@ -120,10 +121,8 @@ private:
         if (form.value("grant_type") != "authorization_code") return sendError(res, 40002, "invalid grant_type");
         const std::string code = form.value("code");
         if (!isCode(code)) return sendError(res, 40029, "invalid code");
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            if (!usedCodes_.insert(code).second) return sendError(res, 40163, "code been used");
-        }
+        if (!grants_.withLocked([&](Grants& g) { return g.usedCodes.insert(code).second; }))
+            return sendError(res, 40163, "code been used");
         auto a = account();
         if (!a) return sendError(res, -1, "system error");
         grant(res, *a);
@@ -140,14 +139,15 @@ private:
 
     void userInfo(const httplib::Request& req, httplib::Response& res) {
         auto form = queryFormOf(req);
-        std::string openid;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            auto it = tokens_.find(form.value("access_token"));
-            if (it == tokens_.end() || it->second.expiry <= now_())
-                return sendError(res, 40001, "invalid credential, access_token is invalid or not latest");
-            openid = it->second.openid;
-        }
+        const int64_t now = now_();
+        const std::optional<std::string> granted =
+            std::as_const(grants_).withLocked([&](const Grants& g) -> std::optional<std::string> {
+                auto it = g.tokens.find(form.value("access_token"));
+                if (it == g.tokens.end() || it->second.expiry <= now) return std::nullopt;
+                return it->second.openid;
+            });
+        if (!granted) return sendError(res, 40001, "invalid credential, access_token is invalid or not latest");
+        const std::string& openid = *granted;
         if (form.value("openid") != openid) return sendError(res, 40003, "invalid openid");
         std::lock_guard<std::mutex> lock(store_.mutex());
         const demo::User* u = demo::findUser(store_.state(), kDemoUser);
@@ -175,9 +175,12 @@ private:
     demo::Store& store_;
     std::function<std::string(const httplib::Request&)> serverOf_;
     std::function<int64_t()> now_;
-    std::mutex mu_;
-    std::map<std::string, Token> tokens_;
-    std::set<std::string> usedCodes_;
+    // The access tokens handed out and the codes taken, for the server's worker threads.
+    struct Grants {
+        std::map<std::string, Token> tokens;
+        std::set<std::string> usedCodes;
+    };
+    yv::Locked<Grants> grants_;
 };
 }  // namespace
 

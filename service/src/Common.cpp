@@ -509,16 +509,23 @@ void writeQuestionDetail(Ctx& c, const Question& q) {
 }
 
 void writeRelated(Ctx& c, const Question& q) {
+    // First what the search by the question's title finds (the card's "更多" list searches so),
+    // then the newest questions of its categories.
     std::vector<const Question*> related;
+    for (const Question* found : searchQuestions(c.st, q.title))
+        if (found->id != q.id) related.push_back(found);
+    std::vector<const Question*> nearby;
     for (auto& [id, other] : c.st.questions) {
         if (other.auditFailed || other.id == q.id) continue;
+        if (std::find(related.begin(), related.end(), &other) != related.end()) continue;
         if (content::categoryWithin(other.categoryId, q.categoryId) ||
             content::categoryWithin(q.categoryId, other.categoryId) ||
             (content::category(other.categoryId) && content::category(q.categoryId) &&
              content::category(other.categoryId)->parent == content::category(q.categoryId)->parent))
-            related.push_back(&other);
+            nearby.push_back(&other);
     }
-    std::sort(related.begin(), related.end(), [](const Question* a, const Question* b) { return a->time > b->time; });
+    std::sort(nearby.begin(), nearby.end(), [](const Question* a, const Question* b) { return a->time > b->time; });
+    related.insert(related.end(), nearby.begin(), nearby.end());
     if (related.empty()) return;
     auto& x = c.body;
     x.open("related");

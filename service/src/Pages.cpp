@@ -25,7 +25,8 @@ std::string htmlPage(const std::string& title, const std::string& body) {
            "body{font-family:sans-serif;margin:0;background:#f4f6f8;color:#222}"
            "header{background:#0c82da;color:#fff;padding:14px 16px;font-size:18px}"
            "main{padding:16px;line-height:1.7}.card{background:#fff;border-radius:8px;padding:14px;margin-bottom:12px}"
-           ".muted{color:#999;font-size:13px}.head{color:#ce5642;font-weight:bold}img{max-width:100%;border-radius:6px}"
+           ".muted{color:#707070;font-size:13px}.head{color:#ce5642;font-weight:bold}"
+           "img{max-width:100%;border-radius:6px}"
            ".poem{font-size:20px;text-align:center;letter-spacing:2px}"
            "</style></head><body><header>" +
            esc(title) + "</header><main>" + body + "</main></body></html>";
@@ -169,10 +170,27 @@ std::string travelNote(const std::string& query) {
     }
 }
 
+// The place a weather question asks about ("北京" of "北京天气"): the words before "天气", without
+// the day ("今天", "明天"). Empty when it names none.
+std::string weatherPlace(const std::string& query) {
+    std::string place = query.substr(0, query.find("天气"));
+    for (const char* day : {"今天", "明天"})
+        for (auto p = place.find(day); p != std::string::npos; p = place.find(day))
+            place.erase(p, std::string(day).size());
+    return place;
+}
+
 std::string searchPage(Ctx& c) {
     std::string query = c.value("query");
     std::string body = "<div class=\"card\">“" + esc(query) + "”的搜索结果</div>";
     auto found = searchQuestions(c.st, query);
+    if (query.find("天气") != std::string::npos) {
+        // The forecast is the answer: it comes first, and beside it only the community's questions
+        // about the weather (a question about the same city's food is no answer to it).
+        body += "<div class=\"card\"><b>" + esc(weatherPlace(query)) +
+                "天气</b><p>今天晴转多云，气温15℃~24℃，东南风3级，适宜出行。</p></div>";
+        std::erase_if(found, [](const Question* q) { return q->title.find("天气") == std::string::npos; });
+    }
     if (const std::string note = travelNote(query); !note.empty()) {
         body += "<div class=\"card\">" + esc(note) + "</div>";
         // Beside the way of travelling asked about, only the community's questions about it.
@@ -185,8 +203,6 @@ std::string searchPage(Ctx& c) {
     for (auto& b : content::baike())
         if (query.find(b.title) != std::string::npos)
             body += "<div class=\"card\"><b>" + esc(b.title) + "</b><p>" + esc(b.content) + "</p></div>";
-    if (query.find("天气") != std::string::npos)
-        body += "<div class=\"card\">今天晴转多云，气温15℃~24℃，东南风3级，适宜出行。</div>";
     if (found.empty()) body += "<div class=\"card muted\">没有找到更多结果，去悠维问问大家吧。</div>";
     return htmlPage("搜索", body);
 }
@@ -281,8 +297,35 @@ std::string anniversaryPage(Ctx& c, const std::string& name) {
             }
         return htmlPage("悠维七周年红包", "<div class=\"card\">红包不存在。</div>");
     }
-    return htmlPage("悠维七周年",
-                    "<div class=\"card\"><p>悠维七周年啦！登录悠维领取红包，邀请好友帮你拆开，就能提现Q币。</p></div>");
+    // The campaign's page: a signed-in user's envelopes, each opening its own page, and where to
+    // cash them out; a guest is told where to sign in. Then the rules and the prizes.
+    std::string body;
+    if (c.me) {
+        std::string rows;
+        for (auto& e : c.st.envelopes) {
+            if (e.owner != c.me->id) continue;
+            const int64_t opened = static_cast<int64_t>(e.openers.size());
+            rows += "<p><a href=\"" + esc(c.server + "/anniv7/lm.jsp?lmid=" + e.lmid) + "\">" + esc(e.qb) +
+                    "Q币红包</a> · " +
+                    (opened >= e.inviters ? std::string("已拆开，可提现")
+                                          : "还需" + std::to_string(e.inviters - opened) + "位好友拆开") +
+                    "</p>";
+        }
+        if (rows.empty()) rows = "<p class=\"muted\">你还没有红包，明天再来看看吧。</p>";
+        body = "<div class=\"card\"><p><b>" + esc(c.me->nickname) + "</b>，你的七周年红包：</p>" + rows +
+               "<p><a href=\"" + esc(c.server + "/anniv7/my_lms.jsp") + "\">去提现 ›</a></p></div>";
+    } else {
+        body =
+            "<div class=\"card\"><p>悠维七周年啦！登录悠维领取红包，邀请好友帮你拆开，就能提现Q币。</p>"
+            "<p>在悠维「精彩」里打开「七周年红包」，点「登录参与活动」就能领取。</p></div>";
+    }
+    body +=
+        "<div class=\"card\"><b>活动规则</b>"
+        "<p>1. 活动期间登录悠维，即可领取Q币红包。</p>"
+        "<p>2. 在「精彩」的「七周年红包」里打开红包，点「召集小伙伴一起拆红包」分享给好友。</p>"
+        "<p>3. 拆开的好友够了，就能提现你抢到的Q币。</p></div>"
+        "<div class=\"card\"><b>活动奖品</b><p>iphone5s、iPad Mini、耳机、Q币红包</p></div>";
+    return htmlPage("悠维七周年", body);
 }
 
 }  // namespace

@@ -599,6 +599,51 @@ State seedState(int64_t now) {
            {},
            false,
            "team1"}}},
+        // 33..: more about the Great Wall and what can be seen from space, older than the demo
+        // user's question on it, so that its related questions are about it too.
+        {"10008",
+         "10901",
+         "从国际空间站上用肉眼能看到哪些建筑？",
+         "听说宇航员在太空拍了很多城市夜景，肉眼到底能看到什么？",
+         430,
+         0,
+         false,
+         {},
+         -1,
+         {{"10007", "白天能看到大型机场、港口和水库的轮廓，夜里城市的灯光最明显；像长城这样窄的建筑几乎看不到。", 428,
+           false, 6}}},
+        {"10004",
+         "10401",
+         "八达岭长城和慕田峪长城哪个更值得去？",
+         "周末想带父母去爬长城，希望人少一点、风景好一点。",
+         460,
+         0,
+         false,
+         {},
+         -1,
+         {{"10006", "慕田峪人少、植被好，还有缆车上下，适合带父母；八达岭交通方便，但节假日人特别多。", 458, false,
+           5}}},
+        {"10009",
+         "10502",
+         "长城一共有多长？",
+         "",
+         520,
+         0,
+         false,
+         {},
+         -1,
+         {{"10007", "按国家文物局公布的测量结果，历代长城总长约21196千米，其中明长城约8851千米。", 518, true, 9}}},
+        {"10002",
+         "10901",
+         "在月球上能看到地球上的长城吗？",
+         "",
+         600,
+         0,
+         false,
+         {},
+         -1,
+         {{"10008", "不能。月球离地球约38万千米，在那里只能大致分辨大陆和云，几米宽的长城完全看不到。", 598, false,
+           7}}},
     };
 
     const std::vector<std::string> agreePool = {"10002", "10003", "10004", "10005", "10006",
@@ -718,9 +763,11 @@ State seedState(int64_t now) {
     msg(me, "supplement_q", 3.9, true, {q(27)}, {});
     msg(me, "new_answer", 11.4, true, {q(24)}, {a(24, 0)});
     msg(me, "adopt_answer", 28.9, true, {q(25)}, {a(25, 0)});
-    msg(me, "answer_more", 27.9, true, {q(25)}, {a(25, 0), fu(25, 0, 0)});
-    msg(me, "ask_again", 42.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0)});
-    msg(me, "answer_again", 41.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 1)});
+    // The rows of the followed questions take their actor from a question record, their picture
+    // from a question or an answer record: the follow-up of whoever acted stands in that place.
+    msg(me, "answer_more", 27.9, true, {q(25), fu(25, 0, 0)}, {a(25, 0), fu(25, 0, 0)});
+    msg(me, "ask_again", 42.9, true, {q(32), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 0)});
+    msg(me, "answer_again", 41.9, true, {fu(32, 0, 1), fu(32, 0, 0)}, {a(32, 0), fu(32, 0, 1)});
     msg(me, "answer_agreed", 60, true, {q(20)}, {a(20, 0)}, "10010");
     msg(me, "answer_adopted", 87, true, {q(17)}, {a(17, 0)});
     msg(me, "answered_more", 95.9, true, {q(4)}, {a(4, 0), fu(4, 0, 1)});

@@ -28,8 +28,10 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/WebViewFailure.h"
 #include "service/src/DemoService.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
+#include "tests/support/HostileAnswers.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
@@ -191,16 +193,21 @@ TEST_F(KZAWebLoginTest, PagesTheScreenHandsElsewhere) {
 }
 
 // A page that cannot be had: the navigation bar with the library's back button comes back and the
-// page area says what happened, until a load of the page works.
+// page area says what happened (the network only when the page could not be reached), until a load
+// of the page works.
 TEST_F(KZAWebLoginTest, APageThatCannotLoadSaysSoAndBringsBackTheBackButton) {
     struct Case {
         const char* what;
         TestServer::Reply reply;
+        std::string says;
     };
     const Case cases[] = {
-        {"server error", TestServer::Reply::text("<html><body>down</body></html>", 503)},
-        {"connection closed", TestServer::Reply::closing()},
-        {"connection reset", TestServer::Reply::resetting()},
+        {"server error", TestServer::Reply::text("<html><body>down</body></html>", 503), yv::kWebPageRefusedText},
+        {"connection closed", TestServer::Reply::closing(), KZAKazelLoginViewController::kPageFailedText},
+        {"connection reset", TestServer::Reply::resetting(), KZAKazelLoginViewController::kPageFailedText},
+        {"a page that cannot be shown",
+         TestServer::Reply::text(testenv::parseErrorFloodPage()).header("Content-Type", "text/html; charset=utf-8"),
+         "页面内容过于复杂，无法显示。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +220,7 @@ TEST_F(KZAWebLoginTest, APageThatCannotLoadSaysSoAndBringsBackTheBackButton) {
         EXPECT_TRUE(onWindow());
         auto label = screen->failureLabel;
         ASSERT_TRUE(label);
-        EXPECT_EQ(label->text(), KZAKazelLoginViewController::kPageFailedText);
+        EXPECT_EQ(label->text(), c.says);
         EXPECT_FALSE(label->isHidden());
         EXPECT_EQ(label->superview().get(), screen->view().get());
         EXPECT_EQ(screen->view()->subviews().back(), label) << "over the page";

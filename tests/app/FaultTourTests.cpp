@@ -27,6 +27,7 @@
 #include "platform/net/NSURLError.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/WebViewFailure.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -179,14 +180,24 @@ TEST_P(FaultTour, LoadingScreensStillSayTheirLoadFailed) {
         auto* page = dynamic_cast<KZAKazelLoginViewController*>(Driver::visibleScreen());
         ASSERT_TRUE(page) << Driver::screenClassName(Driver::visibleScreen());
         const ScreenShows shows = lastingShows(what);
-        // Random bytes and half a page are still a page the web view shows, and so is what fits
-        // of a hostile page (a style sheet the page library fails on is left out).
-        if (GetParam() == ServiceFault::Garbage || GetParam() == ServiceFault::HalfXML || whole) {
+        // Pages the page helper cannot show within its limits fail alone, and do not say the
+        // network failed.
+        const bool mayNotShow = GetParam() == ServiceFault::WideCell || GetParam() == ServiceFault::WideRows ||
+                                GetParam() == ServiceFault::LongWord || GetParam() == ServiceFault::NthRules;
+        if (mayNotShow && page->failureLabel && !page->failureLabel->isHidden()) {
+            EXPECT_FALSE(page->failureLabel->text().empty());
+            EXPECT_NE(page->failureLabel->text(), KZAKazelLoginViewController::kPageFailedText);
+            // Random bytes and half a page are still a page the web view shows, and so is what fits
+            // of a hostile page (a style sheet the page library fails on is left out).
+        } else if (GetParam() == ServiceFault::Garbage || GetParam() == ServiceFault::HalfXML || whole) {
             EXPECT_EQ(shows, ScreenShows::Content) << what;
             EXPECT_FALSE(page->failureLabel && !page->failureLabel->isHidden());
         } else {
             EXPECT_EQ(shows, ScreenShows::Failure) << what;
-            EXPECT_EQ(what, KZAKazelLoginViewController::kPageFailedText);
+            // A page the server refused does not say the network failed.
+            EXPECT_EQ(what, GetParam() == ServiceFault::HTML500
+                                ? std::string(yv::kWebPageRefusedText)
+                                : std::string(KZAKazelLoginViewController::kPageFailedText));
         }
         page->baseBackAction();
         d.settle(0.5);
@@ -298,6 +309,11 @@ TEST(FaultServer, AnswersAsItsKindSays) {
         {ServiceFault::DeepPage, true, 200, 0},
         {ServiceFault::UnclosedPage, true, 200, 0},
         {ServiceFault::BadStyle, true, 200, 0},
+        {ServiceFault::SelfImportingStyle, true, 200, 0},
+        {ServiceFault::WideCell, true, 200, 0},
+        {ServiceFault::WideRows, true, 200, 0},
+        {ServiceFault::LongWord, true, 200, 0},
+        {ServiceFault::NthRules, true, 200, 0},
     };
     // What the hostile kinds put into a web page (and into nothing else).
     auto pageMarkOf = [](ServiceFault fault) -> std::string {
@@ -308,6 +324,16 @@ TEST(FaultServer, AnswersAsItsKindSays) {
                 return "<div><span><b><div><span><b>";
             case ServiceFault::BadStyle:
                 return "<style>@media (,max-width:200px)";
+            case ServiceFault::SelfImportingStyle:
+                return "<link rel=\"stylesheet\" href=\"/yv-fault/self.css\">";
+            case ServiceFault::WideCell:
+                return "<td colspan=2147483647>";
+            case ServiceFault::WideRows:
+                return "<tr><td colspan=65534>格</td></tr><tr><td colspan=65534>";
+            case ServiceFault::LongWord:
+                return "<p>aaaaaaaaaaaaaaaa";
+            case ServiceFault::NthRules:
+                return "div:nth-child(2999n+1)";
             default:
                 return {};
         }
@@ -317,7 +343,10 @@ TEST(FaultServer, AnswersAsItsKindSays) {
         FaultServer faulty(c.fault, service.serverURL());
         ASSERT_GT(faulty.start(), 0);
         auto get = [&](const std::string& server, const std::string& path = "/front/checkupdate") {
-            auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server + path));
+            NSURLRequest request(server + path);
+            // Pages are read within a web page's budget (8 MiB), not a model answer's.
+            if (path != "/front/checkupdate") request.answerKind = yv::HTTPAnswerKind::WebPage;
+            auto op = HTTPRequestOperation::operationWithRequest(request);
             bool done = false;
             std::optional<NSError> error;
             op->setCompletionBlockWithSuccess([&](auto&, auto&) { done = true; },
@@ -354,6 +383,12 @@ TEST(FaultServer, AnswersAsItsKindSays) {
             const std::string html(page->responseData().begin(), page->responseData().end());
             EXPECT_NE(html.find(mark), std::string::npos);
             EXPECT_NE(html.find("经验值"), std::string::npos);
+        }
+        if (c.fault == ServiceFault::SelfImportingStyle) {
+            auto [sheet, sheetError] = get(faulty.serverURL(), "/yv-fault/self.css");
+            ASSERT_FALSE(sheetError);
+            const std::string css(sheet->responseData().begin(), sheet->responseData().end());
+            EXPECT_EQ(css.rfind("@import url(/yv-fault/self.css);", 0), 0u) << css;
         }
         if (c.fault == ServiceFault::FoldedHead) {
             ASSERT_TRUE(error);

@@ -611,7 +611,11 @@ TEST(Tour, ReportsAStopThatAsksForAMissingPicture) {
               1)
         << faulted.summary();
     EXPECT_EQ(std::count(failures.begin(), failures.end(), ""), 0) << faulted.summary();
-    EXPECT_EQ(faulted.stops[0].notes,
+    // Besides what the design explains on the screen (noted with why), the line logged is the note.
+    std::vector<std::string> notes;
+    for (const auto& note : faulted.stops[0].notes)
+        if (note.find("(explained: ") == std::string::npos) notes.push_back(note);
+    EXPECT_EQ(notes,
               std::vector<std::string>{"the application logged: WARN a warning logged after the picture was asked for"})
         << faulted.summary();
 }

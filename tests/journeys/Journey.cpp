@@ -61,6 +61,9 @@ constexpr double kPressed = 0.05;
 constexpr double kLongPress = 1.0;
 constexpr double kBetweenMoves = 0.05;
 constexpr double kBeforeStep = 1.0;
+// Clock seconds between the events of a person typing through the input method (the recordings'
+// keys came 0.15 s apart).
+constexpr double kTyping = 0.15;
 // Clock seconds between two looks for a passing message while the application settles.
 constexpr double kMessageWatch = 0.25;
 // The most bytes SDL puts in one text event (its buffer holds 32 with the terminating zero).
@@ -512,12 +515,57 @@ void Journey::sendText(const std::string& text) {
     }
 }
 
-void Journey::compose(const std::string& text) {
-    used("composing \"" + text + "\"");
+void Journey::sendComposition(const std::string& text, int caret, int length) {
     SDL_Event e{};
-    e.type = SDL_TEXTEDITING;
-    std::strncpy(e.edit.text, text.c_str(), sizeof e.edit.text - 1);
+    // As SDL sends it: what does not fit the event's buffer comes whole in an extended event.
+    if (text.size() >= sizeof e.edit.text) {
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.text = const_cast<char*>(text.c_str());
+        e.editExt.start = caret;
+        e.editExt.length = length;
+    } else {
+        e.type = SDL_TEXTEDITING;
+        std::strncpy(e.edit.text, text.c_str(), sizeof e.edit.text - 1);
+        e.edit.start = caret;
+        e.edit.length = length;
+    }
     send(e);
+}
+
+void Journey::compose(const std::string& text, int caret) {
+    used("composing \"" + text + "\"");
+    sendComposition(text, caret, -1);
+    settle(kAfterUse);
+}
+
+void Journey::composeRefused(const std::string& text) {
+    judgeUse();
+    use_.reset();
+    const Use before = Use::now("composing \"" + text + "\"", watch_->requests);
+    sendComposition(text, -1, -1);
+    settle(kAfterUse);
+    if (!before.same(Use::now(before.what, watch_->requests))) fail(before.what + " was taken: it should be refused");
+}
+
+void Journey::typeThroughTheInputMethod(const std::vector<testenv::InputMethodEvent>& events, const std::string& what) {
+    used("typing " + what + " through the input method");
+    for (const auto& e : events) {
+        if (e.kind == testenv::InputMethodEvent::Editing) {
+            sendComposition(e.text, e.start, e.length);
+        } else if (e.kind == testenv::InputMethodEvent::Committed) {
+            sendText(e.text);
+        } else {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.state = SDL_PRESSED;
+            key.key.keysym.sym = e.key;
+            send(key);
+            key.type = SDL_KEYUP;
+            key.key.state = SDL_RELEASED;
+            send(key);
+        }
+        settle(kTyping);
+    }
     settle(kAfterUse);
 }
 

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "tests/support/InputMethodRecordings.h"
 
 class UIScrollView;
 class UIView;
@@ -120,8 +121,15 @@ public:
     // Text typed that the application must refuse (a letter in a QQ number): fails when it
     // changed anything.
     void typeRefused(const std::string& text);
-    // The input method's text being composed (empty: dropped).
-    void compose(const std::string& text);
+    // The input method's text being composed (empty: dropped), its caret `caret` characters into
+    // it (-1: at its end).
+    void compose(const std::string& text, int caret = -1);
+    // Composing where the input method must not compose (nothing edited, a password, a number):
+    // fails when it changed anything.
+    void composeRefused(const std::string& text);
+    // What a real input method sent while a person typed (tests/support/InputMethodRecordings.h),
+    // as one use.
+    void typeThroughTheInputMethod(const std::vector<testenv::InputMethodEvent>& events, const std::string& what);
     // Lets the application run `seconds` of its clock, waiting for its network answers.
     void settle(double seconds = 0.5);
 
@@ -172,6 +180,7 @@ private:
     void pressAndRelease(CGPoint point, const std::string& what);
     void turnWheel(CGPoint at, int notches, bool sideways);
     void sendText(const std::string& text);
+    void sendComposition(const std::string& text, int caret, int length);
     void used(const std::string& what);
     void judgeUse();
     void startApplication(const nlohmann::json& options);

@@ -1,12 +1,21 @@
 // Settings changed by hand and found again after a quit and a start: the system settings'
 // switches (sound, vibration, the QQ reminder, kept on the device and on the service) and a
-// personal setting (gender, kept on the service).
+// personal setting (gender, kept on the service); a photo taken with the camera made the avatar,
+// which covers its whole circle.
+#include <cmath>
+#include <filesystem>
 #include <string>
 
+#include "Yovenaiphone/usercenter/YVCropImageViewController.h"
+#include "Yovenaiphone/usercenter/YVSetupViewController.h"
+#include "Yovenaiphone/widgets/YVAvatarView.h"
+#include "platform/foundation/Files.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "tests/journeys/JourneySteps.h"
 #include "tests/journeys/JourneyTest.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 using journey::Journey;
@@ -82,9 +91,73 @@ void personalSettingsAfterARestart(Journey& j) {
     j.step("after-a-restart", "YVSetupViewController");
     if (!j.sees("女")) j.fail("after-a-restart: the personal settings do not show the gender chosen");
 }
+// Pixels of a round picture (its inscribed circle, less `margin` pixels of its anti-aliased
+// edge) that are not opaque.
+int uncoveredInCircle(const UIImage& picture, double margin) {
+    const int w = picture.pixelWidth(), h = picture.pixelHeight();
+    const auto& pixels = picture.pixels();
+    const double r = std::min(w, h) / 2.0 - margin;
+    int uncovered = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+            if (dx * dx + dy * dy <= r * r && (pixels[static_cast<size_t>(y) * w + x] >> 24) != 0xFF) ++uncovered;
+        }
+    return uncovered;
+}
+
+// The newest picture the demo service keeps of an upload, or null.
+std::shared_ptr<UIImage> newestUpload() {
+    namespace fs = std::filesystem;
+    const fs::path folder = testenv::sandbox() + "/demo-service/pictures";
+    std::error_code error;
+    fs::path newest;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("yvupld_", 0) == 0 && (newest.empty() || entry.last_write_time() > fs::last_write_time(newest)))
+            newest = entry.path();
+    }
+    if (newest.empty()) return nullptr;
+    auto bytes = yv::Files::read(newest.string(), 4 << 20);
+    return bytes ? UIImage::imageWithData(*bytes) : nullptr;
+}
+
+void aCameraPhotoMakesTheAvatar(Journey& j) {
+    journey::firstStart(j);
+    journey::signInWithQQ(j);
+    j.clickTab(3);
+    j.click("个人设置");
+    j.step("personal-settings", "YVSetupViewController");
+    auto* settings = dynamic_cast<YVSetupViewController*>(Journey::screen());
+    if (!settings || !settings->avatarView) return j.fail("personal-settings: no photo row");
+    j.click(*settings->avatarView, "the photo row");
+    j.click("拍照");
+    j.step("camera");
+    j.clickAt({160, 520}, "the camera's shutter");
+    j.click("使用照片");
+    j.step("crop", "YVCropImageViewController");
+    // Framed as it came, the photo covers the whole circle.
+    auto* crop = dynamic_cast<YVCropImageViewController*>(Journey::screen());
+    if (!crop) return j.fail("crop: no crop screen");
+    if (auto cut = crop->getTransformedImage(); !cut)
+        j.fail("crop: nothing to cut out");
+    else if (const int uncovered = uncoveredInCircle(*cut, 2); uncovered > 0)
+        j.fail("crop: " + std::to_string(uncovered) + " pixels of the circle lie outside the photo");
+    j.clickPicture("buttonDone.png");
+    j.settle(1.5);
+    j.step("photo-uploaded", "YVSetupViewController");
+    auto avatar = newestUpload();
+    if (!avatar) return j.fail("photo-uploaded: the service keeps no uploaded picture");
+    if (avatar->pixelWidth() != 148 || avatar->pixelHeight() != 148)
+        j.fail("photo-uploaded: the avatar is " + std::to_string(avatar->pixelWidth()) + " × " +
+               std::to_string(avatar->pixelHeight()) + " pixels");
+    if (const int uncovered = uncoveredInCircle(*avatar, 1.5); uncovered > 0)
+        j.fail("photo-uploaded: " + std::to_string(uncovered) + " pixels of the avatar's circle are not the photo");
+}
 }  // namespace
 
 namespace journey {
 JOURNEYS(Settings, {"system_settings_after_a_restart", systemSettingsAfterARestart},
-         {"personal_settings_after_a_restart", personalSettingsAfterARestart});
+         {"personal_settings_after_a_restart", personalSettingsAfterARestart},
+         {"a_camera_photo_makes_the_avatar", aCameraPhotoMakesTheAvatar});
 }

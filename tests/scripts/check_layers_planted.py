@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Plants one include at a time in a small tree and runs scripts/check-layers on it: an include
-that climbs a floor (a service's into a screen subsystem among them), reaches into another
-subsystem's private header or leaves the libraries' own layer must fail the check (and be named
-in its output), written with quotes or with angle brackets; an allowed one must pass.
+that climbs a floor (a service's into a screen subsystem, a screen's into the root that makes the
+screens, among them), reaches into another subsystem's private header or leaves the libraries' own
+layer must fail the check (and be named in its output), written with quotes or with angle
+brackets; an allowed one must pass.
 
 The checker is loaded once and run in this process for each planted tree (an interpreter start
 per tree cost most of the test's time); the clean tree also goes through its command line."""
@@ -28,9 +29,13 @@ HEADERS = [
     "Yovenaiphone/widgets/YVNavigationBar.h", "Yovenaiphone/services/YVLoginManager.h",
     "Yovenaiphone/services/debug/XLLogView.h", "Yovenaiphone/login/YVQQLoginViewController.h",
     "Yovenaiphone/login/YVLoginView.h", "Yovenaiphone/detail/YVShareViewController.h",
-    "service/src/Store.h",
+    "Yovenaiphone/shell/YVNewMainViewController.h", "Yovenaiphone/shell/AppDelegate.h", "service/src/Store.h",
 ]
-PUBLIC = {"Yovenaiphone/login/PUBLIC": "# comment line\nYVQQLoginViewController.h  # the login screen\n"}
+# The root screen listed as public, as it once was: the root's rule holds all the same.
+PUBLIC = {
+    "Yovenaiphone/login/PUBLIC": "# comment line\nYVQQLoginViewController.h  # the login screen\n",
+    "Yovenaiphone/shell/PUBLIC": "YVNewMainViewController.h\n",
+}
 
 # (source that includes, header it includes, must pass); a header in <...> is planted so.
 CASES = [
@@ -63,6 +68,15 @@ CASES = [
     ("Yovenaiphone/login/YVQQLoginViewController.cpp", "Yovenaiphone/login/YVLoginView.h", True),
     ("Yovenaiphone/login/YVQQLoginViewController.cpp", "Yovenaiphone/detail/YVShareViewController.h", False),
     ("Yovenaiphone/login/YVQQLoginViewController.cpp", "service/src/Store.h", False),
+    # No screen includes the root, which makes the screens; the root itself, the application and
+    # the tests do.
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "Yovenaiphone/shell/YVNewMainViewController.h", False),
+    ("Yovenaiphone/detail/YVShareViewController.cpp", "<Yovenaiphone/shell/YVNewMainViewController.h>", False),
+    ("Yovenaiphone/login/YVLoginView.h", "Yovenaiphone/shell/AppDelegate.h", False),
+    ("Yovenaiphone/services/YVPushManager.cpp", "Yovenaiphone/shell/YVNewMainViewController.h", False),
+    ("Yovenaiphone/shell/AppDelegate.cpp", "Yovenaiphone/shell/YVNewMainViewController.h", True),
+    ("app/src/YovenaRun.cpp", "Yovenaiphone/shell/YVNewMainViewController.h", True),
+    ("tests/app/AppTestSupport.h", "Yovenaiphone/shell/YVNewMainViewController.h", True),
     ("platform/uikit/UIView.cpp", "TMCommon/TMUI/TMMessageCenter.h", False),
     ("platform/uikit/UIView.cpp", "<TMCommon/TMUI/TMMessageCenter.h>", False),
     ("platform/uikit/UIView.cpp", "Yovenaiphone/data/YVSession.h", False),

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/Bundle.h"
@@ -699,6 +700,68 @@ TEST_F(ServiceTest, ARiddleTipFindsItsOwnRiddle) {
     }
 }
 
+// The idioms listed for a reading are read exactly that way at that place, tone included: "中" read
+// zhòng (百发百中) lists no idiom where it is read zhōng (秀外慧中). Every reading at every place of
+// the demo idioms finds at least the idiom it came from.
+TEST_F(ServiceTest, AReadingListsOnlyIdiomsReadThatWayToneIncluded) {
+    Client guest(port);
+    auto syllables = [](const std::string& pinyin) {
+        std::vector<std::string> out;
+        std::istringstream in(pinyin);
+        for (std::string s; in >> s;) out.push_back(s);
+        return out;
+    };
+    std::set<std::pair<size_t, std::string>> asked;
+    for (const auto& idiom : demo::content::idioms()) {
+        const auto own = syllables(idiom.pinyin);
+        for (size_t k = 0; k < own.size() && k < 4; ++k) {
+            if (!asked.insert({k, own[k]}).second) continue;
+            SCOPED_TRACE(own[k] + " at place " + std::to_string(k + 1));
+            Answer a = guest.get("idioms", {{"action", "listing"},
+                                            {"pronunciation", own[k]},
+                                            {"position", std::to_string(k + 1)},
+                                            {"offset", "0"},
+                                            {"limit", "50"}});
+            ASSERT_TRUE(a.root) << describe(a);
+            const auto listed = a.root->all("idiom");
+            bool foundOwn = false;
+            for (const Node* n : listed) {
+                const auto read = syllables(n->at("pronunciation"));
+                ASSERT_GT(read.size(), k) << n->at("name");
+                EXPECT_EQ(read[k], own[k]) << n->at("name");
+                foundOwn = foundOwn || n->at("name") == idiom.name;
+            }
+            EXPECT_TRUE(foundOwn || listed.size() == 50) << idiom.name;
+        }
+    }
+}
+
+// A chain by sound links by the sound the link character has in the idiom asked about: 长 reads
+// cháng in 意味深长 and 长年累月, so no 章 (zhāng) follows or goes before them, though 长 can also be
+// read zhǎng; the same character, or another of the same sound, still links.
+TEST_F(ServiceTest, AChainBySoundLinksByTheLinkCharactersOwnReading) {
+    struct Case {
+        const char* rule;
+        const char* idiom;
+        const char* listed;
+        const char* notListed;
+    } cases[] = {
+        {"tongyinshunjie", "意味深长", "", "章句之徒"}, {"tongyinshunjie", "来日方长", "", "章句之徒"},
+        {"tongyinnijie", "长年累月", "", "出口成章"},   {"tongyinnijie", "长驱直入", "", "出口成章"},
+        {"tongyinshunjie", "百发百中", "中流砥柱", ""}, {"tongyinshunjie", "秀外慧中", "中西合璧", ""},
+    };
+    Client guest(port);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.idiom) + " " + c.rule);
+        Answer a = guest.get("idioms", {{c.rule, ""}, {"action", "solitaire"}, {"limit", "50"}, {"idiom", c.idiom}});
+        ASSERT_TRUE(a.root) << describe(a);
+        std::set<std::string> names;
+        for (const Node* n : a.root->all("idiom")) names.insert(n->at("name"));
+        if (*c.listed) EXPECT_TRUE(names.count(c.listed));
+        if (*c.notListed) EXPECT_FALSE(names.count(c.notListed));
+    }
+}
+
 // A way of travelling chosen on the trip card is answered about that way: the answer's page of
 // results tells of it, and neither the robot nor the similar-question search offers questions
 // about another way (the seeded high-speed train question answers trains only).
@@ -744,6 +807,47 @@ TEST_F(ServiceTest, ATravelQuestionIsAnsweredAboutItsOwnWayOfTravelling) {
     }
 }
 
+// A weather question's page of results answers it first (the forecast of the place asked
+// about), and lists beside it only the community's questions about the weather.
+TEST_F(ServiceTest, AWeatherQuestionsPageStartsWithTheForecast) {
+    Client guest(port);
+    Answer a = guest.get("say", {{"query", "北京天气"}});
+    expectClean(a, "YVQANewContainerObject", "say");
+    const Node* web = nullptr;
+    for (auto* vr : a.root->all("vr"))
+        if (vr->at("vrtype") == "web") web = vr;
+    ASSERT_TRUE(web) << describe(a);
+    const std::string server = "http://127.0.0.1:" + std::to_string(port);
+    auto [code, page] = guest.fetch(web->at("url").substr(server.size()));
+    ASSERT_EQ(code, 200);
+    const size_t forecast = page.find("北京天气</b>");
+    ASSERT_NE(forecast, std::string::npos) << page;
+    EXPECT_LT(forecast, page.find("<a ")) << "the forecast before any link";
+    for (size_t at = page.find("<a "); at != std::string::npos; at = page.find("<a ", at + 1)) {
+        const size_t start = page.find('>', at) + 1;
+        const std::string title = page.substr(start, page.find("</a>", start) - start);
+        EXPECT_NE(title.find("天气"), std::string::npos) << "a link beside the forecast: " << title;
+    }
+}
+
+// The campaign's page: a signed-in user finds his envelopes, each a link to its page, and the
+// way to cash out; a guest is told where to sign in. Both read the rules.
+TEST_F(ServiceTest, TheCampaignPageShowsWhatTheReaderCanDo) {
+    Client me = signedIn();
+    Client guest(port);
+    const std::string server = "http://127.0.0.1:" + std::to_string(port);
+    const std::string mine = me.fetch("/anniv7/index.jsp").second;
+    for (const char* lmid : {"lm1002", "lm1003"})
+        EXPECT_NE(mine.find(server + "/anniv7/lm.jsp?lmid=" + lmid), std::string::npos) << lmid << "\n" << mine;
+    EXPECT_EQ(mine.find("lmid=lm2001"), std::string::npos) << "another user's envelope";
+    EXPECT_NE(mine.find(server + "/anniv7/my_lms.jsp"), std::string::npos) << mine;
+    EXPECT_NE(mine.find("活动规则"), std::string::npos);
+    const std::string theirs = guest.fetch("/anniv7/index.jsp").second;
+    EXPECT_NE(theirs.find("登录参与活动"), std::string::npos) << theirs;
+    EXPECT_EQ(theirs.find("lm.jsp"), std::string::npos);
+    EXPECT_NE(theirs.find("活动规则"), std::string::npos);
+}
+
 // The page after asking searches for questions similar to the one just asked: the asker's own
 // question of that very title is not among them, while everybody else finds it.
 TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
@@ -776,6 +880,34 @@ TEST_F(ServiceTest, AQuestionJustAskedIsNotItsOwnSimilarQuestion) {
     // A differently worded question of the asker's own is still found.
     const auto worded = ids(asker, "search4say", {{"query", "长城有多长"}, {"offset", "0"}, {"limit", "20"}});
     EXPECT_EQ(std::count(worded.begin(), worded.end(), qid), 1);
+}
+
+// The related questions' whole list searches by a question's title: a seeded question's title
+// finds others besides itself, so the list never offers only the question read; and the first
+// related questions under the question are among those it finds, so the card and its whole list
+// are about the same thing.
+TEST_F(ServiceTest, ASeededQuestionsTitleFindsOtherQuestionsToo) {
+    Client guest(port);
+    for (const std::string title : {"长城到底是不是从太空能看到？", "十月去杭州西湖，有什么推荐的游玩路线？"}) {
+        SCOPED_TRACE(title);
+        Answer a = guest.get("search4say", {{"query", title}, {"offset", "0"}, {"limit", "10"}});
+        ASSERT_TRUE(a.root) << describe(a);
+        std::string qid;
+        std::set<std::string> found;
+        for (auto* q : a.root->all("question")) {
+            if (q->at("title") == title)
+                qid = q->id();
+            else
+                found.insert(q->at("title"));
+        }
+        EXPECT_GE(found.size(), 3u);
+        ASSERT_FALSE(qid.empty());
+        Answer detail = guest.get("q", {{"id", qid}});
+        ASSERT_TRUE(detail.root && detail.root->child("related")) << describe(detail);
+        auto related = detail.root->child("related")->all("question");
+        ASSERT_GE(related.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(found.count(related[i]->at("title")), 1u) << related[i]->at("title");
+    }
 }
 
 TEST_F(ServiceTest, CategoryListContinuesAfterTheReferenceQuestion) {

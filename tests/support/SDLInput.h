@@ -79,11 +79,22 @@ struct SDLInput {
         e.key.keysym.mod = mod;
         send(e);
     }
-    // Text the input method composes (empty: it dropped the composition).
-    void editing(const std::string& text) {
+    // Text the input method composes (empty: it dropped the composition), with the caret `start`
+    // characters into it and `length` characters selected after it (-1: none said), as SDL sends
+    // it: text that does not fit the event's buffer comes whole in an extended event.
+    void editing(const std::string& text, int start = -1, int length = -1) {
         SDL_Event e{};
-        e.type = SDL_TEXTEDITING;
-        std::strncpy(e.edit.text, text.c_str(), sizeof e.edit.text - 1);
+        if (text.size() >= sizeof e.edit.text) {
+            e.type = SDL_TEXTEDITING_EXT;
+            e.editExt.text = const_cast<char*>(text.c_str());
+            e.editExt.start = start;
+            e.editExt.length = length;
+        } else {
+            e.type = SDL_TEXTEDITING;
+            std::strncpy(e.edit.text, text.c_str(), sizeof e.edit.text - 1);
+            e.edit.start = start;
+            e.edit.length = length;
+        }
         send(e);
     }
     // Text typed or committed.

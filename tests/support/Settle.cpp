@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/HTMLPageProcess.h"
 #include "platform/net/HTTPRequestOperation.h"
 
 namespace testenv {
@@ -14,6 +15,9 @@ namespace {
 constexpr double kSettleStep = 0.05;
 // Wall seconds a request may stay in flight: a loopback answer takes milliseconds.
 constexpr double kSettleNetworkWait = 10.0;
+// Wall seconds the page helper may take for a page: its own limit is processor time (a few
+// seconds), which a loaded machine stretches many times over.
+constexpr double kSettlePageWait = 120.0;
 // An answer may start the next request (a page its pictures, a list its next page).
 constexpr int kSettleMaxRounds = 100;
 
@@ -30,10 +34,16 @@ bool settleNow(const std::function<bool()>& until) {
                                    kSettleNetworkWait))
             ADD_FAILURE() << "settle: " << yv::HTTPClient::operationsInFlight() << " request(s) still in flight after "
                           << kSettleNetworkWait << " s";
+        // Pages being laid out by the page helper: their answers come back through the run loop.
+        const bool laying = yv::HTMLPageProcess::requestsInFlight() > 0;
+        if (laying && !loop.runUntil([&] { return yv::HTMLPageProcess::requestsInFlight() == 0 || holds(until); },
+                                     kSettlePageWait))
+            ADD_FAILURE() << "settle: the page helper still has " << yv::HTMLPageProcess::requestsInFlight()
+                          << " page(s) after " << kSettlePageWait << " s";
         yv::waitForBackgroundWork();
         ran += loop.runUntilIdle();
         if (holds(until)) return true;
-        if (!busy && ran == 0) return false;
+        if (!busy && !laying && ran == 0) return false;
     }
     return holds(until);
 }

@@ -1,10 +1,11 @@
 #include "Yovenaiphone/services/debug/XLLogView.h"
 
 #include <cstdio>
-#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "TMCommon/TMHelpers/TMLog.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WeakBind.h"
@@ -28,12 +29,11 @@ namespace {
 // The log text. The design left it unlocked although its operations may be called from any
 // thread; a lock keeps a writer on another thread from tearing it under the main thread.
 struct LogText {
-    std::mutex mutex;
     std::string text;
     size_t units = 0;  // UTF-16 length of text
 };
-LogText& logText() {
-    static LogText log;
+yv::Locked<LogText>& logText() {
+    static yv::Locked<LogText> log;
     return log;
 }
 
@@ -86,32 +86,23 @@ void XLLogView::build() {
 }
 
 void XLLogView::clear() {
-    {
-        auto& log = logText();
-        std::lock_guard lock(log.mutex);
-        log.text.clear();
-        log.units = 0;
-    }
+    logText().withLocked([](LogText& log) { log = {}; });
     refreshShownPage(false);
 }
 
 void XLLogView::appendString(const std::string& text) {
     // The robot's answers go here whole: their secrets are hidden as in every other log.
     const std::string entry = TMLog::redactSecrets(text);
-    {
-        auto& log = logText();
-        std::lock_guard lock(log.mutex);
-        if (log.units > kMaxLength) {
-            log.text.clear();
-            log.units = 0;
-        }
+    const size_t entryUnits = yv::Text::utf16Length(entry);
+    logText().withLocked([&](LogText& log) {
+        if (log.units > kMaxLength) log = {};
         if (!log.text.empty()) {
             log.text += "\r\n";
             log.units += 2;
         }
         log.text += entry;
-        log.units += yv::Text::utf16Length(entry);
-    }
+        log.units += entryUnits;
+    });
     refreshShownPage(true);
 }
 
@@ -134,20 +125,13 @@ void XLLogView::appendFormat(const char* format, ...) {
 }
 
 std::string XLLogView::currentText() {
-    auto& log = logText();
-    std::lock_guard lock(log.mutex);
-    return log.text;
+    return std::as_const(logText()).withLocked([](const LogText& log) { return log.text; });
 }
 
 std::shared_ptr<XLLogView> XLLogView::shownLogPage() { return shownPage(); }
 
 void XLLogView::resetForTesting() {
-    {
-        auto& log = logText();
-        std::lock_guard lock(log.mutex);
-        log.text.clear();
-        log.units = 0;
-    }
+    logText().withLocked([](LogText& log) { log = {}; });
     shownPage().reset();
 }
 

@@ -14,11 +14,18 @@
 #include "Yovenaiphone/widgets/YVFestivalDot.h"
 #include "Yovenaiphone/widgets/YVImageView.h"
 #include "Yovenaiphone/widgets/YVTextFlexibleButton.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/VectorPictures.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITouchSimulation.h"
@@ -124,6 +131,47 @@ TEST_F(AskPage, CardsFollowTheOperationAnswer) {
 TEST_F(AskPage, Layout) {
     open(Reply::text(askPageOperationXML({"猜个谜语", "附近的美食"}, true, "#ffffff")));
     EXPECT_EQ(testenv::compareWithDump(page->view()->recursiveDescription(), "Yovenaiphone/answertab", "ask-page"), "");
+}
+
+// The slogan's words read over the demo service's sky behind them (its first background), on the
+// tall and the short screen: the moon stays clear of them (white on it read at 1.2:1).
+TEST_F(AskPage, TheSloganReadsOverTheDemoSky) {
+    const auto svg = yv::Files::read(yv::Resources::folder() + "/demo/yvcover_bg1.svg");
+    ASSERT_TRUE(svg);
+    const auto png = yv::VectorPictures::renderPNG(*svg, 640, 1136);
+    ASSERT_FALSE(png.empty());
+    auto sky = UIImage::imageWithData(png, 2);
+    // The slogan picture's words, in its own points: the title in white, the line under it.
+    struct Words {
+        const char* name;
+        CGRect rect;
+        const char* ink;
+    } words[] = {{"title", CGRectMake(44, 3, 140, 19), "#ffffff"}, {"line", CGRectMake(44, 26, 140, 12), "#a9cdf3"}};
+    const double original = yv::DeviceProfile::current().screenHeight;
+    for (const double height : {568.0, 480.0}) {
+        SCOPED_TRACE(height);
+        yv::DeviceProfile::current().screenHeight = height;
+        window->setFrame(CGRectMake(0, 0, 320, height));
+        open(Reply::text(askPageOperationXML({"猜个谜语", "附近的美食"}, true, "#ffffff")));
+        page->backgroundImg->setImage(sky);
+        page->questionImgView->setHidden(true);  // what lies behind the words
+        const double scale = 2;
+        auto shot = yv::UIRender::renderScreen(scale);
+        const int stride = shot->pixelStride() / 4;
+        for (const auto& w : words) {
+            SCOPED_TRACE(w.name);
+            const CGRect r = page->questionImgView->convertRectToView(w.rect, nullptr);
+            const double ink = yv::relativeLuminance(*colorFromHexString(w.ink));
+            double worst = 21;
+            for (int y = int(r.origin.y * scale); y < int(CGRectGetMaxY(r) * scale); ++y)
+                for (int x = int(r.origin.x * scale); x < int(CGRectGetMaxX(r) * scale); ++x)
+                    worst =
+                        std::min(worst, yv::contrastRatio(ink, yv::pixelLuminance(shot->pixelData()[y * stride + x])));
+            EXPECT_GE(worst, yv::kReadableContrast);
+        }
+    }
+    yv::DeviceProfile::current().screenHeight = original;
+    window->setFrame(CGRectMake(0, 0, 320, original));
 }
 
 TEST_F(AskPage, HintColourFromTheAnswerOrBlack) {

@@ -1,17 +1,19 @@
 // The answer tab's question list inside its container: the first request by login state, the
 // recommended and category modes with their paging, the placeholder row, filter choices, late
-// answers of replaced requests, row taps, the user card with today's rank, the guide and the
-// container's user pages and filter.
+// answers of replaced requests, row taps, the count of a question answered from it, the user card
+// with today's rank, the guide and the container's user pages and filter.
 #include <nlohmann/json.hpp>
 
 #include "Yovenaiphone/answertab/YVDadaBasicViewController.h"
 #include "Yovenaiphone/answertab/YVDadaFilterViewController.h"
+#include "Yovenaiphone/answertab/YVDadaQuesetionContentCell.h"
 #include "Yovenaiphone/answertab/YVNewDadaViewController.h"
 #include "Yovenaiphone/answertab/YVPersonInfoView.h"
 #include "Yovenaiphone/data/models/YVNearlyQuestionContainerObject.h"
 #include "Yovenaiphone/data/providers/YVCategoryProvider.h"
 #include "Yovenaiphone/detail/YVCoupleQuestionDetailViewController.h"
 #include "Yovenaiphone/login/YVQQLoginViewController.h"
+#include "Yovenaiphone/publish/YVNewPublishAnswerViewController.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
@@ -377,6 +379,37 @@ TEST_F(AnswerTabList, RowTapOpensTheQuestionOnTheContainersStack) {
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
     EXPECT_EQ(list->personInfoView->transform().ty, -83);
     EXPECT_FALSE(list->tableView->indexPathForSelectedRow());
+}
+
+// An answer posted on a question of the list (its screen tells the question screens) counts on
+// the question's row at once, without a reload; a follow-up, or an answer to a question not
+// listed, changes no row.
+TEST_F(AnswerTabList, AnAnswerPostedFromTheListCountsOnItsRowAtOnce) {
+    signIn(2, {"摄影"});
+    open();
+    ASSERT_EQ(rows(), 6);
+    const size_t sentBefore = server.requests().size();
+    auto timeLine = [&](int64_t row) {
+        auto cell = std::dynamic_pointer_cast<YVDadaQuesetionContentCell>(
+            list->tableView->cellForRowAtIndexPath(NSIndexPath{0, row}));
+        return cell ? cell->timeLabel->text() : std::string("no row");
+    };
+    auto posted = [&](const char* type, const std::string& qid) {
+        auto post = std::make_shared<YVNewPublishAnswerViewController::PostDescription>();
+        post->paramType = type;
+        post->qid = qid;
+        NSNotificationCenter::defaultCenter().postNotificationName(
+            YVNewPublishAnswerViewController::kTellDetailViewDoFakeThingNotification, post);
+        settle(0.1);
+    };
+    ASSERT_EQ(timeLine(1).rfind("回答2 |", 0), 0u) << timeLine(1);
+    posted(YVNewPublishAnswerViewController::kPublishAnswer, "r1");
+    EXPECT_EQ(timeLine(1).rfind("回答3 |", 0), 0u) << timeLine(1);
+    EXPECT_EQ(timeLine(2).rfind("回答2 |", 0), 0u) << timeLine(2);
+    posted(YVNewPublishAnswerViewController::kPublishFollowedQuestion, "r2");
+    posted(YVNewPublishAnswerViewController::kPublishAnswer, "elsewhere");
+    EXPECT_EQ(timeLine(2).rfind("回答2 |", 0), 0u) << timeLine(2);
+    EXPECT_EQ(server.requests().size(), sentBefore) << "nothing is loaded again";
 }
 
 TEST_F(AnswerTabList, UserCardShowsTodaysRank_ZeroAnswersShowNoRank) {

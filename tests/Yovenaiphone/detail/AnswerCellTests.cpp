@@ -7,6 +7,7 @@
 
 #include "Yovenaiphone/detail/YVAnswerSupplementView.h"
 #include "Yovenaiphone/detail/YVContentTextView.h"
+#include "Yovenaiphone/detail/YVCoupleQuestionAnswerTableViewCell.h"
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailAnswerTableViewCell.h"
 #include "Yovenaiphone/widgets/YVAutoResizeLabel.h"
 #include "Yovenaiphone/widgets/YVImageArrayView.h"
@@ -20,6 +21,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "tests/Yovenaiphone/detail/DetailTestSupport.h"
@@ -110,6 +112,53 @@ TEST_F(AnswerCell, ShowsWhatEachViewerMaySeeAndPress) {
         EXPECT_EQ(posted, expected);
         NSNotificationCenter::defaultCenter().removeObserver(observer.get());
         cell->removeFromSuperview();
+    }
+}
+
+namespace {
+// What a vote button shows: its picture, whether the picture is drawn faint, its title's colour.
+struct VoteLook {
+    std::string picture;
+    bool faint = false;
+    std::string titleColour;
+    bool operator==(const VoteLook&) const = default;
+};
+VoteLook lookOf(UIButton& button) {
+    auto picture = button.imageView()->image();
+    return {picture ? picture->name() : "", button.imageView()->alpha() < 1, detailtest::colorOf(*button.titleLabel())};
+}
+}  // namespace
+
+// On both answer cells a vote already given stands out: its button shows the given picture in
+// the strong blue, while the vote not given is drawn faint (both stay closed, as designed); with
+// no vote both show as they always do.
+TEST_F(AnswerCell, AVoteGivenLooksGiven) {
+    const VoteLook open{"answerAgree.png", false, "#81c0e7"}, openNo{"answerDisagree.png", false, "#81c0e7"};
+    const VoteLook given{"answerAgreeGiven.png", false, "#0c82da"},
+        givenNo{"answerDisagreeGiven.png", false, "#0c82da"};
+    const VoteLook closed{"answerAgree.png", true, "#81c0e7"}, closedNo{"answerDisagree.png", true, "#81c0e7"};
+    struct Case {
+        const char* name;
+        bool agreed, disagreed;
+        VoteLook agree, disagree;
+    } cases[] = {
+        {"no vote", false, false, open, openNo},
+        {"agreed", true, false, given, closedNo},
+        {"disagreed", false, true, closed, givenNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = detailtest::answer("a7", "回答的内容");
+        a->agreed = c.agreed;
+        a->disagreed = c.disagreed;
+        auto all = fill(a);
+        EXPECT_EQ(lookOf(*all->agreeBtn1), c.agree) << "all answers";
+        EXPECT_EQ(lookOf(*all->shitBtn1), c.disagree) << "all answers";
+        auto single = YVCoupleQuestionAnswerTableViewCell::loadFromInterfaceFile();
+        single->initData(a);
+        EXPECT_EQ(lookOf(*single->agreeBtn1), c.agree) << "single answer";
+        EXPECT_EQ(lookOf(*single->shitBtn1), c.disagree) << "single answer";
+        EXPECT_EQ(all->agreeBtn1->isEnabled(), !c.agreed && !c.disagreed);
     }
 }
 

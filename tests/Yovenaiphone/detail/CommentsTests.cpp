@@ -1,6 +1,7 @@
 // The comments screen against a test server and its comment cell: reply rows, taps on own and
-// other users' names, reused rows, the empty list, reloads after a posted comment that keep
-// the rows on failure, leaving during the first load, and two comments screens on one stack.
+// other users' names, reused rows, names and times that read whole or end with an ellipsis, the
+// empty list, reloads after a posted comment that keep the rows on failure, leaving during the
+// first load, and two comments screens on one stack.
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
@@ -19,6 +20,9 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextObject.h"
+#include "platform/graphics/Luminance.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -67,6 +71,13 @@ struct GuestPosts : NSObject {
     }
 };
 
+// What a label shows of its text in its bounds.
+std::string shownText(const UILabel& label) {
+    std::string shown;
+    for (const auto& line : yv::TextLayout::lines(label.runs(), label.textStyle(), label.bounds().size)) shown += line;
+    return shown;
+}
+
 class CommentCell : public ::testing::Test, protected detailtest::DetailTest {};
 
 class CommentsScreen : public ::testing::Test, protected detailtest::ServedStack {
@@ -90,6 +101,36 @@ protected:
 };
 
 }  // namespace
+
+// The replied-to name keeps to its 70 × 20 points in the 15-point font: a name too long for them
+// ends with "…" instead of being cut off. The time under the avatar shows whole in every form it
+// takes, from "刚刚" to a month of another year, and reads on the screen's ground.
+TEST_F(CommentCell, NamesAndTimesReadWholeOrEndWithAnEllipsis) {
+    auto cell = CommentRowCell::loadFromInterfaceFile();
+    for (const std::string name : {"阿哲", "文艺青年阿哲", "一个名字很长很长很长很长的老杭州", "Hangzhou_Old_Timer"}) {
+        SCOPED_TRACE(name);
+        cell->initData(comment(author("30555", "爱吃龙井虾仁", false), author("20417", name, false)));
+        EXPECT_DOUBLE_EQ(cell->beRepliedName->font()->pointSize(), 15);
+        const std::string shown = shownText(*cell->beRepliedName);
+        const std::string ellipsis = "…";
+        if (shown != name) {
+            ASSERT_GE(shown.size(), ellipsis.size()) << "nothing of the name shows";
+            EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << "cut without an ellipsis: " << shown;
+            EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u) << shown;
+        }
+    }
+    const double now = NSDateSeconds(NSDateNow());
+    for (double ago : {10.0, 50 * 60.0, 23 * 3600.0, 5 * 86400.0, 40 * 86400.0, 400 * 86400.0, 800 * 86400.0}) {
+        auto c = comment(author("30555", "爱吃龙井虾仁", false), nullptr);
+        c->time = NSDateFromSeconds(now - ago);
+        cell->initData(c);
+        const std::string time = cell->timeLabel->text();
+        EXPECT_EQ(shownText(*cell->timeLabel), time) << ago << " seconds ago";
+        EXPECT_LE(cell->timeLabel->sizeThatFits(CGSizeZero).width, cell->timeLabel->bounds().size.width) << time;
+    }
+    const double ground = yv::relativeLuminance(*colorFromHexString("#f1f1f1"));
+    EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*cell->timeLabel->textColor()), ground), yv::kReadableContrast);
+}
 
 TEST_F(CommentCell, RepliesOwnNamesAndReusedRows) {
     struct Case {

@@ -274,6 +274,24 @@ TEST_F(CoupleAnswerCell, BarsKeepOffTheTimeAndTheTextKeepsToTheNamesLine) {
     }
 }
 
+// An answer just posted shows no bar (the screen hides it): its card still ends a margin below
+// the answer's time, not on its glyphs, however old the time reads.
+TEST_F(CoupleAnswerCell, APostedAnswerWithoutItsBarEndsClearOfItsTime) {
+    for (const auto ago : {std::chrono::seconds(10), std::chrono::seconds(24 * 3600 * 400)}) {
+        auto a = detailtest::answer("fakeID", "护国寺小吃的豆汁和焦圈，南锣鼓巷的炸酱面都值得一试。");
+        a->time = NSDateNow() - ago;
+        a->fake = true;
+        a->mine = true;
+        a->hideBottomBar = true;
+        auto cell = build(a);
+        ASSERT_EQ(shownBar(*cell), CoupleBar::None);
+        const CGRect time = detailtest::textRectOf(*cell->timeLabel, *cell);
+        const CGRect card = cell->answerContentView->frame();
+        EXPECT_GE(CGRectGetMaxY(card) - CGRectGetMaxY(time), 6) << cell->timeLabel->text();
+        EXPECT_GE(cell->frame().size.height, CGRectGetMaxY(card)) << "the row holds the card";
+    }
+}
+
 TEST_F(CoupleAnswerCell, ViewTreeDumps) {
     auto a = detailtest::answer("a1", "长城在太空中肉眼看不到，它太窄了。");
     a->time = NSDateNow() - std::chrono::seconds(3600);

@@ -145,6 +145,38 @@ TEST_F(SharePanel, WithoutWeChatBothWeChatButtonsAreGreyAndTheRestWorks) {
     EXPECT_TRUE(sameColor(panel->shareLabel3->textColor(), colorFromHexString("#333333")));
 }
 
+// The targets shown fill the row evenly, with or without collecting: equal slots from edge to
+// edge, each caption under its own picture, so the row keeps equal margins at both ends.
+TEST_F(SharePanel, TheTargetsShownSpreadEvenlyOverTheRow) {
+    for (bool hideCollect : {false, true}) {
+        SCOPED_TRACE(hideCollect ? "collecting hidden" : "with collecting");
+        auto panel = open(hideCollect ? 4 : 0);
+        if (hideCollect) panel->HideCollectMethod(true);
+        const double width = panel->bottomView->bounds().size.width;
+        const std::pair<UIButton*, UILabel*> targets[] = {
+            {panel->weixinBtn.get(), panel->shareLabel1.get()},  {panel->weixinFCBtn.get(), panel->shareLabel2.get()},
+            {panel->qqBtn.get(), panel->shareLabel3.get()},      {panel->qqZoneBtn.get(), panel->shareLabel4.get()},
+            {panel->collectBtn.get(), panel->shareLabel5.get()},
+        };
+        std::vector<CGRect> shown;
+        for (auto [button, caption] : targets) {
+            EXPECT_EQ(button->isHidden(), caption->isHidden());
+            if (button->isHidden()) continue;
+            shown.push_back(button->frame());
+            EXPECT_DOUBLE_EQ(caption->frame().origin.x, button->frame().origin.x);
+            EXPECT_DOUBLE_EQ(caption->frame().size.width, button->frame().size.width);
+        }
+        ASSERT_EQ(shown.size(), hideCollect ? 4u : 5u);
+        const double slot = width / double(shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_NEAR(shown[i].origin.x, slot * double(i), 0.01) << "target " << i;
+            EXPECT_NEAR(shown[i].size.width, slot, 0.01) << "target " << i;
+        }
+        panel->hideShare();
+        testenv::settle(2);
+    }
+}
+
 // A target's caption is part of its tap area, as its picture is: a tap on either shares (or
 // collects); without WeChat a tap on a WeChat caption does nothing.
 TEST_F(SharePanel, ATapOnACaptionOrAPictureReachesItsTarget) {

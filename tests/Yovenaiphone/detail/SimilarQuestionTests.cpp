@@ -1,6 +1,6 @@
 // The similar-questions list against a test server: paging by ten up to offset 490, an empty
-// next page that ends the list, failures, the rows' layout, and "关闭" from a question opened
-// from the list.
+// next page that ends the list, failures, the question read left out of its own list, the rows'
+// layout, and "关闭" from a question opened from the list.
 #include <gtest/gtest.h>
 
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
@@ -109,6 +109,29 @@ TEST_F(SimilarList, FailureToastsAndKeepsTheRows) {
     EXPECT_EQ(s->questionArray.size(), 10u);
     EXPECT_EQ(s->pageCursor.offset(), 0) << "the failed page can be asked again";
     EXPECT_FALSE(detailtest::toast().empty());
+}
+
+// The search by the question's title finds the question itself among the others: the list of
+// questions like it leaves it out, on every page.
+TEST_F(SimilarList, TheQuestionReadIsNotItsOwnSimilarQuestion) {
+    server.on("/front/search4say", [](const TestServer::Request& r) {
+        const bool first = r.queryValue("offset").value_or("0") == "0";
+        std::string x = "<yovena><result><status>0</status></result>";
+        for (const char* id :
+             first ? std::vector<const char*>{"1", "101", "102"} : std::vector<const char*>{"103", "1"})
+            x += std::string("<question id=\"") + id + "\"><title>西湖问题" + id + "</title></question>";
+        return TestServer::Reply::text(x + "</yovena>");
+    });
+    auto s = open();
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (auto& q : s->questionArray) out.push_back(q->dataID.value_or(""));
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<std::string>{"101", "102"}));
+    s->beginToReloadData(PTRRefreshFooter);
+    testenv::settle(2);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"101", "102", "103"}));
 }
 
 TEST_F(SimilarList, RowsCutLongTitlesAndHideAZeroAgreementCount) {

@@ -275,9 +275,17 @@ TEST_F(CampaignPages, TheFestivalPagesTextsReadOverAnyPicture) {
     }
     ASSERT_TRUE(page->panel->backgroundColor());
     EXPECT_EQ(page->panel->backgroundColor()->alpha, 1);
+    const double panelLuminance = yv::relativeLuminance(*page->panel->backgroundColor());
     for (const UIView* greeting : {static_cast<const UIView*>(page->contentTitleLabel.get()),
                                    static_cast<const UIView*>(page->contentView.get())})
         EXPECT_TRUE(CGRectContainsRect(page->panel->frame(), greeting->frame()));
+    EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*page->contentTitleLabel->textColor()), panelLuminance),
+              yv::kReadableContrast);
+    ASSERT_TRUE(page->contentView->textColor());
+    EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*page->contentView->textColor()), panelLuminance),
+              yv::kReadableContrast);
+    // The board ends above the buttons with room for the picture's still life between them.
+    EXPECT_GE(page->moreBtn->frame().origin.y - CGRectGetMaxY(page->panel->frame()), 90);
 }
 
 TEST_F(CampaignPages, TheBannerTellsItsDelegateOnly) {

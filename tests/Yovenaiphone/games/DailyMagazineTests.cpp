@@ -19,6 +19,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UILabel.h"
@@ -307,4 +308,66 @@ TEST_F(DailyMagazine, AReusedCellClearsItsSlotsAndEmptySlotsIgnoreTaps) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(toast(), YVNewDailyViewController::kNoNetwork);
+}
+
+// The issue card's titles stand evenly spaced from the first to the card's end, with titles of
+// one line and of two (the middle ones, centred on their 85 points, leave a little more air when
+// they take one line), their slots never overlap (a tap reaches the title it lands on), and the
+// cover keeps its picture's shape.
+TEST_F(DailyMagazine, TheIssueCardSpacesItsTitlesEvenly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"middle titles of two lines",
+         {"清晨一杯温水，真的有用吗？", "为什么秋天的天空特别蓝", "古人怎样过中秋和赏月", "手机电池怎么充电最健康"}},
+        {"middle titles of one line", {"一分钟看懂节气", "猫咪钻纸箱", "古人过中秋", "怎样读完一本厚书"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+        cell->setFrame(CGRectMake(0, 0, 320, 371));
+        cell->initDaily(issue("第128期", c.titles));
+        auto content = cell->contentView();
+        auto inCell = [&](const UIView& v) { return v.convertRectToView(v.bounds(), content.get()); };
+        // Where a label's lines are: centred in its frame.
+        auto lines = [&](UILabel& label) {
+            const CGRect f = inCell(label);
+            const double h = std::min(f.size.height, label.sizeThatFits({f.size.width, 1000}).height);
+            return std::make_pair(CGRectGetMidY(f) - h / 2, CGRectGetMidY(f) + h / 2);
+        };
+        const auto first = lines(*cell->firstLabel);
+        const auto second = lines(*cell->secondLabel), third = lines(*cell->thirdLabel);
+        const double middleTop = std::min(second.first, third.first);
+        const double middleBottom = std::max(second.second, third.second);
+        const auto fourth = lines(*cell->fourthLabel);
+        const double cardBottom = CGRectGetMaxY(content->subviews().front()->frame());
+        const double gaps[] = {middleTop - first.second, fourth.first - middleBottom, cardBottom - fourth.second};
+        for (double gap : gaps) {
+            EXPECT_GE(gap, 20);
+            EXPECT_LE(gap, 45);
+        }
+        EXPECT_LE(
+            *std::max_element(std::begin(gaps), std::end(gaps)) - *std::min_element(std::begin(gaps), std::end(gaps)),
+            14);
+        for (size_t i = 0; i < 4; ++i)
+            for (size_t k = i + 1; k < 4; ++k)
+                EXPECT_FALSE(CGRectIntersectsRect(cell->articleControls[i]->frame(), cell->articleControls[k]->frame()))
+                    << i << " and " << k;
+        EXPECT_EQ(cell->titleImage->contentMode(), UIViewContentMode::ScaleAspectFill);
+    }
+}
+
+// Every text of the issue card reads on its white card, at 4.5:1.
+TEST_F(DailyMagazine, TheIssueCardsTextsReadOnTheCard) {
+    auto cell = std::make_shared<YVDailyViewCell>(UITableViewCellStyle::Default, YVDailyViewCell::kReuseIdentifier);
+    cell->initDaily(issue("第128期", {"清晨一杯温水", "秋天的天空", "古人中秋", "手机电池怎么充电"}));
+    const double card = yv::relativeLuminance(*UIColor::whiteColor());
+    for (auto* label :
+         {cell->issueLabel.get(), cell->timeLabel.get(), cell->firstLabel.get(),
+          static_cast<UILabel*>(cell->secondLabel.get()), cell->thirdBigLabel.get(),
+          static_cast<UILabel*>(cell->thirdLabel.get()), static_cast<UILabel*>(cell->fourthLabel.get())}) {
+        SCOPED_TRACE(label->text());
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*label->textColor()), card), yv::kReadableContrast);
+    }
 }

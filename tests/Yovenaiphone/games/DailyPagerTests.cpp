@@ -21,6 +21,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/WebViewFailure.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestServer.h"
@@ -158,6 +159,11 @@ TEST_F(DailyPager, SwipesLoadNewNeighboursOnlyAndNeverReloadAFinishedPage) {
     EXPECT_EQ(loads(), (std::vector<size_t>{0, 1, 0, 0}));
     EXPECT_FALSE(pager->webViewArr()[1]->finishLoading());
     EXPECT_EQ(pager->webViewArr()[1]->chromeBar->progress(), 0);
+    // It says so over the empty page, not that the network failed.
+    auto failed = pager->webViewArr()[1]->failureLabel();
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->isHidden());
+    EXPECT_EQ(failed->text(), yv::kWebPageRefusedText);
     swipeTo(w * 3);
     swipeTo(w * 2);
     EXPECT_EQ(loads(), (std::vector<size_t>{0, 2, 0, 0}));

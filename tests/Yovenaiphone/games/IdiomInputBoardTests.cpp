@@ -7,6 +7,8 @@
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/games/YVIdiomInputView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/uikit/UIGraphics.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/Toast.h"
 
@@ -132,10 +134,13 @@ TEST_F(IdiomInputBoard, ATapEmptiesEveryCellAndMarksTheTappedOne) {
         EXPECT_EQ(board->arrTextEnableView[i]->alpha(), p == 2 ? 0 : 1);
     }
     EXPECT_EQ(board->SelectedLine->superview().get(), second.get());
-    // The marker lies under the character's line, never across the character.
+    // The marker lies under the character's line, never across the character, and is no stroke
+    // that would join the character's ("一" over a line reads "二").
     const double lineBottom = second->bounds().size.height / 2 + second->font()->lineHeight() / 2;
-    EXPECT_GE(CGRectGetMinY(board->SelectedLine->frame()), lineBottom);
-    EXPECT_LE(CGRectGetMaxY(board->SelectedLine->frame()), second->bounds().size.height);
+    const CGRect marker = board->SelectedLine->frame();
+    EXPECT_GE(CGRectGetMinY(marker), lineBottom);
+    EXPECT_LE(CGRectGetMaxY(marker), second->bounds().size.height);
+    EXPECT_LE(marker.size.width, 2 * marker.size.height);
     EXPECT_EQ(board->SelectedWire->alpha(), 1);
     second->insertText("龙");
     second->insertText("马");  // refused: the cell holds a Chinese character
@@ -150,4 +155,33 @@ TEST_F(IdiomInputBoard, ATapEmptiesEveryCellAndMarksTheTappedOne) {
     second->deleteBackward();
     second->insertText("虎");
     EXPECT_EQ(second->text(), "虎");
+}
+
+// The red rule over the letter boxes runs at one thickness from edge to edge, before any tap and
+// with a cell being edited: the boxes hang under it and none covers part of it.
+TEST_F(IdiomInputBoard, TheRedRuleRunsEvenAcrossTheLetterBoxes) {
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "a cell being edited" : "before any tap");
+        if (editing) {
+            board->cellAt(3)->becomeFirstResponder();
+            yv::RunLoop::main().fastForwardBy(1);
+            yv::RunLoop::main().runUntilIdle();
+        }
+        const double scale = 2;
+        auto pixels = yv::UIRender::renderView(*board, scale);
+        const int stride = pixels->pixelStride() / 4;
+        const uint32_t rule = 0xFFC05C62;  // the rule's colour, opaque
+        int off = 0;
+        // The rule's rows (22 to 24 points), every pixel across.
+        for (int y = 22 * 2; y < 24 * 2; ++y)
+            for (int x = 0; x < 320 * 2; ++x) {
+                const uint32_t p = pixels->pixelData()[y * stride + x];
+                auto channel = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
+                const bool near = std::abs(channel(p, 16) - channel(rule, 16)) <= 6 &&
+                                  std::abs(channel(p, 8) - channel(rule, 8)) <= 6 &&
+                                  std::abs(channel(p, 0) - channel(rule, 0)) <= 6;
+                if (!near && off++ < 3) ADD_FAILURE() << "not the rule's red at (" << x << ", " << y << ") px";
+            }
+        EXPECT_EQ(off, 0) << "pixels of the rule not red";
+    }
 }

@@ -11,6 +11,7 @@
 #include "Yovenaiphone/data/models/YVStatusObject.h"
 #include "Yovenaiphone/data/providers/YVRiddleGameProvider.h"
 #include "Yovenaiphone/detail/YVShareViewController.h"
+#include "Yovenaiphone/games/YVRiddleGameSearchTableViewCell.h"
 #include "Yovenaiphone/games/YVRiddleGameSearchViewController.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
@@ -295,5 +296,43 @@ TEST_F(RiddleSearch, GuidesAndTheShareLink) {
         EXPECT_EQ(panel->descriptionStr.value_or(""),
                   "听说你的智商很捉急，我出了个谜语验证一下\n一年之始第1谜(打一节日)");
         EXPECT_TRUE(panel->collectButton->isHidden());
+    }
+}
+
+// The first result's tip lies over the list, below the search bar it is not about, and leaves the
+// rows' forward buttons it points at uncovered, for one-line and two-line first riddles.
+TEST_F(RiddleSearch, TheFirstResultTipLeavesTheForwardButtonsUncovered) {
+    for (const bool longFace : {false, true}) {
+        SCOPED_TRACE(longFace ? "a riddle of two lines first" : "a riddle of one line first");
+        screen = std::make_shared<YVRiddleGameSearchViewController>();
+        open();
+        NSUserDefaults::standardUserDefaults().setBool(false, YVRiddleGameSearchViewController::kCellGuideKey);
+        submit("春节");
+        ASSERT_TRUE(waitForAnswer());
+        if (longFace) {
+            auto riddles = page(3);
+            riddles->riddle.front()->face = "有时落在山腰，有时挂在树梢，有时像面圆镜，有时像把镰刀";
+            screen->cellGuideView->removeFromSuperview();
+            NSUserDefaults::standardUserDefaults().setBool(false, YVRiddleGameSearchViewController::kCellGuideKey);
+            answer(riddles);
+        }
+        window->layoutIfNeeded();
+        ASSERT_TRUE(screen->cellGuideView);
+        ASSERT_EQ(screen->cellGuideView->subviews().size(), 2u);
+        auto tip = screen->cellGuideView->subviews().back();
+        const CGRect tipFrame = tip->convertRectToView(tip->bounds(), screen->view().get());
+        const CGRect bar = screen->searchBar->convertRectToView(screen->searchBar->bounds(), screen->view().get());
+        EXPECT_GE(tipFrame.origin.y, CGRectGetMaxY(bar) + 4) << "the tip is about the list, not the search field";
+        int tags = 0;
+        for (auto& cell : screen->tableView->visibleCells()) {
+            auto riddleCell = std::dynamic_pointer_cast<YVRiddleGameSearchTableViewCell>(cell);
+            ASSERT_TRUE(riddleCell);
+            const CGRect tag =
+                riddleCell->tipView->convertRectToView(riddleCell->tipView->bounds(), screen->view().get());
+            EXPECT_FALSE(CGRectIntersectsRect(tag, tipFrame)) << NSStringFromCGRect(tag);
+            ++tags;
+        }
+        EXPECT_GE(tags, 3);
+        screen->cellGuideView->removeFromSuperview();
     }
 }

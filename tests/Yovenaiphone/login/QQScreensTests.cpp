@@ -92,6 +92,32 @@ TEST(QQAccountScreen, ChecksTheFieldsAndEmptiesThePasswordWhenTheAccountChanges)
     EXPECT_FALSE(coverText());
 }
 
+// A login that starts takes the keyboard away at once, by the button or the Return key: it went
+// only once the picture screen had slid in over the fields, and was still leaving when that
+// screen was shown.
+TEST(QQAccountScreen, ALoginThatStartsTakesTheKeyboardAway) {
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "the Return key" : "the login button");
+        Pushed p;
+        auto input = p.push(std::make_shared<YVQQLoginInputViewController>());
+        ASSERT_TRUE(input->accountField->becomeFirstResponder());
+        ASSERT_TRUE(yv::UIKeyboard::typeText("100001"));
+        ASSERT_TRUE(input->pwdField->becomeFirstResponder());
+        ASSERT_TRUE(yv::UIKeyboard::typeText("secret"));
+        advance(0.5);
+        ASSERT_TRUE(yv::UIKeyboard::isVisible());
+        if (byReturn)
+            input->textFieldShouldReturn(input->pwdField.get());
+        else
+            input->loginBtnClick();
+        EXPECT_FALSE(yv::UIKeyboard::isVisible());
+        EXPECT_FALSE(input->pwdField->isFirstResponder());
+        advance(0.3);  // before the client answers
+        EXPECT_EQ(input->fieldBgImgView->frame(), YVQQLoginInputViewController::kFieldsFrame);
+        advance(10);
+    }
+}
+
 TEST(QQAccountScreen, ForgottenPasswordOpensTheRecoveryPageInTheApplication) {
     int closedPort;
     {

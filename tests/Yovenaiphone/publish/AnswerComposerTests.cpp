@@ -14,7 +14,9 @@
 #include "Yovenaiphone/services/YVLoginManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextView.h"
@@ -290,6 +292,33 @@ TEST_F(AnswerComposerTest, PanelsRestBelowAndSlideUpToTheKeyboardOrWithTheBarOpe
     EXPECT_EQ(testenv::compareWithDump(composer->view()->recursiveDescription(), "Yovenaiphone/publish",
                                        "answer-composer-bar-open"),
               "");
+}
+
+// The bar lies over the text box's lower part: the framed box's outline, as its picture draws it,
+// ends above the bar, in the answer style and in the comment style.
+TEST_F(AnswerComposerTest, TheFramedTextBoxEndsAboveTheBar) {
+    for (const char* type : {AnswerComposer::kPublishAnswer, AnswerComposer::kPublishComment}) {
+        SCOPED_TRACE(type);
+        auto c = host(type);
+        std::shared_ptr<UIImageView> frame;
+        for (const auto& v : c->publishTextView->subviews())
+            if (auto image = std::dynamic_pointer_cast<UIImageView>(v); image && image->image())
+                if (image->image()->name() == "answerTextFrame") frame = image;
+        ASSERT_TRUE(frame);
+        const auto& picture = *frame->image();
+        const auto& pixels = picture.pixels();
+        int lowest = -1;
+        for (int y = 0; y < picture.pixelHeight(); ++y)
+            for (int x = 0; x < picture.pixelWidth(); ++x)
+                if (pixels[static_cast<size_t>(y) * picture.pixelWidth() + x] >> 24) lowest = y;
+        ASSERT_GE(lowest, 0);
+        const CGRect f = frame->frame();
+        const double drawnBottom = f.origin.y + (lowest + 1) * f.size.height / picture.pixelHeight();
+        const double barTop = c->bottomView->frame().origin.y - c->publishTextView->frame().origin.y;
+        EXPECT_LE(drawnBottom, barTop);
+        c->view()->removeFromSuperview();
+        c->removeFromParentViewController();
+    }
 }
 
 // ---- against the demo service: the longest posts the composer lets through are taken --------

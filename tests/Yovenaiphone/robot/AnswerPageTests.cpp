@@ -36,6 +36,7 @@
 #include "Yovenaiphone/services/YVLocationManager.h"
 #include "Yovenaiphone/services/YVQANavigationManager.h"
 #include "Yovenaiphone/widgets/YVCoreTextView.h"
+#include "Yovenaiphone/widgets/YVImageView.h"
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
@@ -327,6 +328,12 @@ TEST_F(AnswerPage, DebugCodeOnlyWhenExact) {
     testenv::settle(1.5);
     EXPECT_TRUE(YVNewQAViewController::debugMode());
     EXPECT_EQ(page->titleView->titleLabel->text(), YVNewQAViewController::kDebugModeTitle);
+    // The confirmation is the application's word, not the user's question: no avatar beside it,
+    // the text centred over the card's width.
+    EXPECT_TRUE(page->titleView->avatarBtn->isHidden());
+    EXPECT_EQ(page->titleView->titleLabel->textAlignment(), NSTextAlignment::Center);
+    const CGRect label = page->titleView->titleLabel->frame();
+    EXPECT_DOUBLE_EQ(label.origin.x, page->titleView->bounds().size.width - CGRectGetMaxX(label));
     EXPECT_TRUE(server.requestsTo(front("say")).empty());
 }
 

@@ -18,6 +18,7 @@
 #include "Yovenaiphone/widgets/YVImageButton.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/Luminance.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -107,6 +108,25 @@ TEST_F(PlacesAndRecords, PlaceTexts) {
     EXPECT_EQ(cell->snapLabel->text(), "a b c ");
     EXPECT_EQ(cell->distanceLabel->text(), "523.0m");
     EXPECT_EQ(cell->QANearlyAttachView->dailBtn->titleForState(UIControlStateNormal), "呼叫 0571-8888");
+}
+
+// The row's own texts (name, distance, price and its caption, tags) and its action strip's
+// titles read on the row's white.
+TEST_F(PlacesAndRecords, PlaceRowTextsReadOnWhite) {
+    auto cell = YVQANearlyCell::loadFromNib();
+    cell->updateCellWithData(place("x"), {0, 0});
+    const double white = yv::relativeLuminance(*UIColor::whiteColor());
+    auto readable = [&](const UIColor& ink, const std::string& text) {
+        SCOPED_TRACE(text);
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(ink), white), yv::kReadableContrast);
+    };
+    for (const UILabel* label : {cell->positionNameLabel.get(), cell->distanceLabel.get(), cell->AvgPriceLabel.get(),
+                                 cell->AvgPriceInfoLabel.get(), cell->snapLabel.get()})
+        readable(*label->textColor(), label->text());
+    const auto& strip = *cell->QANearlyAttachView;
+    for (const UIButton* button :
+         {strip.positionBtn.get(), strip.gotoBtn.get(), strip.leftBtn.get(), strip.dailBtn.get()})
+        readable(*button->titleColorForState(UIControlStateNormal), button->titleForState(UIControlStateNormal));
 }
 
 TEST_F(PlacesAndRecords, PlaceRowHeightsAndPrices) {

@@ -195,6 +195,15 @@ TEST_F(RecCell, FieldsAndLayout) {
         EXPECT_DOUBLE_EQ(n.origin.y, B + 14);
         EXPECT_DOUBLE_EQ(symbol->frame().origin.x, n.origin.x - 20);
         EXPECT_EQ(cell->qaRecImgView.lock()->isHidden(), !(c.row == 0 && c.q->goodAnswer));
+        // A title clipped to 17 shows whole, as wide as the answer; where the badge shows, the
+        // title stops 10 points short of it.
+        const CGRect t = title->frame();
+        if (cell->qaRecImgView.lock()->isHidden()) {
+            EXPECT_DOUBLE_EQ(CGRectGetMaxX(t), CGRectGetMaxX(answer->frame()));
+            EXPECT_LE(title->sizeThatFits({1000, t.size.height}).width, t.size.width);
+        } else {
+            EXPECT_DOUBLE_EQ(CGRectGetMaxX(t), cell->qaRecImgView.lock()->frame().origin.x - 10);
+        }
     }
     // The good-answer record on another row hides the badge again.
     cell->updateCellWithData(good, {0, 2});

@@ -1,7 +1,8 @@
 // The photo crop screen: the fixed geometry on both screen heights, the zoom floor that makes a
-// small picture cover the frame, the cut-out (transparent outside the circle and where the
-// picture does not reach, 11 points higher on a tall screen), the 148 × 148 PNG it uploads, and
-// how an accepted, a refused and a cancelled crop end.
+// small picture cover the frame, the first framing that covers the whole circle, the cut-out
+// (transparent outside the circle and where the picture does not reach, 11 points higher on a
+// tall screen), the 148 × 148 PNG it uploads, and how an accepted, a refused and a cancelled
+// crop end.
 #include <gtest/gtest.h>
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
@@ -127,6 +128,9 @@ TEST_F(CropScreen, TheCutOutIsTransparentOutsideTheCircleAndThePicture) {
     for (const auto& c : cases) {
         yv::DeviceProfile::current().screenHeight = c.height;
         auto screen = openWith(cropPicture(800, 800));
+        // Moved to the zooming view's top-left corner, the picture starts 10 points right of the
+        // square's left edge (and on a tall screen 11 points below its top).
+        screen->cropImageView->zoomingImageView->setContentOffset(CGPointZero);
         auto cut = screen->getTransformedImage();
         ASSERT_TRUE(cut);
         EXPECT_EQ(cut->pixelWidth(), 320);
@@ -134,7 +138,6 @@ TEST_F(CropScreen, TheCutOutIsTransparentOutsideTheCircleAndThePicture) {
         EXPECT_EQ(cropAlpha(*cut, 160, 160), 255u);
         EXPECT_EQ(cropAlpha(*cut, 3, 3), 0u) << "outside the circle";
         EXPECT_EQ(cropAlpha(*cut, 316, 316), 0u) << "outside the circle";
-        // At offset 0 the picture starts 10 points right of the square's left edge.
         EXPECT_EQ(cropAlpha(*cut, 5, 160), 0u);
         EXPECT_EQ(cropAlpha(*cut, 160, 5), c.topStripEmpty ? 0u : 255u) << c.height;
         // Moved left by 10 points, the picture fills the left edge.
@@ -143,6 +146,31 @@ TEST_F(CropScreen, TheCutOutIsTransparentOutsideTheCircleAndThePicture) {
         EXPECT_EQ(cropAlpha(*cut, 5, 160), 255u);
         EXPECT_EQ(cropAlpha(*cut, 160, 5), 255u);
         nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+// Before the user moves it, the picture lies centred under the crop square, so that the circle
+// takes in nothing but the picture: a camera's portrait, a landscape, a square and a small
+// picture, on both screen heights.
+TEST_F(CropScreen, TheFirstFramingCoversTheWholeCircle) {
+    struct Case {
+        int w, h;
+    } pictures[] = {{960, 1280}, {800, 600}, {400, 400}, {60, 40}, {3000, 500}};
+    for (double height : {568.0, 480.0}) {
+        yv::DeviceProfile::current().screenHeight = height;
+        for (const auto& c : pictures) {
+            auto screen = openWith(cropPicture(c.w, c.h));
+            auto cut = screen->getTransformedImage();
+            ASSERT_TRUE(cut);
+            int uncovered = 0;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const double dx = x + 0.5 - 160, dy = y + 0.5 - 160;
+                    if (dx * dx + dy * dy <= 158.0 * 158.0 && cropAlpha(*cut, x, y) != 255) ++uncovered;
+                }
+            EXPECT_EQ(uncovered, 0) << c.w << "×" << c.h << " on a screen " << height << " high";
+            nav->popToRootViewControllerAnimated(false);
+        }
     }
 }
 

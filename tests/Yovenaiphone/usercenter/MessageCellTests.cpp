@@ -220,6 +220,10 @@ TEST_F(MessageCell, NewMarkAndBoldTextFollowReadStateAndReferenceTime) {
     EXPECT_FALSE(cell->readStatusImgView->isHidden());
     EXPECT_FALSE(cell->timeLabel->isHidden());
     EXPECT_DOUBLE_EQ(cell->ctView->frame().origin.x, 0);
+    // The mark belongs to the avatar (it touches its box), clear of the screen's edge.
+    const CGRect mark = cell->readStatusImgView->frame(), avatar = cell->portraitBtn->frame();
+    EXPECT_TRUE(CGRectIntersectsRect(mark, avatar));
+    EXPECT_GE(mark.origin.x, 8);
 }
 
 TEST_F(MessageCell, HeightIsTheTextPlusSixty) {

@@ -1,8 +1,10 @@
 // The user's own lists against the in-process demo service, signed in as the demo user through
 // the "login" exchange: the collections page by the step the service pages by (19) to their end,
-// a swipe-delete reaches the service, and the own questions include the one the audit held back.
+// a swipe-delete reaches the service, the own questions include the one the audit held back, and
+// every row of the message box names the one who did what it says, with their own picture.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
@@ -10,10 +12,15 @@
 #include "Yovenaiphone/data/YVCookieManager.h"
 #include "Yovenaiphone/data/YVRequestSetup.h"
 #include "Yovenaiphone/data/YVServerURL.h"
+#include "Yovenaiphone/data/YVStringObject.h"
 #include "Yovenaiphone/data/models/YVExchangeTicketContainerObject.h"
 #include "Yovenaiphone/data/models/YVMyCollectDataObject.h"
+#include "Yovenaiphone/data/models/YVUserCenterContainerObject.h"
+#include "Yovenaiphone/data/models/YVUserObject.h"
 #include "Yovenaiphone/data/models/YVUserQuestionContainerObject.h"
 #include "Yovenaiphone/services/YVLoginManager.h"
+#include "Yovenaiphone/usercenter/YVMsgCell.h"
+#include "Yovenaiphone/usercenter/YVMsgViewController.h"
 #include "Yovenaiphone/usercenter/YVMyCollectViewController.h"
 #include "Yovenaiphone/usercenter/YVUserQuestionsViewController.h"
 #include "Yovenaiphone/widgets/PTRRefreshTableFooterView.h"
@@ -144,4 +151,39 @@ TEST_F(MyListsAgainstService, MyQuestionsIncludeTheOneTheAuditHeldBack) {
     for (const auto& q : screen->questionsData) held += !q->passedAudit();
     EXPECT_EQ(held, 1u);
     EXPECT_EQ(usertest::toast(), "");
+}
+
+// Each row of the demo user's message box, as the row lays it out, is consistent with itself:
+// somebody else did it (or the service tells it), the text it quotes was written by the one it
+// names (except where it quotes the user's own answer: an adoption or an agreement), and it shows
+// that person's own picture.
+TEST_F(MyListsAgainstService, EveryMessageNamesWhoDidWhatItQuotes) {
+    auto screen = std::make_shared<YVMsgViewController>();
+    push(screen);
+    ASSERT_GT(screen->listArray.size(), 15u);
+    for (const auto& message : screen->listArray) {
+        auto cell = YVMsgCell::loadFromInterfaceFile();
+        cell->updateCellWithDataIndexPath(message, NSIndexPath::indexPathForRowInSection(0, 0));
+        const std::string row = message->type.value_or("?") + " " + cell->userName + " " + cell->msgTypeLabel->text() +
+                                ": " + cell->labelText;
+        const int64_t number = cell->msgType;
+        // The service's own notices (audits, deletions, the campaigns) name the service, whoever
+        // the record is of; an anonymous person has no id.
+        if ((number >= 7 && number <= 12) || number >= 21) continue;
+        EXPECT_NE(cell->userID, "10001") << row;
+        if (cell->userID.empty()) continue;
+        bool quotesTheActor = false, picturesTheActor = number == 13;  // an agreement brings its photo
+        auto judge = [&](const TMSerializable* record, const std::shared_ptr<YVUserCenterUserObject>& user) {
+            if (!user || user->dataID != cell->userID) return;
+            auto text = YVMsgCell::getContentTextFromObjectWithLength(record, std::numeric_limits<int64_t>::max());
+            if (text && text->string == cell->labelText) quotesTheActor = true;
+            if (user->photo.value_or("") == cell->ptoURL) picturesTheActor = true;
+        };
+        for (const auto& q : message->question) judge(q.get(), q->user);
+        for (const auto& a : message->answer) judge(a.get(), a->user);
+        if (number != 3 && number != 13) {
+            EXPECT_TRUE(quotesTheActor) << row;
+        }
+        EXPECT_TRUE(picturesTheActor) << row << " shows " << cell->ptoURL;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -307,6 +308,9 @@ TEST(UIImagePickerController, TheCameraGivesAGeneratedPicture) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->imageOrientation(), UIImageOrientation::Right);
     EXPECT_EQ(image->size(), CGSizeMake(960, 1280));
+    // A photo has no transparent pixel, not even where the landscape's shapes meet.
+    const auto& pixels = image->pixels();
+    EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) != 0xFF; }), 0);
     EXPECT_EQ(log->picked[0].dictionary(UIImagePickerControllerMediaMetadata)["Orientation"], 6);
     EXPECT_FALSE(log->picked[0].contains(UIImagePickerControllerReferenceURL));
     EXPECT_EQ(yv::CameraDevice::shared().shots, 1);

@@ -14,6 +14,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/PictureCache.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/platform/graphics/PixelColors.h"
 #include "tests/support/Golden.h"
@@ -481,6 +483,38 @@ TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
         for (int x = 0; x < 10; ++x) EXPECT_EQ(alphaAt(clipped, x, y), 0);
         for (int x = 60; x < 200; ++x) EXPECT_EQ(alphaAt(clipped, x, y), 0);
     }
+}
+
+// A line shortened at its end shows the same ellipsis whether the text it leaves out begins with
+// a Chinese character or a Latin letter: its last dot stands at one height in both.
+TEST(CairoCanvas, AShortenedLineEndsWithTheSameEllipsisWhateverItLeavesOut) {
+    yv::TextStyle style;
+    style.font = UIFont::systemFontOfSize(14.5);
+    style.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
+    style.numberOfLines = 1;
+    const int scale = 4, width = 64, height = 20;
+    // The rows of the rightmost blob of ink (the ellipsis's last dot): the columns of ink from the
+    // line's right end to the first column without any.
+    auto lastDotRows = [&](const std::string& text) {
+        yv::CairoCanvas c(width, height, scale);
+        c.drawText({{text, nullptr, nullptr}}, {{0, 0}, {width, height}}, style);
+        const int w = width * scale, h = height * scale;
+        std::pair<int, int> rows{h, -1};
+        for (int x = w - 1; x >= 0; --x) {
+            int top = h, bottom = -1;
+            for (int y = 0; y < h; ++y)
+                if (alphaAt(c, x, y) > 64) top = std::min(top, y), bottom = std::max(bottom, y);
+            if (bottom < 0 && rows.second >= 0) break;
+            if (bottom >= 0) rows = {std::min(rows.first, top), std::max(rows.second, bottom)};
+        }
+        return rows;
+    };
+    const auto chinese = lastDotRows("文艺青年阿哲"), latin = lastDotRows("数码控Leo");
+    ASSERT_GE(chinese.second, 0);
+    ASSERT_GE(latin.second, 0);
+    EXPECT_LT(chinese.second - chinese.first, 14.5 * scale / 4) << "a dot, not a character";
+    EXPECT_NEAR(chinese.first, latin.first, 1);
+    EXPECT_NEAR(chinese.second, latin.second, 1);
 }
 
 TEST(CompareImages, ToleranceAndFailureFiles) {

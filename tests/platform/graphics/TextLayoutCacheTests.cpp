@@ -130,8 +130,9 @@ TEST(TextLayoutCache, ATextIsLaidOutOncePerTextWidthAndOptions) {
         step();
         return yv::TextLayout::layoutsMade() - before;
     };
-    // The first measure lays the text out, and its cut last line; nothing after that does.
-    EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(text, style, rect.size); }), 2u);
+    // The first measure lays the text out, and its cut last line (shortened by Pango, then again
+    // with its one "…"); nothing after that does.
+    EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(text, style, rect.size); }), 3u);
     EXPECT_EQ(layoutsFor([&] {
                   CGSize s = yv::TextLayout::measure(text, style, rect.size);
                   canvas.drawText({{text, nullptr, nullptr}}, {rect.origin, {rect.size.width, s.height}}, style);
@@ -163,10 +164,10 @@ TEST(TextLayoutCache, ATextIsLaidOutOncePerTextWidthAndOptions) {
         EXPECT_GE(layoutsFor([&] { yv::TextLayout::measure(t, s, c); }), 1u) << change.name;
         EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(t, s, c); }), 0u) << change.name;
     }
-    // A line limit shares the text's layout: only the new cut last line is made.
+    // A line limit shares the text's layout: only the new cut last line is made (twice, as above).
     yv::TextStyle three = style;
     three.numberOfLines = 3;
-    EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(text, three, rect.size); }), 1u);
+    EXPECT_EQ(layoutsFor([&] { yv::TextLayout::measure(text, three, rect.size); }), 2u);
 }
 
 // A laid-out text kept by its caller measures and draws as a fresh layout does, also once the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Luminance.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
@@ -133,4 +135,23 @@ TEST_F(AlertTest, ActionSheetIndexesAndCancelling) {
     yv::UITouchSimulation::tap({160, 100});
     yv::RunLoop::main().fastForwardBy(0.4);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"sheet clicked 2", "sheet didDismiss 2"}));
+}
+
+// The buttons' titles of alerts and sheets, the destructive one included, read on the panel's
+// near-white (4.5:1).
+TEST_F(AlertTest, ButtonTitlesReadOnThePanel) {
+    auto alert = std::make_shared<UIAlertView>("", "有新版本", log, "暂不更新", std::vector<std::string>{"立即更新"});
+    alert->show();
+    auto sheet = std::make_shared<UIActionSheet>("", log, "取消", "呼叫95566", std::vector<std::string>{"拍照"});
+    sheet->showInView(window);
+    const double panel = yv::relativeLuminance(*UIColor::colorWithWhite(0.97, 1));
+    auto readable = [&](const UIButton& button) {
+        SCOPED_TRACE(button.titleForState(UIControlStateNormal));
+        EXPECT_GE(yv::contrastRatio(yv::relativeLuminance(*button.titleColorForState(UIControlStateNormal)), panel),
+                  yv::kReadableContrast);
+    };
+    for (int64_t i = 0; i < alert->numberOfButtons(); ++i) readable(*alert->buttonAtIndex(i));
+    for (int64_t i = 0; i < sheet->numberOfButtons(); ++i) readable(*sheet->buttonAtIndex(i));
+    alert->dismissWithClickedButtonIndex(-1, false);
+    sheet->dismissWithClickedButtonIndex(-1, false);
 }

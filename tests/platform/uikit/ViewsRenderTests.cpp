@@ -98,8 +98,8 @@ TEST(Rendering2, ProbesOfScrolledContentSeparatorsFieldsAndAlerts) {
     canvas = yv::UIRender::renderScreen(1);
     int darkest = 255;
     for (int x = 10; x < 100; ++x) darkest = std::min(darkest, grey(pixelAt(*canvas, x, 415)));
-    EXPECT_GT(darkest, 120);
-    EXPECT_LT(darkest, 220);
+    EXPECT_GT(darkest, 80);
+    EXPECT_LT(darkest, 160);
     field->setText("██████");
     canvas = yv::UIRender::renderScreen(1);
     darkest = 255;

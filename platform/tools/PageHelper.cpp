@@ -1,0 +1,194 @@
+// yv-page-helper: the web view's page engine in a process of its own (HTMLPageProcess.h starts
+// it). It reads requests from descriptor 3 (a socket pair's end: a 32-bit length, then the
+// request), carries each out with one HTMLPageEngine and writes the answer back the same way,
+// until the other end goes. It reads nothing from the network or the disk beyond its fonts: the
+// application fetches the page and everything it links and hands it over.
+//
+// Limits, set before anything of a page is read:
+//   --address-space=BYTES   RLIMIT_AS (an allocation past it fails: the page library's
+//                           std::bad_alloc fails the page, anything else ends the helper)
+//   --stack=BYTES           RLIMIT_STACK (a recursion past it ends the helper)
+//   --cpu-seconds=S         processor time a page (and its frames) may take in all: a profiling
+//                           timer armed for what the page has left while one of its requests is
+//                           carried out; SIGPROF ends the helper
+// Besides: no core files, no new privileges, ended with the application (PR_SET_PDEATHSIG), no
+// descriptor but 0 to 3, and a seccomp filter that refuses what a page engine has no business
+// doing (making sockets, starting programs, tracing, changing files). Threads stay allowed: the
+// text libraries start their own (and fork is made of the same call).
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/HTMLPageEngine.h"
+#include "platform/net/URLComponents.h"
+
+namespace {
+// A request larger than this is not one (a page is 8 MiB at most, its style sheets and frames a
+// few times that).
+constexpr uint32_t kMaxRequestBytes = 96u << 20;
+
+bool readAll(int fd, char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+double processorSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void armProcessorTimer(double seconds) {
+    itimerval t{};
+    if (seconds > 0) {
+        seconds = std::max(seconds, 0.001);
+        t.it_value.tv_sec = static_cast<time_t>(seconds);
+        t.it_value.tv_usec = static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6);
+    }
+    ::setitimer(ITIMER_PROF, &t, nullptr);
+}
+
+void limit(int resource, uint64_t bytes) {
+    rlimit r{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    ::setrlimit(resource, &r);
+}
+
+// Refuses (EPERM) the system calls a page engine never needs; everything else is allowed, so a
+// library's harmless call (reading a font file, asking the time) keeps working.
+void refuseWhatAPageNeverDoes() {
+    static const int refused[] = {
+        SYS_socket,
+        SYS_socketpair,
+        SYS_connect,
+        SYS_bind,
+        SYS_listen,
+        SYS_accept,
+        SYS_accept4,
+        SYS_execve,
+        SYS_execveat,
+        SYS_fork,
+        SYS_vfork,
+        SYS_ptrace,
+        SYS_unlink,
+        SYS_unlinkat,
+        SYS_rename,
+        SYS_renameat,
+        SYS_mkdir,
+        SYS_mkdirat,
+        SYS_chmod,
+        SYS_chown,
+        SYS_process_vm_readv,
+        SYS_process_vm_writev,
+    };
+    constexpr size_t kCount = sizeof refused / sizeof refused[0];
+    sock_filter program[4 + 2 * kCount + 1];
+    size_t at = 0;
+    program[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    program[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0);
+    program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);  // another architecture: not filtered
+    program[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    for (int nr : refused) {
+        program[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 1);
+        program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+    }
+    program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    sock_fprog fprog{static_cast<unsigned short>(at), program};
+    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0)
+        std::fprintf(stderr, "yv-page-helper: no seccomp filter (%s)\n", std::strerror(errno));
+}
+
+bool argument(std::string_view arg, std::string_view name, double& value) {
+    if (arg.substr(0, name.size()) != name) return false;
+    value = std::strtod(std::string(arg.substr(name.size())).c_str(), nullptr);
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    double fd = 3, cpuSeconds = 1, addressSpace = 448.0 * (1 << 20), stack = 8.0 * (1 << 20);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!argument(arg, "--fd=", fd) && !argument(arg, "--cpu-seconds=", cpuSeconds) &&
+            !argument(arg, "--address-space=", addressSpace) && !argument(arg, "--stack=", stack)) {
+            std::fprintf(stderr,
+                         "usage: yv-page-helper [--fd=N] [--cpu-seconds=S] [--address-space=BYTES] "
+                         "[--stack=BYTES]\n(started by the web view; reads requests from descriptor N)\n");
+            return 2;
+        }
+    }
+    const int channel = static_cast<int>(fd);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return 0;
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    ::prctl(PR_SET_DUMPABLE, 0);
+    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_AS, static_cast<uint64_t>(addressSpace));
+    limit(RLIMIT_STACK, static_cast<uint64_t>(stack));
+    ::close_range(static_cast<unsigned>(std::max(channel, 2)) + 1, ~0u, 0);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    yv::HTMLPageEngine engine(yv::URLComponents::resolveInPage);
+    {
+        // The fonts are read before the filter and the first page.
+        yv::HTMLPageRequest warm(0);
+        warm.open(0, "about:blank", "<p>字 a <b>b</b></p>");
+        warm.describe(0, {320, 480}, 320, true);
+        warm.close(0);
+        engine.handle(warm.bytes());
+    }
+    refuseWhatAPageNeverDoes();
+
+    std::map<uint64_t, double> spent;  // processor seconds each page has taken
+    std::string request;
+    for (;;) {
+        uint32_t size = 0;
+        if (!readAll(channel, reinterpret_cast<char*>(&size), sizeof size) || size > kMaxRequestBytes) return 0;
+        request.resize(size);
+        if (!readAll(channel, request.data(), size)) return 0;
+        const uint64_t page = yv::HTMLPageRequest::pageOf(request);
+        double& used = spent[page];
+        const double before = processorSeconds();
+        armProcessorTimer(std::max(cpuSeconds - used, 0.001));
+        const std::string answer = engine.handle(request);
+        armProcessorTimer(0);
+        used += processorSeconds() - before;
+        const uint32_t answerSize = static_cast<uint32_t>(answer.size());
+        if (!writeAll(channel, reinterpret_cast<const char*>(&answerSize), sizeof answerSize) ||
+            !writeAll(channel, answer.data(), answer.size()))
+            return 0;
+    }
+}

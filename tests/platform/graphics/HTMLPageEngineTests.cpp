@@ -1,0 +1,200 @@
+// The page engine as the page helper runs it: requests in, snapshots out, read back as the web view
+// reads them; and the helper process itself under its limits.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/HTMLPageEngine.h"
+#include "platform/graphics/HTMLPageProcess.h"
+#include "platform/graphics/UIImage.h"
+#include "tests/support/HostileAnswers.h"
+
+namespace {
+std::string resolve(const std::string& r, const std::string& base) {
+    if (r.find("://") != std::string::npos) return r;
+    return base.substr(0, base.rfind('/') + 1) + r;
+}
+
+const char* kPage = R"HTML(<title>标题</title><style>a.box{display:block;padding:10px;background:#eee}</style>
+<body style="margin:0"><p>第一段 <a href="more.html">更多</a></p><a class="box" href="b.html"><span>框</span></a>
+<img src="p.png" style="display:block"><iframe src="f.html" width="200" height="50"></iframe></body>)HTML";
+
+std::vector<uint32_t> pixelsOf(const yv::CairoCanvas& canvas) {
+    const uint32_t* p = canvas.pixelData();
+    return std::vector<uint32_t>(p, p + canvas.pixelStride() / 4 * canvas.pixelHeight());
+}
+
+// Waits on the run loop for the helper's answer (the client posts it there).
+std::optional<yv::HTMLPageSnapshot> askHelper(const yv::HTMLPageRequest& r) {
+    std::optional<yv::HTMLPageSnapshot> out;
+    bool answered = false;
+    yv::HTMLPageProcess::shared().send(r, [&](std::optional<yv::HTMLPageSnapshot> s) {
+        out = std::move(s);
+        answered = true;
+    });
+    // A generous wall bound: the helper bounds its own processor time.
+    EXPECT_TRUE(yv::RunLoop::main().runUntil([&] { return answered; }, 120));
+    return out;
+}
+
+// The helper's limits for one test, the standard ones again after it.
+struct HelperLimits {
+    explicit HelperLimits(yv::HTMLPageProcess::Limits limits) { yv::HTMLPageProcess::shared().setLimits(limits); }
+    ~HelperLimits() { yv::HTMLPageProcess::shared().setLimits({}); }
+};
+}  // namespace
+
+// What the web view keeps of a page reads back whole, and its display list paints what the page
+// paints in this process.
+TEST(HTMLPageEngine, ASnapshotCarriesThePageAndPaintsLikeTheDocument) {
+    yv::HTMLPageEngine engine(resolve);
+    const auto picture = UIImage::imageWithPixels(30, 20, std::vector<uint32_t>(600, 0xFF3366CCu), 1);
+    yv::HTMLPageRequest r(1);
+    r.open(1, "http://h/d/page.html", kPage);
+    r.open(2, "http://h/d/f.html", "<p>框架里的字</p>");
+    r.imageSize(1, "http://h/d/p.png", picture->size());
+    r.frame(1, "http://h/d/f.html", 2);
+    r.describe(1, {320, 480}, 320, true);
+    auto s = yv::HTMLPageSnapshot::parse(engine.handle(r.bytes()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->status, yv::HTMLPageSnapshot::Status::Described);
+    EXPECT_FALSE(s->failure);
+
+    yv::HTMLDocumentHost host;
+    host.resolveURL = resolve;
+    yv::HTMLDocument doc(kPage, "http://h/d/page.html", host);
+    doc.setImage("http://h/d/p.png", picture);
+    doc.setFrame("http://h/d/f.html",
+                 std::make_shared<yv::HTMLDocument>("<p>框架里的字</p>", "http://h/d/f.html", host));
+    doc.setViewportSize({320, 480});
+    EXPECT_EQ(s->height, doc.layout(320));
+    EXPECT_EQ(s->title, "标题");
+    EXPECT_EQ(s->text, doc.text());
+    EXPECT_EQ(s->resources, doc.resources());
+    ASSERT_EQ(s->links.size(), 2u);
+    EXPECT_EQ(s->links[1].href, "http://h/d/b.html");
+    EXPECT_EQ(s->links[1].boxes, doc.links()[1].boxes);
+    // The block link takes a tap in its padding, the inline one only on its words.
+    const CGRect box = s->links[1].frame;
+    EXPECT_EQ(yv::HTMLDocument::linkAt(s->links, {box.origin.x + 3, box.origin.y + 3}), "http://h/d/b.html");
+    EXPECT_EQ(yv::HTMLDocument::linkAt(s->links, {300, s->links[0].frame.origin.y + 5}), std::nullopt);
+    ASSERT_EQ(s->frames.size(), 1u);
+    EXPECT_EQ(s->frames[0].frame.size, CGSizeMake(200, 50));
+
+    yv::CairoCanvas inProcess(320, 300, 2), fromList(320, 300, 2);
+    doc.paint(inProcess, CGRectMake(0, 0, 320, 300));
+    s->display.draw(fromList, CGRectMake(0, 0, 320, 300),
+                    [&](const std::string& url) { return url == "http://h/d/p.png" ? picture.get() : nullptr; });
+    EXPECT_EQ(pixelsOf(fromList), pixelsOf(inProcess));
+}
+
+// A document the engine does not hold (a fresh helper) says so; documents closed are gone; a page
+// the page library cannot show says why and carries nothing else.
+TEST(HTMLPageEngine, UnknownClosedAndFailedDocuments) {
+    yv::HTMLPageEngine engine(resolve);
+    yv::HTMLPageRequest unknown(5);
+    unknown.describe(5, {320, 480}, 320, true);
+    auto s = yv::HTMLPageSnapshot::parse(engine.handle(unknown.bytes()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->status, yv::HTMLPageSnapshot::Status::UnknownDocument);
+
+    yv::HTMLPageRequest open(5);
+    open.open(5, "http://h/", "<p>字</p>");
+    open.open(6, "http://h/f", "<p>框</p>");
+    EXPECT_EQ(engine.handle(open.bytes()), "");
+    EXPECT_EQ(engine.documentCount(), 2u);
+    yv::HTMLPageRequest close(5);
+    close.close(5);
+    close.close(6);
+    engine.handle(close.bytes());
+    EXPECT_EQ(engine.documentCount(), 0u);
+
+    yv::HTMLPageRequest failing(7);
+    failing.open(7, "http://h/", testenv::parseErrorFloodPage());
+    failing.describe(7, {320, 480}, 320, true);
+    s = yv::HTMLPageSnapshot::parse(engine.handle(failing.bytes()));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->failure);
+    EXPECT_FALSE(s->failure->empty());
+    EXPECT_TRUE(s->text.empty() && s->links.empty() && s->display.empty() && s->height == 0);
+
+    // Bytes that are not a request carry nothing out.
+    EXPECT_EQ(engine.handle("not a request"), "");
+}
+
+// An answer cut anywhere, or with a count past its bytes, is refused whole.
+TEST(HTMLPageEngine, BrokenAnswersAreRefused) {
+    yv::HTMLPageEngine engine(resolve);
+    yv::HTMLPageRequest r(1);
+    r.open(1, "http://h/d/page.html", kPage);
+    r.describe(1, {320, 480}, 320, true);
+    const std::string answer = engine.handle(r.bytes());
+    ASSERT_TRUE(yv::HTMLPageSnapshot::parse(answer));
+    for (size_t cut : {size_t(0), size_t(1), size_t(7), answer.size() / 3, answer.size() / 2, answer.size() - 1})
+        EXPECT_FALSE(yv::HTMLPageSnapshot::parse(std::string_view(answer).substr(0, cut))) << cut;
+    EXPECT_FALSE(yv::HTMLPageSnapshot::parse(answer + "x"));
+    std::string huge = answer;
+    std::fill(huge.end() - 8, huge.end() - 4, '\xff');  // the display list's string count
+    EXPECT_FALSE(yv::HTMLPageSnapshot::parse(huge));
+}
+
+// The helper process: it holds only its socket and /dev/null, no new privileges and a seccomp
+// filter; a page past its processor time ends it and is answered with nothing, and the next
+// request starts a fresh helper that knows no document.
+TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
+    HelperLimits limits({.cpuSecondsPerPage = 1});
+    yv::HTMLPageRequest first(11);
+    first.open(11, "http://h/", "<p>第一页</p>");
+    first.describe(11, {320, 480}, 320, true);
+    auto s = askHelper(first);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "第一页");
+
+    const auto figures = yv::HTMLPageProcess::shared().figures();
+    ASSERT_GT(figures.runningPid, 0);
+    const std::string proc = "/proc/" + std::to_string(figures.runningPid);
+    std::vector<int> fds;
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd"))
+        fds.push_back(std::stoi(e.path().filename()));
+    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fds, (std::vector<int>{0, 1, 2, 3}));
+    std::ifstream status(proc + "/status");
+    std::string line, noNewPrivs, seccomp;
+    while (std::getline(status, line)) {
+        if (line.rfind("NoNewPrivs:", 0) == 0) noNewPrivs = line.substr(line.find_last_of(" \t") + 1);
+        if (line.rfind("Seccomp:", 0) == 0) seccomp = line.substr(line.find_last_of(" \t") + 1);
+    }
+    EXPECT_EQ(noNewPrivs, "1");
+    EXPECT_EQ(seccomp, "2");
+
+    // One word of 7.5 MB: minutes of text measuring.
+    yv::HTMLPageRequest endless(12);
+    endless.open(12, "http://h/", "<p>" + std::string(7500000, 'a') + "</p>");
+    endless.describe(12, {320, 480}, 320, true);
+    EXPECT_FALSE(askHelper(endless));
+    const auto after = yv::HTMLPageProcess::shared().figures();
+    EXPECT_EQ(after.helpersLost, figures.helpersLost + 1);
+    EXPECT_EQ(after.lastEnd, SIGPROF);
+
+    // The first page is no longer held; handed over again, it shows.
+    yv::HTMLPageRequest again(11);
+    again.describe(11, {320, 480}, 320, false);
+    s = askHelper(again);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->status, yv::HTMLPageSnapshot::Status::UnknownDocument);
+    yv::HTMLPageRequest whole(11);
+    whole.open(11, "http://h/", "<p>第一页</p>");
+    whole.describe(11, {320, 480}, 320, true);
+    s = askHelper(whole);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "第一页");
+    EXPECT_EQ(yv::HTMLPageProcess::shared().figures().helpersStarted, after.helpersStarted + 1);
+}
