@@ -16,6 +16,13 @@ set(YV_PRECOMPILED_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex> <optional> <set> <span>
     <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+# clang reads a precompiled header lazily, as a source asks for its declarations: a larger one
+# costs the sources that do not use it next to nothing, so it also holds <filesystem> and the JSON
+# library (a quarter and a sixth of the sources, the heaviest outside headers of the build). GCC
+# loads the whole of it into every compile.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND YV_PRECOMPILED_HEADERS <filesystem> <nlohmann/json.hpp>)
+endif()
 set(YV_PRECOMPILED_TEST_HEADERS <gtest/gtest.h>)
 
 # A precompiled header serves only compiles whose settings match the ones it was made with: the
@@ -30,8 +37,34 @@ set(YV_PRECOMPILED_TEST_HEADERS <gtest/gtest.h>)
 # not fit; scripts/build-cost counts such warnings.
 add_compile_options(-pthread)
 
-# Every target with C++ sources, made anywhere in the tree, takes the precompiled header of its kind,
-# once every folder has made its targets (their settings are known then).
+# Unity batches (-DYV_UNITY_BUILD=ON, the default): a target's sources are compiled in batches of
+# YV_UNITY_BATCH_SIZE, each batch one translation unit, so the project's headers are parsed and
+# their templates instantiated once a batch instead of once a source. Sources of one target then
+# share a namespace scope: file-scope names must not repeat within a batch. A source that leans on
+# an include of another in its batch is found by scripts/check-includes, which compiles the
+# sources and headers a change touched alone.
+option(YV_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(YV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity batch holds")
+if(YV_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${YV_UNITY_BATCH_SIZE})
+  # GCC warns when a class of an included file uses a type of an anonymous namespace (meant for
+  # headers); a batch includes its sources, so a test fixture of a file's own namespace would warn.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+
+# Test sources are compiled at YV_TEST_OPTIMIZATION in the optimised builds (Release, the default):
+# a test's own code is calls and comparisons, whose optimisation at -O2 cost a test source more than
+# half its compile time; the code under test is compiled as always. The sanitizer and fuzz builds
+# set their own level for everything.
+set(YV_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test suites' own sources in optimised builds")
+
+# Every target with C++ sources, made anywhere in the tree, is of one kind, once every folder has
+# made its targets (their settings are known then): "test" (the targets that link GoogleTest or the
+# tests' support library), "pic" (position-independent: shared objects and the libraries they are
+# made of) or "code" (the rest). The kind chooses the precompiled header and the tests' optimisation.
 function(_yv_targets_of_folder dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -42,10 +75,14 @@ function(_yv_targets_of_folder dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(_yv_share_precompiled_headers)
+function(_yv_settle_targets)
   _yv_targets_of_folder(${PROJECT_SOURCE_DIR} targets)
   set(empty ${PROJECT_BINARY_DIR}/yv_precompiled.cpp)
   file(CONFIGURE OUTPUT ${empty} CONTENT "// The precompiled headers' own target compiles nothing else.\n")
+  set(test_options)
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" AND YV_TEST_OPTIMIZATION)
+    set(test_options ${YV_TEST_OPTIMIZATION})
+  endif()
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(srcs ${target} SOURCES)
@@ -57,19 +94,36 @@ function(_yv_share_precompiled_headers)
     get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
     if(links MATCHES "(^|;)(GTest::gtest|GTest::gmock|yv_test_main|yv_test_application)(;|$)")
       set(kind test)
+      if(test_options)
+        target_compile_options(${target} PRIVATE ${test_options})
+      endif()
+      if(YV_LINKER_LLD)
+        target_link_options(${target} PRIVATE -fuse-ld=lld)
+      endif()
     elseif(pic OR type MATCHES "^(SHARED|MODULE)_LIBRARY$")
       set(kind pic)
     else()
       set(kind code)
     endif()
+    if(NOT kind STREQUAL "test" AND type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND
+       YV_PACK_RELOCATIONS)
+      target_link_options(${target} PRIVATE ${YV_PACK_RELOCATIONS})
+    endif()
+    if(NOT YV_PRECOMPILE_HEADERS)
+      continue()
+    endif()
     set(host yv_precompiled_${kind})
     if(NOT TARGET ${host})
       add_library(${host} OBJECT ${empty})
+      set_target_properties(${host} PROPERTIES UNITY_BUILD OFF)
       set(headers ${YV_PRECOMPILED_HEADERS})
       if(kind STREQUAL "test")
         list(APPEND headers ${YV_PRECOMPILED_TEST_HEADERS})
         # GoogleTest's settings (tests/CMakeLists.txt finds it for the whole build).
         target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+        if(test_options)
+          target_compile_options(${host} PRIVATE ${test_options})
+        endif()
       elseif(kind STREQUAL "pic")
         set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       endif()
@@ -79,8 +133,8 @@ function(_yv_share_precompiled_headers)
   endforeach()
 endfunction()
 
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _yv_settle_targets)
 if(YV_PRECOMPILE_HEADERS)
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _yv_share_precompiled_headers)
   # GCC 12 forgets, for code that comes from a precompiled header, that it is a system header's: its
   # flow-based checks of array bounds and string operations then report their known false
   # positives from inside std::string (copies it inlines into our functions), 15 in the whole build

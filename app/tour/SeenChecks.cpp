@@ -675,7 +675,7 @@ void findRows(UIView& box, std::vector<Finding>& out) {
                                       CGRectGetMaxX(items.back()->frame()) - first.origin.x, first.size.height);
         const CGRect gap = end > start ? CGRectMake(CGRectGetMaxX(row), row.origin.y, end, row.size.height)
                                        : CGRectMake(b.origin.x, row.origin.y, start, row.size.height);
-        const bool filled = std::any_of(subviews.begin(), subviews.end(), [&](auto& s) {
+        const bool filled = std::any_of(subviews.begin(), subviews.end(), [&, &items = items](auto& s) {
             if (!showsOnScreen(*s) || std::find(items.begin(), items.end(), s.get()) != items.end()) return false;
             const CGRect f = s->frame();
             if (CGRectContainsRect(CGRectInset(f, -0.5, -0.5), row)) return false;  // a background behind the row

@@ -13,7 +13,7 @@
 
 namespace yv {
 namespace {
-constexpr double kHuge = 1e8;
+constexpr double kListHuge = 1e8;
 
 uint32_t packed(const UIColor& c) {
     auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -24,7 +24,7 @@ UIColor unpacked(uint32_t c) {
     return UIColor((c >> 24 & 255) / 255.0, (c >> 16 & 255) / 255.0, (c >> 8 & 255) / 255.0, (c & 255) / 255.0);
 }
 
-float single(double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, -kHuge, kHuge)) : 0.0f; }
+float single(double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, -kListHuge, kListHuge)) : 0.0f; }
 
 HTMLDisplayList::Item boxItem(HTMLDisplayList::Op op, const CGRect& r) {
     HTMLDisplayList::Item item;
@@ -169,7 +169,7 @@ void HTMLDisplayList::draw(Canvas& canvas, const CGRect& clip, const PictureLook
                 style.font = font;
                 style.numberOfLines = 1;
                 canvas.drawText({TextRun{strings_[item.string], font, std::make_shared<UIColor>(unpacked(item.color))}},
-                                CGRectMake(item.x, item.y, kHuge, kHuge), style);
+                                CGRectMake(item.x, item.y, kListHuge, kListHuge), style);
                 break;
             }
             case Op::Picture:
