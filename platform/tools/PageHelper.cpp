@@ -39,6 +39,28 @@
 #include "platform/graphics/HTMLPageEngine.h"
 #include "platform/net/URLComponents.h"
 
+// The sanitizer builds (the test command's asan and tsan lanes) map their shadow memory, terabytes
+// of address space, as the process starts, and LeakSanitizer stops the process's threads by tracing
+// them as it ends. So there the address space is not limited (the sanitizer's own limit on resident
+// memory stands in for it), the process stays traceable, and tracing is not refused. Every other
+// limit is the same.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define YV_PAGE_HELPER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define YV_PAGE_HELPER_SANITIZED 1
+#endif
+#endif
+#ifndef YV_PAGE_HELPER_SANITIZED
+#define YV_PAGE_HELPER_SANITIZED 0
+#endif
+
+#if YV_PAGE_HELPER_SANITIZED
+// Read by the sanitizer's runtime before main; the environment's options come after these.
+extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=2048"; }
+extern "C" const char* __tsan_default_options() { return "hard_rss_limit_mb=2048"; }
+#endif
+
 namespace {
 // A request larger than this is not one (a page is 8 MiB at most, its style sheets and frames a
 // few times that).
@@ -102,7 +124,9 @@ void refuseWhatAPageNeverDoes() {
         SYS_execveat,
         SYS_fork,
         SYS_vfork,
+#if !YV_PAGE_HELPER_SANITIZED
         SYS_ptrace,
+#endif
         SYS_unlink,
         SYS_unlinkat,
         SYS_rename,
@@ -154,9 +178,11 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 0;
     ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    ::prctl(PR_SET_DUMPABLE, 0);
     limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_AS, static_cast<uint64_t>(addressSpace));
+    if (!YV_PAGE_HELPER_SANITIZED) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        limit(RLIMIT_AS, static_cast<uint64_t>(addressSpace));
+    }
     limit(RLIMIT_STACK, static_cast<uint64_t>(stack));
     ::close_range(static_cast<unsigned>(std::max(channel, 2)) + 1, ~0u, 0);
     ::signal(SIGPIPE, SIG_IGN);
