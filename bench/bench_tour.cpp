@@ -43,6 +43,23 @@
 #include "platform/uikit/UIWindow.h"
 #include "service/src/DemoService.h"
 
+// Under callgrind (--collect-atstart=no), the first visits' frames alone are counted, one dump per
+// stop named after it (a no-op elsewhere, and where valgrind's header is missing):
+// `valgrind --tool=callgrind --collect-atstart=no bench/bench_tour
+// --benchmark_filter=FirstVisitAtZoom2` with YV_BENCH_TOUR_LISTS set.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define YV_FIRST_FRAME_COUNTED_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define YV_FIRST_FRAME_COUNTED_END(stop) \
+    do {                                 \
+        CALLGRIND_TOGGLE_COLLECT;        \
+        CALLGRIND_DUMP_STATS_AT(stop);   \
+    } while (0)
+#else
+#define YV_FIRST_FRAME_COUNTED_BEGIN() ((void)0)
+#define YV_FIRST_FRAME_COUNTED_END(stop) ((void)0)
+#endif
+
 namespace {
 struct StopFigure {
     std::string name;
@@ -314,8 +331,10 @@ static void BM_TourStops_FirstVisitAtZoom2(benchmark::State& state) {
             f.name = stop.name;
             const uint64_t asked = yv::DrawingRenderer::requested();
             const double w0 = benchside::wallms(), c0 = benchside::threadCPUms();
+            YV_FIRST_FRAME_COUNTED_BEGIN();
             auto first = yv::UIRender::renderScreen(4);
             benchmark::DoNotOptimize(first->pixelData());
+            YV_FIRST_FRAME_COUNTED_END(stop.name.c_str());
             f.firstMs = benchside::wallms() - w0;
             f.firstCPUms = benchside::threadCPUms() - c0;
             f.asked = yv::DrawingRenderer::requested() - asked;

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string item(reinterpret_cast<const char*>(data), size);
+    // The last input's process ends (writing what its store held) before this one's file is set.
+    NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
     std::error_code ec;
     std::filesystem::remove(NSHTTPCookieStorage::defaultFilePath(), ec);
     // The keychain keeps UTF-8 text only.
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     theme.domain = ".127.0.0.1";
     theme.expiresDate = NSDateNow() + std::chrono::hours(1);
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(theme);
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->flush();
     const std::string file = yv::Files::read(NSHTTPCookieStorage::defaultFilePath()).value_or("");
     YV_FUZZ_CHECK(file.find("y_key") == std::string::npos && file.find("y_uid") == std::string::npos, file);
 

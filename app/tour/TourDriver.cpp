@@ -1,6 +1,7 @@
 #include "app/tour/TourDriver.h"
 
 #include <cxxabi.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,10 +30,16 @@ constexpr double kStep = 0.05;         // clock seconds per settling step
 constexpr double kNetworkWait = 10.0;  // wall seconds a step waits for network answers
 constexpr double kPageWait = 60.0;     // wall seconds a step waits for the page helper
 constexpr int kMaxQuiesceRounds = 100;
-// With serviceMayFail: wall seconds an answer may take before the server counts as
-// silent, and the clock seconds moved on per turn (and at most) while requests hang.
+// With serviceMayFail: wall seconds an answer may take while the process hardly runs before the
+// server counts as silent, and the clock seconds moved on per turn (and at most) while requests
+// hang.
 constexpr double kSilentAfter = 0.5;
 constexpr double kSilentAgainAfter = 0.05;
+// The share of a wait's wall time the process must have spent on the processors for the server
+// to count as answering still. Waiting for a silent server it spends well under 0.01 (0.02 under
+// AddressSanitizer: the demo service's loops tick); working at an answer on a machine with four
+// times as many threads as processors, some 0.25.
+constexpr double kWorkingShare = 0.08;
 constexpr double kHangStep = 1.0;
 // The longest time-out the application sets on a request is 60 seconds: twice that passes every
 // request then running (a later round of quiesce() drives requests started after them).
@@ -105,6 +112,31 @@ std::shared_ptr<UIViewController> topmostPresented() {
 bool noRequestsInFlight() { return HTTPClient::operationsInFlight() == 0; }
 bool noPagesInFlight() { return yv::HTMLPageProcess::requestsInFlight() == 0; }
 
+// What the process has spent of the processors, every thread's.
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Waits (wall time) for the requests in flight: true once they are answered, false once the
+// server seems silent, when a wait of `slice` passed while the process hardly ran (under
+// kWorkingShare of the slice), or kNetworkWait in all. A process that works at the answer goes
+// on waiting however slowly a loaded machine lets it run: the tour's own service and the server
+// of its failures run in it, and the answer is read in it. (Judged by the wall clock alone, a
+// page of a hostile server that took its servers more than half a second under a sanitizer on a
+// busy machine was taken for silence, and timed out on the clock that was then driven.)
+bool waitForAnswers(double slice) {
+    auto& loop = RunLoop::main();
+    for (double waited = 0; waited < kNetworkWait; waited += slice) {
+        const double before = processorSeconds();
+        if (loop.runUntil(noRequestsInFlight, slice)) return true;
+        const double share = (processorSeconds() - before) / slice;
+        if (share < kWorkingShare) return false;
+    }
+    return noRequestsInFlight();
+}
+
 // Runs what is due and waits (wall time) for network answers and their reading, until nothing
 // more happens. With `driveClock`, requests the server leaves unanswered time out on the clock;
 // once the server was found silent (`silent`), the wait before driving the clock is short.
@@ -113,8 +145,9 @@ void quiesce(bool driveClock, bool& silent) {
     for (int round = 0; round < kMaxQuiesceRounds; ++round) {
         size_t ran = loop.runUntilIdle();
         const bool busy = HTTPClient::operationsInFlight() > 0;
-        const double wait = !driveClock ? kNetworkWait : silent ? kSilentAgainAfter : kSilentAfter;
-        if (busy && !loop.runUntil(noRequestsInFlight, wait) && driveClock) {
+        const bool answered = !busy || (driveClock ? waitForAnswers(silent ? kSilentAgainAfter : kSilentAfter)
+                                                   : loop.runUntil(noRequestsInFlight, kNetworkWait));
+        if (!answered && driveClock) {
             silent = true;
             for (double hung = 0; !noRequestsInFlight() && hung < kMaxHang;) {
                 // Straight to the next thing due (a time-out, say), a second at least.

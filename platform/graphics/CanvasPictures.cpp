@@ -110,6 +110,30 @@ bool scaledAhead(int W, int H, int w, int h) {
     return scalesAhead.load(std::memory_order_relaxed) && std::max(double(W) * H, double(w) * h) >= kScaledAheadPixels;
 }
 
+// Smaller pictures add up: a first visit of a list of photos or avatars shown smaller than their
+// pixels scaled seventeen of them on the drawing thread in one frame (the answer tab at zoom 2).
+// In a window's frames the drawing thread scales at most as many pixels a frame as one large
+// picture has (`scaledInFrame`, null outside a frame); the pictures past that are scaled ahead
+// too, their own pixels blended meanwhile, and the next frame draws their copies.
+bool scaledAheadPastFrameBudget(int W, int H, int w, int h, double* scaledInFrame) {
+    if (!scalesAhead.load(std::memory_order_relaxed)) return false;
+    const double work = std::max(double(W) * H, double(w) * h);
+    if (work >= kScaledAheadPixels) return true;
+    if (!scaledInFrame) return false;
+    if (*scaledInFrame + work > kScaledAheadPixels) return true;
+    *scaledInFrame += work;
+    return false;
+}
+
+// Only a picture covering this many device pixels or more is looked at for its opacity (a pass
+// over its pixels, once): below that, a copy saves too little.
+constexpr double kOpaqueCopyPixels = 1 << 16;
+std::atomic<bool> marksOpaque{true};
+
+bool opaquePatch(const UIImage& image, int w, int h) {
+    return marksOpaque.load(std::memory_order_relaxed) && double(w) * h >= kOpaqueCopyPixels && image.isOpaque();
+}
+
 // Asks the renderer's threads for `shown` (the picture's W × H pixels as shown) scaled to w × h
 // pixels, kept under `key`.
 void scaleAhead(const UIImage& image, cairo_surface_t* shown, int W, int H, const PictureKey& key, int w, int h) {
@@ -177,7 +201,7 @@ bool seenEnlargedBefore(const PictureKey& key) {
 // unflipped, and seen at that size before; else null (then it is drawn from its own pixels, by
 // the nearest pixel when `meanwhile` is set: its copy is being made ahead).
 cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, int W, int H, const CGRect& dest,
-                                const CGAffineTransform& m, int& w, int& h, bool& meanwhile) {
+                                const CGAffineTransform& m, double* scaledInFrame, int& w, int& h, bool& meanwhile) {
     if (m.c != 0 || m.b != 0 || m.a <= 0 || m.d <= 0) return nullptr;
     const double x0 = dest.origin.x * m.a + m.tx, y0 = dest.origin.y * m.d + m.ty;
     const double dw = dest.size.width * m.a, dh = dest.size.height * m.d;
@@ -199,6 +223,11 @@ cairo_surface_t* enlargedPixels(const UIImage& image, cairo_surface_t* shown, in
         return nullptr;
     }
     if (!seenEnlargedBefore(key)) return nullptr;
+    if (scaledAheadPastFrameBudget(W, H, w, h, scaledInFrame)) {
+        scaleAhead(image, shown, W, H, key, w, h);
+        meanwhile = true;
+        return nullptr;
+    }
     return scaledSurface(key, shown, W, H, w, h);
 }
 
@@ -358,7 +387,7 @@ bool paintDrawing(Paint paint, const UIImage& image, const CGRect& dest, const C
 }  // namespace
 
 void yv::CanvasPictures::show(const UIImage& image, const CGRect& dest, const CGAffineTransform& m, double density,
-                              bool reportsEnlarged, FunctionRef<void(const Patch&)> paint) {
+                              bool reportsEnlarged, double* scaledInFrame, FunctionRef<void(const Patch&)> paint) {
     if (image.vectorDrawing() && paintDrawing(paint, image, dest, m, density)) return;
     int W = 0, H = 0;
     cairo_surface_t* shown = shownPixels(image, W, H);
@@ -376,15 +405,17 @@ void yv::CanvasPictures::show(const UIImage& image, const CGRect& dest, const CG
                       h = std::max(1, static_cast<int>(std::lround(dh)));
             const PictureKey key = scaledKey(image, w, h);
             cairo_surface_t* scaled = pictureCache().find(key);
-            if (!scaled && scaledAhead(W, H, w, h)) {
+            if (!scaled && scaledAheadPastFrameBudget(W, H, w, h, scaledInFrame)) {
                 scaleAhead(image, shown, W, H, key, w, h);
+                // (Not as a copy: pixman blends neighbours otherwise for SOURCE than for OVER here,
+                // and the pixels came out different.)
                 paint({shown, W, H, dest, false, s, Filter::Bilinear});
                 cairo_surface_destroy(shown);
                 return;
             }
             if (!scaled) scaled = scaledSurface(key, shown, W, H, w, h);
             cairo_surface_destroy(shown);
-            paint({scaled, w, h, dest, false, s});
+            paint({scaled, w, h, dest, false, s, Filter::Good, opaquePatch(image, w, h)});
             cairo_surface_destroy(scaled);
             return;
         }
@@ -392,15 +423,17 @@ void yv::CanvasPictures::show(const UIImage& image, const CGRect& dest, const CG
         // drawn from a document: its rendering at that size is coming).
         int w = 0, h = 0;
         bool meanwhile = false;
-        cairo_surface_t* enlarged =
-            image.vectorDrawing() ? nullptr : enlargedPixels(image, shown, W, H, dest, m, w, h, meanwhile);
+        cairo_surface_t* enlarged = image.vectorDrawing()
+                                        ? nullptr
+                                        : enlargedPixels(image, shown, W, H, dest, m, scaledInFrame, w, h, meanwhile);
         if (enlarged) {
             cairo_surface_destroy(shown);
-            paint({enlarged, w, h, dest, false, s});
+            paint({enlarged, w, h, dest, false, s, Filter::Good, opaquePatch(image, w, h)});
             cairo_surface_destroy(enlarged);
             return;
         }
-        paint({shown, W, H, dest, false, s, meanwhile ? Filter::Nearest : Filter::Good});
+        paint({shown, W, H, dest, false, s, meanwhile ? Filter::Nearest : Filter::Good,
+               opaquePatch(image, static_cast<int>(std::ceil(dw)), static_cast<int>(std::ceil(dh)))});
         cairo_surface_destroy(shown);
         return;
     }
@@ -416,6 +449,8 @@ void yv::CanvasPictures::setEnlargedPictureObserver(std::function<void(const Cai
 }
 
 uint64_t yv::CanvasPictures::prepared() { return pictureCache().made(); }
+
+void yv::CanvasPictures::setMarksOpaquePatchesForTesting(bool on) { marksOpaque.store(on, std::memory_order_relaxed); }
 
 void yv::CanvasPictures::setScalesLargePicturesAhead(bool ahead) {
     scalesAhead.store(ahead, std::memory_order_relaxed);

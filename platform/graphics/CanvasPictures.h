@@ -41,15 +41,25 @@ struct Patch {
     bool tile = false;
     double pixelsPerPoint = 1;
     Filter filter = Filter::Good;
+    // Every pixel of `surface` has full alpha (the picture's own pixels, or a copy turned or scaled
+    // from them, of an opaque picture): painted at full alpha it replaces what lies under it.
+    bool opaque = false;
 };
 
 // Hands `paint` the patches that show `image` over `dest` (user space, standardised, not empty),
 // in the order they are painted; none for a picture without pixels. `m` is the canvas's transform
 // from user space to device pixels, `density` its pixels a point; `reportsEnlarged` is false where
 // the canvas allows pictures drawn larger than their pixels (CairoCanvas::beginEnlargingAllowed).
-// On the drawing thread: what it keeps is kept for every canvas.
+// `scaledInFrame`, where the canvas draws a frame, counts the pixels scaled on this thread in it:
+// where large pictures are scaled ahead (setScalesLargePicturesAhead), smaller ones are too once
+// a frame has scaled as many pixels as a large picture has. On the drawing thread: what it keeps
+// is kept for every canvas.
 void show(const UIImage& image, const CGRect& dest, const CGAffineTransform& m, double density, bool reportsEnlarged,
-          FunctionRef<void(const Patch&)> paint);
+          double* scaledInFrame, FunctionRef<void(const Patch&)> paint);
+
+// Off: no patch is marked opaque, so the canvas paints every picture through Cairo's OVER (tests
+// compare the two).
+void setMarksOpaquePatchesForTesting(bool on);
 
 // CairoCanvas::preparePicture, picturesPrepared, setScalesLargePicturesAhead and
 // setEnlargedPictureObserver (Canvas.h says what each does).

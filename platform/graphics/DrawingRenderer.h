@@ -43,8 +43,10 @@ struct Choice {
     bool meanwhile = false;
 };
 // For `image` (which has a vectorDrawing) shown over width × height pixels at the canvas's
-// density. Asks for a rendering when none that serves is at hand. Any thread.
-Choice choose(const UIImage& image, int width, int height);
+// density. Asks for a rendering when none that serves is at hand. Any thread. A rendering at hand
+// is the caller's to release, also by a call made only to ask for one (a renderer's thread may
+// have made it meanwhile).
+[[nodiscard]] Choice choose(const UIImage& image, int width, int height);
 
 // Asks for the rendering of `image` at width × height pixels unless it is kept, asked for
 // already, or failed before (choose does this). Any thread.

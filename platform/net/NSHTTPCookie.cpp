@@ -47,6 +47,9 @@ bool leadingDigits(std::string_view tok, size_t minD, size_t maxD, int& value, s
 }  // namespace
 
 bool NSHTTPCookie::isValid() const {
+    if (name.size() + value.size() > kMaxNameAndValueBytes || domain.size() > kMaxDomainBytes ||
+        path.size() > kMaxPathBytes)
+        return false;
     return !name.empty() && !domain.empty() && domain != "." && !hasForbiddenCharacter(name, CookieText::Name) &&
            !hasForbiddenCharacter(value, CookieText::Value) && !hasForbiddenCharacter(path, CookieText::Path) &&
            !hasForbiddenCharacter(domain, CookieText::Domain);
@@ -159,13 +162,30 @@ std::optional<NSDate> NSHTTPCookie::parseCookieDate(std::string_view text) {
     return yv::saturatingDateFromSeconds(days * 86400 + hour * 3600 + minute * 60 + second);
 }
 
-bool NSHTTPCookie::isPublicSuffix(const std::string& domain) {
+namespace {
+const psl_ctx_t* publicSuffixList() {
     static const psl_ctx_t* psl = [] {
         // The newest of the library's built-in list and the system's (publicsuffix package).
         const psl_ctx_t* p = yv::pslLibrary().psl_latest(nullptr);
         return p ? p : yv::pslLibrary().psl_builtin();
     }();
+    return psl;
+}
+}  // namespace
+
+bool NSHTTPCookie::isPublicSuffix(const std::string& domain) {
+    const psl_ctx_t* psl = publicSuffixList();
     return psl && yv::pslLibrary().psl_is_public_suffix(psl, domain.c_str());
+}
+
+std::string NSHTTPCookie::siteOfDomain(const std::string& domain) {
+    std::string d = yv::Text::toLower(domain);
+    if (!d.empty() && d.front() == '.') d.erase(0, 1);
+    // The list's default rule would make "0.1" the site of every address ending in it.
+    if (d.empty() || yv::URLComponents::isIPAddress(d)) return d;
+    const psl_ctx_t* psl = publicSuffixList();
+    const char* site = psl ? yv::pslLibrary().psl_registrable_domain(psl, d.c_str()) : nullptr;
+    return site ? std::string(site) : d;
 }
 
 std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_view line, const yv::URLComponents& url,
@@ -174,10 +194,11 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
     std::string_view pair = line.substr(0, semi);
     auto eq = pair.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view name = trimView(pair.substr(0, eq)), value = trimView(pair.substr(eq + 1));
+    if (name.empty() || name.size() + value.size() > kMaxNameAndValueBytes) return std::nullopt;
     NSHTTPCookie c;
-    c.name = std::string(trimView(pair.substr(0, eq)));
-    c.value = std::string(trimView(pair.substr(eq + 1)));
-    if (c.name.empty()) return std::nullopt;
+    c.name = std::string(name);
+    c.value = std::string(value);
 
     std::optional<NSDate> expires, maxAgeExpiry;
     std::optional<std::string> domainAttr, pathAttr;
@@ -189,6 +210,9 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
         auto aeq = av.find('=');
         std::string key = yv::Text::toLower(trimView(av.substr(0, aeq)));
         std::string_view val = aeq == std::string_view::npos ? std::string_view{} : trimView(av.substr(aeq + 1));
+        // RFC 6265bis: an attribute value over 1024 bytes is ignored (Domain and Path are
+        // checked against their own sizes below; no date or number is that long).
+        if (val.size() > kMaxPathBytes) continue;
         if (key == "expires") {
             if (auto d = parseCookieDate(val)) expires = d;
         } else if (key == "max-age") {
@@ -207,7 +231,7 @@ std::optional<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookieString(std::string_
         } else if (key == "domain") {
             std::string d = yv::Text::toLower(val);
             if (!d.empty() && d.front() == '.') d.erase(0, 1);
-            if (!d.empty()) domainAttr = d;
+            if (!d.empty() && d.size() < kMaxDomainBytes) domainAttr = d;
         } else if (key == "path") {
             if (!val.empty() && val.front() == '/')
                 pathAttr = std::string(val);

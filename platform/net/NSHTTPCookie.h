@@ -4,6 +4,7 @@
 // The domain carries the cookie's reach: with a leading dot (".example.com") the cookie goes to
 // that host and every host under it; without one ("www.example.com") to that host only. A
 // Set-Cookie with a Domain attribute gives the dotted form, one without it the request's host.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@
 #include "platform/net/URLComponents.h"
 
 struct NSHTTPCookie {
+    // The sizes a cookie may have (RFC 6265bis, as browsers keep them): its name and value
+    // together, its domain (a host name's), its path (an attribute's value).
+    static constexpr size_t kMaxNameAndValueBytes = 4096;
+    static constexpr size_t kMaxDomainBytes = 255;
+    static constexpr size_t kMaxPathBytes = 1024;
+
     std::string name;
     std::string value;
     std::string domain;
@@ -25,7 +32,7 @@ struct NSHTTPCookie {
     bool isSessionOnly() const { return !expiresDate.has_value(); }
     bool isHostOnly() const { return domain.empty() || domain.front() != '.'; }
     bool isExpiredAt(NSDate now) const { return expiresDate && *expiresDate <= now; }
-    // A name and value that can travel in a Cookie header, and a domain.
+    // A name and value that can travel in a Cookie header, and a domain; each within its size.
     bool isValid() const;
     // Same name, domain and path: storing one replaces the other.
     bool hasSameIdentityAs(const NSHTTPCookie& other) const;
@@ -37,8 +44,10 @@ struct NSHTTPCookie {
     // Parses one Set-Cookie value received from `url` at `now`. An expired cookie (Max-Age <= 0,
     // an Expires in the past) comes back with its past date: storing it deletes the stored one.
     // Dates beyond what NSDate holds (Expires in 9999, a huge Max-Age) saturate at its end.
-    // Empty for values the rules reject (no "=", empty name, a Domain the host is not under, a
-    // Domain that is a public suffix other than the host itself, which gives a host-only cookie).
+    // Empty for values the rules reject (no "=", empty name, a name and value over
+    // kMaxNameAndValueBytes, a Domain the host is not under, a Domain that is a public suffix
+    // other than the host itself, which gives a host-only cookie). A Domain or Path attribute
+    // over its size is ignored, as one without a value is.
     static std::optional<NSHTTPCookie> cookieWithSetCookieString(std::string_view setCookie,
                                                                  const yv::URLComponents& url, NSDate now);
     // Every cookie of the answer's Set-Cookie fields, in order.
@@ -52,6 +61,10 @@ struct NSHTTPCookie {
     // True for a public suffix ("com", "co.uk", "github.io"; lower-case, without a leading
     // dot), by the Public Suffix List of the system's libpsl.
     static bool isPublicSuffix(const std::string& domain);
+    // The site a domain belongs to (lower-case, without a leading dot): its registrable domain
+    // ("example.co.uk" for "a.example.co.uk"), or the domain itself when it is an address, a
+    // public suffix or has no registrable part.
+    static std::string siteOfDomain(const std::string& domain);
     // RFC 6265 domain-match of a host and a domain without its leading dot.
     static bool domainMatches(const std::string& host, const std::string& domain);
     // RFC 6265 path-match of a request path and a cookie path.

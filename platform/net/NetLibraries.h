@@ -49,7 +49,8 @@ namespace yv {
 #define YV_PSL_FUNCTIONS(X) \
     X(psl_builtin)          \
     X(psl_latest)           \
-    X(psl_is_public_suffix)
+    X(psl_is_public_suffix) \
+    X(psl_registrable_domain)
 
 struct CurlFunctions {
 #define YV_NET_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
@@ -69,7 +70,7 @@ struct PslFunctions {
 const CurlFunctions& curlLibrary();
 
 // libpsl's functions, loaded on the first call. When it cannot be loaded there is no list:
-// psl_builtin and psl_latest answer null, psl_is_public_suffix answers 0.
+// psl_builtin, psl_latest and psl_registrable_domain answer null, psl_is_public_suffix answers 0.
 const PslFunctions& pslLibrary();
 
 }  // namespace yv

@@ -1,12 +1,14 @@
 // yv-demo-service: the demo service on a loopback address until SIGINT or SIGTERM, logging one line
-// per request to the standard output (written off the request path; every line is out when the
-// service stops). service/src/CommandLine.h describes the command line (--help prints it).
+// per request to the standard output or a file of its own that is turned over as it fills
+// (written off the request path; every line is out when the service stops). service/src/CommandLine.h describes the
+// command line (--help prints it).
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,17 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    demo::LogWriter logWriter(STDOUT_FILENO);
+    // A log file of its own is turned over as it fills: a service under load for a minute wrote
+    // over half a gigabyte into the file scripts/run had it write.
+    auto logWriter = line.logFile.empty()
+                         ? std::make_unique<demo::LogWriter>(STDOUT_FILENO)
+                         : std::make_unique<demo::LogWriter>(line.logFile, demo::LogWriter::kLogFileBytes);
+    if (!logWriter->opened()) {
+        std::fprintf(stderr, "yv-demo-service: cannot write the log to %s\n", line.logFile.c_str());
+        return 1;
+    }
     DemoServiceOptions options = line.options;
-    options.log = [&logWriter](const std::string& text) { logWriter.write(text); };
+    options.log = [writer = logWriter.get()](const std::string& text) { writer->write(text); };
     // Each connection is a descriptor; the service may hold a few thousand.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -51,11 +61,11 @@ int main(int argc, char** argv) {
                      line.host.c_str(), line.port);
         return 1;
     }
-    logWriter.write("yv-demo-service listening on " + service.baseURL() + " (data " + options.dataDir + ")");
+    logWriter->write("yv-demo-service listening on " + service.baseURL() + " (data " + options.dataDir + ")");
     int signal = 0;
     while (sigwait(&stopSignals, &signal) != 0) {
     }
     service.stop();
-    logWriter.flush();
+    logWriter->flush();
     return 0;
 }

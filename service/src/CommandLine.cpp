@@ -7,17 +7,20 @@
 namespace demo {
 
 std::string usage() {
-    return "usage: yv-demo-service --data DIR [--port N] [--host NAME] [--resources DIR] [--offer-update]\n"
+    return "usage: yv-demo-service --data DIR [--port N] [--host NAME] [--resources DIR] [--log FILE]\n"
+           "                       [--offer-update]\n"
            "       yv-demo-service --help\n"
            "\n"
            "Runs the demo service until interrupted (SIGINT or SIGTERM), logging one line per request\n"
-           "to the standard output.\n"
+           "to the standard output, or to a file.\n"
            "\n"
            "  --data DIR        the folder the service keeps its data in (made when missing)\n"
            "  --port N          the port to listen on, 0 for a free one (default 18080)\n"
            "  --host NAME       the address to listen on; only names of loopback addresses\n"
            "                    (default 127.0.0.1)\n"
            "  --resources DIR   the demo's pictures (default: demo/ of the application's resources)\n"
+           "  --log FILE        append the log to FILE instead; at 8 MiB it becomes FILE.1 (replacing\n"
+           "                    the one before) and FILE begins anew\n"
            "  --offer-update    name a newer release than the application's, so it offers an update\n"
            "  --help, -h        print this and exit\n";
 }
@@ -31,7 +34,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        const bool takesValue = arg == "--port" || arg == "--data" || arg == "--resources" || arg == "--host";
+        const bool takesValue =
+            arg == "--port" || arg == "--data" || arg == "--resources" || arg == "--host" || arg == "--log";
         if (takesValue && i + 1 >= arguments.size()) {
             line.error = arg + " needs a value";
             return line;
@@ -52,6 +56,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.options.resourcesDir = arguments[++i];
         } else if (arg == "--host") {
             line.host = arguments[++i];
+        } else if (arg == "--log") {
+            line.logFile = arguments[++i];
+            if (line.logFile.empty()) {
+                line.error = "--log needs a file";
+                return line;
+            }
         } else if (arg == "--offer-update") {
             line.options.offerUpdate = true;
         } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the demo service's executable `yv-demo-service` (service/main/main.cpp):
 //
-//   yv-demo-service --data DIR [--port N] [--host NAME] [--resources DIR] [--offer-update]
+//   yv-demo-service --data DIR [--port N] [--host NAME] [--resources DIR] [--log FILE] [--offer-update]
 //   yv-demo-service --help
 //
 // Every option is checked before the service starts: an unknown option, an option without its
@@ -18,8 +18,9 @@ struct CommandLine {
     DemoServiceOptions options;
     int port = 18080;
     std::string host = "127.0.0.1";
-    bool help = false;  // --help or -h: print usage() and end well, whatever else is given
-    std::string error;  // empty when the line was good
+    std::string logFile;  // empty: the log goes to the standard output
+    bool help = false;    // --help or -h: print usage() and end well, whatever else is given
+    std::string error;    // empty when the line was good
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);  // without the program's name

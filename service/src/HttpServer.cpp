@@ -180,6 +180,38 @@ bool isTokenChar(char ch) {
     return std::string_view("!#$%&'*+-.^_`|~").find(ch) != std::string_view::npos;
 }
 
+// A Host field's value: uri-host [":" port] (RFC 3986 3.2.2, 3.2.3): a registered name or an
+// IPv4 address (their characters), or an IP literal in brackets, then perhaps a colon and digits.
+// An "http" URI never has an empty host (RFC 9110 4.2.1), so neither has a request to this service.
+bool isHostValue(std::string_view value) {
+    std::string_view host = value, port;
+    if (value.starts_with('[')) {
+        const std::size_t close = value.find(']');
+        if (close == std::string_view::npos) return false;
+        host = value.substr(1, close - 1);
+        const std::string_view rest = value.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return false;
+        if (!rest.empty()) port = rest.substr(1);
+        const bool literal = std::all_of(host.begin(), host.end(), [](char ch) {
+            return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F') || ch == ':' ||
+                   ch == '.' || ch == 'v' || ch == 'V' || ch == '%' || ch == '_' || ch == '-';
+        });
+        if (host.empty() || !literal) return false;
+    } else {
+        const std::size_t colon = value.find(':');
+        if (colon != std::string_view::npos) {
+            host = value.substr(0, colon);
+            port = value.substr(colon + 1);
+        }
+        const bool name = std::all_of(host.begin(), host.end(), [](char ch) {
+            if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+            return std::string_view("-._~%!$&'()*+,;=").find(ch) != std::string_view::npos;
+        });
+        if (host.empty() || !name) return false;
+    }
+    return std::all_of(port.begin(), port.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 // Calls `each` with every element of a comma-separated list, trimmed; empty elements are left out.
 template <class F>
 void forEachListElement(std::string_view list, F&& each) {
@@ -303,7 +335,11 @@ Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& lim
             }
             h.quick = false;
         } else if (equalsLower(name, "host")) {
-            if (!h.host) h.host.emplace(static_cast<std::size_t>(value.data() - in.data()), value.size());
+            // One Host, naming a host and perhaps a port (RFC 9112 3.2): with two, or one that
+            // names something else, which resource is asked for cannot be told.
+            if (h.host) return Head::refused(400, "two Host fields");
+            if (!isHostValue(value)) return Head::refused(400, "a Host that is no host and port");
+            h.host.emplace(static_cast<std::size_t>(value.data() - in.data()), value.size());
         } else if (equalsLower(name, "connection")) {
             forEachListElement(value,
                                [&](std::string_view option) { h.close = h.close || equalsLower(option, "close"); });
@@ -314,6 +350,8 @@ Head readHead(const std::string& in, std::size_t& scanned, const HttpLimits& lim
         }
         at = e + 2;
     }
+    // An HTTP/1.1 request names its host; an HTTP/1.0 one need not (RFC 9112 3.2).
+    if (!h.host && !http10) return Head::refused(400, "no Host field");
     if (h.chunked) {
         // Only "chunked", once and last, frames a body here (RFC 9112 6.1, 6.3): without it last
         // the body's end cannot be told, and no other coding is undone.

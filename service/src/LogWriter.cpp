@@ -1,8 +1,12 @@
 #include "service/src/LogWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <tuple>
 #include <utility>
 
@@ -25,9 +29,27 @@ thread_local ThreadLogShards threadLogShards;
 LogWriter::LogWriter(int fd, std::chrono::milliseconds gather)
     : fd_(fd), gather_(gather), serial_(nextLogWriterSerial++), thread_([this] { run(); }) {}
 
+namespace {
+int openLogFile(const std::string& path, std::size_t& size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    struct stat st {};
+    size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    return fd;
+}
+}  // namespace
+
+LogWriter::LogWriter(const std::string& path, std::size_t maxBytes, std::chrono::milliseconds gather)
+    : fd_(openLogFile(path, fileBytes_)),
+      path_(path),
+      maxBytes_(std::max<std::size_t>(maxBytes, 1)),
+      gather_(gather),
+      serial_(nextLogWriterSerial++),
+      thread_([this] { run(); }) {}
+
 LogWriter::~LogWriter() {
     control_.withLocked([](Control& c) { c.stopping = true; });
     thread_.join();
+    if (!path_.empty() && fd_ >= 0) ::close(fd_);
 }
 
 LogWriter::Shard& LogWriter::shardOfThisThread() {
@@ -107,6 +129,38 @@ void LogWriter::run() {
 }
 
 void LogWriter::writeAll(const std::string& bytes) {
+    if (path_.empty())
+        writeFully(bytes);
+    else
+        writeTurningOver(bytes);
+}
+
+void LogWriter::writeTurningOver(std::string_view bytes) {
+    while (!bytes.empty() && fd_ >= 0) {
+        if (fileBytes_ >= maxBytes_ || (fileBytes_ > 0 && bytes.size() > maxBytes_ - fileBytes_ &&
+                                        bytes.rfind('\n', maxBytes_ - fileBytes_ - 1) == std::string_view::npos)) {
+            // Full, or not even the next line fits: the file is turned over.
+            ::rename(path_.c_str(), (path_ + ".1").c_str());
+            ::close(fd_);
+            fd_ = openLogFile(path_, fileBytes_);
+            // Not renamed (the folder is gone, or not writable): begun anew in place.
+            if (fd_ >= 0 && fileBytes_ >= maxBytes_ && ::ftruncate(fd_, 0) == 0) fileBytes_ = 0;
+            if (fileBytes_ >= maxBytes_) return;  // nothing can be written: the lines go
+            continue;
+        }
+        // As many whole lines as fit (a line longer than a whole file is cut).
+        std::size_t take = bytes.size();
+        if (take > maxBytes_ - fileBytes_) {
+            const std::size_t end = bytes.rfind('\n', maxBytes_ - fileBytes_ - 1);
+            take = end == std::string_view::npos ? maxBytes_ - fileBytes_ : end + 1;
+        }
+        writeFully(bytes.substr(0, take));
+        fileBytes_ += take;
+        bytes.remove_prefix(take);
+    }
+}
+
+void LogWriter::writeFully(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -10,6 +10,11 @@
 // less than comes (a paused terminal), a thread waits once 8 MiB of its own lines are waiting,
 // as it waited for every line before.
 //
+// Written to a file of its own (the second constructor), the log is bounded: it is appended to,
+// and once a write would take it past `maxBytes` it becomes "<path>.1" (replacing the one before)
+// and a new file is begun, so the two hold at most twice `maxBytes` (batches are cut at line
+// ends; only a line longer than `maxBytes` is cut within itself).
+//
 //   demo::LogWriter log(STDOUT_FILENO);
 //   options.log = [&log](const std::string& line) { log.write(line); };
 #include <atomic>
@@ -30,7 +35,12 @@ class LogWriter {
 public:
     // Writes to `fd`, which stays open and is not closed by the writer.
     explicit LogWriter(int fd, std::chrono::milliseconds gather = std::chrono::milliseconds(20));
+    // Writes to the file at `path` (made 0600), turned over at `maxBytes` as above. opened()
+    // says whether the file could be opened; when not, the lines go nowhere.
+    LogWriter(const std::string& path, std::size_t maxBytes,
+              std::chrono::milliseconds gather = std::chrono::milliseconds(20));
     ~LogWriter();
+    bool opened() const { return opened_; }
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
@@ -40,6 +50,8 @@ public:
     void flush();
 
     static constexpr std::size_t kMaxWaiting = 8 * 1024 * 1024;  // of one thread's lines
+    // What the executable's log file holds before it is turned over (--log).
+    static constexpr std::size_t kLogFileBytes = 8 * 1024 * 1024;
 
     // One thread's lines waiting for the writer.
     struct Lines {
@@ -60,8 +72,17 @@ private:
     // Takes every thread's waiting lines into `batch`, in the order the threads first wrote.
     void collect(std::string& batch);
     void writeAll(const std::string& bytes);
+    // A file of its own: writes the bytes, turning the file over whenever it is full.
+    void writeTurningOver(std::string_view bytes);
+    void writeFully(std::string_view bytes);
 
-    const int fd_;
+    // With a file of its own (only the writer's thread touches these after the start): what the
+    // file holds is counted as the file is opened (fd_), so it comes first.
+    std::size_t fileBytes_ = 0;
+    int fd_;
+    const bool opened_ = fd_ >= 0;  // as it began (the writer's thread alone reads fd_ later)
+    const std::string path_;
+    const std::size_t maxBytes_ = 0;
     const std::chrono::milliseconds gather_;
     const uint64_t serial_;  // tells this writer's shards from those of one at the same address before
     yv::Locked<std::vector<std::shared_ptr<Shard>>> shards_;

@@ -6,8 +6,11 @@
 // login page); the whole tour
 // under each failure runs from scripts/fault-tour (`yovena --tour DIR --service-fault KIND`).
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "KazelPassport/KZAKazelLoginViewController.h"
 #include "KazelPassport/KazelPassport.h"
@@ -28,6 +31,7 @@
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 using yv::tour::FaultServer;
@@ -232,6 +236,54 @@ TEST(FaultServer, SilentRequestTimesOutOnTheManualClock) {
     EXPECT_EQ(failed->code, NSURLErrorTimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     silent.stop();
+}
+
+// In fault mode the driver drives the clock past the requests in flight only once the server
+// seems silent: while the process works at an answer (the tour's own servers run in it), however
+// slowly a loaded machine lets it run, the answer is waited for; a server that says nothing is
+// found silent at once and its request times out on the clock. (The server here works for more
+// processor time than the half second of wall time after which an idle wait counts as silence;
+// judged by the wall clock alone, a hostile page its servers took that long to make under a
+// sanitizer on a busy machine timed out.)
+TEST(FaultDriver, AnAnswerTheProcessWorksAtIsWaitedForAndSilenceIsNot) {
+    ClockTimeOuts clockTimeOuts;
+    testenv::TestServer server;
+    server.on("/working", [](const testenv::TestServer::Request&) {
+        auto threadSeconds = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        };
+        const double start = threadSeconds();
+        while (threadSeconds() - start < 0.7) {
+        }
+        return testenv::TestServer::Reply::text("<made/>");
+    });
+    testenv::TestServer::Reply silence = testenv::TestServer::Reply::text("<late/>");
+    silence.delay = 600;  // ends when the server stops
+    server.on("/silent", silence);
+    yv::tour::Driver d;
+    d.serviceMayFail = true;
+    for (const char* path : {"/working", "/silent"}) {
+        SCOPED_TRACE(path);
+        auto op = HTTPRequestOperation::operationWithRequest(NSURLRequest(server.url(path), 15));
+        std::optional<NSError> failed;
+        bool done = false;
+        op->setCompletionBlockWithSuccess([&](auto&, auto&) { done = true; },
+                                          [&](auto&, const NSError& e) {
+                                              failed = e;
+                                              done = true;
+                                          });
+        op->start();
+        d.settle(0.05);
+        ASSERT_TRUE(done);
+        if (std::string(path) == "/working") {
+            EXPECT_FALSE(failed) << failed->localizedDescription;
+        } else {
+            ASSERT_TRUE(failed);
+            EXPECT_EQ(failed->code, NSURLErrorTimedOut);
+        }
+    }
 }
 
 // The kinds answer as their names say; killed passes requests on until it is killed, then

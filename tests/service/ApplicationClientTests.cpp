@@ -3,12 +3,15 @@
 // travel in the query) and GETs carrying the session cookies from the shared cookie storage.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPRequestOperationManager.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "service/src/DemoService.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 
@@ -119,6 +122,58 @@ TEST_F(ApplicationClientTest, FormsAndCookiesOfTheApplicationsClientAreUnderstoo
     // Without the cookies the same request is refused as signed out.
     storage->removeAllCookies();
     EXPECT_EQ(get("msgbox", {{"offset", "0"}, {"limit", "20"}}).result(), 101);
+}
+
+// A careless server on the service's host sets 450 lasting cookies in each of 20 answers (once
+// they filled the cookie file with 1,800 and every later request was refused as too large, after
+// a restart too). The application goes on talking to its service, signed in, and so does it after
+// the store is read again from its file.
+TEST_F(ApplicationClientTest, AFloodOfLastingCookiesLeavesTheApplicationTalkingToItsService) {
+    Outcome login = post("login", {{"type", "kazel"}, {"kzid", "kz_demo_10001"}});
+    ASSERT_EQ(login.result(), 0) << login.body;
+    // The session as the cookie manager keeps it: in memory, from the keychain at each start.
+    std::vector<NSHTTPCookie> session;
+    for (auto [name, value] : {std::pair<std::string, std::string>{"y_uid", login.root->at("ticket/uid")},
+                               {"y_key", login.root->at("ticket/secret")}}) {
+        NSHTTPCookie cookie;
+        cookie.name = name;
+        cookie.value = value;
+        cookie.domain = ".127.0.0.1";
+        cookie.expiresDate = NSDateNow() + std::chrono::hours(24 * 365);
+        session.push_back(cookie);
+    }
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesInMemoryOnly(session);
+
+    testenv::TestServer careless;  // on 127.0.0.1 as well: cookies know no ports
+    for (int answer = 0; answer < 20; ++answer) {
+        testenv::TestServer::Reply flood = testenv::TestServer::Reply::text("<ok/>");
+        for (int i = 0; i < 450; ++i)
+            flood.header("Set-Cookie", "a" + std::to_string(answer) + "c" + std::to_string(i) + "=" +
+                                           std::string(440, 'x') + "; Path=/; Max-Age=31536000");
+        careless.on("/flood", flood);
+        Outcome o = run([&](auto& m, auto ok, auto fail) { m.GET(careless.url("/flood"), {}, ok, fail); });
+        ASSERT_EQ(o.status, 200);
+    }
+    auto signedIn = [&] {
+        Outcome mine = get("questionhistory", {{"beforeitem", ""}, {"limit", "10"}});
+        EXPECT_EQ(mine.status, 200);
+        return mine.result() == 0;
+    };
+    EXPECT_TRUE(signedIn());
+    Outcome look = run([&](auto& m, auto ok, auto fail) { m.GET(careless.url("/look"), {}, ok, fail); });
+    const auto sent = careless.lastRequest().header("Cookie");
+    ASSERT_TRUE(sent);
+    EXPECT_LE(sent->size(), NSHTTPCookieStorage::kMaxHeaderValueBytes);
+    EXPECT_NE(sent->find("y_key="), std::string::npos);
+    EXPECT_NE(sent->find("a19c449="), std::string::npos) << "the newest travel";
+
+    // A new start: the store reads its file (the site's cookies within its limit, with the
+    // session's places), the session comes back from where it is kept.
+    NSHTTPCookieStorage::resetSharedHTTPCookieStorage();
+    auto again = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    EXPECT_EQ(again->cookies().size(), NSHTTPCookieStorage::kMaxCookiesPerSite - session.size());
+    again->setCookiesInMemoryOnly(session);
+    EXPECT_TRUE(signedIn());
 }
 
 }  // namespace

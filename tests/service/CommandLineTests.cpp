@@ -27,6 +27,8 @@ TEST(ServiceCommandLine, EachOptionIsCheckedAndABadOneIsNamedWithWhy) {
         {{"--data", "/d", "--port", ""}, "--port takes a number from 0 to 65535, not \"\""},
         {{"--data", "/d", "--verbose"}, "unknown option \"--verbose\""},
         {{"--data", "/d", "extra"}, "unknown option \"extra\""},
+        {{"--data", "/d", "--log"}, "--log needs a value"},
+        {{"--data", "/d", "--log", ""}, "--log needs a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -35,7 +37,8 @@ TEST(ServiceCommandLine, EachOptionIsCheckedAndABadOneIsNamedWithWhy) {
         EXPECT_EQ(line.error, c.error);
     }
     const demo::CommandLine all = demo::parseCommandLine(
-        {"--data", "/d", "--port", "0", "--host", "localhost", "--resources", "/r", "--offer-update"});
+        {"--data", "/d", "--port", "0", "--host", "localhost", "--resources", "/r", "--log", "/l", "--offer-update"});
+    EXPECT_EQ(all.logFile, "/l");
     EXPECT_EQ(all.options.dataDir, "/d");
     EXPECT_EQ(all.port, 0);
     EXPECT_EQ(all.host, "localhost");

@@ -1,6 +1,6 @@
 // The parts the service's front end is made of, alone: the timer wheel that holds every
 // connection's deadline (driven by hand, no clock) and the log writer that gathers the lines of
-// every thread into one write.
+// every thread into one write (and keeps a log file of its own within bounds).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -244,6 +244,37 @@ TEST(ServiceLogWriter, ALineIsWrittenWithoutBeingAskedWhetherTheWriterSleptOrNot
     ::close(ends[0]);
     log.flush();
     ::close(ends[1]);
+}
+
+// A log file of its own is turned over as it fills: the file and the one before (".1") hold the
+// newest lines, whole and in order, and never more than the size each; a restarted service goes
+// on with the file it finds. Only a line longer than a whole file is cut.
+TEST(ServiceLogWriter, ALogFileOfItsOwnIsTurnedOverAsItFills) {
+    const std::string path = testenv::sandbox() + "/service.log";
+    constexpr size_t kBytes = 1000;
+    auto line = [](int i) { return "request " + std::to_string(i) + std::string(static_cast<size_t>(i % 40), '.'); };
+    for (int run = 0; run < 2; ++run) {  // the second run finds the first one's file
+        demo::LogWriter log(path, kBytes);
+        ASSERT_TRUE(log.opened());
+        for (int i = run * 500; i < run * 500 + 500; ++i) log.write(line(i));
+    }
+    const std::string newest = yv::Files::read(path).value_or(""), before = yv::Files::read(path + ".1").value_or("");
+    EXPECT_LE(newest.size(), kBytes);
+    EXPECT_GT(before.size(), kBytes - 60) << "filled up to the last line that fit";
+    EXPECT_LE(before.size(), kBytes);
+    const auto lines = linesOf(before + newest);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), line(999));
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], line(static_cast<int>(1000 - lines.size() + k)));
+
+    {
+        demo::LogWriter log(path, kBytes);
+        log.write(std::string(2500, 'x'));
+        log.write("after");
+    }
+    EXPECT_EQ(yv::Files::read(path), "xxxxx" + std::string(495, 'x') + "\nafter\n");
+    EXPECT_EQ(yv::Files::read(path + ".1"), std::string(kBytes, 'x'));
+    EXPECT_FALSE(demo::LogWriter(testenv::sandbox() + "/no/such/folder/service.log", kBytes).opened());
 }
 
 }  // namespace

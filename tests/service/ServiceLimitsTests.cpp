@@ -239,9 +239,10 @@ TEST_F(ServiceLimits, RefusalsSayWhyInAResultRecord) {
 }
 
 // RFC 9112's framing: a field name is a token right up to its colon, a body is framed by its
-// length or by "chunked" alone and last, and lines end with CR LF. What breaks these is answered
-// at once (400, or 501 for a coding the front end cannot undo) and closed, whether or not its
-// answer is kept, and never left waiting for the time-out; what keeps them is served.
+// length or by "chunked" alone and last, lines end with CR LF, and one Host names the host. What
+// breaks these is answered at once (400, or 501 for a coding the front end cannot undo) and
+// closed, whether or not its answer is kept, and never left waiting for the time-out; what keeps
+// them is served.
 TEST_F(ServiceLimits, RequestsWhoseFramingCannotBeTrustedAreRefusedAtOnce) {
     auto l = limits(30s);  // a request left waiting would outlast the connection's patience
     start(l);
@@ -265,8 +266,8 @@ TEST_F(ServiceLimits, RequestsWhoseFramingCannotBeTrustedAreRefusedAtOnce) {
         {"a tab before a field name's colon", line + "Host\t: 127.0.0.1\r\n\r\n", 400},
         {"a folded header line", line + "Host: 127.0.0.1\r\nX-Note: a\r\n  b\r\n\r\n", 400},
         {"a header line without a colon", line + "Host: 127.0.0.1\r\nX-Note\r\n\r\n", 400},
-        {"an empty field name", line + ": 127.0.0.1\r\n\r\n", 400},
-        {"a NUL in a value", line + "X-Note: a" + std::string(1, '\0') + "b\r\n\r\n", 400},
+        {"an empty field name", line + "Host: 127.0.0.1\r\n: 127.0.0.1\r\n\r\n", 400},
+        {"a NUL in a value", line + "Host: 127.0.0.1\r\nX-Note: a" + std::string(1, '\0') + "b\r\n\r\n", 400},
         {"lines ending in a bare LF", "GET /front/categories HTTP/1.1\nHost: 127.0.0.1\n\n", 400},
         {"a request line ending in a bare LF", "GET /front/categories HTTP/1.1\nHost: 127.0.0.1\r\n\r\n", 400},
         {"a head ending in a bare LF", line + "Host: 127.0.0.1\r\n\n", 400},
@@ -283,6 +284,18 @@ TEST_F(ServiceLimits, RequestsWhoseFramingCannotBeTrustedAreRefusedAtOnce) {
         {"chunked alone", post("Transfer-Encoding: chunked\r\n", chunks), 200},
         {"chunked in capitals", post("Transfer-Encoding: CHUNKED\r\n", chunks), 200},
         {"blanks around a value", line + "Host:   127.0.0.1 \t\r\n\r\n", 200},
+        // One Host naming a host (RFC 9112 3.2); an HTTP/1.0 request may go without.
+        {"no Host", line + "\r\n", 400},
+        {"two Host fields", line + "Host: 127.0.0.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"two Host fields naming two hosts", line + "Host: 127.0.0.1\r\nhost: example.com\r\n\r\n", 400},
+        {"an empty Host", line + "Host: \r\n\r\n", 400},
+        {"a Host with a path", line + "Host: 127.0.0.1/front\r\n\r\n", 400},
+        {"a Host with user information", line + "Host: me@127.0.0.1\r\n\r\n", 400},
+        {"a Host whose port is no number", line + "Host: 127.0.0.1:http\r\n\r\n", 400},
+        {"a Host of two words", line + "Host: local host\r\n\r\n", 400},
+        {"a Host and a port", line + "Host: localhost:18080\r\n\r\n", 200},
+        {"an IPv6 literal", line + "Host: [::1]:18080\r\n\r\n", 200},
+        {"no Host in HTTP/1.0", "GET /front/categories HTTP/1.0\r\n\r\n", 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,12 +357,18 @@ TEST_F(ServiceLimits, AnswersKeepTheirRequestsOrderWhoeverSendsThem) {
     auto l = limits(5s);
     l.maxRequestsPerConnection = 100000;
     start(l);
+    // The first answer makes the kept one; the kept answer is what every later GET gets (the
+    // first carries the milliseconds its handler took, a kept one none).
     RawConnection warm(port);
+    ASSERT_TRUE(warm.send(kGet));
+    ASSERT_TRUE(warm.read());
+    const uint64_t beforeKept = service->answersFromCache();
     ASSERT_TRUE(warm.send(kGet));
     auto first = warm.read();
     ASSERT_TRUE(first);
     const std::string kept = first->body;
     const uint64_t fromCache = service->answersFromCache();
+    ASSERT_EQ(fromCache, beforeKept + 1) << "the second answer is the kept one";
 
     RawConnection c(port);
     const std::string missing = "GET /front/nosuchthing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -406,7 +425,7 @@ TEST_F(ServiceLimits, ALastAnswerArrivesWholeWhateverFollowsIt) {
         {"past the request count, kept answers", times(kGet, 1100), 1000},
         {"past the request count, a handler's answers", times(handled + "\r\n", 1100), 1000},
         {"after a kept answer that closes",
-         times(kGet, 990) + "GET /front/categories HTTP/1.1\r\n" + closing + times(kGet, 50), 991},
+         times(kGet, 990) + "GET /front/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n" + closing + times(kGet, 50), 991},
         {"after a handler's answer that closes", times(kGet, 990) + handled + closing + times(kGet, 50), 991},
     };
     for (const auto& c : cases) {

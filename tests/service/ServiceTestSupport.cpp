@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -556,28 +557,27 @@ bool RawConnection::openAndQuiet() const {
 
 // ---- the log ---------------------------------------------------------------------------------
 
-std::function<void(const std::string&)> LogCapture::sink() {
-    return [this](const std::string& line) {
-        std::lock_guard<std::mutex> lock(mu_);
-        lines_.push_back(line);
+LogCapture::LogCapture() : lines_(std::make_shared<Lines>()) {}
+
+std::function<void(const std::string&)> LogCapture::sink() const {
+    return [weak = std::weak_ptr<Lines>(lines_)](const std::string& line) {
+        if (auto lines = weak.lock()) lines->withLocked([&](std::vector<std::string>& l) { l.push_back(line); });
     };
 }
 
 std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return lines_;
+    return std::as_const(*lines_).withLocked([](const std::vector<std::string>& l) { return l; });
 }
 
 bool LogCapture::contains(const std::string& part) const {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (auto& line : lines_)
-        if (line.find(part) != std::string::npos) return true;
-    return false;
+    return std::as_const(*lines_).withLocked([&](const std::vector<std::string>& l) {
+        return std::any_of(l.begin(), l.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    });
 }
 
 void LogCapture::clear() {
-    std::lock_guard<std::mutex> lock(mu_);
-    lines_.clear();
+    lines_->withLocked([](std::vector<std::string>& l) { l.clear(); });
 }
 
 // ---- the catalogue -------------------------------------------------------------------------

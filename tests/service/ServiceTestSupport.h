@@ -8,12 +8,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/Locked.h"
 
 namespace svctest {
 
@@ -116,18 +117,20 @@ private:
     std::string in_;
 };
 
-// Collects the lines the service logs (DemoServiceOptions::log), from whichever thread; must
-// outlive the service it is given to.
+// Collects the lines the service logs (DemoServiceOptions::log), from whichever thread. The
+// sink holds the lines weakly: lines a service's threads log after the capture is gone are
+// dropped, so the capture may go before the service it was given to.
 class LogCapture {
 public:
-    std::function<void(const std::string&)> sink();
+    LogCapture();
+    std::function<void(const std::string&)> sink() const;
     std::vector<std::string> lines() const;
     bool contains(const std::string& part) const;
     void clear();
 
 private:
-    mutable std::mutex mu_;
-    std::vector<std::string> lines_;
+    using Lines = yv::Locked<std::vector<std::string>>;
+    std::shared_ptr<Lines> lines_;
 };
 
 // One read request of the request catalogue and the class its answer is read into.

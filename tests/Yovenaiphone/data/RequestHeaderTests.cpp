@@ -303,7 +303,11 @@ void restartCookieStorage() {
     YVCookieManager::share()->restoreCookie();
 }
 
-std::string cookieFileText() { return yv::Files::read(NSHTTPCookieStorage::defaultFilePath()).value_or("(no file)"); }
+// The file as the storage has it now (it writes stored cookies a moment later).
+std::string cookieFileText() {
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->flush();
+    return yv::Files::read(NSHTTPCookieStorage::defaultFilePath()).value_or("(no file)");
+}
 
 std::optional<std::string> keptSession() {
     return yv::Keychain::password(YVCookieManager::kKeychainService, YVCookieManager::kKeychainAccount);

@@ -57,6 +57,7 @@ void writeEveryStore() {
     cookie.domain = ".127.0.0.1";
     cookie.expiresDate = NSDateNow() + std::chrono::hours(24);
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(cookie);
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()->flush();  // written now, not a moment later
     {
         NSURLCache cache(1 << 20, 100 << 20, "YVCache");
         NSCachedURLResponse answer;

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/ImageComparison.h"
 #include "platform/graphics/PictureCache.h"
@@ -222,6 +223,128 @@ TEST(CairoCanvas, LargePicturesInAWindowsFramesAreScaledOnTheRenderersThreads) {
         EXPECT_TRUE(yv::compareImages(*first, *scaledAsDrawn, 16, 0).same) << "the stand-in shows the picture";
         if (!k.ahead) EXPECT_EQ(first->pixels(), scaledAsDrawn->pixels());
         EXPECT_EQ(next->pixels(), scaledAsDrawn->pixels()) << "the copy is the picture scaled as it is drawn";
+    }
+}
+
+TEST(CairoCanvas, AWindowsFrameScalesAtMostOneLargePicturesPixelsOnItsThread) {
+    // Eight pictures of 200 × 200 pixels shown at 80 × 80: a frame scales three of them (the
+    // pixels of one large picture) and asks the renderer's threads for the rest, drawn meanwhile
+    // from their own pixels; the next frame draws every copy. Outside a frame all are scaled.
+    struct AheadOff {
+        ~AheadOff() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
+    } aheadOff;
+    std::vector<std::shared_ptr<UIImage>> pictures;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint32_t> px(200 * 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                px[y * 200 + x] = 0xFF000000u | uint32_t((x * 37 + i) % 256) << 16 | uint32_t((y * 91) % 256) << 8;
+        pictures.push_back(UIImage::imageWithPixels(200, 200, px, 1));
+    }
+    const auto draw = [&](yv::CairoCanvas& c, bool frame) {
+        if (frame)
+            c.beginFrame({}, UIColor(1, 1, 1, 1));
+        else
+            c.fillRect({{0, 0}, {400, 200}}, UIColor(1, 1, 1, 1));
+        for (int i = 0; i < 8; ++i) c.drawImage(*pictures[i], {{double(i % 4) * 100, double(i / 4) * 100}, {80, 80}});
+        if (frame) c.endFrame();
+        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+    };
+    yv::PictureCache::shared().clear();
+    yv::CairoCanvas asDrawn(400, 200, 1);
+    const auto expected = draw(asDrawn, true);
+    yv::PictureCache::shared().clear();
+
+    yv::CairoCanvas::setScalesLargePicturesAhead(true);
+    yv::CairoCanvas window(400, 200, 1);
+    uint64_t before = yv::CairoCanvas::picturesPrepared();
+    const auto first = draw(window, true);
+    const auto sameAt = [&](int i) {
+        for (int y = (i / 4) * 100; y < (i / 4) * 100 + 80; ++y)
+            for (int x = (i % 4) * 100; x < (i % 4) * 100 + 80; ++x)
+                if (first[size_t(y) * 400 + x] != expected[size_t(y) * 400 + x]) return false;
+        return true;
+    };
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sameAt(i), i < 3) << "picture " << i << ": scaled as drawn, else meanwhile";
+    yv::DrawingRenderer::waitUntilIdle();
+    EXPECT_TRUE(yv::RunLoop::main().hasPendingWork()) << "the main loop is woken for the copies";
+    yv::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, 8u) << "each copy made once";
+    EXPECT_EQ(draw(window, true), expected) << "the next frame draws the copies";
+
+    yv::PictureCache::shared().clear();
+    yv::CairoCanvas image(400, 200, 1);
+    before = yv::CairoCanvas::picturesPrepared();
+    EXPECT_EQ(draw(image, false), expected);
+    EXPECT_EQ(yv::CairoCanvas::picturesPrepared() - before, 8u) << "outside a frame, every one scaled as drawn";
+}
+
+TEST(CairoCanvas, OpaquePicturesCopiedDrawWhatCairosOverDraws) {
+    // An opaque picture at full alpha over whole device pixels under a clip of whole pixels is
+    // painted as a copy; elsewhere as before. The same pixels either way: one to one, enlarged
+    // (drawn twice: kept from the second drawing), shown smaller, repeated meanwhile in a window's
+    // frame, in a group of the canvas's own, under a rounded clip, at an alpha, off whole pixels,
+    // and a picture with one translucent pixel.
+    struct AheadOff {
+        ~AheadOff() {
+            yv::CairoCanvas::setScalesLargePicturesAhead(false);
+            yv::CanvasPictures::setMarksOpaquePatchesForTesting(true);
+        }
+    } restore;
+    uint64_t seed = 11;
+    const auto noise = [&seed](int w, int h, bool holed) {
+        std::vector<uint32_t> px(size_t(w) * h);
+        for (auto& p : px) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            p = 0xFF000000u | uint32_t(seed >> 40);
+        }
+        if (holed) px[px.size() / 2] = 0x80402010u;
+        return UIImage::imageWithPixels(w, h, px, 2);
+    };
+    const auto scene = [&](yv::CairoCanvas& c, bool ahead) {
+        // Fresh pictures each time, of the same pixels: nothing kept from the other way's drawing.
+        seed = 11;
+        const auto big = noise(320, 480, false), holed = noise(300, 300, true), small = noise(200, 160, false);
+        yv::CairoCanvas::setScalesLargePicturesAhead(ahead);
+        c.beginFrame({CGRectMake(0, 0, 1200, 1000), CGRectMake(40, 1010, 900, 590)}, UIColor(0.2, 0.3, 0.4, 1));
+        // (Drawn once in a window's frame: a copy asked for may come between two drawings.)
+        for (int twice = 0; twice < (ahead ? 1 : 2); ++twice) {
+            c.drawImage(*big, {{0, 0}, {160, 240}});
+            c.drawImage(*big, {{170, 0}, {320, 480}});
+            c.drawImage(*small, {{500, 0}, {48, 40}});
+            c.drawImage(*holed, {{500, 60}, {150, 150}});
+        }
+        // Pictures of their own below: a copy of one asked for may come between two drawings.
+        c.drawImage(*noise(320, 480, false), {{0, 250}, {160, 240}}, 0.5);
+        c.drawImage(*noise(320, 480, false), {{0.3, 500.2}, {160, 240}});
+        c.save();
+        c.clipToRect({{180, 500}, {200, 200}}, 30);
+        c.drawImage(*noise(320, 480, false), {{170, 490}, {320, 480}});
+        c.restore();
+        c.save();
+        c.translate(0, 10);
+        c.beginGroupWithin(CGRectMake(1000, 0, 1400, 1800));
+        c.drawImage(*noise(320, 480, false), {{520, 300}, {320, 480}});
+        c.endGroup(1);
+        c.restore();
+        c.endFrame();
+        yv::CairoCanvas::setScalesLargePicturesAhead(false);
+        yv::DrawingRenderer::waitUntilIdle();
+        yv::RunLoop::main().runUntilIdle();
+        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+    };
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "in a window's frames" : "elsewhere");
+        yv::CanvasPictures::setMarksOpaquePatchesForTesting(false);
+        yv::CairoCanvas over(900, 800, 2);
+        const auto expected = scene(over, ahead);
+        yv::CanvasPictures::setMarksOpaquePatchesForTesting(true);
+        yv::CairoCanvas copied(900, 800, 2);
+        const auto got = scene(copied, ahead);
+        ASSERT_EQ(got.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
     }
 }
 

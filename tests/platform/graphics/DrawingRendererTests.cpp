@@ -71,6 +71,13 @@ protected:
     std::string saved_;
 };
 
+// Asks for a rendering as a canvas does when it draws: what is at hand already is released. (The
+// renderer's threads may make it between the request and the answer: a rendering read from the
+// disk cache beat the asking thread, and the surface dropped here leaked.)
+void ask(const UIImage& image, int w, int h) {
+    if (const auto choice = renderer::choose(image, w, h); choice.surface) cairo_surface_destroy(choice.surface);
+}
+
 // The pixels of a surface the caller owns (released here).
 std::vector<uint32_t> pixelsOf(cairo_surface_t* s) {
     std::vector<uint32_t> px;
@@ -171,7 +178,7 @@ TEST_F(DrawingRendererTest, ARenderingIsAskedForOnceAndMadeOffTheDrawingThread) 
 TEST_F(DrawingRendererTest, TheLastRenderingServesWhileAnotherSizeIsMade) {
     auto detailed = UIImage::imageNamed("detailed");
     ASSERT_TRUE(detailed);
-    renderer::choose(*detailed, 30, 30);
+    ask(*detailed, 30, 30);
     settle();
     // A window made larger: the rendering at 30 × 30 is drawn until the one at 40 × 40 is made.
     auto meanwhile = renderer::choose(*detailed, 40, 40);
@@ -188,7 +195,7 @@ TEST_F(DrawingRendererTest, TheLastRenderingServesWhileAnotherSizeIsMade) {
 TEST_F(DrawingRendererTest, RenderingsAreKeptOnDiskByNameSizeAndDocument) {
     auto detailed = UIImage::imageNamed("detailed");
     ASSERT_TRUE(detailed);
-    renderer::choose(*detailed, 30, 30);
+    ask(*detailed, 30, 30);
     settle();
     const std::string file = renderer::diskFile(renderer::diskFolder(), "detailed", *detailed->vectorDrawing(), 30, 30);
     EXPECT_EQ(fs::path(file).filename().string(), "detailed@30x30-" + yv::Digest::md5Hex(kDetailed) + ".png");
@@ -201,7 +208,7 @@ TEST_F(DrawingRendererTest, RenderingsAreKeptOnDiskByNameSizeAndDocument) {
     // red here, it draws red.
     writeSolidPNG(file, 30, 30, 1, 0, 0);
     auto again = fresh("detailed");
-    renderer::choose(*again, 30, 30);
+    ask(*again, 30, 30);
     settle();
     const auto fromDisk = pixelsOf(renderer::choose(*again, 30, 30).surface);
     ASSERT_EQ(fromDisk.size(), 900u);
@@ -211,7 +218,7 @@ TEST_F(DrawingRendererTest, RenderingsAreKeptOnDiskByNameSizeAndDocument) {
     std::ofstream(folder_ / "detailed.svg") << kBands;
     auto edited = fresh("detailed");
     ASSERT_TRUE(edited);
-    renderer::choose(*edited, 60, 6);
+    ask(*edited, 60, 6);
     settle();
     EXPECT_EQ(pixelsOf(renderer::choose(*edited, 60, 6).surface), renderedNow(kBands, 60, 6));
     EXPECT_TRUE(fs::exists(renderer::diskFolder() + "/detailed@60x6-" + yv::Digest::md5Hex(kBands) + ".png"));
@@ -267,7 +274,7 @@ TEST_F(DrawingRendererTest, ARenderingOfAPictureThatWentIsNotKept) {
     auto detailed = UIImage::imageNamed("detailed");
     ASSERT_TRUE(detailed);
     const yv::PictureKey key = yv::PictureKey::rendered(detailed->pixelsId(), 30, 30);
-    renderer::choose(*detailed, 30, 30);
+    ask(*detailed, 30, 30);
     UIImage::clearNamedCache();
     detailed.reset();  // while it is made, or after: either way its rendering goes with it
     settle();

@@ -244,6 +244,14 @@ TEST(AnswerHead, FoldedHeadsAreReadWithin100msOfProcessorTime) {
 }
 
 namespace {
+// What the whole process has spent of the processors (every thread: the transfer loop, the test
+// server, the main thread).
+double limitsProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // A GET of the kind, through a manager as the upper layers make them.
 std::shared_ptr<nettest::Outcome> limitsGet(const std::string& url, yv::HTTPAnswerKind kind) {
     auto o = std::make_shared<nettest::Outcome>();
@@ -354,10 +362,13 @@ TEST_F(AnswerLimits, EachKindTakesAnswersUpToItsLimit) {
 // A head folded over tens of thousands of lines (within the 256 KiB a head may have) is read in
 // time proportional to its bytes, on the transfer loop's thread, while the other requests of
 // the application go on: one with more fields than a head may have is refused, one within the
-// count is read whole. Each is read in some 30 to 40 ms on a quiet machine (it took 85 s); the
-// whole exchange, and a request made beside it, may take a second here (ten under a sanitizer),
-// so that a loaded machine does not fail the case. The reading itself is timed by its own
-// thread's processor time in FoldedHeadsAreReadWithin100msOfProcessorTime.
+// count is read whole. Each is read in some 30 to 40 ms on a quiet machine (it took 85 s, the
+// transfer loop's thread busy throughout, every other request waiting for it). The whole
+// exchange, the request beside it included, costs the process at most a second of processor time
+// (ten under a sanitizer): time the process spends, whatever else the machine does, where a
+// wall-clock bound failed on a loaded machine (25 s under AddressSanitizer at a load of 20). The
+// reading itself is timed by its own thread's processor time in
+// FoldedHeadsAreReadWithin100msOfProcessorTime.
 TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
     struct Case {
         const char* name;
@@ -374,6 +385,7 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
         testenv::PeakMemory memory;
         memory.reset();
         const auto started = std::chrono::steady_clock::now();
+        const double processorAtStart = limitsProcessorSeconds();
         auto folded = limitsGet(server.url("/folded"), yv::HTTPAnswerKind::ModelAnswer);
         auto beside = limitsGet(server.url("/beside"), yv::HTTPAnswerKind::ModelAnswer);
         double foldedSeconds = 0, besideSeconds = 0;
@@ -385,6 +397,7 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
                 return folded->done() && beside->done();
             },
             30);
+        const double processorSeconds = limitsProcessorSeconds() - processorAtStart;
         ASSERT_TRUE(folded->done() && beside->done());
         EXPECT_TRUE(beside->succeeded);
         EXPECT_EQ(folded->succeeded, c.problem == 0);
@@ -399,15 +412,18 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
             ASSERT_EQ(fields.size(), c.fields);
             EXPECT_EQ(fields.back().size(), 2 * c.foldedLines);
         }
-        EXPECT_LT(foldedSeconds, testenv::timeBudget(1.0));
-        EXPECT_LT(besideSeconds, testenv::timeBudget(1.0));
+        EXPECT_LT(processorSeconds, testenv::timeBudget(1.0))
+            << "the folded answer came after " << foldedSeconds << " s, the one beside it after " << besideSeconds
+            << " s";
         // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
         // Not under AddressSanitizer: libcurl keeps each field for its header interface and
         // reallocates it for every folded line, which that allocator always does by a new block of
         // a larger size class, so gigabytes of blocks freed at once stay resident.
-        if (!testenv::underAddressSanitizer())
+        if (!testenv::underAddressSanitizer()) {
             EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20))
                 << memory.growth() / (1 << 20) << " MB";
+        }
         RecordProperty(std::string("seconds: ") + c.name, std::to_string(foldedSeconds));
+        RecordProperty(std::string("processor seconds: ") + c.name, std::to_string(processorSeconds));
     }
 }

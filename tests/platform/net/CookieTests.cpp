@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/support/DamagedFileReports.h"
+#include "tests/support/HostileAnswers.h"
 
 namespace {
 using namespace std::chrono;
@@ -321,6 +325,7 @@ TEST(CookieStorage, PersistentCookiesSurviveAReloadAndSessionCookiesDoNot) {
     shared->setCookie(makeCookie("y_key", ".127.0.0.1", "/", false, inSeconds(365 * 86400.0)));
     shared->setCookie(makeCookie("soon", "127.0.0.1", "/", true, inSeconds(10)));
     shared->setCookie(makeCookie("session", "127.0.0.1"));
+    shared->flush();
 
     struct stat st {};
     ASSERT_EQ(::stat(shared->filePath().c_str(), &st), 0);
@@ -414,6 +419,7 @@ TEST(CookieStorage, DamagedFilesAndEntriesNeverAbort) {
         EXPECT_EQ(yv::Files::read(path + ".damaged"), c.setAside ? std::optional<std::string>(c.file) : std::nullopt);
         // The store works on; a damaged file set aside is never overwritten.
         store->setCookie(makeCookie("new", "example.com", "/", false, inSeconds(100)));
+        store->flush();
         auto expected = c.loaded;
         expected.push_back("new");
         EXPECT_EQ(names(NSHTTPCookieStorage(path).cookies()), expected);
@@ -421,4 +427,263 @@ TEST(CookieStorage, DamagedFilesAndEntriesNeverAbort) {
             EXPECT_EQ(yv::Files::read(path + ".damaged"), c.file);
         }
     }
+}
+
+namespace {
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+NSHTTPCookie lasting(std::string name, std::string domain, size_t valueBytes = 1) {
+    auto c = makeCookie(std::move(name), std::move(domain), "/", false, inSeconds(86400));
+    c.value = std::string(valueBytes, 'v');
+    return c;
+}
+
+// The Set-Cookie fields of an answer that sets `count` lasting cookies, named `prefix`0, 1, ...
+yv::HTTPHeaderFields floodOf(const std::string& prefix, size_t count, size_t valueBytes) {
+    yv::HTTPHeaderFields fields;
+    for (size_t i = 0; i < count; ++i)
+        fields.add("Set-Cookie",
+                   prefix + std::to_string(i) + "=" + std::string(valueBytes, 'x') + "; Path=/; Max-Age=86400");
+    return fields;
+}
+
+size_t countNamed(const std::vector<NSHTTPCookie>& list, std::string_view prefix) {
+    return static_cast<size_t>(
+        std::count_if(list.begin(), list.end(), [&](const NSHTTPCookie& c) { return c.name.starts_with(prefix); }));
+}
+}  // namespace
+
+TEST(Cookie, ACookieOverItsSizesIsIgnored) {
+    auto url = *yv::URLComponents::parse("http://www.example.com/dir/page");
+    const std::string longPath = "/" + std::string(NSHTTPCookie::kMaxPathBytes, 'p');  // one over
+    const std::string longDomain = std::string(250, 'd') + ".example.com";
+    struct Case {
+        const char* what;
+        std::string header;
+        bool accepted;
+        std::string path = "/dir";
+        std::string domain = "www.example.com";
+    } cases[] = {
+        {"name and value of 4096 bytes", "n=" + std::string(4095, 'v'), true},
+        {"name and value of 4097 bytes", "n=" + std::string(4096, 'v'), false},
+        {"a name of 4097 bytes", std::string(4097, 'n') + "=", false},
+        {"a path of 1024 bytes", "n=1; Path=" + longPath.substr(0, 1024), true, longPath.substr(0, 1024)},
+        {"a path over 1024 bytes is ignored", "n=1; Path=" + longPath, true},
+        {"a domain over 255 bytes is ignored", "n=1; Domain=" + longDomain, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cookie = NSHTTPCookie::cookieWithSetCookieString(c.header, url, NSDateNow());
+        ASSERT_EQ(cookie.has_value(), c.accepted);
+        if (!cookie) continue;
+        EXPECT_TRUE(cookie->isValid());
+        EXPECT_EQ(cookie->path, c.path);
+        EXPECT_EQ(cookie->domain, c.domain);
+    }
+    // What the store is handed directly is held to the same sizes.
+    NSHTTPCookieStorage store;
+    auto big = lasting("big", "example.com", NSHTTPCookie::kMaxNameAndValueBytes - 3);
+    store.setCookie(big);
+    big.name = "bigger";
+    store.setCookie(big);
+    auto deep = lasting("deep", "example.com");
+    deep.path = longPath;
+    store.setCookie(deep);
+    EXPECT_EQ(names(store.cookies()), (std::vector<std::string>{"big"}));
+}
+
+TEST(Cookie, ASiteIsItsRegistrableDomain) {
+    struct Case {
+        const char* domain;
+        const char* site;
+    } cases[] = {
+        {".www.example.com", "example.com"},
+        {"a.b.Example.COM", "example.com"},
+        {"example.com", "example.com"},
+        {".a.example.co.uk", "example.co.uk"},
+        {"127.0.0.1", "127.0.0.1"},
+        {".127.0.0.1", "127.0.0.1"},
+        {"co.uk", "co.uk"},
+        {"localhost", "localhost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.domain);
+        EXPECT_EQ(NSHTTPCookie::siteOfDomain(c.domain), c.site);
+    }
+}
+
+// A site keeps 180 cookies and the store 3000: one more evicts the least recently used of the
+// site, then of the store. A cookie is used when it is stored or sent; the application's own
+// (kept in memory only) never go for others.
+TEST(CookieStorage, OverTheLimitsTheLeastRecentlyUsedGo) {
+    const size_t site = NSHTTPCookieStorage::kMaxCookiesPerSite;
+    {
+        SCOPED_TRACE("one site, over hosts under it");
+        NSHTTPCookieStorage store;
+        store.setCookiesInMemoryOnly({lasting("y_key", ".example.com")});
+        for (size_t i = 0; i + 1 < site; ++i)
+            store.setCookie(lasting("c" + std::to_string(i), i == 0 ? "x.example.com" : "www.example.com"));
+        ASSERT_EQ(store.cookies().size(), site);
+        // c0 is sent (used), then 20 more come: c1 … c20 go, the oldest unused.
+        EXPECT_EQ(store.cookieHeaderForURL("http://x.example.com/"), "y_key=v; c0=v");
+        store.setCookie(lasting("c1", "other.org"));  // another site's counts for its own
+        for (size_t i = 0; i < 20; ++i) store.setCookie(lasting("new" + std::to_string(i), "a.example.com"));
+        auto all = store.cookies();
+        EXPECT_EQ(all.size(), site + 1);
+        EXPECT_EQ(countNamed(all, "new"), 20u);
+        EXPECT_EQ(countNamed(all, "y_key"), 1u);
+        std::vector<std::string> left;
+        for (const auto& c : all)
+            if (c.domain != "other.org" && !c.name.starts_with("new") && c.name != "y_key") left.push_back(c.name);
+        ASSERT_EQ(left.size(), site - 21);
+        EXPECT_EQ(left[0], "c0");
+        EXPECT_EQ(left[1], "c21");
+        // Replacing a cookie uses it: c21 stays when the next one comes, c22 goes.
+        store.setCookie(lasting("c21", "www.example.com"));
+        store.setCookie(lasting("one-more", "example.com"));
+        EXPECT_EQ(countNamed(store.cookies(), "c21"), 1u);
+        EXPECT_EQ(countNamed(store.cookies(), "c22"), 0u);
+    }
+    {
+        SCOPED_TRACE("the whole store");
+        NSHTTPCookieStorage store;
+        const size_t sites = NSHTTPCookieStorage::kMaxCookies / site + 1;
+        for (size_t s = 0; s < sites; ++s)
+            for (size_t i = 0; i < site; ++i)
+                store.setCookie(lasting("c" + std::to_string(i), "site" + std::to_string(s) + ".com"));
+        auto all = store.cookies();
+        ASSERT_EQ(all.size(), NSHTTPCookieStorage::kMaxCookies);
+        const size_t gone = sites * site - NSHTTPCookieStorage::kMaxCookies;
+        EXPECT_EQ(all.front().domain, "site0.com");
+        EXPECT_EQ(all.front().name, "c" + std::to_string(gone));
+        EXPECT_EQ(all.back().domain, "site" + std::to_string(sites - 1) + ".com");
+    }
+}
+
+// Whatever the cookies of a site hold, the Cookie header stays within what servers take: the
+// application's own cookies first, then the most recently used that fit, in the usual order.
+TEST(CookieStorage, TheCookieHeaderStaysWithinWhatServersTake) {
+    NSHTTPCookieStorage store;
+    const std::string url = "http://127.0.0.1:18080/front/user";
+    store.setCookiesInMemoryOnly({lasting("y_uid", "127.0.0.1"), lasting("y_key", "127.0.0.1", 40)});
+    store.setCookiesFromResponseHeaderFields(floodOf("old", 100, 200), url);
+    store.setCookiesFromResponseHeaderFields(floodOf("new", 20, 200), url);
+    auto deep = lasting("deep", "127.0.0.1");
+    deep.path = "/front";
+    store.setCookie(deep);
+    const auto header = store.cookieHeaderForURL(url);
+    ASSERT_TRUE(header);
+    EXPECT_LE(header->size(), NSHTTPCookieStorage::kMaxHeaderValueBytes);
+    EXPECT_GT(header->size(), NSHTTPCookieStorage::kMaxHeaderValueBytes - 250) << "as many as fit";
+    // The longer path first, then in the order they were stored.
+    EXPECT_EQ(header->rfind("deep=v; y_uid=v; y_key=", 0), 0u) << header->substr(0, 100);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(header->find("new" + std::to_string(i) + "="), std::string::npos) << "new" << i;
+    EXPECT_NE(header->find("old99="), std::string::npos);
+    EXPECT_EQ(header->find("old0="), std::string::npos);
+    EXPECT_LT(header->find("old99="), header->find("new0="));
+    // Cookies as large as a cookie may be: the most recently used goes, with the application's
+    // own; two do not fit together.
+    NSHTTPCookieStorage one;
+    one.setCookiesInMemoryOnly({lasting("y_key", "127.0.0.1", 40)});
+    one.setCookie(lasting("huge", "127.0.0.1", NSHTTPCookie::kMaxNameAndValueBytes - 4));
+    one.setCookie(lasting("huge2", "127.0.0.1", NSHTTPCookie::kMaxNameAndValueBytes - 5));
+    EXPECT_EQ(one.cookieHeaderForURL(url),
+              "y_key=" + std::string(40, 'v') + "; huge2=" + std::string(NSHTTPCookie::kMaxNameAndValueBytes - 5, 'v'));
+}
+
+// Storing and sending look cookies up instead of walking them all: a store at its limits takes
+// twenty answers of 450 cookies and builds the headers after each within a fraction of a second of
+// processor time.
+TEST(CookieStorage, AFullStoreStoresAndSendsWithoutWalkingEveryCookie) {
+    NSHTTPCookieStorage store(testenv::sandbox() + "/Library/Cookies/Cookies.json");
+    for (size_t s = 0; s < NSHTTPCookieStorage::kMaxCookies / 100; ++s)
+        for (size_t i = 0; i < 100; ++i)
+            store.setCookie(lasting("c" + std::to_string(i), "site" + std::to_string(s) + ".org", 20));
+    const double started = processorSeconds();
+    for (int answer = 0; answer < 20; ++answer) {
+        store.setCookiesFromResponseHeaderFields(floodOf("a" + std::to_string(answer) + "-", 450, 20),
+                                                 "http://127.0.0.1/front/user");
+        for (int request = 0; request < 20; ++request)
+            ASSERT_TRUE(store.cookieHeaderForURL("http://127.0.0.1/front/q"));
+    }
+    const double seconds = processorSeconds() - started;
+    EXPECT_LT(seconds, testenv::timeBudget(0.5));
+    EXPECT_EQ(store.cookies().size(), NSHTTPCookieStorage::kMaxCookies);
+    RecordProperty("processor seconds", std::to_string(seconds));
+}
+
+// Stored cookies reach the file in one write with the others of the moment; removals the
+// application asks for, before the call returns.
+TEST(CookieStorage, TheFileIsWrittenOncePerMomentAndRemovalsAtOnce) {
+    const std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
+    auto fileNames = [&] {
+        std::vector<std::string> out;
+        auto doc = nlohmann::json::parse(yv::Files::read(path).value_or("[]"), nullptr, false);
+        for (const auto& j : doc) out.push_back(j.value("name", ""));
+        return out;
+    };
+    {
+        NSHTTPCookieStorage store(path, std::chrono::hours(1));
+        for (int i = 0; i < 20; ++i)
+            store.setCookiesFromResponseHeaderFields(floodOf("a" + std::to_string(i) + "-", 5, 10),
+                                                     "http://example.com/");
+        EXPECT_FALSE(std::filesystem::exists(path)) << "waits for the writer";
+        store.flush();
+        EXPECT_EQ(fileNames().size(), 100u);
+        store.deleteCookie(lasting("a0-0", "example.com"));
+        EXPECT_EQ(fileNames().size(), 99u);
+        // A cookie the application keeps in memory takes one of the file's place at once.
+        store.setCookiesInMemoryOnly({lasting("a0-1", "example.com")});
+        EXPECT_EQ(fileNames().size(), 98u);
+        store.setCookie(lasting("last", "example.com"));
+        EXPECT_EQ(fileNames().size(), 98u);
+    }
+    EXPECT_EQ(fileNames().size(), 99u) << "written as the store goes";
+    EXPECT_EQ(fileNames().back(), "last");
+    NSHTTPCookieStorage store(path, std::chrono::hours(1));
+    store.removeAllCookies();
+    EXPECT_TRUE(fileNames().empty());
+}
+
+// A file written before there were limits (one careless answer left 1,800 cookies) is trimmed as
+// it is read, keeping the most recently used, and written so; one larger than the limits let the
+// store write is set aside unread.
+TEST(CookieStorage, AFileOverTheLimitsIsTrimmedOrSetAside) {
+    const std::string path = testenv::sandbox() + "/Library/Cookies/Cookies.json";
+    nlohmann::json file = nlohmann::json::array();
+    const double expires = NSDateSeconds(inSeconds(86400));
+    for (int i = 0; i < 1800; ++i) {
+        nlohmann::json c = {{"name", "c" + std::to_string(i)},
+                            {"value", std::string(500, 'x')},
+                            {"domain", ".127.0.0.1"},
+                            {"path", "/"},
+                            {"expires", expires},
+                            {"order", i + 1}};
+        if (i == 7) c["used"] = 100000;  // sent last
+        file.push_back(c);
+    }
+    ASSERT_TRUE(yv::Files::writeAtomically(path, file.dump()));
+    {
+        NSHTTPCookieStorage store(path, std::chrono::hours(1));
+        auto all = store.cookies();
+        ASSERT_EQ(all.size(), NSHTTPCookieStorage::kMaxCookiesPerSite);
+        EXPECT_EQ(all.front().name, "c7");
+        EXPECT_EQ(all[1].name, "c" + std::to_string(1800 - NSHTTPCookieStorage::kMaxCookiesPerSite + 1));
+        EXPECT_EQ(all.back().name, "c1799");
+        EXPECT_LE(store.cookieHeaderForURL("http://127.0.0.1/")->size(), NSHTTPCookieStorage::kMaxHeaderValueBytes);
+    }
+    EXPECT_EQ(NSHTTPCookieStorage(path).cookies().size(), NSHTTPCookieStorage::kMaxCookiesPerSite) << "written trimmed";
+
+    testenv::DamagedFileReports reports;
+    const std::string huge = "[" + std::string(NSHTTPCookieStorage::kMaxFileBytes, ' ') + "]";
+    ASSERT_TRUE(yv::Files::writeAtomically(path, huge));
+    NSHTTPCookieStorage store(path);
+    EXPECT_TRUE(store.cookies().empty());
+    EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), huge.size());
+    ASSERT_EQ(reports.reports.size(), 1u);
 }
