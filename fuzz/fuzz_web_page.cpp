@@ -3,12 +3,14 @@
 // many inputs a second): the input gives a page's HTML, the text of the style sheets it asks for
 // and the HTML of its frames (each with repetition written compactly, yvfuzz::expandRepeats, so
 // that pages nested a hundred thousand deep or with tens of thousands of rules are a few bytes
-// away: the page up to 2 MiB, past which the budget reads only its tags, the others up to
-// 256 KiB). The engine opens the page, is asked for its snapshot at 320 points, is handed the
-// resources the snapshot names (style sheets, a picture's size, frame documents), and is asked
-// again at 100 and 320 points (whole at 320: text, links, the display list drawn on a canvas);
-// every answer is read back as the web view reads it, and the whole input is read as a snapshot
-// too (what a broken helper could send).
+// away: the page up to 512 KiB, which holds every limit of the page budget (150,000 text boxes
+// are 150 KB of blanks, 60,000 tags 240 KB of end tags, the rehearsal's 64 MB a few thousand tags
+// 250 deep) while larger pages only made inputs slower; the others up to 256 KiB). The engine
+// opens the page, is asked for its snapshot at 320 points, is handed the resources the snapshot
+// names (style sheets, a picture's size, frame documents), and is asked again at 100 and 320
+// points (whole at 320: text, links, the display list drawn on a canvas); every answer is read
+// back as the web view reads it, and the whole input is read as a snapshot too (what a broken
+// helper could send).
 // Beyond "no crash, no sanitizer report" (and the run's time and memory limits):
 // - every answer reads back as a snapshot;
 // - heights and sizes are finite and not negative, and a layout at the same width again gives
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const std::string css = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
     const std::string frameHTML = yvfuzz::expandRepeats(in.ConsumeRandomLengthString(1500), 256 << 10);
-    const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 2 << 20);
+    const std::string html = yvfuzz::expandRepeats(in.ConsumeRemainingBytesAsString(), 512 << 10);
 
     static yv::HTMLPageEngine engine(yv::URLComponents::resolveInPage);
     constexpr uint64_t kPage = 1;

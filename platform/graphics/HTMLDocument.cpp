@@ -396,11 +396,25 @@ int HTMLContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     key += '\x1f';
     key += text;
     if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    // A word is one box, however long: a page of one word of hundreds of kilobytes made Pango
+    // take tens of seconds over it (its line breaking is not linear in a run's length) and keep a
+    // shaping buffer as large as the word (some 40 bytes a character) for the rest of the
+    // process. Longer words are measured in pieces cut between characters; what kerning across a
+    // cut would change is below a pixel per piece.
+    constexpr size_t kMeasuredPiece = 4096;
+    const std::string_view whole(text);
     std::lock_guard lk(FontSystem::lock());
-    pango_layout_set_text(f->measurer, text, -1);
-    PangoRectangle logical;
-    pango_layout_get_extents(f->measurer, nullptr, &logical);
-    int w = static_cast<int>(std::lround(logical.width / double(PANGO_SCALE)));
+    int64_t units = 0;
+    for (size_t at = 0; at < whole.size();) {
+        size_t end = std::min(whole.size(), at + kMeasuredPiece);
+        while (end < whole.size() && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80) ++end;
+        pango_layout_set_text(f->measurer, whole.data() + at, static_cast<int>(end - at));
+        PangoRectangle logical;
+        pango_layout_get_extents(f->measurer, nullptr, &logical);
+        units += logical.width;
+        at = end;
+    }
+    const int w = static_cast<int>(std::lround(units / double(PANGO_SCALE)));
     widths_.emplace(std::move(key), w);
     return w;
 }

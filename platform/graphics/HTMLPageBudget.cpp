@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -47,23 +48,38 @@ uint32_t pageCodePoint(std::string_view s, size_t at, size_t& length) {
 // Counts the boxes of a text as the page library makes them: each blank, each wide character,
 // each run of other characters. Stops (returning false) before the box that would pass `limit`,
 // with `end` where the text may be cut and `pieces` the boxes before it.
+// Pages of a hostile server bring megabytes of text, and most of it is ASCII: a byte's class comes
+// from a table and the rest of an ASCII word is skipped in a tight loop, so that only a blank or a
+// byte above 0x7F is looked at more closely.
 bool pageCountPieces(std::string_view text, size_t limit, size_t& pieces, size_t& end) {
+    enum : uint8_t { kWordByte, kBlankByte, kWideByte };
+    static constexpr auto kClass = [] {
+        std::array<uint8_t, 256> c{};
+        for (int b = 0x80; b < 256; ++b) c[b] = kWideByte;
+        for (unsigned char b : {' ', '\t', '\n', '\r', '\f'}) c[b] = kBlankByte;
+        return c;
+    }();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
     bool inWord = false;
     pieces = 0;
-    for (size_t at = 0; at < text.size();) {
+    for (size_t at = 0; at < n;) {
         size_t length = 1;
         bool starts;
-        if (pageBlank(text[at])) {
-            starts = true;
-            inWord = false;
-        } else {
-            const uint32_t c = pageCodePoint(text, at, length);
-            if (html_internal::isBreakableWide(c)) {
-                starts = true;
-                inWord = false;
-            } else {
+        switch (kClass[bytes[at]]) {
+            case kWordByte:
                 starts = !inWord;
                 inWord = true;
+                break;
+            case kBlankByte:
+                starts = true;
+                inWord = false;
+                break;
+            default: {
+                const uint32_t c = pageCodePoint(text, at, length);
+                starts = html_internal::isBreakableWide(c) || !inWord;
+                inWord = !html_internal::isBreakableWide(c);
+                break;
             }
         }
         if (starts) {
@@ -74,8 +90,11 @@ bool pageCountPieces(std::string_view text, size_t limit, size_t& pieces, size_t
             ++pieces;
         }
         at += length;
+        // The rest of an ASCII word adds no box.
+        if (inWord)
+            while (at < n && kClass[bytes[at]] == kWordByte) ++at;
     }
-    end = text.size();
+    end = n;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The page engine as the page helper runs it: requests in, snapshots out, read back as the web view
 // reads them; and the helper process itself under its limits.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -128,6 +129,54 @@ TEST(HTMLPageEngine, UnknownClosedAndFailedDocuments) {
 
     // Bytes that are not a request carry nothing out.
     EXPECT_EQ(engine.handle("not a request"), "");
+}
+
+// The helper serves page after page within one address space: what the engine (and the libraries
+// under it) keep after a page is closed stays bounded, whatever the pages were. Measured as the
+// heap in use (glibc's figures; under a sanitizer, whose allocator they do not see, it holds
+// trivially). A page of one word of 300 KB left Pango's shaping buffer at some 40 bytes a
+// character (12 MB) for the rest of the process.
+TEST(HTMLPageEngine, WhatItKeepsAfterItsPagesStaysBounded) {
+    auto heapInUse = [] {
+        malloc_trim(0);
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<double>(m.uordblks + m.hblkhd) / (1 << 20);
+    };
+    const std::vector<std::string> pages = {
+        kPage,
+        "<p>" + std::string(300000, 'a') + "</p>",
+        "<p>" +
+            [] {
+                std::string t;
+                for (int i = 0; i < 20000; ++i) t += "字 ";
+                return t;
+            }() +
+            "</p>",
+        [] {
+            std::string t;
+            for (int i = 0; i < 200; ++i) t += "<div><b>深";
+            return t;
+        }(),
+    };
+    yv::HTMLPageEngine engine(resolve);
+    auto showAll = [&] {
+        for (const std::string& html : pages) {
+            yv::HTMLPageRequest r(1);
+            r.open(1, "http://h/p.html", html);
+            r.describe(1, {320, 480}, 320, true);
+            ASSERT_TRUE(yv::HTMLPageSnapshot::parse(engine.handle(r.bytes())));
+            yv::HTMLPageRequest close(1);
+            close.close(1);
+            engine.handle(close.bytes());
+        }
+    };
+    const double before = heapInUse();
+    showAll();
+    const double afterFirst = heapInUse();
+    EXPECT_LT(afterFirst - before, 4) << "MB kept by the first round of pages";
+    for (int round = 0; round < 2; ++round) showAll();
+    EXPECT_LT(heapInUse() - afterFirst, 1) << "MB more kept after two rounds more";
+    EXPECT_EQ(engine.documentCount(), 0u);
 }
 
 // An answer cut anywhere, or with a count past its bytes, is refused whole.
