@@ -42,8 +42,9 @@
 // The sanitizer builds (the test command's asan and tsan lanes) map their shadow memory, terabytes
 // of address space, as the process starts, and LeakSanitizer stops the process's threads by tracing
 // them as it ends. So there the address space is not limited (the sanitizer's own limit on resident
-// memory stands in for it), the process stays traceable, and tracing is not refused. Every other
-// limit is the same.
+// memory stands in for it), the process stays traceable, and tracing is not refused. Their code runs
+// some ten times slower, so a page's processor time is ten times what it is asked to be, as the
+// tests' time budgets are. Every other limit is the same.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define YV_PAGE_HELPER_SANITIZED 1
 #elif defined(__has_feature)
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (YV_PAGE_HELPER_SANITIZED) cpuSeconds *= 10;
     const int channel = static_cast<int>(fd);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 0;

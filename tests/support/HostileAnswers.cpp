@@ -237,6 +237,8 @@ double timeBudget(double seconds) { return kThreadSanitizer || kAddressSanitizer
 
 bool underAddressSanitizer() { return kAddressSanitizer; }
 
+bool underThreadSanitizer() { return kThreadSanitizer; }
+
 uint64_t PeakMemory::budget(uint64_t bytes) {
     // ThreadSanitizer's shadow counts some four bytes beside every byte touched.
     if (kThreadSanitizer) return bytes * 5;

@@ -51,6 +51,8 @@ std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t heigh
 double timeBudget(double seconds);
 // True in a build under AddressSanitizer, whose allocator never grows a block in place.
 bool underAddressSanitizer();
+// True in a build under ThreadSanitizer, which records every byte a copy touches in its shadow.
+bool underThreadSanitizer();
 
 // The process's peak resident memory, from a point on: reset() marks the point (clearing the
 // kernel's high-water mark where /proc allows it), growth() says how far the peak went above the

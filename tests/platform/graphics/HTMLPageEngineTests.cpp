@@ -211,8 +211,14 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     ASSERT_GT(figures.runningPid, 0);
     const std::string proc = "/proc/" + std::to_string(figures.runningPid);
     std::vector<int> fds;
-    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd"))
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd")) {
+        // A sanitizer's runtime talks to its symbolizer through pipes of its own, opened as it
+        // matches a report against its suppressions (ThreadSanitizer's in the font libraries).
+        const bool sanitized = testenv::underThreadSanitizer() || testenv::underAddressSanitizer();
+        std::error_code ignored;
+        if (sanitized && std::filesystem::read_symlink(e.path(), ignored).string().rfind("pipe:", 0) == 0) continue;
         fds.push_back(std::stoi(e.path().filename()));
+    }
     std::sort(fds.begin(), fds.end());
     EXPECT_EQ(fds, (std::vector<int>{0, 1, 2, 3}));
     std::ifstream status(proc + "/status");

@@ -412,9 +412,12 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
             ASSERT_EQ(fields.size(), c.fields);
             EXPECT_EQ(fields.back().size(), 2 * c.foldedLines);
         }
-        EXPECT_LT(processorSeconds, testenv::timeBudget(1.0))
-            << "the folded answer came after " << foldedSeconds << " s, the one beside it after " << besideSeconds
-            << " s";
+        // libcurl copies the folded field again for each of its lines (a block grown in place
+        // here), and ThreadSanitizer records every byte of every copy: 15 s of processor time
+        // there against 0.14 s here, so its bound is that of the copies.
+        const double budget = testenv::underThreadSanitizer() ? 40.0 : testenv::timeBudget(1.0);
+        EXPECT_LT(processorSeconds, budget) << "the folded answer came after " << foldedSeconds
+                                            << " s, the one beside it after " << besideSeconds << " s";
         // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
         // Not under AddressSanitizer: libcurl keeps each field for its header interface and
         // reallocates it for every folded line, which that allocator always does by a new block of
