@@ -150,6 +150,9 @@ TEST(CairoCanvas, PictureShownAtTwiceOrFourTimesItsPixelsIsKeptEnlargedFromItsSe
             }
         auto picture = UIImage::imageWithPixels(64, 48, px, 2);
         std::vector<uint32_t> first;
+        // The count is the process's: a copy an earlier test asked the renderer's threads for
+        // must not land in it meanwhile.
+        yv::DrawingRenderer::waitUntilIdle();
         const uint64_t before = yv::CairoCanvas::picturesPrepared();
         for (int frame = 0; frame < 3; ++frame) {
             SCOPED_TRACE(frame);
