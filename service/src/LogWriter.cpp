@@ -143,9 +143,10 @@ void LogWriter::writeTurningOver(std::string_view bytes) {
             ::rename(path_.c_str(), (path_ + ".1").c_str());
             ::close(fd_);
             fd_ = openLogFile(path_, fileBytes_);
-            // Not renamed (the folder is gone, or not writable): begun anew in place.
-            if (fd_ >= 0 && fileBytes_ >= maxBytes_ && ::ftruncate(fd_, 0) == 0) fileBytes_ = 0;
-            if (fileBytes_ >= maxBytes_) return;  // nothing can be written: the lines go
+            // Not renamed (the folder is gone or not writable, the old name taken): begun anew in
+            // place, so that the next round writes instead of turning over again.
+            if (fd_ >= 0 && fileBytes_ > 0 && ::ftruncate(fd_, 0) == 0) fileBytes_ = 0;
+            if (fileBytes_ > 0) return;  // nothing can be written: the lines go
             continue;
         }
         // As many whole lines as fit (a line longer than a whole file is cut).

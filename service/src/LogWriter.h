@@ -13,7 +13,8 @@
 // Written to a file of its own (the second constructor), the log is bounded: it is appended to,
 // and once a write would take it past `maxBytes` it becomes "<path>.1" (replacing the one before)
 // and a new file is begun, so the two hold at most twice `maxBytes` (batches are cut at line
-// ends; only a line longer than `maxBytes` is cut within itself).
+// ends; only a line longer than `maxBytes` is cut within itself). Where it cannot be renamed, the
+// file is begun anew in place.
 //
 //   demo::LogWriter log(STDOUT_FILENO);
 //   options.log = [&log](const std::string& line) { log.write(line); };

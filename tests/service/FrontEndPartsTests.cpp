@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -275,6 +276,21 @@ TEST(ServiceLogWriter, ALogFileOfItsOwnIsTurnedOverAsItFills) {
     EXPECT_EQ(yv::Files::read(path), "xxxxx" + std::string(495, 'x') + "\nafter\n");
     EXPECT_EQ(yv::Files::read(path + ".1"), std::string(kBytes, 'x'));
     EXPECT_FALSE(demo::LogWriter(testenv::sandbox() + "/no/such/folder/service.log", kBytes).opened());
+}
+
+// A file that cannot be turned over (here its ".1" is a folder) is begun anew in place, also when
+// the line that did not fit is shorter than a whole file: the writer never waits on it.
+TEST(ServiceLogWriter, AFileThatCannotBeTurnedOverIsBegunAnew) {
+    const std::string path = testenv::sandbox() + "/held.log";
+    ASSERT_TRUE(std::filesystem::create_directories(path + ".1/kept"));
+    constexpr size_t kBytes = 100;
+    {
+        demo::LogWriter log(path, kBytes);
+        log.write(std::string(69, 'a'));  // 70 bytes with its line end
+        log.write(std::string(49, 'b'));  // 50: past the 30 left, and no line end among them
+    }
+    EXPECT_EQ(yv::Files::read(path), std::string(49, 'b') + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".1/kept"));
 }
 
 }  // namespace
