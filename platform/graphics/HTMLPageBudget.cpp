@@ -76,9 +76,9 @@ bool pageCountPieces(std::string_view text, size_t limit, size_t& pieces, size_t
                 inWord = false;
                 break;
             default: {
-                const uint32_t c = pageCodePoint(text, at, length);
-                starts = html_internal::isBreakableWide(c) || !inWord;
-                inWord = !html_internal::isBreakableWide(c);
+                const bool wide = html_internal::isBreakableWide(pageCodePoint(text, at, length));
+                starts = wide || !inWord;
+                inWord = !wide;
                 break;
             }
         }
