@@ -2,6 +2,8 @@
 
 #include <gumbo.h>
 
+#include "platform/graphics/HTMLParseArena.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -854,67 +856,6 @@ private:
 
 // ---- rehearsing the parse -----------------------------------------------------------------------
 
-// The parser's memory: every block it asks for, within a budget of bytes held at once and of
-// time. Past either, the parse is left by longjmp (the parser is C and holds nothing else) and
-// every block it held is freed.
-struct ParseArena {
-    struct Block {
-        Block* prev;
-        Block* next;
-        size_t size;
-        size_t unused;  // keeps what follows aligned as malloc aligns
-    };
-    static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-
-    ParseArena(size_t limit, double seconds)
-        : limit(limit),
-          deadline(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(seconds))) {
-        blocks.prev = blocks.next = &blocks;
-    }
-    ~ParseArena() {
-        for (Block* b = blocks.next; b != &blocks;) {
-            Block* next = b->next;
-            std::free(b);
-            b = next;
-        }
-    }
-    ParseArena(const ParseArena&) = delete;
-    ParseArena& operator=(const ParseArena&) = delete;
-
-    static void* allocate(void* userdata, size_t size) {
-        auto* a = static_cast<ParseArena*>(userdata);
-        if (size > a->limit - a->held) std::longjmp(*a->escape, 1);
-        if (++a->calls % 256 == 0 && std::chrono::steady_clock::now() > a->deadline) std::longjmp(*a->escape, 1);
-        auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-        if (!b) std::longjmp(*a->escape, 1);
-        b->size = size;
-        b->next = a->blocks.next;
-        b->prev = &a->blocks;
-        a->blocks.next->prev = b;
-        a->blocks.next = b;
-        a->held += size;
-        a->peak = std::max(a->peak, a->held);
-        return b + 1;
-    }
-    static void release(void* userdata, void* p) {
-        if (!p) return;
-        auto* a = static_cast<ParseArena*>(userdata);
-        Block* b = static_cast<Block*>(p) - 1;
-        b->prev->next = b->next;
-        b->next->prev = b->prev;
-        a->held -= b->size;
-        std::free(b);
-    }
-
-    const size_t limit;
-    const std::chrono::steady_clock::time_point deadline;
-    size_t held = 0, peak = 0;
-    unsigned calls = 0;
-    std::jmp_buf* escape = nullptr;
-    Block blocks{};
-};
-
 // The figures of the parser's tree, walked without recursion.
 HTMLPageBudget::ParseFigures parseFigures(const GumboNode* root) {
     HTMLPageBudget::ParseFigures f;
@@ -953,13 +894,13 @@ HTMLPageBudget::ParseFigures parseFigures(const GumboNode* root) {
 }
 
 // Runs the parser over the page within the arena; false when it was stopped.
-bool rehearsalParse(ParseArena& arena, std::string_view html, HTMLPageBudget::ParseFigures& figures) {
+bool rehearsalParse(html_internal::ParseArena& arena, std::string_view html, HTMLPageBudget::ParseFigures& figures) {
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &ParseArena::allocate;
-    options.deallocator = &ParseArena::release;
+    options.allocator = &html_internal::ParseArena::allocate;
+    options.deallocator = &html_internal::ParseArena::release;
     options.userdata = &arena;
     std::jmp_buf escape;
-    arena.escape = &escape;
+    arena.setEscape(&escape);
     GumboOutput* output = nullptr;
     // Nothing with a destructor lives between setjmp and the parse's end.
     if (setjmp(escape) != 0) return false;
@@ -990,7 +931,7 @@ HTMLPageBudget::BoundedPage HTMLPageBudget::boundPage(std::string_view html, con
 
 std::optional<HTMLPageBudget::ParseFigures> HTMLPageBudget::rehearseParse(std::string_view html,
                                                                           const HTMLPageBudget& budget) {
-    ParseArena arena(budget.maxParseBytes, budget.maxParseSeconds);
+    html_internal::ParseArena arena(budget.maxParseBytes, budget.maxParseSeconds);
     ParseFigures figures;
     if (!rehearsalParse(arena, html, figures)) return std::nullopt;
     // The parser adds elements the shaping of the page cannot foresee exactly (implied ones,
