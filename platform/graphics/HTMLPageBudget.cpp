@@ -2,8 +2,6 @@
 
 #include <gumbo.h>
 
-#include "platform/graphics/HTMLParseArena.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -15,6 +13,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "platform/graphics/HTMLParseArena.h"
 
 namespace yv {
 

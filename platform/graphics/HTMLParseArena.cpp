@@ -25,7 +25,9 @@ constexpr uint32_t kArenaLargeClass = ParseArena::kClasses;
 static_assert(kArenaSmallest % kArenaAlign == 0);
 
 unsigned arenaClassOf(size_t size) {
-    return size <= kArenaSmallest ? 0 : static_cast<unsigned>(std::bit_width(size - 1)) - std::bit_width(kArenaSmallest - 1);
+    return size <= kArenaSmallest
+               ? 0
+               : static_cast<unsigned>(std::bit_width(size - 1)) - std::bit_width(kArenaSmallest - 1);
 }
 size_t arenaRoundUp(size_t n) { return (n + kArenaAlign - 1) & ~(kArenaAlign - 1); }
 }  // namespace

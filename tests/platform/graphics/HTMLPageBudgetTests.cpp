@@ -319,8 +319,8 @@ TEST(HTMLPageBudget, TheRehearsalsMemoryHoldsItsBudgetOfBytes) {
     // Every class, the bounds between them and blocks past the largest: the arena gives blocks
     // aligned as malloc's until the next would take the bytes held past the budget, counting what
     // each really takes.
-    for (const size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{17}, size_t{100}, size_t{4096},
-                              size_t{32768}, size_t{32769}, size_t{200000}}) {
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{17}, size_t{100}, size_t{4096}, size_t{32768},
+                              size_t{32769}, size_t{200000}}) {
         SCOPED_TRACE(size);
         ParseArena arena(1 << 20, 60);
         const size_t given = blocksUntilEscape(arena, size);
