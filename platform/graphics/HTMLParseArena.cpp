@@ -142,6 +142,8 @@ void* ParseArena::allocate(void* arena, size_t size) {
     a->peak_ = std::max(a->peak_, a->held_);
     void* block = h + 1;
     ASAN_UNPOISON_MEMORY_REGION(block, size);
+    // A large block's bytes past those asked for are malloc's, not poisoned by it.
+    if (size > kArenaLargest) ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + size, arenaRoundUp(size) - size);
     return block;
 }
 

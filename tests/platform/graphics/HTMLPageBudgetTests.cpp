@@ -373,9 +373,11 @@ TEST(HTMLPageBudget, TheRehearsalsMemoryReusesWhatIsFreed) {
     EXPECT_FALSE(__asan_address_is_poisoned(static_cast<char*>(c) + 127));
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(c) + 128));
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(c) - 1));
-    void* odd = ParseArena::allocate(&arena, 13);
-    EXPECT_FALSE(__asan_address_is_poisoned(static_cast<char*>(odd) + 12));
-    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(odd) + 13));
+    for (const size_t size : {size_t{13}, size_t{40000} + 3}) {
+        char* odd = static_cast<char*>(ParseArena::allocate(&arena, size));
+        EXPECT_FALSE(__asan_address_is_poisoned(odd + size - 1));
+        EXPECT_TRUE(__asan_address_is_poisoned(odd + size));
+    }
 #else
     (void)b;
 #endif
