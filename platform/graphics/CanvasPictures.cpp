@@ -104,6 +104,7 @@ cairo_surface_t* scaledPixels(const UIImage& image, cairo_surface_t* shown, int 
 // shows a picture at the device's scale), else the nearest four blended. Elsewhere (tests, the
 // tour, screenshots) it is scaled as it is drawn, so what they draw never depends on timing.
 constexpr double kScaledAheadPixels = 1 << 17;
+constexpr double kScaledInFramePixels = kScaledAheadPixels / 4;
 std::atomic<bool> scalesAhead{false};
 
 bool scaledAhead(int W, int H, int w, int h) {
@@ -112,15 +113,17 @@ bool scaledAhead(int W, int H, int w, int h) {
 
 // Smaller pictures add up: a first visit of a list of photos or avatars shown smaller than their
 // pixels scaled seventeen of them on the drawing thread in one frame (the answer tab at zoom 2).
-// In a window's frames the drawing thread scales at most as many pixels a frame as one large
-// picture has (`scaledInFrame`, null outside a frame); the pictures past that are scaled ahead
-// too, their own pixels blended meanwhile, and the next frame draws their copies.
+// In a window's frames the drawing thread scales at most a quarter of a large picture's pixels a
+// frame (`scaledInFrame`, null outside a frame); the pictures past that are scaled ahead too,
+// their own pixels blended meanwhile, and the next frame draws their copies. A whole large
+// picture's worth was half of the question screen's first frame at zoom 2 (22 of 44 million
+// instructions, some 8 ms here), and as much of the comments'; a quarter is an avatar or two.
 bool scaledAheadPastFrameBudget(int W, int H, int w, int h, double* scaledInFrame) {
     if (!scalesAhead.load(std::memory_order_relaxed)) return false;
     const double work = std::max(double(W) * H, double(w) * h);
     if (work >= kScaledAheadPixels) return true;
     if (!scaledInFrame) return false;
-    if (*scaledInFrame + work > kScaledAheadPixels) return true;
+    if (*scaledInFrame + work > kScaledInFramePixels) return true;
     *scaledInFrame += work;
     return false;
 }

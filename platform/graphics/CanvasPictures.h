@@ -52,7 +52,7 @@ struct Patch {
 // the canvas allows pictures drawn larger than their pixels (CairoCanvas::beginEnlargingAllowed).
 // `scaledInFrame`, where the canvas draws a frame, counts the pixels scaled on this thread in it:
 // where large pictures are scaled ahead (setScalesLargePicturesAhead), smaller ones are too once
-// a frame has scaled as many pixels as a large picture has. On the drawing thread: what it keeps
+// a frame has scaled a quarter of a large picture's pixels. On the drawing thread: what it keeps
 // is kept for every canvas.
 void show(const UIImage& image, const CGRect& dest, const CGAffineTransform& m, double density, bool reportsEnlarged,
           double* scaledInFrame, FunctionRef<void(const Patch&)> paint);

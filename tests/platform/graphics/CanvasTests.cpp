@@ -229,27 +229,27 @@ TEST(CairoCanvas, LargePicturesInAWindowsFramesAreScaledOnTheRenderersThreads) {
     }
 }
 
-TEST(CairoCanvas, AWindowsFrameScalesAtMostOneLargePicturesPixelsOnItsThread) {
-    // Eight pictures of 200 × 200 pixels shown at 80 × 80: a frame scales three of them (the
-    // pixels of one large picture) and asks the renderer's threads for the rest, drawn meanwhile
-    // from their own pixels; the next frame draws every copy. Outside a frame all are scaled.
+TEST(CairoCanvas, AWindowsFrameScalesAtMostItsBudgetOfPixelsOnItsThread) {
+    // Eight pictures of 100 × 100 pixels shown at 40 × 40: a frame scales three of them (its
+    // budget is 32,768 pixels) and asks the renderer's threads for the rest, drawn meanwhile from
+    // their own pixels; the next frame draws every copy. Outside a frame all are scaled.
     struct AheadOff {
         ~AheadOff() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
     } aheadOff;
     std::vector<std::shared_ptr<UIImage>> pictures;
     for (int i = 0; i < 8; ++i) {
-        std::vector<uint32_t> px(200 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x)
-                px[y * 200 + x] = 0xFF000000u | uint32_t((x * 37 + i) % 256) << 16 | uint32_t((y * 91) % 256) << 8;
-        pictures.push_back(UIImage::imageWithPixels(200, 200, px, 1));
+        std::vector<uint32_t> px(100 * 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                px[y * 100 + x] = 0xFF000000u | uint32_t((x * 37 + i) % 256) << 16 | uint32_t((y * 91) % 256) << 8;
+        pictures.push_back(UIImage::imageWithPixels(100, 100, px, 1));
     }
     const auto draw = [&](yv::CairoCanvas& c, bool frame) {
         if (frame)
             c.beginFrame({}, UIColor(1, 1, 1, 1));
         else
             c.fillRect({{0, 0}, {400, 200}}, UIColor(1, 1, 1, 1));
-        for (int i = 0; i < 8; ++i) c.drawImage(*pictures[i], {{double(i % 4) * 100, double(i / 4) * 100}, {80, 80}});
+        for (int i = 0; i < 8; ++i) c.drawImage(*pictures[i], {{double(i % 4) * 100, double(i / 4) * 100}, {40, 40}});
         if (frame) c.endFrame();
         return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
     };
@@ -263,8 +263,8 @@ TEST(CairoCanvas, AWindowsFrameScalesAtMostOneLargePicturesPixelsOnItsThread) {
     uint64_t before = yv::CairoCanvas::picturesPrepared();
     const auto first = draw(window, true);
     const auto sameAt = [&](int i) {
-        for (int y = (i / 4) * 100; y < (i / 4) * 100 + 80; ++y)
-            for (int x = (i % 4) * 100; x < (i % 4) * 100 + 80; ++x)
+        for (int y = (i / 4) * 100; y < (i / 4) * 100 + 40; ++y)
+            for (int x = (i % 4) * 100; x < (i % 4) * 100 + 40; ++x)
                 if (first[size_t(y) * 400 + x] != expected[size_t(y) * 400 + x]) return false;
         return true;
     };
