@@ -12,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/HTMLDisplayList.h"
 #include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/HTMLPageBudget.h"
 #include "platform/graphics/HTMLPageEngine.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIScrollView.h"
@@ -105,6 +106,20 @@ void BM_ArticleDisplayListScreen(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(list.byteSize());
 }
 BENCHMARK(BM_ArticleDisplayListScreen)->Unit(benchmark::kMillisecond);
+
+// The rehearsal of the parse that the page budget makes before the page library sees a page, on
+// a large page within the budget: the article ten times over (some 500 KB, as large as the pages
+// the fuzz harness makes), every block the parser asks for counted against the rehearsal's
+// memory budget.
+void BM_LargePageParseRehearsal(benchmark::State& state) {
+    std::string page;
+    for (int i = 0; i < 10; ++i) page += article();
+    const auto bounded = yv::HTMLPageBudget::boundPage(page, yv::HTMLPageBudget::standard());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(yv::HTMLPageBudget::rehearseParse(bounded.html, yv::HTMLPageBudget::standard()));
+    state.counters["bytes"] = static_cast<double>(bounded.html.size());
+}
+BENCHMARK(BM_LargePageParseRehearsal)->Unit(benchmark::kMillisecond);
 
 // What the page helper does for a page, in this process: the request read, the page laid out,
 // its snapshot (text, links, the whole page's display list) made and written, then read back.

@@ -5,9 +5,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/Text.h"
@@ -45,14 +47,53 @@ litehtml::context& sharedContext() {
 
 // A line may break around wide characters (html_internal::isBreakableWide). Closing punctuation
 // stays with the character before it, opening punctuation with the one after it.
-bool isClosing(gunichar c) {
-    static const std::u32string closing = U"，。、！？；：）」』》】〉〕”’…·．,.!?;:)]}%";
-    return closing.find(static_cast<char32_t>(c)) != std::u32string::npos;
+// Every character of a page's text is asked: ASCII from a table, the rest from a short switch.
+enum Punctuation : uint8_t { kNotPunctuation, kClosing, kOpening };
+Punctuation punctuationOf(gunichar c) {
+    static constexpr auto kAscii = [] {
+        std::array<Punctuation, 128> t{};
+        for (const char p : std::string_view(",.!?;:)]}%")) t[static_cast<unsigned char>(p)] = kClosing;
+        for (const char p : std::string_view("([{")) t[static_cast<unsigned char>(p)] = kOpening;
+        return t;
+    }();
+    if (c < 128) return kAscii[c];
+    switch (c) {
+        case U'，':
+        case U'。':
+        case U'、':
+        case U'！':
+        case U'？':
+        case U'；':
+        case U'：':
+        case U'）':
+        case U'」':
+        case U'』':
+        case U'》':
+        case U'】':
+        case U'〉':
+        case U'〕':
+        case U'”':
+        case U'’':
+        case U'…':
+        case U'·':
+        case U'．':
+            return kClosing;
+        case U'（':
+        case U'「':
+        case U'『':
+        case U'《':
+        case U'【':
+        case U'〈':
+        case U'〔':
+        case U'“':
+        case U'‘':
+            return kOpening;
+        default:
+            return kNotPunctuation;
+    }
 }
-bool isOpening(gunichar c) {
-    static const std::u32string opening = U"（「『《【〈〔“‘([{";
-    return opening.find(static_cast<char32_t>(c)) != std::u32string::npos;
-}
+bool isClosing(gunichar c) { return punctuationOf(c) == kClosing; }
+bool isOpening(gunichar c) { return punctuationOf(c) == kOpening; }
 }  // namespace
 
 // ---- the litehtml container ----
@@ -698,6 +739,12 @@ void HTMLContainer::split_text(const char* text, const std::function<void(const 
             }
             word += ch;
             holdOpening = false;
+            // The ASCII characters after it that are neither blanks nor opening punctuation join
+            // the word as it did (the character before each is no wide one): taken in one go.
+            while (static_cast<unsigned char>(*next) < 0x80 && *next && *next != ' ' && *next != '\t' &&
+                   *next != '\n' && *next != '\r' && *next != '\f' && punctuationOf(*next) != kOpening)
+                ++next;
+            word.append(p + ch.size(), next);
         }
         p = next;
     }

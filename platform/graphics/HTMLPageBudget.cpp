@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/HTMLParseArena.h"
+
 namespace yv {
 
 bool html_internal::isBreakableWide(uint32_t c) {
@@ -169,6 +171,8 @@ struct PageTag {
     size_t begin = 0, end = 0;  // the tag's bytes (for Text: one '<' that starts no tag)
     std::string name;
     bool selfClosing = false;
+    // Its name is `n` (the lengths first: tags are compared with many names each).
+    bool is(std::string_view n) const { return std::string_view(name) == n; }
     uint64_t attributes = 0;                        // a hash of the attributes' text, to tell repeated formatting apart
     std::vector<std::pair<size_t, size_t>> styles;  // where its style attributes lie
 };
@@ -346,10 +350,10 @@ public:
         Open o{name, flags, emitted, false, false, 0};
         if (emitted) {
             ++emittedDepth_;
-            if (nameOf(name) == "table") o.table = true, ++tables_;
+            if (std::string_view(nameOf(name)) == "table") o.table = true, ++tables_;
             if (flags & kFormatting) o.serial = addFormatting(name, attributes);
             if (flags & kMarker) formatting_.push_back({0, 0, 0, true});
-        } else if (nameOf(name) == "table") {
+        } else if (std::string_view(nameOf(name)) == "table") {
             o.leftTable = true;
             ++leftTables_;
         }
@@ -636,24 +640,23 @@ private:
 
     size_t endTag(const PageTag& tag) {
         const uint32_t flags = pageTagFlags(tag.name);
-        if (tag.name == "br") {
+        if (tag.is("br")) {
             // "</br>" is read as "<br>".
             if (model_.depth() <= budget_.maxDepth && admitElement(model_.depth())) emitTag(tag);
             return tag.end;
         }
-        if (tag.name == "html" || tag.name == "body") {
+        if (tag.is("html") || tag.is("body")) {
             emitTag(tag);
             return tag.end;
         }
         const uint32_t name = model_.nameId(tag.name);
         // A table and its parts close the cells and rows open in them.
-        const bool tablePart = tag.name == "table" || tag.name == "tbody" || tag.name == "thead" ||
-                               tag.name == "tfoot" || tag.name == "tr";
-        const long index = tag.name == "table" ? model_.find(name, 0)
+        const bool tablePart = tag.is("table") || tag.is("tbody") || tag.is("thead") || tag.is("tfoot") || tag.is("tr");
+        const long index = tag.is("table") ? model_.find(name, 0)
                            : tablePart
                                ? model_.find(name, kTableScope)
                                : model_.find(name, (flags & (kSpecial | kFormatting)) ? kScopeBoundary : kSpecial);
-        if (tag.name == "p" && index < 0) {
+        if (tag.is("p") && index < 0) {
             // "</p>" without an open <p> makes an empty one.
             if (model_.depth() <= budget_.maxDepth && admitElement(model_.depth())) emitTag(tag);
             return tag.end;
@@ -676,7 +679,8 @@ private:
     }
 
     // The implied end tags a start tag brings.
-    void closeImplied(const std::string& tagName, uint32_t flags) {
+    void closeImplied(const PageTag& tag, uint32_t flags) {
+        const std::string_view tagName = tag.name;
         if (model_.topIs("head") && !(flags & kHeadContent)) model_.popTo(model_.stack().size() - 1);
         auto closeP = [&] {
             const long p = model_.find(model_.nameId("p"), kScopeBoundary);
@@ -690,7 +694,7 @@ private:
             for (size_t k = 0; k < stack.size() && k < limit; ++k) {
                 model_.step();
                 const size_t i = stack.size() - 1 - k;
-                const std::string& n = model_.nameOf(stack[i].name);
+                const std::string_view n = model_.nameOf(stack[i].name);
                 const bool sameKind = tagName == "li" ? n == "li" : (n == "dd" || n == "dt");
                 if (sameKind) {
                     model_.popTo(i);
@@ -708,7 +712,7 @@ private:
         }
         if (tagName == "a" || tagName == "nobr") {
             // A second one inside the first ends the first.
-            const uint32_t name = model_.nameId(tagName);
+            const uint32_t name = model_.nameId(tag.name);
             if (model_.listed(name) || model_.find(name, kScopeBoundary) >= 0) {
                 const size_t copies = model_.adopt(name);
                 for (size_t k = 0; k < copies; ++k)
@@ -717,7 +721,7 @@ private:
         }
         if (tagName == "button" || tagName == "select" || tagName == "form") {
             // Likewise (a form inside a form is dropped, which the model reads alike).
-            const long open = model_.find(model_.nameId(tagName), kScopeBoundary);
+            const long open = model_.find(model_.nameId(tag.name), kScopeBoundary);
             if (open >= 0) model_.popTo(static_cast<size_t>(open));
         }
         // Table parts close the parts they cannot lie in.
@@ -743,12 +747,12 @@ private:
 
     size_t startTag(const PageTag& tag) {
         const uint32_t flags = pageTagFlags(tag.name);
-        if (tag.name == "html" || tag.name == "body") {
+        if (tag.is("html") || tag.is("body")) {
             // Their attributes join the elements that are always there.
             emitTag(tag);
             return tag.end;
         }
-        closeImplied(tag.name, flags);
+        closeImplied(tag, flags);
         if (cut_) return tag.end;
         // Inline elements and text come after the formatting elements opened again.
         if (!(flags & kSpecial) && !model_.topInTableContext() && !reconstruct()) return tag.end;
@@ -756,13 +760,13 @@ private:
         const bool voidElement = (flags & kVoid) || (tag.selfClosing && model_.inForeign());
         // Left out: an element past the depth, and the parts of a table past the nesting.
         bool leftOut = model_.depth() > budget_.maxDepth;
-        if (tag.name == "table" && model_.tables() >= budget_.maxNestedTables) leftOut = true;
+        if (tag.is("table") && model_.tables() >= budget_.maxNestedTables) leftOut = true;
         if ((flags & kTableStructure) && model_.insideLeftTable()) leftOut = true;
 
         size_t end = tag.end;
         size_t contentEnd = tag.end;
         if ((flags & kRawText) && !voidElement) {
-            contentEnd = tag.name == "plaintext" ? page_.size() : pageRawTextEnd(page_, tag.end, tag.name);
+            contentEnd = tag.is("plaintext") ? page_.size() : pageRawTextEnd(page_, tag.end, tag.name);
             PageTag close;
             end = contentEnd;
             if (contentEnd < page_.size() && pageReadTag(page_, contentEnd, close))
@@ -775,7 +779,7 @@ private:
             trimmed_ = true;
             // Its text stays (a blank keeps it apart from its neighbours; a row starts a line),
             // the element does not; the content of a raw text element goes with it.
-            if (tag.name == "tr" && model_.depth() <= budget_.maxDepth) {
+            if (tag.is("tr") && model_.depth() <= budget_.maxDepth) {
                 if (admitElement(model_.depth())) out_ += "<br>";
             } else if ((flags & kSpecial) && !out_.empty() && !pageBlank(out_.back())) {
                 addBlank();
@@ -790,8 +794,8 @@ private:
             std::string_view content = page_.substr(tag.end, contentEnd - tag.end);
             // There is no script engine: a script's text is never read, and is left out; so is a
             // style sheet when the page goes without its style.
-            const bool unreadableStyle = tag.name == "style" && (!styled_ || (readable_ && !readable_(content)));
-            if ((tag.name == "script" || unreadableStyle) && !content.empty()) {
+            const bool unreadableStyle = tag.is("style") && (!styled_ || (readable_ && !readable_(content)));
+            if ((tag.is("script") || unreadableStyle) && !content.empty()) {
                 content = {};
                 trimmed_ = true;
             }
@@ -800,7 +804,7 @@ private:
                                                    budget_.maxWork > work_ ? (budget_.maxWork - work_) / perPiece : 0);
             size_t counted = 0, fits = 0;
             bool whole = pageCountPieces(content, room, counted, fits);
-            if (!whole && tag.name == "style") {
+            if (!whole && tag.is("style")) {
                 // A style sheet too large for what is left: the page goes on without it.
                 content = {};
                 counted = fits = 0;
@@ -812,7 +816,7 @@ private:
             emitTag(tag);
             const size_t contentAt = out_.size();
             out_.append(content.substr(0, fits));
-            if (tag.name == "style") styles_.emplace_back(contentAt, out_.size());
+            if (tag.is("style")) styles_.emplace_back(contentAt, out_.size());
             if (!whole) {
                 // Shown text (a text area, a listing) as far as it fits, and the page ends there.
                 cut();
@@ -854,67 +858,6 @@ private:
 
 // ---- rehearsing the parse -----------------------------------------------------------------------
 
-// The parser's memory: every block it asks for, within a budget of bytes held at once and of
-// time. Past either, the parse is left by longjmp (the parser is C and holds nothing else) and
-// every block it held is freed.
-struct ParseArena {
-    struct Block {
-        Block* prev;
-        Block* next;
-        size_t size;
-        size_t unused;  // keeps what follows aligned as malloc aligns
-    };
-    static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-
-    ParseArena(size_t limit, double seconds)
-        : limit(limit),
-          deadline(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(seconds))) {
-        blocks.prev = blocks.next = &blocks;
-    }
-    ~ParseArena() {
-        for (Block* b = blocks.next; b != &blocks;) {
-            Block* next = b->next;
-            std::free(b);
-            b = next;
-        }
-    }
-    ParseArena(const ParseArena&) = delete;
-    ParseArena& operator=(const ParseArena&) = delete;
-
-    static void* allocate(void* userdata, size_t size) {
-        auto* a = static_cast<ParseArena*>(userdata);
-        if (size > a->limit - a->held) std::longjmp(*a->escape, 1);
-        if (++a->calls % 256 == 0 && std::chrono::steady_clock::now() > a->deadline) std::longjmp(*a->escape, 1);
-        auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-        if (!b) std::longjmp(*a->escape, 1);
-        b->size = size;
-        b->next = a->blocks.next;
-        b->prev = &a->blocks;
-        a->blocks.next->prev = b;
-        a->blocks.next = b;
-        a->held += size;
-        a->peak = std::max(a->peak, a->held);
-        return b + 1;
-    }
-    static void release(void* userdata, void* p) {
-        if (!p) return;
-        auto* a = static_cast<ParseArena*>(userdata);
-        Block* b = static_cast<Block*>(p) - 1;
-        b->prev->next = b->next;
-        b->next->prev = b->prev;
-        a->held -= b->size;
-        std::free(b);
-    }
-
-    const size_t limit;
-    const std::chrono::steady_clock::time_point deadline;
-    size_t held = 0, peak = 0;
-    unsigned calls = 0;
-    std::jmp_buf* escape = nullptr;
-    Block blocks{};
-};
-
 // The figures of the parser's tree, walked without recursion.
 HTMLPageBudget::ParseFigures parseFigures(const GumboNode* root) {
     HTMLPageBudget::ParseFigures f;
@@ -953,13 +896,13 @@ HTMLPageBudget::ParseFigures parseFigures(const GumboNode* root) {
 }
 
 // Runs the parser over the page within the arena; false when it was stopped.
-bool rehearsalParse(ParseArena& arena, std::string_view html, HTMLPageBudget::ParseFigures& figures) {
+bool rehearsalParse(html_internal::ParseArena& arena, std::string_view html, HTMLPageBudget::ParseFigures& figures) {
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &ParseArena::allocate;
-    options.deallocator = &ParseArena::release;
+    options.allocator = &html_internal::ParseArena::allocate;
+    options.deallocator = &html_internal::ParseArena::release;
     options.userdata = &arena;
     std::jmp_buf escape;
-    arena.escape = &escape;
+    arena.setEscape(&escape);
     GumboOutput* output = nullptr;
     // Nothing with a destructor lives between setjmp and the parse's end.
     if (setjmp(escape) != 0) return false;
@@ -990,7 +933,7 @@ HTMLPageBudget::BoundedPage HTMLPageBudget::boundPage(std::string_view html, con
 
 std::optional<HTMLPageBudget::ParseFigures> HTMLPageBudget::rehearseParse(std::string_view html,
                                                                           const HTMLPageBudget& budget) {
-    ParseArena arena(budget.maxParseBytes, budget.maxParseSeconds);
+    html_internal::ParseArena arena(budget.maxParseBytes, budget.maxParseSeconds);
     ParseFigures figures;
     if (!rehearsalParse(arena, html, figures)) return std::nullopt;
     // The parser adds elements the shaping of the page cannot foresee exactly (implied ones,

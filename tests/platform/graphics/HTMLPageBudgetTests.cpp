@@ -3,14 +3,32 @@
 // nesting past the depth, tables past their nesting, elements, text and work past their counts,
 // style rules past their share, scripts and NUL bytes are left out or cut; the parse rehearsal
 // refuses what its own budget cannot hold; and the document built from a page keeps every
-// exception of the page library and every layout beyond its budget to that page.
+// exception of the page library and every layout beyond its budget to that page. The
+// rehearsal's memory holds its budget of bytes, reuses what the parser frees and gives everything
+// back.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/graphics/HTMLDocument.h"
 #include "platform/graphics/HTMLPageBudget.h"
+#include "platform/graphics/HTMLParseArena.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define YV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YV_TEST_ASAN 1
+#endif
+#endif
+#ifdef YV_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace yv::html_internal {
 extern const char kDefaultStyleSheet[];
@@ -35,6 +53,32 @@ yv::HTMLDocumentHost budgetHost() {
 }
 
 const HTMLPageBudget& budget() { return HTMLPageBudget::standard(); }
+
+using yv::html_internal::ParseArena;
+
+// Blocks of `size` bytes, each written whole, until the arena leaves to its escape; how many it
+// gave.
+size_t blocksUntilEscape(ParseArena& arena, size_t size) {
+    std::jmp_buf escape;
+    arena.setEscape(&escape);
+    volatile size_t given = 0;
+    if (setjmp(escape) == 0) {
+        for (;;) {
+            void* block = ParseArena::allocate(&arena, size);
+            if (reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t) != 0) return SIZE_MAX;
+            std::memset(block, 0xAB, size);
+            given = given + 1;
+        }
+    }
+    return given;
+}
+
+// What malloc has handed out and not had back (nothing under AddressSanitizer, whose allocator
+// glibc does not see: LeakSanitizer checks it there).
+size_t mallocHeld() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 }  // namespace
 
 TEST(HTMLPageBudget, PagesAsSitesWriteThemPassUntouched) {
@@ -269,4 +313,132 @@ TEST(HTMLPageBudget, APageItsBudgetCannotReadShowsNothing) {
     ASSERT_TRUE(doc.failure());
     EXPECT_EQ(*doc.failure(), "页面内容过于复杂，无法显示。");
     EXPECT_EQ(doc.text(), "");
+}
+
+TEST(HTMLPageBudget, TheRehearsalsMemoryHoldsItsBudgetOfBytes) {
+    // Every class, the bounds between them and blocks past the largest: the arena gives blocks
+    // aligned as malloc's until the next would take the bytes held past the budget, counting what
+    // each really takes.
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{17}, size_t{100}, size_t{4096}, size_t{32768},
+                              size_t{32769}, size_t{200000}}) {
+        SCOPED_TRACE(size);
+        ParseArena arena(1 << 20, 60);
+        const size_t given = blocksUntilEscape(arena, size);
+        ASSERT_NE(given, SIZE_MAX) << "a block aligned less than malloc aligns";
+        EXPECT_GE(ParseArena::footprint(size), size + 16);
+        EXPECT_EQ(arena.held(), given * ParseArena::footprint(size));
+        EXPECT_LE(arena.held(), 1u << 20);
+        EXPECT_GT(arena.held() + ParseArena::footprint(size), 1u << 20);
+    }
+    // A block larger than the whole budget is refused at once.
+    ParseArena small(4096, 60);
+    EXPECT_EQ(blocksUntilEscape(small, SIZE_MAX / 2), 0u);
+    EXPECT_EQ(small.held(), 0u);
+}
+
+TEST(HTMLPageBudget, TheRehearsalsMemoryReusesWhatIsFreed) {
+    ParseArena arena(1 << 20, 60);
+    std::jmp_buf escape;
+    arena.setEscape(&escape);
+    if (setjmp(escape) != 0) FAIL() << "the budget ran out";
+    void* a = ParseArena::allocate(&arena, 100);
+    void* b = ParseArena::allocate(&arena, 100);
+    ParseArena::release(&arena, a);
+    EXPECT_EQ(arena.held(), ParseArena::footprint(100));
+    // The next block of its class is the one freed.
+    void* c = ParseArena::allocate(&arena, 128);
+    EXPECT_EQ(c, a);
+    // A vector grown by doubling as the parser grows its own (a block twice the size, the old one
+    // freed), again and again: after the first round nothing more is taken from malloc.
+    auto grow = [&] {
+        void* v = nullptr;
+        for (size_t n = 8; n <= (1 << 17); n *= 2) {
+            void* w = ParseArena::allocate(&arena, n);
+            if (v) std::memcpy(w, v, n / 2);
+            ParseArena::release(&arena, v);
+            v = w;
+        }
+        ParseArena::release(&arena, v);
+    };
+    grow();
+    const size_t reserved = arena.reserved();
+    for (int round = 0; round < 100; ++round) grow();
+    EXPECT_EQ(arena.reserved(), reserved);
+    EXPECT_EQ(arena.held(), 2 * ParseArena::footprint(100));
+#ifdef YV_TEST_ASAN
+    // AddressSanitizer sees the parser's blocks as malloc's: the bytes asked for and no more, and
+    // nothing of a freed block.
+    ParseArena::release(&arena, b);
+    EXPECT_TRUE(__asan_address_is_poisoned(b));
+    EXPECT_FALSE(__asan_address_is_poisoned(static_cast<char*>(c) + 127));
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(c) + 128));
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(c) - 1));
+    for (const size_t size : {size_t{13}, size_t{40000} + 3}) {
+        char* odd = static_cast<char*>(ParseArena::allocate(&arena, size));
+        EXPECT_FALSE(__asan_address_is_poisoned(odd + size - 1));
+        EXPECT_TRUE(__asan_address_is_poisoned(odd + size));
+    }
+#else
+    (void)b;
+#endif
+}
+
+TEST(HTMLPageBudget, TheRehearsalGivesBackEverythingItHeld) {
+    // Stopped at its budget (the parser keeps a copy of the open elements for each "<body>") or
+    // run to its end, the rehearsal leaves malloc as it found it.
+    HTMLPageBudget small = budget();
+    small.maxParseBytes = 1 << 20;
+    struct Case {
+        const char* name;
+        std::string html;
+        const HTMLPageBudget& budget;
+        bool read;
+    } cases[] = {
+        {"stopped by its memory", budgetRepeat("<div>", 250) + budgetRepeat("<body>", 2000), small, false},
+        {"read whole", budgetRepeat("<p class=\"paragraph\">段落</p>", 2000), budget(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = mallocHeld();
+        const bool read = HTMLPageBudget::rehearseParse(c.html, c.budget).has_value();
+        const size_t after = mallocHeld();
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(HTMLPageBudget, TheRehearsalMeasuresPagesAsBefore) {
+    // Figures of the rehearsal on pages of every kind, shaped to the budget first as the web view
+    // shapes them, as the rehearsal with a block of malloc for each of the parser's blocks
+    // measured them.
+    std::string reopened = "<p>";
+    for (int i = 0; i < 200; ++i) reopened += "<b id=" + std::to_string(i) + ">";
+    reopened += budgetRepeat("<p>x", 200);
+    struct Case {
+        const char* name;
+        std::string html;
+        size_t depth, elements, pieces;
+        uint64_t work;
+    } cases[] = {
+        {"paragraphs", budgetRepeat("<p class=\"paragraph\">段落</p>", 10000), 3, 10003, 20000, 1900424},
+        {"nested blocks", budgetRepeat("<div>", 250), 252, 253, 0, 287424},
+        {"formatting opened again", reopened, 203, 4024, 19, 3831777},
+        {"unclosed cells", "<table>" + budgetRepeat("<tr>" + budgetRepeat("<td>格", 8), 400) + "</table>", 6, 3605,
+         3200, 701536},
+        {"body tags deep", budgetRepeat("<div>", 250) + budgetRepeat("<body>", 3000) + "x", 252, 253, 1, 287692},
+        {"words", "<p>" + budgetRepeat("ab ", 70000), 3, 4, 140000, 2660576},
+        {"comments", budgetRepeat("<!-- c -->", 15000), 2, 15003, 0, 2040424},
+        {"misnested formatting", budgetRepeat("<b><i>粗斜</b>斜</i> ", 1000), 4, 3003, 4000, 541424},
+        {"attributes", budgetRepeat("<div title=\"a > b\" data-x='<p>' class=c id=d>文字</div>", 3000), 3, 3003, 6000,
+         570424},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto figures = HTMLPageBudget::rehearseParse(HTMLPageBudget::boundPage(c.html, budget()).html, budget());
+        ASSERT_TRUE(figures);
+        EXPECT_EQ(figures->depth, c.depth);
+        EXPECT_EQ(figures->elements, c.elements);
+        EXPECT_EQ(figures->pieces, c.pieces);
+        EXPECT_EQ(figures->work, c.work);
+    }
 }
