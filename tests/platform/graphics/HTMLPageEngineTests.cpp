@@ -199,7 +199,10 @@ TEST(HTMLPageEngine, BrokenAnswersAreRefused) {
 // filter; a page past its processor time ends it and is answered with nothing, and the next
 // request starts a fresh helper that knows no document.
 TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
-    HelperLimits limits({.cpuSecondsPerPage = 1});
+    // A quarter of a second a page: the word below takes some 6 s of the helper's processor time
+    // here and 8 s under AddressSanitizer, whose helper gets ten times the limit (2.5 s there; at
+    // 1 s a page it had 10 s, and the word was shown).
+    HelperLimits limits({.cpuSecondsPerPage = 0.25});
     yv::HTMLPageRequest first(11);
     first.open(11, "http://h/", "<p>第一页</p>");
     first.describe(11, {320, 480}, 320, true);
@@ -230,7 +233,7 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     EXPECT_EQ(noNewPrivs, "1");
     EXPECT_EQ(seccomp, "2");
 
-    // One word of 7.5 MB: minutes of text measuring.
+    // One word of 7.5 MB: seconds of text measuring.
     yv::HTMLPageRequest endless(12);
     endless.open(12, "http://h/", "<p>" + std::string(7500000, 'a') + "</p>");
     endless.describe(12, {320, 480}, 320, true);
