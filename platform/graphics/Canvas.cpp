@@ -212,6 +212,18 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     cairo_pattern_destroy(pat);
 }
 
+// Whether the context's clip is a region of whole pixels: Cairo lists the clip as rectangles only
+// then.
+bool clipIsWholePixels(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    const bool whole = boxes->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(boxes);
+    return whole;
+}
+
 // Whether an opaque patch over `dest` may be painted as a copy: with OVER at full alpha each of its
 // pixels (alpha 255) replaces the one under it, exactly what SOURCE writes, so where both touch the
 // same pixels (upright, `dest` on whole device pixels, the clip a region of whole pixels) SOURCE
@@ -229,13 +241,7 @@ bool paintsAsCopy(cairo_t* cr, const CGRect& dest, double alpha) {
     cairo_user_to_device(cr, &x1, &y1);
     const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
     if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return false;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    const bool region = boxes->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(boxes);
-    return region;
+    return clipIsWholePixels(cr);
 }
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
@@ -864,17 +870,7 @@ CGRect yv::CairoCanvas::deviceClipBounds() const {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-bool yv::CairoCanvas::clipsWholePixels() const {
-    // Cairo lists the clip as rectangles only when it is a region of whole pixels.
-    cairo_t* cr = impl_->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    const bool whole = boxes->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(boxes);
-    return whole;
-}
+bool yv::CairoCanvas::clipsWholePixels() const { return clipIsWholePixels(impl_->cr); }
 
 void yv::CairoCanvas::beginOpacity(double alpha) {
     const double a = isFinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1;
