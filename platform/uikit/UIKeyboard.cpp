@@ -8,6 +8,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGraphics.h"
@@ -31,6 +32,34 @@ struct LaidKey {
     KeyKind kind = KeyKind::Type;
     Page target = Page::Letters;  // ToPage
 };
+
+// Everything drawRect decides for one key: what its pixels depend on, and no more.
+struct KeyLook {
+    KeyKind kind = KeyKind::Type;
+    std::string label;
+    CGRect r;  // the key's face, in the keyboard's coordinates
+    UIColor fill, ink;
+    double fontSize = 0;
+    bool filledArrow = false;  // Shift while shifted
+    bool operator==(const KeyLook&) const = default;
+};
+
+// The keys as one kept picture shows them: the looks of its keys, the background they lie on, the
+// keyboard's size and the pixels a point it was drawn at.
+struct KeyboardLook {
+    std::vector<KeyLook> keys;
+    UIColor background;
+    CGSize size;
+    double scale = 0;
+    bool operator==(const KeyboardLook&) const = default;
+};
+
+// The largest kept picture (a keyboard 414 points wide at 4 pixels a point is 1.4 million); a
+// larger one is not kept and the keys are drawn straight into the frame.
+constexpr double kMaxPicturePixels = 4e6;
+
+uint64_t keysDrawn = 0, picturesMade = 0;  // main thread, as the keyboard's window
+bool drawsFromPicture = true;
 
 double rowY(int row) { return kTop + row * (kKeyHeight + kRowGap); }
 
@@ -170,6 +199,8 @@ public:
     }
 
     void drawRect(const CGRect&) override;
+    // What drawRect shows of every key now.
+    std::vector<KeyLook> keyLooks() const;
 
     void touchesBegan(const UITouchSet& touches, UIEvent*) override {
         if (touches.empty()) return;
@@ -254,8 +285,20 @@ private:
         repeat_ = 0;
     }
 
+    // Draws the kept picture of `keys` (making it first when none is kept) where the canvas
+    // takes it one to one; false, having drawn nothing, where it does not.
+    bool drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& keys);
+
     std::string pressed_;  // the name of the key under the finger
     yv::RunLoop::TaskId repeat_ = 0;
+    // The keys drawn once at a frame's pixels and drawn again from here while nothing they show
+    // changes: the latest used, and the one before (a keyboard at rest and with a key down, or
+    // drawn at two densities by turns, as the tour's pictures beside a window's frames).
+    struct Kept {
+        KeyboardLook look;
+        std::shared_ptr<UIImage> picture;
+    };
+    Kept latest_, other_;
 };
 
 namespace {
@@ -275,14 +318,43 @@ void drawDeleteSign(yv::Canvas& ctx, CGPoint c, const UIColor& colour) {
     ctx.drawLine({c.x - 1, c.y - 3}, {c.x + 5, c.y + 3}, colour, 1.2);
     ctx.drawLine({c.x - 1, c.y + 3}, {c.x + 5, c.y - 3}, colour, 1.2);
 }
+
+// Each key: its shadow a point below it, its face, then its label or sign.
+void drawKeys(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
+    const UIColor shadow(0.53, 0.55, 0.58, 1);
+    for (const auto& k : keys) {
+        ++keysDrawn;
+        ctx.fillRect(CGRectOffset(k.r, 0, 1), shadow, 5);
+        ctx.fillRect(k.r, k.fill, 5);
+        const CGPoint centre{CGRectGetMidX(k.r), CGRectGetMidY(k.r)};
+        if (k.kind == KeyKind::Shift) {
+            drawShiftArrow(ctx, centre, k.ink, k.filledArrow);
+            continue;
+        }
+        if (k.kind == KeyKind::Delete) {
+            drawDeleteSign(ctx, centre, k.ink);
+            continue;
+        }
+        yv::TextStyle s;
+        s.font = UIFont::systemFontOfSize(k.fontSize);
+        s.color = std::make_shared<UIColor>(k.ink);
+        s.alignment = NSTextAlignment::Center;
+        s.numberOfLines = 1;
+        const CGSize ts = yv::TextLayout::measure(k.label, s, {k.r.size.width, 0});
+        ctx.drawText({yv::TextRun{k.label, nullptr, nullptr}},
+                     {{k.r.origin.x, k.r.origin.y + (k.r.size.height - ts.height) / 2}, {k.r.size.width, ts.height}},
+                     s);
+    }
+}
+
+bool wholePixel(double v) { return std::fabs(v - std::round(v)) < 1e-9; }
 }  // namespace
 
-void UIKeyboardWindow::drawRect(const CGRect&) {
-    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
-    if (!ctx) return;
-    const UIColor light(1, 1, 1, 1), dark(0.68, 0.7, 0.74, 1), shadow(0.53, 0.55, 0.58, 1), blue(0.0, 0.48, 1.0, 1),
-        black(0, 0, 0, 1), grey(0.55, 0.55, 0.58, 1);
+std::vector<KeyLook> UIKeyboardWindow::keyLooks() const {
+    const UIColor light(1, 1, 1, 1), dark(0.68, 0.7, 0.74, 1), blue(0.0, 0.48, 1.0, 1), black(0, 0, 0, 1),
+        grey(0.55, 0.55, 0.58, 1);
     const auto traits = currentTraits();
+    std::vector<KeyLook> out;
     for (const auto& k : laidKeys()) {
         const bool down = k.key.name == pressed_;
         const bool darkKey = k.kind == KeyKind::Shift || k.kind == KeyKind::Delete || k.kind == KeyKind::ToPage ||
@@ -296,28 +368,68 @@ void UIKeyboardWindow::drawRect(const CGRect&) {
         if (k.kind == KeyKind::Return && !k.key.enabled) ink = grey;
         if (k.kind == KeyKind::Shift && shifted) fill = light;
         if (down) fill = darkKey ? light : dark;
-        const CGRect r = CGRectInset(k.key.frame, page == Page::NumberPad ? 1 : 3, 0);
-        ctx->fillRect(CGRectOffset(r, 0, 1), shadow, 5);
-        ctx->fillRect(r, fill, 5);
-        const CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
-        if (k.kind == KeyKind::Shift) {
-            drawShiftArrow(*ctx, centre, ink, shifted);
-            continue;
-        }
-        if (k.kind == KeyKind::Delete) {
-            drawDeleteSign(*ctx, centre, ink);
-            continue;
-        }
-        yv::TextStyle s;
         const bool word = k.kind != KeyKind::Type || page == Page::NumberPad;
-        s.font = UIFont::systemFontOfSize(page == Page::NumberPad ? 24 : word ? 15 : 20);
-        s.color = std::make_shared<UIColor>(ink);
-        s.alignment = NSTextAlignment::Center;
-        s.numberOfLines = 1;
-        const CGSize ts = yv::TextLayout::measure(k.key.label, s, {r.size.width, 0});
-        ctx->drawText({yv::TextRun{k.key.label, nullptr, nullptr}},
-                      {{r.origin.x, r.origin.y + (r.size.height - ts.height) / 2}, {r.size.width, ts.height}}, s);
+        const bool sign = k.kind == KeyKind::Shift || k.kind == KeyKind::Delete;
+        out.push_back({k.kind, sign ? std::string() : k.key.label,
+                       CGRectInset(k.key.frame, page == Page::NumberPad ? 1 : 3, 0), fill, ink,
+                       sign                      ? 0.0
+                       : page == Page::NumberPad ? 24.0
+                       : word                    ? 15.0
+                                                 : 20.0,
+                       k.kind == KeyKind::Shift && shifted});
     }
+    return out;
+}
+
+void UIKeyboardWindow::drawRect(const CGRect&) {
+    yv::Canvas* ctx = UIGraphicsGetCurrentContext();
+    if (!ctx) return;
+    const auto keys = keyLooks();
+    if (!drawKept(*ctx, keys)) drawKeys(*ctx, keys);
+}
+
+// Some 35 keys, each two rounded fills and a line of text laid out, cost a frame at four pixels
+// a point more than copying their pixels does, and they change only with a tap. The picture is
+// drawn only where it lands on the frame's pixels one to one (upright, at the canvas's scale, on
+// whole pixels, under a clip of whole pixels); elsewhere (the keyboard sliding in between pixels,
+// a transform, a canvas measuring where drawing lands) the keys are drawn as they are.
+//
+// The picture starts from the keyboard's opaque background, which the frame has just painted
+// under drawRect: the same fills and texts then land on the same pixels in the same order, so the
+// copy shows exactly what drawing directly shows. Keys over transparent pixels composited over the
+// background instead round the antialiased edges of the faces, shadows and labels otherwise (up to
+// 2 in a channel where a face's edge meets its shadow's), and the opaque picture is painted as a
+// copy that never reads the frame.
+bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
+    auto* cairo = dynamic_cast<yv::CairoCanvas*>(&ctx);
+    if (!cairo || !drawsFromPicture) return false;
+    const double s = cairo->scale();
+    const CGAffineTransform m = ctx.deviceTransform();
+    const CGSize size = bounds().size;
+    if (std::fabs(m.a - s) > 1e-9 || std::fabs(m.d - s) > 1e-9 || m.b != 0 || m.c != 0 || !wholePixel(m.tx) ||
+        !wholePixel(m.ty) || !wholePixel(size.width * s) || !wholePixel(size.height * s) || size.width <= 0 ||
+        size.height <= 0 || size.width * s * size.height * s > kMaxPicturePixels || !ctx.clipsWholePixels())
+        return false;
+    const UIColorRef background = backgroundColor();
+    if (!background || background->alpha < 1) return false;
+    KeyboardLook look{keys, *background, size, s};
+    if (!(latest_.picture && latest_.look == look)) {
+        if (other_.picture && other_.look == look) {
+            std::swap(latest_, other_);
+        } else {
+            yv::CairoCanvas canvas(size.width, size.height, s);
+            if (!canvas.pixelData()) return false;  // no pixels to be had
+            canvas.fillRect({{0, 0}, size}, *background);
+            drawKeys(canvas, keys);
+            auto picture = canvas.snapshot();
+            if (!picture) return false;
+            ++picturesMade;
+            other_ = std::move(latest_);
+            latest_ = {std::move(look), std::move(picture)};
+        }
+    }
+    ctx.drawImage(*latest_.picture, {{0, 0}, size});
+    return true;
 }
 
 namespace {
@@ -479,6 +591,10 @@ CGRect frameFromUserInfo(const nlohmann::json& userInfo, const std::string& key)
     if (!userInfo.is_object() || !userInfo.contains(key) || !userInfo[key].is_string()) return CGRectZero;
     return CGRectFromString(userInfo[key].get<std::string>());
 }
+
+uint64_t keysDrawnForTesting() { return keysDrawn; }
+uint64_t picturesMadeForTesting() { return picturesMade; }
+void setDrawsFromPictureForTesting(bool on) { drawsFromPicture = on; }
 
 void resetForTesting() {
     auto& st = keyboardState();

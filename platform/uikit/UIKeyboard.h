@@ -28,6 +28,7 @@
 // "搜索", "完成", "发送", …), blue unless it is the plain line feed; it types "\n" as the desktop's
 // Return does, and is greyed and does nothing while an input that enables it automatically is
 // empty.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -95,4 +96,11 @@ void inputDidEndEditing(UIResponder* input);
 void beginSwitch();
 void endSwitch();
 void resetForTesting();
+// Tests: the keys drawn one by one so far, into a frame or into a kept picture of the keys, and
+// the kept pictures made, in every keyboard.
+uint64_t keysDrawnForTesting();
+uint64_t picturesMadeForTesting();
+// Off: every frame draws the keys directly, as where no picture can be drawn one to one (tests
+// compare the two).
+void setDrawsFromPictureForTesting(bool on);
 }  // namespace yv::UIKeyboard

@@ -1,9 +1,16 @@
 // The on-screen keyboard's keys, pressed through the window's event path at zoom 2: letters with
 // Shift, the "123" and "#+=" pages, the number pad, the space bar, Delete repeating while held
-// (on the manual clock), and the return key with the input's title doing what Return does.
+// (on the manual clock), and the return key with the input's title doing what Return does; the
+// keys drawn from the picture the keyboard keeps, made again as what it shows changes.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
@@ -196,5 +203,149 @@ TEST_F(OnScreenKeyboard, NumberFieldsStartOnTheirPage) {
     window->addSubview(other);
     ASSERT_TRUE(other->becomeFirstResponder());
     EXPECT_EQ(kb::page(), kb::Page::Letters);
+}
+
+// The keys are drawn once into a picture the keyboard keeps, which later frames copy. Each frame
+// must show what drawing the keys directly shows: the picture is made again whenever anything it
+// shows changes.
+class KeyboardPicture : public OnScreenKeyboard {
+protected:
+    void TearDown() override { kb::setDrawsFromPictureForTesting(true); }
+
+    // The screen at `scale` pixels a point, drawn with the kept picture or with the keys drawn
+    // straight into the frame.
+    std::shared_ptr<UIImage> frame(double scale, bool fromPicture = true) {
+        kb::setDrawsFromPictureForTesting(fromPicture);
+        auto image = yv::UIRender::renderScreen(scale)->snapshot();
+        kb::setDrawsFromPictureForTesting(true);
+        return image;
+    }
+    // The largest difference in a channel between the keyboard's pixels in the two frames, and
+    // how many of its pixels differ at all.
+    static std::pair<int, int> keyboardDifference(const UIImage& a, const UIImage& b) {
+        const CGRect kbFrame = kb::frame();
+        const double s = a.scale();
+        const int w = a.pixelWidth(), y0 = static_cast<int>(CGRectGetMinY(kbFrame) * s),
+                  y1 = std::min(a.pixelHeight(), static_cast<int>(CGRectGetMaxY(kbFrame) * s));
+        int most = 0, differing = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = a.pixels()[static_cast<size_t>(y) * w + x],
+                               q = b.pixels()[static_cast<size_t>(y) * w + x];
+                int here = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    here = std::max(
+                        here, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
+                most = std::max(most, here);
+                differing += here > 0;
+            }
+        return {most, differing};
+    }
+    // The frame drawn with the picture is the frame with the keys drawn directly, pixel for pixel
+    // (the picture starts from the keyboard's background, so its edges are blended as the
+    // frame's are).
+    void expectMatchesDirectDrawing(double scale, const std::string& what) {
+        ASSERT_TRUE(kb::isVisible());
+        const auto kept = frame(scale), direct = frame(scale, false);
+        ASSERT_EQ(kept->pixelWidth(), direct->pixelWidth());
+        const auto [most, differing] = keyboardDifference(*kept, *direct);
+        EXPECT_EQ(most, 0) << what << " at " << scale << " pixels a point (" << differing << " pixels differ)";
+    }
+};
+
+TEST_F(KeyboardPicture, LaterFramesCopyTheKeptPictureAtEachScale) {
+    edit();
+    const uint64_t keys = kb::keysDrawnForTesting(), made = kb::picturesMadeForTesting();
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 1);
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + kb::keys().size()) << "each key once, into the picture";
+    frame(2);
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << "the same keys: the same picture";
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + kb::keys().size());
+    // Another density has a picture of its own; the first is still kept for frames drawn at
+    // the two by turns.
+    frame(4);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
+    frame(2);
+    frame(4);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
+    expectMatchesDirectDrawing(2, "at rest");
+    expectMatchesDirectDrawing(4, "at rest");
+}
+
+TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
+    auto f = edit();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"shift", [&] { tap("shift"); }},
+        {"shift let go", [&] { tap("shift"); }},
+        {"a key held down", [&] { sdl.press(centreOf("g")); }},
+        {"the key let go",
+         [&] {
+             sdl.release(centreOf("g"));
+             testenv::settle(0.4);
+         }},
+        {"the numbers page", [&] { tap("123"); }},
+        {"the symbols page", [&] { tap("#+="); }},
+        {"the letters page", [&] { tap("ABC"); }},
+        {"another input's return key",
+         [&] {
+             auto search = std::make_shared<UITextField>(CGRectMake(10, 200, 300, 30));
+             search->returnKeyType = UIReturnKeyType::Search;
+             search->enablesReturnKeyAutomatically = true;
+             window->addSubview(search);
+             ASSERT_TRUE(search->becomeFirstResponder());
+             testenv::settle(0.3);
+             f = search;
+         }},
+        {"the return key enabled by typing", [&] { tap("a"); }},
+        {"the number pad",
+         [&] {
+             auto pad = std::make_shared<UITextField>(CGRectMake(10, 250, 300, 30));
+             pad->keyboardType = UIKeyboardType::DecimalPad;
+             window->addSubview(pad);
+             ASSERT_TRUE(pad->becomeFirstResponder());
+             testenv::settle(0.3);
+         }},
+        {"a narrower keyboard",
+         [&] {
+             auto w = kb::window();
+             CGRect r = w->frame();
+             r.size.width -= 20;
+             w->setFrame(r);
+         }},
+    };
+    for (const auto& c : cases) {
+        // Kept at both scales, the one at 2 pixels a point the latest used.
+        frame(4);
+        frame(2);
+        const uint64_t made = kb::picturesMadeForTesting();
+        c.change();
+        frame(2);
+        EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << c.what;
+        expectMatchesDirectDrawing(2, c.what);
+        frame(4);
+        EXPECT_EQ(kb::picturesMadeForTesting(), made + 2) << c.what;
+        expectMatchesDirectDrawing(4, c.what);
+    }
+}
+
+TEST_F(KeyboardPicture, TheKeysAreDrawnDirectlyWhileSlidingBetweenPixels) {
+    auto f = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
+    window->addSubview(f);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    testenv::settle(0.07);  // on its way up, between device pixels
+    const uint64_t keys = kb::keysDrawnForTesting(), made = kb::picturesMadeForTesting();
+    frame(2);
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made);
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + 2 * kb::keys().size()) << "both frames draw every key";
+    testenv::settle(kb::kAnimationDuration);
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << "at rest on whole pixels";
 }
 }  // namespace
