@@ -196,10 +196,27 @@ std::vector<uint32_t> pixelsSized(std::vector<uint32_t> argb, int w, int h) {
 }
 }  // namespace
 
+namespace {
+// Whether every pixel has full alpha. The pixels are ANDed together a block at a time, a loop the
+// compiler turns into vector instructions, where testing each pixel stops it from: an opaque
+// keyboard's picture at four pixels a point (1.1 million pixels) took 3.6 million instructions one
+// by one. A picture with a transparent corner still stops after its first block.
+bool allOpaque(const std::vector<uint32_t>& argb) {
+    constexpr size_t kBlock = 4096;
+    for (size_t from = 0; from < argb.size(); from += kBlock) {
+        const size_t to = std::min(argb.size(), from + kBlock);
+        uint32_t all = 0xFFFFFFFFu;
+        for (size_t i = from; i < to; ++i) all &= argb[i];
+        if (all < 0xFF000000u) return false;
+    }
+    return !argb.empty();
+}
+}  // namespace
+
 bool yv::PicturePixels::opaque() const {
     signed char known = opaque_.load(std::memory_order_relaxed);
     if (known < 0) {
-        known = !argb.empty() && std::all_of(argb.begin(), argb.end(), [](uint32_t p) { return p >= 0xFF000000u; });
+        known = allOpaque(argb);
         opaque_.store(known, std::memory_order_relaxed);
     }
     return known != 0;

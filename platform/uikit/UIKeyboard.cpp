@@ -417,11 +417,17 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
         if (other_.picture && other_.look == look) {
             std::swap(latest_, other_);
         } else {
-            yv::CairoCanvas canvas(size.width, size.height, s);
-            if (!canvas.pixelData()) return false;  // no pixels to be had
-            canvas.fillRect({{0, 0}, size}, *background);
-            drawKeys(canvas, keys);
-            auto picture = canvas.snapshot();
+            // Drawn straight into the picture's own pixels: no copy of them made afterwards.
+            const int pw = static_cast<int>(std::lround(size.width * s)),
+                      ph = static_cast<int>(std::lround(size.height * s));
+            std::vector<uint32_t> pixels(static_cast<size_t>(pw) * ph);
+            {
+                yv::CairoCanvas canvas(pixels.data(), pw, ph, pw * 4, s);
+                canvas.fillRect({{0, 0}, size}, *background);
+                drawKeys(canvas, keys);
+                canvas.endFrame();
+            }
+            auto picture = UIImage::imageWithPixels(pw, ph, std::move(pixels), s);
             if (!picture) return false;
             ++picturesMade;
             other_ = std::move(latest_);

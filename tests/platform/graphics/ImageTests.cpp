@@ -181,6 +181,31 @@ TEST(UIImage, PNGOfEveryKindDecodesToCairosPixels) {
     }
 }
 
+TEST(UIImage, OpaqueOnlyWhenEveryPixelHasFullAlpha) {
+    // The pixels are looked at a block of 4096 at a time: one pixel short of full alpha, first,
+    // last, at the edges of a block or in a last short block, makes the picture not opaque.
+    struct Case {
+        int width, height;
+        int translucentAt;  // -1: none
+        uint32_t value;
+        bool opaque;
+    };
+    const Case cases[] = {{1, 1, -1, 0, true},
+                          {64, 64, -1, 0, true},
+                          {100, 77, -1, 0, true},
+                          {100, 77, 0, 0x00000000u, false},
+                          {100, 77, 4095, 0xFE0000FEu, false},
+                          {100, 77, 4096, 0x7F7F7F7Fu, false},
+                          {100, 77, 7699, 0xFEFFFFFFu, false},
+                          {100, 77, 5000, 0xFF000000u, true}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> px(size_t(c.width) * c.height, 0xFF336699u);
+        if (c.translucentAt >= 0) px[size_t(c.translucentAt)] = c.value;
+        EXPECT_EQ(UIImage::imageWithPixels(c.width, c.height, std::move(px))->isOpaque(), c.opaque)
+            << c.width << "x" << c.height << " with " << std::hex << c.value << " at " << std::dec << c.translucentAt;
+    }
+}
+
 TEST(UIImage, JPEGRoundTripIsCloseAndOpaque) {
     std::vector<uint32_t> px(16 * 16);
     for (int y = 0; y < 16; ++y)
