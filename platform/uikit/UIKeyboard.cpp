@@ -285,8 +285,9 @@ private:
         repeat_ = 0;
     }
 
-    // Draws the kept picture of `keys` (making it first when none is kept) where the canvas
-    // takes it one to one; false, having drawn nothing, where it does not.
+    // Draws the kept picture of `keys` where the canvas takes it one to one, making it first
+    // when none is kept and the last frame drew the same keys; false, having drawn nothing,
+    // where it does not.
     bool drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& keys);
 
     std::string pressed_;  // the name of the key under the finger
@@ -299,6 +300,7 @@ private:
         std::shared_ptr<UIImage> picture;
     };
     Kept latest_, other_;
+    KeyboardLook drawnOnce_;  // the last look drawn directly where a picture could have been
 };
 
 namespace {
@@ -416,6 +418,12 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
     if (!(latest_.picture && latest_.look == look)) {
         if (other_.picture && other_.look == look) {
             std::swap(latest_, other_);
+        } else if (!(drawnOnce_ == look)) {
+            // A look's first frame draws its keys directly: a picture costs that frame more than
+            // the keys do, and pays only from the next frame on, which a key held down for a tap
+            // or the first frame of a screen may never have.
+            drawnOnce_ = std::move(look);
+            return false;
         } else {
             // Drawn straight into the picture's own pixels: no copy of them made afterwards.
             const int pw = static_cast<int>(std::lround(size.width * s)),
@@ -432,6 +440,7 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
             ++picturesMade;
             other_ = std::move(latest_);
             latest_ = {std::move(look), std::move(picture)};
+            drawnOnce_ = {};
         }
     }
     ctx.drawImage(*latest_.picture, {{0, 0}, size});

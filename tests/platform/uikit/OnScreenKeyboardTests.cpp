@@ -255,23 +255,37 @@ protected:
 
 TEST_F(KeyboardPicture, LaterFramesCopyTheKeptPictureAtEachScale) {
     edit();
-    const uint64_t keys = kb::keysDrawnForTesting(), made = kb::picturesMadeForTesting();
+    const uint64_t n = kb::keys().size(), keys = kb::keysDrawnForTesting(), made = kb::picturesMadeForTesting();
     frame(2);
-    EXPECT_EQ(kb::picturesMadeForTesting(), made + 1);
-    EXPECT_EQ(kb::keysDrawnForTesting(), keys + kb::keys().size()) << "each key once, into the picture";
+    EXPECT_EQ(kb::picturesMadeForTesting(), made) << "a look's first frame draws the keys directly";
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + n);
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << "the second draws them into the picture";
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + 2 * n);
     frame(2);
     frame(2);
     EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << "the same keys: the same picture";
-    EXPECT_EQ(kb::keysDrawnForTesting(), keys + kb::keys().size());
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + 2 * n);
     // Another density has a picture of its own; the first is still kept for frames drawn at
     // the two by turns.
+    frame(4);
     frame(4);
     EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
     frame(2);
     frame(4);
     EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
+    EXPECT_EQ(kb::keysDrawnForTesting(), keys + 4 * n);
     expectMatchesDirectDrawing(2, "at rest");
     expectMatchesDirectDrawing(4, "at rest");
+    // A key down for one frame is drawn directly; let go, the kept picture serves again.
+    sdl.press(centreOf("k"));
+    frame(2);
+    sdl.release(centreOf("k"));
+    testenv::settle(0.4);
+    const uint64_t drawn = kb::keysDrawnForTesting();
+    frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
+    EXPECT_EQ(kb::keysDrawnForTesting(), drawn);
 }
 
 TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
@@ -321,16 +335,16 @@ TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
     };
     for (const auto& c : cases) {
         // Kept at both scales, the one at 2 pixels a point the latest used.
-        frame(4);
-        frame(2);
+        for (double scale : {4.0, 4.0, 2.0, 2.0}) frame(scale);
         const uint64_t made = kb::picturesMadeForTesting();
         c.change();
-        frame(2);
-        EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << c.what;
-        expectMatchesDirectDrawing(2, c.what);
-        frame(4);
-        EXPECT_EQ(kb::picturesMadeForTesting(), made + 2) << c.what;
-        expectMatchesDirectDrawing(4, c.what);
+        // At each scale, the first frame draws the keys directly and the second (the one
+        // compared) from their new picture.
+        for (double scale : {2.0, 4.0}) {
+            frame(scale);
+            expectMatchesDirectDrawing(scale, c.what);
+        }
+        EXPECT_EQ(kb::picturesMadeForTesting(), made + 2) << c.what << ": one picture at each scale";
     }
 }
 
@@ -345,6 +359,7 @@ TEST_F(KeyboardPicture, TheKeysAreDrawnDirectlyWhileSlidingBetweenPixels) {
     EXPECT_EQ(kb::picturesMadeForTesting(), made);
     EXPECT_EQ(kb::keysDrawnForTesting(), keys + 2 * kb::keys().size()) << "both frames draw every key";
     testenv::settle(kb::kAnimationDuration);
+    frame(2);
     frame(2);
     EXPECT_EQ(kb::picturesMadeForTesting(), made + 1) << "at rest on whole pixels";
 }
