@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/BoxBlur.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/PixelMemory.h"
@@ -276,24 +277,15 @@ cairo_filter_t cairoFilter(yv::CanvasPictures::Filter f) {
 void blurA8(cairo_surface_t* s, double sigma) {
     if (sigma < 0.5) return;
     cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
     unsigned char* d = cairo_image_surface_get_data(s);
-    int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<unsigned char> tmp(std::max(w, h));
-    auto pass = [&](unsigned char* base, int n, int step) {
-        int sum = 0, win = 2 * r + 1;
-        auto at = [&](int i) { return i < 0 || i >= n ? 0 : base[static_cast<size_t>(i) * step]; };
-        for (int i = -r; i <= r; ++i) sum += at(i);
-        for (int i = 0; i < n; ++i) {
-            tmp[i] = static_cast<unsigned char>(sum / win);
-            sum += at(i + r + 1) - at(i - r);
-        }
-        for (int i = 0; i < n; ++i) base[static_cast<size_t>(i) * step] = tmp[i];
-    };
+    const int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    using namespace yv::BoxBlur;
+    std::vector<uint32_t> scratch;
     for (int k = 0; k < 3; ++k) {
-        for (int y = 0; y < h; ++y) pass(d + static_cast<size_t>(y) * stride, w, 1);
-        for (int x = 0; x < w; ++x) pass(d + x, h, stride);
+        rows(d, w, h, stride, {r, r}, Edge::Zero, Rounding::Down, scratch);
+        columns(d, w, h, stride, {r, r}, Edge::Zero, Rounding::Down, scratch);
     }
     cairo_surface_mark_dirty(s);
 }
