@@ -199,7 +199,15 @@ std::vector<uint32_t> pixelsSized(std::vector<uint32_t> argb, int w, int h) {
 bool yv::PicturePixels::opaque() const {
     signed char known = opaque_.load(std::memory_order_relaxed);
     if (known < 0) {
-        known = !argb.empty() && std::all_of(argb.begin(), argb.end(), [](uint32_t p) { return p >= 0xFF000000u; });
+        // A row at a time, its pixels' bits together (a loop the compiler makes wide): a
+        // full-screen picture at zoom 2 is looked at in its first frame.
+        known = !argb.empty();
+        constexpr size_t kRow = 1024;
+        for (size_t i = 0; known && i < argb.size(); i += kRow) {
+            uint32_t least = 0xFFFFFFFFu;
+            for (size_t j = i, end = std::min(argb.size(), i + kRow); j < end; ++j) least &= argb[j];
+            known = (least >> 24) == 0xFF;
+        }
         opaque_.store(known, std::memory_order_relaxed);
     }
     return known != 0;
