@@ -356,10 +356,11 @@ TEST(CairoCanvas, OpaquePicturesCopiedDrawWhatCairosOverDraws) {
 }
 
 TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
-    // A picture drawn from a document with no see-through pixel: at twice its own pixels it is
-    // first drawn from them, each repeated, while its rendering is made; then from the rendering,
-    // whose opacity was looked at where it was made. Both are painted as copies where they can be
-    // (whole pixels, full alpha) and must give the pixels Cairo's OVER gives, there and elsewhere.
+    // A picture drawn from a document with no see-through pixel, at twice its own pixels (within
+    // the canvas, past its edges, off whole pixels): first drawn from them, each repeated, while
+    // its rendering is made; then from the rendering, whose opacity was looked at where it was
+    // made. Both are painted as copies where they can be (whole pixels, full alpha) and must give
+    // the pixels Cairo's OVER gives, there and elsewhere.
     const char* const document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80">
   <rect width="80" height="80" fill="#3a6"/><circle cx="37" cy="41" r="23.3" fill="#c33"/></svg>)";
     struct Restore {
@@ -375,13 +376,15 @@ TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
         // Two pictures of the same drawing: a rendering of one made between its two drawings
         // would change the first frame.
         const auto picture = UIImage::imageOfDrawing(drawing, 160, 160, own, 2);
+        const auto pastTheEdges = UIImage::imageOfDrawing(drawing, 160, 160, own, 2);
         const auto offPixels = UIImage::imageOfDrawing(drawing, 160, 160, std::move(own), 2);
         std::vector<std::vector<uint32_t>> frames;
         for (int frame = 0; frame < 2; ++frame) {
             yv::CairoCanvas c(200, 100, 4);
             c.fillRect({{0, 0}, {200, 100}}, UIColor(0.1, 0.2, 0.6, 1));
             c.drawImage(*picture, {{2, 3}, {80, 80}});
-            c.drawImage(*offPixels, {{100.1, 10.3}, {80, 80}});
+            c.drawImage(*pastTheEdges, {{-10, 40}, {80, 80}});
+            c.drawImage(*offPixels, {{130.1, -10.3}, {80, 80}});
             frames.emplace_back(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
             yv::DrawingRenderer::waitUntilIdle();
             yv::RunLoop::main().runUntilIdle();
