@@ -288,7 +288,20 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
     const long px = std::lround(ox), py = std::lround(oy);
-    std::vector<uint32_t> row;
+    // One source row at a time, each pixel repeated k times across the destination's width.
+    std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
+    long madeFor = -1;
+    const auto make = [&](long sy) {
+        const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
+        uint32_t* o = row.data();
+        if (k == 2) {
+            for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
+        } else {
+            for (int x = 0; x < srcW; ++x)
+                for (long j = 0; j < k; ++j) *o++ = s[x];
+        }
+        madeFor = sy;
+    };
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
         // The clip's rectangle, the destination and the target, in device pixels.
@@ -297,17 +310,10 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
         const long top = std::max({std::lround(r.y), dy0, -py}),
                    bottom = std::min({std::lround(r.y + r.height), dy1, th - py});
         if (left >= right || top >= bottom) continue;
-        row.resize(static_cast<size_t>(right - left));
-        long madeFor = -1;
         for (long y = top; y < bottom; ++y) {
-            const long sy = (y - dy0) / k;
-            if (sy != madeFor) {
-                const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
-                for (long x = left; x < right; ++x) row[static_cast<size_t>(x - left)] = s[(x - dx0) / k];
-                madeFor = sy;
-            }
-            std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(left + px) * 4, row.data(),
-                        row.size() * 4);
+            if (const long sy = (y - dy0) / k; sy != madeFor) make(sy);
+            std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(left + px) * 4,
+                        row.data() + (left - dx0), static_cast<size_t>(right - left) * 4);
         }
     }
     cairo_rectangle_list_destroy(clip);
