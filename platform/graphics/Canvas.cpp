@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/BoxBlur.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/PixelMemory.h"
@@ -244,12 +245,89 @@ bool paintsAsCopy(cairo_t* cr, const CGRect& dest, double alpha) {
     return clipIsWholePixels(cr);
 }
 
+// Writes a picture (srcW × srcH pixels) shown over `dest` at a whole multiple of its pixels, each
+// repeated as the nearest filter repeats it there, straight into the target's pixels within the
+// clip, for a patch painted as a copy (paintsAsCopy). Pixman's nearest filter steps through the
+// source in fixed point, a pixel at a time: some 11 instructions a pixel, 31 million for a full
+// screen's picture at zoom 2 drawn from half its pixels while its rendering is made. Here each
+// row is made once and copied. False where it does not apply (Cairo paints the patch then).
+bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32 ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double x0 = dest.origin.x, y0 = dest.origin.y, x1 = dest.origin.x + dest.size.width,
+           y1 = dest.origin.y + dest.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    // Device pixels (paintsAsCopy found them whole).
+    const long dx0 = std::lround(x0), dy0 = std::lround(y0), dx1 = std::lround(x1), dy1 = std::lround(y1);
+    const long k = (dx1 - dx0) / srcW;
+    if (k < 2 || dx1 - dx0 != k * srcW || dy1 - dy0 != k * srcH) return false;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    if (clip->status != CAIRO_STATUS_SUCCESS) {
+        cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(target);
+    const auto* srcData = cairo_image_surface_get_data(src);
+    const int srcStride = cairo_image_surface_get_stride(src);
+    auto* out = cairo_image_surface_get_data(target);
+    const int outStride = cairo_image_surface_get_stride(target);
+    const long tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    // A device pixel (x, y) is the target's pixel (x + ox, y + oy).
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const long px = std::lround(ox), py = std::lround(oy);
+    // One source row at a time, each pixel repeated k times across the destination's width.
+    std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
+    long madeFor = -1;
+    const auto make = [&](long sy) {
+        const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
+        uint32_t* o = row.data();
+        if (k == 2) {
+            for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
+        } else {
+            for (int x = 0; x < srcW; ++x)
+                for (long j = 0; j < k; ++j) *o++ = s[x];
+        }
+        madeFor = sy;
+    };
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        // The clip's rectangle, the destination and the target, in device pixels.
+        const long left = std::max({std::lround(r.x), dx0, -px}),
+                   right = std::min({std::lround(r.x + r.width), dx1, tw - px});
+        const long top = std::max({std::lround(r.y), dy0, -py}),
+                   bottom = std::min({std::lround(r.y + r.height), dy1, th - py});
+        if (left >= right || top >= bottom) continue;
+        for (long y = top; y < bottom; ++y) {
+            if (const long sy = (y - dy0) / k; sy != madeFor) make(sy);
+            std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(left + px) * 4,
+                        row.data() + (left - dx0), static_cast<size_t>(right - left) * 4);
+        }
+    }
+    cairo_rectangle_list_destroy(clip);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
 // of `src` has full alpha.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                 double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD, bool opaque = false) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     const bool copy = opaque && !tile && paintsAsCopy(cr, dest, alpha);
+    if (copy && filter == CAIRO_FILTER_NEAREST && copyRepeated(cr, src, srcW, srcH, dest)) return;
     if (copy) {
         cairo_save(cr);
         cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
@@ -276,24 +354,15 @@ cairo_filter_t cairoFilter(yv::CanvasPictures::Filter f) {
 void blurA8(cairo_surface_t* s, double sigma) {
     if (sigma < 0.5) return;
     cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
     unsigned char* d = cairo_image_surface_get_data(s);
-    int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<unsigned char> tmp(std::max(w, h));
-    auto pass = [&](unsigned char* base, int n, int step) {
-        int sum = 0, win = 2 * r + 1;
-        auto at = [&](int i) { return i < 0 || i >= n ? 0 : base[static_cast<size_t>(i) * step]; };
-        for (int i = -r; i <= r; ++i) sum += at(i);
-        for (int i = 0; i < n; ++i) {
-            tmp[i] = static_cast<unsigned char>(sum / win);
-            sum += at(i + r + 1) - at(i - r);
-        }
-        for (int i = 0; i < n; ++i) base[static_cast<size_t>(i) * step] = tmp[i];
-    };
+    const int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    using namespace yv::BoxBlur;
+    std::vector<uint32_t> scratch;
     for (int k = 0; k < 3; ++k) {
-        for (int y = 0; y < h; ++y) pass(d + static_cast<size_t>(y) * stride, w, 1);
-        for (int x = 0; x < w; ++x) pass(d + x, h, stride);
+        rows(d, w, h, stride, {r, r}, Edge::Zero, Rounding::Down, scratch);
+        columns(d, w, h, stride, {r, r}, Edge::Zero, Rounding::Down, scratch);
     }
     cairo_surface_mark_dirty(s);
 }

@@ -368,12 +368,16 @@ bool paintDrawing(Paint paint, const UIImage& image, const CGRect& dest, const C
             cairo_surface_t* own = cairo_image_surface_create_for_data(
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())), CAIRO_FORMAT_ARGB32,
                 image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
-            paint({own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), Filter::Nearest});
+            paint({own, image.pixelWidth(), image.pixelHeight(), dest, false, image.scale(), Filter::Nearest,
+                   opaquePatch(image, w, h)});
             cairo_surface_destroy(own);
             return true;
         }
         if (!choice.surface) return false;
-        paint({choice.surface, choice.width, choice.height, dest, false, image.scale()});
+        // (Its opacity was looked at where it was made.)
+        paint({choice.surface, choice.width, choice.height, dest, false, image.scale(), Filter::Good,
+               marksOpaque.load(std::memory_order_relaxed) && double(w) * h >= kOpaqueCopyPixels &&
+                   yv::PictureCache::markedOpaque(choice.surface)});
         cairo_surface_destroy(choice.surface);
         return true;
     }

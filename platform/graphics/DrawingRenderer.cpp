@@ -262,6 +262,8 @@ void makeAndKeep(const RenderJob& job) {
     } else if (!job.picture.expired()) {
         made = makeRendering(job);
     }
+    // Looked at here, off the drawing thread: an opaque one is painted as a copy.
+    if (made) yv::PictureCache::lookIfOpaque(made);
     // Kept before it stops being pending, so a frame finds one or the other.
     if (made) cairo_surface_destroy(yv::PictureCache::shared().keep(job.key, made));
     // A picture that went meanwhile took what was kept of it, or takes it now. (Once gone, it

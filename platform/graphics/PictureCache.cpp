@@ -11,7 +11,33 @@ size_t surfaceBytes(cairo_surface_t* s) {
            static_cast<size_t>(cairo_image_surface_get_height(s));
 }
 bool enlarged(const yv::PictureKey& k) { return k.kind == yv::PictureKey::Enlarged; }
+
+// Its address is the key of the mark a surface carries.
+const cairo_user_data_key_t opaqueMark{};
 }  // namespace
+
+bool yv::PictureCache::lookIfOpaque(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data || w <= 0 || h <= 0) return false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        uint32_t least = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) least &= row[x];
+        if ((least >> 24) != 0xFF) return false;
+    }
+    cairo_surface_set_user_data(surface, &opaqueMark, reinterpret_cast<void*>(1), nullptr);
+    return true;
+}
+
+bool yv::PictureCache::markedOpaque(cairo_surface_t* surface) {
+    return surface && cairo_surface_get_user_data(surface, &opaqueMark) != nullptr;
+}
 
 size_t yv::PictureKeyHash::operator()(const PictureKey& k) const {
     size_t h = std::hash<uint64_t>{}(k.pixels);

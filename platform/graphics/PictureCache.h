@@ -72,6 +72,12 @@ public:
     // Drops everything kept (tests).
     void clear();
 
+    // Whether every pixel of an ARGB32 surface has full alpha, looked at once where the surface is
+    // made (a rendering, on the renderer's threads) and remembered with it: painted at full alpha
+    // it replaces what lies under it, which Cairo does as a copy.
+    static bool lookIfOpaque(cairo_surface_t* surface);
+    static bool markedOpaque(cairo_surface_t* surface);
+
 private:
     using Entry = std::pair<PictureKey, cairo_surface_t*>;
     struct State {

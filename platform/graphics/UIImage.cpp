@@ -196,27 +196,18 @@ std::vector<uint32_t> pixelsSized(std::vector<uint32_t> argb, int w, int h) {
 }
 }  // namespace
 
-namespace {
-// Whether every pixel has full alpha. The pixels are ANDed together a block at a time, a loop the
-// compiler turns into vector instructions, where testing each pixel stops it from: an opaque
-// keyboard's picture at four pixels a point (1.1 million pixels) took 3.6 million instructions one
-// by one. A picture with a transparent corner still stops after its first block.
-bool allOpaque(const std::vector<uint32_t>& argb) {
-    constexpr size_t kBlock = 4096;
-    for (size_t from = 0; from < argb.size(); from += kBlock) {
-        const size_t to = std::min(argb.size(), from + kBlock);
-        uint32_t all = 0xFFFFFFFFu;
-        for (size_t i = from; i < to; ++i) all &= argb[i];
-        if (all < 0xFF000000u) return false;
-    }
-    return !argb.empty();
-}
-}  // namespace
-
 bool yv::PicturePixels::opaque() const {
     signed char known = opaque_.load(std::memory_order_relaxed);
     if (known < 0) {
-        known = allOpaque(argb);
+        // A row at a time, its pixels' bits together (a loop the compiler makes wide): a
+        // full-screen picture at zoom 2 is looked at in its first frame.
+        known = !argb.empty();
+        constexpr size_t kRow = 1024;
+        for (size_t i = 0; known && i < argb.size(); i += kRow) {
+            uint32_t least = 0xFFFFFFFFu;
+            for (size_t j = i, end = std::min(argb.size(), i + kRow); j < end; ++j) least &= argb[j];
+            known = (least >> 24) == 0xFF;
+        }
         opaque_.store(known, std::memory_order_relaxed);
     }
     return known != 0;

@@ -6,53 +6,33 @@
 #include <new>
 #include <vector>
 
+#include "platform/graphics/BoxBlur.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
 constexpr double kEpsilon = 1e-5;
 
-// One box blur along a line of `n` samples `stride` apart: dst[x] = mean of src[x - left ..
-// x + right], with the samples beyond the ends repeating the end sample.
-void boxLine(const uint8_t* src, uint8_t* dst, int n, int stride, int left, int right) {
-    const int size = left + right + 1;
-    auto at = [&](int i) { return src[static_cast<ptrdiff_t>(std::clamp(i, 0, n - 1)) * stride]; };
-    int64_t sum = 0;
-    for (int i = -left; i <= right; ++i) sum += at(i);
-    for (int x = 0; x < n; ++x) {
-        dst[static_cast<ptrdiff_t>(x) * stride] = static_cast<uint8_t>((sum + size / 2) / size);
-        sum += at(x + right + 1) - at(x - left);
-    }
-}
-
 // Three box blurs per direction approximating a Gaussian, on each channel of premultiplied
 // ARGB32 pixels in turn (a box mean of samples within [0, 255] stays there, so a channel fits
 // a byte): for a box size d, three of d when d is odd; when it is even, one of d shifted left,
-// one of d shifted right and one of d + 1. Works with two byte planes beside the pixels.
+// one of d shifted right and one of d + 1. Works with one byte plane beside the pixels.
 void gaussianApproximation(std::vector<uint32_t>& px, int w, int h, double sigmaPixels) {
     int d = static_cast<int>(std::floor(sigmaPixels * 3 * std::sqrt(2 * M_PI) / 4 + 0.5));
     if (d < 1) return;
-    struct Box {
-        int left, right;
-    };
-    std::vector<Box> boxes;
+    std::vector<yv::BoxBlur::Box> boxes;
     if (d % 2 == 1)
         boxes = {{d / 2, d / 2}, {d / 2, d / 2}, {d / 2, d / 2}};
     else
         boxes = {{d / 2, d / 2 - 1}, {d / 2 - 1, d / 2}, {d / 2, d / 2}};
-    std::vector<uint8_t> plane(px.size()), tmp(px.size());
+    using namespace yv::BoxBlur;
+    std::vector<uint8_t> plane(px.size());
+    std::vector<uint32_t> scratch;
     for (int shift : {24, 16, 8, 0}) {
         for (size_t i = 0; i < px.size(); ++i) plane[i] = static_cast<uint8_t>(px[i] >> shift);
-        for (const auto& b : boxes) {
-            for (int y = 0; y < h; ++y)
-                boxLine(plane.data() + static_cast<size_t>(y) * w, tmp.data() + static_cast<size_t>(y) * w, w, 1,
-                        b.left, b.right);
-            plane.swap(tmp);
-        }
-        for (const auto& b : boxes) {
-            for (int x = 0; x < w; ++x) boxLine(plane.data() + x, tmp.data() + x, h, w, b.left, b.right);
-            plane.swap(tmp);
-        }
+        // Beyond the picture's edges its edge samples repeat; each mean is rounded to the nearest.
+        for (const auto& b : boxes) rows(plane.data(), w, h, w, b, Edge::Repeat, Rounding::Nearest, scratch);
+        for (const auto& b : boxes) columns(plane.data(), w, h, w, b, Edge::Repeat, Rounding::Nearest, scratch);
         const uint32_t keep = ~(uint32_t{0xFF} << shift);
         for (size_t i = 0; i < px.size(); ++i) px[i] = (px[i] & keep) | uint32_t{plane[i]} << shift;
     }

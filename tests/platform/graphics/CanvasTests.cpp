@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/DrawingRenderer.h"
@@ -20,6 +23,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/VectorDrawing.h"
 #include "tests/platform/graphics/PixelColors.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestEnvironment.h"
@@ -348,6 +352,55 @@ TEST(CairoCanvas, OpaquePicturesCopiedDrawWhatCairosOverDraws) {
         size_t differing = 0;
         for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
+    // A picture drawn from a document with no see-through pixel, at twice its own pixels (within
+    // the canvas, past its edges, off whole pixels): first drawn from them, each repeated, while
+    // its rendering is made; then from the rendering, whose opacity was looked at where it was
+    // made. Both are painted as copies where they can be (whole pixels, full alpha) and must give
+    // the pixels Cairo's OVER gives, there and elsewhere.
+    const char* const document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80">
+  <rect width="80" height="80" fill="#3a6"/><circle cx="37" cy="41" r="23.3" fill="#c33"/></svg>)";
+    struct Restore {
+        ~Restore() { yv::CanvasPictures::setMarksOpaquePatchesForTesting(true); }
+    } restore;
+    const auto draw = [&](bool marks) {
+        yv::CanvasPictures::setMarksOpaquePatchesForTesting(marks);
+        auto drawing = std::make_shared<yv::VectorDrawing>();
+        drawing->document = document;
+        drawing->width = drawing->height = 80;
+        std::vector<uint32_t> own(160 * 160);
+        EXPECT_TRUE(yv::VectorPictures::render(document, 160, 160, own.data(), 160 * 4));
+        // Two pictures of the same drawing: a rendering of one made between its two drawings
+        // would change the first frame.
+        const auto picture = UIImage::imageOfDrawing(drawing, 160, 160, own, 2);
+        const auto pastTheEdges = UIImage::imageOfDrawing(drawing, 160, 160, own, 2);
+        const auto offPixels = UIImage::imageOfDrawing(drawing, 160, 160, std::move(own), 2);
+        std::vector<std::vector<uint32_t>> frames;
+        for (int frame = 0; frame < 2; ++frame) {
+            yv::CairoCanvas c(200, 100, 4);
+            c.fillRect({{0, 0}, {200, 100}}, UIColor(0.1, 0.2, 0.6, 1));
+            c.drawImage(*picture, {{2, 3}, {80, 80}});
+            c.drawImage(*pastTheEdges, {{-10, 40}, {80, 80}});
+            c.drawImage(*offPixels, {{130.1, -10.3}, {80, 80}});
+            frames.emplace_back(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+            yv::DrawingRenderer::waitUntilIdle();
+            yv::RunLoop::main().runUntilIdle();
+        }
+        const auto choice = yv::DrawingRenderer::choose(*picture, 320, 320);
+        EXPECT_TRUE(choice.exact) << "the second frame drew the rendering";
+        EXPECT_TRUE(yv::PictureCache::markedOpaque(choice.surface)) << "its rendering is known to be opaque";
+        if (choice.surface) cairo_surface_destroy(choice.surface);
+        return frames;
+    };
+    const auto over = draw(false), copied = draw(true);
+    ASSERT_EQ(over.size(), copied.size());
+    for (size_t frame = 0; frame < over.size(); ++frame) {
+        size_t differing = 0;
+        for (size_t i = 0; i < over[frame].size(); ++i) differing += over[frame][i] != copied[frame][i];
+        EXPECT_EQ(differing, 0u) << (frame == 0 ? "its own pixels, repeated" : "its rendering");
     }
 }
 

@@ -182,8 +182,8 @@ TEST(UIImage, PNGOfEveryKindDecodesToCairosPixels) {
 }
 
 TEST(UIImage, OpaqueOnlyWhenEveryPixelHasFullAlpha) {
-    // The pixels are looked at a block of 4096 at a time: one pixel short of full alpha, first,
-    // last, at the edges of a block or in a last short block, makes the picture not opaque.
+    // The pixels are looked at a row of 1024 at a time: one pixel short of full alpha, first,
+    // last, at the edges of a row or in a last short one, makes the picture not opaque.
     struct Case {
         int width, height;
         int translucentAt;  // -1: none
