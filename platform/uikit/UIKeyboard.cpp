@@ -398,10 +398,10 @@ void UIKeyboardWindow::drawRect(const CGRect&) {
 //
 // The picture starts from the keyboard's opaque background, which the frame has just painted
 // under drawRect: the same fills and texts then land on the same pixels in the same order, so the
-// copy shows exactly what drawing directly shows. Keys over transparent pixels composited over the
-// background instead round the antialiased edges of the faces, shadows and labels otherwise (up to
-// 2 in a channel where a face's edge meets its shadow's), and the opaque picture is painted as a
-// copy that never reads the frame.
+// copy shows exactly what drawing directly shows. (Keys drawn over transparent pixels and then
+// composited over the background round the antialiased edges of faces, shadows and labels in
+// another order, up to 2 in a channel where a face's edge meets its shadow's.) Being opaque, the
+// picture is also painted as a copy that never reads the frame.
 bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
     auto* cairo = dynamic_cast<yv::CairoCanvas*>(&ctx);
     if (!cairo || !drawsFromPicture) return false;
