@@ -51,7 +51,6 @@ struct KeyboardLook {
     UIColor background;
     CGSize size;
     double scale = 0;
-    bool operator==(const KeyboardLook&) const = default;
 };
 
 // The largest kept picture (a keyboard 414 points wide at 4 pixels a point is 1.4 million); a
@@ -414,15 +413,18 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
         return false;
     const UIColorRef background = backgroundColor();
     if (!background || background->alpha < 1) return false;
-    KeyboardLook look{keys, *background, size, s};
-    if (!(latest_.picture && latest_.look == look)) {
-        if (other_.picture && other_.look == look) {
+    // Compared where they lie: a frame at rest copies no list of keys.
+    const auto shows = [&](const KeyboardLook& look) {
+        return look.scale == s && look.size == size && look.background == *background && look.keys == keys;
+    };
+    if (!(latest_.picture && shows(latest_.look))) {
+        if (other_.picture && shows(other_.look)) {
             std::swap(latest_, other_);
-        } else if (!(drawnOnce_ == look)) {
+        } else if (!shows(drawnOnce_)) {
             // A look's first frame draws its keys directly: a picture costs that frame more than
             // the keys do, and pays only from the next frame on, which a key held down for a tap
             // or the first frame of a screen may never have.
-            drawnOnce_ = std::move(look);
+            drawnOnce_ = {keys, *background, size, s};
             return false;
         } else {
             // Drawn straight into the picture's own pixels: no copy of them made afterwards.
@@ -439,7 +441,7 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
             if (!picture) return false;
             ++picturesMade;
             other_ = std::move(latest_);
-            latest_ = {std::move(look), std::move(picture)};
+            latest_ = {std::move(drawnOnce_), std::move(picture)};
             drawnOnce_ = {};
         }
     }
