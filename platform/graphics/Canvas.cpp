@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/BoxBlur.h"
+#include "platform/graphics/CanvasBands.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/PixelMemory.h"
@@ -164,6 +165,40 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled, with the context's
 // operator.
+// Whether `src` can be painted in bands (CanvasBands), each band from a surface of its own over the
+// same pixels (`sameSource`), which every band only reads.
+bool sharable(cairo_surface_t* src) {
+    if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_surface_flush(src);
+    return cairo_image_surface_get_data(src) != nullptr;
+}
+
+// Whether a pattern of matrix `toSource` (user space to its pixels) paints the same pixels in bands
+// as at once. Cairo hands pixman the device-to-source transform in fixed point, relative to the
+// middle of what it composites, and the rounding of its translation moves with that middle unless
+// the scales are powers of two (one to one, twice, half: exact in fixed point whatever the
+// shift). A picture enlarged by other ratios (a photo at 2.75 times its pixels) came out with a
+// sixth of its pixels one off in a channel in bands.
+bool exactInBands(cairo_t* cr, const cairo_matrix_t& toSource) {
+    cairo_matrix_t device;
+    cairo_get_matrix(cr, &device);
+    if (cairo_matrix_invert(&device) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t deviceToSource;
+    cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+    const auto powerOfTwo = [](double v) {
+        int e = 0;
+        return v > 0 && std::frexp(v, &e) == 0.5 && e >= -3 && e <= 5;
+    };
+    return deviceToSource.xy == 0 && deviceToSource.yx == 0 && powerOfTwo(deviceToSource.xx) &&
+           powerOfTwo(deviceToSource.yy);
+}
+
+cairo_surface_t* sameSource(cairo_surface_t* src) {
+    return cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), cairo_image_surface_get_format(src),
+                                               cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
+                                               cairo_image_surface_get_stride(src));
+}
+
 void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                   double pixelsPerPoint, double alpha, cairo_filter_t filter) {
     if (!tile) {
@@ -181,9 +216,17 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
             const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
             if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
                 std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
+                const double sx = -std::round(deviceToSource.x0), sy = -std::round(deviceToSource.y0);
+                const auto setUp = [&](cairo_t* c) {
+                    cairo_identity_matrix(c);
+                    cairo_surface_t* own = sameSource(src);
+                    cairo_set_source_surface(c, own, sx, sy);
+                    cairo_surface_destroy(own);
+                };
+                if (sharable(src) && yv::CanvasBands::paint(cr, alpha, sx, sy, sx + srcW, sy + srcH, setUp)) return;
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
-                cairo_set_source_surface(cr, src, -std::round(deviceToSource.x0), -std::round(deviceToSource.y0));
+                cairo_set_source_surface(cr, src, sx, sy);
                 cairo_paint_with_alpha(cr, alpha);
                 cairo_restore(cr);
                 return;
@@ -202,6 +245,30 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_filter(pat, filter);
+    if (sharable(src) && exactInBands(cr, m)) {
+        double x0 = dest.origin.x, y0 = dest.origin.y, x1 = dest.origin.x + dest.size.width,
+               y1 = dest.origin.y + dest.size.height;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        const auto setUp = [&](cairo_t* c) {
+            cairo_rectangle(c, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+            cairo_clip(c);
+            cairo_surface_t* own = sameSource(src);
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(own);
+            cairo_surface_destroy(own);
+            cairo_pattern_set_extend(p, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+            cairo_pattern_set_matrix(p, &m);
+            cairo_pattern_set_filter(p, filter);
+            cairo_set_source(c, p);
+            cairo_pattern_destroy(p);
+        };
+        // (Upright only: the box's corners are its extremes then.)
+        if (yv::CanvasBands::paint(cr, alpha, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                                   setUp)) {
+            cairo_pattern_destroy(pat);
+            return;
+        }
+    }
     if (tile || !paintTurnedThroughCoverage(cr, pat, dest, alpha)) {
         cairo_save(cr);
         cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);

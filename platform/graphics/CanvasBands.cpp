@@ -1,0 +1,141 @@
+#include "platform/graphics/CanvasBands.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/WorkerQueue.h"
+
+namespace {
+// Below this many pixels a composite is not worth sharing out (posting and waking threads costs
+// tens of microseconds; a quarter of a million pixels is some half a millisecond of pixman).
+constexpr double kLeastPixels = 1 << 18;
+// The calling thread paints one band and these threads the others. Four bands of a full screen
+// at zoom 2 are well past what waking a thread costs; more share the memory's bandwidth, which
+// large composites are bound by, with little gain.
+constexpr int kHelperThreads = 3;
+
+std::atomic<bool> bandsOn{true};
+
+void stopBandsAtExit();
+
+yv::WorkerQueue& painters() {
+    static auto* queue = [] {
+        auto* q = new yv::WorkerQueue({.threads = kHelperThreads});  // lives for the whole process
+        // No band is painted while the libraries tear their state down after the exit handlers.
+        std::atexit(stopBandsAtExit);
+        return q;
+    }();
+    return *queue;
+}
+
+void stopBandsAtExit() { painters().stop(); }
+
+struct Band {
+    long top = 0, bottom = 0;  // device rows
+};
+}  // namespace
+
+void yv::CanvasBands::setOn(bool on) { bandsOn.store(on, std::memory_order_relaxed); }
+
+bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1,
+                            FunctionRef<void(cairo_t*)> setUp) {
+    if (!bandsOn.load(std::memory_order_relaxed) || !(x1 > x0) || !(y1 > y0)) return false;
+    const cairo_operator_t op = cairo_get_operator(cr);
+    if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    // A device pixel (x, y) is the target's pixel (x + ox, y + oy).
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (ox != std::round(ox) || oy != std::round(oy)) return false;
+    const long tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    const double left = std::max(x0, -ox), right = std::min(x1, tw - ox);
+    const double top = std::max(y0, -oy), bottom = std::min(y1, th - oy);
+    if (!(right > left) || !(bottom > top)) return false;
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    if (clip->status != CAIRO_STATUS_SUCCESS) {
+        cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    // The clip's rectangles within the box, and the pixels they cover there.
+    std::vector<cairo_rectangle_t> boxes;
+    double pixels = 0, first = bottom, last = top;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        const double bx0 = std::max(r.x, std::floor(left)), bx1 = std::min(r.x + r.width, std::ceil(right));
+        const double by0 = std::max(r.y, std::floor(top)), by1 = std::min(r.y + r.height, std::ceil(bottom));
+        if (bx1 <= bx0 || by1 <= by0) continue;
+        boxes.push_back({bx0, by0, bx1 - bx0, by1 - by0});
+        pixels += (bx1 - bx0) * (by1 - by0);
+        first = std::min(first, by0), last = std::max(last, by1);
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (pixels < kLeastPixels) return false;
+
+    // Bands of whole rows, as even as the rows allow.
+    const long firstRow = std::lround(first), lastRow = std::lround(last);
+    const int count = static_cast<int>(std::min<long>(kHelperThreads + 1, lastRow - firstRow));
+    if (count < 2) return false;
+    std::vector<Band> bands(count);
+    for (int i = 0; i < count; ++i)
+        bands[i] = {firstRow + (lastRow - firstRow) * i / count, firstRow + (lastRow - firstRow) * (i + 1) / count};
+
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const auto paintBand = [&](const Band& band) {
+        // The band's rows of the target, as a surface of its own placed where they lie.
+        cairo_surface_t* rows =
+            cairo_image_surface_create_for_data(data + static_cast<size_t>(band.top + std::lround(oy)) * stride,
+                                                CAIRO_FORMAT_ARGB32, static_cast<int>(tw),
+                                                static_cast<int>(band.bottom - band.top), stride);
+        cairo_surface_set_device_offset(rows, ox, static_cast<double>(-band.top));
+        cairo_t* c = cairo_create(rows);
+        bool any = false;
+        for (const auto& b : boxes) {
+            const double b0 = std::max<double>(b.y, band.top), b1 = std::min<double>(b.y + b.height, band.bottom);
+            if (b1 <= b0) continue;
+            cairo_rectangle(c, b.x, b0, b.width, b1 - b0);
+            any = true;
+        }
+        if (any) {
+            cairo_clip(c);
+            cairo_set_matrix(c, &ctm);
+            cairo_set_operator(c, op);
+            setUp(c);
+            cairo_paint_with_alpha(c, alpha);
+        }
+        cairo_destroy(c);
+        cairo_surface_destroy(rows);
+    };
+    std::latch done(count - 1);
+    for (int i = 1; i < count; ++i) {
+        const Band band = bands[i];
+        const auto task = [&paintBand, &done, band] {
+            paintBand(band);
+            done.count_down();
+        };
+        // A band the queue drops (it stopped: the process is ending) is painted where it says so.
+        painters().post(task, task);
+    }
+    paintBand(bands[0]);
+    done.wait();
+    cairo_surface_mark_dirty(target);
+    return true;
+}
