@@ -1200,10 +1200,22 @@ void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerR
     if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
         impl_->clearPending = false;
     if (!impl_->drawing()) return;
-    cairo_new_path(impl_->cr);
-    roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c, impl_->opacity);
-    cairo_fill(impl_->cr);
+    cairo_t* cr = impl_->cr;
+    const double radius = isFinite(cornerRadius) ? cornerRadius : 0;
+    // A large fill (a screen's or a list's background) in bands, each filling the same path.
+    double x0 = r.origin.x, y0 = r.origin.y, x1 = r.origin.x + r.size.width, y1 = r.origin.y + r.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const auto setUp = [&](cairo_t* band) {
+        roundedRectPath(band, r, radius);
+        setColor(band, c, impl_->opacity);
+    };
+    if (yv::CanvasBands::fill(cr, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
+        return;
+    cairo_new_path(cr);
+    roundedRectPath(cr, r, radius);
+    setColor(cr, c, impl_->opacity);
+    cairo_fill(cr);
 }
 
 void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {

@@ -6,16 +6,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <latch>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/WorkerQueue.h"
 
 namespace {
-// Below this many pixels a composite is not worth sharing out (posting and waking threads costs
-// tens of microseconds; a quarter of a million pixels is some half a millisecond of pixman).
-constexpr double kLeastPixels = 1 << 18;
+// Below this many pixels a composite is not worth sharing out: a million pixels is about a
+// millisecond of pixman's work, and sharing it costs tens of microseconds (posting, waking the
+// threads, a context, a surface and a clip for each band: some forty allocations). A full screen
+// at scale 2 (727,000 pixels, a window at zoom 1, the tour) is painted at once; at zoom 2 (2.9
+// million) in bands.
+constexpr double kDefaultLeastPixels = 1 << 20;
+std::atomic<double> leastPixels{kDefaultLeastPixels};
 // The calling thread paints one band and these threads the others. Four bands of a full screen
 // at zoom 2 are well past what waking a thread costs; more share the memory's bandwidth, which
 // large composites are bound by, with little gain.
@@ -44,8 +48,14 @@ struct Band {
 
 void yv::CanvasBands::setOn(bool on) { bandsOn.store(on, std::memory_order_relaxed); }
 
-bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1,
-                            FunctionRef<void(cairo_t*)> setUp) {
+void yv::CanvasBands::setLeastPixelsForTesting(double pixels) {
+    leastPixels.store(pixels > 0 ? pixels : kDefaultLeastPixels, std::memory_order_relaxed);
+}
+
+namespace {
+// Paints (or fills, `fills`) in bands: CanvasBands::paint and fill.
+bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double x1, double y1,
+             yv::FunctionRef<void(cairo_t*)> setUp) {
     if (!bandsOn.load(std::memory_order_relaxed) || !(x1 > x0) || !(y1 > y0)) return false;
     const cairo_operator_t op = cairo_get_operator(cr);
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
@@ -64,6 +74,10 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
     const double left = std::max(x0, -ox), right = std::min(x1, tw - ox);
     const double top = std::max(y0, -oy), bottom = std::min(y1, th - oy);
     if (!(right > left) || !(bottom > top)) return false;
+    // (The box within the target bounds what the clip leaves: most composites end here, before
+    // anything is made for them.)
+    const double least = leastPixels.load(std::memory_order_relaxed);
+    if ((right - left) * (bottom - top) < least) return false;
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -86,11 +100,12 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
         first = std::min(first, by0), last = std::max(last, by1);
     }
     cairo_rectangle_list_destroy(clip);
-    if (pixels < kLeastPixels) return false;
+    if (pixels < least) return false;
 
-    // Bands of whole rows, as even as the rows allow.
+    // Bands of whole rows, as even as the rows allow: twice as many as threads, so that a thread
+    // that starts late leaves less for the others to wait for.
     const long firstRow = std::lround(first), lastRow = std::lround(last);
-    const int count = static_cast<int>(std::min<long>(kHelperThreads + 1, lastRow - firstRow));
+    const int count = static_cast<int>(std::min<long>(2 * (kHelperThreads + 1), (lastRow - firstRow) / 32));
     if (count < 2) return false;
     std::vector<Band> bands(count);
     for (int i = 0; i < count; ++i)
@@ -101,10 +116,9 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
     const int stride = cairo_image_surface_get_stride(target);
     const auto paintBand = [&](const Band& band) {
         // The band's rows of the target, as a surface of its own placed where they lie.
-        cairo_surface_t* rows =
-            cairo_image_surface_create_for_data(data + static_cast<size_t>(band.top + std::lround(oy)) * stride,
-                                                CAIRO_FORMAT_ARGB32, static_cast<int>(tw),
-                                                static_cast<int>(band.bottom - band.top), stride);
+        cairo_surface_t* rows = cairo_image_surface_create_for_data(
+            data + static_cast<size_t>(band.top + std::lround(oy)) * stride, CAIRO_FORMAT_ARGB32, static_cast<int>(tw),
+            static_cast<int>(band.bottom - band.top), stride);
         cairo_surface_set_device_offset(rows, ox, static_cast<double>(-band.top));
         cairo_t* c = cairo_create(rows);
         bool any = false;
@@ -119,23 +133,45 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
             cairo_set_matrix(c, &ctm);
             cairo_set_operator(c, op);
             setUp(c);
-            cairo_paint_with_alpha(c, alpha);
+            if (fills)
+                cairo_fill(c);
+            else
+                cairo_paint_with_alpha(c, alpha);
         }
         cairo_destroy(c);
         cairo_surface_destroy(rows);
     };
-    std::latch done(count - 1);
-    for (int i = 1; i < count; ++i) {
-        const Band band = bands[i];
-        const auto task = [&paintBand, &done, band] {
-            paintBand(band);
-            done.count_down();
-        };
-        // A band the queue drops (it stopped: the process is ending) is painted where it says so.
-        painters().post(task, task);
-    }
-    paintBand(bands[0]);
-    done.wait();
+    // Each thread, this one included, takes the next band no one has taken, until none is left;
+    // this one then waits only for the bands others are painting. On a busy machine a helper
+    // that is not running yet takes none, and this thread paints them all.
+    struct Taken {
+        std::atomic<int> next{0}, painted{0};
+    };
+    const auto taken = std::make_shared<Taken>();
+    const auto paintByIndex = [&](int i) { paintBand(bands[i]); };
+    const yv::FunctionRef<void(int)> paintOne = paintByIndex;
+    const auto takeBands = [count](Taken& t, const yv::FunctionRef<void(int)>* paint) {
+        for (int i; (i = t.next.fetch_add(1)) < count;) {
+            // (Reached only while the caller waits for this band: `paint` is still there.)
+            (*paint)(i);
+            t.painted.fetch_add(1);
+            t.painted.notify_all();
+        }
+    };
+    for (int i = 1; i < std::min(count, kHelperThreads + 1); ++i)
+        painters().post([taken, takeBands, paint = &paintOne] { takeBands(*taken, paint); });
+    takeBands(*taken, &paintOne);
+    for (int painted; (painted = taken->painted.load()) < count;) taken->painted.wait(painted);
     cairo_surface_mark_dirty(target);
     return true;
+}
+}  // namespace
+
+bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1,
+                            FunctionRef<void(cairo_t*)> setUp) {
+    return inBands(cr, false, alpha, x0, y0, x1, y1, setUp);
+}
+
+bool yv::CanvasBands::fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp) {
+    return inBands(cr, true, 1, x0, y0, x1, y1, setUp);
 }

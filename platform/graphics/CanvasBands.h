@@ -22,8 +22,13 @@ namespace yv::CanvasBands {
 // (no turn or skew) with OVER or SOURCE, its target an image of 32-bit pixels, and its clip a
 // region of whole pixels; then true. Else false, painting nothing: the caller paints as before.
 bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
+// The same, filling the path `setUp` makes (with its source) instead of painting.
+bool fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
 
 // On by default; off paints everything on the calling thread (tests compare the two).
 void setOn(bool on);
+// The fewest pixels within the clip a composite shares out (0: the default, a million): tests
+// make small canvases share.
+void setLeastPixelsForTesting(double pixels);
 
 }  // namespace yv::CanvasBands

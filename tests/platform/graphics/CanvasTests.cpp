@@ -420,10 +420,15 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
     // same frame painted on this thread alone: one to one, at twice their pixels (on whole device
     // pixels and off them), by other ratios (painted at once: their pixels would move), shown
     // smaller, tiled, at an alpha, as a copy and blended, past the canvas's edges, under a clip
-    // of whole pixels cut by a rounded one, and in a group. Every pixel must be the same.
+    // of whole pixels cut by a rounded one, and in a group; and large fills, rounded, off whole
+    // pixels, see-through. Every pixel must be the same.
     struct Restore {
-        ~Restore() { yv::CanvasBands::setOn(true); }
+        ~Restore() {
+            yv::CanvasBands::setOn(true);
+            yv::CanvasBands::setLeastPixelsForTesting(0);
+        }
     } restore;
+    yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
     uint64_t seed = 5;
     const auto noise = [&seed](int w, int h, bool seeThrough) {
         std::vector<uint32_t> px(size_t(w) * h);
@@ -457,7 +462,10 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
         c.restore();
         c.beginGroup();
         c.drawImage(*clear, {{300, 300}, {300, 300}});
+        c.fillRect({{310.2, 320.6}, {250.3, 200.1}}, UIColor(0.2, 0.4, 0.9, 0.5), 21);
         c.endGroup(0.8);
+        c.fillRect({{10.3, 400.7}, {500.2, 150.1}}, UIColor(0.9, 0.1, 0.2, 0.6), 17);
+        c.fillRect({{-20, 250}, {400, 100}}, UIColor(1, 1, 1, 1));
         auto tiled = small->resizableImageWithCapInsets({0, 0, 0, 0}, UIImageResizingMode::Tile);
         c.drawImage(*tiled, {{460, 0}, {240, 300}});
         yv::DrawingRenderer::waitUntilIdle();
