@@ -355,34 +355,50 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
     const long px = std::lround(ox), py = std::lround(oy);
-    // One source row at a time, each pixel repeated k times across the destination's width.
-    std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
-    long madeFor = -1;
-    const auto make = [&](long sy) {
-        const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
-        uint32_t* o = row.data();
-        if (k == 2) {
-            for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
-        } else {
-            for (int x = 0; x < srcW; ++x)
-                for (long j = 0; j < k; ++j) *o++ = s[x];
-        }
-        madeFor = sy;
+    // The clip's rectangles within the destination and the target, in device pixels.
+    struct Run {
+        long left, right, top, bottom;
     };
+    std::vector<Run> runs;
+    double pixels = 0;
+    long first = dy1, last = dy0;
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        // The clip's rectangle, the destination and the target, in device pixels.
-        const long left = std::max({std::lround(r.x), dx0, -px}),
-                   right = std::min({std::lround(r.x + r.width), dx1, tw - px});
-        const long top = std::max({std::lround(r.y), dy0, -py}),
-                   bottom = std::min({std::lround(r.y + r.height), dy1, th - py});
-        if (left >= right || top >= bottom) continue;
-        for (long y = top; y < bottom; ++y) {
-            if (const long sy = (y - dy0) / k; sy != madeFor) make(sy);
-            std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(left + px) * 4,
-                        row.data() + (left - dx0), static_cast<size_t>(right - left) * 4);
-        }
+        const Run run{std::max({std::lround(r.x), dx0, -px}), std::min({std::lround(r.x + r.width), dx1, tw - px}),
+                      std::max({std::lround(r.y), dy0, -py}), std::min({std::lround(r.y + r.height), dy1, th - py})};
+        if (run.left >= run.right || run.top >= run.bottom) continue;
+        runs.push_back(run);
+        pixels += double(run.right - run.left) * (run.bottom - run.top);
+        first = std::min(first, run.top), last = std::max(last, run.bottom);
     }
+    // Device rows [from, to): one source row at a time, each pixel repeated k times across the
+    // destination's width, then copied into each row it shows in. Bands of rows apart share the
+    // work out (CanvasBands), each with a row of its own.
+    const auto copyRows = [&](long from, long to) {
+        std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
+        long madeFor = -1;
+        for (const Run& run : runs) {
+            for (long y = std::max(run.top, from); y < std::min(run.bottom, to); ++y) {
+                if (const long sy = (y - dy0) / k; sy != madeFor) {
+                    const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
+                    uint32_t* o = row.data();
+                    if (k == 2) {
+                        for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
+                    } else {
+                        for (int x = 0; x < srcW; ++x)
+                            for (long j = 0; j < k; ++j) *o++ = s[x];
+                    }
+                    madeFor = sy;
+                }
+                std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(run.left + px) * 4,
+                            row.data() + (run.left - dx0), static_cast<size_t>(run.right - run.left) * 4);
+            }
+        }
+    };
+    if (yv::CanvasBands::worthSharing(pixels))
+        yv::CanvasBands::forRows(first, last, copyRows);
+    else if (last > first)
+        copyRows(first, last);
     cairo_rectangle_list_destroy(clip);
     cairo_surface_mark_dirty(target);
     return true;

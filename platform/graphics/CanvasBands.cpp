@@ -44,6 +44,12 @@ void stopBandsAtExit() { painters().stop(); }
 struct Band {
     long top = 0, bottom = 0;  // device rows
 };
+
+// Bands of whole rows for [first, last): twice as many as threads, so that a thread that starts
+// late leaves less for the others to wait for, of 32 rows or more.
+int bandsFor(long first, long last) {
+    return static_cast<int>(std::clamp<long>((last - first) / 32, 0, 2 * (kHelperThreads + 1)));
+}
 }  // namespace
 
 void yv::CanvasBands::setOn(bool on) { bandsOn.store(on, std::memory_order_relaxed); }
@@ -102,14 +108,8 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     cairo_rectangle_list_destroy(clip);
     if (pixels < least) return false;
 
-    // Bands of whole rows, as even as the rows allow: twice as many as threads, so that a thread
-    // that starts late leaves less for the others to wait for.
     const long firstRow = std::lround(first), lastRow = std::lround(last);
-    const int count = static_cast<int>(std::min<long>(2 * (kHelperThreads + 1), (lastRow - firstRow) / 32));
-    if (count < 2) return false;
-    std::vector<Band> bands(count);
-    for (int i = 0; i < count; ++i)
-        bands[i] = {firstRow + (lastRow - firstRow) * i / count, firstRow + (lastRow - firstRow) * (i + 1) / count};
+    if (bandsFor(firstRow, lastRow) < 2) return false;
 
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
@@ -141,27 +141,8 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
         cairo_destroy(c);
         cairo_surface_destroy(rows);
     };
-    // Each thread, this one included, takes the next band no one has taken, until none is left;
-    // this one then waits only for the bands others are painting. On a busy machine a helper
-    // that is not running yet takes none, and this thread paints them all.
-    struct Taken {
-        std::atomic<int> next{0}, painted{0};
-    };
-    const auto taken = std::make_shared<Taken>();
-    const auto paintByIndex = [&](int i) { paintBand(bands[i]); };
-    const yv::FunctionRef<void(int)> paintOne = paintByIndex;
-    const auto takeBands = [count](Taken& t, const yv::FunctionRef<void(int)>* paint) {
-        for (int i; (i = t.next.fetch_add(1)) < count;) {
-            // (Reached only while the caller waits for this band: `paint` is still there.)
-            (*paint)(i);
-            t.painted.fetch_add(1);
-            t.painted.notify_all();
-        }
-    };
-    for (int i = 1; i < std::min(count, kHelperThreads + 1); ++i)
-        painters().post([taken, takeBands, paint = &paintOne] { takeBands(*taken, paint); });
-    takeBands(*taken, &paintOne);
-    for (int painted; (painted = taken->painted.load()) < count;) taken->painted.wait(painted);
+    const auto paintRows = [&](long from, long to) { paintBand({from, to}); };
+    yv::CanvasBands::forRows(firstRow, lastRow, paintRows);
     cairo_surface_mark_dirty(target);
     return true;
 }
@@ -174,4 +155,39 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
 
 bool yv::CanvasBands::fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp) {
     return inBands(cr, true, 1, x0, y0, x1, y1, setUp);
+}
+
+bool yv::CanvasBands::worthSharing(double pixels) {
+    return bandsOn.load(std::memory_order_relaxed) && pixels >= leastPixels.load(std::memory_order_relaxed);
+}
+
+void yv::CanvasBands::forRows(long first, long last, FunctionRef<void(long, long)> rows) {
+    const int count = bandsFor(first, last);
+    if (count < 2) {
+        if (last > first) rows(first, last);
+        return;
+    }
+    // Each thread, this one included, takes the next band no one has taken, until none is left;
+    // this one then waits only for the bands others are doing. On a busy machine a helper that is
+    // not running yet takes none, and this thread does them all.
+    struct Taken {
+        std::atomic<int> next{0}, done{0};
+    };
+    const auto taken = std::make_shared<Taken>();
+    const auto bandAt = [&](int i) {
+        rows(first + (last - first) * i / count, first + (last - first) * (i + 1) / count);
+    };
+    const FunctionRef<void(int)> doBand = bandAt;
+    const auto takeBands = [count](Taken& t, const FunctionRef<void(int)>* band) {
+        for (int i; (i = t.next.fetch_add(1)) < count;) {
+            // (Reached only while the caller waits for this band: `band` is still there.)
+            (*band)(i);
+            t.done.fetch_add(1);
+            t.done.notify_all();
+        }
+    };
+    for (int i = 1; i < std::min(count, kHelperThreads + 1); ++i)
+        painters().post([taken, takeBands, band = &doBand] { takeBands(*taken, band); });
+    takeBands(*taken, &doBand);
+    for (int done; (done = taken->done.load()) < count;) taken->done.wait(done);
 }

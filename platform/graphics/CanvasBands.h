@@ -25,6 +25,13 @@ bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1
 // The same, filling the path `setUp` makes (with its source) instead of painting.
 bool fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
 
+// Whether a piece of work over this many pixels is shared out (on, and a million pixels or more).
+bool worthSharing(double pixels);
+// Runs `rows` over [first, last) cut into bands of whole rows, each band once, on the band
+// painters' threads and this one, and returns when every band is done; `rows` must only touch
+// what its band owns. Fewer than 64 rows are one band, run here.
+void forRows(long first, long last, FunctionRef<void(long top, long bottom)> rows);
+
 // On by default; off paints everything on the calling thread (tests compare the two).
 void setOn(bool on);
 // The fewest pixels within the clip a composite shares out (0: the default, a million): tests

@@ -420,12 +420,13 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
     // same frame painted on this thread alone: one to one, at twice their pixels (on whole device
     // pixels and off them), by other ratios (painted at once: their pixels would move), shown
     // smaller, tiled, at an alpha, as a copy and blended, past the canvas's edges, under a clip
-    // of whole pixels cut by a rounded one, and in a group; and large fills, rounded, off whole
-    // pixels, see-through. Every pixel must be the same.
+    // of whole pixels cut by a rounded one, and in a group; large fills, rounded, off whole
+    // pixels, see-through; and an opaque picture repeated meanwhile. Every pixel must be the same.
     struct Restore {
         ~Restore() {
             yv::CanvasBands::setOn(true);
             yv::CanvasBands::setLeastPixelsForTesting(0);
+            yv::CairoCanvas::setScalesLargePicturesAhead(false);
         }
     } restore;
     yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
@@ -466,6 +467,11 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
         c.endGroup(0.8);
         c.fillRect({{10.3, 400.7}, {500.2, 150.1}}, UIColor(0.9, 0.1, 0.2, 0.6), 17);
         c.fillRect({{-20, 250}, {400, 100}}, UIColor(1, 1, 1, 1));
+        // An opaque picture repeated at twice its pixels while its copy is scaled ahead: written
+        // into the frame's pixels directly, a band of rows on each thread.
+        yv::CairoCanvas::setScalesLargePicturesAhead(true);
+        c.drawImage(*noise(300, 400, false), {{380, 180}, {150, 200}});
+        yv::CairoCanvas::setScalesLargePicturesAhead(false);
         auto tiled = small->resizableImageWithCapInsets({0, 0, 0, 0}, UIImageResizingMode::Tile);
         c.drawImage(*tiled, {{460, 0}, {240, 300}});
         yv::DrawingRenderer::waitUntilIdle();
