@@ -676,8 +676,14 @@ struct yv::CairoCanvas::Impl {
         clearPending = false;
         cairo_t* c = cairo_create(surface);
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        setColor(c, clearColor);
-        cairo_paint(c);
+        // (A frame at zoom 2 in bands of rows: the clip says where they may go.)
+        cairo_rectangle(c, 0, 0, width, height);
+        cairo_clip(c);
+        const auto setUp = [&](cairo_t* band) { setColor(band, clearColor); };
+        if (!yv::CanvasBands::paint(c, 1, 0, 0, width, height, setUp)) {
+            setColor(c, clearColor);
+            cairo_paint(c);
+        }
         cairo_destroy(c);
     }
     // Whether painting `r` (no rounding) opaquely sets every pixel of the frame: at full opacity,
