@@ -404,6 +404,37 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     return true;
 }
 
+// Paints a popped group's pattern at `alpha` in bands (CanvasBands) where it can: its surface is
+// placed by its device offset and its matrix is the context's, so it lies one to one on the
+// device's pixels. False where it does not apply: the caller paints it.
+bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
+    cairo_surface_t* group = nullptr;
+    if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || !sharable(group) ||
+        cairo_image_surface_get_format(group) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_matrix_t toSource;
+    cairo_pattern_get_matrix(content, &toSource);
+    if (!exactInBands(cr, toSource)) return false;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(group, &dx, &dy);
+    const cairo_extend_t extend = cairo_pattern_get_extend(content);
+    const cairo_filter_t filter = cairo_pattern_get_filter(content);
+    const auto setUp = [&](cairo_t* c) {
+        cairo_surface_t* own = sameSource(group);
+        cairo_surface_set_device_offset(own, dx, dy);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(own);
+        cairo_surface_destroy(own);
+        cairo_pattern_set_matrix(p, &toSource);
+        cairo_pattern_set_extend(p, extend);
+        cairo_pattern_set_filter(p, filter);
+        cairo_set_source(c, p);
+        cairo_pattern_destroy(p);
+    };
+    const double w = cairo_image_surface_get_width(group), h = cairo_image_surface_get_height(group);
+    // (Past its pixels a group is transparent: nothing is painted there.)
+    return extend == CAIRO_EXTEND_NONE && yv::CanvasBands::paint(cr, alpha, -dx, -dy, w - dx, h - dy, setUp);
+}
+
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
 // of `src` has full alpha.
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
@@ -1169,8 +1200,11 @@ void yv::CairoCanvas::endGroup(double alpha) {
             cairo_save(impl_->cr);
             clipToBoxes(impl_->cr, *drawn, 0, 0);
         }
-        cairo_set_source(impl_->cr, content);
-        cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
+        const double a = std::clamp(alpha, 0.0, 1.0) * impl_->opacity;
+        if (!paintGroupInBands(impl_->cr, content, a)) {
+            cairo_set_source(impl_->cr, content);
+            cairo_paint_with_alpha(impl_->cr, a);
+        }
         if (drawn) cairo_restore(impl_->cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
@@ -1208,8 +1242,10 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
             cairo_save(cr);
             clipToBoxes(cr, *drawn, 0, 0);
         }
-        cairo_set_source(cr, content);
-        cairo_paint_with_alpha(cr, impl_->opacity);
+        if (!paintGroupInBands(cr, content, impl_->opacity)) {
+            cairo_set_source(cr, content);
+            cairo_paint_with_alpha(cr, impl_->opacity);
+        }
         if (drawn) cairo_restore(cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
