@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/BoxBlur.h"
+#include "platform/graphics/CanvasBands.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/PixelMemory.h"
@@ -164,6 +165,40 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled, with the context's
 // operator.
+// Whether `src` can be painted in bands (CanvasBands), each band from a surface of its own over the
+// same pixels (`sameSource`), which every band only reads.
+bool sharable(cairo_surface_t* src) {
+    if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_surface_flush(src);
+    return cairo_image_surface_get_data(src) != nullptr;
+}
+
+// Whether a pattern of matrix `toSource` (user space to its pixels) paints the same pixels in bands
+// as at once. Cairo hands pixman the device-to-source transform in fixed point, relative to the
+// middle of what it composites, and the rounding of its translation moves with that middle unless
+// the scales are powers of two (one to one, twice, half: exact in fixed point whatever the
+// shift). A picture enlarged by other ratios (a photo at 2.75 times its pixels) came out with a
+// sixth of its pixels one off in a channel in bands.
+bool exactInBands(cairo_t* cr, const cairo_matrix_t& toSource) {
+    cairo_matrix_t device;
+    cairo_get_matrix(cr, &device);
+    if (cairo_matrix_invert(&device) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t deviceToSource;
+    cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+    const auto powerOfTwo = [](double v) {
+        int e = 0;
+        return v > 0 && std::frexp(v, &e) == 0.5 && e >= -3 && e <= 5;
+    };
+    return deviceToSource.xy == 0 && deviceToSource.yx == 0 && powerOfTwo(deviceToSource.xx) &&
+           powerOfTwo(deviceToSource.yy);
+}
+
+cairo_surface_t* sameSource(cairo_surface_t* src) {
+    return cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), cairo_image_surface_get_format(src),
+                                               cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
+                                               cairo_image_surface_get_stride(src));
+}
+
 void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                   double pixelsPerPoint, double alpha, cairo_filter_t filter) {
     if (!tile) {
@@ -181,9 +216,17 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
             const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
             if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
                 std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
+                const double sx = -std::round(deviceToSource.x0), sy = -std::round(deviceToSource.y0);
+                const auto setUp = [&](cairo_t* c) {
+                    cairo_identity_matrix(c);
+                    cairo_surface_t* own = sameSource(src);
+                    cairo_set_source_surface(c, own, sx, sy);
+                    cairo_surface_destroy(own);
+                };
+                if (sharable(src) && yv::CanvasBands::paint(cr, alpha, sx, sy, sx + srcW, sy + srcH, setUp)) return;
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
-                cairo_set_source_surface(cr, src, -std::round(deviceToSource.x0), -std::round(deviceToSource.y0));
+                cairo_set_source_surface(cr, src, sx, sy);
                 cairo_paint_with_alpha(cr, alpha);
                 cairo_restore(cr);
                 return;
@@ -202,6 +245,30 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_filter(pat, filter);
+    if (sharable(src) && exactInBands(cr, m)) {
+        double x0 = dest.origin.x, y0 = dest.origin.y, x1 = dest.origin.x + dest.size.width,
+               y1 = dest.origin.y + dest.size.height;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        const auto setUp = [&](cairo_t* c) {
+            cairo_rectangle(c, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+            cairo_clip(c);
+            cairo_surface_t* own = sameSource(src);
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(own);
+            cairo_surface_destroy(own);
+            cairo_pattern_set_extend(p, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+            cairo_pattern_set_matrix(p, &m);
+            cairo_pattern_set_filter(p, filter);
+            cairo_set_source(c, p);
+            cairo_pattern_destroy(p);
+        };
+        // (Upright only: the box's corners are its extremes then.)
+        if (yv::CanvasBands::paint(cr, alpha, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                                   setUp)) {
+            cairo_pattern_destroy(pat);
+            return;
+        }
+    }
     if (tile || !paintTurnedThroughCoverage(cr, pat, dest, alpha)) {
         cairo_save(cr);
         cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
@@ -288,37 +355,84 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
     const long px = std::lround(ox), py = std::lround(oy);
-    // One source row at a time, each pixel repeated k times across the destination's width.
-    std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
-    long madeFor = -1;
-    const auto make = [&](long sy) {
-        const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
-        uint32_t* o = row.data();
-        if (k == 2) {
-            for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
-        } else {
-            for (int x = 0; x < srcW; ++x)
-                for (long j = 0; j < k; ++j) *o++ = s[x];
-        }
-        madeFor = sy;
+    // The clip's rectangles within the destination and the target, in device pixels.
+    struct Run {
+        long left, right, top, bottom;
     };
+    std::vector<Run> runs;
+    double pixels = 0;
+    long first = dy1, last = dy0;
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        // The clip's rectangle, the destination and the target, in device pixels.
-        const long left = std::max({std::lround(r.x), dx0, -px}),
-                   right = std::min({std::lround(r.x + r.width), dx1, tw - px});
-        const long top = std::max({std::lround(r.y), dy0, -py}),
-                   bottom = std::min({std::lround(r.y + r.height), dy1, th - py});
-        if (left >= right || top >= bottom) continue;
-        for (long y = top; y < bottom; ++y) {
-            if (const long sy = (y - dy0) / k; sy != madeFor) make(sy);
-            std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(left + px) * 4,
-                        row.data() + (left - dx0), static_cast<size_t>(right - left) * 4);
-        }
+        const Run run{std::max({std::lround(r.x), dx0, -px}), std::min({std::lround(r.x + r.width), dx1, tw - px}),
+                      std::max({std::lround(r.y), dy0, -py}), std::min({std::lround(r.y + r.height), dy1, th - py})};
+        if (run.left >= run.right || run.top >= run.bottom) continue;
+        runs.push_back(run);
+        pixels += double(run.right - run.left) * (run.bottom - run.top);
+        first = std::min(first, run.top), last = std::max(last, run.bottom);
     }
+    // Device rows [from, to): one source row at a time, each pixel repeated k times across the
+    // destination's width, then copied into each row it shows in. Bands of rows apart share the
+    // work out (CanvasBands), each with a row of its own.
+    const auto copyRows = [&](long from, long to) {
+        std::vector<uint32_t> row(static_cast<size_t>(dx1 - dx0));
+        long madeFor = -1;
+        for (const Run& run : runs) {
+            for (long y = std::max(run.top, from); y < std::min(run.bottom, to); ++y) {
+                if (const long sy = (y - dy0) / k; sy != madeFor) {
+                    const auto* s = reinterpret_cast<const uint32_t*>(srcData + static_cast<size_t>(sy) * srcStride);
+                    uint32_t* o = row.data();
+                    if (k == 2) {
+                        for (int x = 0; x < srcW; ++x) o[2 * x] = o[2 * x + 1] = s[x];
+                    } else {
+                        for (int x = 0; x < srcW; ++x)
+                            for (long j = 0; j < k; ++j) *o++ = s[x];
+                    }
+                    madeFor = sy;
+                }
+                std::memcpy(out + static_cast<size_t>(y + py) * outStride + static_cast<size_t>(run.left + px) * 4,
+                            row.data() + (run.left - dx0), static_cast<size_t>(run.right - run.left) * 4);
+            }
+        }
+    };
+    if (yv::CanvasBands::worthSharing(pixels))
+        yv::CanvasBands::forRows(first, last, copyRows);
+    else if (last > first)
+        copyRows(first, last);
     cairo_rectangle_list_destroy(clip);
     cairo_surface_mark_dirty(target);
     return true;
+}
+
+// Paints a popped group's pattern at `alpha` in bands (CanvasBands) where it can: its surface is
+// placed by its device offset and its matrix is the context's, so it lies one to one on the
+// device's pixels. False where it does not apply: the caller paints it.
+bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
+    cairo_surface_t* group = nullptr;
+    if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || !sharable(group) ||
+        cairo_image_surface_get_format(group) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_matrix_t toSource;
+    cairo_pattern_get_matrix(content, &toSource);
+    if (!exactInBands(cr, toSource)) return false;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(group, &dx, &dy);
+    const cairo_extend_t extend = cairo_pattern_get_extend(content);
+    const cairo_filter_t filter = cairo_pattern_get_filter(content);
+    const auto setUp = [&](cairo_t* c) {
+        cairo_surface_t* own = sameSource(group);
+        cairo_surface_set_device_offset(own, dx, dy);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(own);
+        cairo_surface_destroy(own);
+        cairo_pattern_set_matrix(p, &toSource);
+        cairo_pattern_set_extend(p, extend);
+        cairo_pattern_set_filter(p, filter);
+        cairo_set_source(c, p);
+        cairo_pattern_destroy(p);
+    };
+    const double w = cairo_image_surface_get_width(group), h = cairo_image_surface_get_height(group);
+    // (Past its pixels a group is transparent: nothing is painted there.)
+    return extend == CAIRO_EXTEND_NONE && yv::CanvasBands::paint(cr, alpha, -dx, -dy, w - dx, h - dy, setUp);
 }
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
@@ -593,8 +707,14 @@ struct yv::CairoCanvas::Impl {
         clearPending = false;
         cairo_t* c = cairo_create(surface);
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        setColor(c, clearColor);
-        cairo_paint(c);
+        // (A frame at zoom 2 in bands of rows: the clip says where they may go.)
+        cairo_rectangle(c, 0, 0, width, height);
+        cairo_clip(c);
+        const auto setUp = [&](cairo_t* band) { setColor(band, clearColor); };
+        if (!yv::CanvasBands::paint(c, 1, 0, 0, width, height, setUp)) {
+            setColor(c, clearColor);
+            cairo_paint(c);
+        }
         cairo_destroy(c);
     }
     // Whether painting `r` (no rounding) opaquely sets every pixel of the frame: at full opacity,
@@ -1080,8 +1200,11 @@ void yv::CairoCanvas::endGroup(double alpha) {
             cairo_save(impl_->cr);
             clipToBoxes(impl_->cr, *drawn, 0, 0);
         }
-        cairo_set_source(impl_->cr, content);
-        cairo_paint_with_alpha(impl_->cr, std::clamp(alpha, 0.0, 1.0) * impl_->opacity);
+        const double a = std::clamp(alpha, 0.0, 1.0) * impl_->opacity;
+        if (!paintGroupInBands(impl_->cr, content, a)) {
+            cairo_set_source(impl_->cr, content);
+            cairo_paint_with_alpha(impl_->cr, a);
+        }
         if (drawn) cairo_restore(impl_->cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
@@ -1119,8 +1242,10 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
             cairo_save(cr);
             clipToBoxes(cr, *drawn, 0, 0);
         }
-        cairo_set_source(cr, content);
-        cairo_paint_with_alpha(cr, impl_->opacity);
+        if (!paintGroupInBands(cr, content, impl_->opacity)) {
+            cairo_set_source(cr, content);
+            cairo_paint_with_alpha(cr, impl_->opacity);
+        }
         if (drawn) cairo_restore(cr);
     }
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
@@ -1133,10 +1258,22 @@ void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerR
     if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
         impl_->clearPending = false;
     if (!impl_->drawing()) return;
-    cairo_new_path(impl_->cr);
-    roundedRectPath(impl_->cr, r, isFinite(cornerRadius) ? cornerRadius : 0);
-    setColor(impl_->cr, c, impl_->opacity);
-    cairo_fill(impl_->cr);
+    cairo_t* cr = impl_->cr;
+    const double radius = isFinite(cornerRadius) ? cornerRadius : 0;
+    // A large fill (a screen's or a list's background) in bands, each filling the same path.
+    double x0 = r.origin.x, y0 = r.origin.y, x1 = r.origin.x + r.size.width, y1 = r.origin.y + r.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const auto setUp = [&](cairo_t* band) {
+        roundedRectPath(band, r, radius);
+        setColor(band, c, impl_->opacity);
+    };
+    if (yv::CanvasBands::fill(cr, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
+        return;
+    cairo_new_path(cr);
+    roundedRectPath(cr, r, radius);
+    setColor(cr, c, impl_->opacity);
+    cairo_fill(cr);
 }
 
 void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {

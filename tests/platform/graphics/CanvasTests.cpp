@@ -1,5 +1,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CanvasBands.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/ImageComparison.h"
@@ -361,13 +364,17 @@ TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
     // its rendering is made; then from the rendering, whose opacity was looked at where it was
     // made. Both are painted as copies where they can be (whole pixels, full alpha) and must give
     // the pixels Cairo's OVER gives, there and elsewhere.
-    const char* const document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80">
-  <rect width="80" height="80" fill="#3a6"/><circle cx="37" cy="41" r="23.3" fill="#c33"/></svg>)";
     struct Restore {
         ~Restore() { yv::CanvasPictures::setMarksOpaquePatchesForTesting(true); }
     } restore;
     const auto draw = [&](bool marks) {
         yv::CanvasPictures::setMarksOpaquePatchesForTesting(marks);
+        // A document of this run alone (this process's, this way's): no rendering of it kept on
+        // disk by another test is read in the moment between asking for it and drawing.
+        const std::string document =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80"><!-- )" + std::to_string(::getpid()) +
+            (marks ? " copied" : " over") +
+            R"( --><rect width="80" height="80" fill="#3a6"/><circle cx="37" cy="41" r="23.3" fill="#c33"/></svg>)";
         auto drawing = std::make_shared<yv::VectorDrawing>();
         drawing->document = document;
         drawing->width = drawing->height = 80;
@@ -396,12 +403,86 @@ TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
         return frames;
     };
     const auto over = draw(false), copied = draw(true);
-    ASSERT_EQ(over.size(), copied.size());
-    for (size_t frame = 0; frame < over.size(); ++frame) {
+    ASSERT_EQ(over.size(), 2u);
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(over[1], copied[1]) << "its rendering";
+    // (A rendering made in the moment between asking for it and drawing is drawn at once: then
+    // that way's first frame is its second.)
+    if (over[0] != over[1] && copied[0] != copied[1]) {
         size_t differing = 0;
-        for (size_t i = 0; i < over[frame].size(); ++i) differing += over[frame][i] != copied[frame][i];
-        EXPECT_EQ(differing, 0u) << (frame == 0 ? "its own pixels, repeated" : "its rendering");
+        for (size_t i = 0; i < over[0].size(); ++i) differing += over[0][i] != copied[0][i];
+        EXPECT_EQ(differing, 0u) << "its own pixels, repeated";
     }
+}
+
+TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
+    // Pictures large enough to be painted on several threads, a band of rows each, against the
+    // same frame painted on this thread alone: one to one, at twice their pixels (on whole device
+    // pixels and off them), by other ratios (painted at once: their pixels would move), shown
+    // smaller, tiled, at an alpha, as a copy and blended, past the canvas's edges, under a clip
+    // of whole pixels cut by a rounded one, and in a group; large fills, rounded, off whole
+    // pixels, see-through; and an opaque picture repeated meanwhile. Every pixel must be the same.
+    struct Restore {
+        ~Restore() {
+            yv::CanvasBands::setOn(true);
+            yv::CanvasBands::setLeastPixelsForTesting(0);
+            yv::CairoCanvas::setScalesLargePicturesAhead(false);
+        }
+    } restore;
+    yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
+    uint64_t seed = 5;
+    const auto noise = [&seed](int w, int h, bool seeThrough) {
+        std::vector<uint32_t> px(size_t(w) * h);
+        for (auto& p : px) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const uint32_t a = seeThrough ? uint32_t(seed >> 56) : 0xFF, c = uint32_t(seed >> 24);
+            // Premultiplied: no channel above the alpha.
+            p = a << 24 | std::min(a, (c >> 16) & 0xFF) << 16 | std::min(a, (c >> 8) & 0xFF) << 8 |
+                std::min(a, c & 0xFF);
+        }
+        return UIImage::imageWithPixels(w, h, px, 2);
+    };
+    const auto scene = [&](bool bands) {
+        yv::CanvasBands::setOn(bands);
+        seed = 5;
+        const auto opaque = noise(300, 400, false), clear = noise(300, 400, true), small = noise(64, 48, true);
+        yv::CairoCanvas c(700, 600, 4);
+        c.fillRect({{0, 0}, {700, 600}}, UIColor(0.3, 0.6, 0.2, 1));
+        c.drawImage(*opaque, {{0, 0}, {75, 100}});         // one to one, a copy
+        c.drawImage(*clear, {{80, 0}, {75, 100}}, 0.7);    // one to one, blended at an alpha
+        c.drawImage(*opaque, {{160, 0}, {150, 200}});      // twice its pixels
+        c.drawImage(*clear, {{320, 10.5}, {206, 274.7}});  // by another ratio, off whole pixels
+        c.drawImage(*clear, {{-40, 300}, {150, 200}});     // past the canvas's edge
+        c.drawImage(*clear, {{20.3, 210.1}, {150, 200}});  // twice its pixels, off whole pixels
+        c.drawImage(*opaque, {{560, 350}, {60, 80}});      // shown smaller
+        c.save();
+        c.clipToRect({{150, 220}, {300, 300}}, 0);
+        c.drawImage(*clear, {{100, 200}, {400, 380}});
+        c.clipToRect({{160, 230}, {200, 200}}, 25);  // a rounded clip: painted on this thread
+        c.drawImage(*opaque, {{100, 200}, {400, 380}});
+        c.restore();
+        c.beginGroup();
+        c.drawImage(*clear, {{300, 300}, {300, 300}});
+        c.fillRect({{310.2, 320.6}, {250.3, 200.1}}, UIColor(0.2, 0.4, 0.9, 0.5), 21);
+        c.endGroup(0.8);
+        c.fillRect({{10.3, 400.7}, {500.2, 150.1}}, UIColor(0.9, 0.1, 0.2, 0.6), 17);
+        c.fillRect({{-20, 250}, {400, 100}}, UIColor(1, 1, 1, 1));
+        // An opaque picture repeated at twice its pixels while its copy is scaled ahead: written
+        // into the frame's pixels directly, a band of rows on each thread.
+        yv::CairoCanvas::setScalesLargePicturesAhead(true);
+        c.drawImage(*noise(300, 400, false), {{380, 180}, {150, 200}});
+        yv::CairoCanvas::setScalesLargePicturesAhead(false);
+        auto tiled = small->resizableImageWithCapInsets({0, 0, 0, 0}, UIImageResizingMode::Tile);
+        c.drawImage(*tiled, {{460, 0}, {240, 300}});
+        yv::DrawingRenderer::waitUntilIdle();
+        yv::RunLoop::main().runUntilIdle();
+        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+    };
+    const auto alone = scene(false), inBands = scene(true);
+    ASSERT_EQ(alone.size(), inBands.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differing += alone[i] != inBands[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(CairoCanvas, ImagesDrawAsShownAtTheirScale) {

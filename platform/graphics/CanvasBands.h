@@ -1,0 +1,41 @@
+#pragma once
+// A large composite of the Cairo canvas painted on several threads, each painting a band of the
+// target's rows through a context and a surface of its own over those rows (internal to
+// platform/graphics). A frame at zoom 2 is some 2.9 million pixels, and a picture over the whole
+// screen (a background, a dimming overlay, a photo enlarged) is milliseconds of pixman's work on
+// one thread while the machine's other processors wait.
+//
+// Contract: every band gets the context's matrix, operator and clip (a clip of whole pixels only)
+// and `setUp` sets its source and any clip of its own in user space, on that band's context, on
+// that band's thread: it must make the objects it sets (a surface over the source's pixels, a
+// pattern) for that context alone, reading only what no thread writes meanwhile. Cairo computes
+// each pixel from its device position alone, so the bands paint the very pixels one context
+// would.
+#include "platform/foundation/FunctionRef.h"
+
+typedef struct _cairo cairo_t;
+
+namespace yv::CanvasBands {
+
+// Paints at `alpha` over at most the device box [x0, x1) × [y0, y1) (what the source may touch)
+// in bands, when the box within the clip is large enough to share out, the context upright
+// (no turn or skew) with OVER or SOURCE, its target an image of 32-bit pixels, and its clip a
+// region of whole pixels; then true. Else false, painting nothing: the caller paints as before.
+bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
+// The same, filling the path `setUp` makes (with its source) instead of painting.
+bool fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
+
+// Whether a piece of work over this many pixels is shared out (on, and a million pixels or more).
+bool worthSharing(double pixels);
+// Runs `rows` over [first, last) cut into bands of whole rows, each band once, on the band
+// painters' threads and this one, and returns when every band is done; `rows` must only touch
+// what its band owns. Fewer than 64 rows are one band, run here.
+void forRows(long first, long last, FunctionRef<void(long top, long bottom)> rows);
+
+// On by default; off paints everything on the calling thread (tests compare the two).
+void setOn(bool on);
+// The fewest pixels within the clip a composite shares out (0: the default, a million): tests
+// make small canvases share.
+void setLeastPixelsForTesting(double pixels);
+
+}  // namespace yv::CanvasBands
