@@ -68,6 +68,10 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     if (ctm.xy != 0 || ctm.yx != 0) return false;
+    // The settings a fill's edges depend on, as the context has them.
+    const cairo_antialias_t antialias = cairo_get_antialias(cr);
+    const cairo_fill_rule_t fillRule = cairo_get_fill_rule(cr);
+    const double tolerance = cairo_get_tolerance(cr);
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -132,6 +136,9 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
             cairo_clip(c);
             cairo_set_matrix(c, &ctm);
             cairo_set_operator(c, op);
+            cairo_set_antialias(c, antialias);
+            cairo_set_fill_rule(c, fillRule);
+            cairo_set_tolerance(c, tolerance);
             setUp(c);
             if (fills)
                 cairo_fill(c);
