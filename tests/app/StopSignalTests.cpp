@@ -150,7 +150,7 @@ TEST(StopSignals, TheRunScriptPassesThemOnAndStopsTheService) {
         else
             run.signal(c.sig);
         const auto exit = run.wait();
-        ASSERT_TRUE(exit.ended && !exit.signalled) << exit.signal;
+        ASSERT_TRUE(exit.ended && !exit.signalled) << exit.signal << "\n" << run.output() << run.errorOutput();
         EXPECT_EQ(exit.code, 128 + c.sig) << run.output() << run.errorOutput();
         EXPECT_NE(run.output().find(std::string("interrupted by ") + nameOf(c.sig)), std::string::npos) << run.output();
         EXPECT_FALSE(testenv::processRunsWith(home + "/demo-service")) << "the service stopped";
