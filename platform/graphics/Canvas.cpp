@@ -102,14 +102,8 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
     if ((m.xy == 0 && m.yx == 0) || !turnedThroughCoverage.load(std::memory_order_relaxed) ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
         return false;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    if (clip->status != CAIRO_STATUS_SUCCESS) {
-        cairo_rectangle_list_destroy(clip);
-        return false;
-    }
+    cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
+    if (!clip) return false;
     // The destination's box in device pixels. Cairo places the source's pixels from the middle of
     // the box it composites (its fixed-point steps are exact there alone), so the mask's box must
     // be the box Cairo's clip composites: the destination's path rounded out as Cairo makes it (its
@@ -173,6 +167,16 @@ bool sharable(cairo_surface_t* src) {
     return cairo_image_surface_get_data(src) != nullptr;
 }
 
+// The transform from the context's device space to a source placed by `toSource` (user space to
+// its pixels); false when the context's matrix cannot be inverted.
+bool deviceToSourceOf(cairo_t* cr, const cairo_matrix_t& toSource, cairo_matrix_t& deviceToSource) {
+    cairo_matrix_t device;
+    cairo_get_matrix(cr, &device);
+    if (cairo_matrix_invert(&device) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+    return true;
+}
+
 // Whether a pattern of matrix `toSource` (user space to its pixels) paints the same pixels in bands
 // as at once. Cairo hands pixman the device-to-source transform in fixed point, relative to the
 // middle of what it composites, and the rounding of its translation moves with that middle unless
@@ -180,11 +184,8 @@ bool sharable(cairo_surface_t* src) {
 // shift). A picture enlarged by other ratios (a photo at 2.75 times its pixels) came out with a
 // sixth of its pixels one off in a channel in bands.
 bool exactInBands(cairo_t* cr, const cairo_matrix_t& toSource) {
-    cairo_matrix_t device;
-    cairo_get_matrix(cr, &device);
-    if (cairo_matrix_invert(&device) != CAIRO_STATUS_SUCCESS) return false;
     cairo_matrix_t deviceToSource;
-    cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+    if (!deviceToSourceOf(cr, toSource, deviceToSource)) return false;
     const auto powerOfTwo = [](double v) {
         int e = 0;
         return v > 0 && std::frexp(v, &e) == 0.5 && e >= -3 && e <= 5;
@@ -206,13 +207,10 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
         // shown): the picture's own extent is the destination, so neither the clip nor the padded
         // edge changes a pixel, and without them Cairo copies the pixels straight (a fifth of the
         // work of the clipped, padded paint).
-        cairo_matrix_t toSource, device;
+        cairo_matrix_t toSource, deviceToSource;
         cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
         cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
-        cairo_get_matrix(cr, &device);
-        if (cairo_matrix_invert(&device) == CAIRO_STATUS_SUCCESS) {
-            cairo_matrix_t deviceToSource;
-            cairo_matrix_multiply(&deviceToSource, &device, &toSource);
+        if (deviceToSourceOf(cr, toSource, deviceToSource)) {
             const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
             if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
                 std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
@@ -280,16 +278,12 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     cairo_pattern_destroy(pat);
 }
 
-// Whether the context's clip is a region of whole pixels: Cairo lists the clip as rectangles only
-// then.
+// Whether the context's clip is a region of whole pixels.
 bool clipIsWholePixels(cairo_t* cr) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* boxes = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    const bool whole = boxes->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_t* boxes = yv::CanvasBands::clipRectangles(cr);
+    if (!boxes) return false;
     cairo_rectangle_list_destroy(boxes);
-    return whole;
+    return true;
 }
 
 // Whether an opaque patch over `dest` may be painted as a copy: with OVER at full alpha each of its
@@ -336,14 +330,8 @@ bool copyRepeated(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     const long dx0 = std::lround(x0), dy0 = std::lround(y0), dx1 = std::lround(x1), dy1 = std::lround(y1);
     const long k = (dx1 - dx0) / srcW;
     if (k < 2 || dx1 - dx0 != k * srcW || dy1 - dy0 != k * srcH) return false;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    if (clip->status != CAIRO_STATUS_SUCCESS) {
-        cairo_rectangle_list_destroy(clip);
-        return false;
-    }
+    cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
+    if (!clip) return false;
     cairo_surface_flush(src);
     cairo_surface_flush(target);
     const auto* srcData = cairo_image_surface_get_data(src);

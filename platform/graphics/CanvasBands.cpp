@@ -89,14 +89,8 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     const double least = leastPixels.load(std::memory_order_relaxed);
     if ((right - left) * (bottom - top) < least) return false;
 
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    if (clip->status != CAIRO_STATUS_SUCCESS) {
-        cairo_rectangle_list_destroy(clip);
-        return false;
-    }
+    cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
+    if (!clip) return false;
     // The clip's rectangles within the box, and the pixels they cover there.
     std::vector<cairo_rectangle_t> boxes;
     double pixels = 0, first = bottom, last = top;
@@ -162,6 +156,16 @@ bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, dou
 
 bool yv::CanvasBands::fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp) {
     return inBands(cr, true, 1, x0, y0, x1, y1, setUp);
+}
+
+cairo_rectangle_list_t* yv::CanvasBands::clipRectangles(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    if (clip->status == CAIRO_STATUS_SUCCESS) return clip;
+    cairo_rectangle_list_destroy(clip);
+    return nullptr;
 }
 
 bool yv::CanvasBands::worthSharing(double pixels) {

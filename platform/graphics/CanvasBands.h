@@ -14,6 +14,7 @@
 #include "platform/foundation/FunctionRef.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_rectangle_list cairo_rectangle_list_t;
 
 namespace yv::CanvasBands {
 
@@ -24,6 +25,10 @@ namespace yv::CanvasBands {
 bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
 // The same, filling the path `setUp` makes (with its source) instead of painting.
 bool fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
+
+// The context's clip as rectangles in device space, when it is a region of whole pixels (Cairo
+// lists it only then); else null. The caller destroys the list (cairo_rectangle_list_destroy).
+cairo_rectangle_list_t* clipRectangles(cairo_t* cr);
 
 // Whether a piece of work over this many pixels is shared out (on, and a million pixels or more).
 bool worthSharing(double pixels);
