@@ -158,3 +158,45 @@ TEST(StopSignals, TheRunScriptPassesThemOnAndStopsTheService) {
         EXPECT_EQ(leftIn(tmp), std::vector<std::string>{}) << "the tour's sandbox is gone";
     }
 }
+
+// scripts/run's watcher (which says when the first screenshot is there) ends as the signal comes:
+// the script still stops the service and ends. Bash can lose the end of a job that comes while a
+// trap interrupts `wait`; a later wait for that job then waits for any child, and the service was
+// told to stop only after it. Stand-ins for the application and the service (a screenshot at once,
+// then waiting for the signal) make the two come together: the signal is sent as the watcher's
+// line comes, which hung the script about one time in two before it signalled every child first.
+TEST(StopSignals, TheRunScriptEndsWhenItsWatcherEndsAsTheSignalComes) {
+    const std::string tree = testenv::sandbox() + "/stand-ins";
+    for (const char* folder : {"/scripts", "/build/app", "/build/service"})
+        ASSERT_TRUE(yv::Files::createPrivateFolders(tree + folder));
+    fs::copy_file(testenv::sourcePath("scripts/run"), tree + "/scripts/run");
+    for (const char* stub : {"setup", "build"})
+        ASSERT_TRUE(yv::Files::writeAtomically(tree + "/scripts/" + stub, "#!/bin/sh\nexit 0\n", 0700));
+    ASSERT_TRUE(yv::Files::writeAtomically(tree + "/build/app/yovena",
+                                           "#!/bin/sh\n"
+                                           "while [ $# -gt 0 ]; do [ \"$1\" = --tour ] && tour=$2; shift; done\n"
+                                           "mkdir -p \"$tour\" && : > \"$tour/1-stop.png\"\n"
+                                           "trap 'exit 143' TERM\n"
+                                           "while :; do sleep 0.02; done\n",
+                                           0700));
+    ASSERT_TRUE(yv::Files::writeAtomically(tree + "/build/service/yv-demo-service",
+                                           "#!/bin/sh\n"
+                                           "while [ $# -gt 0 ]; do [ \"$1\" = --log ] && log=$2; shift; done\n"
+                                           "trap 'exit 0' TERM\n"
+                                           "echo 'listening on http://127.0.0.1:9/front/' >> \"$log\"\n"
+                                           "while :; do sleep 0.02; done\n",
+                                           0700));
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string home = testenv::sandbox() + "/stand-in-home-" + std::to_string(attempt);
+        testenv::ChildProcess run({"/bin/bash", tree + "/scripts/run"},
+                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_API_SERVER=", "YV_TOUR_DIR=", "YV_HOME=" + home});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForLine("run: first screenshot")) << run.output() << run.errorOutput();
+        run.signal(SIGTERM);
+        const auto exit = run.wait(20);
+        ASSERT_TRUE(exit.ended && !exit.signalled) << run.output() << run.errorOutput();
+        EXPECT_EQ(exit.code, 128 + SIGTERM) << run.output() << run.errorOutput();
+        EXPECT_FALSE(testenv::processRunsWith(home + "/demo-service")) << "the service stopped";
+    }
+}
