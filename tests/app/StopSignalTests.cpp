@@ -189,8 +189,9 @@ TEST(StopSignals, TheRunScriptEndsWhenItsWatcherEndsAsTheSignalComes) {
     for (int attempt = 0; attempt < 6; ++attempt) {
         SCOPED_TRACE(attempt);
         const std::string home = testenv::sandbox() + "/stand-in-home-" + std::to_string(attempt);
-        testenv::ChildProcess run({"/bin/bash", tree + "/scripts/run"},
-                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_API_SERVER=", "YV_TOUR_DIR=", "YV_HOME=" + home});
+        testenv::ChildProcess run(
+            {"/bin/bash", tree + "/scripts/run"},
+            {"DISPLAY=", "WAYLAND_DISPLAY=", "YV_API_SERVER=", "YV_TOUR_DIR=", "YV_HOME=" + home});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitForLine("run: first screenshot")) << run.output() << run.errorOutput();
         run.signal(SIGTERM);
