@@ -689,6 +689,7 @@ struct yv::CairoCanvas::Impl {
     // left out (a whole pass over the frame's pixels). Anything else, and any reading of the
     // pixels, clears first, on the surface itself (whatever group is open).
     mutable bool clearPending = false;
+    std::vector<yv::PixelBox> fillParts, fillPartsLeft;  // fillRectBeneath's, kept
     UIColor clearColor;
     void clearNow() const {
         if (!clearPending) return;
@@ -1240,28 +1241,105 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
     impl_->finishPoppedGroup(content);
 }
 
+namespace {
+// A rounded rectangle's fill: a large one (a screen's or a list's background) in bands.
+void fillShape(cairo_t* cr, const CGRect& r, const UIColor& c, double cornerRadius, double opacity) {
+    const double radius = isFinite(cornerRadius) ? cornerRadius : 0;
+    double x0 = r.origin.x, y0 = r.origin.y, x1 = r.origin.x + r.size.width, y1 = r.origin.y + r.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const auto setUp = [&](cairo_t* band) {
+        roundedRectPath(band, r, radius);
+        setColor(band, c, opacity);
+    };
+    if (yv::CanvasBands::fill(cr, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
+        return;
+    cairo_new_path(cr);
+    roundedRectPath(cr, r, radius);
+    setColor(cr, c, opacity);
+    cairo_fill(cr);
+}
+}  // namespace
+
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
     if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
     if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
     if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
         impl_->clearPending = false;
     if (!impl_->drawing()) return;
-    cairo_t* cr = impl_->cr;
-    const double radius = isFinite(cornerRadius) ? cornerRadius : 0;
-    // A large fill (a screen's or a list's background) in bands, each filling the same path.
-    double x0 = r.origin.x, y0 = r.origin.y, x1 = r.origin.x + r.size.width, y1 = r.origin.y + r.size.height;
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    const auto setUp = [&](cairo_t* band) {
-        roundedRectPath(band, r, radius);
-        setColor(band, c, impl_->opacity);
-    };
-    if (yv::CanvasBands::fill(cr, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
+    fillShape(impl_->cr, r, c, cornerRadius, impl_->opacity);
+}
+
+namespace {
+std::atomic<uint64_t> leftOutPixels{0};
+}
+
+uint64_t yv::CairoCanvas::pixelsLeftOutForTesting() { return leftOutPixels.load(std::memory_order_relaxed); }
+
+// The pixels left out lie under opaque paint to come, so a fill over the whole frame still stands
+// for the frame's clearing. Each part left is filled under a clip of its whole pixels: the shape's
+// edges get there the coverage they get filled at once.
+void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double cornerRadius,
+                                      const std::vector<CGRect>& paintedLater) {
+    if (paintedLater.empty()) {
+        fillRect(r, c, cornerRadius);
         return;
-    cairo_new_path(cr);
-    roundedRectPath(cr, r, radius);
-    setColor(cr, c, impl_->opacity);
-    cairo_fill(cr);
+    }
+    if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
+    if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
+    if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
+        impl_->clearPending = false;
+    if (!impl_->drawing()) return;
+    cairo_t* cr = impl_->cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        return;
+    }
+    const PixelBox whole = PixelBox::around(r, deviceTransform()).roundedOut();
+    // (Kept from fill to fill, as the canvas's own lists: a warm frame allocates nothing here.)
+    std::vector<PixelBox>& parts = impl_->fillParts;
+    std::vector<PixelBox>& left = impl_->fillPartsLeft;
+    parts.assign(1, whole);
+    for (const CGRect& later : paintedLater) {
+        const PixelBox cut = PixelBox::of(later);
+        left.clear();
+        for (const PixelBox& part : parts) {
+            if (!part.intersects(cut)) {
+                left.push_back(part);
+                continue;
+            }
+            // What of `part` lies outside `cut`: above, below, then beside it.
+            const PixelBox in = part.intersection(cut);
+            const PixelBox pieces[] = {{part.x0, part.y0, part.x1, in.y0},
+                                       {part.x0, in.y1, part.x1, part.y1},
+                                       {part.x0, in.y0, in.x0, in.y1},
+                                       {in.x1, in.y0, part.x1, in.y1}};
+            for (const PixelBox& piece : pieces)
+                if (!piece.empty()) left.push_back(piece);
+        }
+        parts.swap(left);
+    }
+    if (parts.size() == 1 && parts[0].x0 == whole.x0 && parts[0].y0 == whole.y0 && parts[0].x1 == whole.x1 &&
+        parts[0].y1 == whole.y1) {
+        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        return;
+    }
+    double kept = 0;
+    for (const PixelBox& part : parts) kept += (part.x1 - part.x0) * (part.y1 - part.y0);
+    leftOutPixels.fetch_add(static_cast<uint64_t>((whole.x1 - whole.x0) * (whole.y1 - whole.y0) - kept),
+                            std::memory_order_relaxed);
+    for (const PixelBox& part : parts) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
+        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        cairo_restore(cr);
+    }
 }
 
 void yv::CairoCanvas::strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius) {

@@ -1,6 +1,7 @@
 #pragma once
 // What views draw on. The null canvas (default) draws nothing; the Cairo canvas paints into a
 // pixel buffer at a scale (2 for the device's screen) and writes PNG files.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,13 @@ public:
     // follows its glyphs and opaque pixels, not its bounds).
     virtual void endGroupWithShadow(const UIColor& c, CGSize offset, double radius) { endGroup(1); }
     virtual void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) {}
+    // Fills as fillRect does, and may leave out the device pixels of `paintedLater`: boxes of whole
+    // pixels the caller paints opaquely later in the frame, over whatever this leaves there (a
+    // screen's background under the views that cover it).
+    virtual void fillRectBeneath(const CGRect& r, const UIColor& c, double cornerRadius,
+                                 const std::vector<CGRect>& paintedLater) {
+        fillRect(r, c, cornerRadius);
+    }
     // The line is centred on the rectangle's edge.
     virtual void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) {}
     virtual void fillEllipse(const CGRect& r, const UIColor& c) {}
@@ -128,6 +136,10 @@ public:
     void endGroup(double alpha) override;
     void endGroupWithShadow(const UIColor& c, CGSize offset, double radius) override;
     void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) override;
+    void fillRectBeneath(const CGRect& r, const UIColor& c, double cornerRadius,
+                         const std::vector<CGRect>& paintedLater) override;
+    // Pixels fillRectBeneath has left out, on every canvas so far (tests).
+    static uint64_t pixelsLeftOutForTesting();
     void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) override;
     void fillEllipse(const CGRect& r, const UIColor& c) override;
     void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) override;

@@ -143,6 +143,7 @@ public:
         CGRect ink = {{0, 0}, {0, 0}};
         uint64_t frame = 0;
         uint64_t coverWalk = 0;
+        uint64_t ownOrder = 0;  // in that walk: where the layer itself is drawn
         uint64_t lastDrawn = 0;
     };
     RenderMemo& renderMemo() const { return renderMemo_; }

@@ -114,15 +114,16 @@ std::vector<yv::PixelBox> mergedBoxes(std::vector<yv::PixelBox> boxes) {
 
 // ---- what the opaque views hide ----
 
-class yv::ScreenFrames::Occlusion {
+class yv::ScreenFrames::Occlusion : public uikit_internal::FrameCovers {
 public:
-    // Walks the windows as a whole frame draws them at `now`, through `toDevice`.
-    void take(double now, const CGAffineTransform& toDevice) {
+    void take(double now, const CGAffineTransform& toDevice) override {
         // Numbered across every frames' walks, so that a layer's memo from another walk is told.
         static uint64_t walks = 0;
         walk_ = ++walks;
         covers_.clear();
         next_ = 0;
+        unchecked_ = 0;
+        spoiled_ = false;
         for (auto& w : UIApplication::sharedApplication()->windows())
             walk(*w->layer(), w.get(), toDevice, PixelBox::unlimited(), true, now);
     }
@@ -138,14 +139,58 @@ public:
         });
     }
 
+    void drawn(const CALayer& layer, const UIView* view, const CALayerPresentation& p,
+               const CGAffineTransform& toDevice, bool covering) const override {
+        Cover* c = coverOf(layer);
+        if (!c || c->checked) return;
+        c->checked = true;
+        --unchecked_;
+        if (!covering || !uikit_internal::paintsBoundsOpaquely(layer, view, p)) {
+            spoiled_ = true;
+            return;
+        }
+        const PixelBox box = PixelBox::around(p.bounds, toDevice);
+        if (box.x0 > c->box.x0 || box.y0 > c->box.y0 || box.x1 < c->box.x1 || box.y1 < c->box.y1) spoiled_ = true;
+    }
+    void leftOut(const CALayer& layer) const override {
+        const CALayer::RenderMemo& memo = layer.renderMemo();
+        if (memo.coverWalk != walk_) return;
+        // Every cover of its subtree: their orders run from its own to its last.
+        auto it = std::lower_bound(covers_.begin(), covers_.end(), memo.ownOrder,
+                                   [](const Cover& c, uint64_t order) { return c.order < order; });
+        for (; it != covers_.end() && it->order <= memo.lastDrawn; ++it)
+            if (!it->checked) {
+                it->checked = true;
+                --unchecked_;
+            }
+    }
+    bool spoiled() const override { return spoiled_ || unchecked_ > 0; }
+
+    void paintedOverBackground(const CALayer& layer, const PixelBox& box, std::vector<CGRect>& boxes) const override {
+        const CALayer::RenderMemo& memo = layer.renderMemo();
+        if (memo.coverWalk != walk_ || box.empty()) return;
+        for (const Cover& c : covers_)
+            if (c.order > memo.ownOrder && c.box.intersects(box)) boxes.push_back(c.box.intersection(box).rect());
+    }
+
 private:
     struct Cover {
         PixelBox box;
         uint64_t order;
+        mutable bool checked = false;  // drawn as walked, or left out under a cover
     };
+    // The layer's cover in this walk, or null.
+    Cover* coverOf(const CALayer& layer) const {
+        const CALayer::RenderMemo& memo = layer.renderMemo();
+        if (memo.coverWalk != walk_) return nullptr;
+        auto it = std::lower_bound(covers_.begin(), covers_.end(), memo.ownOrder,
+                                   [](const Cover& c, uint64_t order) { return c.order < order; });
+        return it != covers_.end() && it->order == memo.ownOrder ? const_cast<Cover*>(&*it) : nullptr;
+    }
     // In the order the renderer draws (uikit_internal::renderViewTree): a layer, its standalone
     // sublayers, then its view's subviews. `covering`: no layer above is below full opacity,
-    // animating, turned or clipping to a rounded shape, so this one may hide what is under it.
+    // animating, turned, masked or clipping to a rounded shape, so this one may hide what is under
+    // it.
     void walk(const CALayer& layer, UIView* view, const CGAffineTransform& above, PixelBox clip, bool covering,
               double now) {
         if (layer.isHidden()) return;
@@ -159,12 +204,17 @@ private:
         if (covering && uikit_internal::paintsBoundsOpaquely(layer, view, p)) {
             const PixelBox seen = box.intersection(clip);
             const PixelBox inner{std::ceil(seen.x0), std::ceil(seen.y0), std::floor(seen.x1), std::floor(seen.y1)};
-            if (!inner.empty()) covers_.push_back({inner, order});
+            if (!inner.empty()) {
+                covers_.push_back({inner, order});
+                ++unchecked_;
+            }
         }
         if (layer.masksToBounds()) {
             clip = clip.intersection(box);
             covering = covering && p.cornerRadius <= 0;
         }
+        // A mask's shape clips everything the layer holds: what lies in it paints only that shape.
+        covering = covering && !layer.mask();
         for (auto& sub : layer.sublayers()) walk(*sub, nullptr, m, clip, covering, now);
         if (view) {
             yv::SnapshotOf<UIView> subviews(view->subviews());
@@ -172,13 +222,20 @@ private:
         }
         CALayer::RenderMemo& memo = layer.renderMemo();
         memo.coverWalk = walk_;
+        memo.ownOrder = order;
         memo.lastDrawn = next_;
     }
 
-    std::vector<Cover> covers_;  // kept from walk to walk: a warm frame allocates nothing here
+    std::vector<Cover> covers_;  // in walking order; kept from walk to walk: a warm frame allocates nothing here
+    mutable size_t unchecked_ = 0;
+    mutable bool spoiled_ = false;
     uint64_t walk_ = 0;
     uint64_t next_ = 0;
 };
+
+std::unique_ptr<uikit_internal::FrameCovers> uikit_internal::makeFrameCovers() {
+    return std::make_unique<yv::ScreenFrames::Occlusion>();
+}
 
 namespace {
 // The device pixels an animating layer shows at the time of its chain: what it draws itself and
@@ -229,7 +286,15 @@ std::vector<CGRect> yv::ScreenFrames::drawWhole(double now) {
     uikit_internal::RenderPass pass;
     pass.now = now;
     pass.frame = frame_;
+    pass.covers = occlusion_.get();
     for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas_, pass);
+    if (occlusion_->spoiled()) {
+        // Drawn again, whole: some background was left out under a cover that did not paint it.
+        redrawRequests().pending.clear();
+        canvas_->beginFrame({}, background_);
+        pass.covers = nullptr;
+        for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas_, pass);
+    }
     StatusBar::draw(*canvas_, now);
     canvas_->endFrame();
     lastFrameTime_ = now;

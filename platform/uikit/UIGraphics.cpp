@@ -143,9 +143,10 @@ void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, d
 
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
 // `covered`: something `inner` draws covers every pixel the clip lets through, so the shadow,
-// the background and the contents, which it would paint over, are left out.
+// the background and the contents, which it would paint over, are left out. `covers`: what the
+// whole frame's opaque views paint over later, left out of the background (null: none known).
 void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, bool covered,
-                yv::FunctionRef<void(yv::Canvas&)> inner) {
+                const FrameCovers* covers, yv::FunctionRef<void(yv::Canvas&)> inner) {
     const CGRect b = p.bounds;
     // A shape mask clips everything the layer draws, background and border included.
     auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layer.mask());
@@ -158,9 +159,23 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas
     shadowColor.alpha *= p.shadowOpacity;
     const bool contentShadow = shadowed && !opaqueBounds;
 
+    // What a content shadow is cast from is read back: all of it is drawn, the subtree's too.
+    static int readBack = 0;  // drawing is confined to the main thread
+    if (readBack > 0) covers = nullptr;
     auto content = [&](yv::Canvas& c) {
-        if (!covered && p.backgroundColor && p.backgroundColor->alpha > 0)
-            c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+        if (!covered && p.backgroundColor && p.backgroundColor->alpha > 0) {
+            const CGAffineTransform m = c.deviceTransform();
+            if (covers && readBack == 0 && c.paintsPixels() && m.b == 0 && m.c == 0) {
+                // (Kept from fill to fill: drawing is confined to the main thread, and a warm
+                // frame allocates nothing here.)
+                static auto* later = new std::vector<CGRect>();  // lives for the whole process
+                later->clear();
+                covers->paintedOverBackground(layer, yv::PixelBox::around(b, m), *later);
+                c.fillRectBeneath(b, *p.backgroundColor, p.cornerRadius, *later);
+            } else {
+                c.fillRect(b, *p.backgroundColor, p.cornerRadius);
+            }
+        }
         c.save();
         if (layer.masksToBounds()) c.clipToRect(b, p.cornerRadius);
         if (auto img = layer.contents(); img && !covered) c.drawImage(*img, contentsRect(layer, b));
@@ -181,9 +196,11 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas
             c.clipToPolygon(outline);
         }
         if (shadowed && opaqueBounds) c.drawShadow(b, shadowColor, p.shadowOffset, p.shadowRadius, p.cornerRadius);
-        if (contentShadow)
+        if (contentShadow) {
+            ++readBack;
             drawWithContentShadow(c, shadowColor, p.shadowOffset, p.shadowRadius, content);
-        else
+            --readBack;
+        } else
             content(c);
         if (shape) c.restore();
     };
@@ -306,17 +323,22 @@ UIView* coveringSubview(UIView& view, CALayer& layer, const CALayerPresentation&
 void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas,
                      const RenderPass& pass) {
     UIView* cover = coveringSubview(view, layer, p, canvas, pass.now);
-    paintLayer(layer, p, canvas, cover != nullptr, [&](yv::Canvas& c) {
+    paintLayer(layer, p, canvas, cover != nullptr, pass.covers, [&](yv::Canvas& c) {
         if (!cover) {
             UIGraphicsPushContext(&c);
             view.drawRect(p.bounds);
             UIGraphicsPopContext();
             for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
+        } else if (pass.covers) {
+            for (auto& sub : layer.sublayers()) pass.covers->leftOut(*sub);
         }
         bool shown = cover == nullptr;
         view.forEachSubview([&](UIView& s) {
             shown = shown || &s == cover;
-            if (shown) renderViewTree(s, c, pass);
+            if (shown)
+                renderViewTree(s, c, pass);
+            else if (pass.covers)
+                pass.covers->leftOut(*s.layer());
         });
         UIGraphicsPushContext(&c);
         view.drawAboveSubviews(p.bounds);
@@ -325,7 +347,7 @@ void paintViewInside(UIView& view, CALayer& layer, const CALayerPresentation& p,
 }
 
 void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas, const RenderPass& pass) {
-    paintLayer(layer, p, canvas, false, [&](yv::Canvas& c) {
+    paintLayer(layer, p, canvas, false, pass.covers, [&](yv::Canvas& c) {
         layer.drawInContext(c);
         for (auto& sub : layer.sublayers()) renderLayerTree(*sub, c, pass);
     });
@@ -334,6 +356,36 @@ void paintLayerInside(CALayer& layer, const CALayerPresentation& p, yv::Canvas& 
 
 const CALayer* layerBeingDrawn() { return drawnLayer(); }
 
+namespace {
+// While a whole frame leaves backgrounds out under covers, each layer drawn is checked against
+// the walk that found them (FrameCovers::drawn), judged as the walk judges it: whether anything it
+// is drawn under (below full opacity, animating, turned, masked, clipping to a rounded shape)
+// stops it from covering.
+class CoverCheck {
+public:
+    CoverCheck(const RenderPass& pass, CALayer& layer, const UIView* view, const CALayerPresentation& p,
+               const yv::Canvas& c)
+        : saved_(covering()) {
+        if (!pass.covers) return;
+        const CGAffineTransform m = c.deviceTransform();
+        bool here = saved_ && m.b == 0 && m.c == 0 && p.opacity >= 1 && !layer.isAnimatingAt(pass.now);
+        pass.covers->drawn(layer, view, p, m, here);
+        if (layer.masksToBounds()) here = here && p.cornerRadius <= 0;
+        covering() = here && !layer.mask();
+    }
+    ~CoverCheck() { covering() = saved_; }
+    CoverCheck(const CoverCheck&) = delete;
+    CoverCheck& operator=(const CoverCheck&) = delete;
+
+private:
+    static bool& covering() {
+        static bool c = true;  // drawing is confined to the main thread
+        return c;
+    }
+    bool saved_;
+};
+}  // namespace
+
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     auto layer = view.layer();
     if (layer->isHidden()) return;
@@ -341,6 +393,7 @@ void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     if (p.opacity <= 0) return;
     canvas.save();
     place(canvas, p);
+    const CoverCheck check(pass, *layer, &view, p, canvas);
     drawPlaced(*layer, canvas, pass, [&] { paintViewInside(view, *layer, p, canvas, pass); });
     canvas.restore();
 }
@@ -363,6 +416,7 @@ void renderLayerTree(CALayer& layer, yv::Canvas& canvas, const RenderPass& pass)
     if (p.opacity <= 0) return;
     canvas.save();
     place(canvas, p);
+    const CoverCheck check(pass, layer, nullptr, p, canvas);
     drawPlaced(layer, canvas, pass, [&] { paintLayerInside(layer, p, canvas, pass); });
     canvas.restore();
 }
@@ -426,9 +480,20 @@ std::shared_ptr<yv::CairoCanvas> renderScreenOf(double scale, bool withStatusBar
         spares->latest = canvas;
     }
     double now = yv::RunLoop::main().now();
-    for (auto& w : UIApplication::sharedApplication()->windows()) {
-        w->layoutIfNeeded();
-        uikit_internal::renderViewTree(*w, *canvas, now);
+    const auto windows = UIApplication::sharedApplication()->windows();
+    for (auto& w : windows) w->layoutIfNeeded();
+    // What the opaque views paint over is left out of the backgrounds under them.
+    static auto* covers = uikit_internal::makeFrameCovers().release();  // lives for the whole process
+    covers->take(now, CGAffineTransformMakeScale(s, s));
+    uikit_internal::RenderPass pass;
+    pass.now = now;
+    pass.covers = covers;
+    for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas, pass);
+    if (covers->spoiled()) {
+        // Drawn again, whole: some background was left out under a cover that did not paint it.
+        canvas->beginFrame({}, UIColor(0, 0, 0, 0));
+        pass.covers = nullptr;
+        for (auto& w : windows) uikit_internal::renderViewTree(*w, *canvas, pass);
     }
     if (withStatusBar) yv::StatusBar::draw(*canvas, now);
     canvas->endFrame();

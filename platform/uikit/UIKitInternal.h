@@ -63,6 +63,31 @@ void layoutAllWindows();
 // superview / superlayer would place them).
 void renderViewTree(UIView& view, yv::Canvas& canvas, double now);
 void renderLayerTree(CALayer& layer, yv::Canvas& canvas, double now);
+// What a whole frame's opaque views will paint over: the windows walked before the frame is
+// drawn, in the order it draws them (ScreenFrames' walk, kept from frame to frame).
+class FrameCovers {
+public:
+    virtual ~FrameCovers() = default;
+    // Walks the windows as a whole frame draws them at `now`, through `toDevice` (device pixels).
+    virtual void take(double now, const CGAffineTransform& toDevice) = 0;
+    // For the background of `layer`, whose device pixels lie in `box`: the boxes of whole pixels
+    // within it that opaque views drawn after that background paint over (appended to `boxes`).
+    // A background is filled only where nothing will paint over it (Canvas::fillRectBeneath).
+    virtual void paintedOverBackground(const CALayer& layer, const yv::PixelBox& box,
+                                       std::vector<CGRect>& boxes) const = 0;
+    // The drawing's side of the bargain. Each layer drawn is checked as it is drawn (`covering`:
+    // nothing it is drawn under stops it from covering, as the walk judges that), and the
+    // subviews left out under a covering subview are named: a cover that turns out not to paint
+    // its box opaquely, or is not drawn at all (a drawing that changed a view as it was drawn:
+    // a corner rounded in a superview's drawRect), spoils the frame, which is then drawn again
+    // without leaving anything out.
+    virtual void drawn(const CALayer& layer, const UIView* view, const CALayerPresentation& p,
+                       const CGAffineTransform& toDevice, bool covering) const = 0;
+    virtual void leftOut(const CALayer& layer) const = 0;
+    // Whether a cover of the walk was not drawn as it was walked (checked once the frame is drawn).
+    virtual bool spoiled() const = 0;
+};
+std::unique_ptr<FrameCovers> makeFrameCovers();
 // One drawing of view trees, at a time of the clock. The window's whole frames remember, under
 // `frame`, what each layer drew (CALayer::renderMemo); its partial frames draw only into the
 // `changed` boxes (device pixels; the canvas is clipped to them) and leave out every layer whose
@@ -72,6 +97,8 @@ struct RenderPass {
     uint64_t frame = 0;
     const std::vector<yv::PixelBox>* changed = nullptr;
     uint64_t memoFrame = 0;
+    // A whole frame's covers, taken at `now` for this canvas's device transform (null: none known).
+    const FrameCovers* covers = nullptr;
 };
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass);
 // The layer whose subtree is being drawn by renderViewTree or renderLayerTree (null outside).

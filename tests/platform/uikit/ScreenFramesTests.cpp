@@ -18,8 +18,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -418,3 +420,158 @@ TEST(OpacityGroups, CutGroupsAndPlainAlphasDrawWhatAWholeGroupDraws) {
         EXPECT_EQ(differingPixels(*drawn, expected), 0u);
     }
 }
+
+// A whole frame leaves a background out where opaque views drawn after it paint over it (a
+// screen's background under its panels, a list under the keyboard's window), and draws what
+// filling every background whole draws. Each screen is drawn over a frame of another screen's
+// pixels, so that a pixel left out and never painted shows: through a screen's frames
+// (UIRender) and a window's (ScreenFrames). Views that only look like covers when the frame
+// starts (a mask or a see-through holder clips or fades them; a superview's drawRect rounds one's
+// corners or hides it as it draws) draw the same pixels too.
+namespace {
+// A view whose drawRect changes a subview as it draws, as some screens' headers do.
+class ChangingSubviewAsItDraws : public UIView {
+public:
+    explicit ChangingSubviewAsItDraws(const CGRect& frame) : UIView(frame) { shown().push_back(this); }
+    ~ChangingSubviewAsItDraws() override { std::erase(shown(), this); }
+    // The change, and its undoing (for the next frame to meet it as the first did).
+    void (*change)(UIView& subview, bool done) = nullptr;
+    std::shared_ptr<UIView> subview;
+    void drawRect(const CGRect& rect) override {
+        UIView::drawRect(rect);
+        if (change && subview) change(*subview, true);
+    }
+    static void undoAll() {
+        for (auto* v : shown())
+            if (v->change && v->subview) v->change(*v->subview, false);
+    }
+
+private:
+    static std::vector<ChangingSubviewAsItDraws*>& shown() {
+        static std::vector<ChangingSubviewAsItDraws*> views;
+        return views;
+    }
+};
+
+struct BackgroundCase {
+    const char* name;
+    bool leavesOut;  // some background is left out
+    // Builds the screen in the window; returns what else it shows (another window), if anything.
+    std::shared_ptr<UIView> (*build)(UIWindow& window);
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
+
+std::shared_ptr<UIView> opaquePanel(const CGRect& frame, double shade) {
+    auto panel = uitest::view(frame);
+    panel->setBackgroundColor(UIColor::colorWithRed(shade, 0.5, 1 - shade));
+    return panel;
+}
+
+// The screen's frame, with every background filled whole, in a canvas of its own.
+std::shared_ptr<yv::CairoCanvas> everyBackgroundWhole() {
+    auto canvas = screenCanvas();
+    for (auto& w : UIApplication::sharedApplication()->windows()) yv::UIRender::drawViewTree(*w, *canvas);
+    return canvas;
+}
+
+class BackgroundsLeftOut : public testing::TestWithParam<BackgroundCase> {};
+}  // namespace
+
+TEST_P(BackgroundsLeftOut, UnderOpaqueViewsDrawWhatWholeFillsDraw) {
+    // Another screen first: its pixels are what a background left out would leave.
+    auto before = testenv::keyWindow(uitest::kWindowTag, UIColor::redColor());
+    before->layoutIfNeeded();
+    yv::UIRender::renderScreenWithoutStatusBar();
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    frames.drawWhole(yv::RunLoop::main().now());
+    before->setHidden(true);
+
+    auto window = testenv::keyWindow(uitest::kWindowTag, UIColor::whiteColor());
+    auto card = uitest::view(CGRectMake(10, 80, 300, 400));
+    card->setBackgroundColor(UIColor::colorWithRed(0.9, 0.9, 0.92));
+    card->layer()->setCornerRadius(6);
+    window->addSubview(card);
+    const auto alsoShown = GetParam().build(*window);
+    window->layoutIfNeeded();
+
+    const uint64_t leftOut = yv::CairoCanvas::pixelsLeftOutForTesting();
+    auto shown = yv::UIRender::renderScreenWithoutStatusBar();
+    EXPECT_EQ(GetParam().leavesOut, yv::CairoCanvas::pixelsLeftOutForTesting() > leftOut);
+    auto whole = everyBackgroundWhole();
+    EXPECT_EQ(differingPixels(*shown, *whole), 0u);
+    ChangingSubviewAsItDraws::undoAll();
+    frames.drawWhole(yv::RunLoop::main().now());
+    EXPECT_EQ(differingPixels(*canvas, *wholeFrameNow()), 0u);
+    if (alsoShown) alsoShown->setHidden(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFrames, BackgroundsLeftOut,
+    testing::Values(BackgroundCase{"under_a_panel", true,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       window.addSubview(opaquePanel(CGRectMake(0, 200, 320, 200), 0.2));
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"under_a_window_drawn_after", true,
+                                   [](UIWindow&) -> std::shared_ptr<UIView> {
+                                       auto keys = std::make_shared<UIWindow>(CGRectMake(0, 352, 320, 216));
+                                       keys->setBackgroundColor(UIColor::colorWithRed(0.8, 0.82, 0.85));
+                                       keys->setHidden(false);
+                                       return keys;
+                                   }},
+                    BackgroundCase{"under_a_masked_holder", false,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       auto holder = uitest::view(CGRectMake(0, 200, 320, 200));
+                                       auto mask = std::make_shared<CAShapeLayer>();
+                                       mask->path = {{0, 0}, {320, 0}, {160, 200}};
+                                       holder->layer()->setMask(mask);
+                                       holder->addSubview(opaquePanel(holder->bounds(), 0.3));
+                                       window.addSubview(holder);
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"under_a_see_through_holder", false,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       auto holder = uitest::view(CGRectMake(0, 200, 320, 200));
+                                       holder->setAlpha(0.6);
+                                       holder->addSubview(opaquePanel(holder->bounds(), 0.4));
+                                       window.addSubview(holder);
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"in_a_shadow_cast_from_its_content", true,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       // The shadow follows the holder's content (it has no background of its
+                                       // own): the content's background is all drawn, under the panel too.
+                                       auto holder = uitest::view(CGRectMake(20, 150, 200, 200));
+                                       holder->layer()->setShadowOpacity(0.8);
+                                       holder->layer()->setShadowRadius(6);
+                                       holder->layer()->setShadowOffset({8, 8});
+                                       holder->addSubview(opaquePanel(holder->bounds(), 0.1));
+                                       window.addSubview(holder);
+                                       window.addSubview(opaquePanel(CGRectMake(100, 100, 200, 300), 0.9));
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"corners_rounded_as_the_superview_draws", true,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       auto header =
+                                           std::make_shared<ChangingSubviewAsItDraws>(CGRectMake(0, 100, 320, 150));
+                                       header->subview = opaquePanel(CGRectMake(20, 20, 80, 80), 0.6);
+                                       header->change = [](UIView& v, bool done) {
+                                           v.layer()->setCornerRadius(done ? 40 : 0);
+                                       };
+                                       header->addSubview(header->subview);
+                                       window.addSubview(header);
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"hidden_as_the_superview_draws", true,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       auto header =
+                                           std::make_shared<ChangingSubviewAsItDraws>(CGRectMake(0, 100, 320, 150));
+                                       header->subview = opaquePanel(CGRectMake(0, 0, 320, 150), 0.7);
+                                       header->change = [](UIView& v, bool done) { v.setHidden(done); };
+                                       header->addSubview(header->subview);
+                                       window.addSubview(header);
+                                       return nullptr;
+                                   }}),
+    [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
