@@ -1262,12 +1262,8 @@ void fillShape(cairo_t* cr, const CGRect& r, const UIColor& c, double cornerRadi
 }  // namespace
 
 void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerRadius) {
-    if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
-    if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
-    if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
-        impl_->clearPending = false;
-    if (!impl_->drawing()) return;
-    fillShape(impl_->cr, r, c, cornerRadius, impl_->opacity);
+    static const std::vector<CGRect> nothingLater;
+    fillRectBeneath(r, c, cornerRadius, nothingLater);
 }
 
 namespace {
@@ -1281,10 +1277,6 @@ uint64_t yv::CairoCanvas::pixelsLeftOutForTesting() { return leftOutPixels.load(
 // edges get there the coverage they get filled at once.
 void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double cornerRadius,
                                       const std::vector<CGRect>& paintedLater) {
-    if (paintedLater.empty()) {
-        fillRect(r, c, cornerRadius);
-        return;
-    }
     if (impl_->ink) impl_->ink->fillRect(r, c, cornerRadius);
     if (impl_->hiddenFrom >= 0 || !isFiniteRect(r)) return;
     if (impl_->clearPending && !(cornerRadius > 0) && c.alpha >= 1 && impl_->coversFrame(r))
@@ -1293,7 +1285,7 @@ void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double 
     cairo_t* cr = impl_->cr;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0) {
+    if (paintedLater.empty() || m.xy != 0 || m.yx != 0) {
         fillShape(cr, r, c, cornerRadius, impl_->opacity);
         return;
     }
