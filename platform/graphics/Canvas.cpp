@@ -654,8 +654,9 @@ struct yv::CairoCanvas::Impl {
     // started in its marks.
     bool tracksInk = false;
     std::unique_ptr<yv::InkCanvas> ink;
-    // Open beginEnlargingAllowed scopes.
+    // Open beginEnlargingAllowed and beginSampledLinearly scopes.
     int enlargingAllowed = 0;
+    int sampledLinearly = 0;
     // Between beginFrame and endFrame (a window's partial frames end at the next one): the pixels
     // of the pictures scaled on the drawing thread during the frame (CanvasPictures::show).
     bool inFrame = false;
@@ -919,6 +920,7 @@ struct yv::CairoCanvas::Impl {
         opacities.clear();
         inkStarts.clear();
         enlargingAllowed = 0;
+        sampledLinearly = 0;
         if (!tracksInk)
             ink.reset();
         else if (ink)
@@ -1440,11 +1442,20 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     CanvasPictures::show(image, dest, deviceTransform(), impl_->scale, impl_->enlargingAllowed == 0,
                          impl_->inFrame ? &impl_->scaledInFrame : nullptr, [&](const CanvasPictures::Patch& p) {
                              paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
-                                        cairoFilter(p.filter), p.opaque);
+                                        impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
+                                            ? CAIRO_FILTER_BILINEAR
+                                            : cairoFilter(p.filter),
+                                        p.opaque);
                          });
 }
 
 void yv::CairoCanvas::beginEnlargingAllowed() { ++impl_->enlargingAllowed; }
+
+void yv::CairoCanvas::beginSampledLinearly() { ++impl_->sampledLinearly; }
+
+void yv::CairoCanvas::endSampledLinearly() {
+    if (impl_->sampledLinearly > 0) --impl_->sampledLinearly;
+}
 
 void yv::CairoCanvas::endEnlargingAllowed() {
     if (impl_->enlargingAllowed > 0) --impl_->enlargingAllowed;

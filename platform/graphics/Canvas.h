@@ -83,6 +83,11 @@ public:
     // CairoCanvas::setEnlargedPictureObserver): a user's own photo zoomed in on purpose.
     virtual void beginEnlargingAllowed() {}
     virtual void endEnlargingAllowed() {}
+    // Between these, pictures drawn turned or at another size than their pixels are sampled
+    // linearly (from the four nearest pixels) however much smaller they are shown, as a layer
+    // whose minification filter is linear: an emitter's particles.
+    virtual void beginSampledLinearly() {}
+    virtual void endSampledLinearly() {}
     // True for a canvas that puts pixels somewhere (the Cairo canvas); the null canvas and the
     // measuring canvas paint nothing.
     virtual bool paintsPixels() const { return false; }
@@ -163,6 +168,8 @@ public:
     CGRect endInk() override;
     void beginEnlargingAllowed() override;
     void endEnlargingAllowed() override;
+    void beginSampledLinearly() override;
+    void endSampledLinearly() override;
 
     bool writePNG(const std::string& path) const;
     std::shared_ptr<UIImage> snapshot() const;  // the pixels as an image at the canvas's scale

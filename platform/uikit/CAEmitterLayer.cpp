@@ -190,6 +190,9 @@ CGRect CAEmitterLayer::particleArea(const CAEmitterParticle& p) const {
 void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
     const double now = yv::RunLoop::main().now();
     CGRect area = CGRectNull;
+    // As the cells' minification filter is linear: a spark a third of its picture's size samples
+    // its four nearest pixels, not a box of them, which cost each particle a kernel of its own.
+    ctx.beginSampledLinearly();
     for (const auto& p : particlesAtTime(now)) {
         const auto& cell = cells_[p.cellIndex];
         if (!cell->contents || p.alpha <= 0 || p.scale <= 0) continue;
@@ -203,6 +206,7 @@ void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
         ctx.restore();
         area = CGRectUnion(area, particleArea(p));
     }
+    ctx.endSampledLinearly();
     // Particles move with the clock alone: the next frame draws again where they are and where
     // they will be, for as long as any lives or more are coming.
     const double next = now + yv::ScreenFrames::kFrameInterval;

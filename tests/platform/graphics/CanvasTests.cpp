@@ -777,15 +777,18 @@ TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
     }
     const auto scene = [&](yv::CairoCanvas& c) {
         c.beginFrame({CGRectMake(0, 0, 800, 500), CGRectMake(100, 520, 600, 280)}, UIColor(0.2, 0.25, 0.3, 1));
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass = 0; pass < 4; ++pass) {
             // Straight on the frame; in a group of the canvas's own, moved by a fraction of a pixel;
-            // under a rounded clip.
+            // under a rounded clip; sampled linearly (as an emitter's particles are), moved again.
             c.save();
             if (pass == 1) {
                 c.translate(0.25, 0.75);
                 c.beginGroup();
             } else if (pass == 2) {
                 c.clipToRect({{20, 20}, {300, 300}}, 40);
+            } else if (pass == 3) {
+                c.translate(0.5, 0.125);
+                c.beginSampledLinearly();
             }
             for (const Turned& t : pictures) {
                 c.save();
@@ -797,6 +800,7 @@ TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
                 c.restore();
             }
             if (pass == 1) c.endGroup(0.8);
+            if (pass == 3) c.endSampledLinearly();
             c.restore();
         }
         c.endFrame();
@@ -821,6 +825,60 @@ TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
     size_t differing = 0;
     for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
     EXPECT_EQ(differing, 0u);
+}
+
+// Sampled linearly (an emitter's particles), a picture turned and shown at a quarter of its pixels
+// takes each pixel from its four nearest, as Cairo's bilinear filter does, instead of averaging a
+// box of them (the good filter: a kernel made for each picture, some 40 µs a spark); outside the
+// scope it is averaged again.
+TEST(CairoCanvas, PicturesSampledLinearlyTakeTheirFourNearestPixels) {
+    // Black and white columns a pixel wide: averaged they are grey, sampled they are not.
+    std::vector<uint32_t> px(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) px[y * 32 + x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    const auto stripes = UIImage::imageWithPixels(32, 32, px, 1);
+    const CGRect dest = CGRectMake(-4, -4, 8, 8);
+    const auto draw = [&](bool linearly) {
+        auto c = std::make_unique<yv::CairoCanvas>(24, 24, 1);
+        c->translate(12, 12);
+        c->concat(CGAffineTransformMakeRotation(0.3));
+        if (linearly) c->beginSampledLinearly();
+        c->drawImage(*stripes, dest, 0.9);
+        if (linearly) c->endSampledLinearly();
+        c->endFrame();
+        return std::vector<uint32_t>(c->pixelData(), c->pixelData() + 24 * 24);
+    };
+    // Cairo itself: the picture clipped to its place and sampled with the bilinear filter.
+    std::vector<uint32_t> expected(24 * 24, 0);
+    {
+        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+                                                                      CAIRO_FORMAT_ARGB32, 24, 24, 24 * 4);
+        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()),
+                                                                      CAIRO_FORMAT_ARGB32, 32, 32, 32 * 4);
+        cairo_t* cr = cairo_create(target);
+        cairo_translate(cr, 12, 12);
+        cairo_rotate(cr, 0.3);
+        cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+        cairo_clip(cr);
+        cairo_translate(cr, dest.origin.x, dest.origin.y);
+        cairo_scale(cr, dest.size.width / 32, dest.size.height / 32);
+        cairo_set_source_surface(cr, source, 0, 0);
+        // (Its edge pixels repeated outward, as the canvas paints a picture.)
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint_with_alpha(cr, 0.9);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        cairo_surface_destroy(target);
+    }
+    const auto linear = draw(true), averaged = draw(false);
+    size_t differing = 0, fromAverage = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        differing += linear[i] != expected[i];
+        fromAverage += averaged[i] != linear[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(fromAverage, 20u);
 }
 
 TEST(CairoCanvas, TextIsDrawnWhereItIsMeasured) {
