@@ -156,9 +156,7 @@ public:
         const CALayer::RenderMemo& memo = layer.renderMemo();
         if (memo.coverWalk != walk_) return;
         // Every cover of its subtree: their orders run from its own to its last.
-        auto it = std::lower_bound(covers_.begin(), covers_.end(), memo.ownOrder,
-                                   [](const Cover& c, uint64_t order) { return c.order < order; });
-        for (; it != covers_.end() && it->order <= memo.lastDrawn; ++it)
+        for (auto it = firstFrom(memo.ownOrder); it != covers_.end() && it->order <= memo.lastDrawn; ++it)
             if (!it->checked) {
                 it->checked = true;
                 --unchecked_;
@@ -169,8 +167,8 @@ public:
     void paintedOverBackground(const CALayer& layer, const PixelBox& box, std::vector<CGRect>& boxes) const override {
         const CALayer::RenderMemo& memo = layer.renderMemo();
         if (memo.coverWalk != walk_ || box.empty()) return;
-        for (const Cover& c : covers_)
-            if (c.order > memo.ownOrder && c.box.intersects(box)) boxes.push_back(c.box.intersection(box).rect());
+        for (auto it = firstFrom(memo.ownOrder + 1); it != covers_.end(); ++it)
+            if (it->box.intersects(box)) boxes.push_back(it->box.intersection(box).rect());
     }
 
 private:
@@ -183,9 +181,13 @@ private:
     Cover* coverOf(const CALayer& layer) const {
         const CALayer::RenderMemo& memo = layer.renderMemo();
         if (memo.coverWalk != walk_) return nullptr;
-        auto it = std::lower_bound(covers_.begin(), covers_.end(), memo.ownOrder,
-                                   [](const Cover& c, uint64_t order) { return c.order < order; });
+        auto it = firstFrom(memo.ownOrder);
         return it != covers_.end() && it->order == memo.ownOrder ? const_cast<Cover*>(&*it) : nullptr;
+    }
+    // The first cover drawn at `order` or after (they are kept in walking order).
+    std::vector<Cover>::const_iterator firstFrom(uint64_t order) const {
+        return std::lower_bound(covers_.begin(), covers_.end(), order,
+                                [](const Cover& c, uint64_t o) { return c.order < o; });
     }
     // In the order the renderer draws (uikit_internal::renderViewTree): a layer, its standalone
     // sublayers, then its view's subviews. `covering`: no layer above is below full opacity,
