@@ -285,20 +285,26 @@ private:
     }
 
     // Draws the kept picture of `keys` where the canvas takes it one to one, making it first
-    // when none is kept and the last frame drew the same keys; false, having drawn nothing,
-    // where it does not.
+    // when none is kept and the last frame drew the same keys, or from a kept picture of the same
+    // keyboard where only a few keys look otherwise; false, having drawn nothing, where it does
+    // not.
     bool drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& keys);
 
     std::string pressed_;  // the name of the key under the finger
     yv::RunLoop::TaskId repeat_ = 0;
     // The keys drawn once at a frame's pixels and drawn again from here while nothing they show
-    // changes: the latest used, and the one before (a keyboard at rest and with a key down, or
-    // drawn at two densities by turns, as the tour's pictures beside a window's frames).
+    // changes: the latest used first, three at most (a keyboard at rest and with a key down, drawn
+    // at two densities by turns, as the tour's pictures beside a window's frames).
     struct Kept {
         KeyboardLook look;
         std::shared_ptr<UIImage> picture;
     };
-    Kept latest_, other_;
+    static constexpr size_t kMostKept = 3;
+    std::vector<Kept> kept_;
+    void keep(Kept made) {
+        if (kept_.size() >= kMostKept) kept_.pop_back();
+        kept_.insert(kept_.begin(), std::move(made));
+    }
     KeyboardLook drawnOnce_;  // the last look drawn directly where a picture could have been
 };
 
@@ -349,6 +355,73 @@ void drawKeys(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
 }
 
 bool wholePixel(double v) { return std::fabs(v - std::round(v)) < 1e-9; }
+
+// The device pixels a key's drawing touches at `s` pixels a point: its face and its shadow a point
+// below it (the label and signs lie within the face).
+struct PixelArea {
+    long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool meets(const PixelArea& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+PixelArea inkOf(const KeyLook& k, double s) {
+    const CGRect r = CGRectUnion(k.r, CGRectOffset(k.r, 0, 1));
+    return {static_cast<long>(std::floor(CGRectGetMinX(r) * s + 1e-9)),
+            static_cast<long>(std::floor(CGRectGetMinY(r) * s + 1e-9)),
+            static_cast<long>(std::ceil(CGRectGetMaxX(r) * s - 1e-9)),
+            static_cast<long>(std::ceil(CGRectGetMaxY(r) * s - 1e-9))};
+}
+
+// Whether the label fits its key's face (a wider one would spill onto the pixels beside it).
+bool labelFits(const KeyLook& k) {
+    if (k.label.empty()) return true;
+    yv::TextStyle s;
+    s.font = UIFont::systemFontOfSize(k.fontSize);
+    s.numberOfLines = 1;
+    const CGSize ts = yv::TextLayout::measure(k.label, s, {k.r.size.width, 0});
+    return ts.width <= k.r.size.width && ts.height <= k.r.size.height;
+}
+
+// The picture of `keys` made from `base`, a kept picture of the same keyboard (the same keys in
+// the same places at the same scale, on the same background) by drawing again only the keys that
+// look otherwise: a tap's key down, a return key of another kind. Each such key's pixels (its
+// drawing's, a pixel around) are painted with the background and the key drawn over them, which
+// are the very pixels drawing every key over the background gives, since no other key's drawing
+// reaches them. Null where more than a quarter of the keys changed (another page of keys), or
+// where a changed key's pixels are not its own.
+std::shared_ptr<UIImage> patchedPicture(const KeyboardLook& base, const UIImage& basePicture,
+                                        const std::vector<KeyLook>& keys) {
+    const double s = base.scale;
+    if (base.keys.size() != keys.size() || keys.empty()) return nullptr;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!(keys[i].r == base.keys[i].r)) return nullptr;
+        if (!(keys[i] == base.keys[i])) changed.push_back(i);
+    }
+    if (changed.empty() || changed.size() * 4 > keys.size()) return nullptr;
+    const int pw = basePicture.pixelWidth(), ph = basePicture.pixelHeight();
+    std::vector<PixelArea> areas;
+    for (size_t i : changed) {
+        if (!labelFits(keys[i]) || !labelFits(base.keys[i])) return nullptr;
+        PixelArea a = inkOf(keys[i], s);
+        a = {std::max(0L, a.x0 - 1), std::max(0L, a.y0 - 1), std::min<long>(pw, a.x1 + 1), std::min<long>(ph, a.y1 + 1)};
+        for (size_t j = 0; j < keys.size(); ++j)
+            if (j != i && a.meets(inkOf(keys[j], s))) return nullptr;
+        areas.push_back(a);
+    }
+    std::vector<uint32_t> pixels = basePicture.pixels();
+    if (pixels.size() != static_cast<size_t>(pw) * ph) return nullptr;
+    {
+        yv::CairoCanvas canvas(pixels.data(), pw, ph, pw * 4, s);
+        std::vector<KeyLook> redrawn;
+        for (size_t n = 0; n < changed.size(); ++n) {
+            const PixelArea& a = areas[n];
+            canvas.fillRect({{a.x0 / s, a.y0 / s}, {(a.x1 - a.x0) / s, (a.y1 - a.y0) / s}}, base.background);
+            redrawn.push_back(keys[changed[n]]);
+        }
+        drawKeys(canvas, redrawn);
+        canvas.endFrame();
+    }
+    return UIImage::imageWithPixels(pw, ph, std::move(pixels), s);
+}
 }  // namespace
 
 std::vector<KeyLook> UIKeyboardWindow::keyLooks() const {
@@ -417,9 +490,20 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
     const auto shows = [&](const KeyboardLook& look) {
         return look.scale == s && look.size == size && look.background == *background && look.keys == keys;
     };
-    if (!(latest_.picture && shows(latest_.look))) {
-        if (other_.picture && shows(other_.look)) {
-            std::swap(latest_, other_);
+    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return shows(k.look); });
+    if (found != kept_.end()) {
+        std::rotate(kept_.begin(), found, found + 1);
+    } else {
+        // A kept picture of the same keyboard with a few keys otherwise (a key down, another
+        // return key) serves from this frame on, made from it.
+        std::shared_ptr<UIImage> made;
+        for (const Kept& base : kept_)
+            if (base.look.scale == s && base.look.size == size && base.look.background == *background &&
+                (made = patchedPicture(base.look, *base.picture, keys)))
+                break;
+        if (made) {
+            ++picturesMade;
+            keep({{keys, *background, size, s}, std::move(made)});
         } else if (!shows(drawnOnce_)) {
             // A look's first frame draws its keys directly: a picture costs that frame more than
             // the keys do, and pays only from the next frame on, which a key held down for a tap
@@ -440,12 +524,11 @@ bool UIKeyboardWindow::drawKept(yv::Canvas& ctx, const std::vector<KeyLook>& key
             auto picture = UIImage::imageWithPixels(pw, ph, std::move(pixels), s);
             if (!picture) return false;
             ++picturesMade;
-            other_ = std::move(latest_);
-            latest_ = {std::move(drawnOnce_), std::move(picture)};
+            keep({std::move(drawnOnce_), std::move(picture)});
             drawnOnce_ = {};
         }
     }
-    ctx.drawImage(*latest_.picture, {{0, 0}, size});
+    ctx.drawImage(*kept_.front().picture, {{0, 0}, size});
     return true;
 }
 

@@ -277,15 +277,64 @@ TEST_F(KeyboardPicture, LaterFramesCopyTheKeptPictureAtEachScale) {
     EXPECT_EQ(kb::keysDrawnForTesting(), keys + 4 * n);
     expectMatchesDirectDrawing(2, "at rest");
     expectMatchesDirectDrawing(4, "at rest");
-    // A key down for one frame is drawn directly; let go, the kept picture serves again.
+    // A key down: a copy of the kept picture with that key drawn again; let go, the kept picture
+    // serves again.
+    const uint64_t drawn = kb::keysDrawnForTesting();
     sdl.press(centreOf("k"));
     frame(2);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 3);
+    EXPECT_EQ(kb::keysDrawnForTesting(), drawn + 1);
     sdl.release(centreOf("k"));
     testenv::settle(0.4);
-    const uint64_t drawn = kb::keysDrawnForTesting();
     frame(2);
-    EXPECT_EQ(kb::picturesMadeForTesting(), made + 2);
-    EXPECT_EQ(kb::keysDrawnForTesting(), drawn);
+    EXPECT_EQ(kb::picturesMadeForTesting(), made + 3);
+    EXPECT_EQ(kb::keysDrawnForTesting(), drawn + 1);
+}
+
+// A look that differs from a kept one in a few keys (a key down, another kind of return key) is
+// shown from its first frame by a copy of the kept picture with only those keys drawn again; a
+// look that changes many keys (another page) is drawn directly, as a new look is.
+TEST_F(KeyboardPicture, AFewKeysChangedAreDrawnAgainIntoACopyOfTheKeptPicture) {
+    auto f = edit();
+    const uint64_t n = kb::keys().size();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        uint64_t keysDrawn;  // in the first frame after the change
+        bool madeFromKept;
+    };
+    const Case cases[] = {
+        {"a key held down", [&] { sdl.press(centreOf("g")); }, 1, true},
+        {"the key let go",
+         [&] {
+             sdl.release(centreOf("g"));
+             testenv::settle(0.4);
+         },
+         0, false},
+        {"another input's return key",
+         [&] {
+             auto search = std::make_shared<UITextField>(CGRectMake(10, 200, 300, 30));
+             search->returnKeyType = UIReturnKeyType::Search;
+             search->enablesReturnKeyAutomatically = true;
+             window->addSubview(search);
+             ASSERT_TRUE(search->becomeFirstResponder());
+             testenv::settle(0.3);
+             f = search;
+         },
+         1, true},
+        {"the return key enabled by typing", [&] { tap("a"); }, 1, true},
+        {"the numbers page", [&] { tap("123"); }, n, false},
+    };
+    for (const auto& c : cases) {
+        frame(4);
+        frame(4);
+        const uint64_t keys = kb::keysDrawnForTesting(), made = kb::picturesMadeForTesting();
+        c.change();
+        frame(4);
+        EXPECT_EQ(kb::keysDrawnForTesting() - keys, c.keysDrawn) << c.what;
+        EXPECT_EQ(kb::picturesMadeForTesting() - made, c.madeFromKept ? 1u : 0u) << c.what;
+        expectMatchesDirectDrawing(4, c.what);
+    }
 }
 
 TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
@@ -293,16 +342,19 @@ TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
     struct Case {
         const char* what;
         std::function<void()> change;
+        // Back to a look shown just before: its picture is still kept at one of the two scales.
+        bool backToKept = false;
     };
     const Case cases[] = {
         {"shift", [&] { tap("shift"); }},
-        {"shift let go", [&] { tap("shift"); }},
+        {"shift let go", [&] { tap("shift"); }, true},
         {"a key held down", [&] { sdl.press(centreOf("g")); }},
         {"the key let go",
          [&] {
              sdl.release(centreOf("g"));
              testenv::settle(0.4);
-         }},
+         },
+         true},
         {"the numbers page", [&] { tap("123"); }},
         {"the symbols page", [&] { tap("#+="); }},
         {"the letters page", [&] { tap("ABC"); }},
@@ -338,13 +390,14 @@ TEST_F(KeyboardPicture, IsMadeAgainWhenWhatItShowsChanges) {
         for (double scale : {4.0, 4.0, 2.0, 2.0}) frame(scale);
         const uint64_t made = kb::picturesMadeForTesting();
         c.change();
-        // At each scale, the first frame draws the keys directly and the second (the one
-        // compared) from their new picture.
+        // At each scale, the first frame draws the keys directly (or a copy of a kept picture
+        // with the changed keys drawn again) and the second (the one compared) from their picture.
         for (double scale : {2.0, 4.0}) {
             frame(scale);
             expectMatchesDirectDrawing(scale, c.what);
         }
-        EXPECT_EQ(kb::picturesMadeForTesting(), made + 2) << c.what << ": one picture at each scale";
+        EXPECT_EQ(kb::picturesMadeForTesting(), made + (c.backToKept ? 1 : 2))
+            << c.what << ": one picture at each scale where none is kept";
     }
 }
 
