@@ -402,7 +402,8 @@ std::shared_ptr<UIImage> patchedPicture(const KeyboardLook& base, const UIImage&
     for (size_t i : changed) {
         if (!labelFits(keys[i]) || !labelFits(base.keys[i])) return nullptr;
         PixelArea a = inkOf(keys[i], s);
-        a = {std::max(0L, a.x0 - 1), std::max(0L, a.y0 - 1), std::min<long>(pw, a.x1 + 1), std::min<long>(ph, a.y1 + 1)};
+        a = {std::max(0L, a.x0 - 1), std::max(0L, a.y0 - 1), std::min<long>(pw, a.x1 + 1),
+             std::min<long>(ph, a.y1 + 1)};
         for (size_t j = 0; j < keys.size(); ++j)
             if (j != i && a.meets(inkOf(keys[j], s))) return nullptr;
         areas.push_back(a);
