@@ -20,16 +20,10 @@ namespace {
 // million) in bands.
 constexpr double kDefaultLeastPixels = 1 << 20;
 std::atomic<double> leastPixels{kDefaultLeastPixels};
-// The calling thread paints bands and these threads the others: one for each other processor,
-// seven at most. A full screen's composite at zoom 2 is well past what waking a thread costs. Most
-// composites that share out are pictures scaled or repeated as they are painted, bound by pixman's
-// work rather than the memory's bandwidth: with three helpers the drawing thread painted two or three of
-// eight bands and waited for the rest, and the first visits at zoom 2 were slower (median first
-// frame 7.2 to 7.4 ms in three runs against 5.6 to 6.9 in four with seven, taken by turns).
-int helperThreads() {
-    static const int helpers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) - 1;
-    return helpers;
-}
+// The calling thread paints one band and these threads the others. Four bands of a full screen
+// at zoom 2 are well past what waking a thread costs; more share the memory's bandwidth, which
+// large composites are bound by, with little gain.
+constexpr int kHelperThreads = 3;
 
 std::atomic<bool> bandsOn{true};
 
@@ -37,7 +31,7 @@ void stopBandsAtExit();
 
 yv::WorkerQueue& painters() {
     static auto* queue = [] {
-        auto* q = new yv::WorkerQueue({.threads = helperThreads()});  // lives for the whole process
+        auto* q = new yv::WorkerQueue({.threads = kHelperThreads});  // lives for the whole process
         // No band is painted while the libraries tear their state down after the exit handlers.
         std::atexit(stopBandsAtExit);
         return q;
@@ -54,7 +48,7 @@ struct Band {
 // Bands of whole rows for [first, last): twice as many as threads, so that a thread that starts
 // late leaves less for the others to wait for, of 32 rows or more.
 int bandsFor(long first, long last) {
-    return static_cast<int>(std::clamp<long>((last - first) / 32, 0, 2 * (helperThreads() + 1)));
+    return static_cast<int>(std::clamp<long>((last - first) / 32, 0, 2 * (kHelperThreads + 1)));
 }
 }  // namespace
 
@@ -203,7 +197,7 @@ void yv::CanvasBands::forRows(long first, long last, FunctionRef<void(long, long
             t.done.notify_all();
         }
     };
-    for (int i = 1; i < std::min(count, helperThreads() + 1); ++i)
+    for (int i = 1; i < std::min(count, kHelperThreads + 1); ++i)
         painters().post([taken, takeBands, band = &doBand] { takeBands(*taken, band); });
     takeBands(*taken, &doBand);
     for (int done; (done = taken->done.load()) < count;) taken->done.wait(done);
