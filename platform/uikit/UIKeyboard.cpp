@@ -326,6 +326,20 @@ void drawDeleteSign(yv::Canvas& ctx, CGPoint c, const UIColor& colour) {
     ctx.drawLine({c.x - 1, c.y + 3}, {c.x + 5, c.y - 3}, colour, 1.2);
 }
 
+// A key's label: one line centred on its face, in its size and ink.
+yv::TextStyle labelStyle(const KeyLook& k) {
+    yv::TextStyle s;
+    s.font = UIFont::systemFontOfSize(k.fontSize);
+    s.color = std::make_shared<UIColor>(k.ink);
+    s.alignment = NSTextAlignment::Center;
+    s.numberOfLines = 1;
+    return s;
+}
+
+CGSize labelSize(const KeyLook& k, const yv::TextStyle& s) {
+    return yv::TextLayout::measure(k.label, s, {k.r.size.width, 0});
+}
+
 // Each key: its shadow a point below it, its face, then its label or sign.
 void drawKeys(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
     const UIColor shadow(0.53, 0.55, 0.58, 1);
@@ -342,12 +356,8 @@ void drawKeys(yv::Canvas& ctx, const std::vector<KeyLook>& keys) {
             drawDeleteSign(ctx, centre, k.ink);
             continue;
         }
-        yv::TextStyle s;
-        s.font = UIFont::systemFontOfSize(k.fontSize);
-        s.color = std::make_shared<UIColor>(k.ink);
-        s.alignment = NSTextAlignment::Center;
-        s.numberOfLines = 1;
-        const CGSize ts = yv::TextLayout::measure(k.label, s, {k.r.size.width, 0});
+        const yv::TextStyle s = labelStyle(k);
+        const CGSize ts = labelSize(k, s);
         ctx.drawText({yv::TextRun{k.label, nullptr, nullptr}},
                      {{k.r.origin.x, k.r.origin.y + (k.r.size.height - ts.height) / 2}, {k.r.size.width, ts.height}},
                      s);
@@ -373,10 +383,7 @@ PixelArea inkOf(const KeyLook& k, double s) {
 // Whether the label fits its key's face (a wider one would spill onto the pixels beside it).
 bool labelFits(const KeyLook& k) {
     if (k.label.empty()) return true;
-    yv::TextStyle s;
-    s.font = UIFont::systemFontOfSize(k.fontSize);
-    s.numberOfLines = 1;
-    const CGSize ts = yv::TextLayout::measure(k.label, s, {k.r.size.width, 0});
+    const CGSize ts = labelSize(k, labelStyle(k));
     return ts.width <= k.r.size.width && ts.height <= k.r.size.height;
 }
 
