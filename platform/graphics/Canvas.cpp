@@ -1034,6 +1034,10 @@ CGRect yv::CairoCanvas::endInk() {
     return all.empty() ? CGRectNull : all.rect();
 }
 
+void yv::CairoCanvas::noteInk(const CGRect& devicePixels) {
+    if (impl_->ink) impl_->ink->markDevicePixels(yv::PixelBox::of(devicePixels));
+}
+
 CGAffineTransform yv::CairoCanvas::deviceTransform() const {
     cairo_matrix_t m;
     cairo_get_matrix(impl_->cr, &m);

@@ -102,6 +102,9 @@ public:
     // show if no clip cut it); CGRectNull when nothing was drawn or nothing is tracked.
     virtual void beginInk() {}
     virtual CGRect endInk() { return CGRectNull; }
+    // While the canvas tracks ink: counts `devicePixels` as drawn, for what was left out of the
+    // drawing where something drawn later paints over it.
+    virtual void noteInk(const CGRect& devicePixels) {}
 };
 
 class NullCanvas : public Canvas {};
@@ -166,6 +169,7 @@ public:
     bool clipsWholePixels() const override;
     void beginInk() override;
     CGRect endInk() override;
+    void noteInk(const CGRect& devicePixels) override;
     void beginEnlargingAllowed() override;
     void endEnlargingAllowed() override;
     void beginSampledLinearly() override;

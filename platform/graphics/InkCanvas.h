@@ -54,6 +54,8 @@ public:
     // True when every drawing can take a plain alpha and no two share a pixel: drawing each
     // with its alpha multiplied then gives exactly the group's pixels.
     bool drawsApartWithPlainAlpha() const;
+    // Counts `box` (device pixels) as one drawing, within the clip (not one of plain alpha).
+    void markDevicePixels(const PixelBox& box) { mark(box, false); }
     // Pictures drawn are also prepared as a Cairo canvas with this transform would draw them
     // (CairoCanvas::preparePicture): for drawing off screen what a coming frame will show.
     void setPreparesPictures(bool prepares) { preparesPictures_ = prepares; }

@@ -213,6 +213,28 @@ bool yv::PicturePixels::opaque() const {
     return known != 0;
 }
 
+std::pair<int, int> yv::PicturePixels::opaqueRows(int width) const {
+    int64_t known = opaqueRows_.load(std::memory_order_relaxed);
+    if (known < 0) {
+        int first = 0, end = 0, runFirst = 0;
+        const int rows = width > 0 ? static_cast<int>(argb.size() / static_cast<size_t>(width)) : 0;
+        for (int y = 0; y < rows; ++y) {
+            // As opaque(): the row's pixels' bits together, a loop the compiler makes wide.
+            uint32_t least = 0xFFFFFFFFu;
+            const uint32_t* row = argb.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) least &= row[x];
+            if ((least >> 24) != 0xFF) {
+                runFirst = y + 1;
+            } else if (y + 1 - runFirst > end - first) {
+                first = runFirst, end = y + 1;
+            }
+        }
+        known = static_cast<int64_t>(first) << 32 | static_cast<uint32_t>(end);
+        opaqueRows_.store(known, std::memory_order_relaxed);
+    }
+    return {static_cast<int>(known >> 32), static_cast<int>(known & 0xFFFFFFFF)};
+}
+
 yv::PicturePixels::~PicturePixels() {
     PictureCache::shared().forgetPixels(id);
     DrawingRenderer::forget(id);

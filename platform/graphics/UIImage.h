@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -26,9 +27,13 @@ struct PicturePixels {
     const uint64_t id;
     // Whether every pixel is fully opaque (read through once, when first asked).
     bool opaque() const;
+    // The longest run of whole rows of fully opaque pixels of a picture `width` pixels wide, as
+    // [first, end) (first == end: none); read through once, when first asked.
+    std::pair<int, int> opaqueRows(int width) const;
 
 private:
     mutable std::atomic<signed char> opaque_{-1};  // -1: not read yet
+    mutable std::atomic<int64_t> opaqueRows_{-1};  // first << 32 | end; -1: not read yet
 };
 }  // namespace yv
 
@@ -95,6 +100,9 @@ public:
     const std::shared_ptr<const yv::PicturePixels>& sharedPixels() const { return pixels_; }
     // Whether the picture covers every pixel it is drawn over: its pixels are all fully opaque.
     bool isOpaque() const { return pixels_->opaque(); }
+    // The longest run of the stored pixels' whole rows that are fully opaque, [first, end) in
+    // pixels (first == end: none).
+    std::pair<int, int> opaqueRows() const { return pixels_->opaqueRows(width_); }
     const std::string& name() const { return name_; }
     // The document the picture is drawn from, or null for a picture of pixels only. Kept by
     // copies and resizable versions; a turned version is pixels only.

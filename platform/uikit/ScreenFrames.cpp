@@ -145,11 +145,12 @@ public:
         if (!c || c->checked) return;
         c->checked = true;
         --unchecked_;
-        if (!covering || !uikit_internal::paintsBoundsOpaquely(layer, view, p)) {
+        const CGRect opaque = covering ? uikit_internal::opaquelyPaintedRect(layer, view, p) : CGRectNull;
+        if (CGRectIsNull(opaque)) {
             spoiled_ = true;
             return;
         }
-        const PixelBox box = PixelBox::around(p.bounds, toDevice);
+        const PixelBox box = PixelBox::around(opaque, toDevice);
         if (box.x0 > c->box.x0 || box.y0 > c->box.y0 || box.x1 < c->box.x1 || box.y1 < c->box.y1) spoiled_ = true;
     }
     void leftOut(const CALayer& layer) const override {
@@ -162,6 +163,7 @@ public:
                 --unchecked_;
             }
     }
+    bool hidesSubtree(const CALayer& layer, const PixelBox& box) const override { return hides(&layer, box); }
     bool spoiled() const override { return spoiled_ || unchecked_ > 0; }
 
     void paintedOverBackground(const CALayer& layer, const PixelBox& box, std::vector<CGRect>& boxes) const override {
@@ -203,8 +205,9 @@ private:
         const bool upright = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
         covering = covering && upright && p.opacity >= 1 && !layer.isAnimatingAt(now);
         const PixelBox box = PixelBox::around(p.bounds, m);
-        if (covering && uikit_internal::paintsBoundsOpaquely(layer, view, p)) {
-            const PixelBox seen = box.intersection(clip);
+        if (const CGRect opaque = covering ? uikit_internal::opaquelyPaintedRect(layer, view, p) : CGRectNull;
+            !CGRectIsNull(opaque)) {
+            const PixelBox seen = PixelBox::around(opaque, m).intersection(clip);
             const PixelBox inner{std::ceil(seen.x0), std::ceil(seen.y0), std::floor(seen.x1), std::floor(seen.y1)};
             if (!inner.empty()) {
                 covers_.push_back({inner, order});

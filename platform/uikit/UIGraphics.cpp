@@ -141,6 +141,13 @@ void drawWithContentShadow(yv::Canvas& c, const UIColor& color, CGSize offset, d
     c.endGroupWithShadow(color, offset, radius);
 }
 
+// How many groups being drawn are read back as they end (a content shadow is cast from what the
+// group drew): within them, nothing is left out under a cover.
+int& readBackDepth() {
+    static int depth = 0;  // drawing is confined to the main thread
+    return depth;
+}
+
 // The layer's look inside its bounds; `inner` draws what lies between background and border.
 // `covered`: something `inner` draws covers every pixel the clip lets through, so the shadow,
 // the background and the contents, which it would paint over, are left out. `covers`: what the
@@ -160,7 +167,7 @@ void paintLayer(CALayer& layer, const CALayerPresentation& p, yv::Canvas& canvas
     const bool contentShadow = shadowed && !opaqueBounds;
 
     // What a content shadow is cast from is read back: all of it is drawn, the subtree's too.
-    static int readBack = 0;  // drawing is confined to the main thread
+    int& readBack = readBackDepth();
     if (readBack > 0) covers = nullptr;
     auto content = [&](yv::Canvas& c) {
         if (!covered && p.backgroundColor && p.backgroundColor->alpha > 0) {
@@ -386,6 +393,44 @@ private:
 };
 }  // namespace
 
+namespace {
+// Within the subtree of a view measured and found to paint outside its covers, nothing is
+// measured again: each view is drawn at most twice.
+int& measuredAbove() {
+    static int depth = 0;  // drawing is confined to the main thread
+    return depth;
+}
+
+// Whether the view's subtree, placed on `c`, is left out of a whole frame because everything it
+// would paint lies under one opaque cover drawn after it (a list under a picture that is opaque
+// between two clear bars). Its bounds under such a cover make it a candidate, but a subtree may
+// paint past its bounds (a shadow, a subview outside, text past a label's edge), so what it would
+// paint is measured by drawing it into an InkCanvas first, which costs no pixels, glyphs or
+// scaled pictures. A view left out still counts as drawn where it would have painted, for the
+// window's partial frames.
+bool leftOutUnderCover(UIView& view, CALayer& layer, const CALayerPresentation& p, yv::Canvas& c,
+                       const RenderPass& pass, bool& measured) {
+    if (!pass.covers || pass.changed || readBackDepth() > 0 || measuredAbove() > 0 || !c.paintsPixels()) return false;
+    const CGAffineTransform m = c.deviceTransform();
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+    if (!pass.covers->hidesSubtree(layer, yv::PixelBox::around(p.bounds, m))) return false;
+    measured = true;
+    yv::InkCanvas ink(m, yv::PixelBox::unlimited(), false);
+    const CALayer* outer = std::exchange(drawnLayer(), &layer);
+    paintViewInside(view, layer, p, ink, RenderPass{pass.now});
+    drawnLayer() = outer;
+    yv::PixelBox box = ink.bounds();
+    if (!box.empty()) {
+        box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+        if (!pass.covers->hidesSubtree(layer, box)) return false;
+        c.noteInk(box.rect());
+    }
+    pass.covers->leftOut(layer);
+    if (pass.frame != 0) rememberInk(layer, c, box.empty() ? CGRectNull : box.rect(), pass.frame);
+    return true;
+}
+}  // namespace
+
 void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     auto layer = view.layer();
     if (layer->isHidden()) return;
@@ -394,7 +439,12 @@ void renderViewTree(UIView& view, yv::Canvas& canvas, const RenderPass& pass) {
     canvas.save();
     place(canvas, p);
     const CoverCheck check(pass, *layer, &view, p, canvas);
-    drawPlaced(*layer, canvas, pass, [&] { paintViewInside(view, *layer, p, canvas, pass); });
+    bool measured = false;
+    if (!leftOutUnderCover(view, *layer, p, canvas, pass, measured)) {
+        measuredAbove() += measured ? 1 : 0;
+        drawPlaced(*layer, canvas, pass, [&] { paintViewInside(view, *layer, p, canvas, pass); });
+        measuredAbove() -= measured ? 1 : 0;
+    }
     canvas.restore();
 }
 
@@ -437,6 +487,12 @@ void renderLayerContents(CALayer& layer, yv::Canvas& canvas, double now) {
 bool paintsBoundsOpaquely(const CALayer& layer, const UIView* view, const CALayerPresentation& p) {
     if (p.cornerRadius > 0 || layer.mask()) return false;
     return (p.backgroundColor && p.backgroundColor->alpha >= 1) || (view && view->drawsEveryPixelOpaquely());
+}
+
+CGRect opaquelyPaintedRect(const CALayer& layer, const UIView* view, const CALayerPresentation& p) {
+    if (p.cornerRadius > 0 || layer.mask()) return CGRectNull;
+    if (p.backgroundColor && p.backgroundColor->alpha >= 1) return p.bounds;
+    return view ? view->opaquelyDrawnRect() : CGRectNull;
 }
 
 CGAffineTransform placement(const CALayerPresentation& p) {

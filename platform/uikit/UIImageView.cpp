@@ -130,6 +130,31 @@ bool UIImageView::drawsEveryPixelOpaquely() const {
     return CGRectContainsRect(UIViewContentModeRect(contentMode(), b, img->size()), b) && img->isOpaque();
 }
 
+// A picture only partly opaque (a see-through overlay with a solid band) hides what lies under
+// that band: its longest run of opaque rows, placed as drawn, less a row of its pixels and two
+// points at each end (where the picture is shown larger or smaller than its pixels, the rows next
+// to the band are blended into pixels that far in). Only pictures shown upright and large enough
+// for the views under them to be worth leaving out are read through for it, once each.
+CGRect UIImageView::opaquelyDrawnRect() const {
+    if (drawsEveryPixelOpaquely()) return bounds();
+    if (isAnimating()) return CGRectNull;
+    auto img = displayedImage();
+    if (!img || img->isResizable() || img->imageOrientation() != UIImageOrientation::Up) return CGRectNull;
+    const int W = img->pixelWidth(), H = img->pixelHeight();
+    constexpr double kLeastPixels = 1 << 16;
+    if (W <= 0 || H <= 0 || double(W) * H < kLeastPixels) return CGRectNull;
+    const auto [first, end] = img->opaqueRows();
+    if (end - first < 3) return CGRectNull;
+    const CGRect b = bounds();
+    const CGRect shown = UIViewContentModeRect(contentMode(), b, img->size());
+    const double row = shown.size.height / H, margin = row + 2;
+    const CGRect opaque{{shown.origin.x, shown.origin.y + first * row + margin},
+                        {shown.size.width, (end - first) * row - 2 * margin}};
+    if (opaque.size.height <= 0) return CGRectNull;
+    const CGRect within = CGRectIntersection(opaque, b);
+    return CGRectIsEmpty(within) ? CGRectNull : within;
+}
+
 void UIImageView::appendDumpAttributes(std::string& line) const {
     auto img = displayedImage();
     if (!img) return;

@@ -49,6 +49,7 @@ public:
     // Final: drawsEveryPixelOpaquely answers for this drawing.
     void drawRect(const CGRect& rect) final;
     bool drawsEveryPixelOpaquely() const override;
+    CGRect opaquelyDrawnRect() const override;
     void appendDumpAttributes(std::string& line) const override;
 
 private:

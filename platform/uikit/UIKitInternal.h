@@ -84,6 +84,9 @@ public:
     virtual void drawn(const CALayer& layer, const UIView* view, const CALayerPresentation& p,
                        const CGAffineTransform& toDevice, bool covering) const = 0;
     virtual void leftOut(const CALayer& layer) const = 0;
+    // Whether `box` (device pixels), all that `layer`'s subtree paints, lies wholly under one
+    // cover drawn after that subtree: the subtree may then be left out (and named, leftOut).
+    virtual bool hidesSubtree(const CALayer& layer, const yv::PixelBox& box) const = 0;
     // Whether a cover of the walk was not drawn as it was walked (checked once the frame is drawn).
     virtual bool spoiled() const = 0;
 };
@@ -111,6 +114,9 @@ CGAffineTransform placement(const CALayerPresentation& p);
 // (an opaque picture filling an image view), with square corners and no mask. Its opacity,
 // transform and what clips it are the caller's to weigh.
 bool paintsBoundsOpaquely(const CALayer& layer, const UIView* view, const CALayerPresentation& p);
+// The part of its bounds the layer so paints opaquely by itself (an opaque background: all of
+// them; else its view's UIView::opaquelyDrawnRect), or null.
+CGRect opaquelyPaintedRect(const CALayer& layer, const UIView* view, const CALayerPresentation& p);
 // Where the layer's contents picture is drawn within `bounds` (its contents gravity).
 CGRect contentsRect(const CALayer& layer, const CGRect& bounds);
 // The view's own content and subtree in its bounds coordinates (snapshots, renderInContext).

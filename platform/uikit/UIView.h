@@ -214,6 +214,11 @@ public:
     // True when drawRect paints every pixel of the bounds opaquely, whatever lies under the
     // view (drawing then leaves out what the view covers). False unless a view knows it does.
     virtual bool drawsEveryPixelOpaquely() const { return false; }
+    // The part of the bounds drawRect paints opaquely by itself, whatever lies under the view
+    // (drawing then leaves out what lies wholly under that part): the bounds where
+    // drawsEveryPixelOpaquely, else null unless a view knows a part (a picture opaque in a band of
+    // its rows, a blurred list between two clear bars).
+    virtual CGRect opaquelyDrawnRect() const { return drawsEveryPixelOpaquely() ? bounds() : CGRectNull; }
     // Drawing over the subviews, in the same coordinates and clip as drawRect (scroll
     // indicators, cell separators).
     virtual void drawAboveSubviews(const CGRect& rect) {}

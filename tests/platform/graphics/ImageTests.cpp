@@ -206,6 +206,24 @@ TEST(UIImage, OpaqueOnlyWhenEveryPixelHasFullAlpha) {
     }
 }
 
+TEST(UIImage, OpaqueRowsAreTheLongestRunOfWholeRowsAtFullAlpha) {
+    // A picture 5 pixels wide and 10 rows high; the rows listed hold one pixel short of full alpha.
+    struct Case {
+        std::vector<int> seeThroughRows;
+        std::pair<int, int> opaque;
+    };
+    const Case cases[] = {{{}, {0, 10}},    {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0}},
+                          {{0, 9}, {1, 9}}, {{3}, {4, 10}},
+                          {{6}, {0, 6}},    {{2, 5}, {6, 10}},
+                          {{1, 8}, {2, 8}}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> px(5 * 10, 0xFF336699u);
+        for (int row : c.seeThroughRows) px[size_t(row) * 5 + (row % 5)] = 0xFE326598u;
+        EXPECT_EQ(UIImage::imageWithPixels(5, 10, std::move(px))->opaqueRows(), c.opaque)
+            << testing::PrintToString(c.seeThroughRows);
+    }
+}
+
 TEST(UIImage, JPEGRoundTripIsCloseAndOpaque) {
     std::vector<uint32_t> px(16 * 16);
     for (int y = 0; y < 16; ++y)

@@ -468,6 +468,19 @@ std::shared_ptr<UIView> opaquePanel(const CGRect& frame, double shade) {
     return panel;
 }
 
+// A see-through picture with a band of opaque rows [first, end), its pixels of every colour.
+std::shared_ptr<UIImage> bandedPicture(int width, int height, int first, int end) {
+    std::vector<uint32_t> px(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = uint32_t(x * 7 + y * 13);
+            const uint32_t a = y < first ? 0x60 : y < end ? 0xFF : (x + y) % 2 ? 0 : 0x20;
+            const auto channel = [&](uint32_t v) { return std::min(a, v & 0xFF); };
+            px[size_t(y) * width + x] = a << 24 | channel(c) << 16 | channel(c >> 3) << 8 | channel(c >> 6);
+        }
+    return UIImage::imageWithPixels(width, height, std::move(px), 1);
+}
+
 // The screen's frame, with every background filled whole, in a canvas of its own.
 std::shared_ptr<yv::CairoCanvas> everyBackgroundWhole() {
     auto canvas = screenCanvas();
@@ -512,6 +525,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BackgroundCase{"under_a_panel", true,
                                    [](UIWindow& window) -> std::shared_ptr<UIView> {
                                        window.addSubview(opaquePanel(CGRectMake(0, 200, 320, 200), 0.2));
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"under_a_picture_opaque_in_a_band_of_rows", true,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       // Stretched: the rows at the band's edges are blended with
+                                       // the see-through ones next to them.
+                                       auto picture = std::make_shared<UIImageView>(CGRectMake(0, 150, 320, 300));
+                                       picture->setContentMode(UIViewContentMode::ScaleToFill);
+                                       picture->allowsEnlargedPicture = true;
+                                       picture->setImage(bandedPicture(300, 280, 60, 200));
+                                       window.addSubview(picture);
+                                       return nullptr;
+                                   }},
+                    BackgroundCase{"under_a_see_through_picture", false,
+                                   [](UIWindow& window) -> std::shared_ptr<UIView> {
+                                       auto picture = std::make_shared<UIImageView>(CGRectMake(0, 150, 320, 300));
+                                       picture->setContentMode(UIViewContentMode::ScaleToFill);
+                                       picture->allowsEnlargedPicture = true;
+                                       picture->setImage(bandedPicture(300, 280, 0, 0));
+                                       window.addSubview(picture);
                                        return nullptr;
                                    }},
                     BackgroundCase{"under_a_window_drawn_after", true,
@@ -575,3 +608,135 @@ INSTANTIATE_TEST_SUITE_P(
                                        return nullptr;
                                    }}),
     [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+// A whole frame leaves out a view's subtree where all it would paint lies under an opaque view
+// drawn after it, and draws it where anything of it would show: every pixel is the same as with
+// everything drawn.
+namespace {
+// A label that counts the times it paints pixels (drawn into a canvas that paints).
+class PaintCountingLabel : public UILabel {
+public:
+    using UILabel::UILabel;
+    int painted = 0;
+    void drawRect(const CGRect& rect) override {
+        if (auto* c = UIGraphicsGetCurrentContext(); c && c->paintsPixels()) ++painted;
+        UILabel::drawRect(rect);
+    }
+};
+
+struct SubtreeCase {
+    const char* name;
+    bool leftOut;  // the card's label paints nothing
+    // Adds the card (given, a row of a list with its label) and what may cover it to the window.
+    void (*build)(UIWindow& window, const std::shared_ptr<UIView>& card);
+};
+
+void PrintTo(const SubtreeCase& c, std::ostream* out) { *out << c.name; }
+
+class SubtreesLeftOut : public testing::TestWithParam<SubtreeCase> {};
+}  // namespace
+
+TEST_P(SubtreesLeftOut, UnderOpaqueViewsDrawWhatTheWholeTreeDraws) {
+    auto window = testenv::keyWindow(uitest::kWindowTag, UIColor::whiteColor());
+    // A row at (20, 200) to (300, 260) in window points.
+    auto card = uitest::view(CGRectMake(20, 200, 280, 60));
+    card->setBackgroundColor(UIColor::colorWithRed(0.95, 0.9, 0.85));
+    auto label = std::make_shared<PaintCountingLabel>(CGRectMake(10, 10, 260, 40));
+    label->setText("列表里的一行文字");
+    label->setFont(UIFont::systemFontOfSize(18));
+    card->addSubview(label);
+    GetParam().build(*window, card);
+    window->layoutIfNeeded();
+
+    auto shown = yv::UIRender::renderScreenWithoutStatusBar();
+    EXPECT_EQ(label->painted == 0, GetParam().leftOut);
+    EXPECT_EQ(differingPixels(*shown, *everyBackgroundWhole()), 0u);
+    // A window's whole frame too.
+    label->painted = 0;
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    frames.drawWhole(yv::RunLoop::main().now());
+    EXPECT_EQ(label->painted == 0, GetParam().leftOut);
+    auto whole = everyBackgroundWhole();
+    yv::StatusBar::draw(*whole, yv::RunLoop::main().now());
+    EXPECT_EQ(differingPixels(*canvas, *whole), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFrames, SubtreesLeftOut,
+    testing::Values(SubtreeCase{"under_a_panel_drawn_after", true,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    window.addSubview(card);
+                                    window.addSubview(opaquePanel(CGRectMake(0, 150, 320, 200), 0.2));
+                                }},
+                    SubtreeCase{"under_a_picture_opaque_in_a_band_of_rows", true,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    // The guide over a list: see-through above and below, opaque between.
+                                    window.addSubview(card);
+                                    auto picture = std::make_shared<UIImageView>(CGRectMake(0, 0, 320, 480));
+                                    picture->setContentMode(UIViewContentMode::ScaleToFill);
+                                    picture->allowsEnlargedPicture = true;
+                                    picture->setImage(bandedPicture(320, 480, 120, 360));
+                                    window.addSubview(picture);
+                                }},
+                    SubtreeCase{"under_a_picture_opaque_in_a_band_of_rows_shown_smaller", true,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    // Shown at 0.4 of its pixels: each pixel of the screen blends several rows.
+                                    window.addSubview(card);
+                                    auto picture = std::make_shared<UIImageView>(CGRectMake(0, 0, 320, 480));
+                                    picture->setContentMode(UIViewContentMode::ScaleToFill);
+                                    picture->setImage(bandedPicture(800, 1200, 480, 680));
+                                    window.addSubview(picture);
+                                }},
+                    SubtreeCase{"drawn_after_the_panel", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    window.addSubview(opaquePanel(CGRectMake(0, 150, 320, 200), 0.2));
+                                    window.addSubview(card);
+                                }},
+                    SubtreeCase{"with_a_shadow_past_the_panel", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    card->layer()->setShadowOpacity(0.6);
+                                    card->layer()->setShadowRadius(4);
+                                    card->layer()->setShadowOffset({0, 6});
+                                    window.addSubview(card);
+                                    // The panel ends 4 points under the card: the shadow reaches past it.
+                                    window.addSubview(opaquePanel(CGRectMake(0, 150, 320, 114), 0.2));
+                                }},
+                    SubtreeCase{"with_a_subview_past_the_panel", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    auto tail = opaquePanel(CGRectMake(240, 50, 30, 30), 0.8);
+                                    card->addSubview(tail);
+                                    window.addSubview(card);
+                                    window.addSubview(opaquePanel(CGRectMake(0, 150, 320, 120), 0.2));
+                                }},
+                    SubtreeCase{"with_its_text_past_its_bounds_and_the_panel", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    // The label is 20 points high (220 to 240 in the window), its line of
+                                    // 36-point text taller: the panel holds the label's bounds, not its glyphs.
+                                    auto* label = static_cast<UILabel*>(card->subviews().front().get());
+                                    label->setFrame(CGRectMake(10, 20, 260, 20));
+                                    label->setFont(UIFont::systemFontOfSize(36));
+                                    window.addSubview(card);
+                                    window.addSubview(opaquePanel(CGRectMake(0, 216, 320, 28), 0.2));
+                                }},
+                    SubtreeCase{"under_a_panel_in_a_see_through_holder", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    window.addSubview(card);
+                                    auto holder = uitest::view(CGRectMake(0, 150, 320, 200));
+                                    holder->setAlpha(0.6);
+                                    holder->addSubview(opaquePanel(holder->bounds(), 0.4));
+                                    window.addSubview(holder);
+                                }},
+                    SubtreeCase{"in_a_shadow_cast_from_its_content", false,
+                                [](UIWindow& window, const std::shared_ptr<UIView>& card) {
+                                    // The holder's shadow is cast from what it draws, the card under the
+                                    // panel included.
+                                    auto holder = uitest::view(CGRectMake(0, 0, 320, 480));
+                                    holder->layer()->setShadowOpacity(0.8);
+                                    holder->layer()->setShadowRadius(6);
+                                    holder->layer()->setShadowOffset({0, 40});
+                                    holder->addSubview(card);
+                                    window.addSubview(holder);
+                                    window.addSubview(opaquePanel(CGRectMake(0, 150, 320, 130), 0.2));
+                                }}),
+    [](const testing::TestParamInfo<SubtreeCase>& info) { return std::string(info.param.name); });
