@@ -194,6 +194,20 @@ bool exactInBands(cairo_t* cr, const cairo_matrix_t& toSource) {
            powerOfTwo(deviceToSource.yy);
 }
 
+// Whether a pattern of matrix `toSource` enlarges its picture upright by other ratios than powers
+// of two with the bilinear filter (Cairo's good one, enlarging): in bands its pixels may come out
+// one or two off in a channel here and there against painting it at once (exactInBands), a shift
+// of hundredths of a pixel between bands that no eye sees. A window's frames take that for the
+// milliseconds the photo on the crop screen, enlarged 2.75 times over the whole screen, costs one
+// thread every frame; every other drawing paints it at once.
+bool enlargedNearlyInBands(cairo_t* cr, const cairo_matrix_t& toSource, cairo_filter_t filter) {
+    if (filter != CAIRO_FILTER_GOOD && filter != CAIRO_FILTER_BILINEAR) return false;
+    cairo_matrix_t deviceToSource;
+    if (!deviceToSourceOf(cr, toSource, deviceToSource)) return false;
+    return deviceToSource.xy == 0 && deviceToSource.yx == 0 && deviceToSource.xx > 0 && deviceToSource.xx <= 1 &&
+           deviceToSource.yy > 0 && deviceToSource.yy <= 1;
+}
+
 cairo_surface_t* sameSource(cairo_surface_t* src) {
     return cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), cairo_image_surface_get_format(src),
                                                cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
@@ -201,7 +215,7 @@ cairo_surface_t* sameSource(cairo_surface_t* src) {
 }
 
 void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
-                  double pixelsPerPoint, double alpha, cairo_filter_t filter) {
+                  double pixelsPerPoint, double alpha, cairo_filter_t filter, bool nearlyInBands) {
     if (!tile) {
         // Pixels that land one to one on whole device pixels (a picture prepared at the size it is
         // shown): the picture's own extent is the destination, so neither the clip nor the padded
@@ -243,7 +257,7 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_filter(pat, filter);
-    if (sharable(src) && exactInBands(cr, m)) {
+    if (sharable(src) && (exactInBands(cr, m) || (nearlyInBands && !tile && enlargedNearlyInBands(cr, m, filter)))) {
         double x0 = dest.origin.x, y0 = dest.origin.y, x1 = dest.origin.x + dest.size.width,
                y1 = dest.origin.y + dest.size.height;
         cairo_user_to_device(cr, &x0, &y0);
@@ -424,9 +438,11 @@ bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
 }
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
-// of `src` has full alpha.
+// of `src` has full alpha; `nearlyInBands`: enlarged by any ratio, it may be painted in bands
+// (enlargedNearlyInBands).
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
-                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD, bool opaque = false) {
+                double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD, bool opaque = false,
+                bool nearlyInBands = false) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     const bool copy = opaque && !tile && paintsAsCopy(cr, dest, alpha);
     if (copy && filter == CAIRO_FILTER_NEAREST && copyRepeated(cr, src, srcW, srcH, dest)) return;
@@ -436,7 +452,7 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     }
-    paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter);
+    paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, nearlyInBands);
     if (copy) cairo_restore(cr);
 }
 
@@ -1443,13 +1459,15 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
     alpha = std::min(alpha, 1.0) * impl_->opacity;
     cairo_t* cr = impl_->cr;
+    // A window's frames (pictures scaled ahead) only.
+    const bool nearlyInBands = impl_->inFrame && CanvasPictures::scalesLargePicturesAhead();
     CanvasPictures::show(image, dest, deviceTransform(), impl_->scale, impl_->enlargingAllowed == 0,
                          impl_->inFrame ? &impl_->scaledInFrame : nullptr, [&](const CanvasPictures::Patch& p) {
                              paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
                                         impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
                                             ? CAIRO_FILTER_BILINEAR
                                             : cairoFilter(p.filter),
-                                        p.opaque);
+                                        p.opaque, nearlyInBands);
                          });
 }
 

@@ -26,6 +26,7 @@ std::atomic<double> leastPixels{kDefaultLeastPixels};
 constexpr int kHelperThreads = 3;
 
 std::atomic<bool> bandsOn{true};
+std::atomic<uint64_t> shared{0};
 
 void stopBandsAtExit();
 
@@ -53,6 +54,8 @@ int bandsFor(long first, long last) {
 }  // namespace
 
 void yv::CanvasBands::setOn(bool on) { bandsOn.store(on, std::memory_order_relaxed); }
+
+uint64_t yv::CanvasBands::compositesShared() { return shared.load(std::memory_order_relaxed); }
 
 void yv::CanvasBands::setLeastPixelsForTesting(double pixels) {
     leastPixels.store(pixels > 0 ? pixels : kDefaultLeastPixels, std::memory_order_relaxed);
@@ -145,6 +148,7 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     const auto paintRows = [&](long from, long to) { paintBand({from, to}); };
     yv::CanvasBands::forRows(firstRow, lastRow, paintRows);
     cairo_surface_mark_dirty(target);
+    shared.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 }  // namespace

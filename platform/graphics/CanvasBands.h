@@ -11,6 +11,8 @@
 // pattern) for that context alone, reading only what no thread writes meanwhile. Cairo computes
 // each pixel from its device position alone, so the bands paint the very pixels one context
 // would.
+#include <cstdint>
+
 #include "platform/foundation/FunctionRef.h"
 
 typedef struct _cairo cairo_t;
@@ -39,6 +41,8 @@ void forRows(long first, long last, FunctionRef<void(long top, long bottom)> row
 
 // On by default; off paints everything on the calling thread (tests compare the two).
 void setOn(bool on);
+// How many composites (paint and fill) were painted in bands so far (tests).
+uint64_t compositesShared();
 // The fewest pixels within the clip a composite shares out (0: the default, a million): tests
 // make small canvases share.
 void setLeastPixelsForTesting(double pixels);

@@ -463,6 +463,8 @@ void yv::CanvasPictures::setScalesLargePicturesAhead(bool ahead) {
     scalesAhead.store(ahead, std::memory_order_relaxed);
 }
 
+bool yv::CanvasPictures::scalesLargePicturesAhead() { return scalesAhead.load(std::memory_order_relaxed); }
+
 void yv::CanvasPictures::prepare(const UIImage& image, const CGRect& dest, const CGAffineTransform& m) {
     if (image.isResizable() || !finiteDest(dest) || m.b != 0 || m.c != 0) return;
     if (image.vectorDrawing()) {

@@ -66,6 +66,7 @@ void setMarksOpaquePatchesForTesting(bool on);
 void prepare(const UIImage& image, const CGRect& dest, const CGAffineTransform& m);
 uint64_t prepared();
 void setScalesLargePicturesAhead(bool ahead);
+bool scalesLargePicturesAhead();
 void setEnlargedPictureObserver(std::function<void(const CairoCanvas::EnlargedPicture&)> observer);
 
 }  // namespace yv::CanvasPictures

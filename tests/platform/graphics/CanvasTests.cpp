@@ -485,6 +485,51 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBandsNearlyAsByOneThread) {
+    // A photo enlarged 2.75 times over most of the canvas, as the crop screen shows it: in a
+    // window's frames (pictures scaled ahead, between beginFrame and endFrame) it is painted in
+    // bands, each channel within two of painting it at once; outside them, at once.
+    struct Restore {
+        ~Restore() {
+            yv::CanvasBands::setOn(true);
+            yv::CanvasBands::setLeastPixelsForTesting(0);
+            yv::CairoCanvas::setScalesLargePicturesAhead(false);
+        }
+    } restore;
+    yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
+    std::vector<uint32_t> px(size_t(160) * 120);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | uint32_t((i * 2654435761u) >> 8 & 0xFFFFFF);  // opaque noise
+    const auto photo = UIImage::imageWithPixels(160, 120, px, 2);
+    struct Drawn {
+        std::vector<uint32_t> pixels;
+        uint64_t shared = 0;
+    };
+    const auto draw = [&](bool bands, bool windowsFrame) {
+        yv::CanvasBands::setOn(bands);
+        yv::CairoCanvas::setScalesLargePicturesAhead(windowsFrame);
+        yv::CairoCanvas c(240, 180, 4);
+        const uint64_t before = yv::CanvasBands::compositesShared();
+        if (windowsFrame) c.beginFrame({}, UIColor(1, 1, 1, 1));
+        c.drawImage(*photo, {{10, 5.5}, {220, 165}}, 0.9);
+        if (windowsFrame) c.endFrame();
+        return Drawn{std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight()),
+                     yv::CanvasBands::compositesShared() - before};
+    };
+    const Drawn alone = draw(false, true), framed = draw(true, true), outside = draw(true, false);
+    EXPECT_EQ(alone.shared, 0u);
+    EXPECT_GT(framed.shared, 0u);
+    EXPECT_EQ(outside.shared, 0u);
+    ASSERT_EQ(alone.pixels.size(), framed.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < alone.pixels.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst =
+                std::max(worst, std::abs(int(alone.pixels[i] >> shift & 0xFF) - int(framed.pixels[i] >> shift & 0xFF)));
+    // Noise is the worst case: neighbours differ by up to 255, and a hundredth of a pixel moves that.
+    EXPECT_LE(worst, 2);
+}
+
 TEST(CairoCanvas, ImagesDrawAsShownAtTheirScale) {
     // Stored pixels red over blue, shown turned clockwise (Right): red on the right.
     auto img = UIImage::imageWithPixels(1, 2, {kRed, kBlue}, 1, UIImageOrientation::Right);
