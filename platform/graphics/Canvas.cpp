@@ -83,6 +83,8 @@ cairo_surface_t* largeSurface(int w, int h) {
 
 std::atomic<bool> turnedThroughCoverage{true};
 std::atomic<uint64_t> turnedThroughCoverageCount{0};
+std::atomic<bool> throughClipCoverage{true};
+std::atomic<uint64_t> throughClipCoverageCount{0};
 // A mask at most this large (4 MB): a turned picture larger still is painted as before.
 constexpr double kMostCoveragePixels = 1 << 22;
 
@@ -437,22 +439,105 @@ bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
     return extend == CAIRO_EXTEND_NONE && yv::CanvasBands::paint(cr, alpha, -dx, -dy, w - dx, h - dy, setUp);
 }
 
+// Under a clip that is not a region of whole pixels (a rounded view's corners, an avatar's circle)
+// Cairo composites a picture span by span, setting its pattern up again for each run of pixels of
+// each row: an avatar of 160 x 160 device pixels scaled from its 192 cost some 2.3 million
+// instructions so, against 0.7 under a rectangle. Here the clip's coverage is painted once into an
+// alpha group (a solid paint, cheap span by span), the picture is painted at full alpha into a
+// group under the clip's box of whole pixels alone, and that group is composited through the
+// coverage, at about half the work. A picture drawn one to one gives the same pixels (over
+// transparent pixels at full alpha it is its own pixels, then each is weighed by the clip's
+// coverage as Cairo weighs it); a scaled one (the pixels a frame blends while its copy is made)
+// may take its samples a rounding step apart, as Cairo's fixed point places them from the middle
+// of the box it composites (as it places them from each run's middle under the clip), so only
+// pictures landing one to one are painted so, but in a window's frames (paintPatch). Only for
+// OVER at full alpha, upright, and a box of at most a million pixels; false elsewhere, having
+// painted nothing.
+constexpr double kMostClipCoveragePixels = 1 << 20;
+
+// Whether a picture of srcW × srcH pixels over `dest` lands one to one on whole device pixels.
+bool landsOneToOne(cairo_t* cr, int srcW, int srcH, const CGRect& dest) {
+    cairo_matrix_t toSource, deviceToSource;
+    cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
+    cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
+    if (!deviceToSourceOf(cr, toSource, deviceToSource)) return false;
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    return deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
+           std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0);
+}
+
+bool paintedThroughClipCoverage(cairo_t* cr, const CGRect& dest, double alpha, yv::FunctionRef<void()> paint) {
+    // (Not in a group, where the coverage came out one off in a channel at a few pixels: the
+    // frame's own pixels, placed at no offset, only.)
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &ox, &oy);
+    if (cairo_get_group_target(cr) != cairo_get_target(cr) || ox != 0 || oy != 0) return false;
+    if (!throughClipCoverage.load(std::memory_order_relaxed) || alpha < 1 ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || clipIsWholePixels(cr))
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    // The device box both the clip and the destination lie in, rounded out to whole pixels.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double dx0 = dest.origin.x, dy0 = dest.origin.y, dx1 = dest.origin.x + dest.size.width,
+           dy1 = dest.origin.y + dest.size.height;
+    const double x0 = std::max(std::min(cx0, cx1), std::min(dx0, dx1)),
+                 y0 = std::max(std::min(cy0, cy1), std::min(dy0, dy1)),
+                 x1 = std::min(std::max(cx0, cx1), std::max(dx0, dx1)),
+                 y1 = std::min(std::max(cy0, cy1), std::max(dy0, dy1));
+    if (!(x1 > x0) || !(y1 > y0)) return false;
+    double bx0 = x0, by0 = y0, bx1 = x1, by1 = y1;
+    cairo_user_to_device(cr, &bx0, &by0);
+    cairo_user_to_device(cr, &bx1, &by1);
+    const double left = std::floor(std::min(bx0, bx1)), top = std::floor(std::min(by0, by1)),
+                 right = std::ceil(std::max(bx0, bx1)), bottom = std::ceil(std::max(by0, by1));
+    if ((right - left) * (bottom - top) > kMostClipCoveragePixels) return false;
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_restore(cr);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    paint();
+    cairo_pop_group_to_source(cr);
+    cairo_mask(cr, coverage);
+    cairo_restore(cr);
+    cairo_pattern_destroy(coverage);
+    throughClipCoverageCount.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled; `opaque`: every pixel
-// of `src` has full alpha; `nearlyInBands`: enlarged by any ratio, it may be painted in bands
-// (enlargedNearlyInBands).
+// of `src` has full alpha; `windowsFrame`: drawn in a window's frame, where a picture enlarged by
+// any ratio may be painted in bands (enlargedNearlyInBands), and a scaled one under a rounded clip
+// through the clip's coverage though its samples may move by a rounding step (an avatar of 192
+// pixels shown at 160, a picture standing in while its copy is scaled).
 void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                 double pixelsPerPoint, double alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD, bool opaque = false,
-                bool nearlyInBands = false) {
+                bool windowsFrame = false) {
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     const bool copy = opaque && !tile && paintsAsCopy(cr, dest, alpha);
     if (copy && filter == CAIRO_FILTER_NEAREST && copyRepeated(cr, src, srcW, srcH, dest)) return;
+    if (!copy && !tile && (windowsFrame || landsOneToOne(cr, srcW, srcH, dest)) &&
+        paintedThroughClipCoverage(cr, dest, alpha, [&] {
+            paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, false);
+        }))
+        return;
     if (copy) {
         cairo_save(cr);
         cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     }
-    paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, nearlyInBands);
+    paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, windowsFrame);
     if (copy) cairo_restore(cr);
 }
 
@@ -1029,6 +1114,14 @@ void yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(bool on) 
     turnedThroughCoverage.store(on, std::memory_order_relaxed);
 }
 
+uint64_t yv::CairoCanvas::picturesThroughClipCoverage() {
+    return throughClipCoverageCount.load(std::memory_order_relaxed);
+}
+
+void yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(bool on) {
+    throughClipCoverage.store(on, std::memory_order_relaxed);
+}
+
 void yv::CairoCanvas::setTracksInk(bool on) {
     if (impl_->tracksInk == on) return;
     impl_->tracksInk = on;
@@ -1459,15 +1552,14 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     if (dest.size.width <= 0 || dest.size.height <= 0) return;
     alpha = std::min(alpha, 1.0) * impl_->opacity;
     cairo_t* cr = impl_->cr;
-    // A window's frames (pictures scaled ahead) only.
-    const bool nearlyInBands = impl_->inFrame && CanvasPictures::scalesLargePicturesAhead();
+    const bool windowsFrame = impl_->inFrame && CanvasPictures::scalesLargePicturesAhead();
     CanvasPictures::show(image, dest, deviceTransform(), impl_->scale, impl_->enlargingAllowed == 0,
                          impl_->inFrame ? &impl_->scaledInFrame : nullptr, [&](const CanvasPictures::Patch& p) {
                              paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
                                         impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
                                             ? CAIRO_FILTER_BILINEAR
                                             : cairoFilter(p.filter),
-                                        p.opaque, nearlyInBands);
+                                        p.opaque, windowsFrame);
                          });
 }
 

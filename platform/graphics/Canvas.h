@@ -224,6 +224,12 @@ public:
     // Cairo's clip.
     static uint64_t turnedPicturesThroughCoverage();
     static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
+    // A picture landing one to one on whole device pixels under a clip that is not whole pixels
+    // (an avatar's circle) is composited at once through a mask of the clip's coverage, instead of
+    // Cairo's compositing it run by run of each row; the pixels are the same. Tests: how many were
+    // so far, and whether they are (the default).
+    static uint64_t picturesThroughClipCoverage();
+    static void setPaintsPicturesThroughClipCoverageForTesting(bool on);
 
 private:
     // beginGroupWithin, with what the group draws when it is known.

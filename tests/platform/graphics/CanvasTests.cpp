@@ -872,6 +872,106 @@ TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairosClipDraws) {
+    // Avatars under circles and cards under rounded corners, over a background, in a few ways: one
+    // to one on whole pixels (through the coverage), at an alpha, scaled, moved off whole pixels,
+    // see-through, in a group, under a clip of whole pixels (each of those left to Cairo's clip).
+    std::vector<uint32_t> px(size_t(96) * 96);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t a = (i / 96) % 3 == 0 ? 0x80 : 0xFF, c = uint32_t(i * 2654435761u >> 8);
+        px[i] = a << 24 | std::min(a, c >> 16 & 0xFF) << 16 | std::min(a, c >> 8 & 0xFF) << 8 | std::min(a, c & 0xFF);
+    }
+    const auto photo = UIImage::imageWithPixels(96, 96, px, 4);  // 24 points at four pixels a point
+    const auto scene = [&](yv::CairoCanvas& c) {
+        c.fillRect({{0, 0}, {200, 120}}, UIColor(0.9, 0.95, 1, 1));
+        struct Avatar {
+            CGRect dest;
+            double radius, alpha;
+            bool group;
+        };
+        const Avatar avatars[] = {{{{4, 4}, {24, 24}}, 12, 1, false},    {{{32, 4}, {24, 24}}, 5, 1, false},
+                                  {{{60, 4}, {24, 24}}, 12, 0.7, false}, {{{88, 4}, {30, 30}}, 15, 1, false},
+                                  {{{4.1, 40}, {24, 24}}, 12, 1, false}, {{{32, 40}, {24, 24}}, 12, 1, true},
+                                  {{{60, 40}, {24, 24}}, 0, 1, false},   {{{88.25, 40.5}, {24, 24}}, 12, 1, false}};
+        std::vector<Avatar> all(std::begin(avatars), std::end(avatars));
+        // And more, one to one, at other places and radii (the coverage must not move with them).
+        for (int i = 0; i < 12; ++i)
+            all.push_back({{{4 + 16.25 * i, 72 + 0.5 * (i % 4)}, {24, 24}}, 2.0 + i, 1, false});
+        for (const Avatar& a : all) {
+            c.save();
+            if (a.group) c.beginGroup();
+            c.clipToRect(a.dest, a.radius);
+            c.drawImage(*photo, a.dest, a.alpha);
+            if (a.group) c.endGroup(0.9);
+            c.restore();
+        }
+    };
+    const auto pixels = [](const yv::CairoCanvas& c) {
+        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+    };
+    struct Restore {
+        ~Restore() { yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(true); }
+    } restore;
+    yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(false);
+    yv::CairoCanvas cairos(200, 120, 4);
+    scene(cairos);
+    yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(true);
+    yv::CairoCanvas masked(200, 120, 4);
+    const uint64_t before = yv::CairoCanvas::picturesThroughClipCoverage();
+    scene(masked);
+    // The first two, the one at 88.25 × 40.5 points (whole pixels at four a point) and the twelve.
+    EXPECT_EQ(yv::CairoCanvas::picturesThroughClipCoverage() - before, 15u);
+    const auto expected = pixels(cairos), got = pixels(masked);
+    ASSERT_EQ(got.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
+
+    // In a window's frame, avatars of 192 pixels shown at 160 (scaled as drawn) go through the
+    // coverage too; outside a window's frames a scaled picture never does (its samples may move
+    // by a rounding step, and the tour's pictures stay the same).
+    struct Ahead {
+        ~Ahead() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
+    } ahead;
+    // Steep gradients (8 levels a pixel): samples a rounding step apart differ by a level at most,
+    // a picture placed a pixel off by eight.
+    std::vector<std::shared_ptr<UIImage>> large;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint32_t> ramp(size_t(192) * 192);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 192; ++x)
+                ramp[size_t(y) * 192 + x] =
+                    0xFF000000u | uint32_t((x * 8 + i) % 256) << 16 | uint32_t((y * 8) % 256) << 8;
+        large.push_back(UIImage::imageWithPixels(192, 192, std::move(ramp), 1));
+    }
+    const auto avatars = [&](bool windowsFrame, bool throughCoverage) {
+        yv::CairoCanvas::setScalesLargePicturesAhead(windowsFrame);
+        yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(throughCoverage);
+        yv::CairoCanvas c(200, 60, 4);
+        c.beginFrame({}, UIColor(1, 1, 1, 1));
+        const uint64_t from = yv::CairoCanvas::picturesThroughClipCoverage();
+        for (int i = 0; i < 4; ++i) {
+            c.save();
+            c.clipToRect({{4 + 48.0 * i, 4}, {40, 40}}, 20);
+            c.drawImage(*large[size_t(i)], {{4 + 48.0 * i, 4}, {40, 40}});
+            c.restore();
+        }
+        c.endFrame();
+        return std::make_pair(yv::CairoCanvas::picturesThroughClipCoverage() - from, pixels(c));
+    };
+    EXPECT_EQ(avatars(false, true).first, 0u);
+    const auto [through, got2] = avatars(true, true);
+    EXPECT_EQ(through, 4u);
+    const auto expected2 = avatars(true, false).second;
+    int worst = 0;
+    for (size_t i = 0; i < got2.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int(got2[i] >> shift & 0xFF) - int(expected2[i] >> shift & 0xFF)));
+    EXPECT_LE(worst, 1);
+    yv::DrawingRenderer::waitUntilIdle();
+    yv::RunLoop::main().runUntilIdle();
+}
+
 // Sampled linearly (an emitter's particles), a picture turned and shown at a quarter of its pixels
 // takes each pixel from its four nearest, as Cairo's bilinear filter does, instead of averaging a
 // box of them (the good filter: a kernel made for each picture, some 40 µs a spark); outside the
