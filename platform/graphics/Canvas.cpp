@@ -210,6 +210,11 @@ bool enlargedNearlyInBands(cairo_t* cr, const cairo_matrix_t& toSource, cairo_fi
            deviceToSource.yy > 0 && deviceToSource.yy <= 1;
 }
 
+// Up to this many source pixels a device pixel (shown at 0.8 of its pixels or larger) Cairo's good
+// filter samples as its bilinear one does (below 0.75 it averages a box of pixels).
+// `CairoCanvas.GoodFilterIsBilinearFromFourFifthsUp` holds Cairo to it.
+constexpr double kGoodIsBilinearUpTo = 1.25;
+
 cairo_surface_t* sameSource(cairo_surface_t* src) {
     return cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), cairo_image_surface_get_format(src),
                                                cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
@@ -247,16 +252,25 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
             }
         }
     }
-    cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
     cairo_matrix_t m;
-    if (tile) {
+    if (tile)
         cairo_matrix_init_scale(&m, pixelsPerPoint, pixelsPerPoint);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-    } else {
+    else
         cairo_matrix_init_scale(&m, srcW / dest.size.width, srcH / dest.size.height);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    }
     cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
+    cairo_matrix_t deviceToSource;
+    const bool known = deviceToSourceOf(cr, m, deviceToSource);
+    // Cairo's good filter at these scales is its bilinear one reached through its general
+    // convolution: the same pixels, a fifth more work.
+    if (filter == CAIRO_FILTER_GOOD && known && deviceToSource.xy == 0 && deviceToSource.yx == 0 &&
+        std::fabs(deviceToSource.xx) <= kGoodIsBilinearUpTo && std::fabs(deviceToSource.yy) <= kGoodIsBilinearUpTo)
+        filter = CAIRO_FILTER_BILINEAR;
+    // A picture scaled as it is painted costs some four times a plain composite's work a pixel.
+    const bool scaled = !known || deviceToSource.xy != 0 || deviceToSource.yx != 0 ||
+                        std::fabs(std::fabs(deviceToSource.xx) - 1) > 1e-12 ||
+                        std::fabs(std::fabs(deviceToSource.yy) - 1) > 1e-12;
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
+    cairo_pattern_set_extend(pat, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_filter(pat, filter);
     if (sharable(src) && (exactInBands(cr, m) || (nearlyInBands && !tile && enlargedNearlyInBands(cr, m, filter)))) {
@@ -278,7 +292,7 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
         };
         // (Upright only: the box's corners are its extremes then.)
         if (yv::CanvasBands::paint(cr, alpha, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
-                                   setUp)) {
+                                   setUp, scaled ? 4 : 1)) {
             cairo_pattern_destroy(pat);
             return;
         }
@@ -528,7 +542,7 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     if (copy && filter == CAIRO_FILTER_NEAREST && copyRepeated(cr, src, srcW, srcH, dest)) return;
     if (!copy && !tile && (windowsFrame || landsOneToOne(cr, srcW, srcH, dest)) &&
         paintedThroughClipCoverage(cr, dest, alpha, [&] {
-            paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, false);
+            paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, windowsFrame);
         }))
         return;
     if (copy) {

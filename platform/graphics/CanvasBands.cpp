@@ -64,7 +64,7 @@ void yv::CanvasBands::setLeastPixelsForTesting(double pixels) {
 namespace {
 // Paints (or fills, `fills`) in bands: CanvasBands::paint and fill.
 bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double x1, double y1,
-             yv::FunctionRef<void(cairo_t*)> setUp) {
+             yv::FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
     if (!bandsOn.load(std::memory_order_relaxed) || !(x1 > x0) || !(y1 > y0)) return false;
     const cairo_operator_t op = cairo_get_operator(cr);
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
@@ -89,7 +89,7 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     if (!(right > left) || !(bottom > top)) return false;
     // (The box within the target bounds what the clip leaves: most composites end here, before
     // anything is made for them.)
-    const double least = leastPixels.load(std::memory_order_relaxed);
+    const double least = leastPixels.load(std::memory_order_relaxed) / std::max(1.0, costPerPixel);
     if ((right - left) * (bottom - top) < least) return false;
 
     cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
@@ -154,12 +154,12 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
 }  // namespace
 
 bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1,
-                            FunctionRef<void(cairo_t*)> setUp) {
-    return inBands(cr, false, alpha, x0, y0, x1, y1, setUp);
+                            FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
+    return inBands(cr, false, alpha, x0, y0, x1, y1, setUp, costPerPixel);
 }
 
 bool yv::CanvasBands::fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp) {
-    return inBands(cr, true, 1, x0, y0, x1, y1, setUp);
+    return inBands(cr, true, 1, x0, y0, x1, y1, setUp, 1);
 }
 
 cairo_rectangle_list_t* yv::CanvasBands::clipRectangles(cairo_t* cr) {

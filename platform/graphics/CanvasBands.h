@@ -24,7 +24,10 @@ namespace yv::CanvasBands {
 // in bands, when the box within the clip is large enough to share out, the context upright
 // (no turn or skew) with OVER or SOURCE, its target an image of 32-bit pixels, and its clip a
 // region of whole pixels; then true. Else false, painting nothing: the caller paints as before.
-bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
+// `costPerPixel`: how many times a plain composite's work each pixel takes (a picture scaled as
+// it is painted, some four), which makes fewer pixels worth sharing out.
+bool paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp,
+           double costPerPixel = 1);
 // The same, filling the path `setUp` makes (with its source) instead of painting.
 bool fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp);
 

@@ -485,6 +485,58 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(CairoCanvas, GoodFilterIsBilinearFromFourFifthsUp) {
+    // The canvas paints pictures shown at 0.8 of their pixels or larger with Cairo's bilinear
+    // filter where its good one is asked for, a fifth less work for the same pixels. This holds
+    // Cairo to that: see-through noise at such scales, on and off whole pixels, at an alpha.
+    const int W = 160, H = 120;
+    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    auto* data = cairo_image_surface_get_data(src);
+    const int stride = cairo_image_surface_get_stride(src);
+    uint32_t seed = 5;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t a = (x + y) % 3 ? 0xFF : seed >> 24, c = seed >> 8;
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+                a << 24 | ((c >> 16 & 0xFF) * a / 255) << 16 | ((c >> 8 & 0xFF) * a / 255) << 8 | (c & 0xFF) * a / 255;
+        }
+    cairo_surface_mark_dirty(src);
+    const auto painted = [&](double sx, double sy, double tx, double ty, cairo_filter_t filter, double alpha) {
+        cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 700, 500);
+        cairo_t* cr = cairo_create(dst);
+        cairo_set_source_rgb(cr, 0.3, 0.6, 0.2);
+        cairo_paint(cr);
+        cairo_rectangle(cr, 10.5, 7.25, 600, 450);
+        cairo_clip(cr);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, 1 / sx, 1 / sy);
+        cairo_matrix_translate(&m, -tx, -ty);
+        cairo_pattern_set_matrix(p, &m);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(p, filter);
+        cairo_set_source(cr, p);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_destroy(p);
+        cairo_destroy(cr);
+        cairo_surface_flush(dst);
+        const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(dst));
+        std::vector<uint32_t> out(px, px + 700 * 500);
+        cairo_surface_destroy(dst);
+        return out;
+    };
+    const double scales[][2] = {{1, 1},   {1.25, 1.25}, {1.93, 1.93}, {2.75, 2.75}, {4, 4},
+                                {1.5, 3}, {1, 2.2},     {0.8, 0.8},   {0.8, 1},     {3.3, 1.01}};
+    for (const auto& sc : scales)
+        for (const auto [tx, ty] : {std::pair{0.0, 0.0}, {10.3, 5.7}, {-3.5, 2.25}})
+            for (double alpha : {1.0, 0.6})
+                EXPECT_EQ(painted(sc[0], sc[1], tx, ty, CAIRO_FILTER_GOOD, alpha),
+                          painted(sc[0], sc[1], tx, ty, CAIRO_FILTER_BILINEAR, alpha))
+                    << sc[0] << " x " << sc[1] << " at " << tx << ", " << ty << " alpha " << alpha;
+    cairo_surface_destroy(src);
+}
+
 TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBandsNearlyAsByOneThread) {
     // A photo enlarged 2.75 times over most of the canvas, as the crop screen shows it: in a
     // window's frames (pictures scaled ahead, between beginFrame and endFrame) it is painted in
