@@ -226,8 +226,9 @@ public:
     static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
     // A picture landing one to one on whole device pixels under a clip that is not whole pixels
     // (an avatar's circle) is composited at once through a mask of the clip's coverage, instead of
-    // Cairo's compositing it run by run of each row; the pixels are the same. Tests: how many were
-    // so far, and whether they are (the default).
+    // Cairo's compositing it run by run of each row; the pixels are the same. In a window's frames
+    // (pictures scaled ahead) a scaled one is too, its samples a rounding step from Cairo's. Tests:
+    // how many were so far, and whether they are (the default).
     static uint64_t picturesThroughClipCoverage();
     static void setPaintsPicturesThroughClipCoverageForTesting(bool on);
 
