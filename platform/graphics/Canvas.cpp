@@ -465,9 +465,11 @@ bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
 // may take its samples a rounding step apart, as Cairo's fixed point places them from the middle
 // of the box it composites (as it places them from each run's middle under the clip), so only
 // pictures landing one to one are painted so, but in a window's frames (paintPatch). Only for
-// OVER at full alpha, upright, and a box of at most a million pixels; false elsewhere, having
-// painted nothing.
-constexpr double kMostClipCoveragePixels = 1 << 20;
+// OVER at full alpha, upright, and a small box (an avatar's): the two groups are made and cleared
+// whole, which for a large picture with rounded corners (a card's photo, 5 million instructions a
+// frame on the robot's home) costs more than Cairo's runs, long ones there. False elsewhere,
+// having painted nothing.
+constexpr double kMostClipCoveragePixels = 1 << 15;
 
 // Whether a picture of srcW × srcH pixels over `dest` lands one to one on whole device pixels.
 bool landsOneToOne(cairo_t* cr, int srcW, int srcH, const CGRect& dest) {
