@@ -555,7 +555,7 @@ TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBands
     const auto photo = UIImage::imageWithPixels(160, 120, px, 2);
     struct Drawn {
         std::vector<uint32_t> pixels;
-        uint64_t shared = 0;
+        uint64_t shared = 0, avatarShared = 0;
     };
     const auto draw = [&](bool bands, bool windowsFrame) {
         yv::CanvasBands::setOn(bands);
@@ -564,19 +564,22 @@ TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBands
         const uint64_t before = yv::CanvasBands::compositesShared();
         if (windowsFrame) c.beginFrame({}, UIColor(1, 1, 1, 1));
         c.drawImage(*photo, {{10, 5.5}, {220, 165}}, 0.9);
-        // Under rounded corners: through the clip's coverage in a window's frames, the picture
-        // painted in bands into the group of the clip's box.
+        // Under an avatar's rounded corners: through the clip's coverage in a window's frames,
+        // the picture painted in bands into the group of the clip's box.
         c.save();
-        c.clipToRect({{20, 20}, {200, 140}}, 12);
-        c.drawImage(*photo, {{15, 12.25}, {210, 157.5}});
+        c.clipToRect({{20, 20}, {36, 36}}, 8);
+        const uint64_t beforeAvatar = yv::CanvasBands::compositesShared();
+        c.drawImage(*photo, {{15, 12.25}, {50, 40}});
+        const uint64_t avatarShared = yv::CanvasBands::compositesShared() - beforeAvatar;
         c.restore();
         if (windowsFrame) c.endFrame();
         return Drawn{std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight()),
-                     yv::CanvasBands::compositesShared() - before};
+                     yv::CanvasBands::compositesShared() - before, avatarShared};
     };
     const Drawn alone = draw(false, true), framed = draw(true, true), outside = draw(true, false);
     EXPECT_EQ(alone.shared, 0u);
-    EXPECT_GE(framed.shared, 2u);  // the photo, and the one under the corners at least
+    EXPECT_GT(framed.shared, framed.avatarShared);  // the photo
+    EXPECT_EQ(framed.avatarShared, 1u);
     EXPECT_EQ(outside.shared, 0u);
     ASSERT_EQ(alone.pixels.size(), framed.pixels.size());
     int worst = 0;
