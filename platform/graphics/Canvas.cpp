@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,20 @@ bool enlargedNearlyInBands(cairo_t* cr, const cairo_matrix_t& toSource, cairo_fi
 // `CairoCanvas.GoodFilterIsBilinearFromFourFifthsUp` holds Cairo to it.
 constexpr double kGoodIsBilinearUpTo = 1.25;
 
+// Where a picture of srcW × srcH pixels over `dest` lies in device pixels (its top-left corner)
+// when it lands one to one on whole device pixels; else nothing.
+std::optional<CGPoint> oneToOneAt(cairo_t* cr, int srcW, int srcH, const CGRect& dest) {
+    cairo_matrix_t toSource, deviceToSource;
+    cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
+    cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
+    if (!deviceToSourceOf(cr, toSource, deviceToSource)) return std::nullopt;
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    if (deviceToSource.xy != 0 || deviceToSource.yx != 0 || std::fabs(deviceToSource.xx - 1) >= 1e-12 ||
+        std::fabs(deviceToSource.yy - 1) >= 1e-12 || !whole(deviceToSource.x0) || !whole(deviceToSource.y0))
+        return std::nullopt;
+    return CGPoint{-std::round(deviceToSource.x0), -std::round(deviceToSource.y0)};
+}
+
 cairo_surface_t* sameSource(cairo_surface_t* src) {
     return cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), cairo_image_surface_get_format(src),
                                                cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
@@ -228,28 +243,21 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
         // shown): the picture's own extent is the destination, so neither the clip nor the padded
         // edge changes a pixel, and without them Cairo copies the pixels straight (a fifth of the
         // work of the clipped, padded paint).
-        cairo_matrix_t toSource, deviceToSource;
-        cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
-        cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
-        if (deviceToSourceOf(cr, toSource, deviceToSource)) {
-            const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
-            if (deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
-                std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0)) {
-                const double sx = -std::round(deviceToSource.x0), sy = -std::round(deviceToSource.y0);
-                const auto setUp = [&](cairo_t* c) {
-                    cairo_identity_matrix(c);
-                    cairo_surface_t* own = sameSource(src);
-                    cairo_set_source_surface(c, own, sx, sy);
-                    cairo_surface_destroy(own);
-                };
-                if (sharable(src) && yv::CanvasBands::paint(cr, alpha, sx, sy, sx + srcW, sy + srcH, setUp)) return;
-                cairo_save(cr);
-                cairo_identity_matrix(cr);
-                cairo_set_source_surface(cr, src, sx, sy);
-                cairo_paint_with_alpha(cr, alpha);
-                cairo_restore(cr);
-                return;
-            }
+        if (const auto at = oneToOneAt(cr, srcW, srcH, dest)) {
+            const double sx = at->x, sy = at->y;
+            const auto setUp = [&](cairo_t* c) {
+                cairo_identity_matrix(c);
+                cairo_surface_t* own = sameSource(src);
+                cairo_set_source_surface(c, own, sx, sy);
+                cairo_surface_destroy(own);
+            };
+            if (sharable(src) && yv::CanvasBands::paint(cr, alpha, sx, sy, sx + srcW, sy + srcH, setUp)) return;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, src, sx, sy);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+            return;
         }
     }
     cairo_matrix_t m;
@@ -471,17 +479,6 @@ bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
 // having painted nothing.
 constexpr double kMostClipCoveragePixels = 1 << 15;
 
-// Whether a picture of srcW × srcH pixels over `dest` lands one to one on whole device pixels.
-bool landsOneToOne(cairo_t* cr, int srcW, int srcH, const CGRect& dest) {
-    cairo_matrix_t toSource, deviceToSource;
-    cairo_matrix_init_scale(&toSource, srcW / dest.size.width, srcH / dest.size.height);
-    cairo_matrix_translate(&toSource, -dest.origin.x, -dest.origin.y);
-    if (!deviceToSourceOf(cr, toSource, deviceToSource)) return false;
-    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
-    return deviceToSource.xy == 0 && deviceToSource.yx == 0 && std::fabs(deviceToSource.xx - 1) < 1e-12 &&
-           std::fabs(deviceToSource.yy - 1) < 1e-12 && whole(deviceToSource.x0) && whole(deviceToSource.y0);
-}
-
 bool paintedThroughClipCoverage(cairo_t* cr, const CGRect& dest, double alpha, yv::FunctionRef<void()> paint) {
     // (Not in a group, where the coverage came out one off in a channel at a few pixels: the
     // frame's own pixels, placed at no offset, only.)
@@ -542,7 +539,7 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
     const bool copy = opaque && !tile && paintsAsCopy(cr, dest, alpha);
     if (copy && filter == CAIRO_FILTER_NEAREST && copyRepeated(cr, src, srcW, srcH, dest)) return;
-    if (!copy && !tile && (windowsFrame || landsOneToOne(cr, srcW, srcH, dest)) &&
+    if (!copy && !tile && (windowsFrame || oneToOneAt(cr, srcW, srcH, dest)) &&
         paintedThroughClipCoverage(cr, dest, alpha, [&] {
             paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, windowsFrame);
         }))
