@@ -507,17 +507,23 @@ bool paintedThroughClipCoverage(cairo_t* cr, const CGRect& dest, double alpha, y
     const double left = std::floor(std::min(bx0, bx1)), top = std::floor(std::min(by0, by1)),
                  right = std::ceil(std::max(bx0, bx1)), bottom = std::ceil(std::max(by0, by1));
     if ((right - left) * (bottom - top) > kMostClipCoveragePixels) return false;
+    const auto clipToBox = [&] {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        cairo_restore(cr);
+        cairo_clip(cr);
+    };
+    // Both groups take the box alone: a group is as large as the clip's extents, and the rounded
+    // clip may be a whole card's with a small picture in it.
+    cairo_save(cr);
+    clipToBox();
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_paint(cr);
     cairo_pattern_t* coverage = cairo_pop_group(cr);
-    cairo_save(cr);
     cairo_reset_clip(cr);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_restore(cr);
-    cairo_clip(cr);
+    clipToBox();
     cairo_push_group(cr);
     paint();
     cairo_pop_group_to_source(cr);

@@ -966,6 +966,12 @@ TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairos
             if (a.group) c.endGroup(0.9);
             c.restore();
         }
+        // A small picture in the rounded corner of a large card (the card's clip, not the
+        // picture's, gives the coverage).
+        c.save();
+        c.clipToRect({{122, 4}, {76, 60}}, 10);
+        c.drawImage(*photo, {{122, 4}, {24, 24}});
+        c.restore();
     };
     const auto pixels = [](const yv::CairoCanvas& c) {
         return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
@@ -980,8 +986,9 @@ TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairos
     yv::CairoCanvas masked(200, 120, 4);
     const uint64_t before = yv::CairoCanvas::picturesThroughClipCoverage();
     scene(masked);
-    // The first two, the one at 88.25 × 40.5 points (whole pixels at four a point) and the twelve.
-    EXPECT_EQ(yv::CairoCanvas::picturesThroughClipCoverage() - before, 15u);
+    // The first two, the one at 88.25 × 40.5 points (whole pixels at four a point), the twelve and
+    // the card's.
+    EXPECT_EQ(yv::CairoCanvas::picturesThroughClipCoverage() - before, 16u);
     const auto expected = pixels(cairos), got = pixels(masked);
     ASSERT_EQ(got.size(), expected.size());
     size_t differing = 0;
