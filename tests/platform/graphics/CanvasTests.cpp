@@ -529,7 +529,7 @@ TEST(CairoCanvas, GoodFilterIsBilinearFromFourFifthsUp) {
     const double scales[][2] = {{1, 1},   {1.25, 1.25}, {1.93, 1.93}, {2.75, 2.75}, {4, 4},
                                 {1.5, 3}, {1, 2.2},     {0.8, 0.8},   {0.8, 1},     {3.3, 1.01}};
     for (const auto& sc : scales)
-        for (const auto [tx, ty] : {std::pair{0.0, 0.0}, {10.3, 5.7}, {-3.5, 2.25}})
+        for (const auto& [tx, ty] : {std::pair{0.0, 0.0}, {10.3, 5.7}, {-3.5, 2.25}})
             for (double alpha : {1.0, 0.6})
                 EXPECT_EQ(painted(sc[0], sc[1], tx, ty, CAIRO_FILTER_GOOD, alpha),
                           painted(sc[0], sc[1], tx, ty, CAIRO_FILTER_BILINEAR, alpha))
