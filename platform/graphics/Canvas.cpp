@@ -97,16 +97,23 @@ constexpr double kMostCoveragePixels = 1 << 22;
 // a path, and the picture composited through it at once: the same pixels (Cairo multiplies a
 // clip's coverage and the alpha as it fills with that alpha), where the canvas's clip is whole
 // pixels (else Cairo would have combined it with the destination's clip into one coverage) and
-// the picture is painted over what is there (OVER). False where it does not apply: the caller
-// paints as before.
-bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect& dest, double alpha) {
+// the picture is painted over what is there (OVER).
+struct CoverageBox {
+    int x = 0, y = 0, width = 0, height = 0;  // device pixels: the only ones painted
+    cairo_rectangle_t clip{};                 // the rectangle of the canvas's clip holding them
+};
+
+// Where a picture over `dest` (user space), turned or skewed by the context's matrix, is painted
+// through its coverage; nothing where it is not (upright, another operator, a clip that is not
+// whole pixels or that cuts the box, a box too large): Cairo's clip paints it then.
+std::optional<CoverageBox> turnedCoverageBox(cairo_t* cr, const CGRect& dest) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if ((m.xy == 0 && m.yx == 0) || !turnedThroughCoverage.load(std::memory_order_relaxed) ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
-        return false;
+        return std::nullopt;
     cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
-    if (!clip) return false;
+    if (!clip) return std::nullopt;
     // The destination's box in device pixels. Cairo places the source's pixels from the middle of
     // the box it composites (its fixed-point steps are exact there alone), so the mask's box must
     // be the box Cairo's clip composites: the destination's path rounded out as Cairo makes it (its
@@ -128,20 +135,29 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
     const bool placed = isFinite(x0) && isFinite(y0) && isFinite(x1) && isFinite(y1) &&
                         std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) < (1 << 30);
     x0 = std::floor(x0 / 256), y0 = std::floor(y0 / 256), x1 = std::ceil(x1 / 256), y1 = std::ceil(y1 / 256);
-    bool within = false;
-    for (int i = 0; placed && !within && i < clip->num_rectangles; ++i) {
+    std::optional<CoverageBox> box;
+    for (int i = 0; placed && !box && i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& b = clip->rectangles[i];
-        within = x0 >= b.x && y0 >= b.y && x1 <= b.x + b.width && y1 <= b.y + b.height;
+        if (x0 >= b.x && y0 >= b.y && x1 <= b.x + b.width && y1 <= b.y + b.height &&
+            (x1 - x0) * (y1 - y0) <= kMostCoveragePixels)
+            box = CoverageBox{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                              static_cast<int>(y1 - y0), b};
     }
     cairo_rectangle_list_destroy(clip);
-    if (!within || (x1 - x0) * (y1 - y0) > kMostCoveragePixels) return false;
-    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    return box;
+}
+
+// Paints `pat` (placed in the context's user space) over `dest` through the coverage mask of
+// `box` (turnedCoverageBox's for the context as it is); false when no mask could be made.
+bool paintThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect& dest, double alpha, const CoverageBox& box) {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
         return false;
     }
-    cairo_surface_set_device_offset(mask, -x0, -y0);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_surface_set_device_offset(mask, -box.x, -box.y);
     cairo_t* coverage = cairo_create(mask);
     cairo_set_matrix(coverage, &m);
     cairo_set_antialias(coverage, cairo_get_antialias(cr));
@@ -158,6 +174,13 @@ bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect&
     cairo_surface_destroy(mask);
     turnedThroughCoverageCount.fetch_add(1, std::memory_order_relaxed);
     return true;
+}
+
+// Paints a turned picture through its coverage where that applies (turnedCoverageBox); false
+// where it does not, having painted nothing: the caller paints as before.
+bool paintTurnedThroughCoverage(cairo_t* cr, cairo_pattern_t* pat, const CGRect& dest, double alpha) {
+    const auto box = turnedCoverageBox(cr, dest);
+    return box && paintThroughCoverage(cr, pat, dest, alpha, *box);
 }
 
 // Paints `src` (pixels, scale `pixelsPerPoint`) into dest, stretched or tiled, with the context's
@@ -236,6 +259,36 @@ cairo_surface_t* sameSource(cairo_surface_t* src) {
                                                cairo_image_surface_get_stride(src));
 }
 
+// The pattern painting `src` (pixels, scale `pixelsPerPoint`) over dest, stretched or tiled, in the
+// context's user space: the filter is `filter`, but the bilinear one where Cairo's good filter is it
+// (the same pixels, a fifth less work). `scaled`: whether the pixels are scaled as they are painted.
+cairo_pattern_t* patchPattern(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
+                              double pixelsPerPoint, cairo_filter_t& filter, bool* scaled) {
+    cairo_matrix_t m;
+    if (tile)
+        cairo_matrix_init_scale(&m, pixelsPerPoint, pixelsPerPoint);
+    else
+        cairo_matrix_init_scale(&m, srcW / dest.size.width, srcH / dest.size.height);
+    cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
+    cairo_matrix_t deviceToSource;
+    const bool known = deviceToSourceOf(cr, m, deviceToSource);
+    // Cairo's good filter at these scales is its bilinear one reached through its general
+    // convolution: the same pixels, a fifth more work.
+    if (filter == CAIRO_FILTER_GOOD && known && deviceToSource.xy == 0 && deviceToSource.yx == 0 &&
+        std::fabs(deviceToSource.xx) <= kGoodIsBilinearUpTo && std::fabs(deviceToSource.yy) <= kGoodIsBilinearUpTo)
+        filter = CAIRO_FILTER_BILINEAR;
+    // A picture scaled as it is painted costs some four times a plain composite's work a pixel.
+    if (scaled)
+        *scaled = !known || deviceToSource.xy != 0 || deviceToSource.yx != 0 ||
+                  std::fabs(std::fabs(deviceToSource.xx) - 1) > 1e-12 ||
+                  std::fabs(std::fabs(deviceToSource.yy) - 1) > 1e-12;
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
+    cairo_pattern_set_extend(pat, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_filter(pat, filter);
+    return pat;
+}
+
 void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
                   double pixelsPerPoint, double alpha, cairo_filter_t filter, bool nearlyInBands) {
     if (!tile) {
@@ -260,27 +313,10 @@ void paintPatchAs(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const C
             return;
         }
     }
+    bool scaled = false;
+    cairo_pattern_t* pat = patchPattern(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, filter, &scaled);
     cairo_matrix_t m;
-    if (tile)
-        cairo_matrix_init_scale(&m, pixelsPerPoint, pixelsPerPoint);
-    else
-        cairo_matrix_init_scale(&m, srcW / dest.size.width, srcH / dest.size.height);
-    cairo_matrix_translate(&m, -dest.origin.x, -dest.origin.y);
-    cairo_matrix_t deviceToSource;
-    const bool known = deviceToSourceOf(cr, m, deviceToSource);
-    // Cairo's good filter at these scales is its bilinear one reached through its general
-    // convolution: the same pixels, a fifth more work.
-    if (filter == CAIRO_FILTER_GOOD && known && deviceToSource.xy == 0 && deviceToSource.yx == 0 &&
-        std::fabs(deviceToSource.xx) <= kGoodIsBilinearUpTo && std::fabs(deviceToSource.yy) <= kGoodIsBilinearUpTo)
-        filter = CAIRO_FILTER_BILINEAR;
-    // A picture scaled as it is painted costs some four times a plain composite's work a pixel.
-    const bool scaled = !known || deviceToSource.xy != 0 || deviceToSource.yx != 0 ||
-                        std::fabs(std::fabs(deviceToSource.xx) - 1) > 1e-12 ||
-                        std::fabs(std::fabs(deviceToSource.yy) - 1) > 1e-12;
-    cairo_pattern_t* pat = cairo_pattern_create_for_surface(src);
-    cairo_pattern_set_extend(pat, tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_matrix(pat, &m);
-    cairo_pattern_set_filter(pat, filter);
+    cairo_pattern_get_matrix(pat, &m);
     if (sharable(src) && (exactInBands(cr, m) || (nearlyInBands && !tile && enlargedNearlyInBands(cr, m, filter)))) {
         double x0 = dest.origin.x, y0 = dest.origin.y, x1 = dest.origin.x + dest.size.width,
                y1 = dest.origin.y + dest.size.height;
@@ -559,6 +595,232 @@ void paintPatch(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGR
     paintPatchAs(cr, src, srcW, srcH, dest, tile, pixelsPerPoint, alpha, filter, windowsFrame);
     if (copy) cairo_restore(cr);
 }
+
+// A turned picture's pixel through its coverage mask costs some thirty times a plain composite's:
+// the bilinear samples of a turned source, the mask, the blend (CanvasBands::worthSharing).
+constexpr double kTurnedCostPerPixel = 32;
+std::atomic<uint64_t> turnedSharedCount{0};
+
+// The patches CairoCanvas::drawImages draws, kept until they are all known and then painted
+// (`paint`) with the pixels and in the order of painting each as it came (paintPatch). Those
+// painted through their coverage (turnedCoverageBox: each writes only its box of whole pixels) are
+// shared out by bands of rows, each band painting in order those lying within its rows, on the
+// band painters' threads; the rest (another path, or a box across two bands) are painted here
+// afterwards, in order, together with every later one that shares a pixel with one of them. Two
+// patches sharing a pixel are so always painted in their order, and each the way it would be alone.
+}  // namespace
+
+class yv::PatchBatch {
+public:
+    PatchBatch() = default;
+    PatchBatch(const PatchBatch&) = delete;
+    PatchBatch& operator=(const PatchBatch&) = delete;
+    ~PatchBatch() { clear(); }
+
+    // Keeps a patch painted as paintPatch would paint it under the context as it is now (its
+    // matrix; the clip and the rest stay as they are until `paint`). A patch wholly outside the
+    // clip paints nothing and is not kept.
+    void add(cairo_t* cr, cairo_surface_t* src, int srcW, int srcH, const CGRect& dest, bool tile,
+             double pixelsPerPoint, double alpha, cairo_filter_t filter, bool opaque, bool windowsFrame) {
+        if (dest.size.width <= 0 || dest.size.height <= 0 || srcW <= 0 || srcH <= 0) return;
+        Item item;
+        item.src = cairo_surface_reference(src);
+        item.srcW = srcW, item.srcH = srcH, item.dest = dest, item.tile = tile;
+        item.pixelsPerPoint = pixelsPerPoint, item.alpha = alpha, item.filter = filter;
+        item.opaque = opaque, item.windowsFrame = windowsFrame;
+        cairo_get_matrix(cr, &item.ctm);
+        item.antialias = cairo_get_antialias(cr);
+        item.tolerance = cairo_get_tolerance(cr);
+        // The device pixels it may touch: its destination's corners rounded out (a pixel more, for
+        // the filters' reach), within the clip's extents.
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const CGPoint corner : {CGPoint{0, 0}, CGPoint{1, 0}, CGPoint{0, 1}, CGPoint{1, 1}}) {
+            double x = dest.origin.x + corner.x * dest.size.width, y = dest.origin.y + corner.y * dest.size.height;
+            cairo_user_to_device(cr, &x, &y);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_restore(cr);
+        item.box = {std::max(std::floor(x0) - 1, cx0), std::max(std::floor(y0) - 1, cy0),
+                    std::min(std::ceil(x1) + 1, cx1), std::min(std::ceil(y1) + 1, cy1)};
+        if (!isFinite(x0) || !isFinite(y0) || !isFinite(x1) || !isFinite(y1)) item.box = {cx0, cy0, cx1, cy1};
+        if (item.box.empty()) {
+            cairo_surface_destroy(item.src);
+            return;
+        }
+        // Painted through its coverage where paintPatch would (turned: neither a copy, nor one to
+        // one, nor in bands, nor under a clip that is not whole pixels).
+        if (!tile && sharable(src)) {
+            if (const auto coverage = turnedCoverageBox(cr, dest)) {
+                item.coverage = *coverage;
+                item.box = {double(coverage->x), double(coverage->y), double(coverage->x + coverage->width),
+                            double(coverage->y + coverage->height)};
+            }
+        }
+        items_.push_back(item);
+    }
+
+    // Paints what was kept, into the context's target, and forgets it.
+    void paint(cairo_t* cr) {
+        if (items_.empty()) return;
+        std::vector<char> here(items_.size(), 1);
+        std::vector<double> cuts;
+        if (shareOut(cr, cuts, here)) {
+            cairo_surface_t* target = cairo_get_group_target(cr);
+            cairo_surface_flush(target);
+            const auto part = [&](int i) { paintPart(target, cuts[i], cuts[i + 1], here); };
+            yv::CanvasBands::forParts(static_cast<int>(cuts.size()) - 1, part);
+            cairo_surface_mark_dirty(target);
+        }
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (!here[i]) continue;
+            const Item& item = items_[i];
+            cairo_save(cr);
+            cairo_set_matrix(cr, &item.ctm);
+            paintPatch(cr, item.src, item.srcW, item.srcH, item.dest, item.tile, item.pixelsPerPoint, item.alpha,
+                       item.filter, item.opaque, item.windowsFrame);
+            cairo_restore(cr);
+        }
+        clear();
+    }
+
+private:
+    struct Item {
+        cairo_surface_t* src = nullptr;  // a reference of our own
+        int srcW = 0, srcH = 0;
+        CGRect dest{};
+        bool tile = false;
+        double pixelsPerPoint = 1, alpha = 1;
+        cairo_filter_t filter = CAIRO_FILTER_GOOD;
+        bool opaque = false, windowsFrame = false;
+        cairo_matrix_t ctm{};
+        cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+        double tolerance = 0.1;
+        yv::PixelBox box;                     // device pixels it may touch
+        std::optional<CoverageBox> coverage;  // painted through its coverage there
+    };
+    std::vector<Item> items_;
+
+    void clear() {
+        for (auto& item : items_) cairo_surface_destroy(item.src);
+        items_.clear();
+    }
+
+    // Whether the batch is shared out, and how: the rows where its bands meet (`cuts`, first and
+    // last included), and which items are painted here after them (`here`).
+    bool shareOut(cairo_t* cr, std::vector<double>& cuts, std::vector<char>& here) const {
+        double pixels = 0, top = HUGE_VAL, bottom = -HUGE_VAL;
+        size_t turned = 0;
+        for (const auto& item : items_) {
+            if (!item.coverage) continue;
+            ++turned;
+            pixels += double(item.coverage->width) * item.coverage->height;
+            top = std::min(top, item.box.y0), bottom = std::max(bottom, item.box.y1);
+        }
+        if (turned < 4 || !yv::CanvasBands::worthSharing(pixels * kTurnedCostPerPixel)) return false;
+        const int parts = std::min<int>(yv::CanvasBands::partsWorthMaking(), static_cast<int>((bottom - top) / 16));
+        if (parts < 2) return false;
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        double sx = 1, sy = 1;
+        cairo_surface_get_device_scale(target, &sx, &sy);
+        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || sx != 1 || sy != 1)
+            return false;
+        // Each row's work (the pixels composited in it) and how many boxes a cut above it would
+        // split: the cuts go near even shares of the work, where they split the fewest boxes.
+        const long first = std::lround(top), rows = std::lround(bottom) - first;
+        std::vector<double> work(rows + 1, 0);
+        std::vector<int> across(rows + 1, 0);
+        for (const auto& item : items_) {
+            if (!item.coverage) continue;
+            const long y0 = std::lround(item.box.y0) - first, y1 = std::lround(item.box.y1) - first;
+            work[y0] += item.coverage->width, work[y1] -= item.coverage->width;
+            if (y1 - y0 > 1) ++across[y0 + 1], --across[y1];
+        }
+        for (long r = 1; r <= rows; ++r) work[r] += work[r - 1], across[r] += across[r - 1];
+        cuts.assign(1, double(first));
+        double done = 0;
+        long r = 0;
+        const long reach = std::max<long>(8, rows / (4 * parts));
+        for (int k = 1; k < parts; ++k) {
+            const double share = pixels * k / parts;
+            while (r < rows && done + work[r] < share) done += work[r++];
+            long best = -1;
+            for (long c = std::max<long>(r - reach, std::lround(cuts.back()) - first + 1);
+                 c <= std::min<long>(r + reach, rows - 1); ++c)
+                if (best < 0 || across[c] < across[best] ||
+                    (across[c] == across[best] && std::labs(c - r) < std::labs(best - r)))
+                    best = c;
+            if (best > 0) cuts.push_back(double(first + best));
+        }
+        cuts.push_back(double(first + rows));
+        if (cuts.size() < 3) return false;
+        // Painted here: what is not painted through its coverage, what a cut splits, and every
+        // later item sharing a pixel with one of those (it must be painted after it).
+        std::vector<size_t> later;
+        std::vector<char> after(items_.size(), 1);
+        size_t shared = 0;
+        double sharedPixels = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Item& item = items_[i];
+            const auto band = std::upper_bound(cuts.begin(), cuts.end(), item.box.y0) - cuts.begin();
+            bool mine = item.coverage && band > 0 && band < static_cast<long>(cuts.size()) && item.box.y1 <= cuts[band];
+            for (size_t j = 0; mine && j < later.size(); ++j) mine = !items_[later[j]].box.intersects(item.box);
+            if (!mine) {
+                later.push_back(i);
+                continue;
+            }
+            after[i] = 0;
+            ++shared;
+            sharedPixels += double(item.coverage->width) * item.coverage->height;
+        }
+        if (shared < 4 || !yv::CanvasBands::worthSharing(sharedPixels * kTurnedCostPerPixel)) return false;
+        here = std::move(after);
+        return true;
+    }
+
+    // Paints, on this thread, the items shared out that lie within the rows [top, bottom), in their
+    // order, through a context of its own over the target's pixels (the same device space).
+    void paintPart(cairo_surface_t* target, double top, double bottom, const std::vector<char>& here) const {
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target),
+            cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target));
+        cairo_surface_set_device_offset(pixels, ox, oy);
+        cairo_t* c = cairo_create(pixels);
+        // Each source once, as a surface of this thread's own over its pixels.
+        std::vector<std::pair<cairo_surface_t*, cairo_surface_t*>> own;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Item& item = items_[i];
+            if (here[i] || item.box.y0 < top || item.box.y0 >= bottom) continue;
+            auto found = std::find_if(own.begin(), own.end(), [&](const auto& o) { return o.first == item.src; });
+            if (found == own.end()) found = own.insert(own.end(), {item.src, sameSource(item.src)});
+            cairo_save(c);
+            const cairo_rectangle_t& clip = item.coverage->clip;
+            cairo_rectangle(c, clip.x, clip.y, clip.width, clip.height);
+            cairo_clip(c);
+            cairo_set_matrix(c, &item.ctm);
+            cairo_set_antialias(c, item.antialias);
+            cairo_set_tolerance(c, item.tolerance);
+            cairo_filter_t filter = item.filter;
+            cairo_pattern_t* pat = patchPattern(c, found->second, item.srcW, item.srcH, item.dest, false,
+                                                item.pixelsPerPoint, filter, nullptr);
+            paintThroughCoverage(c, pat, item.dest, item.alpha, *item.coverage);
+            cairo_pattern_destroy(pat);
+            cairo_restore(c);
+            turnedSharedCount.fetch_add(1, std::memory_order_relaxed);
+        }
+        for (auto& o : own) cairo_surface_destroy(o.second);
+        cairo_destroy(c);
+        cairo_surface_destroy(pixels);
+    }
+};
+
+namespace {
 
 cairo_filter_t cairoFilter(yv::CanvasPictures::Filter f) {
     switch (f) {
@@ -1558,6 +1820,24 @@ void yv::CairoCanvas::preparePicture(const UIImage& image, const CGRect& dest, c
 }
 
 void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, double alpha) {
+    drawImageInto(image, destIn, alpha, nullptr);
+}
+
+void yv::CairoCanvas::drawImages(const std::vector<PlacedPicture>& pictures) {
+    PatchBatch batch;
+    for (const auto& picture : pictures) {
+        if (!picture.image) continue;
+        save();
+        concat(picture.transform);
+        drawImageInto(*picture.image, picture.dest, picture.alpha, &batch);
+        restore();
+    }
+    batch.paint(impl_->cr);
+}
+
+uint64_t yv::CairoCanvas::turnedPicturesSharedOut() { return turnedSharedCount.load(std::memory_order_relaxed); }
+
+void yv::CairoCanvas::drawImageInto(const UIImage& image, const CGRect& destIn, double alpha, PatchBatch* batch) {
     if (impl_->ink) impl_->ink->drawImage(image, destIn, alpha);
     // An opaque picture over every pixel (the launch picture) leaves a whole frame's clearing out,
     // as an opaque fill does (a drawing's renderings paint the shapes its own pixels show).
@@ -1574,12 +1854,27 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
     const bool windowsFrame = impl_->inFrame && CanvasPictures::scalesLargePicturesAhead();
     CanvasPictures::show(image, dest, deviceTransform(), impl_->scale, impl_->enlargingAllowed == 0,
                          impl_->inFrame ? &impl_->scaledInFrame : nullptr, [&](const CanvasPictures::Patch& p) {
-                             paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
-                                        impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
-                                            ? CAIRO_FILTER_BILINEAR
-                                            : cairoFilter(p.filter),
-                                        p.opaque, windowsFrame);
+                             const cairo_filter_t filter =
+                                 impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
+                                     ? CAIRO_FILTER_BILINEAR
+                                     : cairoFilter(p.filter);
+                             if (batch)
+                                 batch->add(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
+                                            filter, p.opaque, windowsFrame);
+                             else
+                                 paintPatch(cr, p.surface, p.width, p.height, p.dest, p.tile, p.pixelsPerPoint, alpha,
+                                            filter, p.opaque, windowsFrame);
                          });
+}
+
+void yv::Canvas::drawImages(const std::vector<PlacedPicture>& pictures) {
+    for (const auto& picture : pictures) {
+        if (!picture.image) continue;
+        save();
+        concat(picture.transform);
+        drawImage(*picture.image, picture.dest, picture.alpha);
+        restore();
+    }
 }
 
 void yv::CairoCanvas::beginEnlargingAllowed() { ++impl_->enlargingAllowed; }

@@ -60,6 +60,17 @@ public:
     // The image as shown (orientation applied) scaled to dest. Resizable images keep their caps
     // and stretch or tile their middle (caps shrink in proportion when dest is too small).
     virtual void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) {}
+    // A picture placed by a transform of its own within the current one (a layer's particle).
+    struct PlacedPicture {
+        const UIImage* image = nullptr;
+        CGAffineTransform transform = CGAffineTransformIdentity;
+        CGRect dest = CGRectZero;
+        double alpha = 1;
+    };
+    // Draws each picture in order as save(); concat(transform); drawImage(*image, dest, alpha);
+    // restore() would (null images left out), with the same pixels; a canvas may paint at once
+    // those that share no pixel.
+    virtual void drawImages(const std::vector<PlacedPicture>& pictures);
     // Laid out exactly as TextLayout::measure(text, style, r.size) and drawn from the top-left
     // corner of r (a label centres its text vertically itself); the clipping mode clips at the
     // sides of r.
@@ -109,6 +120,8 @@ public:
 
 class NullCanvas : public Canvas {};
 
+class PatchBatch;  // the Cairo canvas's own
+
 // Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels, starting
 // transparent. Unbalanced restore/endGroup calls are ignored; a degenerate transform hides what
 // is drawn until the state is restored.
@@ -155,6 +168,9 @@ public:
     void strokePolygon(const std::vector<CGPoint>& points, const UIColor& c, double lineWidth) override;
     void clipToPolygon(const std::vector<CGPoint>& points) override;
     void drawImage(const UIImage& image, const CGRect& dest, double alpha = 1) override;
+    // Pictures turned through their coverage (as particles are) are painted by bands of rows on the
+    // band painters' threads (CanvasBands), when there is work enough to share.
+    void drawImages(const std::vector<PlacedPicture>& pictures) override;
     void drawText(const AttributedText& text, const CGRect& r, const TextStyle& style) override;
     void drawLaidText(const AttributedText& text, const CGRect& r, const TextStyle& style,
                       const LaidText& laid) override;
@@ -223,6 +239,8 @@ public:
     // so far, in every canvas, and whether they are (the default) or every such picture is left to
     // Cairo's clip.
     static uint64_t turnedPicturesThroughCoverage();
+    // How many of those drawImages painted on the band painters' threads so far (tests).
+    static uint64_t turnedPicturesSharedOut();
     static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
     // A picture landing one to one on whole device pixels under a clip that is not whole pixels
     // (an avatar's circle) is composited at once through a mask of the clip's coverage, instead of
@@ -233,6 +251,8 @@ public:
     static void setPaintsPicturesThroughClipCoverageForTesting(bool on);
 
 private:
+    // drawImage, keeping the patches in `batch` to be painted later when there is one.
+    void drawImageInto(const UIImage& image, const CGRect& dest, double alpha, PatchBatch* batch);
     // beginGroupWithin, with what the group draws when it is known.
     void beginBoxedGroup(const CGRect& devicePixels, const std::vector<CGRect>* drawn);
     // Text under an opacity scope: through a group the size of its glyphs.

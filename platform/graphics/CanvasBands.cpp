@@ -46,7 +46,7 @@ struct Band {
     long top = 0, bottom = 0;  // device rows
 };
 
-// Bands of whole rows for [first, last): twice as many as threads, so that a thread that starts
+// Bands of whole rows for [first, last): twice as many as threads (partsWorthMaking), so that a thread that starts
 // late leaves less for the others to wait for, of 32 rows or more.
 int bandsFor(long first, long last) {
     return static_cast<int>(std::clamp<long>((last - first) / 32, 0, 2 * (kHelperThreads + 1)));
@@ -182,27 +182,36 @@ void yv::CanvasBands::forRows(long first, long last, FunctionRef<void(long, long
         if (last > first) rows(first, last);
         return;
     }
-    // Each thread, this one included, takes the next band no one has taken, until none is left;
-    // this one then waits only for the bands others are doing. On a busy machine a helper that is
+    const auto bandAt = [&](int i) {
+        rows(first + (last - first) * i / count, first + (last - first) * (i + 1) / count);
+    };
+    forParts(count, bandAt);
+}
+
+int yv::CanvasBands::partsWorthMaking() { return 2 * (kHelperThreads + 1); }
+
+void yv::CanvasBands::forParts(int count, FunctionRef<void(int)> part) {
+    if (count < 2) {
+        if (count == 1) part(0);
+        return;
+    }
+    // Each thread, this one included, takes the next part no one has taken, until none is left;
+    // this one then waits only for the parts others are doing. On a busy machine a helper that is
     // not running yet takes none, and this thread does them all.
     struct Taken {
         std::atomic<int> next{0}, done{0};
     };
     const auto taken = std::make_shared<Taken>();
-    const auto bandAt = [&](int i) {
-        rows(first + (last - first) * i / count, first + (last - first) * (i + 1) / count);
-    };
-    const FunctionRef<void(int)> doBand = bandAt;
-    const auto takeBands = [count](Taken& t, const FunctionRef<void(int)>* band) {
+    const auto takeParts = [count](Taken& t, const FunctionRef<void(int)>* each) {
         for (int i; (i = t.next.fetch_add(1)) < count;) {
-            // (Reached only while the caller waits for this band: `band` is still there.)
-            (*band)(i);
+            // (Reached only while the caller waits for this part: `each` is still there.)
+            (*each)(i);
             t.done.fetch_add(1);
             t.done.notify_all();
         }
     };
     for (int i = 1; i < std::min(count, kHelperThreads + 1); ++i)
-        painters().post([taken, takeBands, band = &doBand] { takeBands(*taken, band); });
-    takeBands(*taken, &doBand);
+        painters().post([taken, takeParts, each = &part] { takeParts(*taken, each); });
+    takeParts(*taken, &part);
     for (int done; (done = taken->done.load()) < count;) taken->done.wait(done);
 }

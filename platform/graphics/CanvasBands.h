@@ -41,6 +41,12 @@ bool worthSharing(double pixels);
 // painters' threads and this one, and returns when every band is done; `rows` must only touch
 // what its band owns. Fewer than 64 rows are one band, run here.
 void forRows(long first, long last, FunctionRef<void(long top, long bottom)> rows);
+// Runs `part` for each of 0 .. count - 1 as forRows runs its bands, and returns when all are done;
+// each part must only touch what it owns.
+void forParts(int count, FunctionRef<void(int part)> part);
+// How many parts share a piece of work out well: twice the threads that take them, so that a
+// thread that starts late leaves less for the others to wait for.
+int partsWorthMaking();
 
 // On by default; off paints everything on the calling thread (tests compare the two).
 void setOn(bool on);

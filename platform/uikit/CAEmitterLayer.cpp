@@ -193,19 +193,20 @@ void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
     // As the cells' minification filter is linear: a spark a third of its picture's size samples
     // its four nearest pixels, not a box of them, which cost each particle a kernel of its own.
     ctx.beginSampledLinearly();
+    // All at once: a canvas may paint on several threads those that share no pixel.
+    std::vector<yv::Canvas::PlacedPicture> pictures;
     for (const auto& p : particlesAtTime(now)) {
         const auto& cell = cells_[p.cellIndex];
         if (!cell->contents || p.alpha <= 0 || p.scale <= 0) continue;
         CGSize size = cell->contents->size();
         size.width *= p.scale;
         size.height *= p.scale;
-        ctx.save();
-        ctx.translate(p.position.x, p.position.y);
-        if (p.angle != 0) ctx.concat(CGAffineTransformMakeRotation(p.angle));
-        ctx.drawImage(*cell->contents, {{-size.width / 2, -size.height / 2}, size}, p.alpha);
-        ctx.restore();
+        CGAffineTransform placed = CGAffineTransformMakeTranslation(p.position.x, p.position.y);
+        if (p.angle != 0) placed = CGAffineTransformRotate(placed, p.angle);
+        pictures.push_back({cell->contents.get(), placed, {{-size.width / 2, -size.height / 2}, size}, p.alpha});
         area = CGRectUnion(area, particleArea(p));
     }
+    ctx.drawImages(pictures);
     ctx.endSampledLinearly();
     // Particles move with the clock alone: the next frame draws again where they are and where
     // they will be, for as long as any lives or more are coming.

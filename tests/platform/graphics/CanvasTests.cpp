@@ -851,41 +851,52 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
 // would not give exactly is left to Cairo's clip, and must come out the same too: pictures across
 // the canvas's edge or between the clip's rectangles, the tiled parts of resizable pictures, and
 // everything under a clip that is no set of whole pixels (a rounded one).
-TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
-    // A soft disc and its rim, with transparent corners, as the sparks are.
-    std::vector<uint32_t> px(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const double d = std::hypot(x - 15.5, y - 15.5);
-            const auto a = static_cast<uint32_t>(std::clamp(255 - d * 16, 0.0, 255.0));
-            px[y * 32 + x] = a << 24 | (a * 255 / 255) << 16 | (a * (x * 8) / 255) << 8 | (a * (y * 8) / 255);
-        }
-    const auto disc = UIImage::imageWithPixels(32, 32, px, 2);
-    auto tiled = disc->resizableImageWithCapInsets({4, 4, 4, 4}, UIImageResizingMode::Tile);
+namespace {
+// Turned pictures as an emitter's sparks are, and skewed and resizable ones, scattered and
+// overlapping over a canvas of 400 × 400 points: a soft disc and its rim, with transparent corners.
+struct TurnedScene {
     struct Turned {
         double x, y, angle, size, alpha;
         bool skew = false, resizable = false;
     };
+    std::shared_ptr<UIImage> disc, tiled;
     std::vector<Turned> pictures;
-    uint64_t seed = 7;
-    const auto next = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
-    };
-    for (int i = 0; i < 200; ++i)
-        pictures.push_back({next() * 420 - 10, next() * 420 - 10, (next() - 0.5) * 3, 2 + next() * 40,
-                            i % 7 == 0 ? 1.0 : 0.1 + next() * 0.9, i % 11 == 0, i % 9 == 0});
-    // Corners on pixels' edges and a hair's breadth off them, where Cairo's fixed point rounds.
-    for (int i = 0; i < 40; ++i) {
-        const double off = (i % 5 - 2) / 1024.0;
-        pictures.push_back(
-            {40.0 + (i % 8) * 40 + off, 60.0 + (i / 8) * 50 - off, M_PI / 2 * (1 + i % 3), 10.0 + i % 4, 0.5});
+
+    TurnedScene() {
+        std::vector<uint32_t> px(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const double d = std::hypot(x - 15.5, y - 15.5);
+                const auto a = static_cast<uint32_t>(std::clamp(255 - d * 16, 0.0, 255.0));
+                px[y * 32 + x] = a << 24 | (a * 255 / 255) << 16 | (a * (x * 8) / 255) << 8 | (a * (y * 8) / 255);
+            }
+        disc = UIImage::imageWithPixels(32, 32, px, 2);
+        tiled = disc->resizableImageWithCapInsets({4, 4, 4, 4}, UIImageResizingMode::Tile);
+        uint64_t seed = 7;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+        };
+        for (int i = 0; i < 200; ++i)
+            pictures.push_back({next() * 420 - 10, next() * 420 - 10, (next() - 0.5) * 3, 2 + next() * 40,
+                                i % 7 == 0 ? 1.0 : 0.1 + next() * 0.9, i % 11 == 0, i % 9 == 0});
+        // Corners on pixels' edges and a hair's breadth off them, where Cairo's fixed point rounds.
+        for (int i = 0; i < 40; ++i) {
+            const double off = (i % 5 - 2) / 1024.0;
+            pictures.push_back(
+                {40.0 + (i % 8) * 40 + off, 60.0 + (i / 8) * 50 - off, M_PI / 2 * (1 + i % 3), 10.0 + i % 4, 0.5});
+        }
     }
-    const auto scene = [&](yv::CairoCanvas& c) {
-        c.beginFrame({CGRectMake(0, 0, 800, 500), CGRectMake(100, 520, 600, 280)}, UIColor(0.2, 0.25, 0.3, 1));
+
+    // Draws them four times into a frame of two boxes: straight on the frame; in a group moved by
+    // a fraction of a pixel; under a rounded clip; sampled linearly (as an emitter's particles
+    // are), moved again. `together`: each pass at once through drawImages, else one by one.
+    std::vector<uint32_t> draw(double scale, bool together) const {
+        yv::CairoCanvas c(400, 400, scale);
+        c.beginFrame(
+            {CGRectMake(0, 0, 400 * scale, 250 * scale), CGRectMake(50 * scale, 260 * scale, 300 * scale, 140 * scale)},
+            UIColor(0.2, 0.25, 0.3, 1));
         for (int pass = 0; pass < 4; ++pass) {
-            // Straight on the frame; in a group of the canvas's own, moved by a fraction of a pixel;
-            // under a rounded clip; sampled linearly (as an emitter's particles are), moved again.
             c.save();
             if (pass == 1) {
                 c.translate(0.25, 0.75);
@@ -896,41 +907,80 @@ TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
                 c.translate(0.5, 0.125);
                 c.beginSampledLinearly();
             }
+            std::vector<yv::Canvas::PlacedPicture> placed;
             for (const Turned& t : pictures) {
-                c.save();
-                c.translate(t.x, t.y);
-                c.concat(t.skew ? CGAffineTransform{1, 0.2, -0.4, 1, 0, 0} : CGAffineTransformMakeRotation(t.angle));
+                const CGAffineTransform turn =
+                    t.skew ? CGAffineTransform{1, 0.2, -0.4, 1, 0, 0} : CGAffineTransformMakeRotation(t.angle);
                 const CGRect dest = t.resizable ? CGRectMake(-t.size, -t.size / 3, t.size * 2, t.size / 1.5)
                                                 : CGRectMake(-t.size / 2, -t.size / 2, t.size, t.size);
+                const CGAffineTransform at = CGAffineTransformConcat(turn, CGAffineTransformMakeTranslation(t.x, t.y));
+                if (together) {
+                    placed.push_back({t.resizable ? tiled.get() : disc.get(), at, dest, t.alpha});
+                    continue;
+                }
+                c.save();
+                c.concat(at);
                 c.drawImage(t.resizable ? *tiled : *disc, dest, t.alpha);
                 c.restore();
             }
+            c.drawImages(placed);
             if (pass == 1) c.endGroup(0.8);
             if (pass == 3) c.endSampledLinearly();
             c.restore();
         }
         c.endFrame();
-    };
-    const auto pixels = [](const yv::CairoCanvas& c) {
         return std::vector<uint32_t>(c.pixelData(),
                                      c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight());
-    };
+    }
+};
+
+size_t differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return differing;
+}
+}  // namespace
+
+TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
+    const TurnedScene scene;
     yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(false);
-    yv::CairoCanvas cairos(400, 400, 2);
-    scene(cairos);
-    const auto expected = pixels(cairos);
+    const auto expected = scene.draw(2, false);
     yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(true);
-    yv::CairoCanvas masked(400, 400, 2);
     const uint64_t before = yv::CairoCanvas::turnedPicturesThroughCoverage();
-    scene(masked);
+    const auto got = scene.draw(2, false);
     // Most pictures of the first two passes (the resizable ones' stretched parts each); none of the
     // rounded clip's.
     EXPECT_GT(yv::CairoCanvas::turnedPicturesThroughCoverage() - before, 200u);
-    const auto got = pixels(masked);
-    ASSERT_EQ(got.size(), expected.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differingPixels(got, expected), 0u);
+}
+
+TEST(CairoCanvas, TurnedPicturesDrawnTogetherDrawWhatOneByOneDraws) {
+    // The same pictures drawn together, as an emitter draws its particles: those painted through
+    // their coverage are shared out by bands of rows, each band painting those within it; a box
+    // across two bands, the pictures painted otherwise (tiled parts, under the rounded clip) and
+    // every later one sharing a pixel with those are painted after them on this thread. Drawn at
+    // four pixels a point, as a window at zoom 2 draws, and compared with one by one: every pixel
+    // the same, and a good part of the pictures (scattered, overlapping) painted on the band
+    // painters.
+    struct Restore {
+        ~Restore() {
+            yv::CanvasBands::setOn(true);
+            yv::CanvasBands::setLeastPixelsForTesting(0);
+        }
+    } restore;
+    yv::CanvasBands::setLeastPixelsForTesting(1);
+    const TurnedScene scene;
+    const auto oneByOne = scene.draw(4, false);
+    const uint64_t before = yv::CairoCanvas::turnedPicturesSharedOut();
+    const auto together = scene.draw(4, true);
+    EXPECT_GT(yv::CairoCanvas::turnedPicturesSharedOut() - before, 100u);
+    EXPECT_EQ(differingPixels(together, oneByOne), 0u);
+    // Nothing shared out (bands off): the same pixels still.
+    yv::CanvasBands::setOn(false);
+    const uint64_t off = yv::CairoCanvas::turnedPicturesSharedOut();
+    EXPECT_EQ(differingPixels(scene.draw(4, true), oneByOne), 0u);
+    EXPECT_EQ(yv::CairoCanvas::turnedPicturesSharedOut(), off);
 }
 
 TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairosClipDraws) {
