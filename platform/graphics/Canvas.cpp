@@ -721,7 +721,9 @@ private:
             top = std::min(top, item.box.y0), bottom = std::max(bottom, item.box.y1);
         }
         if (turned < 4 || !yv::CanvasBands::worthSharing(pixels * kTurnedCostPerPixel)) return false;
-        const int parts = std::min<int>(yv::CanvasBands::partsWorthMaking(), static_cast<int>((bottom - top) / 16));
+        // (At least two patches a band: a few large ones are cut across less.)
+        const int parts = std::min<int>(
+            {yv::CanvasBands::partsWorthMaking(), static_cast<int>(turned / 2), static_cast<int>((bottom - top) / 16)});
         if (parts < 2) return false;
         cairo_surface_t* target = cairo_get_group_target(cr);
         double sx = 1, sy = 1;
