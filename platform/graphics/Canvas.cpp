@@ -631,22 +631,18 @@ public:
         cairo_get_matrix(cr, &item.ctm);
         item.antialias = cairo_get_antialias(cr);
         item.tolerance = cairo_get_tolerance(cr);
-        // The device pixels it may touch: its destination's corners rounded out (a pixel more, for
-        // the filters' reach), within the clip's extents.
-        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-        for (const CGPoint corner : {CGPoint{0, 0}, CGPoint{1, 0}, CGPoint{0, 1}, CGPoint{1, 1}}) {
-            double x = dest.origin.x + corner.x * dest.size.width, y = dest.origin.y + corner.y * dest.size.height;
-            cairo_user_to_device(cr, &x, &y);
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        }
-        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        // The device pixels it may touch: its destination rounded out (a pixel more, for the
+        // filters' reach), within the clip's extents.
+        const cairo_matrix_t& m = item.ctm;
+        const yv::PixelBox near = yv::PixelBox::around(dest, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}).roundedOut();
+        yv::PixelBox clip;
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_clip_extents(cr, &clip.x0, &clip.y0, &clip.x1, &clip.y1);
         cairo_restore(cr);
-        item.box = {std::max(std::floor(x0) - 1, cx0), std::max(std::floor(y0) - 1, cy0),
-                    std::min(std::ceil(x1) + 1, cx1), std::min(std::ceil(y1) + 1, cy1)};
-        if (!isFinite(x0) || !isFinite(y0) || !isFinite(x1) || !isFinite(y1)) item.box = {cx0, cy0, cx1, cy1};
+        // (Nothing to go by, a destination out of reach: the whole clip.)
+        item.box =
+            near.empty() ? clip : yv::PixelBox{near.x0 - 1, near.y0 - 1, near.x1 + 1, near.y1 + 1}.intersection(clip);
         if (item.box.empty()) {
             cairo_surface_destroy(item.src);
             return;

@@ -46,10 +46,10 @@ struct Band {
     long top = 0, bottom = 0;  // device rows
 };
 
-// Bands of whole rows for [first, last): twice as many as threads (partsWorthMaking), so that a thread that starts
-// late leaves less for the others to wait for, of 32 rows or more.
+// Bands of whole rows for [first, last): as many as share the work out well (partsWorthMaking),
+// of 32 rows or more.
 int bandsFor(long first, long last) {
-    return static_cast<int>(std::clamp<long>((last - first) / 32, 0, 2 * (kHelperThreads + 1)));
+    return static_cast<int>(std::clamp<long>((last - first) / 32, 0, yv::CanvasBands::partsWorthMaking()));
 }
 }  // namespace
 
