@@ -121,17 +121,19 @@ void YVQARecCell::updateCellWithData(const std::shared_ptr<YVQANewQuestion>& que
     title->setFrame(tf);
     // A reused cell keeps nothing of its last row: without answers the answer goes too.
     answer = q.answer.empty() ? nullptr : q.answer.front();
-    const std::string answerText = answer ? clipped(answer->content, 46) : "";
+    // A question without answers says so where the answer would be, and shows no answerer.
+    const std::string answerText = answer ? clipped(answer->content, 46) : kNoAnswerText;
     // The spacing label keeps its text when given an empty one; this cell must not.
     if (answerText.empty())
         text->UILabel::setText("");
     else
         text->setText(answerText);
+    avatar->setHidden(!answer);
     // The answer keeps 10 points from the row's right edge, as from its left: in the answer card,
     // whose rows are 10 points narrower (`belongToQA`), it ran to the card's edge at 300.
     CGRect af = text->frame();
     af.size.width = belongToQA ? kAnswerWidth - 10 : kAnswerWidth;
-    af.size.height = answer ? text->sizeThatFits({af.size.width, std::numeric_limits<double>::max()}).height : 0;
+    af.size.height = text->sizeThatFits({af.size.width, std::numeric_limits<double>::max()}).height;
     text->setFrame(af);
     const double A = af.size.height;
     const double B = af.origin.y + A;

@@ -9,7 +9,8 @@
 // answer, or ends 10 points before the badge where the badge shows.
 //
 // Every update rewrites all the cell shows, so a reused cell keeps nothing of its last row; a
-// question without answers empties the answer, name, time and agreements. A tap on the avatar
+// question without answers shows kNoAnswerText in the answer's place, hides the avatar and
+// empties the name, time and agreements. A tap on the avatar
 // or the name sends the delegate avatarBtnClick with the answerer's id, never for an anonymous
 // answer. The design loads the cell from the layout file "YVQARecCell"; loadFromNib() builds
 // that layout (320 × 120) and runs awakeFromNib. Main thread only.
@@ -34,6 +35,8 @@ public:
     static constexpr double kNameMaxWidth = 82;
     // The answer's width in a row of the list screen (in the answer card, 10 points less).
     static constexpr double kAnswerWidth = 300;
+    // What a question without answers shows where the answer would be.
+    static constexpr const char* kNoAnswerText = "这个问题还在等待回答";
 
     YVQARecCell(UITableViewCellStyle style, const std::string& reuseIdentifier);
     static std::shared_ptr<YVQARecCell> loadFromNib();

@@ -159,6 +159,9 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     for (auto& under : textsPartlyHidden()) r.failures.push_back("text partly hidden: " + under);
     for (auto& both : overlappingTexts()) r.failures.push_back("texts over each other: " + both);
     for (auto& message : messagesNotInChinese()) r.failures.push_back("message not in Chinese: " + message);
+    for (auto& band : textsInStatusBarBand()) r.failures.push_back("drawn in the status bar's band: " + band);
+    for (auto& row : rowsWithEmptyBody()) r.failures.push_back("list row with an empty body: " + row);
+    for (auto& spinner : spinnersOverTexts()) r.failures.push_back("spinner over a text: " + spinner);
     // Cut, faint and covered text and rows off centre: a finding the screen's design explains is
     // noted with why, any other fails the stop. The stop's dump lists them all.
     std::string seen;

@@ -1,6 +1,7 @@
 #include "app/tour/TourChecks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +10,26 @@
 
 #include "TMCommon/TMUI/TMMessageView.h"
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
+#include "platform/clients/SystemNotice.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Luminance.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStatusBar.h"
+#include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
@@ -328,8 +335,9 @@ bool hiddenFromUser(const UIView& view) { return hiddenExcept(view, {}); }
 
 bool insideMessageOrSheet(const UIView& view) {
     const UIView* cover = YVLoadingCoverManager::defaultManager()->loadingView.get();
+    const UIView* notice = yv::SystemNotice::window().get();
     for (const UIView* v = &view; v; v = v->superviewPointer())
-        if (v == cover || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
+        if (v == cover || v == notice || dynamic_cast<const TMMessageView*>(v) || dynamic_cast<const UIAlertView*>(v) ||
             dynamic_cast<const UIActionSheet*>(v) || v->className() == "UIAlertDimmingView")
             return true;
     return false;
@@ -494,6 +502,184 @@ std::vector<std::string> messagesNotInChinese() {
     auto cover = YVLoadingCoverManager::defaultManager()->textLabel;
     if (cover && cover->window() && showsOnScreen(*cover) && !readsAsChinese(cover->text()))
         found.push_back("\"" + cover->text() + "\" (the loading cover)");
+    return found;
+}
+
+namespace {
+// Where a view or a text lies on the screen: `r` in its window's coordinates moved by the
+// window's place.
+CGRect onScreen(const UIView& view, CGRect r) {
+    if (auto window = view.window()) {
+        r.origin.x += window->frame().origin.x;
+        r.origin.y += window->frame().origin.y;
+    }
+    return r;
+}
+
+// What of a view shows in the status bar's band: a label's text (a button's title too), a
+// button's picture (not the button's box, which may reach further to take taps), a field; other
+// views are backgrounds and pictures, which screens lay under the bar on purpose.
+CGRect seenInBand(UIView& view) {
+    if (auto* label = dynamic_cast<UILabel*>(&view)) return seenTextRect(*label);
+    auto* picture = dynamic_cast<UIImageView*>(&view);
+    if (picture && picture->image() && dynamic_cast<UIButton*>(view.superviewPointer())) {
+        // A button's picture is laid out at the picture's size: what it shows is its ink, not
+        // the clear margin around it.
+        const UIImage& image = *picture->image();
+        const int w = image.pixelWidth(), h = image.pixelHeight();
+        const auto& pixels = image.pixels();
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((pixels[static_cast<size_t>(y) * w + x] >> 24) > 0x40) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return {};
+        const CGRect b = view.bounds();
+        const CGRect ink{{b.origin.x + b.size.width * x0 / w, b.origin.y + b.size.height * y0 / h},
+                         {b.size.width * (x1 + 1 - x0) / w, b.size.height * (y1 + 1 - y0) / h}};
+        const CGRect r = CGRectIntersection(view.convertRectToView(ink, nullptr), seenRect(view));
+        return seen(r) ? r : CGRect{};
+    }
+    if (dynamic_cast<UITextField*>(&view) || dynamic_cast<UITextView*>(&view)) return seenRect(view);
+    return {};
+}
+
+void walkBand(UIView& view, std::vector<std::string>& found) {
+    if (!showsOnScreen(view)) return;
+    {
+        const CGRect r = seenInBand(view);
+        if (seen(r)) {
+            const CGRect s = onScreen(view, r);
+            const double inBand = std::min(CGRectGetMaxY(s), yv::StatusBar::kHeight) - std::max(s.origin.y, 0.0);
+            if (inBand > kClipTolerance && !hiddenFromUser(view) && !canScrollOut(view, true)) {
+                const std::string words = wordsOf(view);
+                found.push_back((words.empty() ? std::string() : "\"" + words + "\" ") + "(" + view.className() +
+                                " at " + describeRect(s) + ")");
+                return;
+            }
+        }
+    }
+    for (auto& child : view.subviews()) walkBand(*child, found);
+}
+
+// What a list row shows, in window coordinates: its avatars (a picture shown round, its view or
+// the one holding it with corners of half its side, or a picture named as an avatar) and its
+// words (a label's seen text, a button's title, a field, a text view).
+struct RowParts {
+    std::vector<CGRect> avatars, words;
+};
+
+bool round(const UIView& view) {
+    auto layer = view.layer();
+    const CGSize size = view.bounds().size;
+    return layer && size.width > 0 && layer->cornerRadius() >= 0.4 * std::min(size.width, size.height);
+}
+
+bool showsAvatar(const UIView& view) {
+    std::shared_ptr<UIImage> picture;
+    if (auto* image = dynamic_cast<const UIImageView*>(&view)) picture = image->image();
+    if (auto* button = dynamic_cast<const UIButton*>(&view))
+        picture = button->currentImage() ? button->currentImage() : button->currentBackgroundImage();
+    if (!picture) return false;
+    std::string name = picture->name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const UIView* holder = view.superviewPointer();
+    return name.find("avatar") != std::string::npos || name.find("avatr") != std::string::npos || round(view) ||
+           (holder && !dynamic_cast<const UITableViewCell*>(holder) && round(*holder) &&
+            holder->bounds().size.width <= view.bounds().size.width + 1);
+}
+
+void collectRowParts(UIView& view, RowParts& parts) {
+    if (!showsOnScreen(view)) return;
+    if (auto* label = dynamic_cast<UILabel*>(&view)) {
+        if (const CGRect r = seenTextRect(*label); seen(r)) parts.words.push_back(r);
+        return;
+    }
+    if (dynamic_cast<UITextField*>(&view) || dynamic_cast<UITextView*>(&view)) {
+        const std::string words = wordsOf(view);
+        if (const CGRect r = seenRect(view); seen(r) && words.find_first_not_of(" \t\n") != std::string::npos)
+            parts.words.push_back(r);
+        return;
+    }
+    if (showsAvatar(view))
+        if (const CGRect r = seenRect(view); seen(r)) parts.avatars.push_back(r);
+    for (auto& child : view.subviews()) collectRowParts(*child, parts);
+}
+
+void walkRows(UIView& view, std::vector<std::string>& found) {
+    if (!showsOnScreen(view)) return;
+    if (dynamic_cast<UITableViewCell*>(&view) || dynamic_cast<UICollectionViewCell*>(&view)) {
+        const CGRect row = seenRect(view);
+        if (row.size.height < 30 || hiddenFromUser(view)) return;
+        RowParts parts;
+        collectRowParts(view, parts);
+        // An avatar with no word on its line: whose it is, and what they said, is missing.
+        for (auto& a : parts.avatars) {
+            const bool beside = std::any_of(parts.words.begin(), parts.words.end(), [&](const CGRect& w) {
+                return overlap(w.origin.y, CGRectGetMaxY(w), a.origin.y, CGRectGetMaxY(a)) > kOverlapTolerance;
+            });
+            if (beside) continue;
+            found.push_back(view.className() + " at " + describeRect(onScreen(view, row)) + ": an avatar at " +
+                            describeRect(onScreen(view, a)) + " with no word beside it");
+            return;
+        }
+        return;
+    }
+    for (auto& child : view.subviews()) walkRows(*child, found);
+}
+
+// A view that turns for ever (the loading rings) or an activity indicator that spins.
+bool spins(const UIView& view) {
+    if (auto* indicator = dynamic_cast<const UIActivityIndicatorView*>(&view)) return indicator->isAnimating();
+    auto layer = view.layer();
+    if (!layer) return false;
+    for (auto& key : layer->animationKeys()) {
+        auto animation = layer->animationForKey(key);
+        auto* turn = dynamic_cast<CAPropertyAnimation*>(animation.get());
+        if (turn && turn->keyPath.starts_with("transform.rotation") && turn->repeatCount > 1) return true;
+    }
+    return false;
+}
+
+void walkSpinners(UIView& view, std::vector<UIView*>& spinners, std::vector<UILabel*>& texts) {
+    if (!showsOnScreen(view)) return;
+    if (spins(view)) spinners.push_back(&view);
+    if (auto* label = dynamic_cast<UILabel*>(&view)) texts.push_back(label);
+    for (auto& child : view.subviews()) walkSpinners(*child, spinners, texts);
+}
+}  // namespace
+
+std::vector<std::string> textsInStatusBarBand() {
+    std::vector<std::string> found;
+    if (!yv::StatusBar::isShown()) return found;
+    for (auto& window : UIApplication::sharedApplication()->windows()) walkBand(*window, found);
+    return found;
+}
+
+std::vector<std::string> rowsWithEmptyBody() {
+    std::vector<std::string> found;
+    for (auto& window : UIApplication::sharedApplication()->windows()) walkRows(*window, found);
+    return found;
+}
+
+std::vector<std::string> spinnersOverTexts() {
+    std::vector<std::string> found;
+    std::vector<UIView*> spinners;
+    std::vector<UILabel*> texts;
+    for (auto& window : UIApplication::sharedApplication()->windows()) walkSpinners(*window, spinners, texts);
+    for (UIView* spinner : spinners) {
+        const CGRect ring = onScreen(*spinner, seenRect(*spinner));
+        if (!seen(ring) || hiddenFromUser(*spinner)) continue;
+        for (UILabel* label : texts) {
+            if (label->isDescendantOfView(spinner)) continue;
+            const CGRect text = onScreen(*label, seenTextRect(*label));
+            const CGRect both = CGRectIntersection(ring, text);
+            if (both.size.width <= kOverlapTolerance || both.size.height <= kOverlapTolerance) continue;
+            found.push_back("a turning " + spinner->className() + " at " + describeRect(ring) + " over " +
+                            quoted(*label, text));
+        }
+    }
     return found;
 }
 

@@ -63,6 +63,26 @@ struct StatusBarContrast {
 };
 StatusBarContrast statusBarContrast();
 
+// Texts and controls drawn in the status bar's band while it shows, under its glyphs: a label's
+// text (a button's title too), a button's picture or a field of any window seen in the screen's
+// top yv::StatusBar::kHeight points (by more than a point), not hidden by a view laid over it,
+// where no scroll view around it can bring it down. Backgrounds and pictures laid under the bar
+// do not count, nor a button's box beyond its picture. One line each.
+std::vector<std::string> textsInStatusBarBand();
+
+// Rows of a list with an empty body: a table or collection cell seen at least 30 points high, not
+// hidden, with an avatar (a picture shown round, by its view's corners or those of the view
+// holding it, or a picture named as an avatar) that has no word on its line: no seen text of the
+// row (a label's inked text, a button's title, a field, a text view) shares more than two points
+// of its height. A bare avatar: whose it is and what they said are missing. One line per row:
+// its class and place, and the avatar's place.
+std::vector<std::string> rowsWithEmptyBody();
+
+// Spinners drawn over a text: a view turning for ever (a loading ring) or a spinning activity
+// indicator, seen and not hidden, whose box meets a label's seen text (not one inside it) by more
+// than two points each way. One line per spinner and text.
+std::vector<std::string> spinnersOverTexts();
+
 // Messages shown to the user in another language than Chinese: the texts of toasts, alerts,
 // action sheets and the loading cover that hold Latin letters and no Chinese character. One line
 // per text.
@@ -77,8 +97,8 @@ CGRect seenRect(const UIView& view);
 // A view laid later than the view or one of its ancestors, or a window above the view's own,
 // paints over the view's middle (a screen laid over another, the keyboard).
 bool hiddenFromUser(const UIView& view);
-// The view is part of what lies over a screen for a moment (a toast, the loading cover, an alert
-// or an action sheet, or their dimming).
+// The view is part of what lies over a screen for a moment (a toast, the loading cover, the
+// system's notice, an alert or an action sheet, or their dimming).
 bool insideMessageOrSheet(const UIView& view);
 // The view is a navigation bar, tab bar or toolbar, or lies in one.
 bool insideBar(const UIView& view);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,14 +29,18 @@
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "service/src/DemoService.h"
 #include "tests/app/AppTestSupport.h"
@@ -482,6 +487,159 @@ TEST(Tour, FindsTextsDrawnOverEachOther) {
         if (c.found && !found.empty()) {
             EXPECT_NE(found[0].find("\"5分钟前\" (UILabel at (20, 101.5"), std::string::npos) << found[0];
         }
+        window->setHidden(true);
+    }
+}
+
+// A text or a control seen in the status bar's band is found, not one below it, one hidden under a
+// view laid over it, a picture laid under the bar, one a scroll view can bring down, nor any while
+// the status bar is hidden.
+TEST(Tour, FindsTextsDrawnInTheStatusBarsBand) {
+    enum class Kind { Label, Button, Picture };
+    struct Case {
+        const char* what;
+        Kind kind;
+        CGRect frame;
+        bool coveredByPage;
+        double scrolled;  // the content's offset in a scroll view; < 0: no scroll view
+        bool barHidden;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a notice in the band", Kind::Label, CGRectMake(8, 0, 304, 20), false, -1, false, true},
+        {"a close button in the band", Kind::Button, CGRectMake(280, 4, 32, 32), false, -1, false, true},
+        {"a button whose box alone reaches into the band", Kind::Button, CGRectMake(270, 14, 50, 50), false, -1, false,
+         false},
+        {"a text below the band", Kind::Label, CGRectMake(8, 24, 304, 20), false, -1, false, false},
+        {"a text under a page", Kind::Label, CGRectMake(8, 0, 304, 20), true, -1, false, false},
+        {"a picture under the bar", Kind::Picture, CGRectMake(0, 0, 320, 64), false, -1, false, false},
+        {"a text scrolled up into the band", Kind::Label, CGRectMake(8, 100, 304, 20), false, 96, false, false},
+        {"a text in the band without the bar", Kind::Label, CGRectMake(8, 0, 304, 20), false, -1, true, false},
+    };
+    auto app = UIApplication::sharedApplication();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->setStatusBarHidden(c.barHidden);
+        auto window = testenv::keyWindow();
+        std::shared_ptr<UIView> content = window;
+        if (c.scrolled >= 0) {
+            auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 568));
+            scroll->setContentSize(CGSizeMake(320, 1568));
+            scroll->setContentOffset(CGPointMake(0, c.scrolled));
+            window->addSubview(scroll);
+            content = scroll;
+        }
+        std::shared_ptr<UIView> view;
+        if (c.kind == Kind::Label) {
+            auto label = std::make_shared<UILabel>(c.frame);
+            label->setText("在浏览器中打开：http://127.0.0.1/a");
+            view = label;
+        } else if (c.kind == Kind::Button) {
+            auto button = UIButton::buttonWithType(UIButtonType::Custom);
+            button->setFrame(c.frame);
+            button->setImage(UIImage::imageWithPixels(12, 12, std::vector<uint32_t>(144, 0xff808080u)),
+                             UIControlStateNormal);
+            view = button;
+        } else {
+            auto picture = std::make_shared<UIImageView>(c.frame);
+            picture->setImage(UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xff808080u)));
+            view = picture;
+        }
+        content->addSubview(view);
+        if (c.coveredByPage) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        }
+        window->layoutIfNeeded();
+        const auto found = yv::tour::textsInStatusBarBand();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        window->setHidden(true);
+    }
+    app->setStatusBarHidden(false);
+}
+
+// A list row with an avatar that has no word on its line is found: alone, or under a title (a
+// question whose answer is missing); an avatar beside its name, a square picture of the question
+// without words (a photo, a badge), a row with nothing at all, and a row too short to read are
+// not.
+TEST(Tour, FindsListRowsWithAnEmptyBody) {
+    struct Case {
+        const char* what;
+        bool picture;
+        bool asAvatar;  // round
+        double pictureY;
+        const char* title;  // null: none
+        bool titleHidden;
+        double height;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a bare avatar", true, true, 40, nullptr, false, 91, true},
+        {"an avatar under a title", true, true, 40, "没有回答", false, 91, true},
+        {"an avatar beside a hidden name", true, true, 2, "答主", true, 91, true},
+        {"an avatar beside its name", true, true, 2, "答主", false, 91, false},
+        {"a photo under a title", true, false, 40, "没有回答", false, 91, false},
+        {"nothing at all", false, false, 2, nullptr, false, 91, false},
+        {"a thin row", true, true, 2, nullptr, false, 12, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->setFrame(CGRectMake(0, 100, 320, c.height));
+        window->addSubview(cell);
+        if (c.picture) {
+            auto picture = std::make_shared<UIImageView>(CGRectMake(10, c.pictureY, 24, 24));
+            picture->setImage(UIImage::imageWithPixels(4, 4, std::vector<uint32_t>(16, 0xff808080u)));
+            if (c.asAvatar) picture->layer()->setCornerRadius(12);
+            cell->contentView()->addSubview(picture);
+        }
+        if (c.title) {
+            auto title = std::make_shared<UILabel>(CGRectMake(40, 2, 250, 20));
+            title->setText(c.title);
+            title->setHidden(c.titleHidden);
+            cell->contentView()->addSubview(title);
+        }
+        const auto found = yv::tour::rowsWithEmptyBody();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        window->setHidden(true);
+    }
+}
+
+// A turning ring or a spinning indicator drawn over a text is found; one beside the text, one
+// that stands still, and one hidden under a page are not.
+TEST(Tour, FindsSpinnersDrawnOverTexts) {
+    struct Case {
+        const char* what;
+        CGRect spinner;
+        bool spins;
+        bool coveredByPage;
+        bool found;
+    };
+    const Case cases[] = {
+        {"over the message", CGRectMake(140, 195, 40, 40), true, false, true},
+        {"above the message", CGRectMake(140, 140, 40, 40), true, false, false},
+        {"standing still", CGRectMake(140, 195, 40, 40), false, false, false},
+        {"under a page", CGRectMake(140, 195, 40, 40), true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = testenv::keyWindow();
+        auto message = std::make_shared<UILabel>(CGRectMake(40, 200, 240, 20));
+        message->setText("问题不存在或已被删除");
+        window->addSubview(message);
+        auto spinner = std::make_shared<UIActivityIndicatorView>(c.spinner);
+        window->addSubview(spinner);
+        if (c.spins) spinner->startAnimating();
+        if (c.coveredByPage) {
+            auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+            page->setBackgroundColor(UIColor::whiteColor());
+            window->addSubview(page);
+        }
+        const auto found = yv::tour::spinnersOverTexts();
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << (found.empty() ? "" : found[0]);
+        spinner->stopAnimating();
         window->setHidden(true);
     }
 }

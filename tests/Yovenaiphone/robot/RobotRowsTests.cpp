@@ -242,9 +242,15 @@ TEST_F(RecCell, AvatarAndNameTapsTellTheUserUnlessAnonymous) {
     empty->title = "没有回答";
     cell->updateCellWithData(empty, {0, 0});
     EXPECT_FALSE(cell->answer);
-    EXPECT_EQ(cell->answerLabel.lock()->text(), "");
+    // It says it waits for an answer, with no bare avatar.
+    EXPECT_EQ(cell->answerLabel.lock()->text(), YVQARecCell::kNoAnswerText);
+    EXPECT_TRUE(cell->avatarBtn.lock()->isHidden());
     EXPECT_EQ(cell->nameLabel.lock()->text(), "");
     EXPECT_TRUE(cell->agreeImgView.lock()->isHidden());
+    EXPECT_LE(CGRectGetMaxY(cell->answerLabel.lock()->frame()), cell->cellHeight());
+    // An answer again: the avatar comes back.
+    cell->updateCellWithData(question("问题", "1"), {0, 0});
+    EXPECT_FALSE(cell->avatarBtn.lock()->isHidden());
 }
 
 // ---------------------------------------------------------------- poem annotation panel

@@ -15,6 +15,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/clients/ClientsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -159,7 +160,11 @@ TEST(URLOpener, WhatTheDeviceDoesWithEachURL) {
     app->openURL("tel:10010");
     auto notice = yv::SystemNotice::window();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->frame(), CGRectMake(0, 0, 320, 20)) << "over the status bar";
+    EXPECT_EQ(notice->frame(), CGRectMake(0, yv::StatusBar::kHeight, 320, 20)) << "under the status bar's band";
+    app->setStatusBarHidden(true);
+    app->openURL("tel:10010");
+    EXPECT_EQ(notice->frame(), CGRectMake(0, 0, 320, 20)) << "at the top without a status bar";
+    app->setStatusBarHidden(false);
     EXPECT_GT(notice->windowLevel(), UIWindowLevelStatusBar);
     EXPECT_FALSE(notice->isKeyWindow()) << "typing stays where it was";
     advance(yv::SystemNotice::kDuration);
