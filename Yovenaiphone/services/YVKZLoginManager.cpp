@@ -16,9 +16,10 @@ std::optional<std::string>& keptKazelID() {
     return id;
 }
 
+// A user reads what went wrong, not the error's debug form ("Error Domain=... Code=..."); an
+// error without a description of its own says the sign-in failed.
 std::string describe(const NSError& error) {
-    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.localizedDescription +
-           "\"";
+    return error.localizedDescription.empty() ? std::string("登录失败") : error.localizedDescription;
 }
 }  // namespace
 
