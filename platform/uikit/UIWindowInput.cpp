@@ -308,10 +308,17 @@ UIViewController* controllerShowing(const UIView& view) {
 }
 
 // True when the controller showing `view` was pushed above the root of a navigation stack or was
-// presented: its screen can go back.
+// presented, or its screen (or the view itself, outside every screen) was laid on a window over
+// the window's own screen (a library's login page, a full-screen recorder): it can go back.
 bool screenCanGoBack(const UIView& view) {
-    for (UIViewController* c = controllerShowing(view); c; c = c->parentViewControllerPointer()) {
+    UIViewController* shown = controllerShowing(view);
+    UIWindow* window = view.windowPointer();
+    if (!shown) return window && window->rootViewController();
+    for (UIViewController* c = shown; c; c = c->parentViewControllerPointer()) {
         if (c->presentingViewController()) return true;
+        if (!c->parentViewControllerPointer() && window && window->rootViewController().get() != c &&
+            c->isViewLoaded() && c->view()->superviewPointer() == static_cast<UIView*>(window))
+            return true;
         if (auto* nav = dynamic_cast<UINavigationController*>(c->parentViewControllerPointer())) {
             const auto& stack = nav->viewControllers();
             if (!stack.empty() && stack.front().get() != c) return true;

@@ -28,6 +28,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWindowInput.h"
 #include "platform/uikit/WebViewFailure.h"
 #include "service/src/DemoService.h"
 #include "tests/KazelPassport/KazelPassportTestSupport.h"
@@ -237,7 +238,14 @@ TEST_F(KZAWebLoginTest, APageThatCannotLoadSaysSoAndBringsBackTheBackButton) {
         testenv::settle();
         EXPECT_TRUE(label->isHidden());
     }
-    screen->baseBackAction();
+    // Escape takes the library's back button of the page that could not load.
+    server.on("/kz/wap/index", TestServer::Reply::text("<html><body>down</body></html>", 503));
+    screen->webView->loadRequest(NSURLRequest(screen->requestString));
+    testenv::settle();
+    ASSERT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_EQ(yv::WindowInput::goBackTarget(), "the picture button without a picture");
+    EXPECT_TRUE(yv::WindowInput::goBack());
+    testenv::settle();
     EXPECT_FALSE(onWindow());
     EXPECT_TRUE(successes.empty());
 }
@@ -345,8 +353,8 @@ TEST_F(KazelSignInTest, FrozenAccountShowsItsErrorAndKeepsTheScreen) {
     EXPECT_FALSE(YVKZLoginManager::getKazelID());
     auto center = TMMessageCenter::defaultCenter();
     EXPECT_TRUE(center->isShowing());
-    EXPECT_NE(center->msgView()->recursiveDescription().find("该账户已被冻结"), std::string::npos)
-        << center->msgView()->recursiveDescription();
+    // The message is the error's description alone, as a user reads it.
+    EXPECT_EQ(center->msgView()->msgText(), "该账户已被冻结");
     EXPECT_NE(screen()->view()->window(), nullptr);
     // The refused address is no failure of the page: the page's own links stay the way out.
     EXPECT_TRUE(KazelPassport::sharedInstance()->navigationController->isNavigationBarHidden());

@@ -2,9 +2,11 @@
 // letter), Return signing in and submitting the picture's characters, Return on an alert's default
 // button, and Escape going back wherever a screen has a way back: the account library's web login
 // page, the cover's search screen with text in it, the games' (x) screens, a quiz that asks before
-// it ends, and a composer with text.
+// it ends, a composer with text, and the cover's voice screen.
+#include "Yovenaiphone/cover/YVSHomepageViewController.h"
 #include "platform/clients/QQLoginClient.h"
 #include "platform/foundation/Config.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/journeys/JourneySteps.h"
@@ -78,7 +80,8 @@ void returnOnAnAlert(Journey& j) {
 // Escape on each screen whose way back is not a back button: the account library's web login
 // page (its page's "返回"), the cover's search screen once it has text (its "取消" shows only
 // while the search is empty), the games' (x) pictures at the top right, and the comment composer
-// with text (its "取消", which keeps the text for the next time it opens).
+// with text (its "取消", which keeps the text for the next time it opens); the voice screen laid over
+// the cover (its close picture at the top right).
 void escapeOnEveryWayBack(Journey& j) {
     journey::firstStart(j);
     j.click("使用卡泽账号登录");
@@ -94,6 +97,16 @@ void escapeOnEveryWayBack(Journey& j) {
     j.key(SDLK_ESCAPE);
     j.key(SDLK_ESCAPE);
     j.step("search-left", "YVSHomepageViewController");
+
+    // The voice screen laid over the cover: Escape takes its close picture.
+    auto* cover = dynamic_cast<YVSHomepageViewController*>(Journey::screen());
+    if (!cover || !cover->voiceBtn) return j.fail("search-left: no voice button on the cover");
+    j.click(*cover->voiceBtn, "the voice button");
+    j.step("voice", "YVSHomepageViewController");
+    if (!cover->recorderView.lock()) j.fail("voice: no voice screen over the cover");
+    j.key(SDLK_ESCAPE);
+    j.step("voice-left", "YVSHomepageViewController");
+    if (cover->recorderView.lock()) j.fail("voice-left: the voice screen is still there");
 
     j.clickTab(2);
     j.click("成语树下");
