@@ -102,6 +102,13 @@ void YVCropImageViewController::updateTargetImage(const std::shared_ptr<UIImage>
         cropImageView->setClipsToBounds(false);
         cropImageView->zoomingImageView->setClipsToBounds(false);
         cropImageView->zoomingImageView->setFrame(zoomingFrame());
+        // The zooming view is not the crop square: at its own limits a dragged picture would
+        // rest with black inside the circle (10 points on a side). Its limits are the square's
+        // edges instead, so a picture dragged past them springs back to cover the whole square.
+        const CGRect frame = zoomingFrame(), square = cropSquare();
+        cropImageView->zoomingImageView->setContentInset(UIEdgeInsetsMake(
+            square.origin.y - frame.origin.y, square.origin.x - frame.origin.x,
+            CGRectGetMaxY(frame) - CGRectGetMaxY(square), CGRectGetMaxX(frame) - CGRectGetMaxX(square)));
         root->insertSubviewAtIndex(cropImageView, 0);
     }
     auto& zooming = *cropImageView->zoomingImageView;

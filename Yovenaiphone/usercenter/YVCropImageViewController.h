@@ -9,9 +9,10 @@
 //
 // Geometry (a tall screen reports the current mode 640 × 1136 pixels): zooming view at
 // (10, 135) on a tall screen and (10, 80) otherwise, 300 × 300, not clipping; the crop square on
-// the screen at (0, 124) or (0, 80), side 320. Pushed on the picker's own navigation stack; it
-// hides the status bar and that stack's bar while it shows. The delegate is held weakly.
-// Main thread only.
+// the screen at (0, 124) or (0, 80), side 320. The zooming view's limits are the crop square's
+// edges (its content insets): a picture dragged or zoomed past them springs back to cover it. Pushed on the picker's
+// own navigation stack; it hides the status bar and that stack's bar while it shows. The delegate is held weakly. Main
+// thread only.
 #include <memory>
 #include <optional>
 #include <string>

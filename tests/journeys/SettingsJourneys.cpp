@@ -143,6 +143,14 @@ void aCameraPhotoMakesTheAvatar(Journey& j) {
         j.fail("crop: nothing to cut out");
     else if (const int uncovered = uncoveredInCircle(*cut, 2); uncovered > 0)
         j.fail("crop: " + std::to_string(uncovered) + " pixels of the circle lie outside the photo");
+    // Dragged far out of the circle and let go, the photo springs back to cover it whole.
+    j.drag({160, 280}, {300, 470});
+    j.settle(1);
+    j.step("dragged-photo-let-go", "YVCropImageViewController");
+    if (auto cut = crop->getTransformedImage(); !cut)
+        j.fail("dragged-photo-let-go: nothing to cut out");
+    else if (const int uncovered = uncoveredInCircle(*cut, 2); uncovered > 0)
+        j.fail("dragged-photo-let-go: " + std::to_string(uncovered) + " pixels of the circle lie outside the photo");
     j.clickPicture("buttonDone.png");
     j.settle(1.5);
     j.step("photo-uploaded", "YVSetupViewController");
