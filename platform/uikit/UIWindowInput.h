@@ -87,7 +87,8 @@ bool secondaryClick(CGPoint point);
 //    (enabled, shown, the one a tap at its centre lands on), the frontmost one, or beside it
 //    (the same superview) the better of: a navigation bar's back button; a button titled "返回",
 //    "关闭" (or the developer panel's "close") or "取消" (in that order); on a screen that can go back (pushed onto a
-//    navigation stack or presented), a button without a title (a picture) at the screen's top left (within the top
+//    navigation stack, presented, or laid on a window over its own screen; a view outside every screen laid on a
+//    window that shows one too), a button without a title (a picture) at the screen's top left (within the top
 //    bar's 64 points and a quarter of its width), then one anywhere whose picture's name has the word "close" or "back"
 //    ("idiomCloseButton.png", "topWorldBackBG.png");
 // 6. a web page's link showing "返回", "关闭" or "取消" that a tap at its centre reaches: tapped;
