@@ -653,7 +653,10 @@ void YVNewQAViewController::shopItemClick(const std::shared_ptr<YVQAItem>& item)
 }
 
 static void openRowLink(YVNewQAViewController& page, const std::optional<std::string>& text) {
-    if (auto url = YVRobotRowLinkURL(text)) page.openWebPage(*url);
+    if (auto url = YVRobotRowLinkURL(text))
+        page.openWebPage(*url);
+    else
+        YVRobotDialRowLink(text);
 }
 
 void YVNewQAViewController::attachPostionClick(const OptionalText& url) { openRowLink(*this, url); }

@@ -58,7 +58,10 @@ void YVQANearlyViewController::tableViewDidSelectRowAtIndexPath(UITableView* tab
 void YVQANearlyViewController::openLink(const std::optional<std::string>& link) {
     auto url = YVRobotRowLinkURL(link);
     auto nav = navigationController();
-    if (url && nav) nav->pushViewController(YVRobotMakeWebPage(*url), true);
+    if (url && nav)
+        nav->pushViewController(YVRobotMakeWebPage(*url), true);
+    else if (!url)
+        YVRobotDialRowLink(link);
 }
 
 void YVQANearlyViewController::attachPostionClick(const std::optional<std::string>& url) { openLink(url); }

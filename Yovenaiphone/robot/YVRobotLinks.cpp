@@ -7,6 +7,7 @@
 #include "Yovenaiphone/usercenter/YVGuestStatueViewController.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Text.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -100,6 +101,14 @@ std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& l
             url += ch;
     if (!YVRobotIsWebAddress(url)) return std::nullopt;
     return url;
+}
+
+bool YVRobotDialRowLink(const std::optional<std::string>& link) {
+    if (!link) return false;
+    const std::string scheme = yv::Text::toLower(link->substr(0, link->find(':')));
+    if (link->find(':') == std::string::npos || (scheme != "tel" && scheme != "telprompt")) return false;
+    UIApplication::sharedApplication()->openURL(*link);
+    return true;
 }
 
 void YVRobotShowDialAlert(const std::optional<std::string>& number,

@@ -46,6 +46,9 @@ std::shared_ptr<UIViewController> YVRobotMakeUserPage(const std::string& userID)
 // A place's link as the web page opens it: every "|" written "%7C"; nothing for an absent link,
 // "NULL", or an address that is not http or https.
 std::optional<std::string> YVRobotRowLinkURL(const std::optional<std::string>& link);
+// A row link that is a phone number ("tel:" or "telprompt:", as the places' third link is): handed
+// to the system, which offers to call it (the desktop shows the number). False for any other link.
+bool YVRobotDialRowLink(const std::optional<std::string>& link);
 
 // A text the cards can show: present and not empty. The robot's answers carry sections and
 // values that are present but empty; the cards treat them as absent.

@@ -40,6 +40,7 @@
 #include "Yovenaiphone/widgets/YVSpacingLabel.h"
 #include "Yovenaiphone/widgets/YVWebViewController.h"
 #include "platform/clients/LocationServices.h"
+#include "platform/clients/URLOpener.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -318,6 +319,20 @@ TEST_F(AnswerPage, AnswerOfAnotherClassIsAFailure) {
     testenv::settle(1);
     EXPECT_TRUE(page->cardsInOrder().empty());
     EXPECT_FALSE(page->bottomBarShown());
+}
+
+// The places' third link (查看详情) is a phone number: the system is asked to call it; a web
+// address opens the page, and nothing else opens anything.
+TEST_F(AnswerPage, APlacesPhoneLinkGoesToTheSystem) {
+    auto page = std::make_shared<YVNewQAViewController>();
+    const auto& opened = yv::URLOpener::shared().record();
+    const size_t before = opened.size();
+    page->attachLeftClick(std::string("javascript:x"));
+    page->attachLeftClick(std::string("NULL"));
+    EXPECT_EQ(opened.size(), before);
+    page->attachLeftClick(std::string("tel:0571-8888"));
+    ASSERT_EQ(opened.size(), before + 1);
+    EXPECT_EQ(opened.back(), (yv::URLOpener::Opened{"tel:0571-8888", yv::URLOpener::Handler::Phone}));
 }
 
 TEST_F(AnswerPage, DebugCodeOnlyWhenExact) {

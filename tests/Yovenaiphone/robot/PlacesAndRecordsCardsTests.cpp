@@ -16,6 +16,7 @@
 #include "Yovenaiphone/robot/YVWTListView.h"
 #include "Yovenaiphone/robot/YVWorldTopView.h"
 #include "Yovenaiphone/widgets/YVImageButton.h"
+#include "platform/clients/SystemNotice.h"
 #include "platform/clients/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/Luminance.h"
@@ -251,8 +252,16 @@ TEST_F(PlacesAndRecords, DialOfferCancelsOrCalls) {
     screen->tableViewDidSelectRowAtIndexPath(screen->m_tableView.get(), {0, 0});
     EXPECT_TRUE(screen->listArray[0]->bOpen);
     EXPECT_DOUBLE_EQ(screen->tableViewHeightForRowAtIndexPath(screen->m_tableView.get(), {0, 0}), 222);
+    const size_t before = yv::URLOpener::shared().record().size();
     screen->attachLeftClick(std::string("NULL"));
     EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(yv::URLOpener::shared().record().size(), before);
+    // A phone number goes to the system, which offers to call it; no page opens.
+    screen->attachLeftClick(std::string("tel:0571-8888"));
+    EXPECT_EQ(nav->topViewController(), screen);
+    ASSERT_EQ(yv::URLOpener::shared().record().size(), before + 1);
+    EXPECT_EQ(yv::URLOpener::shared().record().back().url, "tel:0571-8888");
+    EXPECT_EQ(yv::SystemNotice::current(), "拨打电话：0571-8888");
     screen->attachGotoClick(std::string("https://127.0.0.1/route"));
     EXPECT_NE(nav->topViewController(), screen);
 }
