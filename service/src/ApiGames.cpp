@@ -285,6 +285,10 @@ void acrostic(Ctx& c) {
         std::vector<std::string> lines;
         for (size_t i = 0; i < heads.size(); ++i) {
             size_t pick = (seed + p * 7 + i * (lover ? 5 : 3)) % tails.size();
+            // A line holds its head once: a tail with the head in it ("风" + "风送暖香") reads as
+            // if the poem hid another word; the next tail without it is taken.
+            for (size_t tries = 0; tries < tails.size() && tails[pick].find(heads[i]) != std::string::npos; ++tries)
+                pick = (pick + 1) % tails.size();
             auto tail = characters(tails[pick]);
             size_t at = progressive ? std::min(i, tail.size()) : 0;
             std::string line;

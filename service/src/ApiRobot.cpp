@@ -1,6 +1,7 @@
 // The answer robot ("say"): one answer with a section per kind of card the question calls for.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,38 @@ std::string core(const std::string& query) {
         if (p != std::string::npos) s.erase(p, std::string(w).size());
     }
     return s;
+}
+
+// The words of a question a search goes by: its Chinese characters, Latin letters and digits
+// ("iPhone 15"), one space kept between two Latin words, without the question words core drops.
+std::string searchTerms(const std::string& query) {
+    std::string s;
+    bool gap = false;
+    for (size_t i = 0; i < query.size();) {
+        const unsigned char ch = static_cast<unsigned char>(query[i]);
+        const size_t n = ch < 0x80 ? 1 : (ch >> 5) == 6 ? 2 : (ch >> 4) == 14 ? 3 : 4;
+        const std::string glyph = query.substr(i, n);
+        const bool latin = n == 1 && std::isalnum(ch);
+        const bool han = n == 3 && glyph >= "\xE4\xB8\x80" && glyph <= "\xE9\xBF\xBF";
+        if (latin || han) {
+            if (gap && latin && !s.empty() && std::isalnum(static_cast<unsigned char>(s.back()))) s += ' ';
+            s += glyph;
+        }
+        gap = !(latin || han);
+        i += n;
+    }
+    for (const char* w : {"的下一句", "下一句", "上一句", "是什么意思", "什么意思", "是什么", "是谁写的", "谁写的",
+                          "出自哪里", "的意思", "吗", "呢", "啊"}) {
+        auto p = s.find(w);
+        if (p != std::string::npos) s.erase(p, std::string(w).size());
+    }
+    return s;
+}
+
+// A search's words as they stand in an address's query.
+std::string inAddress(std::string terms) {
+    for (size_t p = terms.find(' '); p != std::string::npos; p = terms.find(' ', p)) terms.replace(p, 1, "%20");
+    return terms;
 }
 
 void writeReplyBaike(Ctx& c, const std::string& element, const BaikeDef& b, bool weighted, bool paragraphs) {
@@ -339,11 +372,12 @@ bool vrSection(Ctx& c, const std::string& q, bool nothingElse) {
     const bool travel = to != std::string::npos && travelKinds(q) != 0;
     // A question without a single Chinese word ("???") finds nothing at all.
     if (has(q, "天气") || travel || (nothingElse && !core(q).empty())) {
-        const std::string query = core(q);
+        // Latin words ("iPhone") are searched for too, as the user wrote them.
+        const std::string query = searchTerms(q);
         x.open("vr").leaf("vrsubtype", has(q, "天气") ? "天气" : "网页").leaf("vrtype", "web");
         x.leaf("vrid", has(q, "天气") ? "weather" : "web").leaf("type", "vr");
-        x.leaf("url", c.frontBase + "view/search?query=" + query.substr(0, 300));
-        x.leaf("searchUrl", c.frontBase + "view/search?more=1&query=" + query.substr(0, 300));
+        x.leaf("url", c.frontBase + "view/search?query=" + inAddress(query.substr(0, 300)));
+        x.leaf("searchUrl", c.frontBase + "view/search?more=1&query=" + inAddress(query.substr(0, 300)));
         x.leaf("title", query).leaf("yovena", false).close();
         return true;
     }

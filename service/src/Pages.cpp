@@ -180,29 +180,40 @@ std::string weatherPlace(const std::string& query) {
     return place;
 }
 
+// The page of results (at most kResultsOnAPage questions), or with "more=1" the further results
+// ("更多搜索结果"): the questions after those, without what the first page shows.
+constexpr size_t kResultsOnAPage = 10;
+
 std::string searchPage(Ctx& c) {
     std::string query = c.value("query");
-    std::string body = "<div class=\"card\">“" + esc(query) + "”的搜索结果</div>";
+    const bool more = c.value("more") == "1";
+    std::string body = "<div class=\"card\">“" + esc(query) + "”的" + (more ? "更多" : "") + "搜索结果</div>";
     auto found = searchQuestions(c.st, query);
-    if (query.find("天气") != std::string::npos) {
-        // The forecast is the answer: it comes first, and beside it only the community's questions
-        // about the weather (a question about the same city's food is no answer to it).
-        body += "<div class=\"card\"><b>" + esc(weatherPlace(query)) +
-                "天气</b><p>今天晴转多云，气温15℃~24℃，东南风3级，适宜出行。</p></div>";
-        std::erase_if(found, [](const Question* q) { return q->title.find("天气") == std::string::npos; });
+    const bool weather = query.find("天气") != std::string::npos;
+    // The forecast is the answer: it comes first, and beside it only the community's questions
+    // about the weather (a question about the same city's food is no answer to it).
+    if (weather) std::erase_if(found, [](const Question* q) { return q->title.find("天气") == std::string::npos; });
+    // Beside the way of travelling asked about, only the community's questions about it.
+    const std::string note = travelNote(query);
+    if (!note.empty())
+        std::erase_if(found,
+                      [kinds = travelKinds(query)](const Question* q) { return !(travelKinds(q->title) & kinds); });
+    if (more) {
+        found.erase(found.begin(),
+                    found.begin() + static_cast<std::ptrdiff_t>(std::min(found.size(), kResultsOnAPage)));
+    } else {
+        if (weather)
+            body += "<div class=\"card\"><b>" + esc(weatherPlace(query)) +
+                    "天气</b><p>今天晴转多云，气温15℃~24℃，东南风3级，适宜出行。</p></div>";
+        if (!note.empty()) body += "<div class=\"card\">" + esc(note) + "</div>";
     }
-    if (const std::string note = travelNote(query); !note.empty()) {
-        body += "<div class=\"card\">" + esc(note) + "</div>";
-        // Beside the way of travelling asked about, only the community's questions about it.
-        const unsigned kinds = travelKinds(query);
-        std::erase_if(found, [&](const Question* q) { return !(travelKinds(q->title) & kinds); });
-    }
-    for (size_t i = 0; i < found.size() && i < 10; ++i)
+    for (size_t i = 0; i < found.size() && i < kResultsOnAPage; ++i)
         body += "<div class=\"card\"><a href=\"" + esc(c.frontBase + "view/question?id=" + found[i]->id) + "\">" +
                 esc(found[i]->title) + "</a></div>";
-    for (auto& b : content::baike())
-        if (query.find(b.title) != std::string::npos)
-            body += "<div class=\"card\"><b>" + esc(b.title) + "</b><p>" + esc(b.content) + "</p></div>";
+    if (!more)
+        for (auto& b : content::baike())
+            if (query.find(b.title) != std::string::npos)
+                body += "<div class=\"card\"><b>" + esc(b.title) + "</b><p>" + esc(b.content) + "</p></div>";
     if (found.empty()) body += "<div class=\"card muted\">没有找到更多结果，去悠维问问大家吧。</div>";
     return htmlPage("搜索", body);
 }

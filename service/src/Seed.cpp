@@ -779,7 +779,6 @@ State seedState(int64_t now) {
     msg(me, "answer_deleted", 340, true, {q(19)}, {"3000999"});
     msg("10002", "got_answer", 7, false, {q(12)}, {a(12, 0)});
     msg("10002", "got_answer", 6, false, {q(12)}, {a(12, 1)});
-    msg("10002", "asked_again", 216.9, true, {q(21)}, {a(21, 0)});
 
     // ---- favourites of the demo user -------------------------------------------------------
     auto fav = [&](const std::string& type, double hoursAgo) {

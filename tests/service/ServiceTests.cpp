@@ -16,6 +16,7 @@
 #include "platform/foundation/VectorPictures.h"
 #include "service/src/Content.h"
 #include "service/src/DemoService.h"
+#include "service/src/Store.h"
 #include "service/src/Xml.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -1398,3 +1399,105 @@ TEST(DemoServiceLifecycle, ListensOnLoopbackOnlyAndStopsCleanly) {
 }
 
 }  // namespace
+
+// The robot's page of results goes by the words of the question as written, Latin letters and
+// digits too; its "更多搜索结果" page lists what comes after, never a result the first page shows.
+TEST_F(ServiceTest, TheRobotsSearchKeepsLatinWordsAndItsMoreResultsRepeatNone) {
+    Client guest(port);
+    const std::string server = "http://127.0.0.1:" + std::to_string(port);
+    struct Case {
+        const char* query;
+        const char* title;  // the web card's, as the question wrote it
+    } cases[] = {
+        {"iPhone 15 怎么截屏？", "iPhone 15怎么截屏"},
+        {"北京 2025年天气", "北京2025年天气"},
+        {"北京到上海的火车", "北京到上海的火车"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        Answer a = guest.get("say", {{"query", c.query}});
+        expectClean(a, "YVQANewContainerObject", "say");
+        const Node* web = nullptr;
+        for (auto* vr : a.root->all("vr"))
+            if (vr->at("vrtype") == "web") web = vr;
+        ASSERT_TRUE(web) << describe(a);
+        EXPECT_EQ(web->at("title"), c.title);
+        auto [code, first] = guest.fetch(web->at("url").substr(server.size()));
+        ASSERT_EQ(code, 200);
+        EXPECT_NE(first.find(std::string("“") + c.title + "”的搜索结果"), std::string::npos) << first.substr(0, 600);
+        auto [moreCode, more] = guest.fetch(web->at("searchUrl").substr(server.size()));
+        ASSERT_EQ(moreCode, 200);
+        for (size_t at = first.find("<a href=\""); at != std::string::npos; at = first.find("<a href=\"", at + 1)) {
+            const std::string link = first.substr(at, first.find('"', at + 9) - at);
+            EXPECT_EQ(more.find(link), std::string::npos) << "repeated on the more page: " << link;
+        }
+    }
+}
+
+// Every message of the seeded data tells its user of what another did: a follow-up asked on an
+// answer goes to the answer's author and comes from someone else.
+TEST(ServiceSeed, NoSeededMessageShowsItsUserActingOnHisOwn) {
+    const demo::State s = demo::seedState(1'700'000'000);
+    int askedAgain = 0;
+    for (const auto& m : s.messages) {
+        if (m.type != "asked_again") continue;
+        ++askedAgain;
+        SCOPED_TRACE(m.id + " to " + m.uid);
+        ASSERT_FALSE(m.qids.empty());
+        ASSERT_FALSE(m.aids.empty());
+        auto answer = s.answers.find(m.aids.front());
+        ASSERT_NE(answer, s.answers.end());
+        EXPECT_EQ(answer->second.uid, m.uid) << "the answer is the user's own";
+        // The last question record is who asked: the question, or a follow-up of the answer.
+        std::string asker;
+        if (auto q = s.questions.find(m.qids.back()); q != s.questions.end()) asker = q->second.uid;
+        for (const auto& f : answer->second.followUps)
+            if (f.id == m.qids.back()) asker = f.uid;
+        EXPECT_FALSE(asker.empty());
+        EXPECT_NE(asker, m.uid) << "the user follows up his own question";
+    }
+    EXPECT_GT(askedAgain, 0);
+}
+
+// An acrostic line holds its head character once, where the form puts it: first in a hidden-head
+// poem, one place further on each line in a progressive one.
+TEST_F(ServiceTest, EveryAcrosticLineHoldsItsHeadOnceWhereTheFormPutsIt) {
+    Client guest(port);
+    // UTF-8 characters, one string each.
+    auto characters = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+            out.push_back(text.substr(i, n));
+            i += n;
+        }
+        return out;
+    };
+    for (const char* form : {"wyct", "qyct", "wydj", "qydj"})
+        for (const char* to : {"friend", "lover"})
+            for (const char* heads : {"春风", "风送暖香", "春夏秋冬"}) {
+                const std::string flag = std::string(form) + "_" + to;
+                SCOPED_TRACE(flag + " " + heads);
+                Answer a = guest.get("poem", {{"query", heads}, {flag, "true"}, {"count", "6"}});
+                ASSERT_TRUE(a.root) << describe(a);
+                const auto head = characters(heads);
+                const bool progressive = std::string(form).substr(2) == "dj";
+                size_t poems = 0;
+                for (auto* poem : a.root->all("poem")) {
+                    ++poems;
+                    const auto lines = poem->all("line");
+                    ASSERT_EQ(lines.size(), head.size());
+                    for (size_t i = 0; i < lines.size(); ++i) {
+                        const std::string line = lines[i]->text;
+                        const auto shown = characters(line);
+                        const size_t mark = std::find(shown.begin(), shown.end(), "_") - shown.begin();
+                        ASSERT_LT(mark + 1, shown.size()) << line;
+                        EXPECT_EQ(shown[mark + 1], head[i]) << line;
+                        EXPECT_EQ(mark, progressive ? std::min(i, shown.size() - 2) : 0u) << line;
+                        EXPECT_EQ(std::count(shown.begin(), shown.end(), head[i]), 1) << line;
+                    }
+                }
+                EXPECT_GT(poems, 0u);
+            }
+}
