@@ -1,5 +1,7 @@
 #include "Yovenaiphone/publish/YVNewPublishQuestionViewController.h"
 
+#include <utility>
+
 #include "TMCommon/TMModel/TMFormDataSubmiter.h"
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
@@ -157,6 +159,15 @@ void QuestionComposer::viewWillAppear(bool animated) {
     NSNotificationCenter::defaultCenter().addObserver(
         self(), YVNewPublishTextView::kAuditRulesNotification,
         yv::weakBind(this, [](QuestionComposer& c, const NSNotification&) { c.gotoAuditRules(); }));
+}
+
+void QuestionComposer::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    // The text box took the keyboard as the screen loaded, before the screen it was pushed over
+    // left; that one may put the keyboard away as it goes. The composer opens with the caret in
+    // its text all the same, as the answer composer does; later appearances keep what the user did.
+    if (std::exchange(appeared_, true) || !textView || !textView->textView) return;
+    if (!textView->textView->isFirstResponder()) textView->doBecomeFirstResponser();
 }
 
 void QuestionComposer::viewWillDisappear(bool animated) {

@@ -100,6 +100,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The first time: the text box has the keyboard (the screen it was pushed over may have put
+    // it away as it left).
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     void onSubmit();
@@ -143,4 +146,5 @@ private:
     std::optional<std::string> nibName_;
     bool submitting_ = false;
     bool waitingForLogin_ = false;
+    bool appeared_ = false;
 };

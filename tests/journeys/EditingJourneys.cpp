@@ -26,8 +26,9 @@ void editAQuestionAndCopyItToTheSearch(Journey& j) {
     j.step("answer", "YVNewQAViewController");
     j.click(" 向悠维社区求助");
     j.step("composer", "YVNewPublishQuestionViewController");
-    // A click in the question begins editing it; the caret moves by keys.
-    j.click("长城有多长");
+    // It opens with the caret at the end of the question, as the answer composer opens with its
+    // caret; the caret moves by keys.
+    if (!Journey::editedInput()) j.fail("composer: it opens with nothing being edited");
     expectEdited(j, "composer", "长城有多长");
     for (int i = 0; i < 3; ++i) j.key(SDLK_LEFT);
     j.type("到底");

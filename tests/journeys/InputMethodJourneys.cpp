@@ -157,7 +157,6 @@ void aCompositionEndsWithItsInput(Journey& j) {
     j.step("answer", "YVNewQAViewController");
     j.click(" 向悠维社区求助");
     j.step("question-composer", "YVNewPublishQuestionViewController");
-    j.click("长城");
     expectInputMethod(j, "question-composer", Use::Compose);
     // "jintiantianqi", then "今天" picked from the candidates: "天气" is still being composed.
     j.typeThroughTheInputMethod(recorded("a_phrase_picked_in_parts", 16), "jintiantianqi and a part picked");
@@ -172,7 +171,6 @@ void aCompositionEndsWithItsInput(Journey& j) {
     j.composeRefused("天气");
     j.click(" 向悠维社区求助");
     j.step("question-composer-again", "YVNewPublishQuestionViewController");
-    j.click("长城");
     expectEdited(j, "question-composer-again", "长城", "");
     j.typeThroughTheInputMethod(recorded("two_syllables"), "shenme");
     expectEdited(j, "question-typed", "长城什么", "");
