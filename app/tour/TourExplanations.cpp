@@ -64,12 +64,6 @@ const std::vector<Explanation>& explanations() {
         {"YVAssetPickerViewController", "", Fault::OffCentreRow, "PKAAssetCell row of 4 UIImageView",
          "the photo grid's rows: the design places photo i at 79 × i from the row's left edge, 75 points wide, "
          "which leaves 8 points on the right"},
-        // The hold-to-talk hint over the cover: dark grey at 80 % over a blur of whatever the cover
-        // shows (here the topic's picture), where the design places it.
-        {"YVSHomepageViewController", "YVRecorderView", Fault::FaintText, "",
-         "the cover's hold-to-talk hint: the design fixes #444444 text at 80 % opacity, 180 points down, over a "
-         "blurred picture of the cover as it is",
-         nullptr, nullptr, "UILabel at (50, 180, 220, 40)"},
         // The red envelope's line of friends still needed: its count in the highlight (#E4005B bold)
         // beside #796D6D words, on the card's #FFF6D9; the digit's square reads the two mixed.
         {"YVLuckyDetailViewController", "", Fault::FaintText, "还需要4个小伙伴拆开",
@@ -542,12 +536,6 @@ const std::vector<Explanation>& explanations() {
          "the text “0%” of YVRiddleGameFinishViewController: the design fixes #EB2C3C text here, which reads under "
          "4.5:1 even on white",
          "#EB2C3C", "#FFF7E6"},
-        {"YVRiddleGameFinishViewController", "", Fault::FaintText, "",
-         "the text “查看错题” of YVRiddleGameFinishViewController: the design fixes #FDFDFD text on #A39476 here",
-         "#FDFDFD", "#A39476"},
-        {"YVRiddleGameFinishViewController", "", Fault::FaintText, "",
-         "the text “再次挑战” of YVRiddleGameFinishViewController: the design fixes #FDFDFD text on #EB2C3C here",
-         "#FDFDFD", "#EB2C3C"},
         {"YVRiddleGamePlayViewController", "", Fault::FaintText, "",
          "the text “月” of YVRiddleGamePlayViewController: the design fixes #A39476 text here, which reads under 4.5:1 "
          "even on white",
