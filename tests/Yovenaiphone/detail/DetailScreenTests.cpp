@@ -460,6 +460,40 @@ TEST_F(DetailScreen, SignedInVotesCountLocally) {
     EXPECT_EQ(agreements(*d, 1), "3");
 }
 
+// A vote changes a count in its row: the list stays where the reader scrolled it, also when the
+// vote had the reader sign in first and the question is loaded again.
+TEST_F(DetailScreen, AVoteKeepsTheListWhereItWas) {
+    std::vector<AnswerShape> answers;
+    for (int i = 1; i <= 8; ++i) answers.push_back({std::to_string(i)});
+    for (bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signing in for the vote");
+        serve("1", Q().answers(answers));
+        detailtest::signIn(signedIn ? std::optional<std::string>("10001") : std::nullopt);
+        auto d = open("1");
+        auto& table = *d->questionTableView;
+        const double bottom = table.contentSize().height - table.bounds().size.height;
+        ASSERT_GT(bottom, 300) << "the list is longer than the screen";
+        table.setContentOffset(CGPointMake(0, 300));
+        testenv::settle(0.5);
+        const double rowAt = table.rectForRowAtIndexPath({0, 4}).origin.y;
+        const double headerHeight = table.tableHeaderView()->frame().size.height;
+        post("agreeAnswerNoti", "5");
+        testenv::settle(2);
+        if (!signedIn) {
+            ASSERT_TRUE(d->presentedViewController());
+            detailtest::signIn();
+            d->dismissViewControllerAnimated(
+                true, [] { NSNotificationCenter::defaultCenter().postNotificationName("login"); });
+            testenv::settle(4);
+        }
+        EXPECT_DOUBLE_EQ(table.contentOffset().y, 300);
+        EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 4}).origin.y, rowAt) << "the rows stay where they were";
+        EXPECT_DOUBLE_EQ(table.tableHeaderView()->frame().size.height, headerHeight);
+        nav->popToRootViewControllerAnimated(false);
+        testenv::settle(4);
+    }
+}
+
 TEST_F(DetailScreen, SignedOutVoteSignsInThenVotesOnceAndReloads) {
     enum class End { SignedIn, ClosedWithoutUser, SignedOutMeanwhile };
     struct Case {
