@@ -1,5 +1,8 @@
 #include "Yovenaiphone/detail/YVMutipleQuestionDetailViewController.h"
 
+#include <map>
+#include <tuple>
+
 #include "TMCommon/TMHelpers/TMLog.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/answertab/YVMapViewController.h"
@@ -161,7 +164,16 @@ void Detail::modelDidFinishLoadWithResult(TMDataProvider* from, const std::share
     shareWapUrl = answer->wapinfo ? answer->wapinfo->url : std::nullopt;
     question = answer->question;
     questionMaster = question->user;
+    // The same question loaded again (after a sign-in for a vote, say) keeps the answers the reader
+    // unfolded: folded back, the rows under them would jump up by the text they hid.
+    std::map<std::string, std::pair<bool, bool>> unfolded;
+    for (auto& a : questionAnswerArray)
+        if (a && a->dataID && (a->judgeShowAllContent || a->transformed))
+            unfolded[*a->dataID] = {a->judgeShowAllContent, a->transformed};
     questionAnswerArray = question->answer;
+    for (auto& a : questionAnswerArray)
+        if (auto kept = a && a->dataID ? unfolded.find(*a->dataID) : unfolded.end(); kept != unfolded.end())
+            std::tie(a->judgeShowAllContent, a->transformed) = kept->second;
     similarQuestionArray =
         answer->related ? answer->related->question : std::vector<std::shared_ptr<YVRelatedQuestionObject>>{};
     for (auto& a : questionAnswerArray)

@@ -465,12 +465,17 @@ TEST_F(DetailScreen, SignedInVotesCountLocally) {
 TEST_F(DetailScreen, AVoteKeepsTheListWhereItWas) {
     std::vector<AnswerShape> answers;
     for (int i = 1; i <= 8; ++i) answers.push_back({std::to_string(i)});
+    // The second answer is long: the reader unfolds it ("显示全部") before voting further down.
+    for (int i = 0; i < 40; ++i) answers[1].content += "先去断桥，再坐船去三潭印月。";
     for (bool signedIn : {true, false}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signing in for the vote");
         serve("1", Q().answers(answers));
         detailtest::signIn(signedIn ? std::optional<std::string>("10001") : std::nullopt);
         auto d = open("1");
         auto& table = *d->questionTableView;
+        NSNotificationCenter::defaultCenter().postNotificationName("showAllContentNoti", NSNumber::numberWithInt(1));
+        testenv::settle(1);
+        ASSERT_TRUE(d->questionAnswerArray[1]->judgeShowAllContent);
         const double bottom = table.contentSize().height - table.bounds().size.height;
         ASSERT_GT(bottom, 300) << "the list is longer than the screen";
         table.setContentOffset(CGPointMake(0, 300));
