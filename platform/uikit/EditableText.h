@@ -86,6 +86,9 @@ private:
     // The marked text stays as typed, and the input method is told to forget it: something other
     // than the input method changed the text or the selection, or editing ends.
     void endComposition();
+    // Whether the marked text may be replaced by `text` (what the keyboard types and the delegate
+    // says of putting `text` where the marked text is, into the text without it).
+    bool allowsCompositionInstead(const std::string& text);
 
     std::unique_ptr<TextEditing::TouchTracker> touches_;
     bool marking_ = false;  // the input method's own change is under way

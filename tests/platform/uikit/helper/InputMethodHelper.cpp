@@ -57,7 +57,10 @@ std::string keyName(SDL_Keycode key) {
             return "SDLK_ESCAPE";
         case SDLK_TAB:
             return "SDLK_TAB";
+        case SDLK_LCTRL:
+            return "SDLK_LCTRL";
         default:
+            if (key >= SDLK_a && key <= SDLK_z) return std::string("SDLK_") + static_cast<char>(key);
             return std::to_string(key);
     }
 }
@@ -68,11 +71,15 @@ void printEvent(const SDL_Event& e) {
         const bool ext = e.type == SDL_TEXTEDITING_EXT;
         const std::string text = ext ? (e.editExt.text ? e.editExt.text : "") : e.edit.text;
         const int start = ext ? e.editExt.start : e.edit.start;
-        line = text.empty() ? "cleared()" : "edit(" + quoted(text) + ", " + std::to_string(start) + ")";
+        const int length = ext ? e.editExt.length : e.edit.length;
+        line = text.empty() ? "cleared()"
+               : length > 0
+                   ? "highlighted(" + quoted(text) + ", " + std::to_string(start) + ", " + std::to_string(length) + ")"
+                   : "edit(" + quoted(text) + ", " + std::to_string(start) + ")";
     } else if (e.type == SDL_TEXTINPUT) {
         line = "commit(" + quoted(e.text.text) + ")";
     } else if (e.type == SDL_KEYDOWN) {
-        line = "key(" + keyName(e.key.keysym.sym) + ")";
+        line = "key(" + keyName(e.key.keysym.sym) + ((e.key.keysym.mod & KMOD_CTRL) ? ", KMOD_CTRL)" : ")");
     } else {
         return;
     }
