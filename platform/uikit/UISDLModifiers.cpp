@@ -88,7 +88,8 @@ std::shared_ptr<SDLModifierSource> makeSDLModifierSource(SDL_Window* window) {
     // headers, which the table of SDL's functions keeps out).
     void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (!sdl) sdl = dlopen("libSDL2.so", RTLD_NOW | RTLD_NOLOAD);
-    const auto wmInfo = sdl ? reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(dlsym(sdl, "SDL_GetWindowWMInfo")) : nullptr;
+    const auto wmInfo =
+        sdl ? reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(dlsym(sdl, "SDL_GetWindowWMInfo")) : nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!wmInfo || !wmInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
