@@ -7,7 +7,8 @@
 // Every change by editing goes through replaceRangeWithText: refused when the input cannot be
 // edited, when its keyboard cannot type the new text (the number and phone pads type digits only,
 // so a letter typed, composed or pasted into a QQ number is refused whole) or when its delegate
-// says no. Main thread only.
+// says no; a composition in place of another is asked about the same way, as one change from the
+// text without it (allowsCompositionInstead). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>

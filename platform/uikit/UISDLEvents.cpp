@@ -215,7 +215,6 @@ std::optional<uint16_t> mendSDLModifiers(SDLInputState& state) {
     if (differing == 0) return std::nullopt;
     const auto mended = static_cast<uint16_t>((sdl & ~differing) | (*server & differing));
     state.modifiers->tellSDL(mended);
-    ++state.modifiersMended;
     return heldModifierBits(mended);
 }
 

@@ -38,10 +38,8 @@ struct SDLInputState {
     uint64_t inputMethodResets = 0;
     int textInputRect[4] = {0, 0, 0, 0};
     bool keyTextDropped = false;  // the last event was a key the input method took (its text goes too)
-    // The display server's modifiers, to mend SDL's (UISDLModifiers.h; null: SDL's are trusted),
-    // and how many times SDL's were mended.
+    // The display server's modifiers, to mend SDL's (UISDLModifiers.h; null: SDL's are trusted).
     std::shared_ptr<SDLModifierSource> modifiers;
-    uint64_t modifiersMended = 0;
 
     // Input for a window exactly the screen's size at `zoom` (1: the phone's own pixels).
     static SDLInputState atZoom(double zoom);

@@ -5,7 +5,8 @@
 // typed while it composes): SDL then holds Ctrl for good, tells the input method so with every
 // key (which then composes nothing) and marks every key a Ctrl chord. The window compares SDL's
 // modifiers with the display server's at each key, click and focus, and while SDL holds one
-// (UISDLEvents.h, sdlModifiersNeedWatching); when they differ SDL is told the server's.
+// (UISDLEvents.h, sdlModifiersNeedWatching); when they differ SDL is told the server's. Main
+// thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -8,7 +8,9 @@
 //   window shown                        once the window shows;
 //   event edit("怎么", 2),               each text event SDL hands the window and each key it lets
 //   event commit("怎么样"),              through, in the syntax of tests/support/
-//   event key(SDLK_SPACE),              InputMethodRecordings.h (a cleared() for an empty update);
+//   event key(SDLK_SPACE),              InputMethodRecordings.h (a cleared() for an empty update,
+//                                       highlighted() for one with a part highlighted, a key's
+//                                       KMOD_CTRL when SDL said Ctrl was held);
 //   text field "怎么样" marked 0,0       an input's text (and its marked text) when it changed;
 //   input method Compose                what the input method is for (WindowInput::inputMethodUse).
 // Ends when the window is closed, or after `seconds`.
@@ -18,6 +20,9 @@
 //   with-ibus bash -c 'build/tests/platform/uikit/uikit_input_method_helper 60 & sleep 3;
 //     W=$(xdotool search --name "^Input method$"); xdotool windowactivate --sync $W; sleep 2;
 //     xdotool type --window $W --delay 150 zenmeyang; xdotool key --window $W space; wait'
+// fcitx5 likewise, in a session running fcitx5 with its pinyin engine as the profile's default
+// input method (SDL_IM_MODULE=fcitx, XMODIFIERS=@im=fcitx), switched on with `fcitx5-remote -o`
+// once the window has the focus.
 #include <SDL.h>
 
 #include <cstdio>
