@@ -99,8 +99,16 @@ bool EditableText::setMarkedText(const std::string& text, NSRange selected) {
     // picked, the caret moved inside the composition): the text stays, the selection moves.
     const bool same = marked_.length > 0 && Text::utf16Substring(text_, marked_.location, marked_.length) == text;
     if (!same) {
+        // A new composition is a change like typing; one in place of another is asked about as a
+        // change from the text without it.
+        const bool instead = marked_.length > 0 && !text.empty();
+        if (instead && !allowsCompositionInstead(text)) return false;
         marking_ = true;
-        const bool changed = replaceRangeWithText(range, text);
+        bool changed = true;
+        if (instead)
+            replaceText(range, text);
+        else
+            changed = replaceRangeWithText(range, text);
         marking_ = false;
         if (!changed) return false;
     }
@@ -119,6 +127,29 @@ bool EditableText::setMarkedText(const std::string& text, NSRange selected) {
     TextEditing::inputChanged(*this);
     selectionChanged();
     return true;
+}
+
+bool EditableText::allowsCompositionInstead(const std::string& text) {
+    if (!typeable(keyboardType, text)) return false;
+    // The delegate judges the text as it would stand without the composition (a box that keeps
+    // one character would refuse each update after the first), then the text comes back, unless
+    // the delegate set other text meanwhile: then the composition went with it.
+    auto keep = textInputView().self<UIView>();
+    const std::string withComposition = text_;
+    const NSRange selection = selection_, marked = marked_;
+    text_ = uikit_text::replaceRange(text_, marked, "");
+    const std::string without = text_;
+    selection_ = {marked.location, 0};
+    marked_ = {};
+    const bool allowed = delegateAllowsChange({marked.location, 0}, text);
+    if (text_ != without) {
+        WindowInput::resetInputMethod();
+        return false;
+    }
+    text_ = withComposition;
+    selection_ = selection;
+    marked_ = marked;
+    return allowed;
 }
 
 void EditableText::endComposition() {

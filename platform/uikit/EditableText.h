@@ -7,7 +7,8 @@
 // Every change by editing goes through replaceRangeWithText: refused when the input cannot be
 // edited, when its keyboard cannot type the new text (the number and phone pads type digits only,
 // so a letter typed, composed or pasted into a QQ number is refused whole) or when its delegate
-// says no. Main thread only.
+// says no; a composition in place of another is asked about the same way, as one change from the
+// text without it (allowsCompositionInstead). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ private:
     // The marked text stays as typed, and the input method is told to forget it: something other
     // than the input method changed the text or the selection, or editing ends.
     void endComposition();
+    // Whether the marked text may be replaced by `text` (what the keyboard types and the delegate
+    // says of putting `text` where the marked text is, into the text without it).
+    bool allowsCompositionInstead(const std::string& text);
 
     std::unique_ptr<TextEditing::TouchTracker> touches_;
     bool marking_ = false;  // the input method's own change is under way

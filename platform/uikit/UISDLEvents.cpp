@@ -11,6 +11,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLKeyText.h"
 #include "platform/uikit/UISDLLibrary.h"
+#include "platform/uikit/UISDLModifiers.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITouchSimulation.h"
@@ -26,6 +27,9 @@ void sdlMouseDown(const SDL_MouseButtonEvent& b, SDLInputState& state) {
     const CGPoint p = sdlPoint(state, b.x, b.y);
     // A press on the bars beside the screen touches nothing.
     if (!onScreen(p)) return;
+    // A click anywhere ends the composition as typed, and with it the candidate window, as the
+    // phone's input loses its composition to a touch (a click on the input then moves the caret).
+    WindowInput::endComposition();
     if (b.button == SDL_BUTTON_RIGHT && state.touch == 0) {
         WindowInput::secondaryClick(p);
         return;
@@ -85,10 +89,10 @@ std::optional<WindowInput::EditKey> editKeyOf(SDL_Keycode key) {
     }
 }
 
-void sdlKeyDown(const SDL_KeyboardEvent& k) {
-    const SDL_Keycode key = k.keysym.sym;
-    const bool command = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-    const bool shift = (k.keysym.mod & KMOD_SHIFT) != 0;
+void sdlKeyDown(const SDL_Keysym& k) {
+    const SDL_Keycode key = k.sym;
+    const bool command = (k.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    const bool shift = (k.mod & KMOD_SHIFT) != 0;
     // F5 stands for shaking the phone.
     if (key == SDLK_F5) {
         UIApplication::sharedApplication()->simulateShake();
@@ -115,6 +119,10 @@ void sdlKeyDown(const SDL_KeyboardEvent& k) {
     }
 }
 
+bool commandModifierKey(SDL_Keycode key) {
+    return key == SDLK_LCTRL || key == SDLK_RCTRL || key == SDLK_LGUI || key == SDLK_RGUI;
+}
+
 class SDLClipboard : public ClipboardBackend {
 public:
     std::optional<std::string> text() override {
@@ -136,6 +144,7 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
             state.quit = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
+            mendSDLModifiers(state);
             sdlMouseDown(e.button, state);
             break;
         case SDL_MOUSEMOTION:
@@ -164,18 +173,53 @@ void dispatchSDLEvent(const SDL_Event& e, SDLInputState& state) {
             // text is the input method's own commit).
             if (!keyTextDropped || Text::utf16Length(e.text.text) > 2) WindowInput::commitText(e.text.text);
             break;
-        case SDL_KEYDOWN:
-            if (WindowInput::composing() && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) == 0) {
-                // SDL types a character key's text right after it.
-                const SDL_Keycode key = e.key.keysym.sym;
-                state.keyTextDropped = key >= SDLK_SPACE && key != SDLK_DELETE && (key & SDLK_SCANCODE_MASK) == 0;
+        case SDL_KEYDOWN: {
+            SDL_Keysym key = e.key.keysym;
+            // SDL held a modifier the server had let go (or the other way): the key is taken with
+            // the server's.
+            if (const auto held = mendSDLModifiers(state))
+                key.mod = static_cast<Uint16>((key.mod & ~heldModifierBits(0xFFFF)) | *held);
+            // Ctrl (or Super) pressed while the input method composes begins a chord: what it
+            // composed is typed first (the input method reset, it lets the chord's key through),
+            // and the chord then acts on the text.
+            if (commandModifierKey(key.sym)) {
+                WindowInput::endComposition();
                 break;
             }
-            sdlKeyDown(e.key);
+            if (WindowInput::composing() && (key.mod & (KMOD_CTRL | KMOD_GUI)) == 0) {
+                // SDL types a character key's text right after it.
+                state.keyTextDropped =
+                    key.sym >= SDLK_SPACE && key.sym != SDLK_DELETE && (key.sym & SDLK_SCANCODE_MASK) == 0;
+                break;
+            }
+            sdlKeyDown(key);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) mendSDLModifiers(state);
             break;
         default:
             break;
     }
+}
+
+std::optional<uint16_t> mendSDLModifiers(SDLInputState& state) {
+    if (!state.modifiers) return std::nullopt;
+    const std::optional<uint16_t> server = state.modifiers->serverModifiers();
+    if (!server) return std::nullopt;
+    const uint16_t sdl = state.modifiers->sdlModifiers();
+    // Compared by kind: Ctrl, Shift, Alt and GUI each held or not (left or right alike).
+    uint16_t differing = 0;
+    for (const uint16_t kind : {KMOD_CTRL, KMOD_SHIFT, KMOD_ALT, KMOD_GUI})
+        if (((sdl & kind) != 0) != ((*server & kind) != 0)) differing |= kind;
+    if (differing == 0) return std::nullopt;
+    const auto mended = static_cast<uint16_t>((sdl & ~differing) | (*server & differing));
+    state.modifiers->tellSDL(mended);
+    return heldModifierBits(mended);
+}
+
+bool sdlModifiersNeedWatching(const SDLInputState& state) {
+    return state.modifiers && heldModifierBits(state.modifiers->sdlModifiers()) != 0;
 }
 
 SDLInputState SDLInputState::atZoom(double zoom) {

@@ -11,10 +11,13 @@
 // composes the keys are its own: a key SDL passes on then (with the text it types), other than
 // with Ctrl, is one whose answer SDL did not get from the input method in time (it waits 300 ms,
 // which a loaded machine passes), and the input method takes it still, so it is neither typed nor
-// acted on. Kept apart from the window's frame loop so that tests can drive it with synthetic
+// acted on; Ctrl (or Super) pressed then ends the composition as typed before its chord acts, as
+// does a click anywhere. SDL's modifiers are mended from the display server's (mendSDLModifiers).
+// Kept apart from the window's frame loop so that tests can drive it with synthetic
 // events.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/uikit/WindowFit.h"
 
@@ -22,6 +25,7 @@ union SDL_Event;
 
 namespace yv {
 class ClipboardBackend;
+class SDLModifierSource;
 
 struct SDLInputState {
     WindowFit fit;      // where the screen is in the window
@@ -34,12 +38,23 @@ struct SDLInputState {
     uint64_t inputMethodResets = 0;
     int textInputRect[4] = {0, 0, 0, 0};
     bool keyTextDropped = false;  // the last event was a key the input method took (its text goes too)
+    // The display server's modifiers, to mend SDL's (UISDLModifiers.h; null: SDL's are trusted).
+    std::shared_ptr<SDLModifierSource> modifiers;
 
     // Input for a window exactly the screen's size at `zoom` (1: the phone's own pixels).
     static SDLInputState atZoom(double zoom);
 };
 
 void dispatchSDLEvent(const SDL_Event& event, SDLInputState& state);
+
+// SDL's modifiers compared with the display server's (UISDLModifiers.h), at each key press, click
+// and focus gained, and by the window while SDL holds one (sdlModifiersNeedWatching: it wakes at
+// least every kModifierWatchSeconds then). When they differ SDL is told the server's, which are
+// returned (SDL_Keymod's Ctrl, Shift, Alt and GUI bits); nothing when they agree or nothing can
+// be known.
+std::optional<uint16_t> mendSDLModifiers(SDLInputState& state);
+bool sdlModifiersNeedWatching(const SDLInputState& state);
+inline constexpr double kModifierWatchSeconds = 0.05;
 
 // Tells SDL's text input what the application wants now (WindowInput::inputMethodUse): on while
 // an input that composes is edited, off otherwise (keys typed then come from the window-system

@@ -213,11 +213,12 @@ double UISDLFrames::secondsLeft() const {
 
 bool UISDLFrames::timeIsUp() const { return secondsLeft() <= 0; }
 
-void UISDLFrames::waitForWork() {
+void UISDLFrames::waitForWork(double atMostSeconds) {
     if (whole_ || holding_) return;
     auto& loop = yv::RunLoop::main();
     const double now = loop.now();
-    const double wait = std::min({loop.nextWakeTime() - now, frames_->nextChangeTime(now) - now, secondsLeft()});
+    const double wait =
+        std::min({loop.nextWakeTime() - now, frames_->nextChangeTime(now) - now, secondsLeft(), atMostSeconds});
     if (!(wait > 0)) return;
     // SDL_WaitEventTimeout takes the event: it is handed out first by nextEvent.
     const int got = std::isinf(wait) ? yv::uisdl().SDL_WaitEvent(held_.get())

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "platform/uikit/WindowFit.h"
@@ -35,8 +36,9 @@ public:
     UISDLFrames(const UISDLFrames&) = delete;
     UISDLFrames& operator=(const UISDLFrames&) = delete;
 
-    // Sleeps until there is something to do (returns at once when a frame is owed).
-    void waitForWork();
+    // Sleeps until there is something to do (returns at once when a frame is owed), or for
+    // `atMostSeconds` at most.
+    void waitForWork(double atMostSeconds = std::numeric_limits<double>::infinity());
     // The next input event (the one the wait woke for first), false when none waits. Notes
     // whether it may change what the screen shows; the frames' own wake-ups are not handed out.
     bool nextEvent(SDL_Event& e);

@@ -37,6 +37,8 @@ namespace yv {
     X(SDL_WaitEvent)                      \
     X(SDL_WaitEventTimeout)               \
     X(SDL_GetMouseState)                  \
+    X(SDL_GetModState)                    \
+    X(SDL_SetModState)                    \
     X(SDL_GetCurrentVideoDriver)          \
     X(SDL_EventState)                     \
     X(SDL_StartTextInput)                 \

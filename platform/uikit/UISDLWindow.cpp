@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UISDLFrames.h"
 #include "platform/uikit/UISDLLibrary.h"
+#include "platform/uikit/UISDLModifiers.h"
 #include "platform/uikit/UISDLX11Errors.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -76,11 +78,16 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     // The desktop's clipboard is the pasteboard's while the window is open.
     UIPasteboard::setBackend(yv::makeSDLClipboard());
     yv::SDLInputState input;
+    input.modifiers = yv::makeSDLModifierSource(window);
     bool running = true, shown = false;
     auto frames = std::make_unique<UISDLFrames>(window, options.maxSeconds);
     if (options.launch) options.launch();
     while (running) {
-        frames->waitForWork();
+        // While SDL holds a modifier, the window looks often whether the server still does (an
+        // input method may have claimed its release: UISDLModifiers.h).
+        const bool watching = yv::sdlModifiersNeedWatching(input);
+        frames->waitForWork(watching ? yv::kModifierWatchSeconds : std::numeric_limits<double>::infinity());
+        if (watching) yv::mendSDLModifiers(input);
         SDL_Event e;
         while (frames->nextEvent(e)) {
             input.fit = frames->fit();

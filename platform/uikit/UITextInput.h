@@ -70,9 +70,10 @@ public:
 
     // The input method's marked text: the part of the text it is composing (length 0: none). It
     // is text like any other (the delegate is asked before it changes, listeners hear of it) and
-    // is drawn underlined. Anything else that changes the text or the selection, or editing
-    // ending, leaves it in the text as typed and asks the window to reset the input method
-    // (yv::WindowInput::resetInputMethod), as the phone's text views commit their marked text.
+    // is drawn underlined. Each composition is asked about as one change from the text without
+    // it (a box that keeps one character takes a composition of any length while it is empty). Anything else that
+    // changes the text or the selection, or editing ending, leaves it in the text as typed and asks the window to reset
+    // the input method (yv::WindowInput::resetInputMethod), as the phone's text views commit their marked text.
     virtual NSRange markedTextRange() const = 0;
     // Replaces the marked text (none: the selection) with `text`, which becomes the marked text,
     // `selected` (a range within it, clamped) becoming the selection. The same text again only

@@ -158,11 +158,10 @@ void composeText(const std::string& composed, int caret, int selected) {
     if (inputMethodUse() != InputMethodUse::Compose) return;
     auto t = editedText();
     const uint64_t length = Text::utf16Length(composed);
+    // A part the input method highlights (the segment it converts; fcitx5 highlights the whole
+    // composition) is not a selection: the caret stands at its end.
     NSRange within{length, 0};
-    if (caret >= 0) {
-        within.location = std::min(length, utf16UnitsOf(composed, caret));
-        if (selected > 0) within.length = utf16UnitsOf(composed, int64_t{caret} + selected) - within.location;
-    }
+    if (caret >= 0) within.location = std::min(length, utf16UnitsOf(composed, int64_t{caret} + std::max(selected, 0)));
     // An empty update refused still ends the composition, or the keys would stay the input
     // method's (UISDLEvents.h).
     if (!t.input->setMarkedText(composed, within) && composed.empty()) t.input->unmarkText();
@@ -175,12 +174,24 @@ void commitText(const std::string& text) {
     auto* keys = dynamic_cast<UIKeyInput*>(responder.get());
     if (!keys) return;
     if (auto* input = dynamic_cast<UITextInput*>(keys); input && input->markedTextRange().length > 0) {
-        // The committed text takes the marked text's place; refused, what was composed goes.
-        if (!input->setMarkedText(text, {Text::utf16Length(text), 0})) input->setMarkedText("", {});
+        // The committed text takes the marked text's place; refused whole, its first character
+        // (a box that keeps one character); refused too, what was composed goes.
+        const std::string first = Text::utf16Prefix(text, utf16UnitsOf(text, 1));
+        if (!input->setMarkedText(text, {Text::utf16Length(text), 0}) &&
+            (first == text || !input->setMarkedText(first, {Text::utf16Length(first), 0})))
+            input->setMarkedText("", {});
         input->unmarkText();
         return;
     }
     if (!text.empty()) keys->insertText(text);
+}
+
+bool endComposition() {
+    auto t = editedText();
+    if (!t || t.input->markedTextRange().length == 0) return false;
+    t.input->unmarkText();
+    resetInputMethod();
+    return true;
 }
 
 InputMethodUse inputMethodUse() {
@@ -647,10 +658,7 @@ bool returnKey(bool shift, bool command) {
     const UIKeyModifierFlags flags = (shift ? UIKeyModifierShift : 0) | (command ? UIKeyModifierControl : 0);
     if (auto action = commandFor(UIKeyInputReturn, flags)) {
         // What is composed is typed before the screen acts on the text.
-        if (auto t = editedText(); t && t.input->markedTextRange().length > 0) {
-            t.input->unmarkText();
-            resetInputMethod();
-        }
+        endComposition();
         action();
         return true;
     }

@@ -38,11 +38,12 @@ inline constexpr double kWheelPointsPerNotch = 40;
 // scroll view under the point can move that way.
 bool scrollWheel(CGPoint point, CGPoint notches);
 
-// The input method's text being composed (empty: the composition was dropped), with the caret
-// `caret` characters (code points) into it and the `selected` characters after it selected
-// (caret -1: at its end); nothing unless inputMethodUse() is Compose. And text it committed (or
-// typed without composing), which takes the place of the marked text when there is one (nothing
-// when inputMethodUse() is Off).
+// The input method's text being composed (empty: the composition was dropped), with its caret
+// `caret` characters (code points) into it and the `selected` characters after it highlighted
+// (caret -1: at its end); the highlighted part is not selected: the caret stands at its end (the
+// composition is drawn underlined with a caret, never as a selection); nothing unless inputMethodUse() is Compose. And
+// text it committed (or typed without composing), which takes the place of the marked text when there is one (refused
+// whole: its first character, as a box that keeps one character takes it; nothing when inputMethodUse() is Off).
 void composeText(const std::string& composed, int caret = -1, int selected = 0);
 void commitText(const std::string& text);
 
@@ -57,6 +58,10 @@ enum class InputMethodUse { Off, Keys, Compose };
 InputMethodUse inputMethodUse();
 // Whether the input method is composing into the text edited (it has marked text).
 bool composing();
+// Ends the composition as typed, as the phone does when its input loses focus (a click anywhere,
+// a Ctrl chord begun): the marked text stays and the input method is reset. Returns whether
+// there was one.
+bool endComposition();
 // The window resets the input method (it forgets what it composed and closes its candidate
 // window) each time this count grows; resetInputMethod asks for it.
 uint64_t inputMethodResets();

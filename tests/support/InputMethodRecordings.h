@@ -24,8 +24,9 @@ struct InputMethodEvent {
     Kind kind;
     std::string text;                // Editing, Committed
     int start = -1;                  // Editing: the caret, in characters into the text (-1: none said)
-    int length = -1;                 // Editing: characters selected after the caret (-1: none said)
+    int length = -1;                 // Editing: characters highlighted after the caret (-1: none said)
     SDL_Keycode key = SDLK_UNKNOWN;  // Key
+    Uint16 mod = KMOD_NONE;          // Key: the modifiers SDL said were held
 };
 
 struct InputMethodRecording {
@@ -39,7 +40,13 @@ struct InputMethodRecording {
 namespace recorded {
 inline InputMethodEvent edit(const char* text, int caret) { return {InputMethodEvent::Editing, text, caret, -1}; }
 inline InputMethodEvent commit(const char* text) { return {InputMethodEvent::Committed, text}; }
-inline InputMethodEvent key(SDL_Keycode key) { return {InputMethodEvent::Key, "", -1, -1, key}; }
+inline InputMethodEvent key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    return {InputMethodEvent::Key, "", -1, -1, key, mod};
+}
+// An update with a part highlighted (fcitx5 highlights its whole composition).
+inline InputMethodEvent highlighted(const char* text, int start, int length) {
+    return {InputMethodEvent::Editing, text, start, length};
+}
 // What follows a commit and a cancel.
 inline InputMethodEvent cleared() { return {InputMethodEvent::Editing, "", 0, 0}; }
 }  // namespace recorded
@@ -217,6 +224,50 @@ inline const std::vector<InputMethodRecording>& pinyinRecordings() {
          ""},
     };
     return recordings;
+}
+
+// ibus as above: Ctrl+A pressed while it composes 我 ("wo"), then "women" and space. ibus passes
+// Ctrl's press on (SDL holding Ctrl from then); the window ends the composition there, 我 staying
+// typed, and resets ibus, which then lets the chord through; 我们 takes the place of the text it
+// selected. (Before, ibus took the chord and Ctrl's release, and SDL, holding Ctrl for good, told
+// ibus so with every key: nothing more came.)
+inline const InputMethodRecording& pinyinCtrlChordWhileComposing() {
+    using namespace recorded;
+    static const InputMethodRecording recording{
+        "ctrl_a_while_composing",
+        "wo ctrl+a women space",
+        {cleared(), edit("为", 1), edit("我", 1), key(SDLK_LCTRL, KMOD_LCTRL), cleared(), key(SDLK_a, KMOD_LCTRL),
+         edit("为", 1), edit("我", 1), edit("我们", 2), edit("我么", 2), edit("我们", 2), commit("我们"), cleared()},
+        "我们",
+        ""};
+    return recording;
+}
+
+// ibus as above: "zhong" and space, the syllable's candidates shown one by one in the composition.
+inline const InputMethodRecording& pinyinOneSyllable() {
+    using namespace recorded;
+    static const InputMethodRecording recording{"one_syllable",
+                                                "zhong space",
+                                                {edit("", 0), edit("在", 1), edit("中", 1), edit("中哦", 2),
+                                                 edit("中", 1), edit("中", 1), commit("中"), cleared()},
+                                                "中",
+                                                ""};
+    return recording;
+}
+
+// fcitx5 5.0.21 with its pinyin engine (fcitx5-chinese-addons 5.0.16), SDL 2.26.5: "women" and
+// space. Its composition is the pinyin typed, highlighted whole (the caret said to be at its
+// start); the commit is the phrase.
+inline const InputMethodRecording& fcitx5Recording() {
+    using namespace recorded;
+    static const InputMethodRecording recording{
+        "fcitx5_two_syllables",
+        "women space",
+        {cleared(), highlighted("w", 0, 1), highlighted("wo", 0, 2), highlighted("wo m", 0, 4),
+         highlighted("wo me", 0, 5), highlighted("wo men", 0, 6), commit("我们"), cleared()},
+        "我们",
+        ""};
+    return recording;
 }
 
 }  // namespace testenv

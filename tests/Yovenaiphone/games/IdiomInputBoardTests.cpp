@@ -9,7 +9,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIWindowInput.h"
+#include "tests/support/InputMethodRecordings.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/SDLInput.h"
 #include "tests/support/Toast.h"
 
 namespace {
@@ -115,6 +118,40 @@ TEST_F(IdiomInputBoard, AcceptsOneChineseCharacterWhenACellIsLeft) {
         }
         EXPECT_EQ(listener->heard, c.heard);
         EXPECT_EQ(toast(), c.toast);
+    }
+}
+
+// Pinyin through the desktop's input method (recorded from ibus, which shows each candidate in
+// its composition: 在, then 中): the cell takes the composition and the character picked; of a
+// phrase it keeps the first character when it is left.
+TEST_F(IdiomInputBoard, TakesPinyinThroughTheInputMethod) {
+    struct Case {
+        const char* name;
+        const testenv::InputMethodRecording* recording;
+        const char* kept;
+    } cases[] = {
+        {"one syllable", &testenv::pinyinOneSyllable(), "中"},
+        {"a phrase", &testenv::pinyinRecordings()[2], "中"},
+    };
+    ASSERT_EQ(std::string(cases[1].recording->result), "中国");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yv::WindowInput::reset();
+        listener->heard.clear();
+        testenv::SDLInput sdl;
+        auto cell = board->cellAt(1);
+        ASSERT_TRUE(cell->becomeFirstResponder());
+        for (const auto& e : c.recording->events) {
+            if (e.kind == testenv::InputMethodEvent::Editing) sdl.editing(e.text, e.start, e.length);
+            if (e.kind == testenv::InputMethodEvent::Committed) sdl.typed(e.text);
+        }
+        EXPECT_EQ(cell->text(), c.recording->result);
+        cell->resignFirstResponder();
+        yv::RunLoop::main().fastForwardBy(1);
+        yv::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(cell->text(), c.kept);
+        EXPECT_EQ(board->text, std::optional<std::string>(c.kept));
+        EXPECT_EQ(listener->heard, (std::vector<std::string>{"begin", std::string("text:") + c.kept}));
     }
 }
 

@@ -11,8 +11,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Text.h"
@@ -20,6 +22,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
+#include "platform/uikit/UISDLModifiers.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
@@ -44,7 +47,7 @@ void replay(testenv::SDLInput& sdl, const std::vector<InputMethodEvent>& events)
                 sdl.typed(e.text);
                 break;
             case InputMethodEvent::Key:
-                sdl.key(e.key);
+                sdl.key(e.key, e.mod);
                 break;
         }
     }
@@ -64,6 +67,36 @@ struct FourAtMost : NSObject, UITextFieldDelegate {
                                                                  const std::string& s) override {
         ++asked;
         return yv::Text::utf16Length(f->text()) - range.length + yv::Text::utf16Length(s) <= 4;
+    }
+};
+
+// The modifiers as SDL holds them and as the display server does, and what SDL was told.
+struct FakeModifiers : yv::SDLModifierSource {
+    uint16_t sdl = KMOD_NONE;
+    std::optional<uint16_t> server = KMOD_NONE;
+    int told = 0;
+    uint16_t sdlModifiers() override { return sdl; }
+    std::optional<uint16_t> serverModifiers() override { return server; }
+    void tellSDL(uint16_t modifiers) override {
+        sdl = modifiers;
+        ++told;
+    }
+};
+
+// A box that keeps one character: it takes nothing but deletions while it holds one (the idiom
+// game's letter boxes).
+struct OneCharacterBox : NSObject, UITextFieldDelegate {
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* f, NSRange,
+                                                                 const std::string& s) override {
+        return s.empty() || f->text().empty();
+    }
+};
+
+// A box that holds one character at most.
+struct OneAtMost : NSObject, UITextFieldDelegate {
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* f, NSRange range,
+                                                                 const std::string& s) override {
+        return yv::Text::utf16Length(f->text()) - range.length + yv::Text::utf16Length(s) <= 1;
     }
 };
 
@@ -127,16 +160,156 @@ TEST_F(InputMethod, RecordedTypingLeavesWhatWasPickedOnce) {
 }
 
 // The caret follows the input method's caret inside the composition, in characters (an emoji is
-// one character and two UTF-16 units); a range it selects is selected.
+// one character and two UTF-16 units); a part it highlights is not selected, the caret standing at
+// its end.
 TEST_F(InputMethod, TheCaretFollowsTheInputMethodsCaret) {
     auto f = input(false, "我", "想");
     sdl.editing("🪙中国", 1);
     EXPECT_EQ(edited(f).selectedRange(), (NSRange{3, 0}));
-    sdl.editing("🪙中国", 2, 1);
-    EXPECT_EQ(edited(f).selectedRange(), (NSRange{4, 1}));
+    sdl.editing("🪙中国", 1, 1);
+    EXPECT_EQ(edited(f).selectedRange(), (NSRange{4, 0}));
     sdl.editing("🪙中国");
     EXPECT_EQ(edited(f).selectedRange(), (NSRange{5, 0}));
     EXPECT_EQ(edited(f).markedTextRange(), (NSRange{1, 4}));
+}
+
+// fcitx5 highlights its whole composition (SDL hands it over as the caret at the composition's
+// start and the whole of it highlighted): it is drawn as a composition, underlined with the caret
+// at its end, and the candidate window opens at that caret, as with ibus; never as a selection
+// (a band, handles, the caret and the candidate window at the composition's start).
+TEST_F(InputMethod, ACompositionHighlightedWholeIsNotASelection) {
+    for (bool multiline : {false, true}) {
+        SCOPED_TRACE(multiline ? "text view" : "field");
+        auto view = input(multiline, "编辑");
+        replay(sdl, testenv::fcitx5Recording().events);
+        EXPECT_EQ(edited(view).text(), std::string("编辑") + testenv::fcitx5Recording().result);
+        view->removeFromSuperview();
+
+        view = input(multiline, "编辑");
+        sdl.editing("问题", 0, 2);
+        EXPECT_EQ(markedText(view), "问题");
+        EXPECT_EQ(edited(view).selectedRange(), (NSRange{4, 0}));
+        const CGRect caret = yv::WindowInput::textInputRect();
+        const CGRect end = view->convertRectToView(edited(view).caretRectForIndex(4), nullptr);
+        EXPECT_NEAR(caret.origin.x, end.origin.x, 0.5) << "the candidate window at the caret";
+        view->removeFromSuperview();
+    }
+}
+
+// A Ctrl chord typed while ibus composes (recorded): Ctrl's press ends the composition as typed
+// and resets the input method, which then lets the chord through to act; typing goes on.
+TEST_F(InputMethod, ACtrlChordWhileComposingTypesTheCompositionFirst) {
+    const auto& recording = testenv::pinyinCtrlChordWhileComposing();
+    const auto ctrl = std::find_if(recording.events.begin(), recording.events.end(),
+                                   [](const InputMethodEvent& e) { return e.key == SDLK_LCTRL; });
+    ASSERT_NE(ctrl, recording.events.end());
+    for (bool multiline : {false, true}) {
+        SCOPED_TRACE(multiline ? "text view" : "field");
+        auto view = input(multiline);
+        const uint64_t resets = yv::WindowInput::inputMethodResets();
+        replay(sdl, {recording.events.begin(), ctrl + 1});
+        EXPECT_EQ(edited(view).text(), "我");
+        EXPECT_EQ(markedText(view), "");
+        EXPECT_EQ(yv::WindowInput::inputMethodResets(), resets + 1);
+        replay(sdl, {ctrl + 1, recording.events.end()});
+        EXPECT_EQ(edited(view).text(), recording.result);
+        EXPECT_EQ(markedText(view), "");
+        view->removeFromSuperview();
+    }
+}
+
+// SDL's modifiers are compared with the display server's (while SDL holds one, at a key, a click
+// and focus gained); where they differ SDL is told the server's, the locks kept as SDL has them.
+TEST_F(InputMethod, SDLsModifiersAreMendedFromTheServers) {
+    struct Case {
+        const char* what;
+        uint16_t sdl;
+        std::optional<uint16_t> server;
+        std::optional<uint16_t> told;  // what SDL is told (nothing: it is not)
+    };
+    const Case cases[] = {
+        {"Ctrl's release claimed by the input method", KMOD_LCTRL, KMOD_NONE, KMOD_NONE},
+        {"the locks stay", KMOD_LCTRL | KMOD_CAPS | KMOD_NUM, KMOD_NONE, KMOD_CAPS | KMOD_NUM},
+        {"a press claimed", KMOD_NONE, KMOD_LCTRL | KMOD_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT},
+        {"right and left are one", KMOD_RCTRL, KMOD_LCTRL, std::nullopt},
+        {"both agree", KMOD_LSHIFT, KMOD_LSHIFT, std::nullopt},
+        {"the server cannot say", KMOD_LCTRL, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto modifiers = std::make_shared<FakeModifiers>();
+        modifiers->sdl = c.sdl;
+        modifiers->server = c.server;
+        sdl.state.modifiers = modifiers;
+        EXPECT_EQ(yv::sdlModifiersNeedWatching(sdl.state), yv::heldModifierBits(c.sdl) != 0);
+        yv::mendSDLModifiers(sdl.state);
+        EXPECT_EQ(modifiers->told, c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(modifiers->sdl, *c.told);
+        }
+        yv::mendSDLModifiers(sdl.state);
+        EXPECT_LE(modifiers->told, 1) << "told once";
+    }
+    // A click and focus gained look too.
+    auto modifiers = std::make_shared<FakeModifiers>();
+    sdl.state.modifiers = modifiers;
+    modifiers->sdl = KMOD_LCTRL;
+    sdl.click({300, 550});
+    EXPECT_EQ(modifiers->sdl, KMOD_NONE);
+    modifiers->sdl = KMOD_LALT;
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    sdl.send(focus);
+    EXPECT_EQ(modifiers->sdl, KMOD_NONE);
+}
+
+// Ctrl held by SDL alone (its release claimed by the input method): the keys SDL then marks with
+// Ctrl type as the keys they are, and SDL is told (before, "a" then "x" selected everything and
+// cut it, leaving "ax").
+TEST_F(InputMethod, AKeyWithACtrlSDLHoldsAloneTypes) {
+    auto f = input(false, "我们你好");
+    auto modifiers = std::make_shared<FakeModifiers>();
+    sdl.state.modifiers = modifiers;
+    for (const char* letter : {"a", "x"}) {
+        modifiers->sdl = KMOD_LCTRL;
+        sdl.key(static_cast<SDL_Keycode>(letter[0]), KMOD_LCTRL);
+        sdl.typed(letter);
+    }
+    EXPECT_EQ(edited(f).text(), "我们你好ax");
+    EXPECT_EQ(modifiers->told, 2);
+    EXPECT_EQ(clipboard->contents, std::nullopt);
+}
+
+// A box that keeps one character takes the input method's composition whatever its length and
+// whatever it shows (ibus shows each candidate, 在 and then 中 for "zhong"); a commit a box refuses
+// whole leaves its first character when the box takes that.
+TEST_F(InputMethod, ABoxThatKeepsOneCharacterTakesPinyin) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<UITextFieldDelegate> delegate;
+        const testenv::InputMethodRecording* recording;
+        const char* left;
+    };
+    const auto taken = testenv::pinyinRecordings()[2];  // zhongguo: 在, 中, 中哦, 中, 中国
+    ASSERT_EQ(std::string(taken.name), "a_syllable_taken_back");
+    const Case cases[] = {
+        {"one syllable, a box that refuses changes while it holds a character", std::make_shared<OneCharacterBox>(),
+         &testenv::pinyinOneSyllable(), "中"},
+        {"two syllables, the same box", std::make_shared<OneCharacterBox>(), &taken, "中国"},
+        {"one syllable, a box of one character at most", std::make_shared<OneAtMost>(), &testenv::pinyinOneSyllable(),
+         "中"},
+        {"two syllables committed, the same box", std::make_shared<OneAtMost>(), &taken, "中"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = std::dynamic_pointer_cast<UITextField>(input(false));
+        f->setDelegate(c.delegate);
+        replay(sdl, c.recording->events);
+        EXPECT_EQ(f->text(), c.left);
+        EXPECT_EQ(markedText(f), "");
+        f->removeFromSuperview();
+    }
 }
 
 // A delegate's refusal keeps the marked text as it was; an update repeated as it stands is not a
@@ -154,12 +327,17 @@ TEST_F(InputMethod, ARefusalIsToldApartFromAnUpdateRepeated) {
     EXPECT_EQ(f->markedTextRange(), (NSRange{2, 2}));
     sdl.editing("x", 1);  // the marked text is replaced, not added to
     EXPECT_EQ(f->text(), "abx");
-    // A commit refused takes what was composed away; the next one is typed.
+    // A commit refused whole keeps its first character where that fits, else takes what was
+    // composed away; the next one is typed.
     sdl.typed("xyz");
-    EXPECT_EQ(f->text(), "ab");
+    EXPECT_EQ(f->text(), "abx");
     EXPECT_EQ(f->markedTextRange().length, 0u);
     sdl.typed("的");
-    EXPECT_EQ(f->text(), "ab的");
+    EXPECT_EQ(f->text(), "abx的");
+    sdl.editing("们", 1);
+    sdl.typed("我们");
+    EXPECT_EQ(f->text(), "abx的") << "nothing fits";
+    EXPECT_EQ(f->markedTextRange().length, 0u);
 }
 
 TEST_F(InputMethod, ComposesOnlyIntoAnInputThatTakesAnyTextAndIsSeen) {
@@ -277,6 +455,12 @@ TEST_F(InputMethod, ACompositionEndsWithItsInput) {
              t.sdl.key(SDLK_v, KMOD_CTRL);
          },
          "我怎么吗", true, "我怎么吗的"},
+        {"a click on an empty part of the screen",
+         [](InputMethod& t, auto&) {
+             t.sdl.click({160, 155});
+             testenv::settle(0.5);
+         },
+         "我怎么", true, "我怎么的"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

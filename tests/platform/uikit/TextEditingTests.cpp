@@ -184,7 +184,8 @@ TEST_F(TextEditing, EveryChangeAsksTheDelegateWithItsRange) {
     sdl.key(SDLK_x, KMOD_LCTRL);
     EXPECT_EQ(f->text(), "城墙");
     EXPECT_EQ(clipboard->contents, "长");
-    // Composition replaces the selection, then itself.
+    // Composition replaces the selection, then itself: each update and the commit asked about as
+    // a change from the text without the composition.
     f->setSelectedRange({0, 2});
     sdl.editing("chang");
     sdl.editing("chan");
@@ -192,7 +193,7 @@ TEST_F(TextEditing, EveryChangeAsksTheDelegateWithItsRange) {
     sdl.editing("");
     EXPECT_EQ(f->text(), "蝉");
     EXPECT_EQ(log->changes, (std::vector<std::string>{"4,0:好", "4,1:", "1,1:", "1,2:", "1,0:城墙", "0,1:", "0,2:chang",
-                                                      "0,5:chan", "0,4:蝉"}));
+                                                      "0,0:chan", "0,0:蝉"}));
 
     // A field held to four characters refuses a paste or composition that would pass it.
     log->limit = 4;

@@ -8,7 +8,9 @@
 //   window shown                        once the window shows;
 //   event edit("怎么", 2),               each text event SDL hands the window and each key it lets
 //   event commit("怎么样"),              through, in the syntax of tests/support/
-//   event key(SDLK_SPACE),              InputMethodRecordings.h (a cleared() for an empty update);
+//   event key(SDLK_SPACE),              InputMethodRecordings.h (a cleared() for an empty update,
+//                                       highlighted() for one with a part highlighted, a key's
+//                                       KMOD_CTRL when SDL said Ctrl was held);
 //   text field "怎么样" marked 0,0       an input's text (and its marked text) when it changed;
 //   input method Compose                what the input method is for (WindowInput::inputMethodUse).
 // Ends when the window is closed, or after `seconds`.
@@ -18,6 +20,9 @@
 //   with-ibus bash -c 'build/tests/platform/uikit/uikit_input_method_helper 60 & sleep 3;
 //     W=$(xdotool search --name "^Input method$"); xdotool windowactivate --sync $W; sleep 2;
 //     xdotool type --window $W --delay 150 zenmeyang; xdotool key --window $W space; wait'
+// fcitx5 likewise, in a session running fcitx5 with its pinyin engine as the profile's default
+// input method (SDL_IM_MODULE=fcitx, XMODIFIERS=@im=fcitx), switched on with `fcitx5-remote -o`
+// once the window has the focus.
 #include <SDL.h>
 
 #include <cstdio>
@@ -57,7 +62,10 @@ std::string keyName(SDL_Keycode key) {
             return "SDLK_ESCAPE";
         case SDLK_TAB:
             return "SDLK_TAB";
+        case SDLK_LCTRL:
+            return "SDLK_LCTRL";
         default:
+            if (key >= SDLK_a && key <= SDLK_z) return std::string("SDLK_") + static_cast<char>(key);
             return std::to_string(key);
     }
 }
@@ -68,11 +76,15 @@ void printEvent(const SDL_Event& e) {
         const bool ext = e.type == SDL_TEXTEDITING_EXT;
         const std::string text = ext ? (e.editExt.text ? e.editExt.text : "") : e.edit.text;
         const int start = ext ? e.editExt.start : e.edit.start;
-        line = text.empty() ? "cleared()" : "edit(" + quoted(text) + ", " + std::to_string(start) + ")";
+        const int length = ext ? e.editExt.length : e.edit.length;
+        line = text.empty() ? "cleared()"
+               : length > 0
+                   ? "highlighted(" + quoted(text) + ", " + std::to_string(start) + ", " + std::to_string(length) + ")"
+                   : "edit(" + quoted(text) + ", " + std::to_string(start) + ")";
     } else if (e.type == SDL_TEXTINPUT) {
         line = "commit(" + quoted(e.text.text) + ")";
     } else if (e.type == SDL_KEYDOWN) {
-        line = "key(" + keyName(e.key.keysym.sym) + ")";
+        line = "key(" + keyName(e.key.keysym.sym) + ((e.key.keysym.mod & KMOD_CTRL) ? ", KMOD_CTRL)" : ")");
     } else {
         return;
     }
