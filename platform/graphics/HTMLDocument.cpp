@@ -182,7 +182,7 @@ private:
 };
 
 // What the page says when it cannot be shown.
-constexpr const char* kPageTooComplex = "页面内容过于复杂，无法显示。";
+constexpr const char* kPageTooComplex = HTMLDocument::kTooComplex;
 constexpr const char* kPageUnreadable = "无法显示此页面。";
 
 // The work of laying the tree out once, as HTMLPageBudget::maxLayoutWork counts it (up to

@@ -60,6 +60,8 @@ public:
     // or with which the layout would go beyond its budget, is left out, like one that did not
     // arrive.
     const std::optional<std::string>& failure() const;
+    // The failure of a page too complex to be shown.
+    static constexpr const char* kTooComplex = "页面内容过于复杂，无法显示。";
 
     void setStyleSheet(const std::string& url, std::string css);
     // A picture handed in whole (null: it did not arrive); painting draws it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/graphics/HTMLWire.h"
 
@@ -17,9 +18,7 @@ enum class Command : uint8_t {
     Describe = 'D'
 };
 
-// What a snapshot may hold at most, whatever its bytes say (counts are checked against the bytes
-// left too).
-constexpr uint32_t kMaxItems = 1u << 24;
+using htmlwire::Caps;
 
 void putRect(htmlwire::Writer& w, const CGRect& r) {
     for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height}) w.put<double>(v);
@@ -27,22 +26,84 @@ void putRect(htmlwire::Writer& w, const CGRect& r) {
 
 CGRect getRect(htmlwire::Reader& r) {
     double v[4];
-    for (double& x : v) {
-        x = r.get<double>();
-        if (!std::isfinite(x)) x = 0;
-    }
+    for (double& x : v) x = r.getNumber(-Caps::kCoordinate, Caps::kCoordinate);
     return CGRectMake(v[0], v[1], v[2], v[3]);
 }
 
 double finite(double v) { return std::isfinite(v) ? v : 0; }
+
+// A number of the engine's own within the answer's range.
+double within(double v, double low = -Caps::kCoordinate) { return std::clamp(finite(v), low, Caps::kCoordinate); }
+
+CGRect within(const CGRect& r) {
+    return CGRectMake(within(r.origin.x), within(r.origin.y), within(r.size.width), within(r.size.height));
+}
+
+// At most `bytes` of a string, cut between characters.
+void cut(std::string& s, size_t bytes) {
+    if (s.size() <= bytes) return;
+    while (bytes > 0 && (static_cast<unsigned char>(s[bytes]) & 0xC0) == 0x80) --bytes;
+    s.resize(bytes);
+}
+
+// The snapshot of an honest page made to fit the answer's caps: what the web view would not use
+// is left out (resources past what it fetches, frames past what it shows, links past the cap),
+// numbers are brought within range; a page whose text or painting does not fit fails as too
+// complex.
+void fitToCaps(HTMLPageSnapshot& s) {
+    if (s.failure) cut(*s.failure, Caps::kFailureBytes);
+    cut(s.title, Caps::kStringBytes);
+    cut(s.baseURL, Caps::kStringBytes);
+    // Each kind keeps its share of the resources, in the page's order.
+    std::map<HTMLResourceKind, uint32_t> kept;
+    std::erase_if(s.resources, [&](const auto& resource) {
+        return resource.second.size() > Caps::kStringBytes || ++kept[resource.first] > Caps::kResources / 4;
+    });
+    s.height = within(s.height, 0);
+    s.contentSize = {within(s.contentSize.width, 0), within(s.contentSize.height, 0)};
+    s.bodyOffsetHeight = within(s.bodyOffsetHeight);
+    s.bodyScrollHeight = within(s.bodyScrollHeight);
+    std::erase_if(s.links, [](const auto& link) {
+        return link.href.size() > Caps::kStringBytes || link.text.size() > Caps::kStringBytes;
+    });
+    size_t boxes = 0;
+    for (size_t i = 0; i < s.links.size(); ++i) {
+        auto& link = s.links[i];
+        boxes += link.boxes.size();
+        if (i >= Caps::kLinks || boxes > Caps::kLinkBoxes) {
+            s.links.resize(i);
+            break;
+        }
+        link.frame = within(link.frame);
+        for (auto& box : link.boxes) box = within(box);
+    }
+    std::erase_if(s.frames, [](const auto& frame) { return frame.url.size() > Caps::kStringBytes; });
+    if (s.frames.size() > Caps::kFrames) s.frames.resize(Caps::kFrames);
+    for (auto& frame : s.frames) frame.frame = within(frame.frame);
+    uint64_t bytes = s.title.size() + s.baseURL.size() + s.text.size() + (s.failure ? s.failure->size() : 0);
+    for (const auto& [kind, url] : s.resources) bytes += url.size();
+    for (const auto& link : s.links) bytes += link.href.size() + link.text.size();
+    for (const auto& frame : s.frames) bytes += frame.url.size();
+    for (const auto& str : s.display.strings()) bytes += str.size();
+    const bool fits = s.text.size() <= Caps::kStringBytes && s.display.withinCaps();
+    if (fits && bytes <= Caps::kStringBytesInAll) return;
+    HTMLPageSnapshot failed;
+    failed.failure = HTMLDocument::kTooComplex;
+    failed.title = std::move(s.title);
+    failed.baseURL = std::move(s.baseURL);
+    failed.resources = std::move(s.resources);
+    s = std::move(failed);
+    if (s.title.size() + s.baseURL.size() > Caps::kStringBytesInAll / 2) s.title.clear();
+}
 }  // namespace
 
 // ---- snapshots ----
 
 void HTMLPageSnapshot::serialize(std::string& out) const {
     htmlwire::Writer w(out);
+    w.put<uint32_t>(htmlwire::kVersion);
     w.put<uint8_t>(static_cast<uint8_t>(status));
-    w.put<uint8_t>(failure ? 1 : 0);
+    w.putFlag(failure.has_value());
     w.putString(failure.value_or(""));
     w.putString(title);
     w.putString(baseURL);
@@ -71,49 +132,58 @@ void HTMLPageSnapshot::serialize(std::string& out) const {
 }
 
 std::optional<HTMLPageSnapshot> HTMLPageSnapshot::parse(std::string_view bytes) {
+    if (bytes.size() > Caps::kAnswerBytes) return std::nullopt;
     htmlwire::Reader r(bytes);
+    r.setStringBudget(Caps::kStringBytesInAll);
     HTMLPageSnapshot s;
+    if (r.get<uint32_t>() != htmlwire::kVersion) return std::nullopt;
     const uint8_t status = r.get<uint8_t>();
     if (status > static_cast<uint8_t>(Status::UnknownDocument)) return std::nullopt;
     s.status = static_cast<Status>(status);
-    const bool failed = r.get<uint8_t>() != 0;
-    std::string failure = r.getString();
+    const bool failed = r.getFlag();
+    std::string failure = r.getString(Caps::kFailureBytes);
     if (failed) s.failure = std::move(failure);
     s.title = r.getString();
     s.baseURL = r.getString();
-    // Each count is checked against the smallest size of what it counts.
-    auto count = [&](size_t smallest) {
-        const uint32_t n = r.get<uint32_t>();
-        if (n > kMaxItems || n > r.left() / smallest) r.fail();
-        return r.ok() ? n : 0;
-    };
-    for (uint32_t i = 0, n = count(5); i < n && r.ok(); ++i) {
+    // Each count is checked against its cap and the smallest size of what it counts, before
+    // anything is made for it.
+    const uint32_t resources = r.getCount(Caps::kResources, 1 + 4);
+    s.resources.reserve(resources);
+    for (uint32_t i = 0; i < resources && r.ok(); ++i) {
         const uint8_t kind = r.get<uint8_t>();
         if (kind > static_cast<uint8_t>(HTMLResourceKind::Frame)) r.fail();
         s.resources.emplace_back(static_cast<HTMLResourceKind>(kind), r.getString());
     }
-    s.height = finite(r.get<double>());
-    s.contentSize.width = finite(r.get<double>());
-    s.contentSize.height = finite(r.get<double>());
-    s.bodyOffsetHeight = finite(r.get<double>());
-    s.bodyScrollHeight = finite(r.get<double>());
+    s.height = r.getNumber(0, Caps::kCoordinate);
+    s.contentSize.width = r.getNumber(0, Caps::kCoordinate);
+    s.contentSize.height = r.getNumber(0, Caps::kCoordinate);
+    s.bodyOffsetHeight = r.getNumber(-Caps::kCoordinate, Caps::kCoordinate);
+    s.bodyScrollHeight = r.getNumber(-Caps::kCoordinate, Caps::kCoordinate);
     s.text = r.getString();
-    for (uint32_t i = 0, n = count(44); i < n && r.ok(); ++i) {
+    const uint32_t links = r.getCount(Caps::kLinks, 4 + 4 + 32 + 4);
+    s.links.reserve(links);
+    uint32_t boxesLeft = Caps::kLinkBoxes;
+    for (uint32_t i = 0; i < links && r.ok(); ++i) {
         HTMLDocument::Link link;
         link.href = r.getString();
         link.text = r.getString();
         link.frame = getRect(r);
-        for (uint32_t k = 0, boxes = count(32); k < boxes && r.ok(); ++k) link.boxes.push_back(getRect(r));
+        const uint32_t boxes = r.getCount(boxesLeft, 32);
+        boxesLeft -= boxes;
+        link.boxes.reserve(boxes);
+        for (uint32_t k = 0; k < boxes && r.ok(); ++k) link.boxes.push_back(getRect(r));
         s.links.push_back(std::move(link));
     }
-    for (uint32_t i = 0, n = count(36); i < n && r.ok(); ++i) {
+    const uint32_t frames = r.getCount(Caps::kFrames, 4 + 32);
+    s.frames.reserve(frames);
+    for (uint32_t i = 0; i < frames && r.ok(); ++i) {
         HTMLDocument::Frame frame;
         frame.url = r.getString();
         frame.frame = getRect(r);
         s.frames.push_back(std::move(frame));
     }
     if (!r.ok()) return std::nullopt;
-    auto display = HTMLDisplayList::parse(bytes);
+    auto display = HTMLDisplayList::parse(bytes, r.stringBudget());
     if (!display || !bytes.empty()) return std::nullopt;
     s.display = std::move(*display);
     return s;
@@ -124,6 +194,7 @@ std::optional<HTMLPageSnapshot> HTMLPageSnapshot::parse(std::string_view bytes) 
 HTMLPageRequest::HTMLPageRequest(uint64_t page) : page_(page) {
     htmlwire::Writer w(bytes_);
     w.put<uint32_t>(kRequestMagic);
+    w.put<uint32_t>(htmlwire::kVersion);
     w.put<uint64_t>(page);
 }
 
@@ -148,7 +219,7 @@ void HTMLPageRequest::imageSize(uint64_t doc, const std::string& url, std::optio
     w.put<uint8_t>(static_cast<uint8_t>(Command::ImageSize));
     w.put<uint64_t>(doc);
     w.putString(url);
-    w.put<uint8_t>(size ? 1 : 0);
+    w.putFlag(size.has_value());
     w.put<double>(size ? size->width : 0);
     w.put<double>(size ? size->height : 0);
 }
@@ -174,13 +245,13 @@ void HTMLPageRequest::describe(uint64_t doc, CGSize viewport, double width, bool
     w.put<double>(viewport.width);
     w.put<double>(viewport.height);
     w.put<double>(width);
-    w.put<uint8_t>(whole ? 1 : 0);
+    w.putFlag(whole);
     describes_ = true;
 }
 
 uint64_t HTMLPageRequest::pageOf(std::string_view bytes) {
     htmlwire::Reader r(bytes);
-    if (r.get<uint32_t>() != kRequestMagic) return 0;
+    if (r.get<uint32_t>() != kRequestMagic || r.get<uint32_t>() != htmlwire::kVersion) return 0;
     const uint64_t page = r.get<uint64_t>();
     return r.ok() ? page : 0;
 }
@@ -194,7 +265,7 @@ HTMLPageEngine::~HTMLPageEngine() = default;
 
 std::string HTMLPageEngine::handle(std::string_view request) {
     htmlwire::Reader r(request);
-    if (r.get<uint32_t>() != kRequestMagic) return {};
+    if (r.get<uint32_t>() != kRequestMagic || r.get<uint32_t>() != htmlwire::kVersion) return {};
     r.get<uint64_t>();  // the page: the helper's to count
     auto document = [&](uint64_t id) -> HTMLDocument* {
         auto it = documents_.find(id);
@@ -221,7 +292,7 @@ std::string HTMLPageEngine::handle(std::string_view request) {
             }
             case Command::ImageSize: {
                 std::string url = r.getString();
-                const bool arrived = r.get<uint8_t>() != 0;
+                const bool arrived = r.getFlag();
                 const CGSize size{r.get<double>(), r.get<double>()};
                 if (auto* doc = document(id); doc && r.ok())
                     doc->setImageSize(url, arrived ? std::optional<CGSize>(size) : std::nullopt);
@@ -241,7 +312,7 @@ std::string HTMLPageEngine::handle(std::string_view request) {
             case Command::Describe: {
                 const CGSize viewport{finite(r.get<double>()), finite(r.get<double>())};
                 const double width = finite(r.get<double>());
-                const bool whole = r.get<uint8_t>() != 0;
+                const bool whole = r.getFlag();
                 if (!r.ok()) return {};
                 HTMLPageSnapshot s;
                 HTMLDocument* doc = document(id);
@@ -277,8 +348,15 @@ std::string HTMLPageEngine::handle(std::string_view request) {
                         }
                     }
                 }
+                fitToCaps(s);
                 std::string out;
                 s.serialize(out);
+                if (out.size() > Caps::kAnswerBytes) {
+                    HTMLPageSnapshot failed;
+                    failed.failure = HTMLDocument::kTooComplex;
+                    out.clear();
+                    failed.serialize(out);
+                }
                 return out;
             }
             default:

@@ -20,14 +20,13 @@
 #include "platform/foundation/Locked.h"
 #include "platform/foundation/ProgramFolders.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/HTMLWire.h"
 
 extern char** environ;
 
 namespace yv {
 namespace {
 std::atomic<int> gInFlight{0};
-// An answer larger than this is not one (a page's snapshot is a few MB at most).
-constexpr uint32_t kMaxAnswerBytes = 256u << 20;
 
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -60,6 +59,26 @@ bool readAll(int fd, char* data, size_t size, std::chrono::steady_clock::time_po
     }
     return true;
 }
+
+// Reads an answer of `size` bytes by `deadline`, in pieces as they arrive: an answer that says it
+// is longer than it is costs what it sent, not what it said.
+bool readAnswer(int fd, std::string& answer, uint32_t size, std::chrono::steady_clock::time_point deadline) {
+    constexpr size_t kPiece = 1u << 20;
+    answer.clear();
+    while (answer.size() < size) {
+        const size_t at = answer.size();
+        const size_t piece = std::min<size_t>(kPiece, size - at);
+        answer.resize(at + piece);
+        if (!readAll(fd, answer.data() + at, piece, deadline)) return false;
+    }
+    return true;
+}
+
+// Whether the helper has sent more than it was asked for (bytes wait before a request is made).
+bool bytesWaiting(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
 }  // namespace
 
 struct HTMLPageProcess::State {
@@ -74,6 +93,7 @@ struct HTMLPageProcess::State {
         Figures figures;
         bool workerStarted = false;
         bool limitsChanged = false;  // the running helper is ended before the next request
+        std::string program;         // setHelperProgram's, or empty
     };
     Locked<Shared> shared;
 
@@ -90,7 +110,12 @@ struct HTMLPageProcess::State {
                                                 return j;
                                             });
             std::optional<HTMLPageSnapshot> snapshot;
-            if (auto answer = exchange(job)) snapshot = HTMLPageSnapshot::parse(*answer);
+            if (auto answer = exchange(job)) {
+                snapshot = HTMLPageSnapshot::parse(*answer);
+                // Not a snapshot within the caps: the helper is not to be trusted with another
+                // page.
+                if (!snapshot) lose();
+            }
             RunLoop::main().post([answer = std::move(job.answer), snapshot = std::move(snapshot)]() mutable {
                 if (answer) answer(std::move(snapshot));
             });
@@ -105,6 +130,8 @@ struct HTMLPageProcess::State {
         const auto [limits, changed] =
             shared.withLocked([](Shared& s) { return std::pair(s.limits, std::exchange(s.limitsChanged, false)); });
         if (changed && pid > 0) lose(false);
+        // Bytes sent past its last answer: what it says next cannot be told from them.
+        if (pid > 0 && bytesWaiting(fd)) lose();
         if (pid < 0 && !start(limits)) return std::nullopt;
         const uint32_t size = static_cast<uint32_t>(job.bytes.size());
         if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) ||
@@ -117,16 +144,15 @@ struct HTMLPageProcess::State {
         uint32_t answerSize = 0;
         std::string answer;
         if (!readAll(fd, reinterpret_cast<char*>(&answerSize), sizeof answerSize, deadline) ||
-            answerSize > kMaxAnswerBytes) {
+            answerSize > htmlwire::Caps::kAnswerBytes || !readAnswer(fd, answer, answerSize, deadline)) {
             lose();
             return std::nullopt;
         }
-        answer.resize(answerSize);
-        if (!readAll(fd, answer.data(), answer.size(), deadline)) {
-            lose();
+        // A request that describes nothing is answered with nothing.
+        if (!job.describes) {
+            if (!answer.empty()) lose();
             return std::nullopt;
         }
-        if (!job.describes) return std::nullopt;
         return answer;
     }
 
@@ -225,6 +251,16 @@ HTMLPageProcess::Figures HTMLPageProcess::figures() const {
     return state_->shared.withLocked([](const State::Shared& s) { return s.figures; });
 }
 
-std::string HTMLPageProcess::helperPath() { return ProgramFolders::current().helpers + "/yv-page-helper"; }
+void HTMLPageProcess::setHelperProgram(const std::string& path) {
+    state_->shared.withLocked([&](State::Shared& s) {
+        s.program = path;
+        s.limitsChanged = true;
+    });
+}
+
+std::string HTMLPageProcess::helperPath() {
+    std::string program = shared().state_->shared.withLocked([](const State::Shared& s) { return s.program; });
+    return program.empty() ? ProgramFolders::current().helpers + "/yv-page-helper" : program;
+}
 
 }  // namespace yv

@@ -10,7 +10,12 @@
 // is answered with nothing, and the next request starts a fresh helper (whose engine knows none
 // of the documents: their next request answers UnknownDocument, and the asker sends them again).
 //
-// Main thread: send, setLimits. Any thread: requestsInFlight, figures.
+// Every answer is read within the caps of htmlwire::Caps (HTMLWire.h) and parsed on this class's
+// thread: an answer past a cap, longer than it says, followed by bytes nobody asked for, or not a
+// snapshot at all is answered with nothing (its page fails as one that cannot be shown), and the
+// helper that sent it is ended; the next request starts a fresh one.
+//
+// Main thread: send, setLimits, setHelperProgram. Any thread: requestsInFlight, figures.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +61,9 @@ public:
 
     // The helper program's path.
     static std::string helperPath();
+    // Another program in its place from the next request on (empty: yv-page-helper again), one
+    // that speaks the same bytes: the tests' stand-in for a helper a page has taken over.
+    void setHelperProgram(const std::string& path);
 
     struct State;
 

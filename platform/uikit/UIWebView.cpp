@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -352,7 +353,8 @@ struct UIWebView::Impl {
     NSURLRequest pageRequest;
     std::unique_ptr<Load> load;
     uint64_t nextLoadId = 1;
-    std::vector<std::pair<std::shared_ptr<Slot>, std::pair<yv::HTMLResourceKind, std::string>>> queue;
+    // Taken from the front as it is worked through (a page may name thousands).
+    std::deque<std::pair<std::shared_ptr<Slot>, std::pair<yv::HTMLResourceKind, std::string>>> queue;
     std::map<const WebDocument*, std::shared_ptr<Slot>> slots;
     // The pictures of the page shown (and of the page arriving), by address, and their pixels'
     // bytes; the pictures and frames its load asked for.
@@ -714,8 +716,8 @@ struct UIWebView::Impl {
     // Why a page (or frame) cannot be shown, as its load's error: the page library's reason, or
     // that the page helper went while laying it out (past its limits, or crashed on it).
     static NSError pageFailure(const WebDocument& doc) {
-        const std::string why = doc.snapshot && doc.snapshot->failure && !doc.lost ? *doc.snapshot->failure
-                                                                                   : "页面内容过于复杂，无法显示。";
+        const std::string why =
+            doc.snapshot && doc.snapshot->failure && !doc.lost ? *doc.snapshot->failure : yv::HTMLDocument::kTooComplex;
         return NSURLErrorMake(NSURLErrorCannotParseResponse, doc.url, why);
     }
 
@@ -729,8 +731,8 @@ struct UIWebView::Impl {
             if (std::find(handed.begin(), handed.end(), doc) == handed.end()) handed.push_back(doc);
         };
         while (!queue.empty()) {
-            auto [slot, what] = queue.front();
-            queue.erase(queue.begin());
+            auto [slot, what] = std::move(queue.front());
+            queue.pop_front();
             auto doc = slot->doc.lock();
             if (!doc) continue;
             auto [kind, url] = what;

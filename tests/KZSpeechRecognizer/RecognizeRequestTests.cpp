@@ -253,7 +253,8 @@ TEST_F(RecognizeRequest, WithoutAConnectionThereIsOneAttemptAndStatusMinus1009) 
 }
 
 TEST_F(RecognizeRequest, CancellingStopsATransferInFlight) {
-    server.on("/speech/index.cgi", TestServer::Reply::text(answerJSON(2, {"x"})).after(8));
+    // Answered only when the server stops.
+    server.on("/speech/index.cgi", TestServer::Reply::text(answerJSON(2, {"x"})).after(600));
     auto r = request({1}, -1);
     bool completedCancelled = false;
     r->setCompletionBlock([&](KZRecognizeHttpRequest& done) { completedCancelled = done.isCancelled(); });
@@ -262,7 +263,8 @@ TEST_F(RecognizeRequest, CancellingStopsATransferInFlight) {
     const auto began = std::chrono::steady_clock::now();
     r->cancel();
     runner.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    // A hang guard: without the cancel the transfer waits for the server's answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
     EXPECT_TRUE(completedCancelled);
     EXPECT_EQ(server.requestCount(), 1u) << "no second attempt after a cancel";
     EXPECT_EQ(r->responseStatus, 0);

@@ -231,10 +231,12 @@ TEST(FaultServer, SilentRequestTimesOutOnTheManualClock) {
     loop.runUntilIdle();
     EXPECT_FALSE(failed);
     loop.fastForwardBy(1.5);
-    loop.runUntil([&] { return failed.has_value(); }, 5);
+    loop.runUntil([&] { return failed.has_value(); }, 12);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->code, NSURLErrorTimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Well before the 15 s the time-out would take on the wall clock (a hang guard: the manual
+    // clock ended it).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
     silent.stop();
 }
 

@@ -233,8 +233,6 @@ constexpr bool kAddressSanitizer = false;
 #undef YV_HAS_FEATURE
 }  // namespace
 
-double timeBudget(double seconds) { return kThreadSanitizer || kAddressSanitizer ? seconds * 10 : seconds; }
-
 bool underAddressSanitizer() { return kAddressSanitizer; }
 
 bool underThreadSanitizer() { return kThreadSanitizer; }

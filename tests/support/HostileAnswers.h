@@ -46,9 +46,6 @@ std::string transparentPNG(uint32_t width, uint32_t height);
 // still describes the small picture.
 std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t height);
 
-// The seconds (of the wall clock or of a thread's processor) a step that takes `seconds` here may
-// take in this build: sanitizers make the application some ten times slower.
-double timeBudget(double seconds);
 // True in a build under AddressSanitizer, whose allocator never grows a block in place.
 bool underAddressSanitizer();
 // True in a build under ThreadSanitizer, which records every byte a copy touches in its shadow.

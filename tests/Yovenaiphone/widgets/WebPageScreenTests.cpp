@@ -28,6 +28,7 @@
 #include "platform/uikit/WebViewFailure.h"
 #include "service/src/DemoService.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/HostileAnswers.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
@@ -317,8 +318,8 @@ TEST_F(WebPageScreen, AFailedLoadDropsTheLineAndSaysWhy) {
 
 // Pages of a hostile server (nested 100,000 deep, elements never closed, a style rule the page
 // library throws on, tables nested 30 deep, a flood of parse errors) show what fits of them or
-// nothing, as a failed load does, for a second and a half of this process's processor time at
-// most (the page helper does the work) and 150 MB above the memory in use before; the screen still
+// nothing, as a failed load does, for at most 96 MiB allocated in this process (the page helper
+// does the work; the page is 8 MiB at most) and 150 MB above the memory in use before; the screen still
 // leaves by its back button and the next screen shows its page.
 TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) {
     struct Case {
@@ -337,10 +338,11 @@ TEST_F(WebPageScreen, HostilePagesShowWhatFitsOrNothingAndTheApplicationGoesOn) 
         server.on("/hostile", Reply::text(c.page).header("Content-Type", "text/html; charset=utf-8"));
         testenv::PeakMemory memory;
         memory.reset();
-        const std::clock_t started = std::clock();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofProcess);
         auto screen = open(server.url("/hostile"));
-        const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
-        EXPECT_LT(seconds, testenv::timeBudget(1.5));
+        if (testenv::Allocations::counted()) {
+            EXPECT_LT(allocated().bytes, 96ull << 20) << (allocated().bytes >> 20) << " MiB allocated";
+        }
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(150ull << 20)) << memory.growth() / (1 << 20) << " MB";
         if (c.shows) {
             EXPECT_NE(screen->webView->pageText().find(c.shows), std::string::npos);

@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "platform/graphics/HTMLDocument.h"
 #include "platform/graphics/HTMLPageEngine.h"
 #include "platform/graphics/HTMLPageProcess.h"
+#include "platform/graphics/HTMLWire.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/support/HostileAnswers.h"
 
@@ -193,6 +197,133 @@ TEST(HTMLPageEngine, BrokenAnswersAreRefused) {
     std::string huge = answer;
     std::fill(huge.end() - 8, huge.end() - 4, '\xff');  // the display list's string count
     EXPECT_FALSE(yv::HTMLPageSnapshot::parse(huge));
+}
+
+// Every count, length and number of an answer has its cap (htmlwire::Caps): a snapshot past one is
+// refused whole, before anything is made from its counts; the same snapshot within the caps reads.
+// A request or answer of another version of the format is not one.
+TEST(HTMLPageEngine, AnswersPastACapOrOutOfRangeAreRefused) {
+    using Caps = yv::htmlwire::Caps;
+    struct Case {
+        const char* name;
+        std::function<void(yv::HTMLPageSnapshot&)> make;
+    } cases[] = {
+        {"a content size of 1e308", [](auto& s) { s.contentSize.height = 1e308; }},
+        {"a height that is not a number", [](auto& s) { s.height = std::nan(""); }},
+        {"a negative height", [](auto& s) { s.height = -1; }},
+        {"an infinite link box",
+         [](auto& s) {
+             s.links.push_back({"http://h/", "链接", CGRectMake(0, 0, INFINITY, 10), {}});
+         }},
+        {"links past their cap",
+         [](auto& s) {
+             s.links.assign(Caps::kLinks + 1, {"http://h/", "", CGRectMake(0, 0, 1, 1), {}});
+         }},
+        {"resources past their cap",
+         [](auto& s) {
+             s.resources.assign(Caps::kResources + 1, {yv::HTMLResourceKind::Image, "http://h/p.png"});
+         }},
+        {"frames past their cap",
+         [](auto& s) {
+             s.frames.assign(Caps::kFrames + 1, {"http://h/f", CGRectZero});
+         }},
+        {"a title past a string's bytes", [](auto& s) { s.title.assign(Caps::kStringBytes + 1, 'a'); }},
+        {"a failure past its bytes", [](auto& s) { s.failure = std::string(Caps::kFailureBytes + 1, 'a'); }},
+        {"strings past their bytes in all",
+         [](auto& s) {
+             s.text.assign(Caps::kStringBytes, 'a');
+             for (int i = 0; i < 4; ++i)
+                 s.display.text(std::string(Caps::kStringBytes, 'b'), CGRectZero, 12, false, {});
+         }},
+        {"items past their cap",
+         [](auto& s) {
+             for (uint32_t i = 0; i <= Caps::kItems; ++i) s.display.fillRect(CGRectMake(0, 0, 1, 1), {});
+         }},
+        {"saves past their depth",
+         [](auto& s) {
+             for (uint32_t i = 0; i <= Caps::kSaveDepth; ++i) s.display.save();
+         }},
+        {"translations past their depth",
+         [](auto& s) {
+             for (uint32_t i = 0; i <= Caps::kStateDepth; ++i) s.display.translate(0, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yv::HTMLPageSnapshot s;
+        s.title = "标题";
+        c.make(s);
+        std::string bytes;
+        s.serialize(bytes);
+        EXPECT_FALSE(yv::HTMLPageSnapshot::parse(bytes));
+    }
+    yv::HTMLPageSnapshot within;
+    within.links.assign(Caps::kLinks, {"http://h/", "", CGRectMake(0, 0, 1, 1), {CGRectMake(0, 0, 1, 1)}});
+    for (uint32_t i = 0; i < Caps::kSaveDepth; ++i) within.display.save();
+    within.contentSize = {Caps::kCoordinate, Caps::kCoordinate};
+    std::string bytes;
+    within.serialize(bytes);
+    EXPECT_TRUE(yv::HTMLPageSnapshot::parse(bytes));
+
+    // The version word leads both ways.
+    bytes[0] ^= 1;
+    EXPECT_FALSE(yv::HTMLPageSnapshot::parse(bytes));
+    yv::HTMLPageEngine engine(resolve);
+    yv::HTMLPageRequest r(9);
+    r.open(1, "http://h/", "<p>字</p>");
+    r.describe(1, {320, 480}, 320, true);
+    std::string request = r.bytes();
+    ASSERT_EQ(yv::HTMLPageRequest::pageOf(request), 9u);
+    request[4] ^= 1;
+    EXPECT_EQ(yv::HTMLPageRequest::pageOf(request), 0u);
+    EXPECT_EQ(engine.handle(request), "");
+}
+
+// The engine keeps an honest page's snapshot within the caps: links past theirs are left out (the
+// first ones stay tappable), sizes past the coordinates' range are brought within it.
+TEST(HTMLPageEngine, AnHonestPageIsAnsweredWithinTheCaps) {
+    using Caps = yv::htmlwire::Caps;
+    std::string page = "<div style=\"height:200000000px\">高</div>";
+    yv::HTMLPageEngine engine(resolve);
+    yv::HTMLPageRequest r(1);
+    r.open(1, "http://h/p.html", page);
+    r.describe(1, {320, 480}, 320, true);
+    auto s = yv::HTMLPageSnapshot::parse(engine.handle(r.bytes()));
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->failure);
+    EXPECT_LE(s->contentSize.height, Caps::kCoordinate);
+}
+
+// Drawing visits what is in sight: a list of 400,000 lines of text draws the screen it is scrolled
+// to by looking at a few dozen items; a list of 400,000 rectangles over the whole screen draws
+// within the frame's budget (items visited, area painted), leaving the rest out.
+TEST(HTMLDisplayList, AFrameVisitsWhatIsInSightWithinItsBudget) {
+    using Budget = yv::HTMLDisplayList::DrawBudget;
+    constexpr int kItems = 400000;
+    yv::HTMLDisplayList lines;
+    for (int i = 0; i < kItems; ++i)
+        lines.text("第" + std::to_string(i) + "行", CGRectMake(0, i * 20.0, 100, 20), 14, false, UIColor(0, 0, 0, 1));
+    std::string bytes;
+    lines.serialize(bytes);
+    std::string_view in = bytes;
+    auto read = yv::HTMLDisplayList::parse(in, yv::htmlwire::Caps::kStringBytesInAll);
+    ASSERT_TRUE(read);
+    yv::CairoCanvas canvas(320, 480, 1);
+    const CGRect screen = CGRectMake(0, 200000 * 20.0, 320, 480);
+    auto work = read->draw(canvas, screen, nullptr);
+    EXPECT_EQ(work.drawn, 26u);  // 24 lines in sight and the one on each edge
+    EXPECT_LT(work.visited, 200u);
+    EXPECT_FALSE(work.cut);
+
+    yv::HTMLDisplayList cover;
+    cover.save();
+    cover.clip(CGRectMake(0, 0, 320, 480));
+    for (int i = 0; i < kItems; ++i) cover.fillRect(CGRectMake(0, 0, 320, 480), UIColor(0, 0, 0, 0.5));
+    cover.restore();
+    work = cover.draw(canvas, CGRectMake(0, 0, 320, 480), nullptr);
+    EXPECT_TRUE(work.cut);
+    EXPECT_LE(work.visited, Budget::kVisits + 320 * 480 / Budget::kPointsPerVisit + 1);
+    EXPECT_LE(work.drawn, static_cast<uint64_t>(Budget::kAreaTimesClip));
 }
 
 // The helper process: it holds only its socket and /dev/null, no new privileges and a seccomp

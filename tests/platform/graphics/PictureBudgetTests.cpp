@@ -13,6 +13,7 @@
 #include "platform/graphics/PictureDecoding.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImageEffects.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/HostileAnswers.h"
 
 namespace {
@@ -110,9 +111,9 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
         SCOPED_TRACE(c.name);
         testenv::PeakMemory memory;
         memory.reset();
-        const auto started = std::chrono::steady_clock::now();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofThisThread);
         auto image = UIImage::imageWithData(c.bytes);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto work = allocated();
         EXPECT_EQ(image != nullptr, c.decoded);
         if (image) {
             EXPECT_LE(uint64_t(image->pixelWidth()) * image->pixelHeight(), kPixelBudget);
@@ -121,8 +122,8 @@ TEST(PictureBudget, PicturesFarBeyondItAreRefusedFromTheirHeader) {
                   testenv::PeakMemory::budget(kRefusedPictureMemoryBudget + (image ? kPixelBudget * 4 : 0)))
             << memory.growth() / (1 << 20) << " MB";
         RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
-        if (!c.decoded) {
-            EXPECT_LT(seconds, 1.0) << "refused from its header, before any pixel";
+        if (!c.decoded && testenv::Allocations::counted()) {
+            EXPECT_LT(work.bytes, kRefusedPictureMemoryBudget) << "refused from its header, before any pixel";
         }
     }
 }

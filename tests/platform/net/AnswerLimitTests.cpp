@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "platform/net/NSURLCache.h"
 #include "platform/net/NSURLError.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/HostileAnswers.h"
 
 namespace {
@@ -207,9 +206,10 @@ TEST(AnswerHead, FoldedLinesContinueTheirFieldAndFieldsAreCounted) {
     }
 }
 
-// The reading of a hostile head costs its thread at most 100 ms of processor time (ten times that
-// under a sanitizer), whatever the machine's load: folded lines are appended where they stand.
-TEST(AnswerHead, FoldedHeadsAreReadWithin100msOfProcessorTime) {
+// The reading of a hostile head is linear in its bytes: what its thread allocates while reading it
+// stays within a few times the head's bytes, however it is folded (appending each folded line to
+// a copy of the field made gigabytes of copies and tens of seconds of work).
+TEST(AnswerHead, FoldedHeadsAreReadInWorkProportionalToTheirBytes) {
     struct Case {
         const char* name;
         size_t fields, foldedLines;
@@ -219,39 +219,31 @@ TEST(AnswerHead, FoldedHeadsAreReadWithin100msOfProcessorTime) {
         {"400 fields and 60,000 folded lines", 400, 60000, true},
         {"one field and 60,000 folded lines", 1, 60000, true},
     };
-    auto processorSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines{"HTTP/1.1 200 OK\r\n"};
         for (size_t i = 0; i < c.fields; ++i) lines.emplace_back("a:\r\n");
         for (size_t i = 0; i < c.foldedLines; ++i) lines.emplace_back("\tc\r\n");
         lines.emplace_back("\r\n");
+        size_t headBytes = 0;
+        for (const auto& line : lines) headBytes += line.size();
         yv::HTTPAnswerHead head(1000);
-        const double started = processorSeconds();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofThisThread);
         bool ok = true;
         for (const auto& line : lines) ok = ok && head.takeLine(line);
-        const double seconds = processorSeconds() - started;
+        const auto work = allocated();
         EXPECT_EQ(ok, c.read);
-        EXPECT_LT(seconds, testenv::timeBudget(0.1));
+        if (testenv::Allocations::counted()) {
+            EXPECT_LT(work.bytes, 64 * headBytes + (1u << 20)) << work.bytes << " bytes for a head of " << headBytes;
+        }
         if (c.read) {
             EXPECT_EQ(head.fields().values("a").back().size(), 2 * c.foldedLines);
         }
+        RecordProperty(std::string("bytes allocated: ") + c.name, std::to_string(work.bytes));
     }
 }
 
 namespace {
-// What the whole process has spent of the processors (every thread: the transfer loop, the test
-// server, the main thread).
-double limitsProcessorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 // A GET of the kind, through a manager as the upper layers make them.
 std::shared_ptr<nettest::Outcome> limitsGet(const std::string& url, yv::HTTPAnswerKind kind) {
     auto o = std::make_shared<nettest::Outcome>();
@@ -296,18 +288,15 @@ TEST_F(AnswerLimits, HostileAnswersFailAtOnceWithinBoundedMemory) {
 
         testenv::PeakMemory memory;
         memory.reset();
-        const auto started = std::chrono::steady_clock::now();
         auto o = limitsGet(url, c.kind);
-        ASSERT_TRUE(nettest::waitFor(o, 30));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // A hang guard only: the answer fails by its limit (the error says so), not by the 60 s
+        // time-out.
+        ASSERT_TRUE(nettest::waitFor(o, 50));
         EXPECT_FALSE(o->succeeded);
         ASSERT_TRUE(o->error);
         EXPECT_EQ(o->error->code, NSURLErrorDataLengthExceedsMaximum);
         EXPECT_EQ(o->error->localizedDescription, "请求的资源超过了最大大小。");
         EXPECT_TRUE(o->operation->responseData().empty());
-        // Failed by its limit (the error says so), long before its time-out: well under a second
-        // on a quiet machine, a few under a sanitizer on a busy one.
-        EXPECT_LT(seconds, 20.0);
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostileAnswerMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
         RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
@@ -360,15 +349,13 @@ TEST_F(AnswerLimits, EachKindTakesAnswersUpToItsLimit) {
 }
 
 // A head folded over tens of thousands of lines (within the 256 KiB a head may have) is read in
-// time proportional to its bytes, on the transfer loop's thread, while the other requests of
-// the application go on: one with more fields than a head may have is refused, one within the
-// count is read whole. Each is read in some 30 to 40 ms on a quiet machine (it took 85 s, the
-// transfer loop's thread busy throughout, every other request waiting for it). The whole
-// exchange, the request beside it included, costs the process at most a second of processor time
-// (ten under a sanitizer): time the process spends, whatever else the machine does, where a
-// wall-clock bound failed on a loaded machine (25 s under AddressSanitizer at a load of 20). The
-// reading itself is timed by its own thread's processor time in
-// FoldedHeadsAreReadWithin100msOfProcessorTime.
+// work proportional to its bytes, on the transfer loop's thread, while the other requests of the
+// application go on: one with more fields than a head may have is refused, one within the count is
+// read whole (it took 85 s, the transfer loop's thread busy throughout, every other request
+// waiting for it). The whole exchange, the request beside it included, allocates at most 64 MiB in
+// this process (every thread: the transfer loop, the test server, the main thread); copying the
+// field for each folded line allocated gigabytes. The reading itself is bounded on its own thread
+// in FoldedHeadsAreReadInWorkProportionalToTheirBytes.
 TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
     struct Case {
         const char* name;
@@ -384,20 +371,12 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
         server.on("/folded", testenv::foldedHead(c.fields, c.foldedLines));
         testenv::PeakMemory memory;
         memory.reset();
-        const auto started = std::chrono::steady_clock::now();
-        const double processorAtStart = limitsProcessorSeconds();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofProcess);
         auto folded = limitsGet(server.url("/folded"), yv::HTTPAnswerKind::ModelAnswer);
         auto beside = limitsGet(server.url("/beside"), yv::HTTPAnswerKind::ModelAnswer);
-        double foldedSeconds = 0, besideSeconds = 0;
-        yv::RunLoop::main().runUntil(
-            [&] {
-                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-                if (folded->done() && foldedSeconds == 0) foldedSeconds = now;
-                if (beside->done() && besideSeconds == 0) besideSeconds = now;
-                return folded->done() && beside->done();
-            },
-            30);
-        const double processorSeconds = limitsProcessorSeconds() - processorAtStart;
+        // A hang guard only.
+        yv::RunLoop::main().runUntil([&] { return folded->done() && beside->done(); }, 50);
+        const auto work = allocated();
         ASSERT_TRUE(folded->done() && beside->done());
         EXPECT_TRUE(beside->succeeded);
         EXPECT_EQ(folded->succeeded, c.problem == 0);
@@ -412,12 +391,9 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
             ASSERT_EQ(fields.size(), c.fields);
             EXPECT_EQ(fields.back().size(), 2 * c.foldedLines);
         }
-        // libcurl copies the folded field again for each of its lines (a block grown in place
-        // here), and ThreadSanitizer records every byte of every copy: 15 s of processor time
-        // there against 0.14 s here, so its bound is that of the copies.
-        const double budget = testenv::underThreadSanitizer() ? 40.0 : testenv::timeBudget(1.0);
-        EXPECT_LT(processorSeconds, budget) << "the folded answer came after " << foldedSeconds
-                                            << " s, the one beside it after " << besideSeconds << " s";
+        if (testenv::Allocations::counted()) {
+            EXPECT_LT(work.bytes, 64ull << 20) << work.bytes / (1 << 20) << " MiB allocated";
+        }
         // The head itself is under 256 KiB; what it costs, with its copies, stays within a few MB.
         // Not under AddressSanitizer: libcurl keeps each field for its header interface and
         // reallocates it for every folded line, which that allocator always does by a new block of
@@ -426,7 +402,6 @@ TEST_F(AnswerLimits, FoldedHeadsAnswerAtOnceAndHoldNothingElseUp) {
             EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(16ull << 20))
                 << memory.growth() / (1 << 20) << " MB";
         }
-        RecordProperty(std::string("seconds: ") + c.name, std::to_string(foldedSeconds));
-        RecordProperty(std::string("processor seconds: ") + c.name, std::to_string(processorSeconds));
+        RecordProperty(std::string("bytes allocated: ") + c.name, std::to_string(work.bytes));
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/NSHTTPCookieStorage.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/DamagedFileReports.h"
 #include "tests/support/HostileAnswers.h"
 
@@ -430,12 +431,6 @@ TEST(CookieStorage, DamagedFilesAndEntriesNeverAbort) {
 }
 
 namespace {
-double processorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 NSHTTPCookie lasting(std::string name, std::string domain, size_t valueBytes = 1) {
     auto c = makeCookie(std::move(name), std::move(domain), "/", false, inSeconds(86400));
     c.value = std::string(valueBytes, 'v');
@@ -596,25 +591,32 @@ TEST(CookieStorage, TheCookieHeaderStaysWithinWhatServersTake) {
               "y_key=" + std::string(40, 'v') + "; huge2=" + std::string(NSHTTPCookie::kMaxNameAndValueBytes - 5, 'v'));
 }
 
+// What storing one cookie and building one header may allocate here (a cookie's strings, its
+// entries in the store's indexes; a header's matches and text), far below a copy of the store.
+constexpr uint64_t kAllocationsPerCookie = 64, kAllocationsPerHeader = 256;
+
 // Storing and sending look cookies up instead of walking them all: a store at its limits takes
-// twenty answers of 450 cookies and builds the headers after each within a fraction of a second of
-// processor time.
+// twenty answers of 450 cookies and builds the headers after each with a bounded number of
+// allocations for each cookie stored and each header (a copy of the store for each header, or for
+// each cookie stored, would be thousands each).
 TEST(CookieStorage, AFullStoreStoresAndSendsWithoutWalkingEveryCookie) {
     NSHTTPCookieStorage store(testenv::sandbox() + "/Library/Cookies/Cookies.json");
     for (size_t s = 0; s < NSHTTPCookieStorage::kMaxCookies / 100; ++s)
         for (size_t i = 0; i < 100; ++i)
             store.setCookie(lasting("c" + std::to_string(i), "site" + std::to_string(s) + ".org", 20));
-    const double started = processorSeconds();
+    const testenv::AllocationsSince allocated(testenv::Allocations::ofThisThread);
     for (int answer = 0; answer < 20; ++answer) {
         store.setCookiesFromResponseHeaderFields(floodOf("a" + std::to_string(answer) + "-", 450, 20),
                                                  "http://127.0.0.1/front/user");
         for (int request = 0; request < 20; ++request)
             ASSERT_TRUE(store.cookieHeaderForURL("http://127.0.0.1/front/q"));
     }
-    const double seconds = processorSeconds() - started;
-    EXPECT_LT(seconds, testenv::timeBudget(0.5));
+    const auto work = allocated();
+    if (testenv::Allocations::counted()) {
+        EXPECT_LT(work.calls, 20u * (450u * kAllocationsPerCookie + 20u * kAllocationsPerHeader));
+    }
     EXPECT_EQ(store.cookies().size(), NSHTTPCookieStorage::kMaxCookies);
-    RecordProperty("processor seconds", std::to_string(seconds));
+    RecordProperty("allocations", std::to_string(work.calls));
 }
 
 // Stored cookies reach the file in one write with the others of the moment; removals the

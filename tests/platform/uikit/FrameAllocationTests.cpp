@@ -2,13 +2,11 @@
 // (the scroll step, layout, the whole frame drawn into the kept pixels) reuses what the frame
 // before made, so a frame where no row comes into sight makes almost no allocation of ours, and
 // one where a row comes in only what the row's new text needs. Counted through operator new (ours
-// and the C++ library's; Cairo's and Pango's own are not), on the test's thread alone.
-// Not built under the sanitizers, whose runtimes replace operator new themselves.
+// and the C++ library's; Cairo's and Pango's own are not), on the test's thread alone
+// (tests/support/Allocations.h). Not built under the sanitizers, where nothing is counted.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,38 +19,18 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableView.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/KeyWindow.h"
 #include "tests/support/TestEnvironment.h"
 
-// The replacements below pair malloc with free on purpose.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace {
-// Counting is on for the thread that turned it on only: other threads' allocations (fonts being
-// set up, pictures being decoded) do not count.
-thread_local bool countingNew = false;
-thread_local uint64_t countedNew = 0;
-}  // namespace
-
-void* operator new(size_t n) {
-    if (countingNew) ++countedNew;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-// The allocations through operator new that `work` makes on this thread.
+// The allocations through operator new that `work` makes on this thread (other threads'
+// allocations, fonts being set up, pictures being decoded, do not count).
 template <class Work>
 uint64_t allocationsOf(Work&& work) {
-    countedNew = 0;
-    countingNew = true;
+    const testenv::AllocationsSince allocated(testenv::Allocations::ofThisThread);
     work();
-    countingNew = false;
-    return countedNew;
+    return allocated().calls;
 }
 
 std::shared_ptr<UIImage> photo(int n) {

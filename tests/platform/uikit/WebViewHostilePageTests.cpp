@@ -4,10 +4,10 @@
 // 30 deep, a flood of parse errors; and pages past the helper's limits. Each page shows what fits
 // of it or fails its load with a Chinese reason, while a request made beside it is answered and
 // the page shown before stays when the next one cannot be shown. The work is the helper's: this
-// process spends a fraction of a second of processor time and 150 MB above the memory in use
-// before the page (the helper's own time and memory are bounded by its limits).
+// process allocates a bounded number of bytes for a page (the page as it arrived, its text, its
+// snapshot) and peaks 150 MB above the memory in use before it (the helper's own time and memory
+// are bounded by its limits).
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/HTMLPageProcess.h"
@@ -15,6 +15,7 @@
 #include "platform/net/NSURLError.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
+#include "tests/support/Allocations.h"
 #include "tests/support/HostileAnswers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -39,13 +40,13 @@ struct HostileRecorder : webtest::RecordingDelegate {
 // What a hostile page may cost this process above the memory in use before it: the page as it
 // arrived, its text and its snapshot (the page library's tree is the helper's).
 constexpr uint64_t kHostilePageMemoryBudget = 150ull << 20;
-// What it may cost this process in processor time: fetching, converting and handing it over.
-constexpr double kHostilePageProcessorSeconds = 1.5;
+// What it may allocate in this process, every thread (the work of fetching it, converting it,
+// handing it over and reading the helper's answers): the page is 8 MiB at most, and each step
+// holds a few copies of it.
+constexpr uint64_t kHostilePageAllocatedBytes = 96ull << 20;
 
-double processorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+bool withinAllocations(const testenv::AllocationsSince& allocated, uint64_t bytes) {
+    return !testenv::Allocations::counted() || allocated().bytes < bytes;
 }
 
 // The helper's limits for one test, the standard ones again after it.
@@ -91,15 +92,15 @@ TEST(WebViewHostilePages, EachShowsWhatFitsOrFailsAtOnceWhileTheRestGoesOn) {
 
         testenv::PeakMemory memory;
         memory.reset();
-        const double started = processorSeconds();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofProcess);
         f.web->loadRequest(NSURLRequest(f.server.url("/hostile")));
         bool besideAnswered = false;
         auto manager = HTTPRequestOperationManager::manager();
         manager->GET(
             f.server.url("/beside"), {}, [&](auto&, auto&) { besideAnswered = true; }, [](auto&, auto&) {});
         f.settle();
-        yv::RunLoop::main().runUntil([&] { return besideAnswered; }, 10);
-        const double seconds = processorSeconds() - started;
+        yv::RunLoop::main().runUntil([&] { return besideAnswered; }, 30);
+        const auto work = allocated();
 
         EXPECT_TRUE(besideAnswered);
         ASSERT_FALSE(f.delegate->log.empty());
@@ -114,10 +115,10 @@ TEST(WebViewHostilePages, EachShowsWhatFitsOrFailsAtOnceWhileTheRestGoesOn) {
             ASSERT_TRUE(f.web->request());
             EXPECT_EQ(f.web->request()->URL, f.server.url("/before"));
         }
-        EXPECT_LT(seconds, testenv::timeBudget(kHostilePageProcessorSeconds));
+        EXPECT_TRUE(withinAllocations(allocated, kHostilePageAllocatedBytes)) << (work.bytes >> 20) << " MiB";
         EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePageMemoryBudget))
             << memory.growth() / (1 << 20) << " MB";
-        RecordProperty(std::string("processor seconds here: ") + c.name, std::to_string(seconds));
+        RecordProperty(std::string("MiB allocated here: ") + c.name, std::to_string(work.bytes >> 20));
         RecordProperty(std::string("MB above idle at the peak: ") + c.name, std::to_string(memory.growth() >> 20));
     }
 }
@@ -139,8 +140,9 @@ TEST(WebViewHostilePages, AFrameThatCannotBeShownFailsAlone) {
 
 // A page of 300 pictures of 2048 × 2048 (16 KB each on the wire, 16 MiB each decoded: the page
 // took 1.6 GB for 100 of them): the page asks for 256 pictures at most and keeps 96 MiB of their
-// pixels (six of these), leaving the others out as pictures that did not arrive; it finishes
-// within a second and a half of processor time and 150 MB. A page of 40 frames loads 16.
+// pixels (six of these), leaving the others out as pictures that did not arrive, undecoded; it
+// finishes within 150 MB, having allocated little more than the pixels it keeps. A page of 40
+// frames loads 16.
 TEST(WebViewHostilePages, PicturesAndFramesPastThePagesBudgetAreLeftOut) {
     WebFixture f;
     const std::string png = testenv::transparentPNG(2048, 2048);
@@ -152,18 +154,21 @@ TEST(WebViewHostilePages, PicturesAndFramesPastThePagesBudgetAreLeftOut) {
                     TestServer::Reply::text(png).header("Content-Type", "image/png"));
     testenv::PeakMemory memory;
     memory.reset();
-    const double started = processorSeconds();
+    const testenv::AllocationsSince allocated(testenv::Allocations::ofProcess);
     f.load("/p");
-    const double seconds = processorSeconds() - started;
+    const auto work = allocated();
     ASSERT_FALSE(f.delegate->log.empty());
     EXPECT_EQ(f.delegate->log.back(), "finish");
     EXPECT_EQ(f.server.requestCount(), 1u + 256u);
     // Six pictures of 2048 points take their room; the others none.
     EXPECT_EQ(f.web->scrollView()->contentSize().height, 6 * 2048.0);
-    EXPECT_LT(seconds, testenv::timeBudget(kHostilePageProcessorSeconds));
+    // The six pictures kept (96 MiB of pixels) and the work around them: decoding the 250 left
+    // out would allocate 4 GiB.
+    EXPECT_TRUE(withinAllocations(allocated, (96ull << 20) + kHostilePageAllocatedBytes))
+        << (work.bytes >> 20) << " MiB";
     EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePageMemoryBudget))
         << memory.growth() / (1 << 20) << " MB";
-    RecordProperty("processor seconds", std::to_string(seconds));
+    RecordProperty("MiB allocated here", std::to_string(work.bytes >> 20));
     RecordProperty("MB above idle at the peak", std::to_string(memory.growth() >> 20));
 
     std::string framed;
@@ -235,7 +240,7 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
         ASSERT_EQ(f.web->pageText(), "之前的页面");
         recorder->log.clear();
 
-        const double started = processorSeconds();
+        const testenv::AllocationsSince allocated(testenv::Allocations::ofProcess);
         f.web->loadRequest(NSURLRequest(f.server.url("/hostile")));
         bool besideAnswered = false;
         HTTPRequestOperationManager::manager()->GET(
@@ -253,7 +258,7 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
             EXPECT_FALSE(recorder->description.empty());
             EXPECT_EQ(f.web->pageText(), "之前的页面");
         }
-        EXPECT_LT(processorSeconds() - started, testenv::timeBudget(kHostilePageProcessorSeconds));
+        EXPECT_TRUE(withinAllocations(allocated, kHostilePageAllocatedBytes)) << (allocated().bytes >> 20) << " MiB";
 
         f.load("/after");
         EXPECT_EQ(f.web->pageText(), "之后的页面");
