@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +50,36 @@ struct Launch {
     double seenFrameMs = -1;   // spawn to the report of the first frame
     double firstFrameMs = -1;  // the program's own figure
     double peakMB = -1;        // its largest resident memory (as /usr/bin/time -v reports it)
+    double treePeakMB = -1;    // the largest sum of its and its descendants' resident memory, sampled
 };
 
-// Runs `args` once with the sandbox `home` and the service; reads its report from stderr.
-Launch launchOnce(const std::vector<std::string>& args, const std::string& home, const std::string& server) {
+// The resident memory (VmRSS, in kB) of `pid` and of every process below it (the page helper the
+// web view starts), read from /proc; 0 for a process that has gone.
+long treeResidentKB(pid_t pid, int depth = 0) {
+    long kb = 0;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+        std::fclose(f);
+    }
+    if (depth > 4) return kb;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(dir + "/task", ec)) {
+        if (FILE* f = std::fopen((task.path().string() + "/children").c_str(), "r")) {
+            for (long child; std::fscanf(f, "%ld", &child) == 1;)
+                kb += treeResidentKB(static_cast<pid_t>(child), depth + 1);
+            std::fclose(f);
+        }
+    }
+    return kb;
+}
+
+// Runs `args` once with the sandbox `home` and the service; reads its report from stderr. With
+// `sampleTree`, also samples the memory of the process and its descendants (Launch::treePeakMB).
+Launch launchOnce(const std::vector<std::string>& args, const std::string& home, const std::string& server,
+                  bool sampleTree = false) {
     std::vector<std::string> env = {"YV_HOME=" + home, "YV_API_SERVER=" + server};
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -78,6 +105,17 @@ Launch launchOnce(const std::vector<std::string>& args, const std::string& home,
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    // The process tree's memory, sampled every 20 ms while the program runs: the kernel keeps each
+    // process's own peak (ru_maxrss), but not the peak of the application and its helper together.
+    std::atomic<bool> running{spawned == 0 && sampleTree};
+    std::atomic<long> treePeakKB{0};
+    std::thread sampler([&] {
+        while (running.load()) {
+            const long kb = treeResidentKB(pid);
+            if (kb > treePeakKB.load()) treePeakKB.store(kb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     std::string report;
     char buffer[512];
     Launch l;
@@ -88,10 +126,19 @@ Launch launchOnce(const std::vector<std::string>& args, const std::string& home,
             l.seenFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     close(out[0]);
-    if (spawned != 0) return {};
+    if (spawned != 0) {
+        sampler.join();
+        return {};
+    }
     int status = 0;
     rusage usage{};
+    // The sampler stops before the wait reaps the process, so that it never reads a reused pid.
+    siginfo_t exited{};
+    waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT);
+    running.store(false);
+    sampler.join();
     wait4(pid, &status, 0, &usage);
+    l.treePeakMB = static_cast<double>(treePeakKB.load()) / 1024;
     l.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     l.peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
     const auto at = report.find("first frame after ");
@@ -222,28 +269,33 @@ BENCHMARK(BM_WindowLaunch_AtZoomsAgainstZoom1)->Iterations(benchrun::unlessSmoke
 // The headless tour's peak memory, side by side with the floor program's (its largest resident
 // memory, from the kernel as /usr/bin/time -v reports it): in every iteration `yovena --tour DIR`
 // (which starts the demo service itself) and then the floor program. Reports the medians
-// ("tour_peak_mb", "floor_peak_mb"), their ratio ("ratio"), and the load average before and after.
-// Goal: the tour within 4 times the floor.
+// ("tour_peak_mb", the application alone; "tour_with_helper_peak_mb", the largest sum of the
+// application's and its page helper's resident memory, sampled every 20 ms; "floor_peak_mb"), their
+// ratios to the floor ("ratio", "with_helper_ratio"), and the load average before and after.
+// Goal: the application and its helper together within 4 times the floor.
 static void BM_TourPeakMemory_AgainstFloor(benchmark::State& state) {
     const std::string root = yv::Sandbox::makeTemporaryFolder("yv-bench-tour-memory");
-    std::vector<double> tour, floor;
+    std::vector<double> tour, together, floor;
     const double loadBefore = loadNow();
     int n = 0;
     for (auto _ : state) {
         const std::string home = root + "/home" + std::to_string(n);
-        const Launch t = launchOnce({applicationPath(), "--tour", home + "/tour"}, home, "http://127.0.0.1:9");
+        const Launch t = launchOnce({applicationPath(), "--tour", home + "/tour"}, home, "http://127.0.0.1:9", true);
         const Launch f = launchOnce({YV_LAUNCH_FLOOR_PATH}, home, "http://127.0.0.1:9");
         if (t.wallMs < 0 || f.wallMs < 0) {
             state.SkipWithError("the tour or the floor program failed");
             break;
         }
         tour.push_back(t.peakMB);
+        together.push_back(std::max(t.treePeakMB, t.peakMB));
         floor.push_back(f.peakMB);
         ++n;
     }
     state.counters["tour_peak_mb"] = median(tour);
     state.counters["floor_peak_mb"] = median(floor);
+    state.counters["tour_with_helper_peak_mb"] = median(together);
     state.counters["ratio"] = median(floor) > 0 ? median(tour) / median(floor) : 0;
+    state.counters["with_helper_ratio"] = median(floor) > 0 ? median(together) / median(floor) : 0;
     state.counters["load_before"] = loadBefore;
     state.counters["load_after"] = loadNow();
     std::error_code ec;

@@ -1,6 +1,7 @@
-# Every source is compiled on its own, so the build itself shows a source that leans on another's
-# includes, and file-scope names need only be unique within their source (docs/decisions/build.md,
-# "Each source compiled once").
+# Each target's sources are compiled in unity batches (below), so the build itself no longer shows
+# a source that leans on a batch neighbour's includes: scripts/check-includes does, and file-scope
+# names must be unique within a batch (docs/decisions/build.md, "Unity batches, and the include
+# check of a change").
 #
 # Precompiled headers (-DYV_PRECOMPILE_HEADERS=ON, the default): the outside headers almost every
 # source includes are parsed once for the whole build instead of once per source: the standard

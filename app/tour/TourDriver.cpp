@@ -1,11 +1,14 @@
 #include "app/tour/TourDriver.h"
 
 #include <cxxabi.h>
+#include <dirent.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <typeinfo>
 
 #include "Yovenaiphone/widgets/YVLoadingCoverManager.h"
@@ -35,10 +38,11 @@ constexpr int kMaxQuiesceRounds = 100;
 // hang.
 constexpr double kSilentAfter = 0.5;
 constexpr double kSilentAgainAfter = 0.05;
-// The share of a wait's wall time the process must have spent on the processors for the server
-// to count as answering still. Waiting for a silent server it spends well under 0.01 (0.02 under
-// AddressSanitizer: the demo service's loops tick); working at an answer on a machine with four
-// times as many threads as processors, some 0.25.
+// The share of a wait's wall time the process must have spent on the processors, or waiting for
+// one, for the server to count as answering still. Waiting for a silent server it spends well
+// under 0.01 (0.02 under AddressSanitizer: the demo service's loops tick); working at an answer,
+// at least the slice itself (a thread that works is always running or ready to), however few of
+// the processors a loaded machine gives it.
 constexpr double kWorkingShare = 0.08;
 constexpr double kHangStep = 1.0;
 // The longest time-out the application sets on a request is 60 seconds: twice that passes every
@@ -112,8 +116,31 @@ std::shared_ptr<UIViewController> topmostPresented() {
 bool noRequestsInFlight() { return HTTPClient::operationsInFlight() == 0; }
 bool noPagesInFlight() { return yv::HTMLPageProcess::requestsInFlight() == 0; }
 
-// What the process has spent of the processors, every thread's.
+// What the process has spent of the processors, every thread's, and what its threads waited,
+// ready to run, for a processor the machine gave to others (the kernel's scheduler statistics,
+// /proc/self/task/*/schedstat: time on a processor, time waiting on a run queue). A thread at work
+// on a loaded machine waits more than it runs; counted on the processor alone, an answer the
+// process worked at on a machine with five times as many threads ready as processors looked like
+// silence and timed out. Without the statistics, the processor time alone.
 double processorSeconds() {
+    double seconds = 0;
+    bool read = false;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.') continue;
+            const std::string path = std::string("/proc/self/task/") + task->d_name + "/schedstat";
+            if (FILE* f = std::fopen(path.c_str(), "r")) {
+                unsigned long long onProcessor = 0, waiting = 0;
+                if (std::fscanf(f, "%llu %llu", &onProcessor, &waiting) == 2) {
+                    seconds += double(onProcessor + waiting) / 1e9;
+                    read = true;
+                }
+                std::fclose(f);
+            }
+        }
+        closedir(tasks);
+    }
+    if (read) return seconds;
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;

@@ -3,6 +3,8 @@
 its batch neighbour's include and a header that does not include what it uses, and runs
 scripts/check-includes on the change: each must fail it, named; the tree as committed, and the
 mended change, must pass. The batch itself compiles either way, which is why the check exists.
+Then a leaning source committed and cloned afresh, as CI checks a submission: the clean clone,
+with no record of an earlier check, must fail too.
 
   check_includes_planted.py CHECKER CXX"""
 import json
@@ -10,6 +12,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 CHECKER, CXX = sys.argv[1], sys.argv[2]
 
@@ -21,9 +24,22 @@ def write(root, path, text):
         f.write(text)
 
 
-def git(root, *args):
+def git(root, *args, date=None):
+    env = dict(os.environ)
+    if date:
+        env["GIT_COMMITTER_DATE"] = env["GIT_AUTHOR_DATE"] = date
     subprocess.run(["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t"] + list(args), check=True,
-                   capture_output=True)
+                   capture_output=True, env=env)
+
+
+def write_build(root):
+    """A build folder of one unity batch of a.cpp and b.cpp, as CMake writes it."""
+    unity = os.path.join(root, "build", "Unity", "unity_0_cxx.cxx")
+    write(root, unity, '#include "%s/lib/a.cpp"\n#include "%s/lib/b.cpp"\n' % (root, root))
+    write(root, "build/compile_commands.json", json.dumps([{
+        "directory": os.path.join(root, "build"), "file": unity,
+        "command": "%s -std=c++20 -I%s -o unity.o -c %s" % (CXX, root, unity)}]))
+    return unity
 
 
 def check(root, *extra):
@@ -39,15 +55,13 @@ def main():
         write(root, "lib/names.h", "#pragma once\n#include <string>\ninline std::string name() { return \"x\"; }\n")
         write(root, "lib/a.cpp", '#include "lib/helper.h"\nint a() { return helper(); }\n')
         write(root, "lib/b.cpp", '#include "lib/helper.h"\nint b() { return helper(); }\n')
-        unity = os.path.join(root, "build", "Unity", "unity_0_cxx.cxx")
-        write(root, unity, '#include "%s/lib/a.cpp"\n#include "%s/lib/b.cpp"\n' % (root, root))
-        write(root, "build/compile_commands.json", json.dumps([{
-            "directory": os.path.join(root, "build"), "file": unity,
-            "command": "%s -std=c++20 -I%s -o unity.o -c %s" % (CXX, root, unity)}]))
+        unity = write_build(root)
         write(root, ".gitignore", "build/\n")
         git(root, "init", "-q", "-b", "main")
         git(root, "add", "-A")
-        git(root, "commit", "-q", "-m", "tree")
+        # The tree as it was days ago: a fresh clone checks only the last day of commits.
+        git(root, "commit", "-q", "-m", "tree", date="@%d +0000" % (time.time() - 3 * 24 * 3600))
+        git(root, "commit", "-q", "--allow-empty", "-m", "later", date="@%d +0000" % (time.time() - 2 * 24 * 3600))
 
         status, out = check(root)
         if status != 0 or "0 files" not in out:
@@ -79,6 +93,16 @@ def main():
         status, out = check(root)
         if status != 0 or "0 files" not in out:
             failures.append("a commit that passed was checked again: %d\n%s" % (status, out))
+        # A leaning source committed today, then a clean clone of it with a fresh build folder (no
+        # record of a passed check), as CI checks a submission: it must fail, naming only b.cpp.
+        write(root, "lib/b.cpp", "int b() { return helper(); }\n")
+        git(root, "commit", "-qam", "lean on the neighbour")
+        clone = os.path.join(root, "clone")
+        subprocess.run(["git", "clone", "-q", root, clone], check=True, capture_output=True)
+        write_build(clone)
+        status, out = check(clone)
+        if status == 0 or "lib/b.cpp" not in out or "lib/a.cpp" in out:
+            failures.append("a clean clone passed a committed source leaning on its neighbour: %d\n%s" % (status, out))
     for f in failures:
         print("FAILED: " + f)
     return 1 if failures else 0
