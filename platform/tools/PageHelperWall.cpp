@@ -27,15 +27,24 @@ struct LandlockRulesetAttr {
     uint64_t handledAccessNet = 0;  // ABI 4
     uint64_t scoped = 0;            // ABI 6
 };
-constexpr uint64_t kFsExecute = 1ull << 0, kFsWriteFile = 1ull << 1, kFsRemoveDir = 1ull << 4,
-                   kFsRemoveFile = 1ull << 5, kFsMakeChar = 1ull << 6, kFsMakeDir = 1ull << 7,
-                   kFsMakeReg = 1ull << 8, kFsMakeSock = 1ull << 9, kFsMakeFifo = 1ull << 10,
-                   kFsMakeBlock = 1ull << 11, kFsMakeSym = 1ull << 12,
-                   kFsRefer = 1ull << 13,     // ABI 2
-                   kFsTruncate = 1ull << 14,  // ABI 3
-                   kFsIoctlDev = 1ull << 15;  // ABI 5
-constexpr uint64_t kNetBindTcp = 1ull << 0, kNetConnectTcp = 1ull << 1;  // ABI 4
-constexpr uint64_t kScopeAbstractUnixSocket = 1ull << 0, kScopeSignal = 1ull << 1;  // ABI 6
+constexpr uint64_t kFsExecute = 1ull << 0;
+constexpr uint64_t kFsWriteFile = 1ull << 1;
+constexpr uint64_t kFsRemoveDir = 1ull << 4;
+constexpr uint64_t kFsRemoveFile = 1ull << 5;
+constexpr uint64_t kFsMakeChar = 1ull << 6;
+constexpr uint64_t kFsMakeDir = 1ull << 7;
+constexpr uint64_t kFsMakeReg = 1ull << 8;
+constexpr uint64_t kFsMakeSock = 1ull << 9;
+constexpr uint64_t kFsMakeFifo = 1ull << 10;
+constexpr uint64_t kFsMakeBlock = 1ull << 11;
+constexpr uint64_t kFsMakeSym = 1ull << 12;
+constexpr uint64_t kFsRefer = 1ull << 13;     // ABI 2
+constexpr uint64_t kFsTruncate = 1ull << 14;  // ABI 3
+constexpr uint64_t kFsIoctlDev = 1ull << 15;  // ABI 5
+constexpr uint64_t kNetBindTcp = 1ull << 0;   // ABI 4
+constexpr uint64_t kNetConnectTcp = 1ull << 1;
+constexpr uint64_t kScopeAbstractUnixSocket = 1ull << 0;  // ABI 6
+constexpr uint64_t kScopeSignal = 1ull << 1;
 
 bool writeFile(const char* path, const std::string& text) {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
@@ -115,8 +124,7 @@ void dropCapabilities(Raised& raised, std::FILE* log) {
 
 // clone's flags for a new thread, as the C library makes one (the TLS and thread-id flags
 // aside); any other clone (a fork, a new namespace, a shared-memory process) is refused.
-constexpr uint64_t kThreadFlags =
-    CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
+constexpr uint64_t kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
 constexpr uint64_t kTracerFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_UNTRACED;
 constexpr uint64_t kThreadOptionalFlags = CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
 // What an open must not ask for: writing, creating, truncating, appending, a temporary file (the
@@ -126,32 +134,59 @@ constexpr uint64_t kOpenChanging = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APP
 static_assert((O_TMPFILE & kOpenTemporaryFile) != 0 && (O_DIRECTORY & kOpenChanging) == 0);
 
 // The calls the helper makes once it has warmed up, serving pages (measured under strace over
-// pages of every kind, the web view's suites and the tour's web stops), allowed whatever their
-// arguments; clone, openat, kill and tgkill pass with the arguments loadFilter names.
+// pages of every kind, the web view's suites and the tour's web stops), and those an abort, a
+// signal handler's return, a growing block (mremap) and the clock without its fast path need,
+// allowed whatever their arguments; clone, openat, kill and tgkill pass with the arguments
+// loadFilter names.
 constexpr int kAllowed[] = {
     // memory (the allocator, thread stacks)
-    SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
+    SCMP_SYS(brk),
+    SCMP_SYS(mmap),
+    SCMP_SYS(munmap),
+    SCMP_SYS(mremap),
+    SCMP_SYS(mprotect),
     SCMP_SYS(madvise),
     // its socket, and the font files it opens (fontconfig asks whether each can be read first)
-    SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(close), SCMP_SYS(lseek), SCMP_SYS(newfstatat),
-    SCMP_SYS(fcntl), SCMP_SYS(access),
+    SCMP_SYS(read),
+    SCMP_SYS(write),
+    SCMP_SYS(close),
+    SCMP_SYS(lseek),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(fcntl),
+    SCMP_SYS(access),
     // threads: the text libraries start and end their own
-    SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield), SCMP_SYS(exit),
+    SCMP_SYS(futex),
+    SCMP_SYS(set_robust_list),
+    SCMP_SYS(rseq),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(exit),
     SCMP_SYS(exit_group),
     // the processor timer and its SIGPROF, an abort's SIGABRT (to itself: getpid, then tgkill), the
     // time and the allocator's random numbers
-    SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(getpid),
-    SCMP_SYS(setitimer), SCMP_SYS(getrusage), SCMP_SYS(clock_gettime), SCMP_SYS(getrandom),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(getpid),
+    SCMP_SYS(setitimer),
+    SCMP_SYS(getrusage),
+    SCMP_SYS(clock_gettime),
+    SCMP_SYS(getrandom),
 };
 
 // What the sanitizer runtimes do besides: LeakSanitizer's tracer lists the threads from /proc
 // (open, getdents), traces them (ptrace, wait4) and keeps its own signal stack; the
 // UndefinedBehaviorSanitizer tries memory through a pipe and asks whether its output is a terminal.
 constexpr int kAllowedSanitized[] = {
-    SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(readlink), SCMP_SYS(getrlimit),
-    SCMP_SYS(prlimit64), SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(ioctl), SCMP_SYS(getdents),
-    SCMP_SYS(getdents64), SCMP_SYS(sigaltstack), SCMP_SYS(gettid), SCMP_SYS(sched_getaffinity),
-    SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(fstat), SCMP_SYS(pread64), SCMP_SYS(poll),
+    SCMP_SYS(wait4),      SCMP_SYS(prctl),
+    SCMP_SYS(getppid),    SCMP_SYS(readlink),
+    SCMP_SYS(getrlimit),  SCMP_SYS(prlimit64),
+    SCMP_SYS(pipe),       SCMP_SYS(pipe2),
+    SCMP_SYS(ioctl),      SCMP_SYS(getdents),
+    SCMP_SYS(getdents64), SCMP_SYS(sigaltstack),
+    SCMP_SYS(gettid),     SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(nanosleep),  SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(fstat),      SCMP_SYS(pread64),
+    SCMP_SYS(poll),
 };
 
 // A condition on argument `index` (the library's SCMP_A*_64 macros leave a field to the default).

@@ -2,6 +2,7 @@
 // same helper with PageHelperProbes.h), started as the web view starts every helper, makes each
 // call the wall refuses and says what came of it.
 #include <gtest/gtest.h>
+#include <linux/landlock.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -10,8 +11,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <linux/landlock.h>
 
 #include <cerrno>
 #include <chrono>
@@ -42,11 +41,11 @@ struct ProbedHelper {
         sigemptyset(&blocked);
         sigaddset(&blocked, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &blocked, &before);
-        struct sigaction ignore {}, interrupt{};
+        struct sigaction ignore = {}, interrupt = {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGINT, &ignore, &interrupt);
         started = yv::HTMLPageProcess::startHelper(yv::ProgramFolders::current().helpers + "/yv-page-helper-probes",
-                                                  yv::HTMLPageProcess::Limits{});
+                                                   yv::HTMLPageProcess::Limits{});
         sigaction(SIGINT, &interrupt, nullptr);
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
