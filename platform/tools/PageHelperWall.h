@@ -12,23 +12,31 @@
 //   Each step the kernel refuses (no user namespaces, no Landlock, an older Landlock) is left out
 //   and named once on standard error (/dev/null when the web view starts it); the others stand.
 //
-// raiseWallAfterWarmUp(), once the page engine has read its fonts: a seccomp filter that allows
-// the calls listed in PageHelperWall.cpp, the ones the helper makes serving pages, and refuses
-// every other one (EPERM), on every thread of the process. In particular it refuses:
-//   - sockets of any family (socket, socketpair, connect, bind, listen, accept, send to an
-//     address), io_uring, and every call that makes a descriptor besides reading files;
-//   - openat for writing, creating, truncating or a temporary file (read-only opens pass; open
-//     and creat are not allowed at all), truncate, ftruncate, link, symlink, rename, unlink,
-//     mkdir, mknod, chmod, chown, utimes, xattr changes, mount;
-//   - fork: clone is allowed with exactly the flags of a new thread (clone3 answers ENOSYS, so
-//     that the C library falls back to clone), vfork and fork are refused;
-//   - execve and execveat, ptrace, process_vm_readv/writev, kill/tgkill/tkill of any process or
-//     thread but the helper's own (pidfd calls and sigqueue are refused), prctl but naming a
-//     thread, setting rlimits, changing namespaces, BPF, perf, keys, userfaultfd.
+// raiseWallAfterWarmUp(), once the page engine has read its fonts and loaded its libraries: a
+// seccomp filter on every thread of the process that allows 31 calls, the ones the helper makes
+// serving pages (PageHelperWall.cpp says how they were found):
+//   brk mmap munmap mremap mprotect madvise  read write close lseek newfstatat fcntl access
+//   futex set_robust_list rseq sched_yield exit exit_group  rt_sigaction rt_sigprocmask
+//   rt_sigreturn getpid setitimer getrusage clock_gettime getrandom,
+//   clone with exactly a new thread's flags, openat without O_WRONLY, O_RDWR, O_CREAT, O_TRUNC,
+//   O_APPEND or O_TMPFILE, kill and tgkill of the helper itself;
+// clone3 answers ENOSYS (the C library then starts threads with clone) and every other call
+// EPERM. So it refuses, among all else:
+//   - sockets of any family (socket, socketpair, connect, bind, sendto...), io_uring, pipes,
+//     eventfd, memfd and every other call that makes a descriptor but a read-only open (and a
+//     copy by fcntl);
+//   - any open for writing, creating, truncating, appending or a temporary file (open and creat
+//     not at all), truncate, ftruncate, link, symlink, rename of any kind, unlink, rmdir, mkdir,
+//     mknod, chmod, chown, utimes, extended attributes, mount;
+//   - fork and vfork (clone without a thread's flags, clone3), execve, execveat, ptrace,
+//     process_vm_readv/writev, kill and tgkill of any other process (the application included)
+//     and tkill, pidfd calls and sigqueue, prctl, setrlimit, unshare and setns, BPF, perf,
+//     keys, userfaultfd.
 //   A call of another architecture (i386 by int 0x80, x32) ends the process (SIGSYS).
-// The sanitizer builds also allow what their runtimes do: LeakSanitizer stops the threads by
-// tracing them from a clone of its own as the process ends, so ptrace, wait4 and that clone pass
-// there (nothing else changes).
+// The sanitizer builds allow besides what their runtimes do (21 more, listed in
+// PageHelperWall.cpp): LeakSanitizer lists the threads from /proc (a read-only open, getdents)
+// and traces them from a clone of its own as the process ends (ptrace but PTRACE_TRACEME,
+// wait4); UndefinedBehaviorSanitizer tries memory through a pipe. Nothing else changes there.
 #include <cstdio>
 
 // 1 in the sanitizer builds (AddressSanitizer, ThreadSanitizer), whose runtimes need more of the
