@@ -233,11 +233,11 @@ TEST(PageHelperWall, EveryForbiddenCallIsRefusedFromInside) {
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->text, "墙后的页");
 
-    // Ended, its whole group goes.
+    // Ended (its socket closed, which may end it first), its whole group is gone.
     const pid_t group = helper.started.pid;
-    const int ended = helper.end();
-    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL);
+    helper.end();
     EXPECT_EQ(::kill(-group, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 // A call of another architecture's numbering ends the helper at once.
