@@ -209,13 +209,17 @@ TEST(PageHelperWall, EveryForbiddenCallIsRefusedFromInside) {
     int userNamespace = -1, networkNamespace = -1, capabilitiesDropped = -1;
     long landlockAbi = -1;
     std::istringstream(results["wall"]) >> userNamespace >> networkNamespace >> landlockAbi >> capabilitiesDropped;
-    const bool namespaces = kernelGivesNamespaces();
-    EXPECT_EQ(userNamespace, namespaces);
-    EXPECT_EQ(networkNamespace, namespaces);
+    // (A sanitizer's runtime may start a thread before the helper's main, and a process of more
+    // than one thread gets no user namespace: there the helper goes on without it.)
+    if (!testenv::underAddressSanitizer() && !testenv::underThreadSanitizer()) {
+        const bool namespaces = kernelGivesNamespaces();
+        EXPECT_EQ(userNamespace, namespaces);
+        EXPECT_EQ(networkNamespace, namespaces);
+    }
     EXPECT_EQ(landlockAbi, kernelLandlockAbi());
     EXPECT_EQ(capabilitiesDropped, 1);
-    if (namespaces) {
-        EXPECT_EQ(status.at("CapBnd"), "0000000000000000");
+    if (userNamespace == 1) EXPECT_EQ(status.at("CapBnd"), "0000000000000000");
+    if (networkNamespace == 1) {
         std::error_code unreadable;
         EXPECT_NE(std::filesystem::read_symlink("/proc/" + std::to_string(helper.started.pid) + "/ns/net", unreadable),
                   std::filesystem::read_symlink("/proc/self/ns/net"));
