@@ -99,6 +99,25 @@ std::map<std::string, std::string> statusOf(pid_t pid) {
     return fields;
 }
 
+// The processes of process group `group` that have not ended (zombies have).
+int livingMembersOf(pid_t group) {
+    int living = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        // After the command's closing parenthesis: state, parent, process group.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long parent = 0, processGroup = 0;
+        fields >> state >> parent >> processGroup;
+        if (processGroup == group && state != 'Z' && state != 'X') ++living;
+    }
+    return living;
+}
+
 // Whether this kernel lets a process like the test make a user and a network namespace (then the
 // helper must have them) and which Landlock it has.
 bool kernelGivesNamespaces() {
@@ -237,11 +256,15 @@ TEST(PageHelperWall, EveryForbiddenCallIsRefusedFromInside) {
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->text, "墙后的页");
 
-    // Ended (its socket closed, which may end it first), its whole group is gone.
+    // Ended, its whole group goes: under ThreadSanitizer the group also holds the symbolizer the
+    // runtime started during the warm-up. Those not the helper's own children die on their own
+    // time after the kill (and linger as zombies until their new parent waits for them), so
+    // this waits for them, with a bound only a hang reaches.
     const pid_t group = helper.started.pid;
     helper.end();
-    EXPECT_EQ(::kill(-group, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (livingMembersOf(group) > 0 && std::chrono::steady_clock::now() < deadline) ::sched_yield();
+    EXPECT_EQ(livingMembersOf(group), 0);
 }
 
 // A call of another architecture's numbering ends the helper at once.
