@@ -228,8 +228,8 @@ TEST(PageHelperWall, EveryForbiddenCallIsRefusedFromInside) {
     int userNamespace = -1, networkNamespace = -1, capabilitiesDropped = -1;
     long landlockAbi = -1;
     std::istringstream(results["wall"]) >> userNamespace >> networkNamespace >> landlockAbi >> capabilitiesDropped;
-    // (A sanitizer's runtime may start a thread before the helper's main, and a process of more
-    // than one thread gets no user namespace: there the helper goes on without it.)
+    // (In the sanitizer builds a thread may be started before the helper's main, and a process of
+    // more than one thread gets no user namespace: there the helper goes on without it.)
     if (!testenv::underAddressSanitizer() && !testenv::underThreadSanitizer()) {
         const bool namespaces = kernelGivesNamespaces();
         EXPECT_EQ(userNamespace, namespaces);
