@@ -157,38 +157,11 @@ struct HTMLPageProcess::State {
     }
 
     bool start(const Limits& limits) {
-        const std::string path = helperPath();
-        int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-        // The helper gets its end as descriptor 3 and nothing else (0 to 2 read and write
-        // /dev/null).
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        for (int target : {0, 1, 2})
-            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-        const std::vector<std::string> args = {
-            path,
-            "--fd=3",
-            "--cpu-seconds=" + std::to_string(limits.cpuSecondsPerPage),
-            "--address-space=" + std::to_string(limits.addressSpaceBytes),
-            "--stack=" + std::to_string(limits.stackBytes),
-        };
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = -1;
-        const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pair[1]);
-        if (spawned != 0) {
-            ::close(pair[0]);
-            return false;
-        }
-        pid = child;
-        fd = pair[0];
-        shared.withLocked([child](Shared& s) {
+        const auto started = startHelper(helperPath(), limits);
+        if (started.pid < 0) return false;
+        pid = started.pid;
+        fd = started.fd;
+        shared.withLocked([child = started.pid](Shared& s) {
             ++s.figures.helpersStarted;
             s.figures.runningPid = child;
         });
@@ -200,12 +173,8 @@ struct HTMLPageProcess::State {
         if (fd >= 0) ::close(fd);
         fd = -1;
         int status = 0;
-        if (pid > 0) {
-            // What ended it, unless it was still alive (then this kill did).
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+        // What ended it, unless it was still alive (then this kill did).
+        if (pid > 0) status = endHelper(pid);
         pid = -1;
         shared.withLocked([](Shared& s) { s.figures.runningPid = 0; });
         if (lost)
@@ -262,5 +231,63 @@ std::string HTMLPageProcess::helperPath() {
     std::string program = shared().state_->shared.withLocked([](const State::Shared& s) { return s.program; });
     return program.empty() ? ProgramFolders::current().helpers + "/yv-page-helper" : program;
 }
+
+HTMLPageProcess::Started HTMLPageProcess::startHelper(const std::string& program, const Limits& limits) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+    // The helper gets its end as descriptor 3 and nothing else (0 to 2 read and write
+    // /dev/null).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int target : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    // The asking thread's blocked and ignored signals are its own business, not the helper's: it
+    // starts with none blocked and every action the default. Its own process group takes whatever
+    // it might leave behind when it is ended (and keeps the terminal's signals for the application).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, every;
+    sigemptyset(&none);
+    sigfillset(&every);
+    sigdelset(&every, SIGKILL);
+    sigdelset(&every, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &every);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    const std::vector<std::string> args = {
+        program,
+        "--fd=3",
+        "--cpu-seconds=" + std::to_string(limits.cpuSecondsPerPage),
+        "--address-space=" + std::to_string(limits.addressSpaceBytes),
+        "--stack=" + std::to_string(limits.stackBytes),
+    };
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (spawned != 0) {
+        ::close(pair[0]);
+        return {};
+    }
+    return {child, pair[0]};
+}
+
+int HTMLPageProcess::endHelper(pid_t pid) {
+    int status = 0;
+    if (pid <= 0) return status;
+    // Its group is its own (startHelper): nothing it started outlives it.
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 
 }  // namespace yv

@@ -6,7 +6,9 @@
 //
 // The helper is started when the first request comes and serves every page after it. It runs
 // under hard limits (Limits): address space, stack, and processor time for each page (the page
-// and its frames). When it crashes, is killed or passes a limit, the request it was carrying out
+// and its frames), and behind its wall (platform/tools/PageHelperWall.h says what it refuses):
+// it is started with no signal blocked or ignored, in a process group of its own, and ended with
+// its whole group. When it crashes, is killed or passes a limit, the request it was carrying out
 // is answered with nothing, and the next request starts a fresh helper (whose engine knows none
 // of the documents: their next request answers UnknownDocument, and the asker sends them again).
 //
@@ -16,6 +18,8 @@
 // helper that sent it is ended; the next request starts a fresh one.
 //
 // Main thread: send, setLimits, setHelperProgram. Any thread: requestsInFlight, figures.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -64,6 +68,20 @@ public:
     // Another program in its place from the next request on (empty: yv-page-helper again), one
     // that speaks the same bytes: the tests' stand-in for a helper a page has taken over.
     void setHelperProgram(const std::string& path);
+
+    // Starts `program` (the helper, or the tests' build of it) as every helper is started: its
+    // end of a new socket pair as descriptor 3, /dev/null as 0 to 2 and no other descriptor,
+    // `limits` as its arguments, no signal blocked and every signal's default action, in a
+    // process group of its own. The helper's pid and this end of the pair; pid -1 when it could
+    // not be started.
+    struct Started {
+        pid_t pid = -1;
+        int fd = -1;
+    };
+    static Started startHelper(const std::string& program, const Limits& limits);
+    // Ends the helper's process group (SIGKILL) and waits for the helper: its wait status. The
+    // socket's end stays the caller's to close.
+    static int endHelper(pid_t pid);
 
     struct State;
 

@@ -11,15 +11,14 @@
 //   --cpu-seconds=S         processor time a page (and its frames) may take in all: a profiling
 //                           timer armed for what the page has left while one of its requests is
 //                           carried out; SIGPROF ends the helper
-// Besides: no core files, no new privileges, ended with the application (PR_SET_PDEATHSIG), no
-// descriptor but 0 to 3, and a seccomp filter that refuses what a page engine has no business
-// doing (making sockets, starting programs, tracing, changing files). Threads stay allowed: the
-// text libraries start their own (and fork is made of the same call).
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
+// Besides: no core files, ended with the application (PR_SET_PDEATHSIG; the web view also puts
+// it in a process group of its own and ends the group), no descriptor but 0 to 3, and the wall
+// of PageHelperWall.h: new user and network namespaces, Landlock read-only, no capabilities and
+// no new privileges before anything starts a thread; once the fonts are read, a seccomp filter
+// that allows only the calls serving a page makes (no socket, io_uring, fork, exec, ptrace, no
+// file written or changed, no signal but to itself). A filter that cannot be loaded ends the
+// helper: no page is laid out outside the wall.
 #include <signal.h>
-#include <stddef.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -31,31 +30,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/HTMLPageEngine.h"
 #include "platform/net/URLComponents.h"
-
-// The sanitizer builds (the test command's asan and tsan lanes) map their shadow memory, terabytes
-// of address space, as the process starts, and LeakSanitizer stops the process's threads by tracing
-// them as it ends. So there the address space is not limited (the sanitizer's own limit on resident
-// memory stands in for it), the process stays traceable, and tracing is not refused. Their code runs
-// some ten times slower, so a page's processor time is ten times what it is asked to be, as the
-// tests' time budgets are. Every other limit is the same.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define YV_PAGE_HELPER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define YV_PAGE_HELPER_SANITIZED 1
-#endif
-#endif
-#ifndef YV_PAGE_HELPER_SANITIZED
-#define YV_PAGE_HELPER_SANITIZED 0
+#include "platform/tools/PageHelperWall.h"
+#if YV_PAGE_HELPER_PROBES
+#include "platform/tools/PageHelperProbes.h"
 #endif
 
+// The sanitizer builds (YV_PAGE_HELPER_SANITIZED, PageHelperWall.h) map their shadow memory,
+// terabytes of address space, as the process starts, and LeakSanitizer stops the process's threads
+// by tracing them as it ends. So there the address space is not limited (the sanitizer's own limit
+// on resident memory stands in for it), the process stays traceable, and the wall lets that
+// tracing through. Their code runs some ten times slower, so a page's processor time is ten times
+// what it is asked to be, as the tests' time budgets are. Every other limit is the same.
 #if YV_PAGE_HELPER_SANITIZED
 // Read by the sanitizer's runtime before main; the environment's options come after these.
 extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=2048"; }
@@ -110,52 +101,6 @@ void limit(int resource, uint64_t bytes) {
     ::setrlimit(resource, &r);
 }
 
-// Refuses (EPERM) the system calls a page engine never needs; everything else is allowed, so a
-// library's harmless call (reading a font file, asking the time) keeps working.
-void refuseWhatAPageNeverDoes() {
-    static const int refused[] = {
-        SYS_socket,
-        SYS_socketpair,
-        SYS_connect,
-        SYS_bind,
-        SYS_listen,
-        SYS_accept,
-        SYS_accept4,
-        SYS_execve,
-        SYS_execveat,
-        SYS_fork,
-        SYS_vfork,
-#if !YV_PAGE_HELPER_SANITIZED
-        SYS_ptrace,
-#endif
-        SYS_unlink,
-        SYS_unlinkat,
-        SYS_rename,
-        SYS_renameat,
-        SYS_mkdir,
-        SYS_mkdirat,
-        SYS_chmod,
-        SYS_chown,
-        SYS_process_vm_readv,
-        SYS_process_vm_writev,
-    };
-    constexpr size_t kCount = sizeof refused / sizeof refused[0];
-    sock_filter program[4 + 2 * kCount + 1];
-    size_t at = 0;
-    program[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
-    program[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0);
-    program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);  // another architecture: not filtered
-    program[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
-    for (int nr : refused) {
-        program[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 1);
-        program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
-    }
-    program[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-    sock_fprog fprog{static_cast<unsigned short>(at), program};
-    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0)
-        std::fprintf(stderr, "yv-page-helper: no seccomp filter (%s)\n", std::strerror(errno));
-}
-
 bool argument(std::string_view arg, std::string_view name, double& value) {
     if (arg.substr(0, name.size()) != name) return false;
     value = std::strtod(std::string(arg.substr(name.size())).c_str(), nullptr);
@@ -179,7 +124,9 @@ int main(int argc, char** argv) {
     const int channel = static_cast<int>(fd);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 0;
-    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    [[maybe_unused]] const auto raised = yv::pagewall::raiseWallBeforeThreads(stderr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // kept through the new namespaces; set again all the same
+    if (::getppid() == 1) return 0;
     limit(RLIMIT_CORE, 0);
     if (!YV_PAGE_HELPER_SANITIZED) {
         ::prctl(PR_SET_DUMPABLE, 0);
@@ -191,14 +138,15 @@ int main(int argc, char** argv) {
 
     yv::HTMLPageEngine engine(yv::URLComponents::resolveInPage);
     {
-        // The fonts are read before the filter and the first page.
+        // The fonts are read, and the address library loaded (a link is resolved), before the
+        // filter and the first page.
         yv::HTMLPageRequest warm(0);
-        warm.open(0, "about:blank", "<p>字 a <b>b</b></p>");
+        warm.open(0, "http://warm.invalid/", "<p>字 a <b>b</b> <a href=\"c\">c</a></p>");
         warm.describe(0, {320, 480}, 320, true);
         warm.close(0);
         engine.handle(warm.bytes());
     }
-    refuseWhatAPageNeverDoes();
+    if (!yv::pagewall::raiseWallAfterWarmUp(stderr)) return 1;
 
     std::map<uint64_t, double> spent;  // processor seconds each page has taken
     std::string request;
@@ -207,6 +155,15 @@ int main(int argc, char** argv) {
         if (!readAll(channel, reinterpret_cast<char*>(&size), sizeof size) || size > kMaxRequestBytes) return 0;
         request.resize(size);
         if (!readAll(channel, request.data(), size)) return 0;
+#if YV_PAGE_HELPER_PROBES
+        if (auto probed = yv::pagewall::answerProbe(request, raised)) {
+            const uint32_t probedSize = static_cast<uint32_t>(probed->size());
+            if (!writeAll(channel, reinterpret_cast<const char*>(&probedSize), sizeof probedSize) ||
+                !writeAll(channel, probed->data(), probed->size()))
+                return 0;
+            continue;
+        }
+#endif
         const uint64_t page = yv::HTMLPageRequest::pageOf(request);
         double& used = spent[page];
         const double before = processorSeconds();
