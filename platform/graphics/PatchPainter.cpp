@@ -391,10 +391,11 @@ std::optional<std::array<double, 4>> clipCoverageBox(cairo_t* cr, const CGRect& 
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(cairo_get_group_target(cr), &ox, &oy);
     if (cairo_get_group_target(cr) != cairo_get_target(cr) || ox != 0 || oy != 0) return std::nullopt;
-    if (alpha < 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || clipIsWholePixels(cr)) return std::nullopt;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0) return std::nullopt;
+    // (Turned ones first: the clip is listed last.)
+    if (m.xy != 0 || m.yx != 0 || alpha < 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || clipIsWholePixels(cr))
+        return std::nullopt;
     // The device box both the clip and the destination lie in, rounded out to whole pixels.
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
