@@ -120,7 +120,8 @@ public:
 
 class NullCanvas : public Canvas {};
 
-class PatchBatch;  // the Cairo canvas's own
+class PatchBatch;                // the Cairo canvas's own
+enum class PatchPath : uint8_t;  // PatchPainter.h
 
 // Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels, starting
 // transparent. Unbalanced restore/endGroup calls are ignored; a degenerate transform hides what
@@ -228,27 +229,16 @@ public:
 
     // Groups of 2 MB of pixels or more whose clip is a region of whole pixels are drawn on
     // pixel memory this canvas keeps for the next such group (a group Cairo makes is a block of
-    // its own, mapped in anew for each frame); the pixels are those Cairo's own group gives.
-    // Tests: how many were made so far, in every canvas, and whether they are (the default) or
-    // every group is left to Cairo.
-    static uint64_t largeGroupsMade();
+    // its own, mapped in anew for each frame); the pixels are those Cairo's own group gives
+    // (CanvasGroups). Tests: how many this canvas made so far, and whether they are made (the
+    // default) or every group, in every canvas, is left to Cairo.
+    uint64_t largeGroupsMade() const;
     static void setMakesLargeGroupsForTesting(bool on);
-    // A picture drawn turned or skewed under a clip of whole pixels is composited at once through a
-    // mask of the coverage its destination gives each pixel, instead of Cairo's compositing it one
-    // row at a time under a clip of that destination; the pixels are the same. Tests: how many were
-    // so far, in every canvas, and whether they are (the default) or every such picture is left to
-    // Cairo's clip.
-    static uint64_t turnedPicturesThroughCoverage();
-    // How many of those drawImages painted on the band painters' threads so far (tests).
-    static uint64_t turnedPicturesSharedOut();
-    static void setPaintsTurnedPicturesThroughCoverageForTesting(bool on);
-    // A picture landing one to one on whole device pixels under a clip that is not whole pixels
-    // (an avatar's circle) is composited at once through a mask of the clip's coverage, instead of
-    // Cairo's compositing it run by run of each row; the pixels are the same. In a window's frames
-    // (pictures scaled ahead) a scaled one is too, its samples a rounding step from Cairo's. Tests:
-    // how many were so far, and whether they are (the default).
-    static uint64_t picturesThroughClipCoverage();
-    static void setPaintsPicturesThroughClipCoverageForTesting(bool on);
+    // How many patches of pictures this canvas has painted by each path (PatchPainter::choose says
+    // which, PatchPainter.h what each is), and how many of those drawImages painted through their
+    // coverage on the band painters' threads (tests and benchmarks).
+    uint64_t patchesPainted(PatchPath path) const;
+    uint64_t patchesSharedOut() const;
 
 private:
     // drawImage, keeping the patches in `batch` to be painted later when there is one.

@@ -22,6 +22,7 @@
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/ImageComparison.h"
+#include "platform/graphics/PatchPainter.h"
 #include "platform/graphics/PictureCache.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
@@ -827,9 +828,9 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
     yv::CairoCanvas own(400, 400, 2);
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        const uint64_t before = yv::CairoCanvas::largeGroupsMade();
+        const uint64_t before = own.largeGroupsMade();
         scene(own);
-        EXPECT_EQ(yv::CairoCanvas::largeGroupsMade() - before, 7u)
+        EXPECT_EQ(own.largeGroupsMade() - before, 7u)
             << "the outer, the boxed and the inner group, and the four over small drawings";
         const auto got = pixels(own);
         ASSERT_EQ(got.size(), expected.size());
@@ -891,7 +892,11 @@ struct TurnedScene {
     // Draws them four times into a frame of two boxes: straight on the frame; in a group moved by
     // a fraction of a pixel; under a rounded clip; sampled linearly (as an emitter's particles
     // are), moved again. `together`: each pass at once through drawImages, else one by one.
-    std::vector<uint32_t> draw(double scale, bool together) const {
+    struct Drawn {
+        std::vector<uint32_t> pixels;
+        uint64_t throughCoverage = 0, sharedOut = 0;  // patches so painted
+    };
+    Drawn draw(double scale, bool together) const {
         yv::CairoCanvas c(400, 400, scale);
         c.beginFrame(
             {CGRectMake(0, 0, 400 * scale, 250 * scale), CGRectMake(50 * scale, 260 * scale, 300 * scale, 140 * scale)},
@@ -929,8 +934,9 @@ struct TurnedScene {
             c.restore();
         }
         c.endFrame();
-        return std::vector<uint32_t>(c.pixelData(),
-                                     c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight());
+        return {
+            std::vector<uint32_t>(c.pixelData(), c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight()),
+            c.patchesPainted(yv::PatchPath::ThroughCoverage), c.patchesSharedOut()};
     }
 };
 
@@ -942,17 +948,10 @@ size_t differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_
 }
 }  // namespace
 
-TEST(CairoCanvas, TurnedPicturesDrawWhatCairosClipDraws) {
-    const TurnedScene scene;
-    yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(false);
-    const auto expected = scene.draw(2, false);
-    yv::CairoCanvas::setPaintsTurnedPicturesThroughCoverageForTesting(true);
-    const uint64_t before = yv::CairoCanvas::turnedPicturesThroughCoverage();
-    const auto got = scene.draw(2, false);
-    // Most pictures of the first two passes (the resizable ones' stretched parts each); none of the
-    // rounded clip's.
-    EXPECT_GT(yv::CairoCanvas::turnedPicturesThroughCoverage() - before, 200u);
-    EXPECT_EQ(differingPixels(got, expected), 0u);
+TEST(CairoCanvas, TurnedPicturesGoThroughTheirCoverage) {
+    // (PatchPainterTests hold the pixels of each to Cairo's clip's.) Most pictures of the first two
+    // passes (the resizable ones' stretched parts each); none of the rounded clip's.
+    EXPECT_GT(TurnedScene().draw(2, false).throughCoverage, 200u);
 }
 
 TEST(CairoCanvas, TurnedPicturesDrawnTogetherDrawWhatOneByOneDraws) {
@@ -972,78 +971,65 @@ TEST(CairoCanvas, TurnedPicturesDrawnTogetherDrawWhatOneByOneDraws) {
     yv::CanvasBands::setLeastPixelsForTesting(1);
     const TurnedScene scene;
     const auto oneByOne = scene.draw(4, false);
-    const uint64_t before = yv::CairoCanvas::turnedPicturesSharedOut();
     const auto together = scene.draw(4, true);
-    EXPECT_GT(yv::CairoCanvas::turnedPicturesSharedOut() - before, 100u);
-    EXPECT_EQ(differingPixels(together, oneByOne), 0u);
+    EXPECT_EQ(oneByOne.sharedOut, 0u);
+    EXPECT_GT(together.sharedOut, 100u);
+    EXPECT_EQ(together.throughCoverage, oneByOne.throughCoverage) << "the same patches, each the same way";
+    EXPECT_EQ(differingPixels(together.pixels, oneByOne.pixels), 0u);
     // Nothing shared out (bands off): the same pixels still.
     yv::CanvasBands::setOn(false);
-    const uint64_t off = yv::CairoCanvas::turnedPicturesSharedOut();
-    EXPECT_EQ(differingPixels(scene.draw(4, true), oneByOne), 0u);
-    EXPECT_EQ(yv::CairoCanvas::turnedPicturesSharedOut(), off);
+    const auto alone = scene.draw(4, true);
+    EXPECT_EQ(differingPixels(alone.pixels, oneByOne.pixels), 0u);
+    EXPECT_EQ(alone.sharedOut, 0u);
 }
 
-TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairosClipDraws) {
+TEST(CairoCanvas, PicturesUnderRoundedClipsGoThroughTheClipsCoverage) {
     // Avatars under circles and cards under rounded corners, over a background, in a few ways: one
     // to one on whole pixels (through the coverage), at an alpha, scaled, moved off whole pixels,
     // see-through, in a group, under a clip of whole pixels (each of those left to Cairo's clip).
+    // (PatchPainterTests hold the pixels of each to those of Cairo's clip.)
     std::vector<uint32_t> px(size_t(96) * 96);
     for (size_t i = 0; i < px.size(); ++i) {
         const uint32_t a = (i / 96) % 3 == 0 ? 0x80 : 0xFF, c = uint32_t(i * 2654435761u >> 8);
         px[i] = a << 24 | std::min(a, c >> 16 & 0xFF) << 16 | std::min(a, c >> 8 & 0xFF) << 8 | std::min(a, c & 0xFF);
     }
     const auto photo = UIImage::imageWithPixels(96, 96, px, 4);  // 24 points at four pixels a point
-    const auto scene = [&](yv::CairoCanvas& c) {
-        c.fillRect({{0, 0}, {200, 120}}, UIColor(0.9, 0.95, 1, 1));
-        struct Avatar {
-            CGRect dest;
-            double radius, alpha;
-            bool group;
-        };
-        const Avatar avatars[] = {{{{4, 4}, {24, 24}}, 12, 1, false},    {{{32, 4}, {24, 24}}, 5, 1, false},
-                                  {{{60, 4}, {24, 24}}, 12, 0.7, false}, {{{88, 4}, {30, 30}}, 15, 1, false},
-                                  {{{4.1, 40}, {24, 24}}, 12, 1, false}, {{{32, 40}, {24, 24}}, 12, 1, true},
-                                  {{{60, 40}, {24, 24}}, 0, 1, false},   {{{88.25, 40.5}, {24, 24}}, 12, 1, false}};
-        std::vector<Avatar> all(std::begin(avatars), std::end(avatars));
-        // And more, one to one, at other places and radii (the coverage must not move with them).
-        for (int i = 0; i < 12; ++i)
-            all.push_back({{{4 + 16.25 * i, 72 + 0.5 * (i % 4)}, {24, 24}}, 2.0 + i, 1, false});
-        for (const Avatar& a : all) {
-            c.save();
-            if (a.group) c.beginGroup();
-            c.clipToRect(a.dest, a.radius);
-            c.drawImage(*photo, a.dest, a.alpha);
-            if (a.group) c.endGroup(0.9);
-            c.restore();
-        }
-        // A small picture in the rounded corner of a large card (the card's clip, not the
-        // picture's, gives the coverage).
+    const auto throughClipCoverage = [](const yv::CairoCanvas& c) {
+        return c.patchesPainted(yv::PatchPath::ClipCoverageOneToOne) +
+               c.patchesPainted(yv::PatchPath::ClipCoverageInBands) +
+               c.patchesPainted(yv::PatchPath::ClipCoverageClipped);
+    };
+    yv::CairoCanvas c(200, 120, 4);
+    c.fillRect({{0, 0}, {200, 120}}, UIColor(0.9, 0.95, 1, 1));
+    struct Avatar {
+        CGRect dest;
+        double radius, alpha;
+        bool group;
+    };
+    const Avatar avatars[] = {{{{4, 4}, {24, 24}}, 12, 1, false},    {{{32, 4}, {24, 24}}, 5, 1, false},
+                              {{{60, 4}, {24, 24}}, 12, 0.7, false}, {{{88, 4}, {30, 30}}, 15, 1, false},
+                              {{{4.1, 40}, {24, 24}}, 12, 1, false}, {{{32, 40}, {24, 24}}, 12, 1, true},
+                              {{{60, 40}, {24, 24}}, 0, 1, false},   {{{88.25, 40.5}, {24, 24}}, 12, 1, false}};
+    std::vector<Avatar> all(std::begin(avatars), std::end(avatars));
+    // And more, one to one, at other places and radii.
+    for (int i = 0; i < 12; ++i) all.push_back({{{4 + 16.25 * i, 72 + 0.5 * (i % 4)}, {24, 24}}, 2.0 + i, 1, false});
+    for (const Avatar& a : all) {
         c.save();
-        c.clipToRect({{122, 4}, {76, 60}}, 10);
-        c.drawImage(*photo, {{122, 4}, {24, 24}});
+        if (a.group) c.beginGroup();
+        c.clipToRect(a.dest, a.radius);
+        c.drawImage(*photo, a.dest, a.alpha);
+        if (a.group) c.endGroup(0.9);
         c.restore();
-    };
-    const auto pixels = [](const yv::CairoCanvas& c) {
-        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
-    };
-    struct Restore {
-        ~Restore() { yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(true); }
-    } restore;
-    yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(false);
-    yv::CairoCanvas cairos(200, 120, 4);
-    scene(cairos);
-    yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(true);
-    yv::CairoCanvas masked(200, 120, 4);
-    const uint64_t before = yv::CairoCanvas::picturesThroughClipCoverage();
-    scene(masked);
+    }
+    // A small picture in the rounded corner of a large card (the card's clip, not the picture's,
+    // gives the coverage).
+    c.save();
+    c.clipToRect({{122, 4}, {76, 60}}, 10);
+    c.drawImage(*photo, {{122, 4}, {24, 24}});
+    c.restore();
     // The first two, the one at 88.25 × 40.5 points (whole pixels at four a point), the twelve and
     // the card's.
-    EXPECT_EQ(yv::CairoCanvas::picturesThroughClipCoverage() - before, 16u);
-    const auto expected = pixels(cairos), got = pixels(masked);
-    ASSERT_EQ(got.size(), expected.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(throughClipCoverage(c), 16u);
 
     // In a window's frame, avatars of 192 pixels shown at 160 (scaled as drawn) go through the
     // coverage too; outside a window's frames a scaled picture never does (its samples may move
@@ -1051,8 +1037,6 @@ TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairos
     struct Ahead {
         ~Ahead() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
     } ahead;
-    // Steep gradients (8 levels a pixel): samples a rounding step apart differ by a level at most,
-    // a picture placed a pixel off by eight.
     std::vector<std::shared_ptr<UIImage>> large;
     for (int i = 0; i < 4; ++i) {
         std::vector<uint32_t> ramp(size_t(192) * 192);
@@ -1062,30 +1046,20 @@ TEST(CairoCanvas, PicturesUnderRoundedClipsThroughTheClipsCoverageDrawWhatCairos
                     0xFF000000u | uint32_t((x * 8 + i) % 256) << 16 | uint32_t((y * 8) % 256) << 8;
         large.push_back(UIImage::imageWithPixels(192, 192, std::move(ramp), 1));
     }
-    const auto avatars = [&](bool windowsFrame, bool throughCoverage) {
+    for (bool windowsFrame : {false, true}) {
         yv::CairoCanvas::setScalesLargePicturesAhead(windowsFrame);
-        yv::CairoCanvas::setPaintsPicturesThroughClipCoverageForTesting(throughCoverage);
-        yv::CairoCanvas c(200, 60, 4);
-        c.beginFrame({}, UIColor(1, 1, 1, 1));
-        const uint64_t from = yv::CairoCanvas::picturesThroughClipCoverage();
+        yv::CairoCanvas framed(200, 60, 4);
+        framed.beginFrame({}, UIColor(1, 1, 1, 1));
         for (int i = 0; i < 4; ++i) {
-            c.save();
-            c.clipToRect({{4 + 48.0 * i, 4}, {40, 40}}, 20);
-            c.drawImage(*large[size_t(i)], {{4 + 48.0 * i, 4}, {40, 40}});
-            c.restore();
+            framed.save();
+            framed.clipToRect({{4 + 48.0 * i, 4}, {40, 40}}, 20);
+            framed.drawImage(*large[size_t(i)], {{4 + 48.0 * i, 4}, {40, 40}});
+            framed.restore();
         }
-        c.endFrame();
-        return std::make_pair(yv::CairoCanvas::picturesThroughClipCoverage() - from, pixels(c));
-    };
-    EXPECT_EQ(avatars(false, true).first, 0u);
-    const auto [through, got2] = avatars(true, true);
-    EXPECT_EQ(through, 4u);
-    const auto expected2 = avatars(true, false).second;
-    int worst = 0;
-    for (size_t i = 0; i < got2.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            worst = std::max(worst, std::abs(int(got2[i] >> shift & 0xFF) - int(expected2[i] >> shift & 0xFF)));
-    EXPECT_LE(worst, 1);
+        framed.endFrame();
+        EXPECT_EQ(throughClipCoverage(framed), windowsFrame ? 4u : 0u);
+        EXPECT_EQ(framed.patchesPainted(yv::PatchPath::ClipCoverageClipped), windowsFrame ? 4u : 0u);
+    }
     yv::DrawingRenderer::waitUntilIdle();
     yv::RunLoop::main().runUntilIdle();
 }
