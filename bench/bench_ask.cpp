@@ -123,14 +123,14 @@ public:
         const bool answered = yv::RunLoop::main().runUntil(
             [&] {
                 page = std::dynamic_pointer_cast<YVNewQAViewController>(nav ? nav->topViewController() : nullptr);
-                return page && page->loaded;
+                return page && page->answered();
             },
             10);
         if (!answered) return fail("no answer to \"" + question + "\" within 10 s");
         auto frame = yv::UIRender::renderScreen();
         benchmark::DoNotOptimize(frame->pixelData());
         const double t1 = wallMs();
-        url = page->qaProvider ? page->qaProvider->fullURL() : "";
+        url = page->provider() ? page->provider()->fullURL() : "";
         return t1 - t0;
     }
 

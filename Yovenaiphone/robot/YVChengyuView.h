@@ -33,6 +33,8 @@ public:
     void build() override;
 
     std::vector<std::shared_ptr<YVIdiom>> listArray;
+    // What the page's longer list shows: copies of the answer's idioms, set by the card's maker.
+    std::vector<std::shared_ptr<YVIdiom>> longerList;
     std::shared_ptr<YVIdiom> lastItem;
     int64_t lastRow = -1;
 

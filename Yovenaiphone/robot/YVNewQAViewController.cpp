@@ -64,7 +64,9 @@ std::string formatText(const char* format, double a, double b = 0, double c = 0,
 
 }  // namespace
 
-YVNewQAViewController::YVNewQAViewController() = default;
+YVNewQAViewController::YVNewQAViewController() : YVNewQAViewController(yv::robotcard::kinds()) {}
+
+YVNewQAViewController::YVNewQAViewController(std::span<const yv::robotcard::Kind> kinds) : kinds_(kinds) {}
 
 YVNewQAViewController::~YVNewQAViewController() {
     if (qaProvider) qaProvider->setDelegate(nullptr);
@@ -199,25 +201,6 @@ void YVNewQAViewController::viewWillDisappear(bool animated) {
     abandonRequest();
 }
 
-void YVNewQAViewController::clearView() {
-    if (titleView) titleView->delegate.reset();
-    for (auto& b : baikeViews) b->setDelegate(nullptr);
-    if (nearlyView) nearlyView->setDelegate(nullptr);
-    if (recommendView) recommendView->setDelegate(nullptr);
-    if (qaWebView) qaWebView->setDelegate(nullptr);
-    if (qaTravelView) qaTravelView->delegate.reset();
-    if (qaEmptyMoreView) qaEmptyMoreView->setDelegate(nullptr);
-    if (m_scrollView) m_scrollView->setDelegate(nullptr);
-    titleView.reset();
-    baikeView.reset();
-    baikeViews.clear();
-    nearlyView.reset();
-    recommendView.reset();
-    qaWebView.reset();
-    qaTravelView.reset();
-    qaEmptyMoreView.reset();
-}
-
 // ---------------------------------------------------------------- request outcome
 
 void YVNewQAViewController::modelDidFinishLoadWithError(TMDataProvider* provider, const NSError& error) {
@@ -269,10 +252,8 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
     // Entries with nothing to show are left out; none left makes no card, as an absent section.
     const yv::robotcard::Answer cards{*answer, YVQABaikeView::entriesShowingAnything(answer->baike, false),
                                       YVQABaikeView::entriesShowingAnything(answer->baikepara, true)};
-    bool anyCard = false;
-    for (yv::robotcard::Maker make : yv::robotcard::kinds())
-        if (make(*this, cards)) anyCard = true;
-    placeClosingCards(*answer, anyCard);
+    makeCards(cards);
+    placeClosingCards(*answer);
     setContentSizeFromOffset();
     if (gDebugMode) YVRobotDebugLogAppend(debugTimerString);
 }
@@ -281,13 +262,35 @@ void YVNewQAViewController::modelDidFinishLoadWithResult(TMDataProvider* provide
 // The makers of the cards are in YVRobotCardKinds (one file per kind); the closing cards are the
 // page's own.
 
-void YVNewQAViewController::loadWebResults(const OptionalText& url) {
+yv::robotcard::Context YVNewQAViewController::cardContext() {
+    yv::robotcard::Context context;
+    context.top = ctlOffset;
+    context.delegate = self<YVNewQAViewController>();
+    context.loadWebResults = [this](const std::shared_ptr<YVQAWebView>& card, const OptionalText& url) {
+        loadWebResults(card, url);
+    };
+    return context;
+}
+
+void YVNewQAViewController::makeCards(const yv::robotcard::Answer& answer) {
+    for (size_t row = 0; row < kinds_.size(); ++row) {
+        // The context is read again for each maker: the offset moves down with every card placed.
+        auto card = kinds_[row].make(answer, cardContext());
+        if (!card || !card->view) continue;
+        cards_.push_back({kinds_[row].place, *card});
+        placeCard(*card->view);
+    }
+}
+
+void YVNewQAViewController::loadWebResults(const std::shared_ptr<YVQAWebView>& card, const OptionalText& url) {
     // The page load starts after the dispatch, on the main queue. Only the first layout of this
     // dispatch writes the render time.
     auto firstRender = std::make_shared<bool>(true);
-    yv::RunLoop::main().post(webLoadSteps_.bind(this, [firstRender, url](YVNewQAViewController& page) {
-        if (!page.qaWebView) return;
-        page.qaWebView->loadWebViewByUrlLoadedBlockFailedBlockUrl(
+    std::weak_ptr<YVQAWebView> weakCard = card;
+    yv::RunLoop::main().post(webLoadSteps_.bind(this, [firstRender, url, weakCard](YVNewQAViewController& page) {
+        auto web = weakCard.lock();
+        if (!web) return;
+        web->loadWebViewByUrlLoadedBlockFailedBlockUrl(
             page.webLoadSteps_.bind(&page,
                                     [firstRender](YVNewQAViewController& p) {
                                         if (gDebugMode && *firstRender)
@@ -302,7 +305,8 @@ void YVNewQAViewController::loadWebResults(const OptionalText& url) {
     }));
 }
 
-void YVNewQAViewController::placeClosingCards(YVQANewContainerObject& answer, bool anyCard) {
+void YVNewQAViewController::placeClosingCards(YVQANewContainerObject& answer) {
+    const bool anyCard = !cards_.empty();
     if (!answer.question.empty()) {
         auto list = answer.question;
         if (answer.autoAnswer && answer.autoAnswer->question) {
@@ -334,31 +338,40 @@ void YVNewQAViewController::placeClosingCards(YVQANewContainerObject& answer, bo
 // ---------------------------------------------------------------- cards
 
 bool YVNewQAViewController::recommendFooterCheck() const {
-    return baikeViews.empty() && !nearlyView && !qaWebView && !qaTravelView && !idiomView && !phoneView && !poemView &&
-           !riddleView;
+    for (const PlacedCard& placed : cards_)
+        if (placed.card.answers) return false;
+    return true;
 }
 
 void YVNewQAViewController::loadRecommendView(bool footer) {
     recommendView = YVQACardView::create<YVQARecommendView>(CGRectMake(5, ctlOffset, 310, 430), footer);
     recommendView->setDelegate(self<YVNewQAViewController>());
-    m_scrollView->addSubview(recommendView);
 }
 void YVNewQAViewController::loadEmptyMoreView() {
-    qaEmptyMoreView = yv::robotcard::addCard<YVEmptyMoreView>(*this, 70);
+    qaEmptyMoreView = yv::robotcard::makeView<YVEmptyMoreView>(cardContext(), 70);
     qaEmptyMoreView->setBackgroundColor(UIColor::whiteColor());
 }
 void YVNewQAViewController::loadEmptyView() {
     const double height = view()->bounds().size.height - barHeight() - (titleView ? titleView->frame().size.height : 0);
-    emptyView = yv::robotcard::addCard<YVQAEmptyView>(*this, height);
+    emptyView = yv::robotcard::makeView<YVQAEmptyView>(cardContext(), height);
     emptyView->setBackgroundColor(UIColor::clearColor());
     placeCard(*emptyView);
     setContentSizeFromOffset();
 }
 
-void YVNewQAViewController::placeCard(UIView&) {
+void YVNewQAViewController::placeCard(UIView& card) {
+    m_scrollView->addSubview(card.self<UIView>());
     // A card placed goes where the one stacking order puts it; the cards a feed already
     // re-stacked stay where they are.
     subViewLayout();
+}
+
+void YVNewQAViewController::removeCards() {
+    for (UIView* card : cardsInOrder()) card->removeFromSuperview();
+    cards_.clear();
+    recommendView.reset();
+    qaEmptyMoreView.reset();
+    emptyView.reset();
 }
 
 void YVNewQAViewController::showBottomBar() {
@@ -376,28 +389,17 @@ void YVNewQAViewController::setContentSizeFromOffset() {
 }
 
 std::vector<UIView*> YVNewQAViewController::cardsInOrder() const {
-    // The one stacking order, the re-stacking order of the design: every encyclopedia card
-    // re-stacks the page once its text is laid out, so this is the order that stays on screen.
-    // The travel card, which the re-stacking leaves where the dispatch put it, keeps its place
-    // between the plain encyclopedia cards and the recommended questions (the web card's, which
-    // never comes with it).
+    // The table's cards in its order, the recommended questions among them where the table
+    // says, then the "more" and the empty card.
     std::vector<UIView*> cards;
     auto add = [&](const std::shared_ptr<UIView>& v) {
         if (v) cards.push_back(v.get());
     };
-    add(riddleView);
-    add(phoneView);
-    add(idiomView);
-    add(nearlyView);
-    add(worldTopView);
-    add(poemView);
-    for (auto& b : baikeViews)
-        if (!b->weight()) add(b);
-    add(qaTravelView);
-    add(qaWebView);
+    for (const PlacedCard& placed : cards_)
+        if (placed.place == yv::robotcard::Place::aboveQuestions) add(placed.card.view);
     add(recommendView);
-    for (auto& b : baikeViews)
-        if (b->weight()) add(b);
+    for (const PlacedCard& placed : cards_)
+        if (placed.place == yv::robotcard::Place::belowQuestions) add(placed.card.view);
     add(qaEmptyMoreView);
     add(emptyView);
     return cards;
@@ -417,10 +419,10 @@ void YVNewQAViewController::subViewLayout() {
 }
 
 void YVNewQAViewController::subViewLayoutByWebViewLoadFailed() {
-    if (qaWebView) {
-        CGRect f = qaWebView->frame();
+    for (auto& web : cardsOf<YVQAWebView>()) {
+        CGRect f = web->frame();
         f.size.height = 0;
-        qaWebView->setFrame(f);
+        web->setFrame(f);
     }
     subViewLayout();
 }
@@ -601,13 +603,17 @@ void YVNewQAViewController::openWebPage(const std::string& url) {
     pushScreen(YVRobotMakeWebPage(url));
 }
 
+namespace {
+std::string vrIDOf(const std::shared_ptr<YVQAWebView>& card) { return card ? card->vrID.value_or("") : ""; }
+}  // namespace
+
 void YVNewQAViewController::webViewClick(const std::string& url) {
-    sendReport("vr", "vrid", vrID.value_or(""));
+    sendReport("vr", "vrid", vrIDOf(card<YVQAWebView>()));
     openWebPage(url);
 }
 
 void YVNewQAViewController::webViewSeeMore(const OptionalText& searchURL) {
-    sendReport("vr", "vrid", vrID.value_or(""));
+    sendReport("vr", "vrid", vrIDOf(card<YVQAWebView>()));
     YVStatisticsManager::buttonClickedAtPageExtra("VRMoreBtn", kStatisticsPage, std::nullopt);
     if (searchURL) openWebPage(*searchURL);
 }
@@ -678,26 +684,30 @@ void YVNewQAViewController::worldTopItemClick(const std::shared_ptr<YVTopWorldIt
 }
 
 void YVNewQAViewController::idiomSeeMore(const std::vector<std::shared_ptr<YVIdiom>>&) {
-    for (auto& i : idiomsArray) i->bOpen = false;
+    const auto idioms = card<YVChengyuView>();
+    const auto longer = idioms ? idioms->longerList : std::vector<std::shared_ptr<YVIdiom>>{};
+    for (auto& i : longer) i->bOpen = false;
     auto list = std::make_shared<YVChengyuViewController>();
     list->setRid(ridText);
-    list->setDataSource(idiomsArray);
+    list->setDataSource(longer);
     pushScreen(list);
 }
 
 void YVNewQAViewController::poemSeeMore(const std::vector<std::shared_ptr<YVVerseObject>>& verses) {
     // Only a tag naming a property the rows know makes the card's rewritten list the one shown.
-    const OptionalText tag = poemView ? poemView->propertyTag() : std::nullopt;
+    const auto poems = card<YVQAPoemView>();
+    const OptionalText tag = poems ? poems->propertyTag() : std::nullopt;
+    const auto longer = poems ? poems->longerList : std::vector<std::shared_ptr<YVVerseObject>>{};
     std::vector<std::shared_ptr<YVVerseObject>> shown;
     if (tag) {
         shown = verses;
     } else {
-        for (auto& v : poemsArray) v->bOpen = false;
-        shown = poemsArray;
+        for (auto& v : longer) v->bOpen = false;
+        shown = longer;
     }
     auto list = std::make_shared<YVQAPoemViewController>();
     list->setDataSource(shown);
-    list->setOrginalArray(poemsArray);
+    list->setOrginalArray(longer);
     list->setPropertyTag(tag);
     list->setRid(ridText);
     pushScreen(list);
@@ -729,25 +739,14 @@ void YVNewQAViewController::trimode(UIButton* button) {
     static const char* const kWords[4] = {"火车", "航班", "长途车", "自驾"};
     const int64_t tag = button->tag();
     if (tag < 0 || tag > 3) return;
-    QString = tripFrom.value_or("") + "到" + tripTo.value_or("") + "的" + kWords[tag];
+    const auto travel = card<YVTravelView>();
+    const OptionalText from = travel ? travel->tripFrom : std::nullopt, to = travel ? travel->tripTo : std::nullopt;
+    QString = from.value_or("") + "到" + to.value_or("") + "的" + kWords[tag];
     updateTitleViewWithTitleString(QString);
     // A new question: every answer card and the bar go, as on a new page.
     abandonRequest();
     webLoadSteps_.cancel();
-    for (UIView* card : cardsInOrder()) card->removeFromSuperview();
-    riddleView.reset();
-    phoneView.reset();
-    idiomView.reset();
-    worldTopView.reset();
-    poemView.reset();
-    baikeView.reset();
-    baikeViews.clear();
-    qaTravelView.reset();
-    nearlyView.reset();
-    qaWebView.reset();
-    recommendView.reset();
-    qaEmptyMoreView.reset();
-    emptyView.reset();
+    removeCards();
     if (bottomView) bottomView->removeFromSuperview();
     ctlOffset = titleView->frame().origin.y + titleView->frame().size.height + 10;
     loaded = false;

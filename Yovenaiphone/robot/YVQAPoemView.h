@@ -40,6 +40,8 @@ public:
     bool bProperty = false;
     std::shared_ptr<YVVerseObject> lastItem;
     std::vector<std::shared_ptr<YVVerseObject>> listArray;
+    // What the page's longer list shows: copies of the answer's verses, set by the card's maker.
+    std::vector<std::shared_ptr<YVVerseObject>> longerList;
     std::vector<std::shared_ptr<YVVerseObject>> sourceArray;
     std::shared_ptr<YVVersesObject> currentVersesObject;
 

@@ -36,6 +36,8 @@ public:
     void build() override;
 
     std::optional<std::string> searchURL;
+    // The answer's vertical result id, which the page's usage reports of the card's taps name.
+    std::optional<std::string> vrID;
     bool bHiddenInfo = false;
     bool firstLoad = false;
     std::shared_ptr<UIWebView> webView;

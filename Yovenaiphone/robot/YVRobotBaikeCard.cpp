@@ -10,46 +10,40 @@ namespace {
 
 using Entries = std::vector<std::shared_ptr<YVQAReplyObject>>;
 
-void addBaikeCard(YVNewQAViewController& page, const Entries& entries, bool paragraphs, bool weight) {
-    auto card = addCard<YVQABaikeView>(page, 10);
-    page.baikeView = card;
-    page.baikeViews.push_back(card);
+Card baikeCard(const Context& context, const Entries& entries, bool paragraphs, bool weight) {
+    auto card = makeView<YVQABaikeView>(context, 10);
     if (paragraphs) card->setBBaikeParagrph(true);
     card->setWeight(weight);
     card->updateData(entries);
-    page.placeCard(*card);
+    return {card};
 }
 
 }  // namespace
 
-bool makeBaikeCard(YVNewQAViewController& page, const Answer& cards) {
+std::optional<Card> makeBaikeCard(const Answer& cards, const Context& context) {
     const auto& baike = cards.baike;
-    if (baike.empty()) return false;
+    if (baike.empty()) return std::nullopt;
     if (baike.size() >= 2) {
         Entries unweighted;
         for (auto& e : baike)
             if (!e->weight) unweighted.push_back(e);
         // Only weighted entries leave the card nothing to show: no card.
-        if (unweighted.empty()) return false;
-        addBaikeCard(page, unweighted, false, false);
-        return true;
+        if (unweighted.empty()) return std::nullopt;
+        return baikeCard(context, unweighted, false, false);
     }
     // A lone weighted entry is the weighted card's (makeWeightedBaikeCard), which comes later.
-    if (baike.front()->weight) return false;
-    addBaikeCard(page, baike, false, false);
-    return true;
+    if (baike.front()->weight) return std::nullopt;
+    return baikeCard(context, baike, false, false);
 }
 
-bool makeBaikeParagraphCard(YVNewQAViewController& page, const Answer& cards) {
-    if (cards.baikepara.empty()) return false;
-    addBaikeCard(page, cards.baikepara, true, false);
-    return true;
+std::optional<Card> makeBaikeParagraphCard(const Answer& cards, const Context& context) {
+    if (cards.baikepara.empty()) return std::nullopt;
+    return baikeCard(context, cards.baikepara, true, false);
 }
 
-bool makeWeightedBaikeCard(YVNewQAViewController& page, const Answer& cards) {
-    if (cards.baike.size() != 1 || !cards.baike.front()->weight) return false;
-    addBaikeCard(page, cards.baike, false, true);
-    return true;
+std::optional<Card> makeWeightedBaikeCard(const Answer& cards, const Context& context) {
+    if (cards.baike.size() != 1 || !cards.baike.front()->weight) return std::nullopt;
+    return baikeCard(context, cards.baike, false, true);
 }
 
 }  // namespace yv::robotcard

@@ -6,15 +6,14 @@
 
 namespace yv::robotcard {
 
-bool makeIdiomCard(YVNewQAViewController& page, const Answer& cards) {
-    if (!cards.answer.idioms) return false;
-    page.idiomView = addCard<YVChengyuView>(page, 210);
+std::optional<Card> makeIdiomCard(const Answer& cards, const Context& context) {
+    if (!cards.answer.idioms) return std::nullopt;
+    auto card = makeView<YVChengyuView>(context, 210);
     YVStatisticsManager::enterPageExtra("YVChengyuView", std::nullopt);
     // The longer list gets copies: closing its rows leaves the card's rows as they are.
-    page.idiomsArray = YVArchivedCopy(cards.answer.idioms->idiom);
-    page.idiomView->loadIdiomData(cards.answer.idioms);
-    page.placeCard(*page.idiomView);
-    return true;
+    card->longerList = YVArchivedCopy(cards.answer.idioms->idiom);
+    card->loadIdiomData(cards.answer.idioms);
+    return Card{card};
 }
 
 }  // namespace yv::robotcard

@@ -5,13 +5,12 @@
 
 namespace yv::robotcard {
 
-bool makePhoneCard(YVNewQAViewController& page, const Answer& cards) {
-    if (!cards.answer.firmtel) return false;
-    page.phoneView = addCard<YVQAPhoneView>(page, 10);
+std::optional<Card> makePhoneCard(const Answer& cards, const Context& context) {
+    if (!cards.answer.firmtel) return std::nullopt;
+    auto card = makeView<YVQAPhoneView>(context, 10);
     YVStatisticsManager::enterPageExtra("YVQAPhoneView", std::nullopt);
-    page.phoneView->updatePhoneList(cards.answer.firmtel);
-    page.placeCard(*page.phoneView);
-    return true;
+    card->updatePhoneList(cards.answer.firmtel);
+    return Card{card};
 }
 
 }  // namespace yv::robotcard

@@ -5,15 +5,14 @@
 
 namespace yv::robotcard {
 
-bool makePoemCard(YVNewQAViewController& page, const Answer& cards) {
-    if (!cards.answer.verses) return false;
-    page.poemView = addCard<YVQAPoemView>(page, 210);
-    page.poemView->setBProperty(cards.answer.verses->tag.has_value());
+std::optional<Card> makePoemCard(const Answer& cards, const Context& context) {
+    if (!cards.answer.verses) return std::nullopt;
+    auto card = makeView<YVQAPoemView>(context, 210);
+    card->setBProperty(cards.answer.verses->tag.has_value());
     // The longer list gets copies: closing its rows leaves the card's rows as they are.
-    page.poemsArray = YVArchivedCopy(cards.answer.verses->verse);
-    page.poemView->loadPoemData(cards.answer.verses);
-    page.placeCard(*page.poemView);
-    return true;
+    card->longerList = YVArchivedCopy(cards.answer.verses->verse);
+    card->loadPoemData(cards.answer.verses);
+    return Card{card};
 }
 
 }  // namespace yv::robotcard

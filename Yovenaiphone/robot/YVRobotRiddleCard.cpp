@@ -5,13 +5,12 @@
 
 namespace yv::robotcard {
 
-bool makeRiddleCard(YVNewQAViewController& page, const Answer& cards) {
-    if (!cards.answer.riddles) return false;
-    page.riddleView = addCard<YVRiddleView>(page, 10);
+std::optional<Card> makeRiddleCard(const Answer& cards, const Context& context) {
+    if (!cards.answer.riddles) return std::nullopt;
+    auto card = makeView<YVRiddleView>(context, 10);
     YVStatisticsManager::buttonClickedAtPageExtra("riddleDetail", "YVQARiddleView", std::nullopt);
-    page.riddleView->loadRiddleData(cards.answer.riddles);
-    page.placeCard(*page.riddleView);
-    return true;
+    card->loadRiddleData(cards.answer.riddles);
+    return Card{card};
 }
 
 }  // namespace yv::robotcard

@@ -1,5 +1,4 @@
 #include "Yovenaiphone/data/models/YVQANewContainerObject.h"
-#include "Yovenaiphone/robot/YVQANearlyView.h"
 #include "Yovenaiphone/robot/YVQAWebView.h"
 #include "Yovenaiphone/robot/YVRobotCardKinds.h"
 #include "Yovenaiphone/robot/YVTravelView.h"
@@ -7,8 +6,8 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIAlertView.h"
 
-// The vertical card: the answer's first "vr" entry decides whether it is the travel card, the
-// nearby places or the web results.
+// The vertical card: the answer's first "vr" entry decides whether it is the travel card or the
+// web results (the nearby places, which stack higher, are YVRobotNearbyCard.cpp's).
 namespace yv::robotcard {
 
 namespace {
@@ -22,51 +21,41 @@ void askForLocationServices() {
     alert->show();
 }
 
-bool makeTravelCard(YVNewQAViewController& page, const YVQAReplyObject& entry) {
-    if (!entry.root || entry.root->cmd_id != "50110") return false;
-    page.tripFrom = entry.root->trip_from;
-    page.tripTo = entry.root->trip_to;
-    page.qaTravelView = YVTravelView::loadFromNib();
-    page.qaTravelView->setFrame(CGRectMake(5, page.ctlOffset, 310, 136));
-    page.qaTravelView->delegate = page.self<YVNewQAViewController>();
-    page.m_scrollView->addSubview(page.qaTravelView);
-    page.placeCard(*page.qaTravelView);
-    return true;
+std::optional<Card> makeTravelCard(const YVQAReplyObject& entry, const Context& context) {
+    if (!entry.root || entry.root->cmd_id != "50110") return std::nullopt;
+    auto card = YVTravelView::loadFromNib();
+    card->tripFrom = entry.root->trip_from;
+    card->tripTo = entry.root->trip_to;
+    card->setFrame(CGRectMake(5, context.top, context.width, 136));
+    card->delegate = context.delegate;
+    return Card{card};
 }
 
-bool makeNearbyCard(YVNewQAViewController& page, const std::shared_ptr<YVQAReplyObject>& entry) {
-    page.nearlyView = addCard<YVQANearlyView>(page, 360);
-    page.nearlyView->updateNearlyList(entry);
-    page.placeCard(*page.nearlyView);
-    return true;
-}
-
-bool makeWebResultsCard(YVNewQAViewController& page, const YVQAReplyObject& entry) {
-    if (!entry.searchUrl) return false;
-    page.qaWebView = addCard<YVQAWebView>(page, 140);
-    page.qaWebView->setBackgroundColor(UIColor::whiteColor());
-    page.qaWebView->setSearchURL(entry.searchUrl);
-    page.qaWebView->setBHiddenInfo(entry.yovena);
-    page.placeCard(*page.qaWebView);
-    page.vrID = entry.vrid;
-    page.loadWebResults(entry.url);
-    return true;
+std::optional<Card> makeWebResultsCard(const YVQAReplyObject& entry, const Context& context) {
+    if (!entry.searchUrl) return std::nullopt;
+    auto card = makeView<YVQAWebView>(context, 140);
+    card->setBackgroundColor(UIColor::whiteColor());
+    card->setSearchURL(entry.searchUrl);
+    card->setBHiddenInfo(entry.yovena);
+    card->vrID = entry.vrid;
+    if (context.loadWebResults) context.loadWebResults(card, entry.url);
+    return Card{card};
 }
 
 }  // namespace
 
-bool makeVerticalCard(YVNewQAViewController& page, const Answer& cards) {
+std::optional<Card> makeVerticalCard(const Answer& cards, const Context& context) {
     const auto& vr = cards.answer.vr;
-    if (vr.empty()) return false;
+    if (vr.empty()) return std::nullopt;
     for (auto& e : vr)
         if (e->vrsubtype == "悠维app中间交互") {
             askForLocationServices();
             break;
         }
     const auto& first = vr.front();
-    if (first->vrsubtype == "中间交互") return makeTravelCard(page, *first);
-    if (first->vrsubtype == "搜索商户") return makeNearbyCard(page, first);
-    return makeWebResultsCard(page, *first);
+    if (first->vrsubtype == "中间交互") return makeTravelCard(*first, context);
+    if (first->vrsubtype == "搜索商户") return std::nullopt;  // the nearby card's
+    return makeWebResultsCard(*first, context);
 }
 
 }  // namespace yv::robotcard

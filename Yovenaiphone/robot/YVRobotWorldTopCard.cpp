@@ -4,12 +4,12 @@
 
 namespace yv::robotcard {
 
-bool makeWorldTopCard(YVNewQAViewController& page, const Answer& cards) {
-    if (!YVWorldTopView::showsAnything(cards.answer.sjzz)) return false;
-    page.worldTopView = addCard<YVWorldTopView>(page, 510);
-    page.worldTopView->updateContent(cards.answer.sjzz);
-    page.placeCard(*page.worldTopView);
-    return true;
+std::optional<Card> makeWorldTopCard(const Answer& cards, const Context& context) {
+    if (!YVWorldTopView::showsAnything(cards.answer.sjzz)) return std::nullopt;
+    auto card = makeView<YVWorldTopView>(context, 510);
+    card->updateContent(cards.answer.sjzz);
+    // The records leave a short list of recommended questions its ask footer.
+    return Card{card, false};
 }
 
 }  // namespace yv::robotcard

@@ -8,6 +8,7 @@
 // The design loads the card from a layout file; loadFromNib() builds that layout (310 × 136) and
 // runs awakeFromNib. The delegate is held weakly.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Yovenaiphone/robot/YVQACardDelegate.h"
@@ -27,6 +28,8 @@ public:
     static constexpr const char* kBaseNames[4] = {"qaLongTrain", "qaPlane", "qaSelfDrive", "qaTrain"};
 
     std::weak_ptr<YVQACardDelegate> delegate;
+    // The trip the answer was about: the transport buttons ask again about it (the page reads it).
+    std::optional<std::string> tripFrom, tripTo;
     std::weak_ptr<UIWebView> webView;
     std::weak_ptr<UILabel> infoLabel;
     std::weak_ptr<UIButton> button1, button2, button3, button4;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
 
 namespace yv::app {
 namespace {
@@ -21,14 +22,19 @@ void takeStopSignals() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
+    // The thread that takes them ("yv-signals"), kept for the life of the process and never
+    // joined: it waits in sigwait until the process ends (waking it for a join would take a
+    // signal of its own), and touches only an atomic and the main run loop's queue, which is
+    // never destroyed.
+    static std::thread* waiter = new std::thread(startThread("yv-signals", [set] {
         for (;;) {
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
             int none = 0;
             if (receivedStopSignal.compare_exchange_strong(none, signal)) RunLoop::main().post([] {});
         }
-    }).detach();
+    }));
+    (void)waiter;
 }
 
 int stopSignal() { return receivedStopSignal.load(); }

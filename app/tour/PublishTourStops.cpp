@@ -190,7 +190,7 @@ std::vector<Stop> publishStops() {
              d.tapText("长城");
              d.settle(1);
              if (auto* robot = screen<YVNewQAViewController>(d, "the robot's answer page"))
-                 d.tapView(*robot->askButton, "the ask button");
+                 d.tapView(*robot->askBarButton(), "the ask button");
              d.settle(1);
              // Two pictures as the picker would add them, and the place the bar fixed.
              if (auto* ask = screen<YVNewPublishQuestionViewController>(d, "the question composer")) {

@@ -40,10 +40,10 @@ void openFirstPoemDetail(Driver& d) {
 // The answer page's poem card on top, and its first row.
 std::shared_ptr<YVQAPoemCell> firstCardPoem(Driver& d) {
     auto* page = dynamic_cast<YVNewQAViewController*>(Driver::visibleScreen());
-    auto cell =
-        page && page->poemView && page->poemView->m_tableView
-            ? std::dynamic_pointer_cast<YVQAPoemCell>(page->poemView->m_tableView->cellForRowAtIndexPath({0, 0}))
-            : nullptr;
+    auto cell = page && page->card<YVQAPoemView>() && page->card<YVQAPoemView>()->m_tableView
+                    ? std::dynamic_pointer_cast<YVQAPoemCell>(
+                          page->card<YVQAPoemView>()->m_tableView->cellForRowAtIndexPath({0, 0}))
+                    : nullptr;
     if (!cell) d.fail("no poem card with a first row");
     return cell;
 }

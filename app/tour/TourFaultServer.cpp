@@ -13,6 +13,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
+
+#include "platform/foundation/Threads.h"
 
 namespace yv::tour {
 namespace {
@@ -413,7 +417,7 @@ int FaultServer::start() {
         return -1;
     }
     port_ = ntohs(addr.sin_port);
-    if (fault_ != ServiceFault::Refuse) acceptThread_ = std::thread([this] { acceptLoop(); });
+    if (fault_ != ServiceFault::Refuse) acceptThread_ = startThread("yv-fault-accept", [this] { acceptLoop(); });
     return port_;
 }
 
@@ -425,8 +429,7 @@ void FaultServer::acceptLoop() {
         const int n = ::poll(fds, 2, 1000);
         if (stopping_ || killed_) return;
         if (n < 0 && errno == EINTR) continue;
-        std::lock_guard lock(mu_);
-        reapFinishedLocked();
+        reapFinished();
         if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
@@ -435,8 +438,10 @@ void FaultServer::acceptLoop() {
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         Connection* raw = c.get();
-        conns_.push_back(std::move(c));
-        raw->thread = std::thread([this, raw] { serve(*raw); });
+        conns_.withLocked([&](Connections& conns) {
+            conns.push_back(std::move(c));
+            raw->thread = startThread("yv-fault-conn", [this, raw] { serve(*raw); });
+        });
     }
 }
 
@@ -495,21 +500,25 @@ void FaultServer::serve(Connection& c) {
         }
         if (answer && !killed_) faultSendAll(c.fd, *answer);
     }
-    std::lock_guard lock(mu_);
-    ::close(c.fd);
-    c.fd = -1;
-    c.done = true;
+    conns_.withLocked([&](Connections&) {
+        ::close(c.fd);
+        c.fd = -1;
+        c.done = true;
+    });
 }
 
-void FaultServer::reapFinishedLocked() {
-    for (auto it = conns_.begin(); it != conns_.end();) {
-        if ((*it)->done.load()) {
-            if ((*it)->thread.joinable()) (*it)->thread.join();
-            it = conns_.erase(it);
-        } else {
-            ++it;
+void FaultServer::reapFinished() {
+    Connections over;
+    conns_.withLocked([&](Connections& conns) {
+        for (auto it = conns.begin(); it != conns.end();) {
+            auto next = std::next(it);
+            if ((*it)->done) over.splice(over.end(), conns, it);
+            it = next;
         }
-    }
+    });
+    // Each has closed its socket, its last step: the join ends at once.
+    for (auto& c : over)
+        if (c->thread.joinable()) c->thread.join();
 }
 
 void FaultServer::kill() {
@@ -519,17 +528,18 @@ void FaultServer::kill() {
         [[maybe_unused]] auto n = ::write(wakePipe_[1], &x, 1);
     }
     if (acceptThread_.joinable()) acceptThread_.join();
-    std::lock_guard lock(mu_);
     // Nothing listens from now: the port refuses connections.
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     // Open connections are reset, as when the server's process dies.
-    for (auto& c : conns_) {
-        if (c->fd < 0) continue;
-        linger abort{1, 0};
-        ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        ::shutdown(c->fd, SHUT_RDWR);
-    }
+    conns_.withLocked([](Connections& conns) {
+        for (auto& c : conns) {
+            if (c->fd < 0) continue;
+            linger abort{1, 0};
+            ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            ::shutdown(c->fd, SHUT_RDWR);
+        }
+    });
 }
 
 void FaultServer::stop() {
@@ -539,13 +549,11 @@ void FaultServer::stop() {
         [[maybe_unused]] auto n = ::write(wakePipe_[1], &x, 1);
     }
     if (acceptThread_.joinable()) acceptThread_.join();
-    std::list<std::unique_ptr<Connection>> conns;
-    {
-        std::lock_guard lock(mu_);
-        for (auto& c : conns_)
+    Connections conns = conns_.withLocked([](Connections& all) {
+        for (auto& c : all)
             if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
-        conns.swap(conns_);
-    }
+        return std::exchange(all, {});
+    });
     for (auto& c : conns)
         if (c->thread.joinable()) c->thread.join();
     if (listenFd_ >= 0) ::close(listenFd_);

@@ -25,12 +25,13 @@
 #include <atomic>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/Locked.h"
 
 namespace yv::tour {
 
@@ -80,27 +81,30 @@ public:
     size_t requestCount() const { return requests_.load(); }
 
 private:
+    // One connection and its thread ("yv-fault-conn"). Its fields are read and written only in
+    // a call on `conns_`.
     struct Connection {
         int fd = -1;
         std::thread thread;
-        std::atomic<bool> done{false};
+        bool done = false;
     };
+    using Connections = std::list<std::unique_ptr<Connection>>;
     void acceptLoop();
     void serve(Connection& c);
-    void reapFinishedLocked();
+    // Joins the threads of the connections that are over and lets them go.
+    void reapFinished();
 
     const ServiceFault fault_;
     const std::string upstream_;
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     int port_ = -1;
-    std::thread acceptThread_;
+    std::thread acceptThread_;  // "yv-fault-accept"
     std::atomic<bool> stopping_{false};
     std::atomic<bool> killed_{false};
     std::atomic<size_t> requests_{0};
     std::atomic<uint64_t> garbageSeed_{0x9e3779b97f4a7c15ull};
-    std::mutex mu_;
-    std::list<std::unique_ptr<Connection>> conns_;
+    yv::Locked<Connections> conns_;
 };
 
 }  // namespace yv::tour

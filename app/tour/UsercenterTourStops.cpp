@@ -91,8 +91,8 @@ void askFromTheRobot(Driver& d) {
     tapSampleQuestion(d, "长城");
     d.settle(1.0);
     auto* robot = dynamic_cast<YVNewQAViewController*>(Driver::visibleScreen());
-    if (!robot || !robot->askButton) return d.fail("no ask button on the robot's answer page");
-    d.tapView(*robot->askButton, "the ask button");
+    if (!robot || !robot->askBarButton()) return d.fail("no ask button on the robot's answer page");
+    d.tapView(*robot->askBarButton(), "the ask button");
     d.settle(1.0);
     // The composer's own QQ reminder toggle, which would switch the reminder on with the post.
     d.tapPicture("qqNotificationAlertAble.png");

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <tuple>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace {
 constexpr const char* kFastPattern = "yyyy-MM-dd HH:mm:ss";
@@ -187,9 +187,9 @@ std::shared_ptr<yv::DateFormatter> yv::DateFormatter::shared(const std::string& 
 
 void yv::DateFormatter::prepareSharedInBackground(std::vector<std::string> patterns) {
     const auto& profile = yv::DeviceProfile::current();
-    std::thread([patterns = std::move(patterns), zone = profile.timeZone, locale = profile.locale] {
+    yv::runInBackground([patterns = std::move(patterns), zone = profile.timeZone, locale = profile.locale] {
         for (const auto& pattern : patterns) shared(pattern, zone, locale);
-    }).detach();
+    });
 }
 
 bool yv::DateFormatter::hasFastPath() const { return impl_->fastZone != nullptr; }

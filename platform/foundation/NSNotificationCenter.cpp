@@ -1,6 +1,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
 #include <algorithm>
+#include <utility>
 
 NSNotificationCenter& NSNotificationCenter::defaultCenter() {
     static NSNotificationCenter* center = new NSNotificationCenter();
@@ -10,32 +11,37 @@ NSNotificationCenter& NSNotificationCenter::defaultCenter() {
 void NSNotificationCenter::addObserver(const std::shared_ptr<NSObject>& observer, const std::string& name,
                                        Handler handler, const std::shared_ptr<NSObject>& object) {
     if (!observer || !handler) return;
-    std::lock_guard lk(mu_);
-    // Drop registrations whose observers died, so the list does not grow without bound.
-    std::erase_if(entries_, [](const Entry& e) { return e.observer.expired(); });
-    entries_.push_back(Entry{++serial_, observer, observer.get(), name, object, object.get(),
-                             std::make_shared<Handler>(std::move(handler)), std::make_shared<bool>(false)});
+    auto kept = std::make_shared<Handler>(std::move(handler));
+    auto removed = std::make_shared<std::atomic<bool>>(false);
+    registry_.withLocked([&](Registry& r) {
+        // Drop registrations whose observers died, so the list does not grow without bound.
+        std::erase_if(r.entries, [](const Entry& e) { return e.observer.expired(); });
+        r.entries.push_back(Entry{++r.serial, observer, observer.get(), name, object, object.get(), std::move(kept),
+                                  std::move(removed)});
+    });
 }
 
 void NSNotificationCenter::removeObserver(const NSObject* observer) {
     if (!observer) return;
-    std::lock_guard lk(mu_);
-    std::erase_if(entries_, [&](const Entry& e) {
-        if (e.observerKey != observer) return false;
-        *e.removed = true;
-        return true;
+    registry_.withLocked([&](Registry& r) {
+        std::erase_if(r.entries, [&](const Entry& e) {
+            if (e.observerKey != observer) return false;
+            *e.removed = true;
+            return true;
+        });
     });
 }
 
 void NSNotificationCenter::removeObserver(const NSObject* observer, const std::string& name, const NSObject* object) {
     if (!observer) return;
-    std::lock_guard lk(mu_);
-    std::erase_if(entries_, [&](const Entry& e) {
-        if (e.observerKey != observer) return false;
-        if (!name.empty() && e.name != name) return false;
-        if (object && e.objectKey != object) return false;
-        *e.removed = true;
-        return true;
+    registry_.withLocked([&](Registry& r) {
+        std::erase_if(r.entries, [&](const Entry& e) {
+            if (e.observerKey != observer) return false;
+            if (!name.empty() && e.name != name) return false;
+            if (object && e.objectKey != object) return false;
+            *e.removed = true;
+            return true;
+        });
     });
 }
 
@@ -49,15 +55,15 @@ void NSNotificationCenter::postNotificationName(const std::string& name, const s
 }
 
 void NSNotificationCenter::postNotification(const NSNotification& note) {
-    std::vector<Entry> snapshot;
-    {
-        std::lock_guard lk(mu_);
-        for (const auto& e : entries_) {
+    const std::vector<Entry> snapshot = std::as_const(registry_).withLocked([&](const Registry& r) {
+        std::vector<Entry> matching;
+        for (const auto& e : r.entries) {
             if (!e.name.empty() && e.name != note.name) continue;
             if (e.objectKey && e.objectKey != note.object.get()) continue;
-            snapshot.push_back(e);
+            matching.push_back(e);
         }
-    }
+        return matching;
+    });
     for (const auto& e : snapshot) {
         if (*e.removed) continue;  // removed by an earlier observer of this same post
         auto observer = e.observer.lock();
@@ -68,15 +74,16 @@ void NSNotificationCenter::postNotification(const NSNotification& note) {
 }
 
 size_t NSNotificationCenter::observerCount() const {
-    std::lock_guard lk(mu_);
-    return std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.observer.expired(); });
+    return registry_.withLocked([](const Registry& r) {
+        return static_cast<size_t>(
+            std::count_if(r.entries.begin(), r.entries.end(), [](const Entry& e) { return !e.observer.expired(); }));
+    });
 }
 
 void NSNotificationCenter::removeAllObservers() {
-    std::vector<Entry> old;
-    {
-        std::lock_guard lk(mu_);
-        for (auto& e : entries_) *e.removed = true;
-        old.swap(entries_);
-    }
+    // The registrations (and what their handlers hold) go after the lock is let go.
+    std::vector<Entry> old = registry_.withLocked([](Registry& r) {
+        for (auto& e : r.entries) *e.removed = true;
+        return std::exchange(r.entries, {});
+    });
 }

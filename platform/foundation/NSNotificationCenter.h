@@ -2,14 +2,15 @@
 // Notifications by plain string name.
 // Observers are held weakly and drop out when they die. Posting takes a snapshot of the
 // observers and calls them in registration order, with no lock held, on the posting thread.
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/JSONHolder.h"
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSObject.h"
 
 struct NSNotification {
@@ -49,9 +50,12 @@ private:
         std::weak_ptr<NSObject> object;
         const NSObject* objectKey;
         std::shared_ptr<Handler> handler;
-        std::shared_ptr<bool> removed;
+        // Set when the registration goes; read by a post running on another thread.
+        std::shared_ptr<std::atomic<bool>> removed;
     };
-    mutable std::mutex mu_;
-    std::vector<Entry> entries_;
-    uint64_t serial_ = 0;
+    struct Registry {
+        std::vector<Entry> entries;
+        uint64_t serial = 0;
+    };
+    yv::Locked<Registry> registry_;
 };

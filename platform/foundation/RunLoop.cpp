@@ -1,10 +1,14 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <limits>
+#include <list>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/ParsePool.h"
+#include "platform/foundation/Threads.h"
 
 yv::RunLoop& yv::RunLoop::main() {
     static yv::RunLoop* loop = new yv::RunLoop();  // lives for the whole process
@@ -240,28 +244,82 @@ bool yv::RunLoop::isMainThread() const { return std::this_thread::get_id() == ma
 void yv::RunLoop::adoptCurrentThreadAsMain() { mainThread_.store(std::this_thread::get_id()); }
 
 namespace {
-// How many threads runInBackground started are still running.
-yv::Locked<size_t>& background() {
-    static auto* running = new yv::Locked<size_t>();  // detached threads still count down at exit
-    return *running;
+// The threads runInBackground started. A thread's own last step marks it over; the next start
+// joins the ones over, and so does the process's end.
+struct BackgroundThread {
+    std::thread thread;
+    bool over = false;
+};
+struct Background {
+    std::list<BackgroundThread> threads;
+    size_t running = 0;
+};
+
+void joinBackgroundThreadsAtExit();
+
+yv::Locked<Background>& background() {
+    static auto* state = [] {
+        auto* made = new yv::Locked<Background>();  // threads still count down at exit
+        std::atexit(joinBackgroundThreadsAtExit);
+        return made;
+    }();
+    return *state;
+}
+
+// Takes the threads that are over out of the list (to be joined without the lock); with `all`,
+// the others too.
+std::vector<std::thread> takeThreads(bool all) {
+    std::vector<std::thread> taken;
+    background().withLocked([&](Background& b) {
+        for (auto it = b.threads.begin(); it != b.threads.end();) {
+            if (!it->over && !all) {
+                ++it;
+                continue;
+            }
+            if (!it->over) {
+                // Work still going when the process ends (a microphone still capturing, pictures
+                // still being encoded) is not waited for: the end would wait on the device or on
+                // the user's pictures. The work holds what it uses and its entry stays for its
+                // last step; the process's end ends it.
+                if (it->thread.joinable()) it->thread.detach();
+                ++it;
+                continue;
+            }
+            taken.push_back(std::move(it->thread));
+            it = b.threads.erase(it);
+        }
+    });
+    return taken;
+}
+
+void joinBackgroundThreadsAtExit() {
+    for (std::thread& t : takeThreads(true)) t.join();
 }
 }  // namespace
 
 void yv::runInBackground(std::function<void()> work) {
-    background().withLocked([](size_t& running) { ++running; });
-    std::thread([work = std::move(work)]() mutable {
-        work();
-        work = nullptr;
-        background().withLocked([](size_t& running) { --running; });
-    }).detach();
+    for (std::thread& t : takeThreads(false)) t.join();
+    background().withLocked([&](Background& b) {
+        ++b.running;
+        auto& entry = b.threads.emplace_back();
+        // The thread waits for this lock before it looks at its entry.
+        entry.thread = startThread("yv-background", [work = std::move(work), &entry]() mutable {
+            work();
+            work = nullptr;
+            background().withLocked([&](Background& state) {
+                --state.running;
+                entry.over = true;
+            });
+        });
+    });
 }
 
 void yv::waitForBackgroundWork() {
     // A thread's task may hand work to the pool and a pool task may start a thread: wait until
     // both are idle at once.
-    const auto idle = [](size_t running) { return running == 0; };
+    const auto idle = [](const Background& b) { return b.running == 0; };
     for (;;) {
-        background().withLockedWhen(idle, [](size_t) {});
+        background().withLockedWhen(idle, [](const Background&) {});
         ParsePool::shared().waitUntilIdle();
         if (std::as_const(background()).withLocked(idle)) return;
     }

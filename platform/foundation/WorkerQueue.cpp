@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/Locked.h"
+#include "platform/foundation/Threads.h"
 
 namespace {
 struct Item {
@@ -18,7 +19,7 @@ struct Item {
 struct Fields {
     std::deque<Item> waiting;  // the next to run first
     int running = 0;
-    bool started = false, stopping = false;
+    bool stopping = false;
     std::vector<std::thread> threads;
 };
 }  // namespace
@@ -44,9 +45,10 @@ bool yv::WorkerQueue::post(Task task, Task dropped) {
             pushedOut.push_back(std::move(f.waiting.back()));
             f.waiting.pop_back();
         }
-        // The threads start waiting for this lock, which they take once this call ends.
-        if (!std::exchange(f.started, true))
-            for (int i = 0; i < std::max(1, options_.threads); ++i) f.threads.emplace_back([this] { work(); });
+        // A thread more while there is more to do than threads (each takes this lock once this
+        // call ends).
+        if (f.threads.size() < threadCount() && f.threads.size() < f.waiting.size() + static_cast<size_t>(f.running))
+            f.threads.push_back(startThread(options_.name, [this] { work(); }));
         return true;
     });
     if (!posted && dropped) dropped();
@@ -73,6 +75,8 @@ void yv::WorkerQueue::work() {
         state_->fields.withLocked([](Fields& f) { --f.running; });
     }
 }
+
+size_t yv::WorkerQueue::threadCount() const { return static_cast<size_t>(std::max(1, options_.threads)); }
 
 void yv::WorkerQueue::waitUntilIdle() {
     state_->fields.withLockedWhen([](const Fields& f) { return f.waiting.empty() && f.running == 0; },

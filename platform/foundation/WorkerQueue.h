@@ -1,8 +1,10 @@
 #pragma once
-// A fixed number of threads of their own working through tasks posted from any thread: the oldest
+// A number of threads of their own working through tasks posted from any thread: the oldest
 // first, or the newest first for work where what was asked last is wanted soonest (pictures for
-// the frame being drawn). The threads start with the first task and end with stop(); results go
-// back with RunLoop::main().post.
+// the frame being drawn). The process's one kind of worker pool: the parse pool
+// (ParsePool::shared()), the picture renderer's and the canvas bands' are each one. Threads start
+// as tasks come (up to `threads`, so a queue never used makes none), carry the queue's name and
+// end with stop(); results go back with RunLoop::main().post.
 //
 // Contract:
 // - Tasks must not wait for one another or for the main thread, and must not post into the
@@ -26,6 +28,8 @@ public:
     using Task = std::function<void()>;
     struct Options {
         int threads = 1;
+        // The threads' name (a literal; the system keeps 15 bytes).
+        const char* name = "yv-worker";
         // The threads' nice value (0: the process's own): 10 lets the drawing thread come first on
         // a busy machine.
         int niceness = 0;
@@ -46,6 +50,8 @@ public:
     // Drops the tasks waiting, waits for those running and ends the threads. Any thread but the
     // queue's own; again does nothing.
     void stop();
+    // The most threads it runs.
+    size_t threadCount() const;
 
 private:
     struct State;

@@ -20,6 +20,7 @@
 #include "platform/foundation/Locked.h"
 #include "platform/foundation/ProgramFolders.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
 #include "platform/graphics/HTMLWire.h"
 
 extern char** environ;
@@ -96,6 +97,10 @@ struct HTMLPageProcess::State {
         std::string program;         // setHelperProgram's, or empty
     };
     Locked<Shared> shared;
+
+    // The worker thread ("yv-page-helper"): kept here, never joined, since it serves until the
+    // process ends (HTMLPageProcess is never destroyed; the helper ends with the socket's last end).
+    std::thread worker;
 
     // The worker thread's own.
     pid_t pid = -1;
@@ -200,7 +205,7 @@ void HTMLPageProcess::send(const HTMLPageRequest& request, Answer answer) {
         s.jobs.push_back({request.bytes(), request.describes(), std::move(answer)});
         return !std::exchange(s.workerStarted, true);
     });
-    if (startWorker) std::thread([state = state_] { state->work(); }).detach();
+    if (startWorker) state_->worker = startThread("yv-page-helper", [state = state_] { state->work(); });
 }
 
 int HTMLPageProcess::requestsInFlight() { return gInFlight.load(); }

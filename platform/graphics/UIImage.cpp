@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
-#include <mutex>
 #include <set>
-#include <thread>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Locked.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/PictureCache.h"
 #include "platform/graphics/PictureDecoding.h"
@@ -71,11 +71,7 @@ double scaleOfFileName(const std::string& path) {
     return 1;
 }
 
-std::mutex& cacheMutex() {
-    static std::mutex m;
-    return m;
-}
-// The pictures imageNamed loaded (guarded by cacheMutex), held weakly: a picture no view or
+// The pictures imageNamed loaded, held weakly: a picture no view or
 // screen holds any longer goes with its pixels, as the phone's cache lets them go. The most
 // recently asked for are held besides, within kRecentNamedBytes of pixels, so that a picture shown
 // now and again is not read again each time. (Held for ever, the tour's pictures took 63 MB.)
@@ -133,44 +129,35 @@ private:
     std::list<std::pair<std::string, std::shared_ptr<UIImage>>> recent_;  // most recent first
     size_t recentBytes_ = 0, liveAtLastSweep_ = 0;
 };
-// Never destroyed, like what follows: a thread of prepareNamedInBackground may still be loading
-// into it while the process ends.
-NamedPictures& namedCache() {
-    static auto* c = new NamedPictures();
-    return *c;
-}
-// Names being loaded by prepareNamedInBackground (guarded by cacheMutex); namedLoaded is
-// notified as each is done.
-std::set<std::string>& namesBeingLoaded() {
-    static auto* s = new std::set<std::string>();
-    return *s;
-}
-std::condition_variable& namedLoaded() {
-    static auto* c = new std::condition_variable();
-    return *c;
-}
-
-// Names imageNamed could not find, reported once each (guarded by cacheMutex).
+// Names imageNamed could not find, reported once each.
 struct MissingNames {
     std::vector<std::string> inOrder;
     std::set<std::string> reported;
     std::shared_ptr<const std::function<void(const std::string&)>> observer;
 };
-MissingNames& missingNamesState() {
-    static MissingNames m;
-    return m;
+// What the named pictures share across threads.
+struct Named {
+    NamedPictures cache;
+    // Names being loaded by prepareNamedInBackground: imageNamed waits for them.
+    std::set<std::string> loading;
+    MissingNames missing;
+};
+// Never destroyed: a thread of prepareNamedInBackground may still be loading into it while the
+// process ends.
+yv::Locked<Named>& named() {
+    static auto* n = new yv::Locked<Named>();
+    return *n;
 }
 
 // Records a name no resource answers; the observer hears it the first time, outside the lock.
 void reportMissingName(const std::string& name) {
-    std::shared_ptr<const std::function<void(const std::string&)>> observer;
-    {
-        std::lock_guard lk(cacheMutex());
-        auto& m = missingNamesState();
-        if (!m.reported.insert(name).second) return;
-        m.inOrder.push_back(name);
-        observer = m.observer;
-    }
+    const auto observer =
+        named().withLocked([&](Named& n) -> std::shared_ptr<const std::function<void(const std::string&)>> {
+            auto& m = n.missing;
+            if (!m.reported.insert(name).second) return nullptr;
+            m.inOrder.push_back(name);
+            return m.observer;
+        });
     if (observer && *observer) (*observer)(name);
 }
 
@@ -250,38 +237,32 @@ UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, double scale, UIImage
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
-    {
-        std::unique_lock lk(cacheMutex());
-        // Being loaded in the background: waited for rather than decoded twice.
-        namedLoaded().wait(lk, [&] { return !namesBeingLoaded().contains(name); });
-        if (auto kept = namedCache().find(name)) return kept;
-    }
+    // Being loaded in the background: waited for rather than decoded twice.
+    if (auto kept = named().withLockedWhen([&](const Named& n) { return !n.loading.contains(name); },
+                                           [&](Named& n) { return n.cache.find(name); }))
+        return kept;
     if (auto img = loadNamed(name)) return img;
     reportMissingName(name);
     return nullptr;
 }
 
 void UIImage::prepareNamedInBackground(std::vector<std::string> names) {
-    {
-        std::lock_guard lk(cacheMutex());
+    named().withLocked([&](Named& n) {
         // Each name once: a name listed twice would be decoded again after imageNamed stopped
         // waiting for it.
-        std::erase_if(names, [](const std::string& name) {
-            return name.empty() || namedCache().contains(name) || !namesBeingLoaded().insert(name).second;
+        std::erase_if(names, [&](const std::string& name) {
+            return name.empty() || n.cache.contains(name) || !n.loading.insert(name).second;
         });
-        if (names.empty()) return;
-    }
-    std::thread([names = std::move(names)] {
+    });
+    if (names.empty()) return;
+    yv::runInBackground([names = std::move(names)] {
         for (const auto& name : names) {
-            // A name not found is left for imageNamed to report, on the thread that asks.
+            // A name not found is left for imageNamed to report, on the thread that asks. The
+            // name's end wakes the callers waiting for it.
             loadNamed(name);
-            {
-                std::lock_guard lk(cacheMutex());
-                namesBeingLoaded().erase(name);
-            }
-            namedLoaded().notify_all();
+            named().withLocked([&](Named& n) { n.loading.erase(name); });
         }
-    }).detach();
+    });
 }
 
 std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
@@ -294,8 +275,7 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
     }
     if (auto img = loadNamedDrawing(stem)) {
         img->name_ = name;
-        std::lock_guard lk(cacheMutex());
-        return namedCache().keep(name, img);
+        return named().withLocked([&](Named& n) { return n.cache.keep(name, img); });
     }
     std::vector<std::string> candidates = {stem + "@2x" + ext, stem + ext, name};
     for (const auto& c : candidates) {
@@ -304,8 +284,7 @@ std::shared_ptr<UIImage> UIImage::loadNamed(const std::string& name) {
         auto img = imageWithContentsOfFile(path);
         if (!img) continue;
         img->name_ = name;
-        std::lock_guard lk(cacheMutex());
-        return namedCache().keep(name, img);
+        return named().withLocked([&](Named& n) { return n.cache.keep(name, img); });
     }
     return nullptr;
 }
@@ -316,20 +295,20 @@ std::shared_ptr<UIImage> UIImage::loadNamedDrawing(const std::string& stem) {
 }
 
 void UIImage::setMissingNameObserver(std::function<void(const std::string& name)> observer) {
-    std::lock_guard lk(cacheMutex());
-    missingNamesState().observer =
+    auto kept =
         observer ? std::make_shared<const std::function<void(const std::string&)>>(std::move(observer)) : nullptr;
+    named().withLocked([&](Named& n) { n.missing.observer = std::move(kept); });
 }
 
 std::vector<std::string> UIImage::missingNames() {
-    std::lock_guard lk(cacheMutex());
-    return missingNamesState().inOrder;
+    return std::as_const(named()).withLocked([](const Named& n) { return n.missing.inOrder; });
 }
 
 void UIImage::forgetMissingNames() {
-    std::lock_guard lk(cacheMutex());
-    missingNamesState().inOrder.clear();
-    missingNamesState().reported.clear();
+    named().withLocked([](Named& n) {
+        n.missing.inOrder.clear();
+        n.missing.reported.clear();
+    });
 }
 
 std::string UIImage::missingNameWarning(const std::string& name) {
@@ -358,10 +337,12 @@ std::shared_ptr<UIImage> UIImage::imageWithPixels(int pixelWidth, int pixelHeigh
 }
 
 void UIImage::clearNamedCache() {
-    std::lock_guard lk(cacheMutex());
-    namedCache().clear();
-    missingNamesState().inOrder.clear();
-    missingNamesState().reported.clear();
+    // The missing names' observer stays.
+    named().withLocked([](Named& n) {
+        n.cache.clear();
+        n.missing.inOrder.clear();
+        n.missing.reported.clear();
+    });
 }
 
 namespace {

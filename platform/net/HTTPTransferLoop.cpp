@@ -8,8 +8,10 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
+#include "platform/foundation/Threads.h"
 #include "platform/net/NetLibraries.h"
 
 namespace {
@@ -49,8 +51,14 @@ yv::HTTPTransferLoop::HTTPTransferLoop() : epoll_(epoll_create1(EPOLL_CLOEXEC)) 
     // libcurl is set up on the loop's own thread: the thread making the first request (the main
     // thread at launch) does not wait for the library to load, its transfer waits in the
     // incoming list instead.
-    thread_ = std::thread([this] { run(); });
-    thread_.detach();
+    thread_ = yv::startThread("yv-http", [this] { run(); });
+}
+
+void yv::HTTPTransferLoop::stopAtExit() {
+    auto& loop = shared();
+    loop.stopping_ = true;
+    loop.wake();
+    if (loop.thread_.joinable() && loop.thread_.get_id() != std::this_thread::get_id()) loop.thread_.join();
 }
 
 struct yv::HTTPTransferLoop::CurlCallbacks {
@@ -278,10 +286,14 @@ void yv::HTTPTransferLoop::run() {
     // The cookie store's public suffix list comes with the first answers: loaded here too, while
     // nothing is in flight yet.
     yv::pslLibrary();
+    // Registered once the libraries are loaded, so that it runs before they tear their state
+    // down: the loop never drives libcurl while it goes.
+    std::atexit(stopAtExit);
     for (;;) {
         // Waits without the drive lock, so that another thread may begin a transfer meanwhile
         // (its socket joins this very wait).
         const int n = epoll_wait(epoll_, events, kMaxEvents, -1);
+        if (stopping_) return;
         if (n < 0) continue;  // interrupted
         {
             std::lock_guard drive(driveMu_);

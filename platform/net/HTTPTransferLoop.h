@@ -63,6 +63,8 @@ private:
     HTTPTransferLoop();
     ~HTTPTransferLoop() = delete;  // lives for the whole process
     void run();
+    // The process's end: the loop's thread leaves after the turn it is at, and is joined.
+    static void stopAtExit();
     void setUpCurl();
     // The loop thread's work after a wait: begins what came in, drops what was cancelled and
     // finishes what is done, until nothing is left to do (`driveMu_` held).
@@ -101,6 +103,7 @@ private:
     using Transfers = std::vector<std::shared_ptr<Transfer>>;
     yv::Locked<Transfers> incoming_;
     std::atomic<bool> cancelRequested_{false};
+    std::atomic<bool> stopping_{false};
     // Set once the loop's thread has set libcurl up; until then every transfer waits for it in
     // the incoming list.
     std::atomic<bool> curlReady_{false};
@@ -113,6 +116,7 @@ private:
     std::vector<CURL*> idleEasy_;
     // The sockets curl asked to have watched, in `epoll_`.
     CurlSocketWatch sockets_{epoll_};
+    // The loop's thread ("yv-http"), joined at the process's end.
     std::thread thread_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Threads.h"
 #include "platform/net/SaturatingDate.h"
 
 namespace {
@@ -398,7 +399,7 @@ void NSHTTPCookieStorage::load() {
 void NSHTTPCookieStorage::changed(State& s, Write write) const {
     ++s.changes;
     if (path_.empty() || write == Write::Now || s.stopping) return;
-    if (!s.writer.joinable()) s.writer = std::thread([this] { writerLoop(); });
+    if (!s.writer.joinable()) s.writer = yv::startThread("yv-cookie-write", [this] { writerLoop(); });
 }
 
 void NSHTTPCookieStorage::writerLoop() const {

@@ -16,6 +16,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Threads.h"
 #include "platform/net/SaturatingDate.h"
 
 namespace fs = std::filesystem;
@@ -186,19 +187,17 @@ NSURLCache::NSURLCache(uint64_t memoryCapacity, uint64_t diskCapacity, const std
         return;
     }
     // The opener takes the disk before the constructor returns, so every use of the disk after
-    // it (any thread) waits for the index, as if it had been opened here. It is detached: the
-    // application keeps its cache for the life of the process, and a thread left to join at exit
-    // would be a leak; once it lets the disk go it touches nothing of the cache, so the
-    // destructor, which takes the disk, outwaits it.
+    // it (any thread) waits for the index, as if it had been opened here. Once it lets the disk
+    // go it touches nothing of the cache; the destructor joins it.
     yv::Locked<bool> holds;
-    std::thread([&, this] {
+    opener_ = yv::startThread("yv-cache-index", [&, this] {
         disk_.withLocked([&](Disk& d) {
             // Told under the handshake's lock: once it is let go the constructor may return and
             // `holds` goes.
             holds.withLocked([](bool& h) { h = true; });
             openOrRemakeIndex(d);
         });
-    }).detach();
+    });
     holds.withLockedWhen([](bool h) { return h; }, [](bool) {});
 }
 
@@ -221,6 +220,7 @@ void NSURLCache::waitForIndex() const {
 }
 
 NSURLCache::~NSURLCache() {
+    if (opener_.joinable()) opener_.join();
     auto writer = memory_.withLocked([](Memory& m) {
         m.stopping = true;
         return std::move(m.writer);
@@ -540,7 +540,7 @@ void NSURLCache::storeCachedResponseDeferred(NSCachedURLResponse cached, const N
         removeFromMemory(m, url);
         putInMemory(m, url, shared);
         m.deferred[url] = {nextOrder_++, std::move(shared)};
-        if (!m.writer.joinable()) m.writer = std::thread([this] { writerLoop(); });
+        if (!m.writer.joinable()) m.writer = yv::startThread("yv-cache-write", [this] { writerLoop(); });
     });
 }
 

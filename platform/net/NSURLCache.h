@@ -141,4 +141,7 @@ private:
     std::atomic<bool> indexOpened_{false};
     std::atomic<uint64_t> diskCapacity_;
     std::atomic<uint64_t> nextOrder_{1};  // memory order and body numbers
+    // The thread opening the index in the background ("yv-cache-index"), joined by the
+    // destructor; the writer ("yv-cache-write") is Memory's.
+    std::thread opener_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/uikit/ScreenFrames.h"
 #include "platform/uikit/UISDLLibrary.h"
@@ -108,7 +109,7 @@ private:
         constexpr int kMostThreads = 3;
         const int threads = static_cast<int>(std::min<uintptr_t>(kMostThreads, (end - start) / kPerThread + 1));
         for (int turn = 0; turn < threads; ++turn) {
-            prefaulting_.emplace_back([start, end, turn, threads] {
+            prefaulting_.push_back(yv::startThread("yv-prefault", [start, end, turn, threads] {
                 constexpr uintptr_t kStep = 256 << 10;  // whole pages of any size up to 256 KB
                 int step = 0;
                 for (uintptr_t at = end; at > start; ++step) {
@@ -118,7 +119,7 @@ private:
                         return;
                     at = from;
                 }
-            });
+            }));
         }
 #endif
     }

@@ -228,7 +228,7 @@ TEST_F(AskPage, CardTaps) {
             EXPECT_TRUE(covertest::loggedClicks("toA:", ">").empty());
         } else {
             ASSERT_TRUE(robot);
-            EXPECT_EQ(robot->QString, c.pushed);
+            EXPECT_EQ(robot->question(), c.pushed);
             EXPECT_TRUE(robot->hidesBottomBarWhenPushed());
             EXPECT_EQ(covertest::loggedClicks("toA:", ">"), std::vector<std::string>{c.click});
             auto reports = server.requestsTo("/front/report");

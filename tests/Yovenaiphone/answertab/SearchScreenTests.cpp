@@ -268,7 +268,7 @@ TEST_F(SearchScreen, HistoryRecordsEachQueryOnce) {
         EXPECT_EQ(storedHistory(), c.after);
         if (c.online) {
             ASSERT_TRUE(answerPageOnTop());
-            EXPECT_EQ(answerPageOnTop()->QString, c.query);
+            EXPECT_EQ(answerPageOnTop()->question(), c.query);
             EXPECT_FALSE(nav->presentedViewController());
             EXPECT_EQ(answerPageOnTop()->hidesBottomBarWhenPushed(), true);
         } else {
@@ -287,7 +287,7 @@ TEST_F(SearchScreen, ChosenRowsAreHandedOnAndLogged) {
     open();
     tapRow(1);  // the older entry, shown second
     ASSERT_TRUE(answerPageOnTop());
-    EXPECT_EQ(answerPageOnTop()->QString, "长城有多长");
+    EXPECT_EQ(answerPageOnTop()->question(), "长城有多长");
     EXPECT_EQ(storedHistory(), (std::vector<std::string>{"猜个谜语", "长城有多长"}));
 
     nav->popToRootViewControllerAnimated(false);
@@ -296,7 +296,7 @@ TEST_F(SearchScreen, ChosenRowsAreHandedOnAndLogged) {
     settle(0.6);
     tapRow(2);
     ASSERT_TRUE(answerPageOnTop());
-    EXPECT_EQ(answerPageOnTop()->QString, "西湖有多长");
+    EXPECT_EQ(answerPageOnTop()->question(), "西湖有多长");
     EXPECT_EQ(covertest::loggedClicks("toA:", ">"),
               (std::vector<std::string>{"historyTableCell@AnswerViewController>(null)",
                                         "smartBox@AnswerViewController>(null)"}));
@@ -318,7 +318,7 @@ TEST_F(SearchScreen, SearchKeyAndButton) {
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*search->removeBtn));
     settle(0.5);
     ASSERT_TRUE(answerPageOnTop());
-    EXPECT_EQ(answerPageOnTop()->QString, "手机电池");
+    EXPECT_EQ(answerPageOnTop()->question(), "手机电池");
     EXPECT_EQ(covertest::loggedClicks("toA:", ">"),
               std::vector<std::string>{"searchBtn@SearchViewController>SearchResultViewController"});
 }

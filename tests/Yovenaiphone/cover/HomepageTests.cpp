@@ -791,7 +791,7 @@ TEST_F(CoverPage, TheBannerAsksTheRobotItsTitleAndSendsTheInstantReport) {
     page->topWorldBtnClick();
     auto robot = std::dynamic_pointer_cast<YVNewQAViewController>(nav->topViewController());
     ASSERT_TRUE(robot);
-    EXPECT_EQ(robot->QString, "世界上最高的山");
+    EXPECT_EQ(robot->question(), "世界上最高的山");
     settle();
     auto reports = server.requestsTo("/front/report");
     ASSERT_EQ(reports.size(), 1u);
@@ -805,7 +805,7 @@ TEST_F(CoverPage, ASampleQuestionOpensTheRobotWithItsTextOnline) {
     page->tableViewDidSelectRowAtIndexPath(page->coverTableView.get(), {0, 1});
     auto robot = std::dynamic_pointer_cast<YVNewQAViewController>(nav->topViewController());
     ASSERT_TRUE(robot);
-    EXPECT_EQ(robot->QString, "长城的历史");
+    EXPECT_EQ(robot->question(), "长城的历史");
     EXPECT_TRUE(robot->hidesBottomBarWhenPushed());
     EXPECT_EQ(clicks(), std::vector<std::string>{"topicQuery4@AnswerViewController>(null)"});
 }

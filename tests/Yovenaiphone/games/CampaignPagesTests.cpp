@@ -236,7 +236,7 @@ TEST_F(CampaignPages, TheFestivalPageBackgroundTextsAndActions) {
     page->moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     auto robot = std::dynamic_pointer_cast<YVNewQAViewController>(nav->topViewController());
     ASSERT_TRUE(robot);
-    EXPECT_EQ(robot->QString, YVCampaignEntry::kFestivalTitle);
+    EXPECT_EQ(robot->question(), YVCampaignEntry::kFestivalTitle);
     nav->popViewControllerAnimated(false);
     page->poemBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_TRUE(std::dynamic_pointer_cast<YVAcrosticViewController>(nav->topViewController()));

@@ -104,8 +104,8 @@ TEST_F(RiddleQuizTips, ATipColoursTheAnswersOptionsAndAsksTheRobot) {
         EXPECT_EQ(greenOptions(), c.green);
         auto robot = std::dynamic_pointer_cast<YVNewQAViewController>(nav->topViewController());
         ASSERT_NE(robot, nullptr);
-        EXPECT_EQ(robot->QString, c.question);
-        EXPECT_EQ(robot->coverString, "确定要终止游戏吗？");
+        EXPECT_EQ(robot->question(), c.question);
+        EXPECT_EQ(robot->leaveWarning(), "确定要终止游戏吗？");
         EXPECT_TRUE(robot->hidesBottomBarWhenPushed());
         EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), 1);
         nav->popViewControllerAnimated(false);

@@ -217,7 +217,7 @@ TEST_F(RiddleResult, TheWrongAnswersSpringUpAndEachAsksTheRobot) {
     ASSERT_TRUE(yv::UITouchSimulation::tapView(*cell->rightBtn));
     auto robot = std::dynamic_pointer_cast<YVNewQAViewController>(nav->topViewController());
     ASSERT_NE(robot, nullptr);
-    EXPECT_EQ(robot->QString, "猜谜语 一二三四五六七八九十一二三四五六七八…");
+    EXPECT_EQ(robot->question(), "猜谜语 一二三四五六七八九十一二三四五六七八…");
     EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), 1);
 }
 

@@ -23,6 +23,7 @@
 #include "Yovenaiphone/robot/YVPoemDetailViewController.h"
 #include "Yovenaiphone/robot/YVQABaikeView.h"
 #include "Yovenaiphone/robot/YVQACardView.h"
+#include "Yovenaiphone/robot/YVQAEmptyView.h"
 #include "Yovenaiphone/robot/YVQAPhoneView.h"
 #include "Yovenaiphone/robot/YVQAPoemViewController.h"
 #include "Yovenaiphone/robot/YVQARecommendView.h"
@@ -85,8 +86,8 @@ const std::string kNearby =
 // bottom by where it stands (a collapsed card takes no room and is left out).
 std::vector<UIView*> cardsTopToBottom(YVNewQAViewController& page) {
     std::vector<UIView*> cards;
-    for (auto& v : page.m_scrollView->subviews())
-        if (v.get() != page.titleView.get() && v->frame().size.height > 0 &&
+    for (auto& v : page.scrollView()->subviews())
+        if (v.get() != page.titleCard().get() && v->frame().size.height > 0 &&
             (dynamic_cast<YVQACardView*>(v.get()) || dynamic_cast<YVTravelView*>(v.get())))
             cards.push_back(v.get());
     std::stable_sort(cards.begin(), cards.end(),
@@ -110,12 +111,14 @@ protected:
         YVLocationManager::sharedManager()->resetForTesting();
         ShellTest::TearDown();
     }
-    std::shared_ptr<YVNewQAViewController> open(const std::string& question, const std::string& body) {
+    std::shared_ptr<YVNewQAViewController> open(const std::string& question, const std::string& body,
+                                                const std::optional<std::string>& warning = std::nullopt) {
         server.on(front("say"), TestServer::Reply::text(body));
         auto page = std::make_shared<YVNewQAViewController>();
         page->setQString(question);
+        page->setCoverString(warning);
         nav->pushViewController(page, false);
-        testenv::settle(8, [&] { return page->loaded; });
+        testenv::settle(8, [&] { return page->answered(); });
         testenv::settle(0.5);
         return page;
     }
@@ -164,15 +167,15 @@ TEST_F(AnswerPage, DispatchTable) {
         SCOPED_TRACE(c.name);
         auto page = open("问题", answer(c.sections));
         std::vector<std::string> order;
-        double last = page->titleView->frame().origin.y + page->titleView->frame().size.height;
+        double last = page->titleCard()->frame().origin.y + page->titleCard()->frame().size.height;
         for (UIView* card : cardsTopToBottom(*page)) {
             order.push_back(card->className());
             EXPECT_DOUBLE_EQ(card->frame().origin.y, last + 10) << card->className();
             last = card->frame().origin.y + card->frame().size.height;
         }
         EXPECT_EQ(order, c.order);
-        if (page->recommendView) {
-            EXPECT_EQ(page->recommendView->containFooterView, c.footer);
+        if (page->card<YVQARecommendView>()) {
+            EXPECT_EQ(page->card<YVQARecommendView>()->containFooterView, c.footer);
         }
         EXPECT_EQ(page->bottomBarShown(), c.bar);
         EXPECT_EQ(page->rid(), "rid42");
@@ -183,25 +186,25 @@ TEST_F(AnswerPage, DispatchTable) {
 
 TEST_F(AnswerPage, AutoAnswerLeadsAndLastIsDropped) {
     auto page = open("问题", answer("<autoAnswer><question><title>好</title></question></autoAnswer>" + questions(5)));
-    ASSERT_TRUE(page->recommendView);
-    ASSERT_EQ(page->recommendView->listArray.size(), 5u);
-    EXPECT_TRUE(page->recommendView->listArray.front()->goodAnswer);
+    ASSERT_TRUE(page->card<YVQARecommendView>());
+    ASSERT_EQ(page->card<YVQARecommendView>()->listArray.size(), 5u);
+    EXPECT_TRUE(page->card<YVQARecommendView>()->listArray.front()->goodAnswer);
 }
 
 TEST_F(AnswerPage, BothEncyclopediaCardsAreKeptAndRestacked) {
     auto page = open("问题", answer(kBaike + "<baikepara><lid>3</lid><title>丙</title></baikepara>" + questions(3)));
-    ASSERT_EQ(page->baikeViews.size(), 2u);
-    EXPECT_TRUE(page->baikeViews[0]->superview());
+    ASSERT_EQ(page->cardsOf<YVQABaikeView>().size(), 2u);
+    EXPECT_TRUE(page->cardsOf<YVQABaikeView>()[0]->superview());
     // The first card grows: every card below moves down by as much.
-    const double before = page->baikeViews[1]->frame().origin.y;
-    CGRect f = page->baikeViews[0]->frame();
+    const double before = page->cardsOf<YVQABaikeView>()[1]->frame().origin.y;
+    CGRect f = page->cardsOf<YVQABaikeView>()[0]->frame();
     f.size.height += 40;
-    page->baikeViews[0]->setFrame(f);
+    page->cardsOf<YVQABaikeView>()[0]->setFrame(f);
     page->updateViewLayout();
-    EXPECT_DOUBLE_EQ(page->baikeViews[1]->frame().origin.y, before + 40);
+    EXPECT_DOUBLE_EQ(page->cardsOf<YVQABaikeView>()[1]->frame().origin.y, before + 40);
     // The content keeps the last card wholly reachable above the bar.
-    const CGRect last = page->recommendView->frame();
-    EXPECT_GE(page->m_scrollView->contentSize().height, last.origin.y + last.size.height);
+    const CGRect last = page->card<YVQARecommendView>()->frame();
+    EXPECT_GE(page->scrollView()->contentSize().height, last.origin.y + last.size.height);
 }
 
 TEST_F(AnswerPage, RequestCarriesTheFixOrNot) {
@@ -252,8 +255,8 @@ TEST_F(AnswerPage, ARecentFixSendsTheQuestionAtOnce) {
         testenv::settle();
         auto sent = server.requestsTo(front("say"));
         EXPECT_EQ(sent.size(), c.sentAtOnce ? 1u : 0u);
-        EXPECT_EQ(page->loaded, c.sentAtOnce);
-        testenv::settle(8, [&] { return page->loaded; });
+        EXPECT_EQ(page->answered(), c.sentAtOnce);
+        testenv::settle(8, [&] { return page->answered(); });
         sent = server.requestsTo(front("say"));
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_TRUE(sent[0].queryValue("latitude")) << "the question carries the place either way";
@@ -265,7 +268,7 @@ TEST_F(AnswerPage, ARecentFixSendsTheQuestionAtOnce) {
 TEST_F(AnswerPage, NoFixInTimeAsksWithoutLocation) {
     yv::LocationServices::shared().fixDelay = 60;
     auto page = open("附近", answer(""));
-    EXPECT_TRUE(page->loaded);
+    EXPECT_TRUE(page->answered());
     auto sent = server.requestsTo(front("say"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].queryValue("latitude"));
@@ -276,7 +279,7 @@ TEST_F(AnswerPage, NoFixInTimeAsksWithoutLocation) {
 
 TEST_F(AnswerPage, UnreadableAnswerShowsNothingFoundAndFailureStatusAToast) {
     auto page = open("问题", "not xml <");
-    EXPECT_TRUE(page->emptyView);
+    EXPECT_TRUE(page->card<YVQAEmptyView>());
     nav->popToRootViewControllerAnimated(false);
     page = open("问题", shelltest::statusXML(5, "出错了"));
     EXPECT_TRUE(page->cardsInOrder().empty());
@@ -305,11 +308,11 @@ TEST_F(AnswerPage, AnswerOfAnotherClassIsAFailure) {
     page->setQString("问题");
     nav->pushViewController(page, false);
     testenv::settle(2, [&] { return !server.requestsTo(front("say")).empty(); });
-    ASSERT_TRUE(page->qaProvider);
-    ASSERT_FALSE(page->loaded);
+    ASSERT_TRUE(page->provider());
+    ASSERT_FALSE(page->answered());
     std::filesystem::remove(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName);
-    page->modelDidFinishLoadWithResult(page->qaProvider.get(), std::make_shared<YVStatusContainerObject>());
-    EXPECT_TRUE(page->loaded);
+    page->modelDidFinishLoadWithResult(page->provider().get(), std::make_shared<YVStatusContainerObject>());
+    EXPECT_TRUE(page->answered());
     EXPECT_EQ(testenv::toast(), "服务器数据错误");
     const std::string log =
         yv::Files::read(yv::Sandbox::documents() + "/" + YVStatisticsManager::kLogFileName).value_or("");
@@ -342,13 +345,13 @@ TEST_F(AnswerPage, DebugCodeOnlyWhenExact) {
     nav->pushViewController(page, false);
     testenv::settle(1.5);
     EXPECT_TRUE(YVNewQAViewController::debugMode());
-    EXPECT_EQ(page->titleView->titleLabel->text(), YVNewQAViewController::kDebugModeTitle);
+    EXPECT_EQ(page->titleCard()->titleLabel->text(), YVNewQAViewController::kDebugModeTitle);
     // The confirmation is the application's word, not the user's question: no avatar beside it,
     // the text centred over the card's width.
-    EXPECT_TRUE(page->titleView->avatarBtn->isHidden());
-    EXPECT_EQ(page->titleView->titleLabel->textAlignment(), NSTextAlignment::Center);
-    const CGRect label = page->titleView->titleLabel->frame();
-    EXPECT_DOUBLE_EQ(label.origin.x, page->titleView->bounds().size.width - CGRectGetMaxX(label));
+    EXPECT_TRUE(page->titleCard()->avatarBtn->isHidden());
+    EXPECT_EQ(page->titleCard()->titleLabel->textAlignment(), NSTextAlignment::Center);
+    const CGRect label = page->titleCard()->titleLabel->frame();
+    EXPECT_DOUBLE_EQ(label.origin.x, page->titleCard()->bounds().size.width - CGRectGetMaxX(label));
     EXPECT_TRUE(server.requestsTo(front("say")).empty());
 }
 
@@ -365,8 +368,21 @@ TEST_F(AnswerPage, BackTable) {
         nav->popToRootViewControllerAnimated(false);
         for (size_t i = 1; i < c.depth; ++i) nav->pushViewController(std::make_shared<UIViewController>(), false);
         YVQANavigationManager::shareManager()->setNavigationPopToIndex(c.k);
-        auto page = open("问题", answer(""));
-        page->bNavtoBack = !c.confirmed;
+        auto page =
+            open("问题", answer(""), c.confirmed ? std::optional<std::string>("确定要终止游戏吗？") : std::nullopt);
+        if (c.confirmed) {
+            // Leaving by the bar's search, confirmed and come back: back then goes where the
+            // navigation manager says.
+            page->onNaviSearchBtnClicked(nullptr);
+            auto alert = UIAlertView::visibleAlertView();
+            ASSERT_TRUE(alert);
+            alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+            testenv::settle(1.5);
+            nav->dismissViewControllerAnimated(false, nullptr);
+            testenv::settle(0.5);
+            YVQANavigationManager::shareManager()->setNavigationPopToIndex(c.k);
+        }
+        ASSERT_EQ(page->backGoesOneScreen(), !c.confirmed);
         page->navigationBarShouldPopItem(nullptr, nullptr);
         testenv::settle(1.5);
         EXPECT_EQ(nav->viewControllers().size(), c.expected) << c.k;
@@ -458,7 +474,7 @@ TEST_F(AnswerPage, LeaveWarningTable) {
         page->setQString("问题");
         if (c.warning) page->setCoverString(std::string("确定要终止游戏吗？"));
         nav->pushViewController(page, false);
-        testenv::settle(8, [&] { return page->loaded; });
+        testenv::settle(8, [&] { return page->answered(); });
         testenv::settle(0.5);
         switch (c.act) {
             case Act::Search:
@@ -487,9 +503,9 @@ TEST_F(AnswerPage, LeaveWarningTable) {
         const auto top = nav->presentedViewController() ? nav->presentedViewController() : nav->topViewController();
         EXPECT_EQ(top == page ? std::string() : screenName(top), c.opened);
         const bool confirmed = c.button == 1;
-        EXPECT_EQ(page->coverString.has_value(), c.warning && !confirmed);
+        EXPECT_EQ(page->leaveWarning().has_value(), c.warning && !confirmed);
         EXPECT_EQ(YVQANavigationManager::shareManager()->navigationPopToIndex(), confirmed ? 1 : 0);
-        EXPECT_EQ(page->bNavtoBack, !confirmed);
+        EXPECT_EQ(page->backGoesOneScreen(), !confirmed);
         EXPECT_EQ(clicks(), *c.click ? std::vector<std::string>{c.click} : std::vector<std::string>{});
     }
     nav->dismissViewControllerAnimated(false, nullptr);
@@ -520,7 +536,7 @@ TEST_F(AnswerPage, SearchStartsFromTheQuestionSelected) {
         auto page = std::make_shared<YVNewQAViewController>();
         page->setQString("长城的历史");
         nav->pushViewController(page, false);
-        testenv::settle(8, [&] { return page->loaded; });
+        testenv::settle(8, [&] { return page->answered(); });
         page->onNaviSearchBtnClicked(nullptr);
         testenv::settle(1.5);
         auto search = std::dynamic_pointer_cast<YVSearchViewController>(nav->presentedViewController());
@@ -622,13 +638,13 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         auto page = open("问题", answer("<sjzz></sjzz><sjzz><title>最高的山</title><content>珠穆朗玛峰</content>"
                                         "<image></image><url>http://x/1</url></sjzz><sjzz><title>最长的河</title>"
                                         "<image></image></sjzz>"));
-        ASSERT_TRUE(page->worldTopView);
-        auto& large = *page->worldTopView->cellView;
+        ASSERT_TRUE(page->card<YVWorldTopView>());
+        auto& large = *page->card<YVWorldTopView>()->cellView;
         EXPECT_EQ(large.titleLabel->text(), "最高的山");
         EXPECT_TRUE(large.infoImgView->isHidden());
         EXPECT_DOUBLE_EQ(large.infoLabel->frame().origin.y, 45);
         testenv::settle(0.7);
-        EXPECT_EQ(page->worldTopView->listView->listArray.size(), 1u);
+        EXPECT_EQ(page->card<YVWorldTopView>()->listView->listArray.size(), 1u);
         nav->popToRootViewControllerAnimated(false);
     }
     {
@@ -666,13 +682,14 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
             for (UIView* card : page->cardsInOrder()) order.push_back(card->className());
             EXPECT_EQ(order, std::vector<std::string>{c.shownTitles.empty() ? "YVQAEmptyView" : "YVQABaikeView"});
             if (!c.shownTitles.empty()) {
-                ASSERT_EQ(page->baikeViews.size(), 1u);
+                ASSERT_EQ(page->cardsOf<YVQABaikeView>().size(), 1u);
                 std::vector<std::string> titles;
-                for (auto& entry : page->baikeViews[0]->baikeArray) titles.push_back(entry->title.value_or(""));
+                for (auto& entry : page->cardsOf<YVQABaikeView>()[0]->baikeArray)
+                    titles.push_back(entry->title.value_or(""));
                 EXPECT_EQ(titles, c.shownTitles);
-                EXPECT_GT(page->baikeViews[0]->frame().size.height, 40);
+                EXPECT_GT(page->cardsOf<YVQABaikeView>()[0]->frame().size.height, 40);
             } else {
-                EXPECT_TRUE(page->baikeViews.empty());
+                EXPECT_TRUE(page->cardsOf<YVQABaikeView>().empty());
             }
             nav->popToRootViewControllerAnimated(false);
         }
@@ -682,13 +699,13 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         for (const char* title : {"", "<title></title>"}) {
             SCOPED_TRACE(title);
             auto page = open("问题", answer(std::string("<baike><lid>7</lid>") + title + "</baike>"));
-            ASSERT_EQ(page->baikeViews.size(), 1u);
-            auto& card = *page->baikeViews[0];
+            ASSERT_EQ(page->cardsOf<YVQABaikeView>().size(), 1u);
+            auto& card = *page->cardsOf<YVQABaikeView>()[0];
             EXPECT_EQ(card.titleLabel->text(), "百科");
             EXPECT_EQ(card.moreBtn->titleForState(UIControlStateNormal), "查看全部");
             ASSERT_TRUE(card.coreTextView->baikeString);
             EXPECT_EQ(card.coreTextView->baikeString->string(), "该词条暂无摘要内容");
-            EXPECT_FALSE(page->emptyView);
+            EXPECT_FALSE(page->card<YVQAEmptyView>());
             card.moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
             testenv::settle(1);
             auto web = std::dynamic_pointer_cast<YVWebViewController>(nav->topViewController());
@@ -701,9 +718,10 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
         SCOPED_TRACE("an idiom's empty texts show no tags");
         auto page = open("问题", answer("<idioms><idiom><name>一心一意</name><pronunciation></pronunciation>"
                                         "<meaning></meaning><source></source><lid></lid></idiom></idioms>"));
-        ASSERT_TRUE(page->idiomView);
-        auto cell = std::dynamic_pointer_cast<YVExpandCell>(
-            page->idiomView->m_tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
+        ASSERT_TRUE(page->card<YVChengyuView>());
+        auto cell =
+            std::dynamic_pointer_cast<YVExpandCell>(page->card<YVChengyuView>()->m_tableView->cellForRowAtIndexPath(
+                NSIndexPath::indexPathForRowInSection(0, 0)));
         ASSERT_TRUE(cell);
         EXPECT_TRUE(cell->pinyinLabel->isHidden());
         EXPECT_TRUE(cell->meanInfoLabel->isHidden());
@@ -716,8 +734,9 @@ TEST_F(AnswerPage, EmptyValuesAreLeftOutOfTheCards) {
     {
         SCOPED_TRACE("an empty number offers no call");
         auto page = open("问题", answer("<firmtel><firm><name>甲</name><tel></tel></firm></firmtel>"));
-        ASSERT_TRUE(page->phoneView);
-        page->phoneView->tableViewDidSelectRowAtIndexPath(page->phoneView->m_tableView.get(), {0, 0});
+        ASSERT_TRUE(page->card<YVQAPhoneView>());
+        page->card<YVQAPhoneView>()->tableViewDidSelectRowAtIndexPath(page->card<YVQAPhoneView>()->m_tableView.get(),
+                                                                      {0, 0});
         EXPECT_FALSE(UIActionSheet::visibleActionSheet());
         // A place's empty number: the page offers no call either.
         page->attachDailClick(std::string());

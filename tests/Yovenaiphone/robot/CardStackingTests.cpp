@@ -48,28 +48,29 @@ TEST_F(CardStacking, HeightChangesRestackThroughThePage) {
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("问题");
     push(page);
-    testenv::settle(10, [&] { return page->loaded; });
+    testenv::settle(10, [&] { return page->answered(); });
     testenv::settle(0.5);
-    ASSERT_TRUE(page->riddleView && page->phoneView && page->recommendView);
+    ASSERT_TRUE(page->card<YVRiddleView>() && page->card<YVQAPhoneView>() && page->card<YVQARecommendView>());
 
     auto stackedWithGaps = [&] {
-        double y = page->titleView->frame().origin.y + page->titleView->frame().size.height + 10;
-        for (UIView* card : {static_cast<UIView*>(page->riddleView.get()), static_cast<UIView*>(page->phoneView.get()),
-                             static_cast<UIView*>(page->recommendView.get())}) {
+        double y = page->titleCard()->frame().origin.y + page->titleCard()->frame().size.height + 10;
+        for (UIView* card : {static_cast<UIView*>(page->card<YVRiddleView>().get()),
+                             static_cast<UIView*>(page->card<YVQAPhoneView>().get()),
+                             static_cast<UIView*>(page->card<YVQARecommendView>().get())}) {
             if (card->frame().origin.y != y) return false;
             y += card->frame().size.height + 10;
         }
-        return page->m_scrollView->contentSize().height >= y;
+        return page->scrollView()->contentSize().height >= y;
     };
     EXPECT_TRUE(stackedWithGaps());
-    const double before = page->recommendView->frame().origin.y;
-    EXPECT_DOUBLE_EQ(page->phoneView->frame().size.height, 5 * 61 - 1 + 37);
+    const double before = page->card<YVQARecommendView>()->frame().origin.y;
+    EXPECT_DOUBLE_EQ(page->card<YVQAPhoneView>()->frame().size.height, 5 * 61 - 1 + 37);
 
     // The phone card grows; every card below it moves by the change.
-    page->phoneView->moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    page->card<YVQAPhoneView>()->moreBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_TRUE(stackedWithGaps());
-    EXPECT_DOUBLE_EQ(page->recommendView->frame().origin.y, before + 3 * 61);
-    EXPECT_TRUE(page->phoneView->moreBtn->isHidden());
+    EXPECT_DOUBLE_EQ(page->card<YVQARecommendView>()->frame().origin.y, before + 3 * 61);
+    EXPECT_TRUE(page->card<YVQAPhoneView>()->moreBtn->isHidden());
 }
 
 }  // namespace

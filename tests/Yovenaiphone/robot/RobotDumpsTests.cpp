@@ -95,9 +95,9 @@ TEST_F(RobotDumps, AnswerPageWithTravel) {
     auto page = std::make_shared<YVNewQAViewController>();
     page->setQString("北京到上海怎么走");
     push(page);
-    testenv::settle(8, [&] { return page->loaded; });
+    testenv::settle(8, [&] { return page->answered(); });
     testenv::settle(1);
-    ASSERT_TRUE(page->loaded);
+    ASSERT_TRUE(page->answered());
     EXPECT_EQ(check(*page->view(), "answer-page-travel"), "");
     YVLocationManager::sharedManager()->resetForTesting();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,8 +8,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/Locked.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/ParsePool.h"
 #include "platform/foundation/RunLoop.h"
@@ -335,7 +338,7 @@ TEST(NSTimer, TargetActionKeepsTheTargetUntilInvalidated) {
 }
 
 TEST(ParsePool, RunsTasksOffTheMainThreadOnAFewThreadsAndWaitsForThem) {
-    yv::ParsePool pool(3);
+    yv::WorkerQueue pool({.threads = 3});
     std::mutex mu;
     std::set<std::thread::id> threads;
     std::atomic<int> running{0}, peak{0}, done{0};
@@ -363,4 +366,30 @@ TEST(ParsePool, RunsTasksOffTheMainThreadOnAFewThreadsAndWaitsForThem) {
     yv::ParsePool::shared().post([&] { ran = true; });
     yv::waitForBackgroundWork();
     EXPECT_TRUE(ran.load());
+}
+
+TEST(RunInBackground, EachTaskRunsOnANamedThreadOfItsOwn) {
+    yv::Locked<std::vector<std::pair<std::thread::id, std::string>>> seen;
+    for (int i = 0; i < 3; ++i)
+        yv::runInBackground([&] {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            seen.withLocked([&](auto& s) { s.emplace_back(std::this_thread::get_id(), name); });
+        });
+    yv::waitForBackgroundWork();
+    const auto all = seen.withLocked([](const auto& s) { return s; });
+    ASSERT_EQ(all.size(), 3u);
+    for (const auto& [id, name] : all) {
+        EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_EQ(name, "yv-background");
+    }
+    // A pool thread is named after its pool.
+    std::string parseName;
+    yv::ParsePool::shared().post([&] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        parseName = name;
+    });
+    yv::ParsePool::shared().waitUntilIdle();
+    EXPECT_EQ(parseName, "yv-parse");
 }

@@ -1,11 +1,14 @@
 // The worker queue: threads of its own taking the oldest or the newest task first, a bounded
 // number waiting, and a stop that runs nothing more but lets a running task finish.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Locked.h"
@@ -69,6 +72,27 @@ TEST(WorkerQueue, TasksRunInTheirOrderAndTheOnesPushedOutAreDropped) {
         EXPECT_EQ(lines(log), c.ran);
         // The threads run at the nice value asked for (or a higher one the process has already).
         EXPECT_GE(log.withLocked([](const Log& l) { return l.niceness; }), 10);
+    }
+}
+
+TEST(WorkerQueue, ItsThreadsStartAsTasksComeAndCarryItsName) {
+    // One task at a time needs one thread, however many the queue may run.
+    yv::Locked<std::vector<std::pair<std::thread::id, std::string>>> seen;
+    yv::WorkerQueue queue({.threads = 3, .name = "yv-test-queue"});
+    EXPECT_EQ(queue.threadCount(), 3u);
+    for (int i = 0; i < 5; ++i) {
+        queue.post([&] {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            seen.withLocked([&](auto& s) { s.emplace_back(std::this_thread::get_id(), name); });
+        });
+        queue.waitUntilIdle();
+    }
+    const auto all = seen.withLocked([](const auto& s) { return s; });
+    ASSERT_EQ(all.size(), 5u);
+    for (const auto& [id, name] : all) {
+        EXPECT_EQ(id, all.front().first);
+        EXPECT_EQ(name, "yv-test-queue");
     }
 }
 
