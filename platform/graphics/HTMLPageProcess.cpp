@@ -294,5 +294,4 @@ int HTMLPageProcess::endHelper(pid_t pid) {
     return status;
 }
 
-
 }  // namespace yv
