@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/InkCanvas.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAEmitterCell.h"
 #include "platform/uikit/ScreenFrames.h"
@@ -178,24 +179,28 @@ std::vector<CAEmitterParticle> CAEmitterLayer::particlesAtTime(double time) cons
     return out;
 }
 
-// Where a particle's picture lies, whatever its turn.
+// Where a particle's picture lies, whatever its turn, with the layer's shadow of it.
 CGRect CAEmitterLayer::particleArea(const CAEmitterParticle& p) const {
     const auto& cell = cells_[p.cellIndex];
     if (!cell || !cell->contents || p.alpha <= 0 || p.scale <= 0) return CGRectNull;
     CGSize size = cell->contents->size();
     const double reach = std::hypot(size.width, size.height) * p.scale / 2;
-    return {{p.position.x - reach, p.position.y - reach}, {2 * reach, 2 * reach}};
+    const CGRect area{{p.position.x - reach, p.position.y - reach}, {2 * reach, 2 * reach}};
+    if (!shadowColor() || shadowOpacity() <= 0) return area;
+    const double blur = std::ceil(std::max(0.0, double(shadowRadius())) * 2) + 1;
+    const CGSize offset = shadowOffset();
+    return CGRectUnion(area, CGRectInset(CGRectOffset(area, offset.width, offset.height), -blur, -blur));
 }
 
 void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
     const double now = yv::RunLoop::main().now();
-    CGRect area = CGRectNull;
     // As the cells' minification filter is linear: a spark a third of its picture's size samples
     // its four nearest pixels, not a box of them, which cost each particle a kernel of its own.
     ctx.beginSampledLinearly();
     // All at once: a canvas may paint on several threads those that share no pixel.
     std::vector<yv::Canvas::PlacedPicture> pictures;
-    for (const auto& p : particlesAtTime(now)) {
+    const auto shown = particlesAtTime(now);
+    for (const auto& p : shown) {
         const auto& cell = cells_[p.cellIndex];
         if (!cell->contents || p.alpha <= 0 || p.scale <= 0) continue;
         CGSize size = cell->contents->size();
@@ -204,17 +209,34 @@ void CAEmitterLayer::drawInContext(yv::Canvas& ctx) {
         CGAffineTransform placed = CGAffineTransformMakeTranslation(p.position.x, p.position.y);
         if (p.angle != 0) placed = CGAffineTransformRotate(placed, p.angle);
         pictures.push_back({cell->contents.get(), placed, {{-size.width / 2, -size.height / 2}, size}, p.alpha});
-        area = CGRectUnion(area, particleArea(p));
     }
     ctx.drawImages(pictures);
     ctx.endSampledLinearly();
-    // Particles move with the clock alone: the next frame draws again where they are and where
-    // they will be, for as long as any lives or more are coming.
+    // Particles move with the clock alone: the next frame draws again where each is and where
+    // it will be, each in a box of its own (not the box around them all: a few flakes spread
+    // over the page would have the whole page drawn every frame), for as long as any lives or
+    // more are coming.
     const double next = now + yv::ScreenFrames::kFrameInterval;
-    for (const auto& p : particlesAtTime(next)) area = CGRectUnion(area, particleArea(p));
+    const auto coming = particlesAtTime(next);
+    bool asked = false;
+    for (const auto* particles : {&shown, &coming})
+        for (const auto& p : *particles) {
+            const CGRect area = particleArea(p);
+            if (!CGRectIsNull(area)) asked = yv::ScreenUpdates::redrawAt(ctx, area, next) || asked;
+        }
     const bool emitting = std::any_of(segments_.begin(), segments_.end(), [now](const Segment& s) {
         return s.end > now && std::any_of(s.rates.begin(), s.rates.end(), [](double r) { return r > 0; });
     });
-    if (emitting && CGRectIsNull(area)) area = bounds();
-    if (!CGRectIsNull(area)) yv::ScreenUpdates::redrawAt(ctx, area, next);
+    if (!emitting && shown.empty()) return;
+    // Where particles may come: the layer's bounds, or with none its superlayer's. Counted as
+    // drawn in the frame, so that partial frames do not leave the layer out where a particle
+    // moves on to (what a whole frame drew is all they know of a layer). While none shows (flakes
+    // born above the screen, sparks thrown off it and falling back), the frames go on there, and
+    // the measure taken before a shadow is cast counts it too, or the layer would not be drawn.
+    CGRect where = bounds();
+    if (CGRectIsEmpty(where) && superlayer()) where = superlayer()->bounds();
+    const CGRect whereOnDevice = CGRectApplyAffineTransform(where, ctx.deviceTransform());
+    ctx.noteInk(whereOnDevice);
+    if (asked || !yv::ScreenUpdates::redrawAt(ctx, where, next)) return;
+    if (auto* measure = dynamic_cast<yv::InkCanvas*>(&ctx)) measure->markDevicePixels(yv::PixelBox::of(whereOnDevice));
 }

@@ -15,7 +15,7 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
-// More boxes than this are drawn as the one box around them all.
+// More boxes than this are joined, those that grow least first.
 constexpr size_t kMostChangedBoxes = 12;
 
 struct RedrawRequest {
@@ -30,8 +30,9 @@ struct RedrawRequests {
     int collectors = 0;
     std::vector<RedrawRequest> pending;
     std::vector<Preparation> preparations;
-    bool preparing = false;  // what preparations draw is off screen: it asks for no redraw
-    double scale = 0;        // the density of the frames being collected for (0: none)
+    bool preparing = false;                           // what preparations draw is off screen: it asks for no redraw
+    double scale = 0;                                 // the density of the frames being collected for (0: none)
+    yv::PixelBox screen = yv::PixelBox::unlimited();  // their canvas, in device pixels
     // What the frames being drawn hide (null: nothing known yet).
     const yv::ScreenFrames::Occlusion* occlusion = nullptr;
 };
@@ -88,7 +89,11 @@ yv::PixelBox grownByPixel(const yv::PixelBox& b) {
     return {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
 }
 
-// Overlapping boxes become one; too many become the box around them all.
+double boxArea(const yv::PixelBox& b) { return b.empty() ? 0 : (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+// Overlapping boxes become one; of too many, the two whose joint box adds the fewest pixels are
+// joined, until few enough are left. Scattered small changes (a snowfall's flakes) stay small
+// boxes instead of the box around them all, which could be the whole screen.
 std::vector<yv::PixelBox> mergedBoxes(std::vector<yv::PixelBox> boxes) {
     std::erase_if(boxes, [](const yv::PixelBox& b) { return b.empty(); });
     for (auto& b : boxes) b = b.roundedOut();
@@ -102,11 +107,19 @@ std::vector<yv::PixelBox> mergedBoxes(std::vector<yv::PixelBox> boxes) {
                     merged = true;
                     break;
                 }
-    }
-    if (boxes.size() > kMostChangedBoxes) {
-        yv::PixelBox all;
-        for (auto& b : boxes) all.unite(b);
-        boxes = {all};
+        if (merged || boxes.size() <= kMostChangedBoxes) continue;
+        size_t bi = 0, bj = 1;
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                yv::PixelBox joint = boxes[i];
+                joint.unite(boxes[j]);
+                const double added = boxArea(joint) - boxArea(boxes[i]) - boxArea(boxes[j]);
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        boxes[bi].unite(boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<long>(bj));
+        merged = true;  // the joint box may now overlap others
     }
     return boxes;
 }
@@ -264,6 +277,7 @@ yv::ScreenFrames::ScreenFrames(std::shared_ptr<CairoCanvas> canvas, UIColor back
     canvas_->setTracksInk(true);
     ++redrawRequests().collectors;
     redrawRequests().scale = canvas_->scale();
+    redrawRequests().screen = {0, 0, double(canvas_->pixelWidth()), double(canvas_->pixelHeight())};
 }
 
 yv::ScreenFrames::~ScreenFrames() {
@@ -273,6 +287,7 @@ yv::ScreenFrames::~ScreenFrames() {
         r.pending.clear();
         r.preparations.clear();
         r.scale = 0;
+        r.screen = PixelBox::unlimited();
     }
 }
 
@@ -431,15 +446,17 @@ double yv::ScreenUpdates::scale() {
     return s > 0 ? s : UIScreen::mainScreen()->scale();
 }
 
-void yv::ScreenUpdates::redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when) {
+bool yv::ScreenUpdates::redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when) {
     auto& r = redrawRequests();
-    if (r.collectors == 0 || r.preparing || !std::isfinite(when)) return;
-    const PixelBox box = grownByPixel(PixelBox::around(userRect, canvas.deviceTransform())).roundedOut();
-    if (box.empty()) return;
+    if (r.collectors == 0 || r.preparing || !std::isfinite(when)) return false;
+    const PixelBox box =
+        grownByPixel(PixelBox::around(userRect, canvas.deviceTransform())).roundedOut().intersection(r.screen);
+    if (box.empty()) return false;
     // A view hidden under an opaque one rests until it shows again.
-    if (r.occlusion && r.occlusion->hides(uikit_internal::layerBeingDrawn(), box)) return;
+    if (r.occlusion && r.occlusion->hides(uikit_internal::layerBeingDrawn(), box)) return false;
     for (const auto& p : r.pending)
         if (p.when == when && p.box.x0 == box.x0 && p.box.y0 == box.y0 && p.box.x1 == box.x1 && p.box.y1 == box.y1)
-            return;
+            return true;
     r.pending.push_back({box, when});
+    return true;
 }

@@ -86,8 +86,10 @@ namespace ScreenUpdates {
 // For views whose look changes with the clock alone, with no code running (a spinning activity
 // indicator, scroll indicators that go, an image view's frames, particles): asks, while drawing
 // into `canvas`, that `userRect` (in the canvas's current coordinates) be drawn again at
-// `when` (run loop seconds). Does nothing unless a window's frames are being drawn.
-void redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when);
+// `when` (run loop seconds). Does nothing unless a window's frames are being drawn. Returns
+// whether it was asked: false also where the box lies off the screen or under an opaque view,
+// where nothing needs drawing.
+bool redrawAt(const yv::Canvas& canvas, const CGRect& userRect, double when);
 // For work that readies what coming frames will probably show (a table's rows about to scroll
 // in, laid out so their text is measured and shaped before they show): asks that `work` run
 // once the frame being laid out or drawn is shown (ScreenFrames::prepareAhead), once however

@@ -2,12 +2,20 @@
 // steady flakes, the spark view's half-second bursts, and dropping the emitter on removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <numbers>
 
 #include "Yovenaiphone/widgets/FCASSnowView.h"
 #include "Yovenaiphone/widgets/SnowFallForButtonView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/ScreenFrames.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "tests/Yovenaiphone/widgets/WidgetTestSupport.h"
 
 namespace {
@@ -143,4 +151,60 @@ TEST(Snow, SparksComeInHalfSecondBurstsFromEveryStart) {
     sparks->start();
     sparks.reset();
     widgets::advance(1);
+}
+
+// While only the snow moves, a frame draws again where the flakes are, not the page under them:
+// over a page with a picture behind all of it and a text, a frame of a steady snowfall (some
+// twenty flakes on the screen) paints a small part of the screen and comes out as a whole frame
+// would. Before the first flakes come down into the screen the frames go on, so they show.
+TEST(Snow, AFrameOfSnowfallPaintsWhereTheFlakesAre) {
+    auto window = widgets::keyWindow();
+    auto page = std::make_shared<UIImageView>(window->bounds());
+    page->setImage(UIImage::imageWithPixels(8, 8, std::vector<uint32_t>(64, 0xFF3060A0), 1));
+    window->addSubview(page);
+    auto text = std::make_shared<UILabel>(CGRectMake(20, 200, 280, 30));
+    text->setText("春风十里");
+    text->setFont(UIFont::systemFontOfSize(20));
+    window->addSubview(text);
+    auto snow = std::make_shared<FCASSnowView>(window->bounds());
+    snow->setUserInteractionEnabled(false);
+    window->addSubview(snow);
+    window->layoutIfNeeded();
+
+    const CGSize size = UIScreen::mainScreen()->bounds().size;
+    const double scale = UIScreen::mainScreen()->scale();
+    auto screenCanvas = [&] { return std::make_shared<yv::CairoCanvas>(size.width, size.height, scale); };
+    auto canvas = screenCanvas();
+    yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
+    auto& loop = yv::RunLoop::main();
+    auto wholeFrameDiffers = [&] {
+        auto whole = screenCanvas();
+        yv::ScreenFrames(whole, UIColor(0, 0, 0, 1)).drawWhole(loop.now());
+        return std::memcmp(whole->pixelData(), canvas->pixelData(),
+                           size_t(canvas->pixelStride()) * canvas->pixelHeight());
+    };
+    auto nextFrame = [&] {
+        const double due = frames.nextChangeTime(loop.now());
+        EXPECT_LE(due - loop.now(), yv::ScreenFrames::kFrameInterval + 1e-9) << "the snow asks for its frames";
+        loop.fastForwardBy(std::max(0.0, due - loop.now()));
+        return frames.drawChanges(loop.now());
+    };
+
+    // The first flakes are born above the screen.
+    frames.drawWhole(loop.now());
+    for (int i = 0; i < 4 * 60; ++i) nextFrame();
+    EXPECT_EQ(wholeFrameDiffers(), 0) << "the first flakes came in";
+
+    // A steady snowfall: the first flakes have fallen through.
+    loop.fastForwardBy(20);
+    frames.drawWhole(loop.now());
+    const double screenArea = canvas->pixelWidth() * double(canvas->pixelHeight());
+    for (int i = 0; i < 60; ++i) {
+        double painted = 0;
+        for (const CGRect& b : nextFrame()) painted += b.size.width * b.size.height;
+        EXPECT_GT(painted, 0) << "frame " << i;
+        EXPECT_LT(painted, screenArea / 10) << "frame " << i;
+        if (i % 20 == 19) EXPECT_EQ(wholeFrameDiffers(), 0) << "frame " << i;
+    }
+    EXPECT_EQ(frames.wholeFrames(), 2u);
 }
