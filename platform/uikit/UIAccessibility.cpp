@@ -4,12 +4,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
@@ -119,8 +123,8 @@ bool holdsControls(UIView& view) {
     bool found = false;
     view.forEachSubview([&](UIView& sub) {
         if (found || sub.isHidden()) return;
-        found = dynamic_cast<UIControl*>(&sub) || dynamic_cast<UIScrollView*>(&sub) || dynamic_cast<UITextInput*>(&sub) ||
-                holdsControls(sub);
+        found = dynamic_cast<UIControl*>(&sub) || dynamic_cast<UIScrollView*>(&sub) ||
+                dynamic_cast<UITextInput*>(&sub) || holdsControls(sub);
     });
     return found;
 }
@@ -219,6 +223,27 @@ void sortInReadingOrder(std::vector<T>& items, FrameOf frameOf) {
     items = std::move(sorted);
 }
 
+std::string joinedTexts(UIView& view);
+
+// The texts of the labels beside the view (in its superview's subtree, outside the view) whose
+// middle lies inside it, in reading order, joined by blanks.
+std::string textsUnder(UIView& view) {
+    UIView* parent = view.superviewPointer();
+    if (!parent) return {};
+    const CGRect box = view.convertRectToView(view.bounds(), nullptr);
+    std::vector<std::pair<CGRect, std::string>> texts, inside;
+    parent->forEachSubview([&](UIView& sub) {
+        if (&sub != &view) collectTexts(sub, texts);
+    });
+    for (auto& [frame, text] : texts)
+        if (CGRectContainsPoint(box, CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame))))
+            inside.emplace_back(frame, std::move(text));
+    sortInReadingOrder(inside, [](const std::pair<CGRect, std::string>& t) { return t.first; });
+    std::string joined;
+    for (const auto& [frame, text] : inside) joined += (joined.empty() ? "" : " ") + text;
+    return joined;
+}
+
 std::string joinedTexts(UIView& view) {
     std::vector<std::pair<CGRect, std::string>> texts;
     view.forEachSubview([&](UIView& sub) { collectTexts(sub, texts); });
@@ -231,16 +256,55 @@ std::string joinedTexts(UIView& view) {
     return joined;
 }
 
-// The label of the first picture view in the subtree that has one (a picture's meaning is its
-// label, set where the picture is shown; its file name is never said).
-std::string pictureMeaning(UIView& view) {
+// What the pictures show, in words (resources/picture-meanings.txt: a picture's name, a tab, its
+// meaning; '#' begins a comment), read once.
+const std::map<std::string, std::string>& pictureMeanings() {
+    static const std::map<std::string, std::string> meanings = [] {
+        std::map<std::string, std::string> read;
+        std::ifstream in(yv::Resources::pathFor("picture-meanings.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            const std::string meaning = yv::Text::trim(line.substr(tab + 1));
+            if (!meaning.empty()) read[yv::Text::trim(line.substr(0, tab))] = meaning;
+        }
+        return read;
+    }();
+    return meanings;
+}
+
+// A picture's name as the table knows it: without a folder, a scale suffix or an extension.
+std::string pictureKey(std::string name) {
+    if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    for (const char* ext : {".png", ".jpg", ".svg"})
+        if (name.ends_with(ext)) name.erase(name.size() - std::char_traits<char>::length(ext));
+    if (name.ends_with("@2x") || name.ends_with("@3x")) name.erase(name.size() - 3);
+    return name;
+}
+
+// The picture the view shows as its content: a button's picture (else its background picture), an
+// image view's.
+std::shared_ptr<UIImage> pictureOf(UIView& view) {
+    if (auto* button = dynamic_cast<UIButton*>(&view))
+        return button->currentImage() ? button->currentImage() : button->currentBackgroundImage();
+    if (auto* picture = dynamic_cast<UIImageView*>(&view)) return picture->image();
+    return nullptr;
+}
+
+// The meaning of the first picture shown in the subtree (the view's own first): a picture view's
+// label, else what the table says its picture shows. A picture's file name is never said.
+std::string pictureMeaning(UIView& view, std::string* pictureName = nullptr) {
+    if (dynamic_cast<UIImageView*>(&view) && !view.accessibilityLabel().empty()) return view.accessibilityLabel();
+    if (auto picture = pictureOf(view); picture && !picture->name().empty()) {
+        auto it = pictureMeanings().find(pictureKey(picture->name()));
+        if (it != pictureMeanings().end()) return it->second;
+        if (pictureName && pictureName->empty()) *pictureName = picture->name();
+    }
     std::string found;
     view.forEachSubview([&](UIView& sub) {
-        if (!found.empty() || sub.isHidden() || sub.alpha() <= kSeenAlpha) return;
-        if (dynamic_cast<UIImageView*>(&sub) && !sub.accessibilityLabel().empty())
-            found = sub.accessibilityLabel();
-        else
-            found = pictureMeaning(sub);
+        if (found.empty() && !sub.isHidden() && sub.alpha() > kSeenAlpha) found = pictureMeaning(sub, pictureName);
     });
     return found;
 }
@@ -257,6 +321,8 @@ std::string nameOfView(UIView& view, Role role) {
         if (tab->item()) name = tab->item()->title();
     } else if (auto* button = dynamic_cast<UIButton*>(&view)) {
         name = button->currentTitle();
+        if (name.empty())
+            for (const auto& run : button->attributedTitleForState(button->state())) name += run.text;
     } else if (auto* label = dynamic_cast<UILabel*>(&view)) {
         name = label->text();
     } else if (auto* alert = dynamic_cast<UIAlertView*>(&view)) {
@@ -268,7 +334,8 @@ std::string nameOfView(UIView& view, Role role) {
     } else if (auto* dots = dynamic_cast<UIPageControl*>(&view)) {
         // What its dots show, in words.
         if (dots->numberOfPages() > 0)
-            name = "第" + std::to_string(dots->currentPage() + 1) + "页，共" + std::to_string(dots->numberOfPages()) + "页";
+            name = "第" + std::to_string(dots->currentPage() + 1) + "页，共" + std::to_string(dots->numberOfPages()) +
+                   "页";
     } else if (auto* cell = dynamic_cast<UITableViewCell*>(&view)) {
         if (cell->textLabel() && !cell->textLabel()->isHidden()) name = cell->textLabel()->text();
     }
@@ -277,7 +344,15 @@ std::string nameOfView(UIView& view, Role role) {
     if (name.empty() && (isLeaf(role) || role == Role::ListItem) && role != Role::TextEntry &&
         role != Role::PasswordText)
         name = joinedTexts(view);
+    // A text entry by the words shown in it while it is empty (a placeholder of labels).
+    if (name.empty() && (role == Role::TextEntry || role == Role::PasswordText)) name = joinedTexts(view);
     if (name.empty() && isLeaf(role)) name = pictureMeaning(view);
+    // A control laid over words without words of its own (a row's clear button) is named by the
+    // words a person sees through it; a switch in a row by the row's words.
+    if (name.empty() && (role == Role::PushButton || role == Role::ToggleButton)) name = textsUnder(view);
+    if (name.empty() && role == Role::ToggleButton)
+        for (UIView* v = view.superviewPointer(); v && name.empty(); v = v->superviewPointer())
+            if (dynamic_cast<UITableViewCell*>(v) || dynamic_cast<UICollectionViewCell*>(v)) name = joinedTexts(*v);
     return name;
 }
 
@@ -370,7 +445,16 @@ void collectUnnamed(const Element& e, std::vector<std::string>& out) {
     const Description d = describe(e);
     if (isActionable(d.role) && (d.states & kEnabled) && (d.name.empty() || looksLikeFileName(d.name))) {
         std::string line = std::string(roleName(d.role)) + " " + e.view->className() + " " + frameText(d.frame);
+        for (UIView* v = e.view->superviewPointer(); v; v = v->superviewPointer())
+            if (v->className() != "UIView") {
+                line += " in " + v->className();
+                break;
+            }
         line += d.name.empty() ? " has no name" : " is named by a file name \"" + d.name + "\"";
+        // The picture it shows, whose meaning picture-meanings.txt may give.
+        std::string picture;
+        if (e.part < 0) pictureMeaning(*e.view, &picture);
+        if (!picture.empty()) line += " (picture " + picture + ")";
         out.push_back(std::move(line));
     }
     for (const Element& child : children(e)) collectUnnamed(child, out);
@@ -440,7 +524,8 @@ Role roleOf(UIView& view) {
     if (traits & UIAccessibilityTraitImage) return Role::Image;
     if (dynamic_cast<UIImageView*>(&view)) return view.accessibilityLabel().empty() ? Role::None : Role::Image;
     if (traits & UIAccessibilityTraitStaticText) return Role::Label;
-    if (auto* label = dynamic_cast<UILabel*>(&view)) return yv::Text::trim(label->text()).empty() ? Role::None : Role::Label;
+    if (auto* label = dynamic_cast<UILabel*>(&view))
+        return yv::Text::trim(label->text()).empty() ? Role::None : Role::Label;
     if (!view.accessibilityLabel().empty()) return Role::Label;
     return Role::None;
 }
@@ -546,9 +631,8 @@ Element parent(const Element& e) {
 bool isPressable(const Element& e) {
     if (!e.view) return false;
     const Description d = describe(e);
-    return (d.states & kEnabled) &&
-           (d.role == Role::PushButton || d.role == Role::ToggleButton || d.role == Role::PageTab ||
-            d.role == Role::Link || d.role == Role::ListItem);
+    return (d.states & kEnabled) && (d.role == Role::PushButton || d.role == Role::ToggleButton ||
+                                     d.role == Role::PageTab || d.role == Role::Link || d.role == Role::ListItem);
 }
 
 bool press(const Element& e) {

@@ -452,7 +452,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
     GVariant* propertyValue(const std::string& interface, const std::string& name, bool isRoot, bool isWindow,
                             const a11y::Element& e) {
         if (interface == "org.a11y.atspi.Accessible") {
-            if (name == "Name") return g_variant_new_string(isRoot || isWindow ? title.c_str() : a11y::describe(e).name.c_str());
+            if (name == "Name")
+                return g_variant_new_string(isRoot || isWindow ? title.c_str() : a11y::describe(e).name.c_str());
             if (name == "Description")
                 return g_variant_new_string(isRoot || isWindow ? "" : a11y::describe(e).description.c_str());
             if (name == "Parent") {
@@ -533,7 +534,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             if (isRoot)
                 g_variant_builder_add_value(&b, reference(kWindowPath));
             else
-                for (const auto& kid : childrenOf(false, isWindow, e)) g_variant_builder_add_value(&b, reference(pathOf(kid)));
+                for (const auto& kid : childrenOf(false, isWindow, e))
+                    g_variant_builder_add_value(&b, reference(pathOf(kid)));
             return g_variant_new("(a(so))", &b);
         }
         if (method == "GetIndexInParent") {
@@ -544,10 +546,13 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             auto it = std::find(siblings.begin(), siblings.end(), e);
             return g_variant_new("(i)", it == siblings.end() ? -1 : static_cast<int32_t>(it - siblings.begin()));
         }
-        if (method == "GetRelationSet") return g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0));
+        if (method == "GetRelationSet")
+            return g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0));
         if (method == "GetRole") return g_variant_new("(u)", roleNumber(isRoot, isWindow, e));
         if (method == "GetRoleName" || method == "GetLocalizedRoleName")
-            return g_variant_new("(s)", isRoot ? "application" : isWindow ? "frame" : a11y::roleName(a11y::describe(e).role));
+            return g_variant_new("(s)", isRoot     ? "application"
+                                        : isWindow ? "frame"
+                                                   : a11y::roleName(a11y::describe(e).role));
         if (method == "GetState") {
             const auto [low, high] = stateBits(isRoot, isWindow, e);
             GVariantBuilder b;
@@ -615,8 +620,10 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             uint32_t coordType = 0;
             if (method != "GetSize") g_variant_get(parameters, "(u)", &coordType);
             const CGRect r = toScreen(points, coordType);
-            const auto x = static_cast<int32_t>(std::lround(r.origin.x)), y = static_cast<int32_t>(std::lround(r.origin.y));
-            const auto w = static_cast<int32_t>(std::lround(r.size.width)), h = static_cast<int32_t>(std::lround(r.size.height));
+            const auto x = static_cast<int32_t>(std::lround(r.origin.x)),
+                       y = static_cast<int32_t>(std::lround(r.origin.y));
+            const auto w = static_cast<int32_t>(std::lround(r.size.width)),
+                       h = static_cast<int32_t>(std::lround(r.size.height));
             if (method == "GetExtents") return g_variant_new("((iiii))", x, y, w, h);
             if (method == "GetPosition") return g_variant_new("(ii)", x, y);
             return g_variant_new("(ii)", w, h);
@@ -649,7 +656,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             UITextInput* input = isWindow ? nullptr : inputOf(e);
             bool done = false;
             if (input && input->isTextEditable()) {
-                done = e.view->isFirstResponder() || input->beginEditingWithCaretAt(yv::Text::utf16Length(input->text()));
+                done =
+                    e.view->isFirstResponder() || input->beginEditingWithCaretAt(yv::Text::utf16Length(input->text()));
             }
             return g_variant_new("(b)", done);
         }
@@ -697,8 +705,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
         const auto n = static_cast<int32_t>(cps.size());
         start = std::clamp(start, 0, n);
         end = std::clamp(end, start, n);
-        const std::string s =
-            fromCodePoints(std::u32string_view(cps).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+        const std::string s = fromCodePoints(
+            std::u32string_view(cps).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         return g_variant_new("(sii)", s.c_str(), start, end);
     }
 
@@ -711,8 +719,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             g_variant_get(parameters, "(ii)", &start, &end);
             if (end < 0 || end > n) end = n;
             start = std::clamp(start, 0, end);
-            const std::string s =
-                fromCodePoints(std::u32string_view(cps).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+            const std::string s = fromCodePoints(
+                std::u32string_view(cps).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
             return g_variant_new("(s)", s.c_str());
         }
         if (method == "GetTextAtOffset" || method == "GetTextBeforeOffset" || method == "GetTextAfterOffset" ||
@@ -728,21 +736,25 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             }
             // Words, sentences, lines and paragraphs: the line (Chinese text has no spaces between words).
             auto [start, end] = lineAround(cps, offset);
-            if (method == "GetTextBeforeOffset") std::tie(start, end) = start > 0 ? lineAround(cps, start - 1) : std::make_pair(0, 0);
-            if (method == "GetTextAfterOffset") std::tie(start, end) = end < n ? lineAround(cps, end) : std::make_pair(n, n);
+            if (method == "GetTextBeforeOffset")
+                std::tie(start, end) = start > 0 ? lineAround(cps, start - 1) : std::make_pair(0, 0);
+            if (method == "GetTextAfterOffset")
+                std::tie(start, end) = end < n ? lineAround(cps, end) : std::make_pair(n, n);
             return textPiece(cps, start, end);
         }
         if (method == "GetCharacterAtOffset") {
             int32_t offset = 0;
             g_variant_get(parameters, "(i)", &offset);
-            return g_variant_new("(i)", offset >= 0 && offset < n ? static_cast<int32_t>(cps[static_cast<size_t>(offset)]) : 0);
+            return g_variant_new(
+                "(i)", offset >= 0 && offset < n ? static_cast<int32_t>(cps[static_cast<size_t>(offset)]) : 0);
         }
         if (method == "SetCaretOffset") {
             int32_t offset = 0;
             g_variant_get(parameters, "(i)", &offset);
             if (!input) return g_variant_new("(b)", false);
             const uint64_t at = utf16Index(cps, offset);
-            if (!e.view->isFirstResponder() && input->isTextEditable()) return g_variant_new("(b)", input->beginEditingWithCaretAt(at));
+            if (!e.view->isFirstResponder() && input->isTextEditable())
+                return g_variant_new("(b)", input->beginEditingWithCaretAt(at));
             input->setSelectedRange(NSMakeRange(at, 0));
             return g_variant_new("(b)", true);
         }
@@ -791,9 +803,9 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
                 box = a11y::describe(e).frame;
             }
             const CGRect r = toScreen(box, coordType);
-            return g_variant_new("(iiii)", static_cast<int32_t>(std::lround(r.origin.x)),
-                                 static_cast<int32_t>(std::lround(r.origin.y)), static_cast<int32_t>(std::lround(r.size.width)),
-                                 static_cast<int32_t>(std::lround(r.size.height)));
+            return g_variant_new(
+                "(iiii)", static_cast<int32_t>(std::lround(r.origin.x)), static_cast<int32_t>(std::lround(r.origin.y)),
+                static_cast<int32_t>(std::lround(r.size.width)), static_cast<int32_t>(std::lround(r.size.height)));
         }
         if (method == "GetOffsetAtPoint") {
             int32_t x = 0, y = 0;
@@ -835,7 +847,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             std::string inserted = with;
             // The length counts bytes (libatspi) or characters (some clients): either whole means all of it.
             const std::u32string insertedCps = codePoints(inserted);
-            if (length >= 0 && static_cast<size_t>(length) < insertedCps.size() && static_cast<size_t>(length) != inserted.size())
+            if (length >= 0 && static_cast<size_t>(length) < insertedCps.size() &&
+                static_cast<size_t>(length) != inserted.size())
                 inserted = fromCodePoints(std::u32string_view(insertedCps).substr(0, static_cast<size_t>(length)));
             return g_variant_new("(b)", replace(position, position, inserted));
         }
@@ -871,7 +884,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
         if (!any) any = g_variant_new_int32(0);
         GVariant* properties = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
         g_dbus_connection_emit_signal(bus, nullptr, path.c_str(), interface, member,
-                                      g_variant_new("(siiv@a{sv})", detail.c_str(), one, two, any, properties), nullptr);
+                                      g_variant_new("(siiv@a{sv})", detail.c_str(), one, two, any, properties),
+                                      nullptr);
     }
     void emitObject(const std::string& path, const char* member, const std::string& detail, int32_t one, int32_t two,
                     GVariant* any = nullptr) {
@@ -901,7 +915,8 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
         // The focus: the first responder, when it is an element.
         auto responder = UIResponder::currentFirstResponder();
         auto* view = dynamic_cast<UIView*>(responder.get());
-        a11y::Element focus = view && a11y::roleOf(*view) != a11y::Role::None ? a11y::Element{view, -1} : a11y::Element{};
+        a11y::Element focus =
+            view && a11y::roleOf(*view) != a11y::Role::None ? a11y::Element{view, -1} : a11y::Element{};
         auto before = focused.lock();
         if (focus.view != before.get()) {
             if (before && a11y::roleOf(*before) != a11y::Role::None)
@@ -942,11 +957,11 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
             const std::u32string removed = old.substr(head, old.size() - head - tail);
             const std::u32string added = cps.substr(head, cps.size() - head - tail);
             if (!removed.empty())
-                emitObject(path, "TextChanged", "delete", static_cast<int32_t>(head), static_cast<int32_t>(removed.size()),
-                           g_variant_new_string(fromCodePoints(removed).c_str()));
+                emitObject(path, "TextChanged", "delete", static_cast<int32_t>(head),
+                           static_cast<int32_t>(removed.size()), g_variant_new_string(fromCodePoints(removed).c_str()));
             if (!added.empty())
-                emitObject(path, "TextChanged", "insert", static_cast<int32_t>(head), static_cast<int32_t>(added.size()),
-                           g_variant_new_string(fromCodePoints(added).c_str()));
+                emitObject(path, "TextChanged", "insert", static_cast<int32_t>(head),
+                           static_cast<int32_t>(added.size()), g_variant_new_string(fromCodePoints(added).c_str()));
             focusedText = textNow;
         }
         const int32_t caret = caretOf(focus, cps);
@@ -995,8 +1010,9 @@ gchar** subtreeEnumerate(GDBusConnection*, const gchar*, const gchar*, gpointer)
 
 GDBusInterfaceInfo** subtreeIntrospect(GDBusConnection*, const gchar*, const gchar*, const gchar* node, gpointer) {
     // Every object may be asked through every interface; what an object does not offer it refuses.
-    static const char* kNames[] = {"org.a11y.atspi.Accessible", "org.a11y.atspi.Application", "org.a11y.atspi.Component",
-                                   "org.a11y.atspi.Action",     "org.a11y.atspi.Text",        "org.a11y.atspi.EditableText"};
+    static const char* kNames[] = {"org.a11y.atspi.Accessible", "org.a11y.atspi.Application",
+                                   "org.a11y.atspi.Component",  "org.a11y.atspi.Action",
+                                   "org.a11y.atspi.Text",       "org.a11y.atspi.EditableText"};
     if (!node) return nullptr;
     GPtrArray* infos = g_ptr_array_new();
     for (const char* name : kNames)
@@ -1015,7 +1031,8 @@ const GDBusInterfaceVTable* subtreeDispatch(GDBusConnection*, const gchar*, cons
 const GDBusSubtreeVTable kSubtreeVTable = {subtreeEnumerate, subtreeIntrospect, subtreeDispatch, {}};
 
 // Connects on the bridge's thread; what it learns goes to the main thread. False when there is no bus.
-bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state, std::weak_ptr<AccessibilityBus::State>* weak) {
+bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state,
+                        std::weak_ptr<AccessibilityBus::State>* weak) {
     if (!sessionBusNamed()) return false;
     GError* error = nullptr;
     GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -1024,8 +1041,9 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state, s
         return false;
     }
     g_dbus_connection_set_exit_on_close(session, FALSE);
-    GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                                  nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     g_object_unref(session);
     if (!reply) {
         g_clear_error(&error);
@@ -1045,20 +1063,22 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state, s
         return false;
     }
     g_dbus_connection_set_exit_on_close(bus, FALSE);
-    if (!g_dbus_connection_register_subtree(bus, kPathPrefix, &kSubtreeVTable, G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES,
-                                            weak, nullptr, &error) ||
-        !g_dbus_connection_register_object(bus, kCachePath, AccessibilityBus::State::interfaceInfo("org.a11y.atspi.Cache"),
-                                           &kVTable, weak, nullptr, &error)) {
+    if (!g_dbus_connection_register_subtree(bus, kPathPrefix, &kSubtreeVTable,
+                                            G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, weak, nullptr,
+                                            &error) ||
+        !g_dbus_connection_register_object(bus, kCachePath,
+                                           AccessibilityBus::State::interfaceInfo("org.a11y.atspi.Cache"), &kVTable,
+                                           weak, nullptr, &error)) {
         g_clear_error(&error);
         g_object_unref(bus);
         return false;
     }
     const std::string uniqueName = g_dbus_connection_get_unique_name(bus);
     // The application in the registry's desktop: its answer names the desktop, our parent.
-    GVariant* embedded = g_dbus_connection_call_sync(
-        bus, "org.a11y.atspi.Registry", kRootPath, "org.a11y.atspi.Socket", "Embed",
-        g_variant_new("((so))", uniqueName.c_str(), kRootPath), G_VARIANT_TYPE("((so))"), G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, &error);
+    GVariant* embedded =
+        g_dbus_connection_call_sync(bus, "org.a11y.atspi.Registry", kRootPath, "org.a11y.atspi.Socket", "Embed",
+                                    g_variant_new("((so))", uniqueName.c_str(), kRootPath), G_VARIANT_TYPE("((so))"),
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     std::string desktopName, desktopPath = kNullPath;
     if (embedded) {
         const gchar *name = nullptr, *path = nullptr;
@@ -1113,10 +1133,13 @@ AccessibilityBus::~AccessibilityBus() {
     // A thread still connecting quits once it runs its loop: the quit above is remembered only
     // by a running loop, so ask again until it ends.
     while (state_->thread.joinable()) {
-        g_main_context_invoke(state_->context, [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        }, state_->loop);
+        g_main_context_invoke(
+            state_->context,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            state_->loop);
         state_->thread.join();
     }
     if (state_->bus) g_dbus_connection_flush_sync(state_->bus, nullptr, nullptr);

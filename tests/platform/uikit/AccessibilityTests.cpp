@@ -58,8 +58,8 @@ TEST(Accessibility, EachKindOfViewHasItsRoleNameAndStates) {
     };
     const CGRect f = CGRectMake(10, 100, 200, 40);
     const std::vector<Case> cases = {
-        {"a button by its title", [&] { return a11yButtonWith("跳过直接进入", f); }, a11y::Role::PushButton, "跳过直接进入",
-         a11y::kEnabled | a11y::kShowing | a11y::kVisible, a11y::kFocusable},
+        {"a button by its title", [&] { return a11yButtonWith("跳过直接进入", f); }, a11y::Role::PushButton,
+         "跳过直接进入", a11y::kEnabled | a11y::kShowing | a11y::kVisible, a11y::kFocusable},
         {"a disabled button",
          [&] {
              auto b = a11yButtonWith("登录", f);
@@ -98,6 +98,13 @@ TEST(Accessibility, EachKindOfViewHasItsRoleNameAndStates) {
              return v;
          },
          a11y::Role::PushButton, "写 回答"},
+        {"an icon button by its picture's meaning (resources/picture-meanings.txt)",
+         [&] {
+             auto b = a11yButtonWith("", f);
+             b->setImage(UIImage::imageNamed("qaSeach.png"), UIControlStateNormal);
+             return b;
+         },
+         a11y::Role::PushButton, "搜索"},
         {"a label", [&] { return a11yLabelWith("热门问题", f); }, a11y::Role::Label, "热门问题"},
         {"a heading by its trait",
          [&] {
@@ -128,7 +135,8 @@ TEST(Accessibility, EachKindOfViewHasItsRoleNameAndStates) {
              return t;
          },
          a11y::Role::TextEntry, "回答内容", a11y::kEditable | a11y::kMultiLine},
-        {"a switch", [&] {
+        {"a switch",
+         [&] {
              auto s = std::make_shared<UISwitch>(f);
              s->setOn(true, false);
              s->setAccessibilityLabel("夜间模式");
@@ -142,7 +150,8 @@ TEST(Accessibility, EachKindOfViewHasItsRoleNameAndStates) {
              return i;
          },
          a11y::Role::Image, "头像"},
-        {"a cell by its text", [&] {
+        {"a cell by its text",
+         [&] {
              auto c = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "");
              c->setFrame(f);
              c->textLabel()->setText("设置");
@@ -241,8 +250,8 @@ TEST(Accessibility, AlertsTabsAndSegmentsAreContainersOfTheirElements) {
     EXPECT_TRUE(a11y::press(tabs[0]));
     EXPECT_EQ(bar->selectedItem(), home);
 
-    auto alert = std::make_shared<UIAlertView>("发现新版本", "是否更新？", nullptr, "取消",
-                                               std::vector<std::string>{"更新"});
+    auto alert =
+        std::make_shared<UIAlertView>("发现新版本", "是否更新？", nullptr, "取消", std::vector<std::string>{"更新"});
     alert->show();
     yv::RunLoop::main().runUntilIdle();
     const auto withAlert = a11y::topElements();
@@ -283,7 +292,30 @@ TEST(Accessibility, PressTapsAndTheCheckListsControlsWithoutWords) {
     EXPECT_NE(lines[1].find("btn_share_normal"), std::string::npos) << lines[1];
 }
 
+// A clear button laid over a row's words, and a switch in a row, are named by the words a person
+// sees there.
+TEST(Accessibility, ControlsWithoutWordsOfTheirOwnAreNamedByTheWordsAroundThem) {
+    auto window = testenv::keyWindow(uitest::kWindowTag);
+    auto row = std::make_shared<UIView>(CGRectMake(0, 100, 320, 45));
+    row->addSubview(a11yLabelWith("历史迷老张", CGRectMake(57, 12, 150, 18)));
+    auto clear = a11yButtonWith("", CGRectMake(57, 12, 150, 18));
+    row->addSubview(clear);
+    window->addSubview(row);
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "");
+    cell->setFrame(CGRectMake(0, 200, 320, 44));
+    cell->textLabel()->setText("消息提醒");
+    auto toggle = std::make_shared<UISwitch>(CGRectMake(250, 6, 51, 31));
+    cell->contentView()->addSubview(toggle);
+    window->addSubview(cell);
+    window->layoutIfNeeded();
+    EXPECT_EQ(a11y::describe({clear.get(), -1}).name, "历史迷老张");
+    EXPECT_EQ(a11y::describe({toggle.get(), -1}).name, "消息提醒");
+    EXPECT_TRUE(a11y::unnamedActionableElements().empty());
+}
+
 TEST(Accessibility, FileNamesAreToldFromWords) {
-    for (const char* name : {"nav_back", "icon@2x", "logo.png", "btn-close_normal"}) EXPECT_TRUE(a11y::looksLikeFileName(name)) << name;
-    for (const char* name : {"返回", "QQ", "OK", "QQ登录", "Wi-Fi"}) EXPECT_FALSE(a11y::looksLikeFileName(name)) << name;
+    for (const char* name : {"nav_back", "icon@2x", "logo.png", "btn-close_normal"})
+        EXPECT_TRUE(a11y::looksLikeFileName(name)) << name;
+    for (const char* name : {"返回", "QQ", "OK", "QQ登录", "Wi-Fi"})
+        EXPECT_FALSE(a11y::looksLikeFileName(name)) << name;
 }
