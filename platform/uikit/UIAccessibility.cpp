@@ -116,6 +116,17 @@ bool takesTaps(UIView& view) {
     return false;
 }
 
+// A rectangle of the view's window on the screen (windows need not start at the screen's top).
+CGRect onScreen(const UIView& view, CGRect inWindow) {
+    const UIView* root = &view;
+    while (root->superviewPointer()) root = root->superviewPointer();
+    if (dynamic_cast<const UIWindow*>(root)) {
+        inWindow.origin.x += root->frame().origin.x;
+        inWindow.origin.y += root->frame().origin.y;
+    }
+    return inWindow;
+}
+
 // Something in the subtree takes touches of its own (a control, a text input, a list): a view
 // that also takes taps around them is a background that does something (ends editing), not a
 // button.
@@ -155,8 +166,14 @@ bool paintsOver(const UIView& view, CGPoint point) {
     return false;
 }
 
+// A view laid later paints over the point and takes a tap there (a picture laid over a tab to
+// draw it does not: the tab shows through it and takes the tap).
+bool laidOver(UIView& later, CGPoint point) {
+    return paintsOver(later, point) && later.hitTest(later.convertPointFromView(point, nullptr), nullptr) != nullptr;
+}
+
 // A view laid later than the view or one of its ancestors, or a window above the view's own,
-// paints over the middle of what is seen of it (a screen laid over another): a tap there would
+// is laid over the middle of what is seen of it (a screen laid over another): a tap there would
 // not reach it either.
 bool covered(const UIView& view, const CGRect& seen) {
     const CGPoint middle = CGPointMake(CGRectGetMidX(seen), CGRectGetMidY(seen));
@@ -168,17 +185,20 @@ bool covered(const UIView& view, const CGRect& seen) {
         for (const auto& sibling : parent->subviews()) {
             if (sibling.get() == v)
                 after = true;
-            else if (after && paintsOver(*sibling, middle))
+            else if (after && laidOver(*sibling, middle))
                 return true;
         }
     }
     auto app = UIApplication::sharedApplication();
     if (!app) return false;
+    // The point on the screen, then in each window above (windows need not start at the screen's top).
+    const CGPoint onScreen{middle.x + root->frame().origin.x, middle.y + root->frame().origin.y};
     bool above = false;
     for (const auto& window : app->windows()) {
+        const CGPoint inWindow{onScreen.x - window->frame().origin.x, onScreen.y - window->frame().origin.y};
         if (window.get() == root)
             above = true;
-        else if (above && paintsOver(*window, middle))
+        else if (above && laidOver(*window, inWindow))
             return true;
     }
     return false;
@@ -549,7 +569,7 @@ Description describe(const Element& e) {
     if (e.part >= 0) {
         CGRect frame;
         if (!partOf(e, frame, d.name)) return d;
-        d.frame = view.convertRectToView(frame, nullptr);
+        d.frame = onScreen(view, view.convertRectToView(frame, nullptr));
         d.states = kEnabled | kShowing | kVisible;
         if (auto* control = dynamic_cast<UISegmentedControl*>(&view)) {
             d.role = Role::PageTab;
@@ -564,7 +584,7 @@ Description describe(const Element& e) {
     d.role = roleOf(view);
     d.name = nameOfView(view, d.role);
     d.description = view.accessibilityHint();
-    d.frame = view.convertRectToView(view.bounds(), nullptr);
+    d.frame = onScreen(view, view.convertRectToView(view.bounds(), nullptr));
     d.states = kShowing | kVisible | kEnabled;
     for (UIView* v = &view; v; v = v->superviewPointer()) {
         auto* control = dynamic_cast<UIControl*>(v);
@@ -646,7 +666,8 @@ bool press(const Element& e) {
     CGRect frame;
     std::string name;
     partOf(e, frame, name);
-    const CGRect seen = CGRectIntersection(e.view->convertRectToView(frame, nullptr), seenRect(*e.view));
+    const CGRect seen =
+        onScreen(*e.view, CGRectIntersection(e.view->convertRectToView(frame, nullptr), seenRect(*e.view)));
     yv::UITouchSimulation::tap(CGPointMake(CGRectGetMidX(seen), CGRectGetMidY(seen)));
     return true;
 }

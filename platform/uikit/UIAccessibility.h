@@ -28,11 +28,11 @@
 // - Left out: hidden views, views nearly transparent (alpha <= 0.01, as hit testing), subtrees
 //   with accessibilityElementsHidden, views wholly outside the window or what their ancestors
 //   clip to, and views whose middle (as seen) a view laid later paints over with a background of
-//   some opacity (alpha >= 0.5) or a picture: a sibling of the view or of an ancestor, or a
-//   window above (a screen laid over another; a tap there would not reach the view either).
+//   some opacity (alpha >= 0.5) or a picture and takes a tap there: a sibling of the view or of an
+//   ancestor, or a window above (a screen laid over another; not a picture that draws a tab).
 // - Children are in reading order: lines from the top, each from the left (an element begins a
 //   new line when it starts below the middle of the line so far).
-// - Frames are in screen points (the window's origin at 0,0).
+// - Frames are in screen points (a window's frame places it on the screen).
 // Main thread only; an element is valid while its view lives (the bus keeps weak references).
 #include <cstdint>
 #include <string>

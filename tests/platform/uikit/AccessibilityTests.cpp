@@ -227,6 +227,10 @@ TEST(Accessibility, AlertsTabsAndSegmentsAreContainersOfTheirElements) {
     auto mine = std::make_shared<UITabBarItem>("我的", nullptr, 1);
     bar->setItems({home, mine}, false);
     bar->setSelectedItem(mine);
+    // A picture laid over the tabs to draw them, as the root screen does: the tabs show through it.
+    auto drawn = std::make_shared<UIImageView>(CGRectMake(0, 0, 320, 49));
+    drawn->setImage(UIImage::imageNamed("qaSeach.png"));
+    bar->addSubview(drawn);
     window->addSubview(bar);
     window->layoutIfNeeded();
 
