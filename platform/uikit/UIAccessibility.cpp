@@ -23,6 +23,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPageControl.h"
+#include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITabBar.h"
@@ -334,6 +335,9 @@ std::string nameOfView(UIView& view, Role role) {
     std::string name;
     if (auto* field = dynamic_cast<UITextField*>(&view)) {
         name = field->placeholder();
+        // A search bar's field says what it is for, as the phone's did.
+        for (UIView* v = view.superviewPointer(); name.empty() && v; v = v->superviewPointer())
+            if (dynamic_cast<UISearchBar*>(v)) name = "搜索";
     } else if (dynamic_cast<UITextView*>(&view)) {
         // A text view's text is its value, read through its text; an editable one has no name of its own.
         if (role == Role::Label) name = dynamic_cast<UITextView*>(&view)->text();
