@@ -37,12 +37,17 @@ def needs():
             skip(f"{tool} is missing")
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         skip("the accessibility bus (at-spi2-core) is missing")
+    # Looked for, not imported: importing it would reach for the accessibility bus now.
+    import importlib.util
+
     try:
-        import gi  # noqa: F401
+        import gi
 
         gi.require_version("Atspi", "2.0")
-        import pyatspi  # noqa: F401
+        found = importlib.util.find_spec("pyatspi") is not None
     except (ImportError, ValueError):
+        found = False
+    if not found:
         skip("pyatspi (python3-pyatspi) is missing")
 
 
@@ -53,10 +58,16 @@ def main():
     needs()
     if os.environ.get("YV_BUS_TEST_PRIVATE") != "1":
         # Again, on a private session bus of its own.
-        env = dict(os.environ, YV_BUS_TEST_PRIVATE="1")
+        # A runtime folder of its own too: the accessibility bus's socket is made there, under a name
+        # that another run beside this one would share.
+        runtime = tempfile.mkdtemp(prefix="yovena-bus-runtime-")
+        env = dict(os.environ, YV_BUS_TEST_PRIVATE="1", XDG_RUNTIME_DIR=runtime)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "NO_AT_BRIDGE"):
             env.pop(name, None)
-        return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        try:
+            return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
     with Session(sys.argv[1], sys.argv[2]) as session:
         return session.run()
 
@@ -147,7 +158,14 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, trace):
+        if kind is not None or self.failures:
+            # What the application said, for the failure's reader.
+            try:
+                with open(os.path.join(self.home, "app.log"), errors="replace") as log:
+                    print("the application's log:\n" + log.read()[-4000:], flush=True)
+            except OSError:
+                pass
         for p in reversed(self.children):
             if p.poll() is None:
                 p.terminate()
@@ -287,6 +305,14 @@ class Session:
     # --- the run ---
 
     def run(self):
+        # The client library asks for the accessibility bus once, as it loads: it is started first
+        # (the session bus starts it on demand), however long that takes under load, and named to it.
+        from gi.repository import Gio, GLib
+
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                  GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, int(HANG_GUARD * 1000), None)
+        os.environ["AT_SPI_BUS_ADDRESS"] = reply.unpack()[0]
         import pyatspi
         from gi.repository import Atspi
 
