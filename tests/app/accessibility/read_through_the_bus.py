@@ -16,6 +16,7 @@ state, bounded by a hang guard far above what a working run needs.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -64,9 +65,16 @@ def main():
         env = dict(os.environ, YV_BUS_TEST_PRIVATE="1", XDG_RUNTIME_DIR=runtime)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "NO_AT_BRIDGE"):
             env.pop(name, None)
+        # In a process group of its own: whatever it started is ended with it, even when the client
+        # library aborts the run before it could end them itself.
+        run = subprocess.Popen(["dbus-run-session", "--", sys.executable] + sys.argv, env=env, start_new_session=True)
         try:
-            return subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+            return run.wait()
         finally:
+            try:
+                os.killpg(run.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
             shutil.rmtree(runtime, ignore_errors=True)
     with Session(sys.argv[1], sys.argv[2]) as session:
         return session.run()
