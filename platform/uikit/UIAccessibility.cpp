@@ -663,7 +663,10 @@ bool press(const Element& e) {
     if (!isPressable(e)) return false;
     if (e.part < 0) {
         if (!isShown(*e.view)) return false;
-        return yv::UITouchSimulation::tapView(*e.view);
+        // The middle of what is seen of it: a row half scrolled out is tapped where it shows.
+        const CGRect seen = onScreen(*e.view, seenRect(*e.view));
+        yv::UITouchSimulation::tap(CGPointMake(CGRectGetMidX(seen), CGRectGetMidY(seen)));
+        return true;
     }
     if (!partShown(e)) return false;
     // The middle of what is seen of the part.

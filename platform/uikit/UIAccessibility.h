@@ -112,8 +112,8 @@ Element parent(const Element& element);
 // and not covered.
 bool isShown(UIView& view);
 
-// Acts on an element as a tap on its middle does (a button, a cell, a tab, a link); false when it
-// is not shown or cannot be pressed.
+// Acts on an element as a tap on the middle of what is seen of it does (a button, a cell, a tab,
+// a link); false when it is not shown or cannot be pressed.
 bool press(const Element& element);
 // Whether an element takes `press`.
 bool isPressable(const Element& element);

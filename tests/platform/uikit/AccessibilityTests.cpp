@@ -283,6 +283,17 @@ TEST(Accessibility, PressTapsAndTheCheckListsControlsWithoutWords) {
     EXPECT_EQ(target->taps, 1);
     EXPECT_TRUE(a11y::unnamedActionableElements().empty());
 
+    // A row half scrolled out of its list is tapped where it shows, not at its hidden middle.
+    auto list = std::make_shared<UIView>(CGRectMake(0, 460, 320, 50));
+    list->setClipsToBounds(true);
+    auto halfOut = a11yButtonWith("半行", CGRectMake(10, 30, 100, 40));
+    halfOut->addTarget(target, &PressTarget::tapped, UIControlEventTouchUpInside);
+    list->addSubview(halfOut);
+    window->addSubview(list);
+    EXPECT_TRUE(a11y::press({halfOut.get(), -1}));
+    EXPECT_EQ(target->taps, 2);
+    list->removeFromSuperview();
+
     window->addSubview(a11yButtonWith("", CGRectMake(10, 200, 40, 40)));
     auto fileNamed = a11yButtonWith("", CGRectMake(10, 300, 40, 40));
     fileNamed->setAccessibilityLabel("btn_share_normal");
