@@ -5,6 +5,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIAccessibility.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
@@ -92,6 +93,7 @@ void TMMessageCenter::showMessage() {
     messages_.pop_front();
     msgView_->setMsgImage(item->msgImage);
     msgView_->setMsgText(item->message);
+    yv::accessibility::announce(item->message);  // a screen reader says it as it shows
     msgTime_ = item->msgTime;
     showAnimation();
 }

@@ -20,6 +20,7 @@ void YVAnswerCellHeader::buildAnswerHeader(UIView& content, const std::shared_pt
                                             .parent = &content});
     content.addSubview(avatar);
     avatarBtn = yv::makeButton({.frame = avatar->frame(), .parent = &content});
+    avatarBtn->setAccessibilityLabel("头像");
     userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 14, 150, 18));
     content.addSubview(userName);
     nameBtn = yv::makeButton({.parent = &content});

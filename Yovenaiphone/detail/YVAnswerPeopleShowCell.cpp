@@ -32,6 +32,7 @@ YVAnswerPeopleShowCell::YVAnswerPeopleShowCell(yv::InterfaceFile file, const std
     c.addSubview(userAvatar);
     avatarButton = UIButton::buttonWithType(UIButtonType::Custom);
     avatarButton->setFrame(CGRectMake(15, 16, 35, 35));
+    avatarButton->setAccessibilityLabel("头像");
     c.addSubview(avatarButton);
     userName = std::make_shared<UILabel>(CGRectMake(60, 14, 150, 18));
     userName->setFont(UIFont::systemFontOfSize(15));

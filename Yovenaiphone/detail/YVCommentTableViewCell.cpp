@@ -33,6 +33,7 @@ CommentCell::YVCommentTableViewCell(yv::InterfaceFile file, const std::string& r
     newUserAvatar = std::make_shared<YVImageView>(CGRectMake(12, 12, 34, 34));
     c.addSubview(newUserAvatar);
     avatarBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    avatarBtn->setAccessibilityLabel("头像");
     c.addSubview(avatarBtn);
     userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(55, 12, 180, 20));
     c.addSubview(userName);

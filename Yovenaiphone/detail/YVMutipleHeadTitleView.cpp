@@ -32,6 +32,7 @@ YVMutipleHeadTitleView::YVMutipleHeadTitleView(yv::InterfaceFile file) : UIView(
     addSubview(userAvatar);
     avatarBtn = UIButton::buttonWithType(UIButtonType::Custom);
     avatarBtn->setFrame(CGRectMake(15, 13, 35, 35));
+    avatarBtn->setAccessibilityLabel("头像");
     addSubview(avatarBtn);
     userName = std::make_shared<YVAutoResizeLabel>(CGRectMake(57, 16, 170, 20));
     addSubview(userName);

@@ -1,5 +1,7 @@
 #include "Yovenaiphone/games/YVIdiomInputView.h"
 
+#include <string>
+
 #include "TMCommon/TMUI/TMMessageCenter.h"
 #include "TMCommon/TMUtility/UIColorHexPresentation.h"
 #include "Yovenaiphone/games/YVAcrosticToolManager.h"
@@ -94,6 +96,7 @@ void YVIdiomInputView::build() {
         field->setTextColor(colorFromHexString(kPlainColor));
         field->setDelegate(self<YVIdiomInputView>());
         field->setTag(p);
+        field->setAccessibilityLabel("第" + std::to_string(p + 1) + "个字");
         field->setText(placeholders[p]);
         addSubview(field);
         arrTextField.push_back(field);

@@ -169,6 +169,7 @@ std::shared_ptr<UITableViewCell> YVIdiomSearchResultViewController::tableViewCel
         auto swallow = UIButton::buttonWithType(UIButtonType::Custom);
         swallow->setFrame(CGRectMake(0, 64, W, 56));
         swallow->setBackgroundColor(UIColor::clearColor());
+        swallow->setAccessibilityElementsHidden(true);  // takes the touches under the footer, does nothing
         swallow->addTarget(self<YVIdiomSearchResultViewController>(), &YVIdiomSearchResultViewController::emptyButton,
                            UIControlEventTouchDown);
         content->addSubview(swallow);

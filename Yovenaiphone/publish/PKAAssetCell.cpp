@@ -15,6 +15,7 @@ PKAAssetCell::PKAAssetCell(const std::string& reuseIdentifier)
 std::shared_ptr<PKAAssetCell> PKAAssetCell::create(const std::string& reuseIdentifier) {
     auto cell = std::make_shared<PKAAssetCell>(reuseIdentifier);
     cell->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(cell, &PKAAssetCell::cellTapped));
+    cell->setAccessibilityLabel("照片");
     return cell;
 }
 

@@ -60,6 +60,7 @@ void AnswerComposer::viewDidLoad() {
     publishTextView->setDelegate(me);
     publishTextView->pullToDisappear = false;
     textView = publishTextView->textView;
+    textView->setAccessibilityLabel("回答内容");
     root->addSubview(publishTextView);
 
     bottomView = YVNewPublishBottomView::loadFromInterfaceFile();

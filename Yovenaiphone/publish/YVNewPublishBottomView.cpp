@@ -84,6 +84,7 @@ void YVNewPublishBottomView::buildInterfaceFile() {
     for (int64_t i = 0; i < static_cast<int64_t>(kMaxPictures); ++i) {
         auto slot = yv::makeButton({.frame = CGRectMake(12 + 61 * i, 24, 52, 52), .tag = i + 1});
         slot->imageView()->setContentMode(UIViewContentMode::ScaleAspectFill);
+        slot->setAccessibilityLabel("已选图片");
         deleteImageButtons.push_back(slot);
         addImageView->addSubview(slot);
     }

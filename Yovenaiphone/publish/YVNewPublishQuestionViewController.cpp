@@ -113,6 +113,7 @@ void QuestionComposer::viewDidLoad() {
     textView = YVNewPublishTextView::loadFromInterfaceFile(CGRectMake(0, top, 320, kTextBoxHeight));
     textView->setDelegate(me);
     textView->pullToDisappear = true;
+    textView->textView->setAccessibilityLabel(mode() == Mode::ReAnswer ? "补充回答" : "问题内容");
     root->addSubview(textView);
 
     bottomView = YVNewPublishBottomView::loadFromInterfaceFile();

@@ -58,6 +58,7 @@ std::shared_ptr<YVQARecCell> YVQARecCell::loadFromNib() {
     cell->answerLabel = answerText;
     auto avatar = std::make_shared<YVImageButton>(CGRectMake(10, 68, 24, 24));
     content.addSubview(avatar);
+    avatar->setAccessibilityLabel("头像");
     cell->avatarBtn = avatar;
     cell->nameLabel = yv::makeLabel(labelLook, {.font = UIFont::systemFontOfSize(13),
                                                 .color = colorWithRGBAHex(0x0C82DAFF),

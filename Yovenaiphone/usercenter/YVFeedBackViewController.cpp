@@ -44,6 +44,7 @@ void YVFeedBackViewController::viewDidLoad() {
     feedBackTextView =
         std::make_shared<UITextView>(CGRectMake(10, 10, width - 20, screenHeight - barHeight - kBottomRoom));
     feedBackTextView->setFont(UIFont::systemFontOfSize(17));
+    feedBackTextView->setAccessibilityLabel("反馈内容");
     feedBackTextView->setDelegate(self<YVFeedBackViewController>());
     gestureView->addSubview(feedBackTextView);
     feedBackTextView->addSubview(feedBackPlaceHolderText);

@@ -30,6 +30,7 @@ void YVIntroductionSetupViewController::viewDidLoad() {
     inputView = YVTextField::createWithFrame(CGRectMake(0, barHeight, 320, 150));
     inputView->setDelegate(me);
     inputView->setMaxWordNumber(kMaxLength);
+    inputView->textView->setAccessibilityLabel("个人简介");
     if (introduction) inputView->textView->setText(openingText(*introduction));
     inputView->updateCountLabel();
     root->addSubview(inputView);

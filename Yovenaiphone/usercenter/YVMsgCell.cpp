@@ -73,6 +73,7 @@ YVMsgCell::YVMsgCell(yv::InterfaceFile file, const std::string& reuseIdentifier)
     ctView = std::make_shared<UIView>(CGRectMake(0, 0, 320, 80));
     contentView()->addSubview(ctView);
     portraitBtn = std::make_shared<YVImageView>(CGRectMake(12, 12, 40, 40));
+    portraitBtn->setAccessibilityLabel("头像");
     ctView->addSubview(portraitBtn);
     nameLabel = std::make_shared<UILabel>(CGRectMake(62, 12, 64, 20));
     ctView->addSubview(nameLabel);

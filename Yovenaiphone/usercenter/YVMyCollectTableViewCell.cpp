@@ -43,6 +43,7 @@ YVMyCollectTableViewCell::YVMyCollectTableViewCell(UITableViewCellStyle style, c
     contentView()->addSubview(bgView);
 
     headBtn = std::make_shared<YVImageView>(CGRectMake(22, kTop, 32, 32));
+    headBtn->setAccessibilityLabel("头像");
     headBtn->layer()->setCornerRadius(16);
     headBtn->layer()->setMasksToBounds(true);
     headBtn->setClipsToBounds(true);

@@ -43,6 +43,7 @@ void YVImageArrayView::initFakeData(const std::vector<std::vector<uint8_t>>& pic
 std::shared_ptr<UIButton> YVImageArrayView::makeButton(int64_t tag) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setTag(tag);
+    button->setAccessibilityLabel("图片");
     button->setFrame(CGRectMake(0, 0, frame().size.width, frame().size.height));
     button->addTarget(self<YVImageArrayView>(), &YVImageArrayView::onImageClicked, UIControlEventTouchUpInside);
     return button;

@@ -83,6 +83,7 @@ void YVTextField::setMaxWordNumber(int64_t limit) {
 
 void YVTextField::setPlaceholder(const std::string& text) {
     if (placeholderView) placeholderView->setText(text);
+    if (textView) textView->setAccessibilityLabel(text);
 }
 
 void YVTextField::doBecomeFirstResponser() {

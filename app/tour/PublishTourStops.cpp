@@ -42,6 +42,7 @@ public:
         bar->setTitle("提问");
         view()->addSubview(bar);
         textBox = YVNewPublishTextView::loadFromInterfaceFile(CGRectMake(0, YVTopBarHeight(), 320, 175));
+        textBox->textView->setAccessibilityLabel("问题内容");
         view()->addSubview(textBox);
         bottomBar = YVNewPublishBottomView::loadFromInterfaceFile();
         CGRect f = bottomBar->frame();

@@ -17,6 +17,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAccessibility.h"
 #include "platform/uikit/UIGraphics.h"
 
 namespace yv::tour {
@@ -162,6 +163,9 @@ StopResult visit(const Stop& stop, int number, Driver& driver, LogWatch& log, co
     for (auto& band : textsInStatusBarBand()) r.failures.push_back("drawn in the status bar's band: " + band);
     for (auto& row : rowsWithEmptyBody()) r.failures.push_back("list row with an empty body: " + row);
     for (auto& spinner : spinnersOverTexts()) r.failures.push_back("spinner over a text: " + spinner);
+    // As a screen reader finds the screen: whatever a person can act on is named in words.
+    for (auto& unnamed : yv::accessibility::unnamedActionableElements())
+        r.failures.push_back("control a screen reader cannot name: " + unnamed);
     // Cut, faint and covered text and rows off centre: a finding the screen's design explains is
     // noted with why, any other fails the stop. The stop's dump lists them all.
     std::string seen;

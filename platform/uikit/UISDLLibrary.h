@@ -29,6 +29,7 @@ namespace yv {
     X(SDL_FillRect)                       \
     X(SDL_MapRGB)                         \
     X(SDL_GetWindowSize)                  \
+    X(SDL_GetWindowPosition)              \
     X(SDL_SetWindowMinimumSize)           \
     X(SDL_FreeSurface)                    \
     X(SDL_RegisterEvents)                 \

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAccessibilityBus.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISDLEvents.h"
 #include "platform/uikit/UISDLFrames.h"
@@ -82,6 +83,14 @@ int runSDLWindow(const UISDLWindowOptions& options) {
     bool running = true, shown = false;
     auto frames = std::make_unique<UISDLFrames>(window, options.maxSeconds);
     if (options.launch) options.launch();
+    // The screens on the desktop's accessibility bus, where there is one (UIAccessibilityBus.h).
+    auto accessibility = yv::AccessibilityBus::start(options.title, [window, &frames] {
+        int x = 0, y = 0;
+        yv::uisdl().SDL_GetWindowPosition(window, &x, &y);
+        const yv::WindowFit& fit = frames->fit();
+        return yv::AccessibilityBus::Placement{double(x), double(y), double(fit.originX), double(fit.originY),
+                                               fit.pixelsPerPoint};
+    });
     while (running) {
         // While SDL holds a modifier, the window looks often whether the server still does (an
         // input method may have claimed its release: UISDLModifiers.h).
@@ -102,12 +111,14 @@ int runSDLWindow(const UISDLWindowOptions& options) {
         frames->runAndDraw(options.onFrame);
         // After the frame's layout: where the caret is now.
         yv::syncSDLTextInput(input, true);
+        if (accessibility) accessibility->afterPass();
         if (!shown) {
             shown = true;
             if (options.afterFirstFrame) options.afterFirstFrame();
         }
         if (frames->timeIsUp() || (options.shouldClose && options.shouldClose())) running = false;
     }
+    accessibility.reset();
     frames.reset();
     yv::uisdl().SDL_StopTextInput();
     UIPasteboard::setBackend(nullptr);

@@ -18,6 +18,7 @@
 #include "platform/foundation/FunctionRef.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/uikit/UIAccessibilityTraits.h"
 #include "platform/uikit/UIResponder.h"
 
 class CALayer;
@@ -25,6 +26,7 @@ class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
 class UIEvent;
+struct UIAccessibilityValues;
 class NSLayoutConstraint;
 namespace yv {
 class Canvas;
@@ -263,6 +265,18 @@ public:
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
 
+    // What a screen reader says of the view where the view tree does not say it by itself
+    // (UIAccessibility.h): its name, a hint of what acting on it does, what kind of element it
+    // is, and whether its subtree is left out.
+    const std::string& accessibilityLabel() const;
+    void setAccessibilityLabel(const std::string& label);
+    const std::string& accessibilityHint() const;
+    void setAccessibilityHint(const std::string& hint);
+    UIAccessibilityTraits accessibilityTraits() const;
+    void setAccessibilityTraits(UIAccessibilityTraits traits);
+    bool accessibilityElementsHidden() const;
+    void setAccessibilityElementsHidden(bool hidden);
+
     // The controller owning this view as its root view (set by that controller).
     void setViewControllerPointer(yv::Badge<UIViewController>, UIViewController* vc) { viewController_ = vc; }
 
@@ -293,6 +307,7 @@ private:
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
     std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     UIViewController* viewController_ = nullptr;
+    std::shared_ptr<UIAccessibilityValues> accessibility_;  // null until one is set
     UIColorRef tintColor_;
     int64_t tag_ = 0;
     UIViewAutoresizing autoresizingMask_ = UIViewAutoresizingNone;
