@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +24,19 @@
 #include "platform/foundation/RunLoop.h"
 
 extern char** environ;
+
+// The sanitizer builds (the test command's asan and tsan lanes) run the helper's code some ten
+// times slower: its processor time (and so the wall time it may take) is ten times as long there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define YV_PAGE_PROCESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define YV_PAGE_PROCESS_SANITIZED 1
+#endif
+#endif
+#ifndef YV_PAGE_PROCESS_SANITIZED
+#define YV_PAGE_PROCESS_SANITIZED 0
+#endif
 
 namespace yv {
 namespace {
@@ -67,6 +82,7 @@ struct HTMLPageProcess::State {
         std::string bytes;
         bool describes = false;
         Answer answer;
+        bool startOnly = false;  // startAhead's: no request, nothing to answer
     };
     struct Shared {
         std::deque<Job> jobs;
@@ -80,6 +96,17 @@ struct HTMLPageProcess::State {
     // The worker thread's own.
     pid_t pid = -1;
     int fd = -1;
+    // The bytes each page has handed the running helper, as the helper counts them for its
+    // processor time (Limits::cpuSecondsFor).
+    std::map<uint64_t, uint64_t> pageBytes;
+
+    void push(Job job) {
+        const bool startWorker = shared.withLocked([&](Shared& s) {
+            s.jobs.push_back(std::move(job));
+            return !std::exchange(s.workerStarted, true);
+        });
+        if (startWorker) std::thread([this] { work(); }).detach();
+    }
 
     void work() {
         for (;;) {
@@ -89,6 +116,10 @@ struct HTMLPageProcess::State {
                                                 s.jobs.pop_front();
                                                 return j;
                                             });
+            if (job.startOnly) {
+                ready();
+                continue;
+            }
             std::optional<HTMLPageSnapshot> snapshot;
             if (auto answer = exchange(job)) snapshot = HTMLPageSnapshot::parse(*answer);
             RunLoop::main().post([answer = std::move(job.answer), snapshot = std::move(snapshot)]() mutable {
@@ -102,18 +133,19 @@ struct HTMLPageProcess::State {
     // Sends a job to the helper (starting one when none runs) and reads its answer; nothing when
     // the helper went meanwhile (it is then ended for good) or describes nothing.
     std::optional<std::string> exchange(const Job& job) {
-        const auto [limits, changed] =
-            shared.withLocked([](Shared& s) { return std::pair(s.limits, std::exchange(s.limitsChanged, false)); });
-        if (changed && pid > 0) lose(false);
-        if (pid < 0 && !start(limits)) return std::nullopt;
+        const auto limits = ready();
+        if (!limits) return std::nullopt;
         const uint32_t size = static_cast<uint32_t>(job.bytes.size());
         if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) ||
             !writeAll(fd, job.bytes.data(), job.bytes.size())) {
             lose();
             return std::nullopt;
         }
+        shared.withLocked([](Shared& s) { ++s.figures.requests; });
+        uint64_t& bytes = pageBytes[HTMLPageRequest::pageOf(job.bytes)];
+        bytes += job.bytes.size();
         const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(static_cast<int64_t>(limits.wallSecondsPerRequest * 1000));
+                              std::chrono::milliseconds(static_cast<int64_t>(limits->wallSecondsFor(bytes) * 1000));
         uint32_t answerSize = 0;
         std::string answer;
         if (!readAll(fd, reinterpret_cast<char*>(&answerSize), sizeof answerSize, deadline) ||
@@ -128,6 +160,16 @@ struct HTMLPageProcess::State {
         }
         if (!job.describes) return std::nullopt;
         return answer;
+    }
+
+    // A helper running under the limits asked for (started, or started again after they changed):
+    // its limits, or nothing when it could not be started.
+    std::optional<Limits> ready() {
+        const auto [limits, changed] =
+            shared.withLocked([](Shared& s) { return std::pair(s.limits, std::exchange(s.limitsChanged, false)); });
+        if (changed && pid > 0) lose(false);
+        if (pid < 0 && !start(limits)) return std::nullopt;
+        return limits;
     }
 
     bool start(const Limits& limits) {
@@ -145,7 +187,9 @@ struct HTMLPageProcess::State {
         const std::vector<std::string> args = {
             path,
             "--fd=3",
-            "--cpu-seconds=" + std::to_string(limits.cpuSecondsPerPage),
+            "--cpu-seconds=" + std::to_string(limits.cpuSeconds),
+            "--cpu-seconds-per-mb=" + std::to_string(limits.cpuSecondsPerMB),
+            "--cpu-seconds-most=" + std::to_string(limits.cpuSecondsMost),
             "--address-space=" + std::to_string(limits.addressSpaceBytes),
             "--stack=" + std::to_string(limits.stackBytes),
         };
@@ -162,10 +206,12 @@ struct HTMLPageProcess::State {
         }
         pid = child;
         fd = pair[0];
+        pageBytes.clear();
         shared.withLocked([child](Shared& s) {
             ++s.figures.helpersStarted;
             s.figures.runningPid = child;
         });
+        RunLoop::main().wake();  // for a main thread waiting on the figures
         return true;
     }
 
@@ -190,6 +236,12 @@ struct HTMLPageProcess::State {
     }
 };
 
+double HTMLPageProcess::Limits::cpuSecondsFor(uint64_t pageBytes) const {
+    const double seconds = std::min(cpuSeconds + cpuSecondsPerMB * double(pageBytes) / double(1 << 20),
+                                    std::max(cpuSeconds, cpuSecondsMost));
+    return YV_PAGE_PROCESS_SANITIZED ? 10 * seconds : seconds;
+}
+
 HTMLPageProcess::HTMLPageProcess() : state_(new State) {}
 
 HTMLPageProcess& HTMLPageProcess::shared() {
@@ -201,12 +253,10 @@ HTMLPageProcess& HTMLPageProcess::shared() {
 
 void HTMLPageProcess::send(const HTMLPageRequest& request, Answer answer) {
     ++gInFlight;
-    const bool startWorker = state_->shared.withLocked([&](State::Shared& s) {
-        s.jobs.push_back({request.bytes(), request.describes(), std::move(answer)});
-        return !std::exchange(s.workerStarted, true);
-    });
-    if (startWorker) std::thread([state = state_] { state->work(); }).detach();
+    state_->push({request.bytes(), request.describes(), std::move(answer)});
 }
+
+void HTMLPageProcess::startAhead() { state_->push({.startOnly = true}); }
 
 int HTMLPageProcess::requestsInFlight() { return gInFlight.load(); }
 

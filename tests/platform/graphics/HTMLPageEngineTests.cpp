@@ -199,10 +199,10 @@ TEST(HTMLPageEngine, BrokenAnswersAreRefused) {
 // filter; a page past its processor time ends it and is answered with nothing, and the next
 // request starts a fresh helper that knows no document.
 TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
-    // A quarter of a second a page: the word below takes some 6 s of the helper's processor time
+    // A quarter of a second a request: the word below takes some 6 s of the helper's processor time
     // here and 8 s under AddressSanitizer, whose helper gets ten times the limit (2.5 s there; at
     // 1 s a page it had 10 s, and the word was shown).
-    HelperLimits limits({.cpuSecondsPerPage = 0.25});
+    HelperLimits limits({.cpuSeconds = 0.25, .cpuSecondsPerMB = 0});
     yv::HTMLPageRequest first(11);
     first.open(11, "http://h/", "<p>第一页</p>");
     first.describe(11, {320, 480}, 320, true);
@@ -255,4 +255,24 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "第一页");
     EXPECT_EQ(yv::HTMLPageProcess::shared().figures().helpersStarted, after.helpersStarted + 1);
+}
+
+// Started ahead, the helper is running before the first request, which it then serves.
+TEST(HTMLPageProcess, AHelperStartedAheadServesTheFirstRequest) {
+    auto& process = yv::HTMLPageProcess::shared();
+    // New limits: the helper is started again ahead.
+    HelperLimits limits({});
+    const auto before = process.figures();
+    process.startAhead();
+    EXPECT_TRUE(yv::RunLoop::main().runUntil(
+        [&] { return process.figures().helpersStarted == before.helpersStarted + 1; }, 60));
+    EXPECT_NE(process.figures().runningPid, 0);
+    yv::HTMLPageRequest r(21);
+    r.open(21, "http://h/", "<p>先启动</p>");
+    r.describe(21, {320, 480}, 320, true);
+    auto s = askHelper(r);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "先启动");
+    EXPECT_EQ(process.figures().helpersStarted, before.helpersStarted + 1);
+    EXPECT_EQ(process.figures().requests, before.requests + 1);
 }
