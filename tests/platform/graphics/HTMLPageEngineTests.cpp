@@ -276,3 +276,33 @@ TEST(HTMLPageProcess, AHelperStartedAheadServesTheFirstRequest) {
     EXPECT_EQ(process.figures().helpersStarted, before.helpersStarted + 1);
     EXPECT_EQ(process.figures().requests, before.requests + 1);
 }
+
+// A helper that stops answering (stopped here) is ended at the request's deadline on the wall
+// clock (cut to half a second here), and the requests behind it go to a fresh helper.
+TEST(HTMLPageProcess, AStoppedHelperIsEndedAtTheRequestsDeadline) {
+    auto& process = yv::HTMLPageProcess::shared();
+    {
+        HelperLimits limits({.cpuSeconds = 0.1, .cpuSecondsPerMB = 0, .wallTimesCPU = 1, .wallSeconds = 0.4});
+        const auto before = process.figures();
+        process.startAhead();
+        ASSERT_TRUE(yv::RunLoop::main().runUntil(
+            [&] { return process.figures().helpersStarted == before.helpersStarted + 1; }, 60));
+        const auto pid = process.figures().runningPid;
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+        yv::HTMLPageRequest stuck(31);
+        stuck.open(31, "http://h/", "<p>停住</p>");
+        stuck.describe(31, {320, 480}, 320, true);
+        EXPECT_FALSE(askHelper(stuck));
+        const auto after = process.figures();
+        EXPECT_EQ(after.helpersLost, before.helpersLost + 1);
+        EXPECT_EQ(after.lastEnd, SIGKILL);
+        EXPECT_EQ(after.runningPid, 0);
+    }
+    yv::HTMLPageRequest next(32);
+    next.open(32, "http://h/", "<p>下一页</p>");
+    next.describe(32, {320, 480}, 320, true);
+    auto s = askHelper(next);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "下一页");
+}
