@@ -32,8 +32,8 @@ public:
         // cpuSecondsMost at most (cpuSecondsFor). Why these figures: docs/decisions/platform.md,
         // "Web page budgets".
         double cpuSeconds = 1;
-        double cpuSecondsPerMB = 4;
-        double cpuSecondsMost = 8;
+        double cpuSecondsPerMB = 3;
+        double cpuSecondsMost = 3;
         uint64_t addressSpaceBytes = 448ull << 20;
         uint64_t stackBytes = 8ull << 20;
         // A request not answered within wallTimesCPU times its processor time and wallSeconds
