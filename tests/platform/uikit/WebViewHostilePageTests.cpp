@@ -19,6 +19,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
 #include "tests/support/HostileAnswers.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 using testenv::TestServer;
