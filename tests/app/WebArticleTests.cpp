@@ -57,10 +57,11 @@ TEST(WebArticle, AnEncyclopediaArticleShowsWholeWithinAFewLayouts) {
     EXPECT_NE(text.find("地方志，卷20。"), std::string::npos);
     EXPECT_GT(web->pageLinks().size(), 3600u);
     EXPECT_EQ(server.requestCount(), 1u + 20u);
-    // The first layout, and one for each run of pictures that arrived together (20 at most).
+    // The first layout, and one for each run of pictures that arrived together or while the one
+    // before was being made (three in the runs measured; one a picture would be 21).
     EXPECT_EQ(after.helpersLost, before.helpersLost);
     EXPECT_GE(after.requests - before.requests, 2u);
-    EXPECT_LE(after.requests - before.requests, 1u + 20u);
+    EXPECT_LE(after.requests - before.requests, 8u);
     // The pictures took their room: the page is far longer than its text alone.
     EXPECT_GT(web->scrollView()->contentSize().height, 20 * 160.0);
     RecordProperty("layouts", std::to_string(after.requests - before.requests));
