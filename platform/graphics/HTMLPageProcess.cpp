@@ -44,10 +44,20 @@ std::atomic<int> gInFlight{0};
 // An answer larger than this is not one (a page's snapshot is a few MB at most).
 constexpr uint32_t kMaxAnswerBytes = 256u << 20;
 
-bool writeAll(int fd, const char* data, size_t size) {
+// Writes all of `data` by `deadline` (a stopped helper reads nothing: a request larger than the
+// socket's buffer would wait for it for ever); false on an error or the deadline.
+bool writeAll(int fd, const char* data, size_t size, std::chrono::steady_clock::time_point deadline) {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) continue;
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -135,17 +145,17 @@ struct HTMLPageProcess::State {
     std::optional<std::string> exchange(const Job& job) {
         const auto limits = ready();
         if (!limits) return std::nullopt;
-        const uint32_t size = static_cast<uint32_t>(job.bytes.size());
-        if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) ||
-            !writeAll(fd, job.bytes.data(), job.bytes.size())) {
-            lose();
-            return std::nullopt;
-        }
         shared.withLocked([](Shared& s) { ++s.figures.requests; });
         uint64_t& bytes = pageBytes[HTMLPageRequest::pageOf(job.bytes)];
         bytes += job.bytes.size();
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::milliseconds(static_cast<int64_t>(limits->wallSecondsFor(bytes) * 1000));
+        const uint32_t size = static_cast<uint32_t>(job.bytes.size());
+        if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size, deadline) ||
+            !writeAll(fd, job.bytes.data(), job.bytes.size(), deadline)) {
+            lose();
+            return std::nullopt;
+        }
         uint32_t answerSize = 0;
         std::string answer;
         if (!readAll(fd, reinterpret_cast<char*>(&answerSize), sizeof answerSize, deadline) ||

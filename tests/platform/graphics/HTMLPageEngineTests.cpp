@@ -277,8 +277,8 @@ TEST(HTMLPageProcess, AHelperStartedAheadServesTheFirstRequest) {
     EXPECT_EQ(process.figures().requests, before.requests + 1);
 }
 
-// A helper that stops answering (stopped here) is ended at the request's deadline on the wall
-// clock (cut to half a second here), and the requests behind it go to a fresh helper.
+// A helper that stops reading and answering (stopped here) is ended at the request's deadline on
+// the wall clock (cut to half a second here), and the requests behind it go to a fresh helper.
 TEST(HTMLPageProcess, AStoppedHelperIsEndedAtTheRequestsDeadline) {
     auto& process = yv::HTMLPageProcess::shared();
     {
@@ -290,8 +290,9 @@ TEST(HTMLPageProcess, AStoppedHelperIsEndedAtTheRequestsDeadline) {
         const auto pid = process.figures().runningPid;
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+        // Larger than the socket's buffer: the request itself cannot be sent whole.
         yv::HTMLPageRequest stuck(31);
-        stuck.open(31, "http://h/", "<p>停住</p>");
+        stuck.open(31, "http://h/", "<p>停住</p>" + std::string(4 << 20, 'a'));
         stuck.describe(31, {320, 480}, 320, true);
         EXPECT_FALSE(askHelper(stuck));
         const auto after = process.figures();
