@@ -7,8 +7,8 @@
 // The helper is started ahead (startAhead, as the application launches, on that thread) or when
 // the first request comes, and serves every page after it. It runs under hard limits (Limits):
 // address space, stack, and processor time for each request (each layout of a page on its own,
-// more for a page that has handed in more bytes). A request it does not answer within its
-// deadline on the wall clock (a stopped or starved helper) ends it, so it holds the requests
+// more for a page that has handed in more bytes). A request it does not take and answer within
+// its deadline on the wall clock (a stopped or starved helper) ends it, so it holds the requests
 // behind it for that long at most. When it crashes, is killed or passes a limit, the request it
 // was carrying out is answered with nothing, and the next request starts a fresh helper (whose
 // engine knows none of the documents: their next request answers UnknownDocument, and the asker
@@ -36,8 +36,8 @@ public:
         double cpuSecondsMost = 3;
         uint64_t addressSpaceBytes = 448ull << 20;
         uint64_t stackBytes = 8ull << 20;
-        // A request not answered within wallTimesCPU times its processor time and wallSeconds
-        // more on the wall clock (the helper stopped, or starved beyond reason) ends the helper
+        // A request not taken and answered within wallTimesCPU times its processor time and
+        // wallSeconds more on the wall clock (the helper stopped, or starved beyond reason) ends the helper
         // like one past its limit.
         double wallTimesCPU = 3;
         double wallSeconds = 5;
