@@ -341,6 +341,7 @@ struct UIWebView::Impl {
         int pending = 0;
         bool arrived = false;
         std::shared_ptr<WebDocument> doc;  // until the helper has laid it out once
+        double deadline = 0;               // on the run loop's clock, its redirects included
     };
     struct Load {
         uint64_t id = 0;
@@ -915,7 +916,7 @@ struct UIWebView::Impl {
         if (!ask(r, type) || !load || load->id != id || !isLoadable(url)) return;
         ++load->pending;
         ++load->total;
-        load->frames[key] = FrameLoad{};
+        load->frames[key] = FrameLoad{.deadline = yv::RunLoop::main().now() + kSubresourceSeconds};
         tellStart();
         if (load && load->id == id) fetchFrame(key, r, 0);
     }
@@ -945,6 +946,9 @@ struct UIWebView::Impl {
                           resolveReference(response->valueForHTTPHeaderField("Location").value_or(""), response->URL);
                       NSURLRequest nr = r;
                       nr.URL = next;
+                      // The next hop has what is left of the frame's time.
+                      if (auto f = impl.load->frames.find(key); f != impl.load->frames.end())
+                          nr.timeoutInterval = std::max(0.001, f->second.deadline - yv::RunLoop::main().now());
                       const uint64_t lid = impl.load->id;
                       bool ok =
                           !next.empty() && redirects < kMaxRedirects && impl.ask(nr, UIWebViewNavigationType::Other);
