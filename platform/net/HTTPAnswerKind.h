@@ -10,8 +10,8 @@ enum class HTTPAnswerKind : uint8_t {
     UploadAnswer,  // the answer to a post that carries pictures or a recording
     Picture,       // a picture to be decoded
     WebPage,       // a page or frame of the web view
-    StyleSheet,    // a style sheet of the web view
     Speech,        // the speech recognizer's answers
+    StyleSheet,    // a style sheet of the web view
 };
 
 }  // namespace yv
