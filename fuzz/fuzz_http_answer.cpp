@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool bodyless = data[0] & 1, compressHere = data[0] & 2, realKind = data[0] & 4;
     const size_t piece = 1 + data[1] % 64;
     yv::HTTPAnswerLimits limits{64u * (1u + data[2]), 32u * (1u + data[2]), 1u + data[3]};
-    if (realKind) limits = yv::HTTPAnswerLimits::forKind(static_cast<yv::HTTPAnswerKind>(data[3] % 5));
+    if (realKind) limits = yv::HTTPAnswerLimits::forKind(static_cast<yv::HTTPAnswerKind>(data[3] % 6));
     const std::string expanded =
         yvfuzz::expandRepeats(std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4), 1 << 20);
     std::string_view input(expanded);

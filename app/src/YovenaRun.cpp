@@ -22,6 +22,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/HTMLPageProcess.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -176,6 +177,7 @@ int runTour(const Options& options, int argc, char** argv) {
     const tour::Report report =
         tour::run(tour::allStopLists(), options.tourDirectory, control, faulty ? &faultRun : nullptr);
     std::fputs(report.showsCounts().c_str(), stdout);
+    if (faulty) std::printf("%zu requests to the failing service\n", faulty->requestCount());
     if (report.interrupted)
         std::printf("interrupted by %s after %zu of %zu stops\n", stopSignal() == SIGINT ? "SIGINT" : "SIGTERM",
                     report.stops.size(), report.plannedStops);
@@ -209,10 +211,12 @@ int run(const Options& options, int argc, char** argv, std::chrono::steady_clock
     // thread started so far: while a thread loads a library, starting a thread waits for it
     // (the new thread's thread-local storage is set up under the dynamic loader's lock), and
     // libcurl with its libraries takes tens of milliseconds to load. (The loop's thread would
-    // otherwise be started by the first request, in the middle of that load.)
+    // otherwise be started by the first request, in the middle of that load.) Last, the web
+    // view's page helper starts, from a thread of its own, so that the first page finds it ready.
     TextLayout::prepareInBackground();
     UIImage::prepareNamedInBackground({YVNewMainViewController::launchCoverPictureName()});
     HTTPTransferLoop::shared();
+    HTMLPageProcess::shared().startAhead();
     switch (options.mode) {
         case Options::Mode::Window:
             return runWindow(options, argc, argv, started);

@@ -18,6 +18,8 @@
 
 #include "platform/foundation/Threads.h"
 
+#include "platform/graphics/UIImage.h"
+
 namespace yv::tour {
 namespace {
 // A request head larger than this ends the connection without an answer.
@@ -46,6 +48,10 @@ constexpr FaultKindName kFaultKindNames[] = {
     {ServiceFault::WideRows, "wide-rows"},
     {ServiceFault::LongWord, "long-word"},
     {ServiceFault::NthRules, "nth-rules"},
+    {ServiceFault::ManySheets, "many-sheets"},
+    {ServiceFault::HugeSheets, "huge-sheets"},
+    {ServiceFault::SlowSheet, "slow-sheet"},
+    {ServiceFault::Article, "article"},
 };
 
 bool faultNamesEqual(std::string_view a, std::string_view b) {
@@ -334,6 +340,66 @@ void faultFloodNthRules(std::vector<std::string>& head, std::string& body) {
     faultInsertAfter(body, "body", rules + "</style>" + faultRepeated("<div><p><span>字</span></p></div>", 3000));
 }
 
+// The style sheets and pictures the server answers itself, at addresses of its own.
+constexpr const char* kFaultSheetPrefix = "/yv-fault/sheet/";
+constexpr const char* kFaultHugeSheetPrefix = "/yv-fault/huge/";
+constexpr const char* kFaultSlowSheetPath = "/yv-fault/slow.css";
+constexpr const char* kFaultArticlePicturePrefix = "/yv-fault/article/";
+
+std::string faultSheetLinks(const char* prefix, int count) {
+    std::string links;
+    for (int i = 0; i < count; ++i)
+        links += std::string("<link rel=\"stylesheet\" href=\"") + prefix + std::to_string(i) + ".css\">";
+    return links;
+}
+
+void faultLinkManySheets(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "head", faultSheetLinks(kFaultSheetPrefix, 10000));
+}
+
+void faultLinkHugeSheets(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "head", faultSheetLinks(kFaultHugeSheetPrefix, 300));
+}
+
+void faultLinkSlowSheet(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head))
+        faultInsertAfter(body, "head", std::string("<link rel=\"stylesheet\" href=\"") + kFaultSlowSheetPath + "\">");
+}
+
+void faultPutArticle(std::vector<std::string>& head, std::string& body) {
+    if (faultIsPage(head)) faultInsertAfter(body, "body", encyclopediaArticle(kFaultArticlePicturePrefix));
+}
+
+std::string faultAnswer(const std::string& contentType, const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// A style sheet of `bytes` bytes: rules for classes no page uses.
+std::string faultSheet(size_t bytes) {
+    std::string css;
+    css.reserve(bytes + 64);
+    for (size_t i = 0; css.size() < bytes; ++i) css += ".yv-fault-" + std::to_string(i) + "{color:#333}\n";
+    css.resize(bytes);
+    return css;
+}
+
+// A picture of 220 × 160 in one colour, as a PNG.
+std::string faultPicture() {
+    static const std::string png = [] {
+        const auto image = UIImage::imageWithPixels(220, 160, std::vector<uint32_t>(220 * 160, 0xFF6A8CAFu), 1);
+        const std::vector<uint8_t> bytes = image ? image->pngData() : std::vector<uint8_t>();
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    return png;
+}
+
+// Whether the request asks for a path starting with `prefix`.
+bool faultAsksFor(const std::string& request, const char* prefix) {
+    return request.find(std::string(" ") + prefix) != std::string::npos &&
+           request.find(std::string(" ") + prefix) < request.find("\r\n");
+}
+
 std::string faultGarbageAnswer(uint64_t seed) {
     // splitmix64: the same bytes for the same seed.
     auto next = [&seed] {
@@ -380,10 +446,84 @@ bool changesOnlyPages(ServiceFault fault) {
         case ServiceFault::WideRows:
         case ServiceFault::LongWord:
         case ServiceFault::NthRules:
+        case ServiceFault::ManySheets:
+        case ServiceFault::HugeSheets:
+        case ServiceFault::SlowSheet:
+        case ServiceFault::Article:
             return true;
         default:
             return false;
     }
+}
+
+std::string encyclopediaArticle(const std::string& picturePrefix) {
+    // Words and phrases the paragraphs are made of, taken in turn so that no two neighbours match.
+    static const char* const kTopics[] = {"Harbour", "Canal",  "Granary", "Observatory", "Library", "Bridge",
+                                          "Temple",  "Market", "Academy", "Fortress",    "Garden",  "Mint"};
+    static const char* const kChinese[] = {"该城始建于公元前三世纪，",   "此后历经多次扩建，",
+                                           "十九世纪人口达到顶峰，",     "城内的水道连接着各个街区，",
+                                           "学者们在这里编修了地方志，", "战争期间城墙曾被部分拆除，"};
+    static const char* const kEnglish[] = {"grew into a regional centre of trade along the river",
+                                           "was rebuilt in stone after the great fire of the old quarter",
+                                           "kept its records in the archive beside the east gate",
+                                           "drew merchants and scholars from the neighbouring provinces"};
+    std::string page;
+    page.reserve(640 * 1024);
+    page += "<div class=\"mw-content\"><h1 id=\"firstHeading\" class=\"firstHeading\">古城 Old Town</h1>";
+    page += "<table class=\"infobox\" style=\"float:right;width:220px;border:1px solid #a2a9b1\">";
+    for (int row = 0; row < 12; ++row)
+        page += "<tr><th scope=\"row\" class=\"infobox-label\">项目 " + std::to_string(row) +
+                "</th><td class=\"infobox-data\">" + kTopics[row % 12] + " " + std::to_string(1200 + row * 37) +
+                "</td></tr>";
+    page += "</table>";
+    int paragraph = 0, picture = 0, table = 0;
+    for (int section = 0; section < 40; ++section) {
+        const std::string n = std::to_string(section + 1);
+        page += (section % 4 == 3 ? "<h3 id=\"s" : "<h2 id=\"s") + n + "\"><span class=\"mw-headline\">第" + n +
+                "节 Section " + n + "</span><span class=\"mw-editsection\">[<a href=\"/w/edit?section=" + n +
+                "\" title=\"编辑章节\">编辑</a>]</span>" + (section % 4 == 3 ? "</h3>" : "</h2>");
+        if (section % 2 == 0 && picture < 20) {
+            page +=
+                "<div class=\"thumb tright\"><div class=\"thumbinner\" style=\"width:222px\"><a href=\"/wiki/File:" +
+                std::to_string(picture) + "\" class=\"image\"><img alt=\"\" src=\"" + picturePrefix +
+                std::to_string(picture) +
+                ".png\" width=\"220\" height=\"160\" class=\"thumbimage\"></a><div class=\"thumbcaption\">图 " +
+                std::to_string(picture + 1) + "：城区一景 A view of the town</div></div></div>";
+            ++picture;
+        }
+        for (int i = 0; i < 30; ++i, ++paragraph) {
+            const std::string p = std::to_string(paragraph + 1);
+            const char* topic = kTopics[paragraph % 12];
+            page += "<p>";
+            page += kChinese[paragraph % 6];
+            page += "<a href=\"/wiki/";
+            page += topic;
+            page += "_" + p + "\" title=\"" + topic + " " + p + "\">" + topic + "</a> ";
+            page += kEnglish[paragraph % 4];
+            page += ", <a href=\"/wiki/Year_" + std::to_string(1700 + paragraph % 300) + "\" title=\"Year\">" +
+                    std::to_string(1700 + paragraph % 300) + "</a>。<sup id=\"cite-ref-" + p +
+                    "\" class=\"reference\"><a href=\"#cite-note-" + p + "\">[" + p +
+                    "]</a></sup> 参见<a href=\"/wiki/Index_" + p + "\" title=\"索引\" class=\"mw-redirect\">第" + p +
+                    "条</a><span class=\"noprint mw-cite-backlink\" data-mw=\"{&quot;name&quot;:&quot;ref-" + p +
+                    "&quot;}\">（见附注）</span>";
+            if (paragraph == 1199) page += "。全文完";
+            page += "</p>";
+        }
+        if (section % 4 == 1 && table < 10) {
+            page += "<table class=\"wikitable sortable\" style=\"margin:1em 0;border-collapse:collapse\"><caption>表 " +
+                    std::to_string(++table) +
+                    "：历年人口 Population</caption><tr><th>年份</th><th>人口</th><th>备注</th></tr>";
+            for (int row = 0; row < 12; ++row)
+                page += "<tr><td>" + std::to_string(1800 + row * 10) + "</td><td style=\"text-align:right\">" +
+                        std::to_string(12000 + row * 1733) + "</td><td>" + kTopics[row % 12] + "</td></tr>";
+            page += "</table>";
+        }
+    }
+    page += "<div class=\"references\"><ol>";
+    for (int i = 0; i < 300; ++i)
+        page += "<li id=\"cite-note-" + std::to_string(i + 1) + "\"><a href=\"#cite-ref-" + std::to_string(i + 1) +
+                "\">^</a> 地方志，卷" + std::to_string(i % 40 + 1) + "。</li>";
+    return page + "</ol></div></div>";
 }
 
 const std::vector<ServiceFault>& allServiceFaults() {
@@ -490,6 +630,45 @@ void FaultServer::serve(Connection& c) {
                 break;
             case ServiceFault::NthRules:
                 answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultFloodNthRules);
+                break;
+            case ServiceFault::ManySheets:
+                answer = faultAsksFor(*request, kFaultSheetPrefix)
+                             ? faultAnswer("text/css", "p{color:#333}\n")
+                             : faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLinkManySheets);
+                break;
+            case ServiceFault::HugeSheets:
+                if (faultAsksFor(*request, kFaultHugeSheetPrefix)) {
+                    // Made as it is sent, so that the server holds one piece of it at a time.
+                    constexpr size_t kBytes = 7900 * 1000;
+                    const std::string piece = faultSheet(64 * 1024);
+                    const std::string head =
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: " + std::to_string(kBytes) +
+                        "\r\nConnection: close\r\n\r\n";
+                    bool sent = faultSendAll(c.fd, head);
+                    for (size_t at = 0; sent && at < kBytes && !killed_ && !stopping_; at += piece.size())
+                        sent =
+                            faultSendAll(c.fd, std::string_view(piece).substr(0, std::min(piece.size(), kBytes - at)));
+                } else {
+                    answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLinkHugeSheets);
+                }
+                break;
+            case ServiceFault::SlowSheet:
+                if (faultAsksFor(*request, kFaultSlowSheetPath)) {
+                    // A byte a second, until the client gives up or the server stops.
+                    const std::string slow = faultAnswer("text/css", faultSheet(600));
+                    for (char byte : slow) {
+                        if (killed_ || !faultSendAll(c.fd, std::string_view(&byte, 1))) break;
+                        pollfd wake{wakePipe_[0], POLLIN, 0};
+                        if (::poll(&wake, 1, 1000) != 0) break;
+                    }
+                } else {
+                    answer = faultPassOn(upstream_, *request, false, wakePipe_[0], &faultLinkSlowSheet);
+                }
+                break;
+            case ServiceFault::Article:
+                answer = faultAsksFor(*request, kFaultArticlePicturePrefix)
+                             ? faultAnswer("image/png", faultPicture())
+                             : faultPassOn(upstream_, *request, false, wakePipe_[0], &faultPutArticle);
                 break;
             case ServiceFault::Silent:
                 // Reads on (and throws away) until the client gives up or the server stops.

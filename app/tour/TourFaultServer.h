@@ -22,6 +22,11 @@
 //   wide-rows      a web page gets 50 table rows of one cell with colspan=65534
 //   long-word      a web page gets one word of 7.5 MB
 //   nth-rules      a web page gets 3,000 :nth-child style rules over 3,000 elements
+//   many-sheets    a web page links 10,000 style sheets of distinct addresses (answered by the server)
+//   huge-sheets    a web page links 300 style sheets of 7.9 MB each (answered by the server)
+//   slow-sheet     a web page links a style sheet that the server sends at a byte a second
+//   article        a web page gets a 600 KB encyclopedia article at the start of its body
+//                  (encyclopediaArticle; its pictures answered by the server)
 #include <atomic>
 #include <list>
 #include <memory>
@@ -50,7 +55,11 @@ enum class ServiceFault {
     WideCell,
     WideRows,
     LongWord,
-    NthRules
+    NthRules,
+    ManySheets,
+    HugeSheets,
+    SlowSheet,
+    Article
 };
 
 const char* serviceFaultName(ServiceFault fault);
@@ -58,6 +67,12 @@ std::optional<ServiceFault> serviceFaultNamed(std::string_view name);
 const std::vector<ServiceFault>& allServiceFaults();
 // The kinds whose every answer is the working service's, changed only where it is a web page.
 bool changesOnlyPages(ServiceFault fault);
+
+// An encyclopedia article of some 600 KB, as an honest page of that size is made: an infobox,
+// 40 sections under headings (h2, h3), 1,200 paragraphs in Chinese and English with three links
+// and a reference each, 10 tables of 12 rows and 20 pictures of 220 × 160 at
+// `picturePrefix`<n>.png (n from 0 to 19). Its last paragraph ends with "全文完".
+std::string encyclopediaArticle(const std::string& picturePrefix);
 
 class FaultServer {
 public:

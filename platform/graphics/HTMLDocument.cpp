@@ -28,7 +28,6 @@ namespace yv {
 namespace {
 constexpr double kHuge = 1e8;
 constexpr int kMaxTiles = 4096;
-constexpr int kMaxImports = 64;
 
 UIColor colorOf(const litehtml::web_color& c) {
     return UIColor(c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -243,13 +242,17 @@ struct HTMLDocument::Impl {
     // The style sheets a build may still import (@import, linked sheets): a sheet that imports
     // itself, or a chain of them, is read this many times at most.
     int importsLeft = 0;
+    // The style sheets named to the asker (HTMLPageBudget::maxStyleSheets at most).
+    size_t sheetsNamed = 0;
     // Style sheets handed in since the last build that held, and those left out because the
     // page could not be built or laid out with them.
     std::set<std::string> newSheets, refusedSheets;
     std::optional<std::string> failure;
 
     void addResource(HTMLResourceKind kind, const std::string& url) {
-        if (url.empty() || !known.insert({kind, url}).second) return;
+        if (url.empty() || known.count({kind, url})) return;
+        if (kind == HTMLResourceKind::StyleSheet && sheetsNamed++ >= HTMLPageBudget::standard().maxStyleSheets) return;
+        known.insert({kind, url});
         resources.emplace_back(kind, url);
         if (host.resourceNeeded) host.resourceNeeded(kind, url);
     }
@@ -314,7 +317,7 @@ struct HTMLDocument::Impl {
         doc.reset();
         container = std::make_unique<HTMLContainer>(*this);
         selectorsLeft = sheetSelectors;
-        importsLeft = kMaxImports;
+        importsLeft = static_cast<int>(HTMLPageBudget::standard().maxStyleSheets);
         // The page library's exceptions (std::out_of_range from a style rule it cannot read,
         // std::bad_alloc) fail this page only.
         try {

@@ -47,6 +47,9 @@ struct HTMLPageBudget {
     // kInlineWeight × the inline elements around them up to their block) × 3 to the power of the
     // table cells around them.
     uint64_t maxLayoutWork = 30000000;
+    // Style sheets a page or frame reads (linked and imported, one that imports itself counted each
+    // time) and names to its asker: the rest are neither read nor asked for.
+    size_t maxStyleSheets = 64;
     // What the parser may hold while it reads the page, and for how long.
     size_t maxParseBytes = 64u << 20;
     double maxParseSeconds = 2;

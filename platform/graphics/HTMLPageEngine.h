@@ -10,8 +10,8 @@
 // what it paints). A document the engine does not hold (a new engine after the helper went)
 // answers UnknownDocument: the asker sends it again whole.
 //
-// Every request counts towards one page (the page and its frames share it): the helper bounds the
-// processor time a page takes (yv-page-helper).
+// Every request counts towards one page (the page and its frames share it): the processor time
+// the helper gives a request grows with the bytes its page has handed in (yv-page-helper).
 #include <cstdint>
 #include <map>
 #include <memory>

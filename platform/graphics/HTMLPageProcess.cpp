@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,14 +27,37 @@
 
 extern char** environ;
 
+// The sanitizer builds (the test command's asan and tsan lanes) run the helper's code some ten
+// times slower: its processor time (and so the wall time it may take) is ten times as long there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define YV_PAGE_PROCESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define YV_PAGE_PROCESS_SANITIZED 1
+#endif
+#endif
+#ifndef YV_PAGE_PROCESS_SANITIZED
+#define YV_PAGE_PROCESS_SANITIZED 0
+#endif
+
 namespace yv {
 namespace {
 std::atomic<int> gInFlight{0};
 
-bool writeAll(int fd, const char* data, size_t size) {
+// Writes all of `data` by `deadline` (a stopped helper reads nothing: a request larger than the
+// socket's buffer would wait for it for ever); false on an error or the deadline.
+bool writeAll(int fd, const char* data, size_t size, std::chrono::steady_clock::time_point deadline) {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) continue;
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -87,6 +112,7 @@ struct HTMLPageProcess::State {
         std::string bytes;
         bool describes = false;
         Answer answer;
+        bool startOnly = false;  // startAhead's: no request, nothing to answer
     };
     struct Shared {
         std::deque<Job> jobs;
@@ -105,6 +131,17 @@ struct HTMLPageProcess::State {
     // The worker thread's own.
     pid_t pid = -1;
     int fd = -1;
+    // The bytes each page has handed the running helper, as the helper counts them for its
+    // processor time (Limits::cpuSecondsFor).
+    std::map<uint64_t, uint64_t> pageBytes;
+
+    // Queues a job: true when the worker thread is still to be started (the first job).
+    bool push(Job job) {
+        return shared.withLocked([&](Shared& s) {
+            s.jobs.push_back(std::move(job));
+            return !std::exchange(s.workerStarted, true);
+        });
+    }
 
     void work() {
         for (;;) {
@@ -114,6 +151,10 @@ struct HTMLPageProcess::State {
                                                 s.jobs.pop_front();
                                                 return j;
                                             });
+            if (job.startOnly) {
+                ready();
+                continue;
+            }
             std::optional<HTMLPageSnapshot> snapshot;
             if (auto answer = exchange(job)) {
                 snapshot = HTMLPageSnapshot::parse(*answer);
@@ -132,20 +173,19 @@ struct HTMLPageProcess::State {
     // Sends a job to the helper (starting one when none runs) and reads its answer; nothing when
     // the helper went meanwhile (it is then ended for good) or describes nothing.
     std::optional<std::string> exchange(const Job& job) {
-        const auto [limits, changed] =
-            shared.withLocked([](Shared& s) { return std::pair(s.limits, std::exchange(s.limitsChanged, false)); });
-        if (changed && pid > 0) lose(false);
-        // Bytes sent past its last answer: what it says next cannot be told from them.
-        if (pid > 0 && bytesWaiting(fd)) lose();
-        if (pid < 0 && !start(limits)) return std::nullopt;
+        const auto limits = ready();
+        if (!limits) return std::nullopt;
+        shared.withLocked([](Shared& s) { ++s.figures.requests; });
+        uint64_t& bytes = pageBytes[HTMLPageRequest::pageOf(job.bytes)];
+        bytes += job.bytes.size();
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(static_cast<int64_t>(limits->wallSecondsFor(bytes) * 1000));
         const uint32_t size = static_cast<uint32_t>(job.bytes.size());
-        if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) ||
-            !writeAll(fd, job.bytes.data(), job.bytes.size())) {
+        if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size, deadline) ||
+            !writeAll(fd, job.bytes.data(), job.bytes.size(), deadline)) {
             lose();
             return std::nullopt;
         }
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(static_cast<int64_t>(limits.wallSecondsPerRequest * 1000));
         uint32_t answerSize = 0;
         std::string answer;
         if (!readAll(fd, reinterpret_cast<char*>(&answerSize), sizeof answerSize, deadline) ||
@@ -161,15 +201,29 @@ struct HTMLPageProcess::State {
         return answer;
     }
 
+    // A helper running under the limits asked for (started, or started again after they changed):
+    // its limits, or nothing when it could not be started.
+    std::optional<Limits> ready() {
+        const auto [limits, changed] =
+            shared.withLocked([](Shared& s) { return std::pair(s.limits, std::exchange(s.limitsChanged, false)); });
+        if (changed && pid > 0) lose(false);
+        // Bytes sent past its last answer: what it says next cannot be told from them.
+        if (pid > 0 && bytesWaiting(fd)) lose();
+        if (pid < 0 && !start(limits)) return std::nullopt;
+        return limits;
+    }
+
     bool start(const Limits& limits) {
         const auto started = startHelper(helperPath(), limits);
         if (started.pid < 0) return false;
         pid = started.pid;
         fd = started.fd;
+        pageBytes.clear();
         shared.withLocked([child = started.pid](Shared& s) {
             ++s.figures.helpersStarted;
             s.figures.runningPid = child;
         });
+        RunLoop::main().wake();  // for a main thread waiting on the figures
         return true;
     }
 
@@ -190,6 +244,12 @@ struct HTMLPageProcess::State {
     }
 };
 
+double HTMLPageProcess::Limits::cpuSecondsFor(uint64_t pageBytes) const {
+    const double seconds = std::min(cpuSeconds + cpuSecondsPerMB * double(pageBytes) / double(1 << 20),
+                                    std::max(cpuSeconds, cpuSecondsMost));
+    return YV_PAGE_PROCESS_SANITIZED ? 10 * seconds : seconds;
+}
+
 HTMLPageProcess::HTMLPageProcess() : state_(new State) {}
 
 HTMLPageProcess& HTMLPageProcess::shared() {
@@ -201,11 +261,13 @@ HTMLPageProcess& HTMLPageProcess::shared() {
 
 void HTMLPageProcess::send(const HTMLPageRequest& request, Answer answer) {
     ++gInFlight;
-    const bool startWorker = state_->shared.withLocked([&](State::Shared& s) {
-        s.jobs.push_back({request.bytes(), request.describes(), std::move(answer)});
-        return !std::exchange(s.workerStarted, true);
-    });
-    if (startWorker) state_->worker = startThread("yv-page-helper", [state = state_] { state->work(); });
+    if (state_->push({request.bytes(), request.describes(), std::move(answer)}))
+        state_->worker = startThread("yv-page-helper", [state = state_] { state->work(); });
+}
+
+void HTMLPageProcess::startAhead() {
+    if (state_->push({.startOnly = true}))
+        state_->worker = startThread("yv-page-helper", [state = state_] { state->work(); });
 }
 
 int HTMLPageProcess::requestsInFlight() { return gInFlight.load(); }
@@ -265,7 +327,9 @@ HTMLPageProcess::Started HTMLPageProcess::startHelper(const std::string& program
     const std::vector<std::string> args = {
         program,
         "--fd=3",
-        "--cpu-seconds=" + std::to_string(limits.cpuSecondsPerPage),
+        "--cpu-seconds=" + std::to_string(limits.cpuSeconds),
+        "--cpu-seconds-per-mb=" + std::to_string(limits.cpuSecondsPerMB),
+        "--cpu-seconds-most=" + std::to_string(limits.cpuSecondsMost),
         "--address-space=" + std::to_string(limits.addressSpaceBytes),
         "--stack=" + std::to_string(limits.stackBytes),
     };

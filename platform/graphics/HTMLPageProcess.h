@@ -4,20 +4,25 @@
 // modules: ProgramFolders::helpers) over a socket pair, one at a time, from a thread of this
 // class's own; each answer comes back on the main queue. The main thread never waits for one.
 //
-// The helper is started when the first request comes and serves every page after it. It runs
-// under hard limits (Limits): address space, stack, and processor time for each page (the page
-// and its frames), and behind its wall (platform/tools/PageHelperWall.h says what it refuses):
-// it is started with no signal blocked or ignored, in a process group of its own, and ended with
-// its whole group. When it crashes, is killed or passes a limit, the request it was carrying out
-// is answered with nothing, and the next request starts a fresh helper (whose engine knows none
-// of the documents: their next request answers UnknownDocument, and the asker sends them again).
+// The helper is started ahead (startAhead, as the application launches, on that thread) or when
+// the first request comes, and serves every page after it. It runs under hard limits (Limits):
+// address space, stack, and processor time for each request (each layout of a page on its own,
+// more for a page that has handed in more bytes), and behind its wall
+// (platform/tools/PageHelperWall.h says what it refuses): it is started with no signal blocked or
+// ignored, in a process group of its own, and ended with its whole group. A request it does not
+// take and answer within its deadline on the wall clock (a stopped or starved helper) ends it, so
+// it holds the requests behind it for that long at most. When it crashes, is killed or passes a
+// limit, the request it was carrying out is answered with nothing, and the next request starts a
+// fresh helper (whose engine knows none of the documents: their next request answers
+// UnknownDocument, and the asker sends them again).
 //
 // Every answer is read within the caps of htmlwire::Caps (HTMLWire.h) and parsed on this class's
 // thread: an answer past a cap, longer than it says, followed by bytes nobody asked for, or not a
 // snapshot at all is answered with nothing (its page fails as one that cannot be shown), and the
 // helper that sent it is ended; the next request starts a fresh one.
 //
-// Main thread: send, setLimits, setHelperProgram. Any thread: requestsInFlight, figures.
+// Main thread: send, setLimits, setHelperProgram, startAhead. Any thread: requestsInFlight,
+// figures.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -32,12 +37,25 @@ namespace yv {
 class HTMLPageProcess {
 public:
     struct Limits {
-        double cpuSecondsPerPage = 1;
+        // Processor time of one request: cpuSeconds, and cpuSecondsPerMB for each MiB the
+        // request's page (with its frames) has handed the helper so far (pages, style sheets),
+        // cpuSecondsMost at most (cpuSecondsFor). Why these figures: docs/decisions/platform.md,
+        // "Web page budgets".
+        double cpuSeconds = 1;
+        double cpuSecondsPerMB = 3;
+        double cpuSecondsMost = 3;
         uint64_t addressSpaceBytes = 448ull << 20;
         uint64_t stackBytes = 8ull << 20;
-        // A helper that answers nothing for this long on the wall clock (stopped, or starved
-        // beyond reason) is ended like one past its limit.
-        double wallSecondsPerRequest = 120;
+        // A request not taken and answered within wallTimesCPU times its processor time and
+        // wallSeconds more on the wall clock (the helper stopped, or starved beyond reason) ends the helper
+        // like one past its limit.
+        double wallTimesCPU = 3;
+        double wallSeconds = 5;
+
+        double cpuSecondsFor(uint64_t pageBytes) const;
+        double wallSecondsFor(uint64_t pageBytes) const {
+            return wallTimesCPU * cpuSecondsFor(pageBytes) + wallSeconds;
+        }
     };
     static HTMLPageProcess& shared();
 
@@ -47,6 +65,10 @@ public:
     using Answer = std::function<void(std::optional<HTMLPageSnapshot>)>;
     void send(const HTMLPageRequest& request, Answer answer);
 
+    // Starts the helper on this class's thread when none runs (or when the limits changed since
+    // it started), so that the first page does not wait for it.
+    void startAhead();
+
     // Requests sent and not yet answered (their answer not yet posted to the main queue).
     static int requestsInFlight();
     // Limits for the helpers from the next request on (a running helper is ended first).
@@ -55,6 +77,7 @@ public:
 
     struct Figures {
         uint64_t helpersStarted = 0;
+        uint64_t requests = 0;     // requests carried to a helper (each a layout when it describes)
         uint64_t helpersLost = 0;  // crashed, killed or past a limit
         // How the last one lost ended: the signal (SIGPROF past its processor time, SIGSEGV,
         // SIGABRT, SIGKILL when it was ended here), or minus its exit status.

@@ -9,8 +9,9 @@ enum class HTTPAnswerKind : uint8_t {
     ModelAnswer,   // the service's XML and JSON answers, the accounts' answers (the default)
     UploadAnswer,  // the answer to a post that carries pictures or a recording
     Picture,       // a picture to be decoded
-    WebPage,       // a page, frame or style sheet of the web view
+    WebPage,       // a page or frame of the web view
     Speech,        // the speech recognizer's answers
+    StyleSheet,    // a style sheet of the web view
 };
 
 }  // namespace yv

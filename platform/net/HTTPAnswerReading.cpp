@@ -45,6 +45,8 @@ HTTPAnswerLimits HTTPAnswerLimits::forKind(HTTPAnswerKind kind) {
             return {10 * MB, 1 * MB, 100};
         case HTTPAnswerKind::WebPage:
             return {8 * MB, 1 * MB, 100};
+        case HTTPAnswerKind::StyleSheet:
+            return {2 * MB, 1 * MB, 100};
         case HTTPAnswerKind::Speech:
             return {1 * MB, 1 * MB, 100};
     }

@@ -8,9 +8,11 @@
 //   --address-space=BYTES   RLIMIT_AS (an allocation past it fails: the page library's
 //                           std::bad_alloc fails the page, anything else ends the helper)
 //   --stack=BYTES           RLIMIT_STACK (a recursion past it ends the helper)
-//   --cpu-seconds=S         processor time a page (and its frames) may take in all: a profiling
-//                           timer armed for what the page has left while one of its requests is
-//                           carried out; SIGPROF ends the helper
+//   --cpu-seconds=S --cpu-seconds-per-mb=M --cpu-seconds-most=T
+//                           processor time each request may take: S, and M for each MiB its page
+//                           (with its frames) has handed in so far, T at most
+//                           (HTMLPageProcess::Limits::cpuSecondsFor): a profiling timer armed while
+//                           the request is carried out; SIGPROF ends the helper
 // Besides: no core files, ended with the application (PR_SET_PDEATHSIG; the web view also puts
 // it in a process group of its own and ends the group), no descriptor but 0 to 3, and the wall
 // of PageHelperWall.h: new user and network namespaces, Landlock read-only, no capabilities and
@@ -35,6 +37,7 @@
 #include <string_view>
 
 #include "platform/graphics/HTMLPageEngine.h"
+#include "platform/graphics/HTMLPageProcess.h"
 #include "platform/net/URLComponents.h"
 #include "platform/tools/PageHelperWall.h"
 #if YV_PAGE_HELPER_PROBES
@@ -80,12 +83,6 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-double processorSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 void armProcessorTimer(double seconds) {
     itimerval t{};
     if (seconds > 0) {
@@ -109,18 +106,21 @@ bool argument(std::string_view arg, std::string_view name, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double fd = 3, cpuSeconds = 1, addressSpace = 448.0 * (1 << 20), stack = 8.0 * (1 << 20);
+    yv::HTMLPageProcess::Limits cpu;
+    double fd = 3, addressSpace = 448.0 * (1 << 20), stack = 8.0 * (1 << 20);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (!argument(arg, "--fd=", fd) && !argument(arg, "--cpu-seconds=", cpuSeconds) &&
+        if (!argument(arg, "--fd=", fd) && !argument(arg, "--cpu-seconds=", cpu.cpuSeconds) &&
+            !argument(arg, "--cpu-seconds-per-mb=", cpu.cpuSecondsPerMB) &&
+            !argument(arg, "--cpu-seconds-most=", cpu.cpuSecondsMost) &&
             !argument(arg, "--address-space=", addressSpace) && !argument(arg, "--stack=", stack)) {
             std::fprintf(stderr,
-                         "usage: yv-page-helper [--fd=N] [--cpu-seconds=S] [--address-space=BYTES] "
-                         "[--stack=BYTES]\n(started by the web view; reads requests from descriptor N)\n");
+                         "usage: yv-page-helper [--fd=N] [--cpu-seconds=S] [--cpu-seconds-per-mb=M] "
+                         "[--cpu-seconds-most=T] [--address-space=BYTES] [--stack=BYTES]\n"
+                         "(started by the web view; reads requests from descriptor N)\n");
             return 2;
         }
     }
-    if (YV_PAGE_HELPER_SANITIZED) cpuSeconds *= 10;
     const int channel = static_cast<int>(fd);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 0;
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     }
     if (!yv::pagewall::raiseWallAfterWarmUp(stderr)) return 1;
 
-    std::map<uint64_t, double> spent;  // processor seconds each page has taken
+    std::map<uint64_t, uint64_t> handed;  // the bytes each page has handed in
     std::string request;
     for (;;) {
         uint32_t size = 0;
@@ -164,13 +164,11 @@ int main(int argc, char** argv) {
             continue;
         }
 #endif
-        const uint64_t page = yv::HTMLPageRequest::pageOf(request);
-        double& used = spent[page];
-        const double before = processorSeconds();
-        armProcessorTimer(std::max(cpuSeconds - used, 0.001));
+        uint64_t& bytes = handed[yv::HTMLPageRequest::pageOf(request)];
+        bytes += size;
+        armProcessorTimer(cpu.cpuSecondsFor(bytes));
         const std::string answer = engine.handle(request);
         armProcessorTimer(0);
-        used += processorSeconds() - before;
         const uint32_t answerSize = static_cast<uint32_t>(answer.size());
         if (!writeAll(channel, reinterpret_cast<const char*>(&answerSize), sizeof answerSize) ||
             !writeAll(channel, answer.data(), answer.size()))

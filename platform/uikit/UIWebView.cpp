@@ -19,6 +19,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/HTMLDisplayList.h"
 #include "platform/graphics/HTMLDocument.h"
+#include "platform/graphics/HTMLPageBudget.h"
 #include "platform/graphics/HTMLPageProcess.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPRequestOperation.h"
@@ -33,12 +34,19 @@
 
 namespace {
 constexpr int kMaxRedirects = 10;
-// What the pictures and frames of a page (with its frames) may cost: the pixels of the pictures
-// it holds, the pictures it asks for and the frames it loads (docs/decisions/platform.md, "Web
-// page budgets"). Past them a picture or frame is left out, as one that did not arrive.
+// What the pictures, style sheets and frames of a page (with its frames) may cost: the pixels of
+// the pictures it holds, the pictures it asks for, the style sheets it asks for (as many as the
+// page engine reads, HTMLPageBudget::maxStyleSheets) and the bytes of those it keeps, and the
+// frames it loads (docs/decisions/platform.md, "Web page budgets"). Past them a picture, style
+// sheet or frame is left out, as one that did not arrive. Each is fetched once for the page,
+// whatever number of its documents name it.
 constexpr uint64_t kPagePictureBytes = 96ull << 20;
 constexpr int kPagePictures = 256;
+constexpr uint64_t kPageStyleSheetBytes = 4ull << 20;
 constexpr int kPageFrames = 16;
+// Seconds a picture, style sheet or frame may take (connecting, redirects, the whole answer):
+// then the page shows without it, and its load can end.
+constexpr double kSubresourceSeconds = 10;
 
 // The scheme of an address in lower case, or "" when it has none.
 std::string schemeOf(const std::string& url) {
@@ -198,11 +206,13 @@ std::set<int64_t> statusesWithRedirects() {
 // it (the helper's last snapshot, the pictures it shows) and everything handed in for it, to hand
 // again to a fresh helper when the one that held it went. Main thread only.
 struct WebDocument {
+    // A style sheet's text, kept once for every document of the page that names it.
+    using Sheet = std::shared_ptr<const std::string>;
     uint64_t id = 0;
     uint64_t page = 0;  // the id of the page it belongs to (itself for a page)
     bool isFrame = false;
     std::string url, html;
-    std::map<std::string, std::string> styleSheets;
+    std::map<std::string, Sheet> styleSheets;
     std::map<std::string, std::optional<CGSize>> imageSizes;
     std::map<std::string, std::shared_ptr<WebDocument>> frames;  // by the frame's src
     // The pictures it shows, by address (drawing looks them up here and in its frames).
@@ -216,8 +226,12 @@ struct WebDocument {
     std::optional<yv::HTMLPageSnapshot> snapshot;
     std::set<std::pair<yv::HTMLResourceKind, std::string>> reported;
     bool asking = false, askAgain = false;
+    // To be asked on the loader's next turn, with whatever else arrives before it (describeSoon).
+    bool askSoon = false;
     // The helper went while laying it out (a crash, a limit): it cannot be shown.
     bool lost = false;
+    // The helper went while laying it out again: it keeps the layout it had.
+    bool settled = false;
 
     static uint64_t nextId() {
         static uint64_t next = 1;
@@ -229,7 +243,7 @@ struct WebDocument {
         r.close(id);
         yv::HTMLPageProcess::shared().send(r, nullptr);
     }
-    void setStyleSheet(const std::string& u, std::string css) {
+    void setStyleSheet(const std::string& u, Sheet css) {
         styleSheets[u] = std::move(css);
         newSheets.insert(u);
     }
@@ -254,7 +268,8 @@ struct WebDocument {
             for (const auto& [key, frame] : frames) newFrames.insert(key);
             needsOpen = false;
         }
-        for (const auto& u : newSheets) r.styleSheet(id, u, styleSheets[u]);
+        for (const auto& u : newSheets)
+            if (auto it = styleSheets.find(u); it != styleSheets.end() && it->second) r.styleSheet(id, u, *it->second);
         for (const auto& u : newImages) r.imageSize(id, u, imageSizes[u]);
         for (const auto& [key, frame] : frames) {
             if (!frame) continue;
@@ -282,7 +297,7 @@ struct WebDocument {
     bool shown() const { return snapshot && !snapshot->failure && !lost; }
     // Busy: asked, or to be asked again.
     bool busy() const {
-        if (asking || askAgain) return true;
+        if (asking || askAgain || askSoon) return true;
         for (const auto& [key, frame] : frames)
             if (frame && frame->busy()) return true;
         return false;
@@ -327,6 +342,7 @@ struct UIWebView::Impl {
         int pending = 0;
         bool arrived = false;
         std::shared_ptr<WebDocument> doc;  // until the helper has laid it out once
+        double deadline = 0;               // on the run loop's clock, its redirects included
     };
     struct Load {
         uint64_t id = 0;
@@ -361,7 +377,19 @@ struct UIWebView::Impl {
     std::map<std::string, std::shared_ptr<UIImage>> images;
     uint64_t pictureBytes = 0;
     int picturesAsked = 0, framesAsked = 0;
-    std::map<std::string, std::string> styleSheets;
+    // The same of its style sheets: those kept, their bytes, and those asked for.
+    std::map<std::string, WebDocument::Sheet> styleSheets;
+    uint64_t styleSheetBytes = 0;
+    int styleSheetsAsked = 0;
+    // Pictures and style sheets being fetched, and the documents that wait for each.
+    using ResourceKey = std::pair<yv::HTMLResourceKind, std::string>;
+    struct Fetching {
+        std::shared_ptr<HTTPRequestOperation> operation;
+        std::vector<std::shared_ptr<Slot>> waiting;
+    };
+    std::map<ResourceKey, Fetching> fetching;
+    // Documents to be laid out again on the next turn (describeSoon).
+    std::vector<std::weak_ptr<WebDocument>> askedSoon;
 
     explicit Impl(UIWebView* v) : view(v) {}
 
@@ -406,7 +434,7 @@ struct UIWebView::Impl {
         yv::RunLoop::main().post(boundToLoad(std::move(f)));
     }
 
-    // Pages, frames and style sheets are bounded as pages, pictures as pictures.
+    // Pages and frames are bounded as pages, style sheets as style sheets, pictures as pictures.
     std::shared_ptr<HTTPRequestOperation> fetch(NSURLRequest r, bool followRedirects, HTTPRequestOperation::Success ok,
                                                 HTTPRequestOperation::Failure fail,
                                                 yv::HTTPAnswerKind kind = yv::HTTPAnswerKind::WebPage) {
@@ -569,6 +597,10 @@ struct UIWebView::Impl {
         images.clear();
         pictureBytes = 0;
         picturesAsked = framesAsked = 0;
+        styleSheets.clear();
+        styleSheetBytes = 0;
+        styleSheetsAsked = 0;
+        std::erase_if(fetching, [](const auto& entry) { return entry.second.operation->isCancelled(); });
         // The page shown stays until the helper has laid the new one out (pageLaidOut); one
         // that cannot be shown fails like one that cannot be had.
         l.arriving = makeDocument(pageHTML(body, contentType, url), url, false, "", l.id);
@@ -600,7 +632,7 @@ struct UIWebView::Impl {
     // does not have yet); the answer comes later, on the main queue (answered). A document asked
     // already is asked again once that answer is in.
     void describe(const std::shared_ptr<WebDocument>& doc) {
-        if (doc->lost) return;
+        if (doc->lost || doc->settled) return;
         if (doc->asking) {
             doc->askAgain = true;
             return;
@@ -616,10 +648,36 @@ struct UIWebView::Impl {
                                            }));
     }
 
+    // Lays the document out again on the loader's next turn, once for everything handed to it
+    // meanwhile (resources arriving together, one after the other on the main queue).
+    void describeSoon(const std::shared_ptr<WebDocument>& doc) {
+        if (doc->askSoon) return;
+        doc->askSoon = true;
+        askedSoon.push_back(doc);
+        if (askedSoon.size() == 1) later([](Impl& impl) { impl.describeAskedSoon(); });
+    }
+    void describeAskedSoon() {
+        auto keep = view->self<UIWebView>();
+        const auto docs = std::move(askedSoon);
+        askedSoon.clear();
+        for (const auto& weak : docs)
+            if (auto doc = weak.lock()) {
+                doc->askSoon = false;
+                describe(doc);
+            }
+        checkFinished();
+    }
+
     void answered(const std::shared_ptr<WebDocument>& doc, std::optional<yv::HTMLPageSnapshot> answer) {
         auto keep = view->self<UIWebView>();
         doc->asking = false;
-        if (!answer) {
+        if (!answer && doc->shown()) {
+            // The helper went while laying it out again (a crash, a limit): it keeps the layout
+            // it had, and is laid out no more.
+            doc->settled = true;
+            doc->askAgain = false;
+            doc->forget();
+        } else if (!answer) {
             // The helper went while laying it out (a crash, a limit): it cannot be shown.
             doc->lost = true;
             doc->askAgain = false;
@@ -762,22 +820,31 @@ struct UIWebView::Impl {
                 continue;
             }
             if (!isWebScheme(schemeOf(url))) continue;
+            // Fetched once: a document that names what is on its way waits for it too.
+            const ResourceKey key{kind, url};
+            if (auto it = fetching.find(key); it != fetching.end() && !it->second.operation->isCancelled()) {
+                it->second.waiting.push_back(slot);
+                countStarted(*slot);
+                continue;
+            }
             if (kind == yv::HTMLResourceKind::Image &&
                 (picturesAsked >= kPagePictures || pictureBytes >= kPagePictureBytes))
                 continue;
-            if (kind == yv::HTMLResourceKind::Image) ++picturesAsked;
+            if (kind == yv::HTMLResourceKind::StyleSheet &&
+                (styleSheetsAsked >= static_cast<int>(yv::HTMLPageBudget::standard().maxStyleSheets) ||
+                 styleSheetBytes >= kPageStyleSheetBytes))
+                continue;
+            ++(kind == yv::HTMLResourceKind::Image ? picturesAsked : styleSheetsAsked);
             countStarted(*slot);
-            // Captured by copy under their own names: clang 14 cannot capture structured bindings.
-            fetch(NSURLRequest(url), true,
-                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                                              const std::vector<uint8_t>& body) {
-                      impl.resourceArrived(slot, kind, url, &body);
-                  }),
-                  bound([slot = slot, kind = kind, url = url](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
-                                                              const NSError&) {
-                      impl.resourceArrived(slot, kind, url, nullptr);
-                  }),
-                  kind == yv::HTMLResourceKind::Image ? yv::HTTPAnswerKind::Picture : yv::HTTPAnswerKind::WebPage);
+            auto operation = fetch(
+                NSURLRequest(url, kSubresourceSeconds), true,
+                bound([key](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&,
+                            const std::vector<uint8_t>& body) { impl.fetched(key, &body); }),
+                bound([key](Impl& impl, const std::shared_ptr<HTTPRequestOperation>&, const NSError&) {
+                    impl.fetched(key, nullptr);
+                }),
+                kind == yv::HTMLResourceKind::Image ? yv::HTTPAnswerKind::Picture : yv::HTTPAnswerKind::StyleSheet);
+            fetching[key] = Fetching{std::move(operation), {slot}};
         }
         for (const auto& doc : handed) describe(doc);
     }
@@ -792,18 +859,43 @@ struct UIWebView::Impl {
         }
     }
 
+    // A style sheet as kept within the page's budget; nothing when it is past what is left.
+    WebDocument::Sheet keepStyleSheet(const std::string& url, const std::vector<uint8_t>& bytes) {
+        if (bytes.size() > kPageStyleSheetBytes - std::min(styleSheetBytes, kPageStyleSheetBytes)) return nullptr;
+        auto css = std::make_shared<const std::string>(toUTF8(bytes, ""));
+        styleSheetBytes += css->size();
+        styleSheets[url] = css;
+        return css;
+    }
+
+    // A picture or style sheet fetched (or not: no body) for every document waiting for it.
+    void fetched(const ResourceKey& key, const std::vector<uint8_t>* body) {
+        auto entry = fetching.find(key);
+        if (entry == fetching.end()) return;
+        const std::vector<std::shared_ptr<Slot>> waiting = std::move(entry->second.waiting);
+        fetching.erase(entry);
+        const auto& [kind, url] = key;
+        std::shared_ptr<UIImage> picture;
+        WebDocument::Sheet sheet;
+        if (kind == yv::HTMLResourceKind::Image && body) picture = keepPicture(url, *body);
+        if (kind == yv::HTMLResourceKind::StyleSheet) {
+            // One that did not arrive, or is past the budget, is handed over empty.
+            static const WebDocument::Sheet none = std::make_shared<const std::string>();
+            sheet = body ? keepStyleSheet(url, *body) : nullptr;
+            if (!sheet) sheet = none;
+        }
+        for (const auto& slot : waiting) resourceArrived(slot, kind, url, picture, sheet);
+    }
+
     void resourceArrived(const std::shared_ptr<Slot>& slot, yv::HTMLResourceKind kind, const std::string& url,
-                         const std::vector<uint8_t>* body) {
+                         const std::shared_ptr<UIImage>& picture, const WebDocument::Sheet& sheet) {
         auto keep = view->self<UIWebView>();
         if (auto doc = slot->doc.lock()) {
-            if (kind == yv::HTMLResourceKind::Image) {
-                doc->setPicture(url, body ? keepPicture(url, *body) : nullptr);
-            } else {
-                std::string css = body ? toUTF8(*body, "") : std::string();
-                if (body) styleSheets[url] = css;
-                doc->setStyleSheet(url, css);
-            }
-            describe(doc);
+            if (kind == yv::HTMLResourceKind::Image)
+                doc->setPicture(url, picture);
+            else
+                doc->setStyleSheet(url, sheet);
+            describeSoon(doc);
         }
         if (!load || load->id != slot->loadId) return;
         ++load->done;
@@ -820,13 +912,13 @@ struct UIWebView::Impl {
     // A frame of the page: asked for like a page, loaded into its box.
     void startFrame(const std::string& key, const std::string& url, UIWebViewNavigationType type) {
         if (!load || !page) return;
-        NSURLRequest r(url);
+        NSURLRequest r(url, kSubresourceSeconds);
         r.mainDocumentURL = pageRequest.URL;
         const uint64_t id = load->id;
         if (!ask(r, type) || !load || load->id != id || !isLoadable(url)) return;
         ++load->pending;
         ++load->total;
-        load->frames[key] = FrameLoad{};
+        load->frames[key] = FrameLoad{.deadline = yv::RunLoop::main().now() + kSubresourceSeconds};
         tellStart();
         if (load && load->id == id) fetchFrame(key, r, 0);
     }
@@ -856,6 +948,9 @@ struct UIWebView::Impl {
                           resolveReference(response->valueForHTTPHeaderField("Location").value_or(""), response->URL);
                       NSURLRequest nr = r;
                       nr.URL = next;
+                      // The next hop has what is left of the frame's time.
+                      if (auto f = impl.load->frames.find(key); f != impl.load->frames.end())
+                          nr.timeoutInterval = std::max(0.001, f->second.deadline - yv::RunLoop::main().now());
                       const uint64_t lid = impl.load->id;
                       bool ok =
                           !next.empty() && redirects < kMaxRedirects && impl.ask(nr, UIWebViewNavigationType::Other);

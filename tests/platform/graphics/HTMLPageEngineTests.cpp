@@ -330,10 +330,10 @@ TEST(HTMLDisplayList, AFrameVisitsWhatIsInSightWithinItsBudget) {
 // filter; a page past its processor time ends it and is answered with nothing, and the next
 // request starts a fresh helper that knows no document.
 TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
-    // A quarter of a second a page: the word below takes some 6 s of the helper's processor time
+    // A quarter of a second a request: the word below takes some 6 s of the helper's processor time
     // here and 8 s under AddressSanitizer, whose helper gets ten times the limit (2.5 s there; at
     // 1 s a page it had 10 s, and the word was shown).
-    HelperLimits limits({.cpuSecondsPerPage = 0.25});
+    HelperLimits limits({.cpuSeconds = 0.25, .cpuSecondsPerMB = 0});
     yv::HTMLPageRequest first(11);
     first.open(11, "http://h/", "<p>第一页</p>");
     first.describe(11, {320, 480}, 320, true);
@@ -386,4 +386,55 @@ TEST(HTMLPageProcess, TheHelperIsConfinedAndAPagePastItsLimitEndsItAlone) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "第一页");
     EXPECT_EQ(yv::HTMLPageProcess::shared().figures().helpersStarted, after.helpersStarted + 1);
+}
+
+// Started ahead, the helper is running before the first request, which it then serves.
+TEST(HTMLPageProcess, AHelperStartedAheadServesTheFirstRequest) {
+    auto& process = yv::HTMLPageProcess::shared();
+    // New limits: the helper is started again ahead.
+    HelperLimits limits({});
+    const auto before = process.figures();
+    process.startAhead();
+    EXPECT_TRUE(yv::RunLoop::main().runUntil(
+        [&] { return process.figures().helpersStarted == before.helpersStarted + 1; }, 60));
+    EXPECT_NE(process.figures().runningPid, 0);
+    yv::HTMLPageRequest r(21);
+    r.open(21, "http://h/", "<p>先启动</p>");
+    r.describe(21, {320, 480}, 320, true);
+    auto s = askHelper(r);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "先启动");
+    EXPECT_EQ(process.figures().helpersStarted, before.helpersStarted + 1);
+    EXPECT_EQ(process.figures().requests, before.requests + 1);
+}
+
+// A helper that stops reading and answering (stopped here) is ended at the request's deadline on
+// the wall clock (cut to half a second here), and the requests behind it go to a fresh helper.
+TEST(HTMLPageProcess, AStoppedHelperIsEndedAtTheRequestsDeadline) {
+    auto& process = yv::HTMLPageProcess::shared();
+    {
+        HelperLimits limits({.cpuSeconds = 0.1, .cpuSecondsPerMB = 0, .wallTimesCPU = 1, .wallSeconds = 0.4});
+        const auto before = process.figures();
+        process.startAhead();
+        ASSERT_TRUE(yv::RunLoop::main().runUntil(
+            [&] { return process.figures().helpersStarted == before.helpersStarted + 1; }, 60));
+        const auto pid = process.figures().runningPid;
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+        // Larger than the socket's buffer: the request itself cannot be sent whole.
+        yv::HTMLPageRequest stuck(31);
+        stuck.open(31, "http://h/", "<p>停住</p>" + std::string(4 << 20, 'a'));
+        stuck.describe(31, {320, 480}, 320, true);
+        EXPECT_FALSE(askHelper(stuck));
+        const auto after = process.figures();
+        EXPECT_EQ(after.helpersLost, before.helpersLost + 1);
+        EXPECT_EQ(after.lastEnd, SIGKILL);
+        EXPECT_EQ(after.runningPid, 0);
+    }
+    yv::HTMLPageRequest next(32);
+    next.open(32, "http://h/", "<p>下一页</p>");
+    next.describe(32, {320, 480}, 320, true);
+    auto s = askHelper(next);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "下一页");
 }

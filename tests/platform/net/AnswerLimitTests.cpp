@@ -332,7 +332,7 @@ TEST_F(AnswerLimits, CompressedAnswersAreAskedForAndDecodedByTheClient) {
 
 TEST_F(AnswerLimits, EachKindTakesAnswersUpToItsLimit) {
     for (auto kind : {yv::HTTPAnswerKind::ModelAnswer, yv::HTTPAnswerKind::UploadAnswer, yv::HTTPAnswerKind::Picture,
-                      yv::HTTPAnswerKind::WebPage, yv::HTTPAnswerKind::Speech}) {
+                      yv::HTTPAnswerKind::WebPage, yv::HTTPAnswerKind::StyleSheet, yv::HTTPAnswerKind::Speech}) {
         const uint64_t limit = yv::HTTPAnswerLimits::forKind(kind).maxBytes;
         SCOPED_TRACE(limit);
         server.on("/whole", testenv::TestServer::Reply::text(std::string(limit, 'a')));

@@ -3,20 +3,24 @@
 // page library throws on, tables nested 30 deep, a flood of style rules, cells made by style nested
 // 30 deep, a flood of parse errors; and pages past the helper's limits. Each page shows what fits
 // of it or fails its load with a Chinese reason, while a request made beside it is answered and
-// the page shown before stays when the next one cannot be shown. The work is the helper's: this
-// process allocates a bounded number of bytes for a page (the page as it arrived, its text, its
-// snapshot) and peaks 150 MB above the memory in use before it (the helper's own time and memory
-// are bounded by its limits).
+// the page shown before stays when the next one cannot be shown. Style sheets past the page's
+// budget, a sheet that trickles in and a re-layout past the helper's limit leave the page shown. The
+// work is the helper's: this process allocates a bounded number of bytes for a page (the page as it
+// arrived, its text, its snapshot) and peaks 150 MB above the memory in use before it (the helper's
+// own time and memory are bounded by its limits).
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/HTMLPageBudget.h"
 #include "platform/graphics/HTMLPageProcess.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/HTTPRequestOperationManager.h"
 #include "platform/net/NSURLError.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/uikit/WebViewTestSupport.h"
 #include "tests/support/Allocations.h"
 #include "tests/support/HostileAnswers.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestEnvironment.h"
 
 using testenv::TestServer;
@@ -182,12 +186,12 @@ TEST(WebViewHostilePages, PicturesAndFramesPastThePagesBudgetAreLeftOut) {
 }
 
 // Pages that crash the page library, loop in it or grow it, through the page helper (its processor
-// time cut to half a second a page here): each shows within the helper's limits or fails its own page
+// time cut to half a second a request here): each shows within the helper's limits or fails its own page
 // with a Chinese reason (the helper ended, or the page library gave up); the page shown before
 // stays, the next page shows (a fresh helper when the last one went), and a request made beside
 // it is answered meanwhile.
 TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
-    HelperLimits limits({.cpuSecondsPerPage = 0.5});
+    HelperLimits limits({.cpuSeconds = 0.5, .cpuSecondsPerMB = 0});
     enum class Outcome { Shows, Fails, Either };
     std::string rows;
     for (int i = 0; i < 50; ++i) rows += "<tr><td colspan=65534>格</td></tr>";
@@ -264,4 +268,105 @@ TEST(WebViewHostilePages, PagesThatCrashLoopOrGrowFailAlone) {
         EXPECT_EQ(f.web->pageText(), "之后的页面");
         RecordProperty(std::string("shown: ") + c.name, shown ? "yes" : recorder->description);
     }
+}
+
+// Style sheets past the page's budget are left out: of 10,000 distinct ones a page asks for as
+// many as the page engine reads; sheets larger than a sheet may be are refused, and those that
+// would take the page past its bytes of style sheets are not kept. Sheets the page and its frame
+// both name are fetched once, even while one is still on its way.
+TEST(WebViewHostilePages, StyleSheetsPastThePagesBudgetAreLeftOutAndEachIsFetchedOnce) {
+    const size_t sheetsRead = yv::HTMLPageBudget::standard().maxStyleSheets;
+    struct Case {
+        const char* name;
+        int sheets;
+        size_t sheetBytes;
+        size_t fetched;  // style sheets asked for
+    } cases[] = {
+        {"10,000 small sheets", 10000, 13, sheetsRead},
+        // Refused as their heads come (a sheet is 2 MiB at most).
+        {"300 sheets of 7.9 MB", 300, 7900 * 1000, sheetsRead},
+        // The first two are kept (3 MB), the others would pass the 4 MiB of the page.
+        {"64 sheets of 1.5 MB", 64, 1500 * 1000, sheetsRead},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebFixture f;
+        std::string page = "<head>";
+        for (int i = 0; i < c.sheets; ++i)
+            page += "<link rel=\"stylesheet\" href=\"/s/" + std::to_string(i) + ".css\">";
+        f.server.on("/p", hostileHTML(page + "</head><p>正文</p>"));
+        // Each made as it is sent: the server's copies would count in this process's memory.
+        f.server.setDefaultReply(TestServer::Reply::text("p{color:#333}").header("Content-Type", "text/css"));
+        if (c.sheetBytes > 20)
+            for (int i = 0; i < c.sheets; ++i)
+                f.server.on("/s/" + std::to_string(i) + ".css", testenv::hugeDeclaredBody(c.sheetBytes, "text/css"));
+        testenv::PeakMemory memory;
+        memory.reset();
+        f.load("/p");
+        ASSERT_FALSE(f.delegate->log.empty());
+        EXPECT_EQ(f.delegate->log.back(), "finish");
+        EXPECT_EQ(f.web->pageText(), "正文");
+        EXPECT_EQ(f.server.requestCount(), 1u + c.fetched);
+        EXPECT_LT(memory.growth(), testenv::PeakMemory::budget(kHostilePageMemoryBudget))
+            << memory.growth() / (1 << 20) << " MB";
+    }
+
+    WebFixture f;
+    // The shared sheet comes late: the frame names it while it is on its way.
+    f.server.on("/shared.css", TestServer::Reply::text("p{color:#333}").header("Content-Type", "text/css").after(0.5));
+    f.server.on("/frame", hostileHTML("<link rel=\"stylesheet\" href=\"/shared.css\"><p>框架</p>"));
+    f.server.on("/p", hostileHTML("<link rel=\"stylesheet\" href=\"/shared.css\"><link rel=\"stylesheet\" "
+                                  "href=\"/shared.css\"><p>外页</p><iframe src=\"/frame\"></iframe>"));
+    f.load("/p");
+    EXPECT_EQ(f.delegate->log.back(), "finish");
+    EXPECT_EQ(f.web->pageText(), "外页");
+    EXPECT_EQ(f.server.requestCountTo("/shared.css"), 1u);
+    EXPECT_EQ(f.server.requestCount(), 3u);
+}
+
+// A style sheet sent a byte a second holds its page for its own deadline (10 s on the run
+// loop's clock), not the 60 s of a page: then the page finishes without it.
+TEST(WebViewHostilePages, ASheetThatTricklesIsLeftOutAtItsDeadline) {
+    HTTPRequestOperation::setTimesOutOnManualClock(true);
+    struct Off {
+        ~Off() { HTTPRequestOperation::setTimesOutOnManualClock(false); }
+    } off;
+    WebFixture f;
+    f.server.on("/slow.css", TestServer::Reply::text("p{color:#333}").header("Content-Type", "text/css").dripping(1.0));
+    f.server.on("/p", hostileHTML("<link rel=\"stylesheet\" href=\"/slow.css\"><p>正文</p>"));
+    f.web->loadRequest(NSURLRequest(f.server.url("/p")));
+    // The page shows while its sheet trickles in.
+    ASSERT_TRUE(testenv::settle(0, [&] { return f.web->request() && f.server.requestCountTo("/slow.css") == 1; }));
+    auto& loop = yv::RunLoop::main();
+    loop.fastForwardBy(9.5);
+    loop.runUntilIdle();
+    EXPECT_TRUE(f.web->isLoading());
+    loop.fastForwardBy(0.6);
+    EXPECT_TRUE(testenv::settle(0, [&] { return !f.web->isLoading(); }));
+    f.settle();
+    ASSERT_FALSE(f.delegate->log.empty());
+    EXPECT_EQ(f.delegate->log.back(), "finish");
+    EXPECT_EQ(f.web->pageText(), "正文");
+    EXPECT_EQ(f.server.requestCountTo("/slow.css"), 1u);
+}
+
+// A page shown, laid out again when a style sheet arrives, and the helper ends on that layout (its
+// limit cut to a millisecond meanwhile): the page keeps the layout it had, and its load finishes.
+TEST(WebViewHostilePages, ARelayoutPastItsLimitKeepsTheLastLayout) {
+    WebFixture f;
+    std::string page = "<link rel=\"stylesheet\" href=\"/late.css\">";
+    for (int i = 0; i < 2000; ++i) page += "<p>段落 " + std::to_string(i) + "</p>";
+    f.server.on("/p", hostileHTML(page));
+    f.server.on("/late.css", TestServer::Reply::text("p{color:#333}").header("Content-Type", "text/css").after(1));
+    f.web->loadRequest(NSURLRequest(f.server.url("/p")));
+    ASSERT_TRUE(testenv::settle(0, [&] { return f.web->request().has_value(); }));
+    const double height = f.web->scrollView()->contentSize().height;
+    const auto before = yv::HTMLPageProcess::shared().figures();
+    HelperLimits limits({.cpuSeconds = 0.001, .cpuSecondsPerMB = 0});
+    f.settle();
+    ASSERT_FALSE(f.delegate->log.empty());
+    EXPECT_EQ(f.delegate->log.back(), "finish");
+    EXPECT_EQ(yv::HTMLPageProcess::shared().figures().helpersLost, before.helpersLost + 1);
+    EXPECT_EQ(f.web->scrollView()->contentSize().height, height);
+    EXPECT_NE(f.web->pageText().find("段落 1999"), std::string::npos);
 }
