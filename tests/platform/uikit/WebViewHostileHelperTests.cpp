@@ -48,7 +48,7 @@ struct HostileHelper {
     HostileHelper() {
         auto& process = yv::HTMLPageProcess::shared();
         process.setHelperProgram(testenv::buildPath("tests/platform/uikit/uikit_hostile_page_helper"));
-        process.setLimits({.wallSecondsPerRequest = 3});
+        process.setLimits({.wallTimesCPU = 0, .wallSeconds = 3});
     }
     ~HostileHelper() {
         auto& process = yv::HTMLPageProcess::shared();
