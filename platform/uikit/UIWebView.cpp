@@ -1034,8 +1034,8 @@ void UIWebDocumentView::drawRect(const CGRect&) {
     readPageText();
     if (!isFirstResponder() || selection_.length == 0) return;
     const UIColor tint = *tintColor();
-    for (const CGRect& band : selectionRectsForRange(selection_))
-        if (CGRectIntersectsRect(band, visible)) c->fillRect(band, *tint.colorWithAlphaComponent(0.25));
+    for (const CGRect& band : pageText_.rangeRects(selection_, &visible))
+        c->fillRect(band, *tint.colorWithAlphaComponent(0.25));
     yv::TextEditing::drawSelectionHandles(*c, caretRectForIndex(selection_.location),
                                           caretRectForIndex(NSMaxRange(selection_)), tint);
 }

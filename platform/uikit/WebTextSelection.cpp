@@ -46,15 +46,15 @@ WebPageText::WebPageText(const HTMLDisplayList& list) {
                 if (item.a > 0 && item.string < strings.size() && !strings[item.string].empty())
                     runs_.push_back({strings[item.string],
                                      CGRectMake(item.x + offset.x, item.y + offset.y, item.w, std::max(item.h, 1.0f)),
-                                     item.a,
-                                     item.bold});
+                                     item.a, item.bold});
                 break;
             default:
                 break;
         }
     }
     // Reading order: rows from the top; a run whose middle lies within a line's height is on it.
-    std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.box.origin.y < b.box.origin.y; });
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const Run& a, const Run& b) { return a.box.origin.y < b.box.origin.y; });
     double top = 0, bottom = 0;
     size_t line = 0;
     for (size_t i = 0; i < runs_.size(); ++i) {
@@ -94,7 +94,9 @@ bool WebPageText::textAt(CGPoint point) const {
 uint64_t WebPageText::indexAtPoint(CGPoint point) const {
     if (runs_.empty()) return 0;
     // The nearest run: on the nearest line first, then the nearest across.
-    auto distance = [](double from, double lo, double hi) { return from < lo ? lo - from : from > hi ? from - hi : 0.0; };
+    auto distance = [](double from, double lo, double hi) {
+        return from < lo ? lo - from : from > hi ? from - hi : 0.0;
+    };
     const Run* best = nullptr;
     double bestDown = INFINITY, bestAcross = INFINITY;
     for (const Run& r : runs_) {
@@ -128,18 +130,23 @@ CGRect WebPageText::caretRect(uint64_t index) const {
     return c;
 }
 
-std::vector<CGRect> WebPageText::rangeRects(NSRange range) const {
+std::vector<CGRect> WebPageText::rangeRects(NSRange range, const CGRect* clip) const {
     std::vector<CGRect> out;
     const uint64_t end = NSMaxRange(range);
-    for (const Run& r : runs_) {
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        const Run& r = runs_[i];
         const uint64_t from = std::max<uint64_t>(range.location, r.start), to = std::min(end, r.start + r.length);
-        if (from >= to) continue;
+        if (from >= to || (clip && !CGRectIntersectsRect(r.box, *clip))) continue;
         for (CGRect box :
              TextLayout::rangeRects(r.text, styleFor(r.fontSize, r.bold), {0, 0}, {from - r.start, to - from})) {
             box.origin.x += r.box.origin.x;
             box.origin.y += r.box.origin.y;
             out.push_back(box);
         }
+        // The gap to the next item of the row is selected with it when the range goes on there.
+        const Run* next = i + 1 < runs_.size() ? &runs_[i + 1] : nullptr;
+        if (next && next->line == r.line && end > next->start && !out.empty())
+            out.back().size.width = std::max(out.back().size.width, next->box.origin.x - out.back().origin.x);
     }
     return out;
 }

@@ -30,8 +30,10 @@ public:
     uint64_t indexAtPoint(CGPoint point) const;
     // The caret before `index`: no width, as tall as its item.
     CGRect caretRect(uint64_t index) const;
-    // The boxes `range` covers, one for each item it reaches.
-    std::vector<CGRect> rangeRects(NSRange range) const;
+    // The boxes `range` covers, one for each item it reaches (with the gap to the next item of its
+    // row when the range goes on there); only those of items that meet `clip` when one is given
+    // (what a frame draws).
+    std::vector<CGRect> rangeRects(NSRange range, const CGRect* clip = nullptr) const;
 
 private:
     struct Run {

@@ -53,6 +53,13 @@ TEST(WebPageText, ReadsTheTextInReadingOrderAndPlacesWithinIt) {
     EXPECT_NEAR(boxes[2].origin.x, 10, 0.01);
     EXPECT_NEAR(boxes[2].origin.y, 30, 0.01);
     EXPECT_TRUE(page.rangeRects({11, 0}).empty());
+    // A row selected whole is one band: "hello" reaches to "world" across the gap.
+    const auto row = page.rangeRects({0, 12});
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_NEAR(CGRectGetMaxX(row[0]), 60, 0.01);
+    // Drawing asks only for what is in sight.
+    const CGRect sight = CGRectMake(0, 25, 320, 30);
+    EXPECT_EQ(page.rangeRects({0, 25}, &sight).size(), 1u) << "only the second row";
     EXPECT_EQ(yv::WebPageText().indexAtPoint({5, 5}), 0u);
 }
 
