@@ -32,6 +32,7 @@
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextInput.h"
 #include "platform/uikit/WebTextSelection.h"
 
 namespace {
@@ -345,7 +346,7 @@ private:
     bool onLink(CGPoint point) const;
     yv::WebPageText pageText_;
     std::pair<const void*, size_t> textOf_{};  // the display list's items pageText_ was read from
-    bool touchOnPage_ = false;                 // the touch down is the tracker's (it began while selecting)
+    bool touchOnPage_ = false;                 // the touch down is the tracker's (it began on the text)
 };
 
 // ---- the loader ----
@@ -1064,7 +1065,8 @@ bool UIWebDocumentView::onLink(CGPoint point) const {
     return shot && yv::HTMLDocument::linkAt(shot->links, point).has_value();
 }
 
-void UIWebDocumentView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+// Touches the page does not take for selecting go on to what holds the page, as before.
+void UIWebDocumentView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UIWebDocumentView>();
     readPageText();
     touchOnPage_ = false;
@@ -1072,34 +1074,40 @@ void UIWebDocumentView::touchesBegan(const UITouchSet& touches, UIEvent*) {
     const UITouch& touch = *touches.front();
     const CGPoint p = touch.locationInView(this);
     const bool onText = pageText_.textAt(p) && !onLink(p);
-    if (onText && !isFirstResponder()) beginEditingWithCaretAt(indexAtPoint(p));
-    if (!isFirstResponder()) return;
     if (!onText) {
         // Beside the text (or on a link) a touch scrolls or follows the link; the selection goes.
-        setSelectedRange({selection_.location, 0});
-        return;
+        if (isFirstResponder()) setSelectedRange({selection_.location, 0});
+        return UIView::touchesBegan(touches, event);
     }
+    // While an input is being typed into, only a long press takes its keyboard away.
+    auto current = UIResponder::currentFirstResponder();
+    auto* typing = dynamic_cast<UITextInput*>(current.get());
+    if (!isFirstResponder() && !(typing && typing->isTextEditable())) beginEditingWithCaretAt(indexAtPoint(p));
     // A drag from the text selects: the scroll view's pan gives this touch up.
-    if (auto pan = impl->scroll->panGestureRecognizer()) {
-        pan->setEnabled(false);
-        pan->setEnabled(true);
-    }
+    if (isFirstResponder())
+        if (auto pan = impl->scroll->panGestureRecognizer()) {
+            pan->setEnabled(false);
+            pan->setEnabled(true);
+        }
     touchOnPage_ = true;
     touchTracker().touchesBegan(*this, touch);
 }
 
-void UIWebDocumentView::touchesMoved(const UITouchSet& touches, UIEvent*) {
+void UIWebDocumentView::touchesMoved(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UIWebDocumentView>();
-    if (touchOnPage_ && !touches.empty()) touchTracker().touchesMoved(*this, *touches.front());
+    if (!touchOnPage_) return UIView::touchesMoved(touches, event);
+    if (!touches.empty()) touchTracker().touchesMoved(*this, *touches.front());
 }
 
-void UIWebDocumentView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+void UIWebDocumentView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto keep = self<UIWebDocumentView>();
-    if (touchOnPage_ && !touches.empty()) touchTracker().touchesEnded(*this, *touches.front());
+    if (!touchOnPage_) return UIView::touchesEnded(touches, event);
     touchOnPage_ = false;
+    if (!touches.empty()) touchTracker().touchesEnded(*this, *touches.front());
 }
 
-void UIWebDocumentView::touchesCancelled(const UITouchSet&, UIEvent*) {
+void UIWebDocumentView::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
+    if (!touchOnPage_) return UIView::touchesCancelled(touches, event);
     touchTracker().touchesCancelled();
     touchOnPage_ = false;
 }

@@ -7,6 +7,7 @@
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UIWindowInput.h"
 #include "platform/uikit/WebTextSelection.h"
@@ -169,4 +170,21 @@ TEST_F(WebViewSelection, DragDoubleClickLongPressAndSelectAllCopyThePagesText) {
     EXPECT_EQ(f.delegate->log.at(3), "should link /next");
     EXPECT_EQ(f.paths(), (std::vector<std::string>{"/page", "/next"}));
     EXPECT_EQ(f.web->pageText(), "next");
+}
+
+// While a field is typed into, a click on the page's text leaves it its keyboard; a long press
+// selects on the page.
+TEST_F(WebViewSelection, AClickLeavesAFieldBeingTypedIntoALongPressSelects) {
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 500, 300, 30));
+    f.window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    sdl.click({12, 50});
+    EXPECT_TRUE(field->isFirstResponder());
+    testenv::settle(1);
+    sdl.press({12, 50});
+    testenv::settle(0.6);
+    sdl.release({12, 50});
+    ASSERT_TRUE(page());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(selected(), (NSRange{0, 5})) << "alpha";
 }
