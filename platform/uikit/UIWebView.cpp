@@ -301,7 +301,7 @@ struct WebDocument {
 // responder, so that a drag from there selects (the scroll view leaves that touch alone), a double
 // tap selects a word and a long press a word with the edit menu; the window's select-all and copy
 // reach it as the first responder. A touch elsewhere on the page puts the selection away. A new
-// page drops the selection.
+// page (or the page laid out anew) drops the selection.
 class UIWebDocumentView : public UIView, public yv::EditableText {
 public:
     // The web view's loader; cleared when the web view goes.
@@ -1056,8 +1056,9 @@ void UIWebDocumentView::readPageText() {
     textOf_ = list;
     pageText_ = shot ? yv::WebPageText(shot->display) : yv::WebPageText();
     text_ = pageText_.text();
+    // Read while drawing too: nothing but the edit menu shown for the old selection is told.
     selection_ = {};
-    if (isFirstResponder()) resignFirstResponder();
+    yv::TextEditing::inputChanged(*this);
 }
 
 bool UIWebDocumentView::onLink(CGPoint point) const {
