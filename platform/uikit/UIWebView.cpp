@@ -26,11 +26,15 @@
 #include "platform/net/HTTPRequestOperationManager.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLComponents.h"
+#include "platform/uikit/EditableText.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextInput.h"
+#include "platform/uikit/WebTextSelection.h"
 
 namespace {
 constexpr int kMaxRedirects = 10;
@@ -306,12 +310,58 @@ struct WebDocument {
 
 // The view inside the scroll view that shows the page; taps on it follow links. (Outside the
 // unnamed namespace so that dumps name it plainly.)
-class UIWebDocumentView : public UIView {
+//
+// Its text can be selected as a text view's that is not editable (yv::TextEditing, over the page's
+// text as yv::WebPageText reads it): a touch on the page's text (not on a link) makes it the first
+// responder, so that a drag from there selects (the scroll view leaves that touch alone), a double
+// tap selects a word and a long press a word with the edit menu; the window's select-all and copy
+// reach it as the first responder. A touch elsewhere on the page puts the selection away. A new
+// page (or the page laid out anew) drops the selection.
+class UIWebDocumentView : public UIView, public yv::EditableText {
 public:
     // The web view's loader; cleared when the web view goes.
     UIWebView::Impl* impl = nullptr;
     void drawRect(const CGRect& rect) override;
     void handleTap(UITapGestureRecognizer* recognizer);
+
+    bool isTextEditable() const override { return false; }
+    bool canBecomeFirstResponder() override { return impl && windowPointer() != nullptr; }
+    bool becomeFirstResponder() override { return beginEditingSession(); }
+    bool resignFirstResponder() override { return endEditingSession(); }
+    void insertText(const std::string&) override {}
+    CGRect caretRectForIndex(uint64_t index) override { return pageText_.caretRect(index); }
+    std::vector<CGRect> selectionRectsForRange(NSRange range) override { return pageText_.rangeRects(range); }
+    uint64_t indexAtPoint(CGPoint point) override { return pageText_.indexAtPoint(point); }
+    void scrollIndexToVisible(uint64_t) override {}
+    UIView& textInputView() override { return *this; }
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+    void appendDumpAttributes(std::string& line) const override {
+        if (isFirstResponder() && selection_.length > 0)
+            line += " selected=" + std::to_string(selection_.location) + "," + std::to_string(selection_.length);
+    }
+
+protected:
+    bool delegateAllowsBeginning() override { return true; }
+    bool delegateAllowsEnding() override { return true; }
+    bool delegateAllowsChange(NSRange, const std::string&) override { return false; }
+    void editingBegan() override {
+        if (caretOnBegin_) selection_ = {std::min<uint64_t>(*caretOnBegin_, yv::Text::utf16Length(text_)), 0};
+        setNeedsDisplay();
+    }
+    void editingEnded() override { setNeedsDisplay(); }
+    void textChanged() override { setNeedsDisplay(); }
+    void selectionChanged() override { setNeedsDisplay(); }
+
+private:
+    // Reads the text of the page shown, when it is another page than last time.
+    void readPageText();
+    bool onLink(CGPoint point) const;
+    yv::WebPageText pageText_;
+    std::pair<const void*, size_t> textOf_{};  // the display list's items pageText_ was read from
+    bool touchOnPage_ = false;                 // the touch down is the tracker's (it began on the text)
 };
 
 // ---- the loader ----
@@ -1076,10 +1126,86 @@ void UIWebDocumentView::drawRect(const CGRect&) {
     if (CGRectIsNull(visible) || CGRectIsEmpty(visible)) return;
     const WebDocument& page = *impl->page;
     shot->display.draw(*c, visible, [&page](const std::string& url) { return page.pictureFor(url); });
+    // The selection, tinted over the text as the text views tint theirs, with its handles.
+    readPageText();
+    if (!isFirstResponder() || selection_.length == 0) return;
+    const UIColor tint = *tintColor();
+    for (const CGRect& band : pageText_.rangeRects(selection_, &visible))
+        c->fillRect(band, *tint.colorWithAlphaComponent(0.25));
+    yv::TextEditing::drawSelectionHandles(*c, caretRectForIndex(selection_.location),
+                                          caretRectForIndex(NSMaxRange(selection_)), tint);
 }
 
 void UIWebDocumentView::handleTap(UITapGestureRecognizer* recognizer) {
     if (impl && recognizer) impl->tapped(recognizer->locationInView(this));
+}
+
+// ---- selecting the page's text ----
+
+void UIWebDocumentView::readPageText() {
+    const yv::HTMLPageSnapshot* shot = impl ? impl->shownSnapshot() : nullptr;
+    // A snapshot laid out anew takes the place of the one before: its items are another buffer.
+    const std::pair<const void*, size_t> list{shot ? shot->display.items().data() : nullptr,
+                                              shot ? shot->display.items().size() : 0};
+    if (list == textOf_) return;
+    textOf_ = list;
+    pageText_ = shot ? yv::WebPageText(shot->display) : yv::WebPageText();
+    text_ = pageText_.text();
+    // Read while drawing too: nothing but the edit menu shown for the old selection is told.
+    selection_ = {};
+    yv::TextEditing::inputChanged(*this);
+}
+
+bool UIWebDocumentView::onLink(CGPoint point) const {
+    const yv::HTMLPageSnapshot* shot = impl ? impl->shownSnapshot() : nullptr;
+    return shot && yv::HTMLDocument::linkAt(shot->links, point).has_value();
+}
+
+// Touches the page does not take for selecting go on to what holds the page, as before.
+void UIWebDocumentView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
+    auto keep = self<UIWebDocumentView>();
+    readPageText();
+    touchOnPage_ = false;
+    if (touches.empty()) return;
+    const UITouch& touch = *touches.front();
+    const CGPoint p = touch.locationInView(this);
+    const bool onText = pageText_.textAt(p) && !onLink(p);
+    if (!onText) {
+        // Beside the text (or on a link) a touch scrolls or follows the link; the selection goes.
+        if (isFirstResponder()) setSelectedRange({selection_.location, 0});
+        return UIView::touchesBegan(touches, event);
+    }
+    // While an input is being typed into, only a long press takes its keyboard away.
+    auto current = UIResponder::currentFirstResponder();
+    auto* typing = dynamic_cast<UITextInput*>(current.get());
+    if (!isFirstResponder() && !(typing && typing->isTextEditable())) beginEditingWithCaretAt(indexAtPoint(p));
+    // A drag from the text selects: the scroll view's pan gives this touch up.
+    if (isFirstResponder())
+        if (auto pan = impl->scroll->panGestureRecognizer()) {
+            pan->setEnabled(false);
+            pan->setEnabled(true);
+        }
+    touchOnPage_ = true;
+    touchTracker().touchesBegan(*this, touch);
+}
+
+void UIWebDocumentView::touchesMoved(const UITouchSet& touches, UIEvent* event) {
+    auto keep = self<UIWebDocumentView>();
+    if (!touchOnPage_) return UIView::touchesMoved(touches, event);
+    if (!touches.empty()) touchTracker().touchesMoved(*this, *touches.front());
+}
+
+void UIWebDocumentView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
+    auto keep = self<UIWebDocumentView>();
+    if (!touchOnPage_) return UIView::touchesEnded(touches, event);
+    touchOnPage_ = false;
+    if (!touches.empty()) touchTracker().touchesEnded(*this, *touches.front());
+}
+
+void UIWebDocumentView::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
+    if (!touchOnPage_) return UIView::touchesCancelled(touches, event);
+    touchTracker().touchesCancelled();
+    touchOnPage_ = false;
 }
 
 // ---- the view ----

@@ -39,7 +39,9 @@
 //
 // The user agent is the registered default "UserAgent" (NSUserDefaults) when the web view is
 // made, else defaultUserAgent(). Links are followed by tapping them: the touch goes through
-// hit testing to the tap recogniser of the page view, as any tap does.
+// hit testing to the tap recogniser of the page view, as any tap does. The page's text is selected
+// as a read-only text view's (a drag or a long press from the text, a double tap on a word) and the
+// page view, then the first responder, answers select-all and copy (docs/decisions/platform.md).
 #include <cstdint>
 #include <memory>
 #include <optional>
