@@ -38,9 +38,10 @@ struct Sharing {
 };
 
 // Paints at `alpha` over at most the device box [x0, x1) × [y0, y1) (what the source may touch)
-// in bands, when the box within the clip is large enough to share out, the context upright
-// (no turn or skew) with OVER or SOURCE, its target an image of 32-bit pixels, and its clip a
-// region of whole pixels, and `sharing` on; then true. Else false, painting nothing: the caller paints as before.
+// in bands, when `sharing` is on, the box within the clip is large enough to share out, the
+// context upright (no turn or skew) with OVER or SOURCE, its target an image of 32-bit pixels, and
+// its clip a region of whole pixels; then true. Else false, painting nothing: the caller paints as
+// before.
 // `costPerPixel`: how many times a plain composite's work each pixel takes (a picture scaled as
 // it is painted, some four), which makes fewer pixels worth sharing out.
 bool paint(cairo_t* cr, const Sharing& sharing, double alpha, double x0, double y0, double x1, double y1,
