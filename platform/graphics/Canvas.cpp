@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -206,6 +205,15 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 struct yv::CairoCanvas::Impl {
+    explicit Impl(const yv::CanvasOptions& options)
+        : copiesOpaquePictures(options.copiesOpaquePictures), groups(options.makesLargeGroups) {
+        bands.on = options.paintsInBands;
+        if (options.leastPixelsInBands > 0) bands.leastPixels = options.leastPixelsInBands;
+        bands.shared = &compositesShared;
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     double scale = 2;
@@ -233,6 +241,13 @@ struct yv::CairoCanvas::Impl {
     std::vector<size_t> inkStarts;
     // The patches of pictures painted, by path.
     yv::PatchPainter::Counts patchCounts;
+    // CanvasOptions: opaque patches painted as copies; how composites are shared out by bands of
+    // rows, counted in compositesShared.
+    bool copiesOpaquePictures = true;
+    uint64_t compositesShared = 0;
+    yv::CanvasBands::Sharing bands;
+    // Pixels fillRectBeneath left out so far.
+    uint64_t pixelsLeftOut = 0;
 
     // Groups of our own ('o', and 'O' cut to a box, CanvasGroups): `cr` is the innermost one's
     // context while it is open.
@@ -254,7 +269,7 @@ struct yv::CairoCanvas::Impl {
         cairo_rectangle(c, 0, 0, width, height);
         cairo_clip(c);
         const auto setUp = [&](cairo_t* band) { setColor(band, clearColor); };
-        if (!yv::CanvasBands::paint(c, 1, 0, 0, width, height, setUp)) {
+        if (!yv::CanvasBands::paint(c, bands, 1, 0, 0, width, height, setUp)) {
             setColor(c, clearColor);
             cairo_paint(c);
         }
@@ -314,7 +329,8 @@ struct yv::CairoCanvas::Impl {
     }
 };
 
-yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale) : impl_(std::make_unique<Impl>()) {
+yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double scale, const CanvasOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {
     if (!(scale > 0) || !isFinite(scale)) scale = 1;
     impl_->scale = scale;
     impl_->width = isFinite(widthPoints) ? std::max(0, static_cast<int>(std::ceil(widthPoints * scale - 1e-9))) : 0;
@@ -324,8 +340,9 @@ yv::CairoCanvas::CairoCanvas(double widthPoints, double heightPoints, double sca
     impl_->startContext();
 }
 
-yv::CairoCanvas::CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale)
-    : impl_(std::make_unique<Impl>()) {
+yv::CairoCanvas::CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale,
+                             const CanvasOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {
     if (!(scale > 0) || !isFinite(scale)) scale = 1;
     impl_->scale = scale;
     const bool usable = pixels && pixelWidth > 0 && pixelHeight > 0 && strideBytes >= pixelWidth * 4;
@@ -385,7 +402,7 @@ void yv::CairoCanvas::beginFrame(const std::vector<CGRect>& devicePixels, const 
 
 uint64_t yv::CairoCanvas::largeGroupsMade() const { return impl_->groups.made(); }
 
-void yv::CairoCanvas::setMakesLargeGroupsForTesting(bool on) { CanvasGroups::setMakesLargeGroupsForTesting(on); }
+uint64_t yv::CairoCanvas::compositesShared() const { return impl_->compositesShared; }
 
 uint64_t yv::CairoCanvas::patchesPainted(PatchPath path) const {
     const auto i = static_cast<size_t>(path);
@@ -581,7 +598,7 @@ void yv::CairoCanvas::endGroup(double alpha) {
             CanvasGroups::clipToBoxes(impl_->cr, *drawn, 0, 0);
         }
         const double a = std::clamp(alpha, 0.0, 1.0) * impl_->opacity;
-        if (!PatchPainter::paintGroupInBands(impl_->cr, content, a)) {
+        if (!PatchPainter::paintGroupInBands(impl_->cr, content, a, impl_->bands)) {
             cairo_set_source(impl_->cr, content);
             cairo_paint_with_alpha(impl_->cr, a);
         }
@@ -622,7 +639,7 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
             cairo_save(cr);
             CanvasGroups::clipToBoxes(cr, *drawn, 0, 0);
         }
-        if (!PatchPainter::paintGroupInBands(cr, content, impl_->opacity)) {
+        if (!PatchPainter::paintGroupInBands(cr, content, impl_->opacity, impl_->bands)) {
             cairo_set_source(cr, content);
             cairo_paint_with_alpha(cr, impl_->opacity);
         }
@@ -634,7 +651,8 @@ void yv::CairoCanvas::endGroupWithShadow(const UIColor& c, CGSize offset, double
 
 namespace {
 // A rounded rectangle's fill: a large one (a screen's or a list's background) in bands.
-void fillShape(cairo_t* cr, const CGRect& r, const UIColor& c, double cornerRadius, double opacity) {
+void fillShape(cairo_t* cr, const CGRect& r, const UIColor& c, double cornerRadius, double opacity,
+               const yv::CanvasBands::Sharing& bands) {
     const double radius = isFinite(cornerRadius) ? cornerRadius : 0;
     double x0 = r.origin.x, y0 = r.origin.y, x1 = r.origin.x + r.size.width, y1 = r.origin.y + r.size.height;
     cairo_user_to_device(cr, &x0, &y0);
@@ -643,7 +661,7 @@ void fillShape(cairo_t* cr, const CGRect& r, const UIColor& c, double cornerRadi
         roundedRectPath(band, r, radius);
         setColor(band, c, opacity);
     };
-    if (yv::CanvasBands::fill(cr, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
+    if (yv::CanvasBands::fill(cr, bands, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), setUp))
         return;
     cairo_new_path(cr);
     roundedRectPath(cr, r, radius);
@@ -657,11 +675,7 @@ void yv::CairoCanvas::fillRect(const CGRect& r, const UIColor& c, double cornerR
     fillRectBeneath(r, c, cornerRadius, nothingLater);
 }
 
-namespace {
-std::atomic<uint64_t> leftOutPixels{0};
-}
-
-uint64_t yv::CairoCanvas::pixelsLeftOutForTesting() { return leftOutPixels.load(std::memory_order_relaxed); }
+uint64_t yv::CairoCanvas::pixelsLeftOut() const { return impl_->pixelsLeftOut; }
 
 // The pixels left out lie under opaque paint to come, so a fill over the whole frame still stands
 // for the frame's clearing. Each part left is filled under a clip of its whole pixels: the shape's
@@ -677,7 +691,7 @@ void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double 
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (paintedLater.empty() || m.xy != 0 || m.yx != 0) {
-        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        fillShape(cr, r, c, cornerRadius, impl_->opacity, impl_->bands);
         return;
     }
     const PixelBox whole = PixelBox::around(r, deviceTransform()).roundedOut();
@@ -706,13 +720,12 @@ void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double 
     }
     if (parts.size() == 1 && parts[0].x0 == whole.x0 && parts[0].y0 == whole.y0 && parts[0].x1 == whole.x1 &&
         parts[0].y1 == whole.y1) {
-        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        fillShape(cr, r, c, cornerRadius, impl_->opacity, impl_->bands);
         return;
     }
     double kept = 0;
     for (const PixelBox& part : parts) kept += (part.x1 - part.x0) * (part.y1 - part.y0);
-    leftOutPixels.fetch_add(static_cast<uint64_t>((whole.x1 - whole.x0) * (whole.y1 - whole.y0) - kept),
-                            std::memory_order_relaxed);
+    impl_->pixelsLeftOut += static_cast<uint64_t>((whole.x1 - whole.x0) * (whole.y1 - whole.y0) - kept);
     for (const PixelBox& part : parts) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -720,7 +733,7 @@ void yv::CairoCanvas::fillRectBeneath(const CGRect& r, const UIColor& c, double 
         cairo_rectangle(cr, part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0);
         cairo_clip(cr);
         cairo_set_matrix(cr, &m);
-        fillShape(cr, r, c, cornerRadius, impl_->opacity);
+        fillShape(cr, r, c, cornerRadius, impl_->opacity, impl_->bands);
         cairo_restore(cr);
     }
 }
@@ -819,7 +832,7 @@ void yv::CairoCanvas::drawImage(const UIImage& image, const CGRect& destIn, doub
 }
 
 void yv::CairoCanvas::drawImages(const std::vector<PlacedPicture>& pictures) {
-    PatchBatch batch;
+    PatchBatch batch(impl_->bands);
     for (const auto& picture : pictures) {
         if (!picture.image) continue;
         save();
@@ -858,8 +871,9 @@ void yv::CairoCanvas::drawImageInto(const UIImage& image, const CGRect& destIn, 
                                  impl_->sampledLinearly > 0 && p.filter == CanvasPictures::Filter::Good
                                      ? CAIRO_FILTER_BILINEAR
                                      : cairoFilter(p.filter),
-                                 p.opaque,
-                                 windowsFrame};
+                                 p.opaque && impl_->copiesOpaquePictures,
+                                 windowsFrame,
+                                 impl_->bands};
                              if (batch)
                                  batch->add(cr, patch);
                              else

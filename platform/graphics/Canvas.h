@@ -123,15 +123,35 @@ class NullCanvas : public Canvas {};
 class PatchBatch;                // the Cairo canvas's own
 enum class PatchPath : uint8_t;  // PatchPainter.h
 
+// The shortcuts a Cairo canvas takes, each on by default. Each paints the pixels painting without
+// it paints (the band painters' enlargements in a window's frames aside: CanvasBands.h and
+// PatchPainter.h say by how much), and tests make a canvas without one to compare the two.
+struct CanvasOptions {
+    // A patch of a picture whose every pixel is opaque may be painted as a copy
+    // (PatchPath::RowsRepeated and the Copy paths); off: every patch is painted as if it had a
+    // see-through pixel.
+    bool copiesOpaquePictures = true;
+    // Groups of 2 MB of pixels or more are drawn on pixel memory the canvas keeps (CanvasGroups);
+    // off: every group is Cairo's own.
+    bool makesLargeGroups = true;
+    // Large composites are painted by bands of rows on the band painters' threads (CanvasBands);
+    // off: everything on the drawing thread.
+    bool paintsInBands = true;
+    // The fewest pixels within the clip a composite is shared out over; 0: the band painters' own
+    // (a million). Tests make small canvases share.
+    double leastPixelsInBands = 0;
+};
+
 // Paints with Cairo into an ARGB32 surface of (width × scale) × (height × scale) pixels, starting
 // transparent. Unbalanced restore/endGroup calls are ignored; a degenerate transform hides what
 // is drawn until the state is restored.
 class CairoCanvas : public Canvas {
 public:
-    CairoCanvas(double widthPoints, double heightPoints, double scale = 2);
+    CairoCanvas(double widthPoints, double heightPoints, double scale = 2, const CanvasOptions& options = {});
     // Paints into pixels it does not own (a window's surface), premultiplied ARGB32 rows of
     // `strideBytes`; they must outlive the canvas. The alpha byte is kept as painted.
-    CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale);
+    CairoCanvas(uint32_t* pixels, int pixelWidth, int pixelHeight, int strideBytes, double scale,
+                const CanvasOptions& options = {});
     ~CairoCanvas() override;
     CairoCanvas(const CairoCanvas&) = delete;
     CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -160,8 +180,8 @@ public:
     void fillRect(const CGRect& r, const UIColor& c, double cornerRadius = 0) override;
     void fillRectBeneath(const CGRect& r, const UIColor& c, double cornerRadius,
                          const std::vector<CGRect>& paintedLater) override;
-    // Pixels fillRectBeneath has left out, on every canvas so far (tests).
-    static uint64_t pixelsLeftOutForTesting();
+    // Pixels fillRectBeneath has left out on this canvas so far, in every frame (tests).
+    uint64_t pixelsLeftOut() const;
     void strokeRect(const CGRect& r, const UIColor& c, double lineWidth, double cornerRadius = 0) override;
     void fillEllipse(const CGRect& r, const UIColor& c) override;
     void drawLine(CGPoint from, CGPoint to, const UIColor& c, double lineWidth) override;
@@ -230,15 +250,16 @@ public:
     // Groups of 2 MB of pixels or more whose clip is a region of whole pixels are drawn on
     // pixel memory this canvas keeps for the next such group (a group Cairo makes is a block of
     // its own, mapped in anew for each frame); the pixels are those Cairo's own group gives
-    // (CanvasGroups). Tests: how many this canvas made so far, and whether they are made (the
-    // default) or every group, in every canvas, is left to Cairo.
+    // (CanvasGroups; CanvasOptions::makesLargeGroups). Tests: how many this canvas made so far.
     uint64_t largeGroupsMade() const;
-    static void setMakesLargeGroupsForTesting(bool on);
     // How many patches of pictures this canvas has painted by each path (PatchPainter::choose says
     // which, PatchPainter.h what each is), and how many of those drawImages painted through their
     // coverage on the band painters' threads (tests and benchmarks).
     uint64_t patchesPainted(PatchPath path) const;
     uint64_t patchesSharedOut() const;
+    // How many composites (pictures, fills, groups, clearings) this canvas has painted by bands of
+    // rows on the band painters' threads (CanvasOptions::paintsInBands; tests).
+    uint64_t compositesShared() const;
 
 private:
     // drawImage, keeping the patches in `batch` to be painted later when there is one.

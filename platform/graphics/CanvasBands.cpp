@@ -13,20 +13,10 @@
 #include "platform/foundation/WorkerQueue.h"
 
 namespace {
-// Below this many pixels a composite is not worth sharing out: a million pixels is about a
-// millisecond of pixman's work, and sharing it costs tens of microseconds (posting, waking the
-// threads, a context, a surface and a clip for each band: some forty allocations). A full screen
-// at scale 2 (727,000 pixels, a window at zoom 1, the tour) is painted at once; at zoom 2 (2.9
-// million) in bands.
-constexpr double kDefaultLeastPixels = 1 << 20;
-std::atomic<double> leastPixels{kDefaultLeastPixels};
 // The calling thread paints one band and these threads the others. Four bands of a full screen
 // at zoom 2 are well past what waking a thread costs; more share the memory's bandwidth, which
 // large composites are bound by, with little gain.
 constexpr int kHelperThreads = 3;
-
-std::atomic<bool> bandsOn{true};
-std::atomic<uint64_t> shared{0};
 
 void stopBandsAtExit();
 
@@ -53,19 +43,11 @@ int bandsFor(long first, long last) {
 }
 }  // namespace
 
-void yv::CanvasBands::setOn(bool on) { bandsOn.store(on, std::memory_order_relaxed); }
-
-uint64_t yv::CanvasBands::compositesShared() { return shared.load(std::memory_order_relaxed); }
-
-void yv::CanvasBands::setLeastPixelsForTesting(double pixels) {
-    leastPixels.store(pixels > 0 ? pixels : kDefaultLeastPixels, std::memory_order_relaxed);
-}
-
 namespace {
 // Paints (or fills, `fills`) in bands: CanvasBands::paint and fill.
-bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double x1, double y1,
-             yv::FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
-    if (!bandsOn.load(std::memory_order_relaxed) || !(x1 > x0) || !(y1 > y0)) return false;
+bool inBands(cairo_t* cr, const yv::CanvasBands::Sharing& sharing, bool fills, double alpha, double x0, double y0,
+             double x1, double y1, yv::FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
+    if (!sharing.on || !(x1 > x0) || !(y1 > y0)) return false;
     const cairo_operator_t op = cairo_get_operator(cr);
     if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
     cairo_matrix_t ctm;
@@ -89,7 +71,7 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     if (!(right > left) || !(bottom > top)) return false;
     // (The box within the target bounds what the clip leaves: most composites end here, before
     // anything is made for them.)
-    const double least = leastPixels.load(std::memory_order_relaxed) / std::max(1.0, costPerPixel);
+    const double least = sharing.leastPixels / std::max(1.0, costPerPixel);
     if ((right - left) * (bottom - top) < least) return false;
 
     cairo_rectangle_list_t* clip = yv::CanvasBands::clipRectangles(cr);
@@ -148,18 +130,19 @@ bool inBands(cairo_t* cr, bool fills, double alpha, double x0, double y0, double
     const auto paintRows = [&](long from, long to) { paintBand({from, to}); };
     yv::CanvasBands::forRows(firstRow, lastRow, paintRows);
     cairo_surface_mark_dirty(target);
-    shared.fetch_add(1, std::memory_order_relaxed);
+    if (sharing.shared) ++*sharing.shared;
     return true;
 }
 }  // namespace
 
-bool yv::CanvasBands::paint(cairo_t* cr, double alpha, double x0, double y0, double x1, double y1,
-                            FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
-    return inBands(cr, false, alpha, x0, y0, x1, y1, setUp, costPerPixel);
+bool yv::CanvasBands::paint(cairo_t* cr, const Sharing& sharing, double alpha, double x0, double y0, double x1,
+                            double y1, FunctionRef<void(cairo_t*)> setUp, double costPerPixel) {
+    return inBands(cr, sharing, false, alpha, x0, y0, x1, y1, setUp, costPerPixel);
 }
 
-bool yv::CanvasBands::fill(cairo_t* cr, double x0, double y0, double x1, double y1, FunctionRef<void(cairo_t*)> setUp) {
-    return inBands(cr, true, 1, x0, y0, x1, y1, setUp, 1);
+bool yv::CanvasBands::fill(cairo_t* cr, const Sharing& sharing, double x0, double y0, double x1, double y1,
+                           FunctionRef<void(cairo_t*)> setUp) {
+    return inBands(cr, sharing, true, 1, x0, y0, x1, y1, setUp, 1);
 }
 
 cairo_rectangle_list_t* yv::CanvasBands::clipRectangles(cairo_t* cr) {
@@ -172,8 +155,8 @@ cairo_rectangle_list_t* yv::CanvasBands::clipRectangles(cairo_t* cr) {
     return nullptr;
 }
 
-bool yv::CanvasBands::worthSharing(double pixels) {
-    return bandsOn.load(std::memory_order_relaxed) && pixels >= leastPixels.load(std::memory_order_relaxed);
+bool yv::CanvasBands::worthSharing(const Sharing& sharing, double pixels) {
+    return sharing.on && pixels >= sharing.leastPixels;
 }
 
 void yv::CanvasBands::forRows(long first, long last, FunctionRef<void(long, long)> rows) {

@@ -1,7 +1,6 @@
 #include "platform/graphics/CanvasGroups.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -11,7 +10,6 @@
 namespace {
 using Box = yv::CanvasGroups::Box;
 
-std::atomic<bool> makesOwn{true};
 // A group at least this large is one of our own.
 constexpr size_t kOwnGroupBytes = yv::PixelMemory::kLarge;
 
@@ -97,10 +95,8 @@ yv::CanvasGroups::~CanvasGroups() {
     for (const auto& k : spares_) giveBack(k.pixels, k.bytes);
 }
 
-void yv::CanvasGroups::setMakesLargeGroupsForTesting(bool on) { makesOwn.store(on, std::memory_order_relaxed); }
-
 bool yv::CanvasGroups::push(cairo_t*& cr, int width, int height, const std::vector<CGRect>* drawn) {
-    if (!makesOwn.load(std::memory_order_relaxed) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (!makesOwn_ || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     // Most groups are small: the clip's extents tell so without listing the clip.

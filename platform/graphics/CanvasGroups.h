@@ -26,7 +26,8 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 
-    CanvasGroups() = default;
+    // `makesOwn` false: every group is left to Cairo (push does nothing; tests compare the two).
+    explicit CanvasGroups(bool makesOwn = true) : makesOwn_(makesOwn) {}
     CanvasGroups(const CanvasGroups&) = delete;
     CanvasGroups& operator=(const CanvasGroups&) = delete;
     // Gives the spare pixels back; groups still open must have been dropped (`drop`).
@@ -58,9 +59,6 @@ public:
 
     // Narrows the clip to the boxes moved by (dx, dy) device pixels; the transform is kept.
     static void clipToBoxes(cairo_t* cr, const std::vector<Box>& boxes, int dx, int dy);
-    // Tests: whether groups are made here (the default) or every group is left to Cairo, in every
-    // canvas.
-    static void setMakesLargeGroupsForTesting(bool on);
 
 private:
     struct OwnGroup {
@@ -83,6 +81,7 @@ private:
     };
     std::vector<Spare> spares_;
     uint64_t made_ = 0;
+    bool makesOwn_ = true;
 };
 
 }  // namespace yv

@@ -131,11 +131,8 @@ bool scaledAheadPastFrameBudget(int W, int H, int w, int h, double* scaledInFram
 // Only a picture covering this many device pixels or more is looked at for its opacity (a pass
 // over its pixels, once): below that, a copy saves too little.
 constexpr double kOpaqueCopyPixels = 1 << 16;
-std::atomic<bool> marksOpaque{true};
 
-bool opaquePatch(const UIImage& image, int w, int h) {
-    return marksOpaque.load(std::memory_order_relaxed) && double(w) * h >= kOpaqueCopyPixels && image.isOpaque();
-}
+bool opaquePatch(const UIImage& image, int w, int h) { return double(w) * h >= kOpaqueCopyPixels && image.isOpaque(); }
 
 // Asks the renderer's threads for `shown` (the picture's W × H pixels as shown) scaled to w × h
 // pixels, kept under `key`.
@@ -376,8 +373,7 @@ bool paintDrawing(Paint paint, const UIImage& image, const CGRect& dest, const C
         if (!choice.surface) return false;
         // (Its opacity was looked at where it was made.)
         paint({choice.surface, choice.width, choice.height, dest, false, image.scale(), Filter::Good,
-               marksOpaque.load(std::memory_order_relaxed) && double(w) * h >= kOpaqueCopyPixels &&
-                   yv::PictureCache::markedOpaque(choice.surface)});
+               double(w) * h >= kOpaqueCopyPixels && yv::PictureCache::markedOpaque(choice.surface)});
         cairo_surface_destroy(choice.surface);
         return true;
     }
@@ -456,8 +452,6 @@ void yv::CanvasPictures::setEnlargedPictureObserver(std::function<void(const Cai
 }
 
 uint64_t yv::CanvasPictures::prepared() { return pictureCache().made(); }
-
-void yv::CanvasPictures::setMarksOpaquePatchesForTesting(bool on) { marksOpaque.store(on, std::memory_order_relaxed); }
 
 void yv::CanvasPictures::setScalesLargePicturesAhead(bool ahead) {
     scalesAhead.store(ahead, std::memory_order_relaxed);

@@ -57,10 +57,6 @@ struct Patch {
 void show(const UIImage& image, const CGRect& dest, const CGAffineTransform& m, double density, bool reportsEnlarged,
           double* scaledInFrame, FunctionRef<void(const Patch&)> paint);
 
-// Off: no patch is marked opaque, so the canvas paints every picture through Cairo's OVER (tests
-// compare the two).
-void setMarksOpaquePatchesForTesting(bool on);
-
 // CairoCanvas::preparePicture, picturesPrepared, setScalesLargePicturesAhead and
 // setEnlargedPictureObserver (Canvas.h says what each does).
 void prepare(const UIImage& image, const CGRect& dest, const CGAffineTransform& m);

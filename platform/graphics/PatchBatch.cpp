@@ -91,7 +91,7 @@ bool yv::PatchBatch::shareOut(cairo_t* cr, std::vector<double>& cuts, std::vecto
         pixels += double(item.coverage->width) * item.coverage->height;
         top = std::min(top, item.box.y0), bottom = std::max(bottom, item.box.y1);
     }
-    if (turned < 4 || !yv::CanvasBands::worthSharing(pixels * kTurnedCostPerPixel)) return false;
+    if (turned < 4 || !yv::CanvasBands::worthSharing(bands_, pixels * kTurnedCostPerPixel)) return false;
     // (At least two patches a band: a few large ones are cut across less.)
     const int parts = std::min<int>(
         {yv::CanvasBands::partsWorthMaking(), static_cast<int>(turned / 2), static_cast<int>((bottom - top) / 16)});
@@ -150,7 +150,7 @@ bool yv::PatchBatch::shareOut(cairo_t* cr, std::vector<double>& cuts, std::vecto
         ++shared;
         sharedPixels += double(item.coverage->width) * item.coverage->height;
     }
-    if (shared < 4 || !yv::CanvasBands::worthSharing(sharedPixels * kTurnedCostPerPixel)) return false;
+    if (shared < 4 || !yv::CanvasBands::worthSharing(bands_, sharedPixels * kTurnedCostPerPixel)) return false;
     here = std::move(after);
     return true;
 }

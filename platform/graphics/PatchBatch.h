@@ -19,7 +19,8 @@ namespace yv {
 
 class PatchBatch {
 public:
-    PatchBatch() = default;
+    // Shared out as `bands` allows (the canvas's own, as its patches carry it).
+    explicit PatchBatch(const CanvasBands::Sharing& bands) : bands_(bands) {}
     PatchBatch(const PatchBatch&) = delete;
     PatchBatch& operator=(const PatchBatch&) = delete;
     ~PatchBatch() { clear(); }
@@ -41,6 +42,7 @@ private:
         PixelBox box;                                       // device pixels it may touch
         std::optional<PatchPainter::CoverageBox> coverage;  // painted through its coverage there
     };
+    CanvasBands::Sharing bands_;
     std::vector<Item> items_;
 
     void clear();

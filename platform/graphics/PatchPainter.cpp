@@ -327,7 +327,7 @@ void copyRepeated(cairo_t* cr, const Patch& p) {
             }
         }
     };
-    if (yv::CanvasBands::worthSharing(pixels))
+    if (yv::CanvasBands::worthSharing(p.bands, pixels))
         yv::CanvasBands::forRows(first, last, copyRows);
     else if (last > first)
         copyRows(first, last);
@@ -338,7 +338,7 @@ void copyRepeated(cairo_t* cr, const Patch& p) {
 // Paints a popped group's pattern at `alpha` in bands (CanvasBands) where it can: its surface is
 // placed by its device offset and its matrix is the context's, so it lies one to one on the
 // device's pixels. False where it does not apply: the caller paints it.
-bool groupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
+bool groupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha, const yv::CanvasBands::Sharing& bands) {
     cairo_surface_t* group = nullptr;
     if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || !sharable(group) ||
         cairo_image_surface_get_format(group) != CAIRO_FORMAT_ARGB32)
@@ -363,7 +363,7 @@ bool groupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
     };
     const double w = cairo_image_surface_get_width(group), h = cairo_image_surface_get_height(group);
     // (Past its pixels a group is transparent: nothing is painted there.)
-    return extend == CAIRO_EXTEND_NONE && yv::CanvasBands::paint(cr, alpha, -dx, -dy, w - dx, h - dy, setUp);
+    return extend == CAIRO_EXTEND_NONE && yv::CanvasBands::paint(cr, bands, alpha, -dx, -dy, w - dx, h - dy, setUp);
 }
 
 // Under a clip that is not a region of whole pixels (a rounded view's corners, an avatar's circle)
@@ -490,7 +490,8 @@ void paintByWay(cairo_t* cr, const Patch& p, Way way, const yv::PatchPainter::Pl
             cairo_set_source_surface(c, own, sx, sy);
             cairo_surface_destroy(own);
         };
-        if (sharable(src) && yv::CanvasBands::paint(cr, p.alpha, sx, sy, sx + p.width, sy + p.height, setUp)) return;
+        if (sharable(src) && yv::CanvasBands::paint(cr, p.bands, p.alpha, sx, sy, sx + p.width, sy + p.height, setUp))
+            return;
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, src, sx, sy);
@@ -521,8 +522,8 @@ void paintByWay(cairo_t* cr, const Patch& p, Way way, const yv::PatchPainter::Pl
             cairo_pattern_destroy(band);
         };
         // (Upright only: the box's corners are its extremes then.) Too small to share: at once.
-        if (!yv::CanvasBands::paint(cr, p.alpha, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
-                                    setUp, scaled ? 4 : 1))
+        if (!yv::CanvasBands::paint(cr, p.bands, p.alpha, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                    std::max(y0, y1), setUp, scaled ? 4 : 1))
             paintClipped(cr, pat, dest, p.alpha);
     } else if (way == Way::ThroughCoverage) {
         // (No mask made: as Cairo paints it.)
@@ -641,6 +642,7 @@ void yv::PatchPainter::paintThroughCoverage(cairo_t* cr, const Patch& p, cairo_s
     cairo_pattern_destroy(pat);
 }
 
-bool yv::PatchPainter::paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha) {
-    return groupInBands(cr, content, alpha);
+bool yv::PatchPainter::paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha,
+                                         const CanvasBands::Sharing& bands) {
+    return groupInBands(cr, content, alpha, bands);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/graphics/CanvasBands.h"
 #include "platform/graphics/Geometry.h"
 
 namespace yv {
@@ -77,6 +78,9 @@ struct Patch {
     // Drawn in a window's frame (pictures scaled ahead): the paths whose pixels may move by a
     // rounding step are open to it (InBands for any enlargement, ClipCoverage for scaled ones).
     bool windowsFrame = false;
+    // How the canvas shares large composites out (paths that may be shared out ask it; no path is
+    // chosen by it).
+    CanvasBands::Sharing bands{};
 };
 
 // Device pixels a turned patch's coverage mask covers, and the rectangle of the clip holding them.
@@ -119,7 +123,7 @@ void paintThroughCoverage(cairo_t* cr, const Patch& patch, cairo_surface_t* sour
 // For the canvas's groups: paints a popped group's pattern at `alpha` in bands where it can (its
 // pixels one to one on the device's, a large box); false where it does not apply, having painted
 // nothing.
-bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha);
+bool paintGroupInBands(cairo_t* cr, cairo_pattern_t* content, double alpha, const CanvasBands::Sharing& bands);
 
 }  // namespace PatchPainter
 }  // namespace yv

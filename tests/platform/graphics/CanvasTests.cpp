@@ -18,7 +18,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/VectorPictures.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/graphics/CanvasBands.h"
 #include "platform/graphics/CanvasPictures.h"
 #include "platform/graphics/DrawingRenderer.h"
 #include "platform/graphics/ImageComparison.h"
@@ -297,10 +296,7 @@ TEST(CairoCanvas, OpaquePicturesCopiedDrawWhatCairosOverDraws) {
     // frame, in a group of the canvas's own, under a rounded clip, at an alpha, off whole pixels,
     // and a picture with one translucent pixel.
     struct AheadOff {
-        ~AheadOff() {
-            yv::CairoCanvas::setScalesLargePicturesAhead(false);
-            yv::CanvasPictures::setMarksOpaquePatchesForTesting(true);
-        }
+        ~AheadOff() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
     } restore;
     uint64_t seed = 11;
     const auto noise = [&seed](int w, int h, bool holed) {
@@ -346,12 +342,16 @@ TEST(CairoCanvas, OpaquePicturesCopiedDrawWhatCairosOverDraws) {
     };
     for (bool ahead : {false, true}) {
         SCOPED_TRACE(ahead ? "in a window's frames" : "elsewhere");
-        yv::CanvasPictures::setMarksOpaquePatchesForTesting(false);
-        yv::CairoCanvas over(900, 800, 2);
+        yv::CairoCanvas over(900, 800, 2, {.copiesOpaquePictures = false});
         const auto expected = scene(over, ahead);
-        yv::CanvasPictures::setMarksOpaquePatchesForTesting(true);
         yv::CairoCanvas copied(900, 800, 2);
         const auto got = scene(copied, ahead);
+        const auto copies = [](const yv::CairoCanvas& c) {
+            return c.patchesPainted(yv::PatchPath::RowsRepeated) + c.patchesPainted(yv::PatchPath::CopyOneToOne) +
+                   c.patchesPainted(yv::PatchPath::CopyInBands) + c.patchesPainted(yv::PatchPath::CopyClipped);
+        };
+        EXPECT_EQ(copies(over), 0u);
+        EXPECT_GE(copies(copied), 3u) << "the opaque pictures on whole pixels at full alpha";
         ASSERT_EQ(got.size(), expected.size());
         size_t differing = 0;
         for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
@@ -365,11 +365,7 @@ TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
     // its rendering is made; then from the rendering, whose opacity was looked at where it was
     // made. Both are painted as copies where they can be (whole pixels, full alpha) and must give
     // the pixels Cairo's OVER gives, there and elsewhere.
-    struct Restore {
-        ~Restore() { yv::CanvasPictures::setMarksOpaquePatchesForTesting(true); }
-    } restore;
     const auto draw = [&](bool marks) {
-        yv::CanvasPictures::setMarksOpaquePatchesForTesting(marks);
         // A document of this run alone (this process's, this way's): no rendering of it kept on
         // disk by another test is read in the moment between asking for it and drawing.
         const std::string document =
@@ -388,7 +384,7 @@ TEST(CairoCanvas, OpaqueDrawingsCopiedDrawWhatCairosOverDraws) {
         const auto offPixels = UIImage::imageOfDrawing(drawing, 160, 160, std::move(own), 2);
         std::vector<std::vector<uint32_t>> frames;
         for (int frame = 0; frame < 2; ++frame) {
-            yv::CairoCanvas c(200, 100, 4);
+            yv::CairoCanvas c(200, 100, 4, {.copiesOpaquePictures = marks});
             c.fillRect({{0, 0}, {200, 100}}, UIColor(0.1, 0.2, 0.6, 1));
             c.drawImage(*picture, {{2, 3}, {80, 80}});
             c.drawImage(*pastTheEdges, {{-10, 40}, {80, 80}});
@@ -424,13 +420,8 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
     // of whole pixels cut by a rounded one, and in a group; large fills, rounded, off whole
     // pixels, see-through; and an opaque picture repeated meanwhile. Every pixel must be the same.
     struct Restore {
-        ~Restore() {
-            yv::CanvasBands::setOn(true);
-            yv::CanvasBands::setLeastPixelsForTesting(0);
-            yv::CairoCanvas::setScalesLargePicturesAhead(false);
-        }
+        ~Restore() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
     } restore;
-    yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
     uint64_t seed = 5;
     const auto noise = [&seed](int w, int h, bool seeThrough) {
         std::vector<uint32_t> px(size_t(w) * h);
@@ -444,10 +435,9 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
         return UIImage::imageWithPixels(w, h, px, 2);
     };
     const auto scene = [&](bool bands) {
-        yv::CanvasBands::setOn(bands);
         seed = 5;
         const auto opaque = noise(300, 400, false), clear = noise(300, 400, true), small = noise(64, 48, true);
-        yv::CairoCanvas c(700, 600, 4);
+        yv::CairoCanvas c(700, 600, 4, {.paintsInBands = bands, .leastPixelsInBands = 1 << 16});
         c.fillRect({{0, 0}, {700, 600}}, UIColor(0.3, 0.6, 0.2, 1));
         c.drawImage(*opaque, {{0, 0}, {75, 100}});         // one to one, a copy
         c.drawImage(*clear, {{80, 0}, {75, 100}}, 0.7);    // one to one, blended at an alpha
@@ -477,9 +467,13 @@ TEST(CairoCanvas, LargeCompositesPaintedInBandsDrawWhatOneThreadDraws) {
         c.drawImage(*tiled, {{460, 0}, {240, 300}});
         yv::DrawingRenderer::waitUntilIdle();
         yv::RunLoop::main().runUntilIdle();
-        return std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight());
+        return std::pair{std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight()),
+                         c.compositesShared()};
     };
-    const auto alone = scene(false), inBands = scene(true);
+    const auto [alone, aloneShared] = scene(false);
+    const auto [inBands, inBandsShared] = scene(true);
+    EXPECT_EQ(aloneShared, 0u);
+    EXPECT_GT(inBandsShared, 5u) << "the large pictures and fills, each in bands";
     ASSERT_EQ(alone.size(), inBands.size());
     size_t differing = 0;
     for (size_t i = 0; i < alone.size(); ++i) differing += alone[i] != inBands[i];
@@ -543,13 +537,8 @@ TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBands
     // window's frames (pictures scaled ahead, between beginFrame and endFrame) it is painted in
     // bands, each channel within two of painting it at once; outside them, at once.
     struct Restore {
-        ~Restore() {
-            yv::CanvasBands::setOn(true);
-            yv::CanvasBands::setLeastPixelsForTesting(0);
-            yv::CairoCanvas::setScalesLargePicturesAhead(false);
-        }
+        ~Restore() { yv::CairoCanvas::setScalesLargePicturesAhead(false); }
     } restore;
-    yv::CanvasBands::setLeastPixelsForTesting(1 << 16);
     std::vector<uint32_t> px(size_t(160) * 120);
     for (size_t i = 0; i < px.size(); ++i)
         px[i] = 0xFF000000u | uint32_t((i * 2654435761u) >> 8 & 0xFFFFFF);  // opaque noise
@@ -559,23 +548,21 @@ TEST(CairoCanvas, PicturesEnlargedByOtherRatiosInAWindowsFramesArePaintedInBands
         uint64_t shared = 0, avatarShared = 0;
     };
     const auto draw = [&](bool bands, bool windowsFrame) {
-        yv::CanvasBands::setOn(bands);
         yv::CairoCanvas::setScalesLargePicturesAhead(windowsFrame);
-        yv::CairoCanvas c(240, 180, 4);
-        const uint64_t before = yv::CanvasBands::compositesShared();
+        yv::CairoCanvas c(240, 180, 4, {.paintsInBands = bands, .leastPixelsInBands = 1 << 16});
         if (windowsFrame) c.beginFrame({}, UIColor(1, 1, 1, 1));
         c.drawImage(*photo, {{10, 5.5}, {220, 165}}, 0.9);
         // Under an avatar's rounded corners: through the clip's coverage in a window's frames,
         // the picture painted in bands into the group of the clip's box.
         c.save();
         c.clipToRect({{20, 20}, {36, 36}}, 8);
-        const uint64_t beforeAvatar = yv::CanvasBands::compositesShared();
+        const uint64_t beforeAvatar = c.compositesShared();
         c.drawImage(*photo, {{15, 12.25}, {50, 40}});
-        const uint64_t avatarShared = yv::CanvasBands::compositesShared() - beforeAvatar;
+        const uint64_t avatarShared = c.compositesShared() - beforeAvatar;
         c.restore();
         if (windowsFrame) c.endFrame();
         return Drawn{std::vector<uint32_t>(c.pixelData(), c.pixelData() + size_t(c.pixelWidth()) * c.pixelHeight()),
-                     yv::CanvasBands::compositesShared() - before, avatarShared};
+                     c.compositesShared(), avatarShared};
     };
     const Drawn alone = draw(false, true), framed = draw(true, true), outside = draw(true, false);
     EXPECT_EQ(alone.shared, 0u);
@@ -820,11 +807,10 @@ TEST(CairoCanvas, LargeGroupsDrawWhatCairosOwnGroupsDraw) {
         return std::vector<uint32_t>(c.pixelData(),
                                      c.pixelData() + static_cast<size_t>(c.pixelWidth()) * c.pixelHeight());
     };
-    yv::CairoCanvas::setMakesLargeGroupsForTesting(false);
-    yv::CairoCanvas cairos(400, 400, 2);
+    yv::CairoCanvas cairos(400, 400, 2, {.makesLargeGroups = false});
     scene(cairos);
     const auto expected = pixels(cairos);
-    yv::CairoCanvas::setMakesLargeGroupsForTesting(true);
+    EXPECT_EQ(cairos.largeGroupsMade(), 0u);
     yv::CairoCanvas own(400, 400, 2);
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
@@ -896,8 +882,8 @@ struct TurnedScene {
         std::vector<uint32_t> pixels;
         uint64_t throughCoverage = 0, sharedOut = 0;  // patches so painted
     };
-    Drawn draw(double scale, bool together) const {
-        yv::CairoCanvas c(400, 400, scale);
+    Drawn draw(double scale, bool together, const yv::CanvasOptions& options = {}) const {
+        yv::CairoCanvas c(400, 400, scale, options);
         c.beginFrame(
             {CGRectMake(0, 0, 400 * scale, 250 * scale), CGRectMake(50 * scale, 260 * scale, 300 * scale, 140 * scale)},
             UIColor(0.2, 0.25, 0.3, 1));
@@ -962,23 +948,15 @@ TEST(CairoCanvas, TurnedPicturesDrawnTogetherDrawWhatOneByOneDraws) {
     // four pixels a point, as a window at zoom 2 draws, and compared with one by one: every pixel
     // the same, and a good part of the pictures (scattered, overlapping) painted on the band
     // painters.
-    struct Restore {
-        ~Restore() {
-            yv::CanvasBands::setOn(true);
-            yv::CanvasBands::setLeastPixelsForTesting(0);
-        }
-    } restore;
-    yv::CanvasBands::setLeastPixelsForTesting(1);
     const TurnedScene scene;
-    const auto oneByOne = scene.draw(4, false);
-    const auto together = scene.draw(4, true);
+    const auto oneByOne = scene.draw(4, false, {.leastPixelsInBands = 1});
+    const auto together = scene.draw(4, true, {.leastPixelsInBands = 1});
     EXPECT_EQ(oneByOne.sharedOut, 0u);
     EXPECT_GT(together.sharedOut, 100u);
     EXPECT_EQ(together.throughCoverage, oneByOne.throughCoverage) << "the same patches, each the same way";
     EXPECT_EQ(differingPixels(together.pixels, oneByOne.pixels), 0u);
     // Nothing shared out (bands off): the same pixels still.
-    yv::CanvasBands::setOn(false);
-    const auto alone = scene.draw(4, true);
+    const auto alone = scene.draw(4, true, {.paintsInBands = false, .leastPixelsInBands = 1});
     EXPECT_EQ(differingPixels(alone.pixels, oneByOne.pixels), 0u);
     EXPECT_EQ(alone.sharedOut, 0u);
 }

@@ -495,7 +495,15 @@ TEST_P(BackgroundsLeftOut, UnderOpaqueViewsDrawWhatWholeFillsDraw) {
     // Another screen first: its pixels are what a background left out would leave.
     auto before = testenv::keyWindow(uitest::kWindowTag, UIColor::redColor());
     before->layoutIfNeeded();
-    yv::UIRender::renderScreenWithoutStatusBar();
+    // The screen below is drawn over this one's canvas, which counts what it leaves out (in a first
+    // pass as in one drawn again whole).
+    const yv::CairoCanvas* screen = nullptr;
+    uint64_t leftOut = 0;
+    {
+        const auto last = yv::UIRender::renderScreenWithoutStatusBar();
+        screen = last.get();
+        leftOut = last->pixelsLeftOut();
+    }
     auto canvas = screenCanvas();
     yv::ScreenFrames frames(canvas, UIColor(0, 0, 0, 1));
     frames.drawWhole(yv::RunLoop::main().now());
@@ -509,9 +517,9 @@ TEST_P(BackgroundsLeftOut, UnderOpaqueViewsDrawWhatWholeFillsDraw) {
     const auto alsoShown = GetParam().build(*window);
     window->layoutIfNeeded();
 
-    const uint64_t leftOut = yv::CairoCanvas::pixelsLeftOutForTesting();
     auto shown = yv::UIRender::renderScreenWithoutStatusBar();
-    EXPECT_EQ(GetParam().leavesOut, yv::CairoCanvas::pixelsLeftOutForTesting() > leftOut);
+    ASSERT_EQ(shown.get(), screen) << "drawn over the last screen's pixels";
+    EXPECT_EQ(GetParam().leavesOut, shown->pixelsLeftOut() > leftOut);
     auto whole = everyBackgroundWhole();
     EXPECT_EQ(differingPixels(*shown, *whole), 0u);
     ChangingSubviewAsItDraws::undoAll();
