@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "platform/foundation/Threads.h"
-
 #include "platform/graphics/UIImage.h"
 
 namespace yv::tour {
