@@ -17,6 +17,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Threads.h"
 #include "platform/foundation/WeakBind.h"
 #include "platform/uikit/UIAccessibility.h"
 #include "platform/uikit/UIApplication.h"
@@ -261,6 +262,9 @@ struct AccessibilityBus::State : public std::enable_shared_from_this<Accessibili
     std::thread thread;
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
+    // Cancels the calls the thread makes while it connects (each may wait five seconds for a bus
+    // that does not answer), so that the application quits at once whatever the bus does.
+    GCancellable* connecting = nullptr;
 
     // Main thread: the connection once made, the name it has and the registry's desktop.
     GDBusConnection* bus = nullptr;
@@ -1035,7 +1039,7 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state,
                         std::weak_ptr<AccessibilityBus::State>* weak) {
     if (!sessionBusNamed()) return false;
     GError* error = nullptr;
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, state->connecting, &error);
     if (!session) {
         g_clear_error(&error);
         return false;
@@ -1043,7 +1047,7 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state,
     g_dbus_connection_set_exit_on_close(session, FALSE);
     GVariant* reply =
         g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, state->connecting, &error);
     g_object_unref(session);
     if (!reply) {
         g_clear_error(&error);
@@ -1055,7 +1059,7 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state,
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+        nullptr, state->connecting, &error);
     g_variant_unref(reply);
     if (!bus) {
         std::fprintf(stderr, "yovena: the accessibility bus cannot be reached: %s\n", error ? error->message : "");
@@ -1078,7 +1082,7 @@ bool connectOnBusThread(const std::shared_ptr<AccessibilityBus::State>& state,
     GVariant* embedded =
         g_dbus_connection_call_sync(bus, "org.a11y.atspi.Registry", kRootPath, "org.a11y.atspi.Socket", "Embed",
                                     g_variant_new("((so))", uniqueName.c_str(), kRootPath), G_VARIANT_TYPE("((so))"),
-                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, state->connecting, &error);
     std::string desktopName, desktopPath = kNullPath;
     if (embedded) {
         const gchar *name = nullptr, *path = nullptr;
@@ -1114,8 +1118,10 @@ std::unique_ptr<AccessibilityBus> AccessibilityBus::start(std::string title, std
     state->placement = std::move(placement);
     state->context = g_main_context_new();
     state->loop = g_main_loop_new(state->context, FALSE);
-    // The thread holds the state's weak reference the subtrees are registered with, for its life.
-    state->thread = std::thread([state = state.get(), weak = std::weak_ptr(state)]() mutable {
+    state->connecting = g_cancellable_new();
+    // The thread holds the state's weak reference the subtrees are registered with, for its life;
+    // the bridge joins it as it goes.
+    state->thread = yv::startThread("yv-a11y-bus", [state = state.get(), weak = std::weak_ptr(state)]() mutable {
         g_main_context_push_thread_default(state->context);
         auto keep = weak.lock();
         const bool connected = keep && connectOnBusThread(keep, &weak);
@@ -1129,6 +1135,7 @@ std::unique_ptr<AccessibilityBus> AccessibilityBus::start(std::string title, std
 
 AccessibilityBus::~AccessibilityBus() {
     if (!state_) return;
+    g_cancellable_cancel(state_->connecting);
     g_main_loop_quit(state_->loop);
     // A thread still connecting quits once it runs its loop: the quit above is remembered only
     // by a running loop, so ask again until it ends.
@@ -1145,6 +1152,7 @@ AccessibilityBus::~AccessibilityBus() {
     if (state_->bus) g_dbus_connection_flush_sync(state_->bus, nullptr, nullptr);
     g_main_loop_unref(state_->loop);
     g_main_context_unref(state_->context);
+    g_object_unref(state_->connecting);
 }
 
 void AccessibilityBus::afterPass() {
