@@ -60,8 +60,9 @@ public:
     static HTMLPageProcess& shared();
 
     // The snapshot the request asked for, or nothing when the helper went while carrying it out
-    // (or could not be started). Requests that describe nothing are answered with nothing as
-    // soon as they are sent.
+    // (or could not be started). Requests that describe nothing (a document closed, say) wait
+    // their turn in the one queue like any other, and are answered with nothing once the helper
+    // has taken them.
     using Answer = std::function<void(std::optional<HTMLPageSnapshot>)>;
     void send(const HTMLPageRequest& request, Answer answer);
 
