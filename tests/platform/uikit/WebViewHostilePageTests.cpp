@@ -285,8 +285,10 @@ TEST(WebViewHostilePages, StyleSheetsPastThePagesBudgetAreLeftOutAndEachIsFetche
         {"10,000 small sheets", 10000, 13, sheetsRead},
         // Refused as their heads come (a sheet is 2 MiB at most).
         {"300 sheets of 7.9 MB", 300, 7900 * 1000, sheetsRead},
-        // The first two are kept (3 MB), the others would pass the 4 MiB of the page.
-        {"64 sheets of 1.5 MB", 64, 1500 * 1000, sheetsRead},
+        // The first two are kept (3 MB), the others would pass the 4 MiB of the page. (Sixteen: each
+        // is read whole before it is judged, so sixty-four in flight at once held 96 MB of this
+        // process, the server's copies beside them, at the mercy of the machine's load.)
+        {"16 sheets of 1.5 MB", 16, 1500 * 1000, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
